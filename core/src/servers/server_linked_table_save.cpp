@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "row_edit.h"
 #include "server_layer.h"
 #include "servers/server_parameters.h"
+#include "servers/oracle/sdo_relational_save.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
 #include "object_session.h"
@@ -201,6 +203,9 @@ class LinkSaver {
       for (const Edit &e : edits) listed |= e.row == entry.first;
       if (!listed) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
     }
+    if (live_ && description_ && description_->geometry.storage == kLiveGeometrySdoRelational &&
+        !PrepareSdoSave())
+      return false;
     // Row by row in the order of the table (a row's conflict is asked in that order).
     std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
     // The save's own transaction would end the one a program began on the connection:
@@ -284,7 +289,40 @@ class LinkSaver {
     return ServerObjectSqlSet(*description_, s_, row, it->second == kEntryObjectWritten, set, parameters);
   }
 
+  // A relational SDO layer keeps its objects in rows of its geometry table, written in the
+  // save's transaction beside the table's rows. Every edited object is checked before
+  // anything is written.
+  bool PrepareSdoSave() {
+    sdo_ = std::make_unique<SdoRelationalSave>(c_, description_->sdo, description_->cs, t_->name);
+    for (const auto &entry : objectEdits_) {
+      if (entry.second != kEntryObjectWritten) continue;
+      ObjectHandle h = nullptr;
+      const bool ok = EditedRowObject(s_, entry.first, true, &h) && sdo_->CheckObject(h);
+      FreeObject(&h);
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  // The row's edited object (if it was edited) into the layer's geometry rows; `fresh` for
+  // a row just inserted.
+  bool SaveSdoObject(std::uint32_t row, const Value &key, bool fresh) {
+    auto it = objectEdits_.find(row);
+    if (it == objectEdits_.end()) return true;
+    ObjectHandle h = nullptr;
+    const bool ok = EditedRowObject(s_, row, it->second == kEntryObjectWritten, &h) &&
+                    sdo_->WriteRow(KeyCondition(key), h, fresh);
+    FreeObject(&h);
+    return ok;
+  }
+
   bool SaveObjectOnly(const Edit &e) {
+    if (sdo_) {
+      Value key{};
+      const bool ok = LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key) && SaveSdoObject(e.row, key, false);
+      FreeValue(&key);
+      return ok;
+    }
     std::string set;
     std::vector<ServerParameter> parameters;
     Value key{};
@@ -395,7 +433,8 @@ class LinkSaver {
     RowBuffers now(s_), before(s_), server(s_);
     const bool deleted = e.state == kEntryRowDeleted;
     if (!deleted && !objectOnly && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
-    if (e.state == kEntryRowAppended) return Insert(e, &now);
+    if (e.state == kEntryRowAppended)
+      return Insert(e, &now) && (!sdo_ || SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, true));
     bool found = false;
     if (live_) {
       // The row as it was read from the server before the edit; a row this program never
@@ -456,8 +495,12 @@ class LinkSaver {
     if (deleted || !found) {
       // One side has no row: either the local change stands or the server's state does.
       if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);
-      if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key)) && Deleted(e);
-      return Insert(e, &now, objectSlot_ ? &objects : nullptr);
+      if (deleted)
+        return (!sdo_ || sdo_->RemoveRow(KeyCondition(key))) &&
+               Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key)) && Deleted(e);
+      // A row the server lost comes back; its object replaces whatever rows its id kept.
+      return Insert(e, &now, objectSlot_ ? &objects : nullptr) &&
+             (!sdo_ || SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, false));
     }
     std::string set;
     for (int k = 0; k < count; ++k) {
@@ -486,13 +529,14 @@ class LinkSaver {
         for (std::size_t k = 0; k < columns.size(); ++k)
           set += (set.empty() ? "" : ", ") + columns[k] + " = " + values[k];
       }
-    } else if (objects_) {
+    } else if (objects_ && !sdo_) {
       std::string objectSet;
       if (!ObjectSet(e.row, &objectSet, &parameters)) return false;
       if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
     }
     if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters))
       return false;
+    if (sdo_ && !SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, false)) return false;
     bool columnFromServer = false;
     for (int k = 0; k < count; ++k) columnFromServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
     if (columnFromServer &&
@@ -545,7 +589,7 @@ class LinkSaver {
         names += (names.empty() ? "" : ", ") + objectNames[k];
         values += (values.empty() ? "" : ", ") + objectValues[k];
       }
-    } else if (objects_ && objectEdits_.count(e.row)) {
+    } else if (objects_ && !sdo_ && objectEdits_.count(e.row)) {
       std::string objectNames, objectValues;
       if (!ServerObjectSqlValues(*description_, s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames,
                                  &objectValues, &parameters))
@@ -637,6 +681,7 @@ class LinkSaver {
   bool objectSlot_ = false;
   std::map<std::uint32_t, std::uint8_t> objectEdits_;
   LiveSource *live_ = nullptr;
+  std::unique_ptr<SdoRelationalSave> sdo_;  // a relational SDO layer's object saves
   std::vector<std::int32_t> deletedRows_;
   std::vector<std::pair<std::int32_t, Value>> insertedKeys_;
   DbmsConnection *c_ = nullptr;

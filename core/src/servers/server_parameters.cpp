@@ -44,6 +44,12 @@ ServerParameter ServerParameter::Text(const std::string &value, std::uint8_t dir
 
 ServerParameter ServerParameter::NumberOut() { return Number(0, kParameterOut); }
 
+ServerParameter NumberParameter(double number, bool isNull) {
+  ServerParameter p = ServerParameter::Number(number);
+  p.isNull = isNull;
+  return p;
+}
+
 ServerParameter ServerParameter::TextOut(std::int32_t width) {
   ServerParameter p = Text("", kParameterOut);
   p.width = width;

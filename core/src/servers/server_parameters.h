@@ -44,6 +44,9 @@ struct ServerParameter {
   bool IsOut() const { return direction == kParameterOut || direction == kParameterInOut; }
 };
 
+// A number for a marker (NULL when isNull).
+ServerParameter NumberParameter(double number, bool isNull = false);
+
 // The "?" markers of a text outside quoted literals and names.
 int CountParameterMarkers(const std::string &sql);
 

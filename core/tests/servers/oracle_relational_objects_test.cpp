@@ -525,17 +525,20 @@ TEST_F(SdoRelationalLive, ALiveTableReadsDrawsAndRefusesToDropTheLayersObjects) 
   EXPECT_TRUE(livePicture == cvtest::ReadWhole(pictures + "/shapes_without_text.png"))
       << "the pictures differ; they are in " << pictures;
 
-  // An edited object cannot be written into the geometry rows yet: the save says so and
-  // sends nothing, instead of reporting success for an object it dropped.
+  // An edited object goes into the geometry rows only when the catalog says whether the
+  // layer has an index table to keep right: a server that does not answer gets nothing
+  // written, and the save says so instead of reporting success for an object it dropped.
   s.Forget();
   ASSERT_TRUE(ServerRun("Update live Set obj = CreatePoint(1, 1) Where RowID = 2")) << Errors();
   cv::ClearErrors();
   EXPECT_FALSE(ServerRun("Commit Table live"));
   const std::vector<unsigned> errors = cvtest::TakeServerErrors();
-  EXPECT_NE(std::find(errors.begin(), errors.end(), cv::kMsgSdoRelationalNoSave), errors.end())
+  EXPECT_NE(std::find(errors.begin(), errors.end(), cv::kMsgSdoRelationalDamaged), errors.end())
       << ::testing::PrintToString(errors);
   for (const std::string &line : s.Sent()) {
     EXPECT_EQ(line.find("UPDATE"), std::string::npos) << line;
+    EXPECT_NE(line.rfind("INSERT", 0), 0u) << line;
+    EXPECT_NE(line.rfind("DELETE", 0), 0u) << line;
     EXPECT_NE(line, "-- commit");
   }
   ServerRun("Rollback Table live");

@@ -698,6 +698,12 @@ bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *o, s
       }
       return columns->size() == values->size();
     }
+    case kLiveGeometrySdoRelational:
+      // Its objects live in rows of another table, which only a live table's save writes:
+      // an edited object is refused here, never dropped.
+      if (!o || o->type == kObjNone) return true;
+      PostError(4, kMsgSdoRelationalNoSave, r->sdo.table.c_str(), nullptr);
+      return false;
     default:
       return true;
   }
