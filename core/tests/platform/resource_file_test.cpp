@@ -184,7 +184,9 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
     const char *x = cv::FindResourceText(a, id);
     const char *y = cv::FindResourceText(b, id);
     ASSERT_EQ(x == nullptr, y == nullptr) << "text " << id;
-    if (x) ASSERT_STREQ(x, y) << "text " << id;
+    if (x) {
+      ASSERT_STREQ(x, y) << "text " << id;
+    }
   }
   int heads = 0;
   std::size_t at = 0;
@@ -200,7 +202,9 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
     const std::vector<std::string> *x = cv::FindResourceBlock(a, kind, id);
     const std::vector<std::string> *y = cv::FindResourceBlock(b, kind, id);
     ASSERT_EQ(x == nullptr, y == nullptr) << kind << " " << id;
-    if (x) EXPECT_EQ(*x, *y) << kind << " " << id;
+    if (x) {
+      EXPECT_EQ(*x, *y) << kind << " " << id;
+    }
   }
   EXPECT_GT(heads, 0);
 }
@@ -210,7 +214,8 @@ TEST(ResourceFileFormat, AJoinedFileReadsAsTheFilesItJoins) {
   // the program reads must not change, whatever the edge a line is at.
   for (const char *ending : {"", "\n"}) {
     SCOPED_TRACE(*ending ? "last line ended" : "last line unended");
-    const std::string parts = EdgeCases() + ending + "\n99 after\n5 early\n103 third\n";
+    // (The edge cases end inside a block left open: more texts go before them.)
+    const std::string parts = "99 after\n5 early\n103 zeroth\n" + EdgeCases() + ending;
     const std::string joined = cv::JoinResourceTexts(parts);
     cv::ResourceModule *a = LoadResourceText("parts.txt", parts);
     cv::ResourceModule *b = LoadResourceText("joined.txt", joined);
@@ -218,9 +223,10 @@ TEST(ResourceFileFormat, AJoinedFileReadsAsTheFilesItJoins) {
     ASSERT_NE(b, nullptr);
     ExpectSameResources(a, b, parts, {4294967295u});
     // The last of an id still counts, and the joined texts come in order of id.
-    EXPECT_STREQ(cv::FindResourceText(b, 103), "third");
+    EXPECT_STREQ(cv::FindResourceText(b, 103), "second");
     EXPECT_LT(joined.find("\n5 early"), joined.find("\n99 after"));
-    EXPECT_LT(joined.find("\n103 second"), joined.find("\n103 third"));
+    EXPECT_LT(joined.find("\n103 zeroth"), joined.find("\n103 first"));
+    EXPECT_LT(joined.find("\n103 first"), joined.find("\n103 second"));
     cv::FreeResourceModule(a);
     cv::FreeResourceModule(b);
   }
