@@ -1,6 +1,8 @@
 // Loading of the resource file: texts by id and raw blocks by kind and id.
 #include "platform/resources/resources.h"
 
+#include "platform/resources/resource_lines.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,30 +25,33 @@
 namespace cv {
 
 // The file is mapped whole (or, when its last line is not ended, read whole) and kept: a
-// text is found by a binary search of the ids, and unescaped and ended in place the first
-// time it is asked for; a block's lines are cut from the file the first time someone asks
-// for it. Reading every text into its own string at start-up cost a plain run of the
-// launcher a seventh of its time; copying the file and ending every text of it, most of
-// what was left of the load (a run asks for a few dozen texts of thousands).
+// text is found by a binary search of the ids, and copied out unescaped the first time it
+// is asked for; a block's lines are cut from the file the first time someone asks for it.
+// Reading every text into its own string at start-up cost a plain run of the launcher a
+// seventh of its time; copying the file and ending every text of it, most of what was left
+// of the load (a run asks for a few dozen texts of thousands). The mapping is only read:
+// ending texts in place made the kernel copy each page written, a fault dearer than the
+// copies of the texts asked for.
 struct ResourceModule {
-  char *data = nullptr;  // the file's bytes, its last line ended by a line feed
+  const char *data = nullptr;  // the file's bytes, its last line ended by a line feed
   std::size_t size = 0;
   void *mapped = nullptr;  // the private mapping data lies in, or null
   std::size_t mappedSize = 0;
   std::string owned;  // data when the file was read instead
   // Id and offset of each text in data, by id; of one id given twice, the later counts.
   std::vector<std::pair<unsigned, std::size_t>> texts;
-  // Per text: its line unescaped and ended in place already.
-  std::unique_ptr<std::atomic<bool>[]> ready;
+  // Per text: its copy, unescaped and ended, once asked for.
+  std::unique_ptr<std::atomic<char *>[]> copies;
   std::mutex readying;
-  struct Block {
-    std::size_t begin = 0, end = 0;  // its lines in data, each ended by a line feed
-    std::unique_ptr<std::vector<std::string>> lines;
-  };
-  std::map<std::pair<std::string, unsigned>, Block> blocks;
-  std::mutex blockLines;  // a block's lines are cut once, whoever asks first
+  // The blocks in file order, found by a search from the last (the later of one kind and
+  // id counts); their lines are cut the first time someone asks, into blockLines.
+  std::vector<ResourceBlockLines> blocks;
+  std::unique_ptr<std::unique_ptr<std::vector<std::string>>[]> blockLines;
+  std::mutex cutting;  // a block's lines are cut once, whoever asks first
 
   ~ResourceModule() {
+    if (copies)
+      for (std::size_t i = 0; i < texts.size(); ++i) delete[] copies[i].load(std::memory_order_relaxed);
     if (mapped) munmap(mapped, mappedSize);
   }
 };
@@ -98,18 +102,8 @@ void UnescapeInPlace(char *p) {
   *out = 0;
 }
 
-bool ParseId(const char *p, const char **end, unsigned *id) {
-  char *e = nullptr;
-  unsigned long v = std::strtoul(p, &e, 10);
-  if (e == p || v > 0xffffffffUL) return false;
-  *id = static_cast<unsigned>(v);
-  *end = e;
-  return true;
-}
-
-// The file's bytes in the module: mapped privately (a text's line is ended and unescaped
-// in place when it is first asked for, copying only the pages written), else read whole
-// when its last line is not ended. False when it is not a regular file that reads.
+// The file's bytes in the module: mapped (read only), else read whole when its last line
+// is not ended. False when it is not a regular file that reads.
 bool TakeFile(const char *path, ResourceModule *m) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -120,16 +114,15 @@ bool TakeFile(const char *path, ResourceModule *m) {
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   if (size > 0) {
-    // Mapped at once (MAP_POPULATE; a private writable mapping gets its own copy of each
-    // page): the texts asked for at every start lie all over the file, and a fault for
-    // each page they are ended in costs more than copying the whole file.
-    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Mapped at once (MAP_POPULATE): the texts asked for at every start lie all over the
+    // file, and a fault for each page they are read from costs more than mapping it whole.
+    void *p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
       if (static_cast<const char *>(p)[size - 1] == '\n') {
         ::close(fd);
         m->mapped = p;
         m->mappedSize = size;
-        m->data = static_cast<char *>(p);
+        m->data = static_cast<const char *>(p);
         m->size = size;
         return true;
       }
@@ -157,20 +150,10 @@ bool TakeFile(const char *path, ResourceModule *m) {
   return true;
 }
 
-// The id at the start of a line, as strtoul reads it (blanks and a sign before it).
-bool ParseLineId(const std::string &line, std::size_t *textAt, unsigned *id) {
-  const char *p = line.c_str();
-  const char *end = nullptr;
-  if (!ParseId(p, &end, id) || !(*end == ' ' || *end == '\t' || *end == 0)) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  *textAt = static_cast<std::size_t>(end - p);
-  return true;
-}
-
 // By id, the texts of one id in file order (the later counts): a stable radix sort, a
-// byte of the id per pass and only the passes whose byte differs between texts. The texts
-// files are each in order but not the file they make, and a comparison sort of their
-// thousands of entries was a tenth of a plain run's start.
+// byte of the id per pass and only the passes whose byte differs between texts. The file
+// the build installs is in order already; one made otherwise (joined by hand, say) may
+// not be, and a comparison sort of its thousands of entries was a tenth of a short run.
 void SortTextsById(std::vector<std::pair<unsigned, std::size_t>> *texts) {
   std::vector<std::pair<unsigned, std::size_t>> other(texts->size());
   unsigned differ = 0;
@@ -197,65 +180,16 @@ ResourceModule *LoadResourceModule(const char *path) {
     delete m;
     return nullptr;
   }
-  const char *d = m->data;
-  const std::size_t size = m->size;
-  ResourceModule::Block *block = nullptr;
-  std::string line;  // the line read, ended (the file's bytes are not written here)
   // Room for about as many texts as the file's lines of a usual length: the index is not
   // copied again and again as it grows (each copy touching fresh pages at every start).
-  m->texts.reserve(size / 40 + 16);
-  for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
-    const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size - pos));
-    const std::size_t feed = static_cast<std::size_t>(lf - d);  // every line is ended
-    next = feed + 1;
-    std::size_t length = feed - pos;
-    if (length > 0 && d[feed - 1] == '\r') --length;
-    if (block) {
-      // A block's lines stay as they are, cut when the block is first asked for.
-      if (length == 5 && std::memcmp(d + pos, "[end]", 5) == 0) block = nullptr;
-      else block->end = next;
-      continue;
-    }
-    if (length == 0 || d[pos] == '#') continue;
-    // Nearly every line is "digits blank text": its id is read in place. Anything else
-    // (a block's head, blanks or a sign before the id, a long number) takes the full parse.
-    if (d[pos] >= '0' && d[pos] <= '9') {
-      std::size_t at = pos;
-      std::uint64_t id = 0;
-      while (at < pos + length && at - pos < 10 && d[at] >= '0' && d[at] <= '9')
-        id = id * 10 + static_cast<unsigned>(d[at++] - '0');
-      const bool ended = at == pos + length;
-      if (id <= 0xffffffffu && (ended || d[at] == ' ' || d[at] == '\t')) {
-        while (at < pos + length && (d[at] == ' ' || d[at] == '\t')) ++at;
-        m->texts.emplace_back(static_cast<unsigned>(id), at);
-        continue;
-      }
-    }
-    line.assign(d + pos, length);
-    if (line[0] == '[') {
-      // "[kind id]"
-      std::string inner(line, 1);
-      const std::size_t close = inner.find(']');
-      if (close != std::string::npos) inner.resize(close);
-      const std::size_t sp = inner.find(' ');
-      if (sp != std::string::npos) {
-        const char *end = nullptr;
-        unsigned id = 0;
-        if (ParseId(inner.c_str() + sp + 1, &end, &id)) {
-          block = &m->blocks[{inner.substr(0, sp), id}];
-          block->begin = block->end = next;
-        }
-      }
-    } else if (line[0] != 0) {
-      std::size_t textAt = 0;
-      unsigned id = 0;
-      if (ParseLineId(line, &textAt, &id)) m->texts.emplace_back(id, pos + textAt);
-    }
-  }
-  // The file lists its texts by id nearly always: sorted already, they stay as they are.
+  m->texts.reserve(m->size / 80 + 16);
+  ScanResourceLines(m->data, m->size, &m->texts, &m->blocks);
+  m->blockLines =
+      std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(m->blocks.size() ? m->blocks.size() : 1);
+  // The installed file lists its texts by id (the build sorts them): they stay as they are.
   const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
   if (!std::is_sorted(m->texts.begin(), m->texts.end(), byId)) SortTextsById(&m->texts);
-  m->ready = std::make_unique<std::atomic<bool>[]>(m->texts.size() ? m->texts.size() : 1);
+  m->copies = std::make_unique<std::atomic<char *>[]>(m->texts.size() ? m->texts.size() : 1);
   return m;
 }
 
@@ -269,30 +203,36 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
   if (it == module->texts.begin() || (it - 1)->first != id) return nullptr;
   auto *m = const_cast<ResourceModule *>(module);
   const std::size_t index = static_cast<std::size_t>(it - 1 - module->texts.begin());
-  char *text = m->data + (it - 1)->second;
-  if (!m->ready[index].load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> lock(m->readying);
-    if (!m->ready[index].load(std::memory_order_relaxed)) {
-      // The text runs to its line's end (a carriage return before the feed left out).
-      char *feed = static_cast<char *>(std::memchr(text, '\n', m->size - (it - 1)->second));
-      if (feed > text && feed[-1] == '\r') --feed;
-      *feed = 0;
-      UnescapeInPlace(text);
-      m->ready[index].store(true, std::memory_order_release);
-    }
+  if (char *copy = m->copies[index].load(std::memory_order_acquire)) return copy;
+  std::lock_guard<std::mutex> lock(m->readying);
+  char *copy = m->copies[index].load(std::memory_order_relaxed);
+  if (!copy) {
+    // The text runs to its line's end (a carriage return before the feed left out).
+    const char *text = m->data + (it - 1)->second;
+    const char *feed = static_cast<const char *>(std::memchr(text, '\n', m->size - (it - 1)->second));
+    if (feed > text && feed[-1] == '\r') --feed;
+    const std::size_t length = static_cast<std::size_t>(feed - text);
+    copy = new char[length + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    UnescapeInPlace(copy);
+    m->copies[index].store(copy, std::memory_order_release);
   }
-  return text;
+  return copy;
 }
 
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
                                                   const char *kind, unsigned id) {
   if (!module || !kind) return nullptr;
-  auto it = const_cast<ResourceModule *>(module)->blocks.find({kind, id});
-  if (it == module->blocks.end()) return nullptr;
   auto *m = const_cast<ResourceModule *>(module);
-  std::lock_guard<std::mutex> lock(m->blockLines);
-  ResourceModule::Block &block = it->second;
-  if (!block.lines) {
+  std::size_t index = m->blocks.size();
+  while (index > 0 && !(m->blocks[index - 1].id == id && m->blocks[index - 1].kind == kind)) --index;
+  if (index == 0) return nullptr;
+  --index;
+  std::lock_guard<std::mutex> lock(m->cutting);
+  const ResourceBlockLines &block = m->blocks[index];
+  std::unique_ptr<std::vector<std::string>> &cut = m->blockLines[index];
+  if (!cut) {
     auto lines = std::make_unique<std::vector<std::string>>();
     for (std::size_t p = block.begin; p < block.end;) {
       const char *lf = static_cast<const char *>(std::memchr(m->data + p, '\n', m->size - p));
@@ -302,9 +242,9 @@ const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
       lines->emplace_back(m->data + p, length);
       p = feed + 1;
     }
-    block.lines = std::move(lines);
+    cut = std::move(lines);
   }
-  return block.lines.get();
+  return cut.get();
 }
 
 std::string DefaultResourcePath() {

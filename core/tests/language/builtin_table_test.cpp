@@ -2,6 +2,9 @@
 // on the value stack.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -104,6 +107,28 @@ TEST_F(BuiltinTable, Lookup) {
   Eval("XXX(1, 2)", &r);  // a name with "(" after it that no function has
   EXPECT_FALSE(r.compiled);
   EXPECT_EQ(ErrorIds(), "301");
+}
+
+// Every name of the table, in any case and cut or lengthened by a letter, finds what a
+// plain walk of the table finds: the first row of that name, never the SQL-only row.
+TEST(BuiltinTableNames, EveryNameFindsTheFirstRowOfIt) {
+  const auto byWalk = [](const std::string &name) {
+    for (int i = 0; i < kBuiltinRowCount; ++i)
+      if (i != kSqlOnlyModRow && strcasecmp(BuiltinRow(i)->name, name.c_str()) == 0) return i;
+    return -1;
+  };
+  int found = 0;
+  for (int i = 0; i < kBuiltinRowCount; ++i) {
+    const std::string name = BuiltinRow(i)->name;
+    std::string upper = name, lower = name;
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string &asked : {name, upper, lower, name.substr(0, name.size() - 1), name + "s", name + "1"}) {
+      EXPECT_EQ(FindBuiltinRow(asked.c_str()), byWalk(asked)) << asked;
+      found += FindBuiltinRow(asked.c_str()) >= 0;
+    }
+  }
+  EXPECT_GT(found, kBuiltinRowCount * 3 - 10);
 }
 
 TEST_F(BuiltinTable, ObsoleteNames) {

@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "interpreter.h"
@@ -85,6 +89,49 @@ TEST_F(StatementText, DoublesReadBackAsTheSameNumber) {
   ResetStatementBuffer(&buffer_);
   AppendStatementDouble(&buffer_, 0.1);
   EXPECT_EQ(Text(), "0.1 ");  // short numbers keep their short form
+}
+
+// The text of a double is the fewest digits, six at least, that read back as the number:
+// every written workspace and statement depends on it staying the same text. Checked
+// against its definition (each digit count tried in turn) for numbers at the edges of
+// the double format and for numbers of every magnitude drawn from a fixed seed.
+std::string StatementTextByDefinition(double d) {
+  if (d == 0) d = 0;
+  char text[64];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, d);
+    if (std::strtod(text, nullptr) == d) break;
+  }
+  return text;
+}
+
+TEST(StatementTextNumbers, TheFewestDigitsThatReadBack) {
+  std::vector<double> values = {
+      0.0, -0.0, 0.1, 0.3, 1.0 / 3.0, 2.0 / 3.0, 4.35, 123456.7, 1234567, 16711680,
+      9007199254740993.0, 1e23, 8.41e21, 5e-324, -5e-324, 2.2250738585072014e-308,
+      2.2250738585072009e-308, 1.7976931348623157e308, -1.7976931348623157e308,
+      std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), 0.000123456789012345,
+      std::ldexp(1.0, 54), std::ldexp(1.0, -1022), std::ldexp(1.0, 1023), 1e-300,
+      6.02214076e23, 4.3333333333333333, 72.000000000000014, 1e15, 1e16, 1e17, 1e21};
+  std::mt19937_64 random(20261216);
+  while (values.size() < 20000) {
+    // Any finite bit pattern, and decimal-looking numbers of a few digits too.
+    const std::uint64_t bits = random();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 12)));
+  }
+  for (double d : values) {
+    char text[64];
+    ASSERT_EQ(FormatRoundTripDouble(d, text, sizeof text), 1) << d;
+    ASSERT_EQ(std::string(text), StatementTextByDefinition(d)) << std::hexfloat << d;
+    ASSERT_EQ(RoundTripDoubleText(d), text);
+  }
+  // Too small an output refuses rather than cuts.
+  char small[8];
+  EXPECT_EQ(FormatRoundTripDouble(1.0 / 3.0, small, sizeof small), 0);
+  EXPECT_STREQ(small, "");
 }
 
 TEST_F(StatementText, NonFiniteNumbersAreRefused) {

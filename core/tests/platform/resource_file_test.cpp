@@ -4,9 +4,14 @@
 // included), a block given twice and a block left open at the end of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/resources/resource_lines.h"
 #include "platform/resources/resources.h"
 #include "test_support.h"
 
@@ -20,13 +25,13 @@ cv::ResourceModule *LoadResourceText(const std::string &name, const std::string 
   return cv::LoadResourceModule(path.c_str());
 }
 
-TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
-  // The last line unended (the file is read) and ended (the file is mapped).
-  for (const char *ending : {"", "\n"}) {
-  SCOPED_TRACE(*ending ? "last line ended" : "last line unended");
-  cv::ResourceModule *m = LoadResourceText(
-      "resources.txt",
-      std::string("# a comment\n"
+// Texts and blocks at the edges of the format: escapes, an id given twice, lines ended by
+// carriage returns, lines that are no text, blocks holding lines that look like texts,
+// comments or ends, a block given twice and a block left open (the file's last line
+// is added by the caller, ended or not).
+std::string EdgeCases() {
+  return std::string(
+      "# a comment\n"
       "100 plain text\n"
       "101 \tafter blanks\\sand\\n a line\\tand a tab\\\\\n"
       "102 \\xB0 degrees, \\xZZ not hex, \\q kept, ends with \\\n"
@@ -48,9 +53,27 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
       "108 after a header without an id\n"
       "[dialog 8]\nold\n[end]\n"
       "[dialog 8]\nnew\n[end]\n"
+      "[dialog 10]\n"
+      "a [bracket] line\n"
+      "[end] with words after\n"
+      " [end]\n"
+      "[end\n"
+      "[[end]\n"
+      "x[end]\n"
+      "[end]\r\n"
+      "109 after a block ended by a carriage return\n"
+      "[dialog 11]\n"
+      "[end]\n"
       "[menu 9]\n"
       "open to the end\n"
-      "last line unended") + ending);
+      "last line unended");
+}
+
+TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
+  // The last line unended (the file is read) and ended (the file is mapped).
+  for (const char *ending : {"", "\n"}) {
+  SCOPED_TRACE(*ending ? "last line ended" : "last line unended");
+  cv::ResourceModule *m = LoadResourceText("resources.txt", EdgeCases() + ending);
   ASSERT_NE(m, nullptr);
   const struct {
     unsigned id;
@@ -66,6 +89,7 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
       {107, nullptr},
       {200, nullptr},
       {108, "after a header without an id"},
+      {109, "after a block ended by a carriage return"},
       {4294967295u, nullptr},
       {0, nullptr},
   };
@@ -89,6 +113,8 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
       {"dialog", 7, {"200 inside a block", "# also inside", "raw \\n escape", ""}, true},
       {"dialog", 8, {"new"}, true},
       {"menu", 9, {"open to the end", "last line unended"}, true},
+      {"dialog", 10, {"a [bracket] line", "[end] with words after", " [end]", "[end", "[[end]", "x[end]"}, true},
+      {"dialog", 11, {}, true},
       {"dialog", 9, {}, false},
       {"kind", 0, {}, false},
   };
@@ -141,6 +167,105 @@ TEST(ResourceFileFormat, TextsOutOfOrderAreFoundByIdTheLaterOfAnIdCounting) {
     }
   }
   cv::FreeResourceModule(m);
+}
+
+// Every text and block two modules hold, the same: texts of each id asked for (ids up to
+// and past the largest given), blocks of each head the bytes of a holds.
+void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std::string &bytesOfA,
+                         const std::vector<unsigned> &moreIds) {
+  std::vector<unsigned> ids(moreIds);
+  for (unsigned id = 0; id <= 70000; ++id) ids.push_back(id);
+  for (std::size_t at = 0; at < bytesOfA.size(); at = bytesOfA.find('\n', at) + 1) {
+    if (bytesOfA[at] >= '0' && bytesOfA[at] <= '9')
+      ids.push_back(static_cast<unsigned>(std::strtoul(bytesOfA.c_str() + at, nullptr, 10)));
+    if (bytesOfA.find('\n', at) == std::string::npos) break;
+  }
+  for (unsigned id : ids) {
+    const char *x = cv::FindResourceText(a, id);
+    const char *y = cv::FindResourceText(b, id);
+    ASSERT_EQ(x == nullptr, y == nullptr) << "text " << id;
+    if (x) {
+      ASSERT_STREQ(x, y) << "text " << id;
+    }
+  }
+  int heads = 0;
+  std::size_t at = 0;
+  while (at < bytesOfA.size()) {
+    std::size_t feed = bytesOfA.find('\n', at);
+    if (feed == std::string::npos) feed = bytesOfA.size();
+    const std::string line = bytesOfA.substr(at, feed - at);
+    at = feed + 1;
+    char kind[64];
+    unsigned id = 0;
+    if (std::sscanf(line.c_str(), "[%63s %u]", kind, &id) != 2) continue;
+    ++heads;
+    const std::vector<std::string> *x = cv::FindResourceBlock(a, kind, id);
+    const std::vector<std::string> *y = cv::FindResourceBlock(b, kind, id);
+    ASSERT_EQ(x == nullptr, y == nullptr) << kind << " " << id;
+    if (x) {
+      EXPECT_EQ(*x, *y) << kind << " " << id;
+    }
+  }
+  EXPECT_GT(heads, 0);
+}
+
+TEST(ResourceFileFormat, AJoinedFileReadsAsTheFilesItJoins) {
+  // The build joins the area files, texts put in order of id and blocks after them; what
+  // the program reads must not change, whatever the edge a line is at.
+  for (const char *ending : {"", "\n"}) {
+    SCOPED_TRACE(*ending ? "last line ended" : "last line unended");
+    // (The edge cases end inside a block left open: more texts go before them.)
+    const std::string parts = "99 after\n5 early\n103 zeroth\n" + EdgeCases() + ending;
+    const std::string joined = cv::JoinResourceTexts(parts);
+    cv::ResourceModule *a = LoadResourceText("parts.txt", parts);
+    cv::ResourceModule *b = LoadResourceText("joined.txt", joined);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ExpectSameResources(a, b, parts, {4294967295u});
+    // The last of an id still counts, and the joined texts come in order of id.
+    EXPECT_STREQ(cv::FindResourceText(b, 103), "second");
+    EXPECT_LT(joined.find("\n5 early"), joined.find("\n99 after"));
+    EXPECT_LT(joined.find("\n103 zeroth"), joined.find("\n103 first"));
+    EXPECT_LT(joined.find("\n103 first"), joined.find("\n103 second"));
+    cv::FreeResourceModule(a);
+    cv::FreeResourceModule(b);
+  }
+}
+
+TEST(ResourceFileFormat, TheInstalledFileHoldsTheAreaFilesTextsInOrderOfId) {
+  // The resource file the build installed against the area files simply concatenated in
+  // the build's order (by name).
+  namespace fs = std::filesystem;
+  std::vector<fs::path> areas;
+  for (const auto &entry : fs::directory_iterator(fs::path(CV_SOURCE_DIR) / "platform" / "resources" / "texts"))
+    if (entry.path().extension() == ".txt") areas.push_back(entry.path());
+  std::sort(areas.begin(), areas.end());
+  ASSERT_GT(areas.size(), 10u);
+  std::string parts;
+  for (const auto &area : areas) parts += cvtest::ReadWhole(area.string());
+  const std::string installedPath = std::string(CV_BINARY_DIR) + "/lib/cvres950.txt";
+  const std::string installed = cvtest::ReadWhole(installedPath);
+  cv::ResourceModule *a = LoadResourceText("areas.txt", parts);
+  cv::ResourceModule *b = cv::LoadResourceModule(installedPath.c_str());
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ExpectSameResources(a, b, parts, {});
+  cv::FreeResourceModule(a);
+  cv::FreeResourceModule(b);
+  // Its text lines come in order of id (a start then needs no sort).
+  unsigned long previous = 0;
+  std::size_t at = 0;
+  int texts = 0;
+  while (at < installed.size() && installed[at] != '[') {
+    if (installed[at] >= '0' && installed[at] <= '9') {
+      const unsigned long id = std::strtoul(installed.c_str() + at, nullptr, 10);
+      ASSERT_GE(id, previous) << installed.substr(at, 60);
+      previous = id;
+      ++texts;
+    }
+    at = installed.find('\n', at) + 1;
+  }
+  EXPECT_GT(texts, 1000);
 }
 
 }  // namespace resource_file_test

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "builtin_table.h"
 #include "error_stack.h"
@@ -303,16 +304,22 @@ int FindBuiltinRow(const char *name) {
   for (const char *p = name; *p && ascii; ++p) ascii = static_cast<unsigned char>(*p) < 0x80;
   if (ascii) {
     // The rows by initial, each initial's in table order (the first row of a name wins),
-    // made once: a lookup compares a dozen names, not the whole table's initials.
+    // made once: a lookup compares a dozen names, not the whole table's initials, and
+    // only those of its length (names equal but for case are as long).
     struct ByInitial {
       int start[129] = {};
       int rows[kBuiltinRowCount] = {};
+      std::size_t lengths[kBuiltinRowCount] = {};
       ByInitial() {
         for (int i = 0; i < kBuiltinRowCount; ++i) ++start[Initial(g_rows[i].name) + 1];
         for (int c = 0; c < 128; ++c) start[c + 1] += start[c];
         int next[128];
         for (int c = 0; c < 128; ++c) next[c] = start[c];
-        for (int i = 0; i < kBuiltinRowCount; ++i) rows[next[Initial(g_rows[i].name)]++] = i;
+        for (int i = 0; i < kBuiltinRowCount; ++i) {
+          const int k = next[Initial(g_rows[i].name)]++;
+          rows[k] = i;
+          lengths[k] = std::strlen(g_rows[i].name);
+        }
       }
       static int Initial(const char *text) {
         const auto c = static_cast<unsigned char>(text[0]);
@@ -321,7 +328,9 @@ int FindBuiltinRow(const char *name) {
     };
     static const ByInitial byInitial;
     const int first = ByInitial::Initial(name);
+    const std::size_t length = std::strlen(name);
     for (int k = byInitial.start[first]; k < byInitial.start[first + 1]; ++k) {
+      if (byInitial.lengths[k] != length) continue;
       const int i = byInitial.rows[k];
       if (i != kSqlOnlyModRow && strcasecmp(g_rows[i].name, name) == 0) return i;
     }

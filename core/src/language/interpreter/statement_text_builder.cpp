@@ -2,7 +2,9 @@
 // every item in the form the lexer reads back.
 #include "statement_text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -115,8 +117,20 @@ int FormatRoundTripDouble(double d, char *out, int size) {
   if (d == 0) d = 0;  // no "-0"
   char text[64];
   // The short six-digit form for the numbers people type; more digits only when the
-  // short form would read back as another number.
-  for (int digits = 6; digits <= 17; ++digits) {
+  // short form would read back as another number. No fewer digits than the shortest
+  // text that reads back as d can (to_chars finds that count without a trial each), so
+  // the trials start there: a window position of sixteen digits took eleven failed ones.
+  int shortest = 6;
+  {
+    char probe[64];
+    const std::to_chars_result r = std::to_chars(probe, probe + sizeof probe, d, std::chars_format::scientific);
+    if (r.ec == std::errc()) {
+      int mantissaDigits = 0;
+      for (const char *c = probe; c < r.ptr && *c != 'e'; ++c) mantissaDigits += *c >= '0' && *c <= '9';
+      shortest = std::clamp(mantissaDigits, 6, 17);
+    }
+  }
+  for (int digits = shortest; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, d);
     if (std::strtod(text, nullptr) == d) break;
   }
