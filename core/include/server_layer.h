@@ -262,6 +262,9 @@ bool ReadServerTableKey(DbmsConnection *c, const std::string &owner, const std::
 // An identifier between the connection's quote characters, a quote inside it doubled
 // (no quote character: the name as it stands when it is a plain word, else refused).
 bool QuoteSqlIdentifier(const DbmsConnection *c, const std::string &name, std::string *out);
+// A name between the given quote characters, a quote inside doubled; without quotes the
+// name as it is (dialect texts built before a connection answers its quote).
+std::string QuoteNameWith(const std::string &quote, const std::string &name);
 // A text literal for the server: between single quotes, a single quote doubled; on
 // PostgreSQL a backslash stays itself (standard strings are forced by an E-less literal).
 std::string QuoteSqlText(const DbmsConnection *c, const std::string &text);

@@ -42,6 +42,16 @@ bool QuoteSqlIdentifier(const DbmsConnection *c, const std::string &name, std::s
   return true;
 }
 
+std::string QuoteNameWith(const std::string &quote, const std::string &name) {
+  if (quote.empty()) return name;
+  std::string out = quote;
+  for (char ch : name) {
+    out += ch;
+    if (ch == quote[0]) out += ch;
+  }
+  return out + quote;
+}
+
 std::string QuoteSqlText(const DbmsConnection *c, const std::string &text) {
   // PostgreSQL reads a backslash as an escape where standard strings are off; an escape
   // string reads it so everywhere, so there every backslash is doubled.

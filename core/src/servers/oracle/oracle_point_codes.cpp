@@ -4,6 +4,7 @@
 
 #include "coordsys.h"
 #include "res_string.h"
+#include "server_layer.h"
 
 namespace cv {
 
@@ -18,15 +19,7 @@ std::string Fixed(double v) {
   return buffer;
 }
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 // The encode call of a point: x within the x bounds, y within the y bounds.
 std::string Encode(const PointCodeColumn &pc, const ObjectRecord *point, const CoordSys *cs) {

@@ -11,15 +11,7 @@ namespace cv {
 namespace {
 namespace oracle_relational_layers {
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 // The words of a clause: split at white space, quoted texts and bracketed groups whole.
 std::vector<std::string> Words(const std::string &text) {

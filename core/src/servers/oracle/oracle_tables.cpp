@@ -18,15 +18,7 @@ namespace cv {
 namespace {
 namespace oracle_tables {
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 std::string QuoteOf(const DbmsConnection *c) { return c && c->quote[0] ? std::string(c->quote) : "\""; }
 

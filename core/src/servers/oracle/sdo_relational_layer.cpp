@@ -18,15 +18,7 @@ namespace cv {
 namespace {
 namespace sdo_relational_layer {
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 std::string MainTableText(const SdoRelationalLayer &layer) {
   return (layer.owner.empty() ? "" : Quoted(layer.quote, layer.owner) + ".") + Quoted(layer.quote, layer.table);

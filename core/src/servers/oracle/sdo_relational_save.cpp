@@ -15,15 +15,7 @@ namespace cv {
 namespace {
 namespace sdo_relational_save {
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 std::string Qualified(const SdoRelationalLayer &layer, const std::string &table) {
   return (layer.owner.empty() ? "" : Quoted(layer.quote, layer.owner) + ".") + Quoted(layer.quote, table);

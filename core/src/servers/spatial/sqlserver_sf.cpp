@@ -9,15 +9,7 @@ namespace cv {
 namespace {
 namespace sqlserver_sf {
 
-std::string Quoted(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string Quoted(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 std::string BoxText(const std::string &x1, const std::string &y1, const std::string &x2, const std::string &y2) {
   return "ZT_Box(ST_Point(" + x1 + "," + y1 + "),ST_Point(" + x2 + "," + y2 + "))";
