@@ -89,6 +89,8 @@ int HandleToolbarManagerEvent(FwObject window, WindowEvent *event, void **typeRe
 std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintptr_t wParam,
                                    std::intptr_t lParam);
 bool IsPadSizing();
+// A pad is being dragged between floating and docked (the left button held on its face).
+bool IsPadDragging();
 // Ends a sizing without applying it (a pad window that goes, tests).
 void CancelPadSizing();
 

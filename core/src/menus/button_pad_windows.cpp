@@ -13,11 +13,13 @@
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "mbstring.h"
+#include "res_string.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "status_bar.h"
 #include "toolbar_manager.h"
 #include "toolbars_dialog.h"
+#include "tooltip_window.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -56,6 +58,41 @@ struct Sizing {
   int savedCursor = 0;
 };
 Sizing g_sizing;
+
+struct Drag {
+  int active = 0;
+  FwObject window = 0;     // the pad window the drag began on
+  int zone[4] = {};        // the strip, and half a row below it while another row fits
+  int start[4] = {};       // the window's rectangle when the drag began
+  int dockedLook[2] = {};  // the sizes the outline takes in and out of the zone
+  int floatLook[2] = {};
+  int grab[2] = {};        // the pointer's offset from the outline's corner
+  int frame[4] = {};       // the outline
+  bool inZone = false;
+  bool wasDocked = false;
+};
+Drag g_drag;
+
+constexpr unsigned kTextSizingPad = 2132;
+constexpr unsigned kTextIdle = 2133;
+
+// The button whose status text the bar shows (-1: the idle text), and its window.
+struct Hover {
+  FwObject window = 0;
+  int index = -1;
+};
+Hover g_hover;
+
+// A button's help text is "status\ntooltip": the status part.
+void ShowButtonStatus(const PadButtonRecord *b) {
+  char status[128] = "";
+  if (b) {
+    strcpyn(status, b->helpText, sizeof status);
+    if (char *cut = std::strstr(status, "\\n")) *cut = 0;
+  }
+  if (status[0]) SetStatusBarText(status);
+  else SetStatusBarText(LoadResString(kTextIdle));
+}
 
 FwObject Frame() { return static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame)); }
 
@@ -231,12 +268,7 @@ void MouseDown(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
   }
   g_press.window = window;
   g_press.index = index;
-  if (b.helpText[0]) {
-    char status[128];
-    strcpyn(status, b.helpText, sizeof status);
-    if (char *cut = std::strstr(status, "\\n")) *cut = 0;
-    SetStatusBarText(status);
-  }
+  if (b.helpText[0]) ShowButtonStatus(&b);
   CaptureMouseToWindow(window);
   InvalidateWindow(window, nullptr);
 }
@@ -256,6 +288,25 @@ void MouseUp(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
   if (HitTestPadButton(&probe, x, y) != index) return;  // released elsewhere: nothing
   int result = 1;
   PressPadButton(pad, index, &result);
+}
+
+// The status bar names the button under the mouse on a floating pad, and says the idle
+// text over its face; nothing changes while a button is held, a pad dragged or sized.
+void HoverOver(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
+  if (g_press.window || g_sizing.active || g_drag.active || window != pad->floatWindow) return;
+  const int x = static_cast<std::int16_t>(e->position & 0xFFFF), y = static_cast<std::int16_t>(e->position >> 16);
+  const int index = HitTestPadButton(pad, x, y);
+  if (g_hover.window == window && g_hover.index == index) return;
+  const bool wasOnButton = g_hover.window == window && g_hover.index >= 0;
+  g_hover.window = window;
+  g_hover.index = index;
+  const PadButtonRecord *b = index >= 0 ? &pad->buttons[static_cast<std::size_t>(index)] : nullptr;
+  ShowButtonStatus(b);
+  // The tooltip part of the help text comes up over the button after the usual rest, at
+  // once when another button's tip was showing.
+  const char *tip = b ? std::strstr(b->helpText, "\\n") : nullptr;
+  if (tip && tip[2] && ButtonTooltipsShown()) ShowTooltip(window, tip + 2, b->rect, wasOnButton ? 1 : 0);
+  else HideTooltip();
 }
 
 // ---- Sizing by the border -----------------------------------------------------------------
@@ -307,6 +358,7 @@ int BeginSizing(FwObject window, std::uintptr_t wParam, std::intptr_t lParam) {
   Rect(window, g_sizing.frame);
   g_sizing.savedCursor = GetWinCursor(window);
   SetWinCursor(window, CursorOfHit(hit));
+  SetStatusBarText(LoadResString(kTextSizingPad));
   CaptureMouseToWindow(window);
   return 1;
 }
@@ -381,6 +433,118 @@ int SizeToProposal(FwObject window, std::uintptr_t edge, std::intptr_t lParam) {
   std::memcpy(proposed, g_sizing.frame, 4 * sizeof(int));
   EndSizing();
   return 1;
+}
+
+// ---- Dragging a pad between floating and docked --------------------------------------------
+// Points are in the frame's client space, as the windows' outer rectangles; a docked window's
+// rectangle is its place in the strip, so the strip's corner is added.
+
+
+bool PointIn(const int r[4], int x, int y) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; }
+
+// The rectangle of a pad's current window in the frame's client space.
+void CurrentPadRect(const ButtonPadRecord *pad, int r[4]) {
+  if (pad->docked) {
+    int m[4];
+    Rect(g_manager, m);
+    r[0] = m[0] + pad->dockRect[0];
+    r[1] = m[1] + pad->dockRect[1];
+    r[2] = m[0] + pad->dockRect[2];
+    r[3] = m[1] + pad->dockRect[3];
+  } else {
+    std::memcpy(r, pad->floatRect, 4 * sizeof(int));
+  }
+}
+
+int BeginDrag(FwObject window, int x, int y) {
+  ButtonPadRecord *pad = GetPadOfWindow(window);
+  if (!pad || g_sizing.active || g_drag.active) return 0;
+  int r[4];
+  CurrentPadRect(pad, r);
+  // A press on a button presses it; only the pad's face between them drags.
+  if (HitTestPadButton(pad, x - r[0], y - r[1]) >= 0) return 0;
+  g_drag = Drag{};
+  g_drag.active = 1;
+  g_drag.window = window;
+  g_drag.wasDocked = pad->docked != 0;
+  const int row = ToolbarRowHeight();
+  EnsureManager();
+  Rect(g_manager, g_drag.zone);
+  // An empty strip still takes a pad dropped on the frame's top edge.
+  if (GetToolbarRowCount() == 0) g_drag.zone[3] = g_drag.zone[1];
+  if (GetToolbarRowCount() < kMaxToolbarRows) g_drag.zone[3] += row / 2;
+  else g_drag.zone[3] -= 1;
+  // The looks: the docked window one row high (as wide as when it was last docked), the
+  // floating one as it is or was. The outline only shows them; docking lays the row out.
+  const int dockedWidth = pad->dockRect[2] - pad->dockRect[0];
+  g_drag.dockedLook[0] = dockedWidth > 0 ? dockedWidth : pad->floatRect[2] - pad->floatRect[0];
+  g_drag.dockedLook[1] = row;
+  g_drag.floatLook[0] = pad->floatRect[2] - pad->floatRect[0];
+  g_drag.floatLook[1] = pad->floatRect[3] - pad->floatRect[1];
+  std::memcpy(g_drag.start, r, sizeof r);
+  std::memcpy(g_drag.frame, r, sizeof r);
+  g_drag.grab[0] = x - r[0];
+  g_drag.grab[1] = y - r[1];
+  g_drag.inZone = PointIn(g_drag.zone, x, y);
+  CaptureMouseToWindow(window);
+  return 1;
+}
+
+// The outline takes the docked size over the strip and the floating one elsewhere; where
+// it changes look the pointer holds it a quarter in (a sixteenth down, floating).
+void TrackDrag(int x, int y) {
+  const bool in = PointIn(g_drag.zone, x, y);
+  const int *look = in ? g_drag.dockedLook : g_drag.floatLook;
+  if (in != g_drag.inZone) {
+    g_drag.grab[0] = look[0] >> 2;
+    g_drag.grab[1] = in ? look[1] >> 2 : look[1] >> 4;
+  }
+  g_drag.inZone = in;
+  g_drag.frame[0] = x - g_drag.grab[0];
+  g_drag.frame[1] = y - g_drag.grab[1];
+  g_drag.frame[2] = g_drag.frame[0] + look[0];
+  g_drag.frame[3] = g_drag.frame[1] + look[1];
+}
+
+void CancelDrag() {
+  const FwObject window = g_drag.window;
+  g_drag = Drag{};
+  if (window && GetMouseCaptureWindow() == window) ReleaseMouseCapture();
+}
+
+void EndDrag(int x, int y) {
+  TrackDrag(x, y);
+  const Drag d = g_drag;
+  CancelDrag();
+  ButtonPadRecord *pad = GetPadOfWindow(d.window);
+  if (!pad) return;
+  int type = 0;
+  void *data = nullptr;
+  GetWindowTypeAndData(d.window, &type, &data);
+  // A docked pad let go where it was is a click on its face.
+  if (type == kWinDockedButtonPad && PointIn(d.start, x, y)) return;
+  int m[4];
+  Rect(g_manager, m);
+  const int inStrip[2] = {x - m[0], y - m[1]};
+  if (d.wasDocked) {
+    if (d.inZone) {
+      DockButtonPad(pad, kDockMove, inStrip);
+      return;
+    }
+    DockButtonPad(pad, kUndock, nullptr);
+    std::memcpy(pad->floatRect, d.frame, sizeof d.frame);
+    ApplyWidth(pad, d.frame[2] - d.frame[0], 0);
+    return;
+  }
+  if (d.inZone) {
+    DockButtonPad(pad, kDockHideFloat, inStrip);
+    return;
+  }
+  if (std::memcmp(d.frame, pad->floatRect, sizeof d.frame) != 0) {
+    std::memcpy(pad->floatRect, d.frame, sizeof d.frame);
+    SyncPadWindows(pad);
+    if (pad->floatWindow) InvalidateWindow(pad->floatWindow, nullptr);
+  }
 }
 
 }  // namespace
@@ -564,7 +728,10 @@ int HandleButtonPadEvent(FwObject window, WindowEvent *event, void **) {
     case kEvMouseUp:
       if (pad) MouseUp(window, pad, event);
       return 1;
-    case kEvMouseMove: case kEvDoubleClick:
+    case kEvMouseMove:
+      if (pad) HoverOver(window, pad, event);
+      return 1;
+    case kEvDoubleClick:
       return 1;
     case kEvKey: case kEvCommand: {
       // Keys and commands belong to the document window in front.
@@ -602,11 +769,20 @@ std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintp
     case kPadMsgSysCommand:
       if ((wParam & 0xFFF0) != kFwSysSize) return 0;
       return BeginSizing(window, wParam, lParam);
+    case kPadMsgLButtonDown: return BeginDrag(window, x, y);
     case kPadMsgMouseMove:
+      if (g_drag.active) {
+        TrackDrag(x, y);
+        return 1;
+      }
       if (!g_sizing.active) return 0;
       TrackSizing(x, y);
       return 1;
     case kPadMsgLButtonUp:
+      if (g_drag.active) {
+        EndDrag(x, y);
+        return 1;
+      }
       if (!g_sizing.active) return 0;
       EndSizing();
       return 1;
@@ -624,12 +800,15 @@ std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintp
 }
 
 bool IsPadSizing() { return g_sizing.active != 0; }
+bool IsPadDragging() { return g_drag.active != 0; }
 
 void CancelPadSizing() {
+  if (g_drag.active) CancelDrag();
   if (!g_sizing.active) return;
   const FwObject window = g_sizing.window;
   const int cursor = g_sizing.savedCursor;
   g_sizing = Sizing{};
+  SetStatusBarText(LoadResString(kTextIdle));
   if (window && FwObjectExists(window)) SetWinCursor(window, cursor);
   if (GetMouseCaptureWindow() == window) ReleaseMouseCapture();
 }

@@ -27,8 +27,10 @@
 #include "platform/graphics/graphics.h"
 #include "preferences.h"
 #include "statement_files.h"
+#include "status_bar.h"
 #include "test_support.h"
 #include "toolbar_manager.h"
+#include "tooltip_window.h"
 #include "window_registry.h"
 
 namespace {
@@ -313,6 +315,94 @@ TEST_F(ButtonPadWindows, SizingMessageSnapsTheProposedRectangle) {
 
 // Without an edge in the Size command the border part under the pointer decides, within
 // four pixels of an edge on either side; elsewhere nothing starts.
+// A pad dragged by its face: moved while it floats, docked when let go over the strip,
+// moved along the strip, floated again off it; a docked pad clicked where it is stays.
+TEST_F(ButtonPadWindows, DraggingAPadMovesDocksAndFloatsIt) {
+  ButtonPadRecord *pad = MakePad("Dragged", kFive, 5);
+  ASSERT_NE(pad, nullptr);
+  const FwObject floating = GetPadFloatWindow(pad);
+  auto drag = [](FwObject window, int x0, int y0, int x1, int y1) {
+    const std::intptr_t taken = HandleButtonPadMouse(window, kPadMsgLButtonDown, 0, Point(x0, y0));
+    if (!taken) return false;
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point((x0 + x1) / 2, (y0 + y1) / 2));
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point(x1, y1));
+    return HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(x1, y1)) == 1;
+  };
+  // A press on a button is the button's, not a drag.
+  EXPECT_EQ(HandleButtonPadMouse(floating, kPadMsgLButtonDown, 0, Point(kLeft + 10, kTop + 10)), 0);
+  EXPECT_FALSE(IsPadDragging());
+  // Held by the face 2 pixels in, the pad follows the pointer.
+  ASSERT_TRUE(drag(floating, kLeft + 2, kTop + 2, kLeft + 202, kTop + 152));
+  EXPECT_FALSE(IsPadDragging());
+  EXPECT_FALSE(pad->docked);
+  EXPECT_EQ(WindowBox(floating), (Box{kLeft + 200, kTop + 150, kLeft + 332, kTop + 180}));
+  EXPECT_EQ(BoxOf(pad->floatRect), (Box{kLeft + 200, kTop + 150, kLeft + 332, kTop + 180}));
+
+  // Let go over the frame's top edge, where the empty strip is: docked in a new row.
+  int strip[4] = {};
+  GetWinOuterRect(GetToolbarManagerWindow(), strip);
+  ASSERT_TRUE(drag(floating, kLeft + 202, kTop + 152, strip[0] + 20, strip[1] + 2));
+  EXPECT_TRUE(pad->docked);
+  EXPECT_EQ(GetToolbarRowCount(), 1);
+  EXPECT_EQ(GetDockedPad(0, 0), pad);
+  EXPECT_EQ(GetPadWindow(pad), GetPadDockedWindow(pad));
+  EXPECT_FALSE(IsAppWindowShown(floating));
+  EXPECT_EQ(Eval("ButtonPadInfo(\"Dragged\", 1)"), "F") << "no longer floating";
+
+  // A click on the docked pad's face changes nothing.
+  GetWinOuterRect(GetToolbarManagerWindow(), strip);
+  const FwObject docked = GetPadDockedWindow(pad);
+  const int face[2] = {strip[0] + pad->dockRect[0] + 1, strip[1] + pad->dockRect[1] + 1};
+  ASSERT_TRUE(drag(docked, face[0], face[1], face[0] + 1, face[1]));
+  EXPECT_TRUE(pad->docked);
+  EXPECT_EQ(GetDockedPad(0, 0), pad);
+
+  // Dragged off the strip it floats again, its outline held a quarter of its width in and
+  // a sixteenth of its height down.
+  ASSERT_TRUE(drag(docked, face[0], face[1], 400, 300));
+  EXPECT_FALSE(pad->docked);
+  EXPECT_EQ(GetToolbarRowCount(), 0);
+  EXPECT_EQ(GetPadWindow(pad), floating);
+  EXPECT_TRUE(IsAppWindowShown(floating));
+  EXPECT_EQ(BoxOf(pad->floatRect), (Box{400 - 132 / 4, 300 - 30 / 16, 400 - 132 / 4 + 132, 300 - 30 / 16 + 30}));
+  EXPECT_EQ(WindowBox(floating), BoxOf(pad->floatRect));
+  EXPECT_EQ(Corners(pad), "6,4 30,4 54,4 78,4 102,4 ") << "laid out again for its width";
+}
+
+// The status bar names the button under the mouse by the status part of its help text,
+// says the idle text over the pad's face, and says how to size while the border is held.
+TEST_F(ButtonPadWindows, TheStatusBarFollowsTheMouseOverAFloatingPad) {
+  ASSERT_EQ(CreateStatusBar(), 1);
+  ButtonPadRecord *pad = MakePad("Hovered",
+                                 "PushButton Calling 1 HelpMsg \"Opens a table\\nOpen\" "
+                                 "PushButton Calling 2 HelpMsg \"Saves the map\\nSave\" PushButton Calling 3",
+                                 3);
+  ASSERT_NE(pad, nullptr);
+  const FwObject window = GetPadFloatWindow(pad);
+  auto move = [window](int x, int y) {
+    WindowEvent e{};
+    e.code = kEvMouseMove;
+    e.position = static_cast<std::uint32_t>(Point(x, y));
+    DispatchWindowEvent(window, &e);
+    return std::string(GetStatusBarMessage());
+  };
+  EXPECT_EQ(move(10, 10), "Opens a table");
+  EXPECT_TRUE(IsTooltipArmed());
+  EXPECT_STREQ(GetTooltipText(), "Open");
+  EXPECT_EQ(move(34, 10), "Saves the map");
+  EXPECT_STREQ(GetTooltipText(), "Save");
+  EXPECT_EQ(move(2, 2), "Ready") << "the pad's face";
+  EXPECT_FALSE(IsTooltipArmed());
+  EXPECT_EQ(move(58, 10), "Ready") << "a button without a help text";
+  SetStatusBarText("elsewhere");
+  EXPECT_EQ(move(58, 12), "elsewhere") << "the same button again: the bar is left alone";
+  ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgSysCommand, kFwSysSize + 2, Point(kLeft, kTop)), 1);
+  EXPECT_EQ(std::string(GetStatusBarMessage()).rfind("Drag the border", 0), 0u);
+  EXPECT_EQ(move(10, 10), std::string(GetStatusBarMessage())) << "no status texts while sizing";
+  HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(kLeft + 132, kTop));
+  EXPECT_EQ(std::string(GetStatusBarMessage()), "Ready");
+}
+
 TEST_F(ButtonPadWindows, BorderPartUnderThePointer) {
   ButtonPadRecord *pad = MakePad("Hit", kFive, 5);
   const FwObject window = GetPadFloatWindow(pad);
