@@ -46,6 +46,7 @@ struct SyncGuard {
 struct Press {
   FwObject window = 0;
   int index = -1;
+  bool off = false;  // the pointer has left the held button: it shows unpressed until back
 };
 Press g_press;
 
@@ -244,7 +245,7 @@ void PaintPad(FwObject window, const ButtonPadRecord *pad) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const PadButtonRecord &b = shown[i];
     if (b.kind == kPadSeparator) continue;
-    const bool pressed = g_press.window == window && g_press.index == static_cast<int>(i);
+    const bool pressed = g_press.window == window && g_press.index == static_cast<int>(i) && !g_press.off;
     DrawButtonImage(s, b.rect[0], b.rect[1], static_cast<int>(b.icon), pressed ? kButtonStatePressed : ButtonState(b));
   }
   EndDialogDraw(s);
@@ -293,8 +294,19 @@ void MouseUp(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
 // The status bar names the button under the mouse on a floating pad, and says the idle
 // text over its face; nothing changes while a button is held, a pad dragged or sized.
 void HoverOver(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
-  if (g_press.window || g_sizing.active || g_drag.active || window != pad->floatWindow) return;
   const int x = static_cast<std::int16_t>(e->position & 0xFFFF), y = static_cast<std::int16_t>(e->position >> 16);
+  if (g_press.window == window) {
+    // A held button shows unpressed while the pointer is off it, pressed again once back.
+    ButtonPadRecord probe;
+    probe.buttons = ShownButtons(window, pad);
+    const bool off = HitTestPadButton(&probe, x, y) != g_press.index;
+    if (off != g_press.off) {
+      g_press.off = off;
+      InvalidateWindow(window, nullptr);
+    }
+    return;
+  }
+  if (g_press.window || g_sizing.active || g_drag.active || window != pad->floatWindow) return;
   const int index = HitTestPadButton(pad, x, y);
   if (g_hover.window == window && g_hover.index == index) return;
   const bool wasOnButton = g_hover.window == window && g_hover.index >= 0;

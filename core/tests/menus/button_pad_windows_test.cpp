@@ -530,6 +530,17 @@ TEST_F(ButtonPadWindows, PaintedButtonsMatchTheReferenceLooks) {
     return differing;
   };
   EXPECT_EQ(differingFromRow(1), 0) << "pressed";
+  // Moving off the held button shows it unpressed, moving back pressed again.
+  WindowEvent move = down;
+  move.code = kEvMouseMove;
+  move.position = static_cast<std::uint32_t>(Point(300, 300));
+  DispatchWindowEvent(window, &move);
+  UpdateWindowNow(window);
+  EXPECT_EQ(differingFromRow(0), 0) << "held, the pointer off it";
+  move.position = down.position;
+  DispatchWindowEvent(window, &move);
+  UpdateWindowNow(window);
+  EXPECT_EQ(differingFromRow(1), 0) << "held, the pointer back on it";
   WindowEvent up{};
   up.code = kEvMouseUp;
   up.position = static_cast<std::uint32_t>(Point(300, 300));  // let go elsewhere: nothing runs
