@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,41 @@ TEST_F(DigitizerMode, TheSymbolToolPutsThePointAtThePucksExactPosition) {
   const IntPoint pixel = PixelOf(expected);
   MapPixelToCoords(GetMapRecord(map_), pixel.x, pixel.y, &pixelSpot);
   EXPECT_GT(std::hypot(pixelSpot.x - expected.x, pixelSpot.y - expected.y), 0.01);
+}
+
+TEST_F(DigitizerMode, ThePolylineToolPutsItsNodesAtThePucksExactPositions) {
+  ASSERT_TRUE(RunStatementQuiet("Set Map Layer 0 Editable On", 0));
+  SetCurrentMapTool(kToolPolyline);
+  // Three spots between pixels; the last is let go with a double click (the secondary
+  // button clicks, then double-clicks).
+  const int spots[3][2] = {{kOriginU - 3321, kOriginV + 1234}, {kOriginU + 1717, kOriginV - 2929},
+                           {kOriginU + 4455, kOriginV + 505}};
+  for (int i = 0; i < 3; ++i) {
+    Puck(spots[i][0], spots[i][1]);
+    if (i < 2) {
+      Puck(spots[i][0], spots[i][1], 1);
+      Puck(spots[i][0], spots[i][1], 0);
+    } else {
+      Puck(spots[i][0], spots[i][1], 2);
+      Puck(spots[i][0], spots[i][1], 0);
+    }
+  }
+  TableRecord *table = GetMapRecord(map_)->cosmetic->table;
+  ASSERT_EQ(GetTableRowCount(table), 1);
+  const std::string cosmetic = table->name;
+  ASSERT_TRUE(RunStatementQuiet(("Fetch First From " + cosmetic).c_str(), 0));
+  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "4");  // a polyline
+  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 21))"), "3") << "nodes";
+  for (int i = 0; i < 3; ++i) {
+    const DblPoint e = ExpectedLongLat(spots[i][0], spots[i][1]);
+    const std::string n = std::to_string(i + 1);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.6f %.6f", e.x, e.y);
+    EXPECT_EQ(Eval("Format$(ObjectNodeX(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\") + \" \" + "
+                   "Format$(ObjectNodeY(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\")"),
+              expected)
+        << "node " << n;
+  }
 }
 
 TEST_F(DigitizerMode, TheSelectToolSelectsTheCountryUnderThePuck) {

@@ -43,8 +43,12 @@ struct PointList {
   int shift = 0;
   int regionKind = 0;             // the list makes a region (the close rule applies)
   IntPoint lastPress{};
+  bool exact = false;             // nodes came from the digitizer's puck at its exact spot
   ToolOutline outline;
 } g_list;
+// The nodes of a list just finished at the puck's exact spots (fractional window pixels),
+// for the finish to build from instead of the rounded pixels; empty otherwise.
+std::vector<DblPoint> g_exactNodes;
 
 int g_streamMode = 0;
 
@@ -153,6 +157,7 @@ void ResetList() {
   g_list.outline.Clear();
   g_list.points.clear();
   g_list.window = 0;
+  g_list.exact = false;
   ClearTraceStart();
 }
 
@@ -233,8 +238,14 @@ int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixe
   std::vector<IntPoint> w(pixels.size());
   DisplayToWorldPointsCopy(pixels.data(), w.data(), &ctx, static_cast<int>(pixels.size()));
   // A symbol placed with the digitizer's puck lies at the puck's exact position, not at
-  // the pixel's.
+  // the pixel's; so do the nodes of a line drawn with it.
   if (tool == kToolSymbol) WindowToMapPoint(window, &pixels[0], &w[0], &ctx);
+  if ((tool == kToolPolyline || tool == kToolPolygon) && g_exactNodes.size() == pixels.size()) {
+    std::vector<DblPoint> exact(g_exactNodes.size());
+    DisplayToWorldPointsF(g_exactNodes.data(), exact.data(), &ctx, static_cast<int>(exact.size()));
+    for (std::size_t i = 0; i < exact.size(); ++i)
+      w[i] = IntPoint{static_cast<std::int32_t>(std::lround(exact[i].x)), static_cast<std::int32_t>(std::lround(exact[i].y))};
+  }
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   const ObjectStyleBlock *styles = GetCurrentStyles();
@@ -395,7 +406,16 @@ int HandlePointListToolAs(FwObject window, WindowEvent *event,
       }
       g_list.lastPress = p;
       const IntPoint q = ConstrainedListPoint(window, map, p, event);
+      const std::size_t before = g_list.points.size();
       AddListPoint(window, q);
+      // A node the puck put down unconstrained and untraced lies at its exact spot.
+      DblPoint f{};
+      const MapPointerSources &sources = GetMapPointerSources();
+      if (before == 0) g_list.exact = true;
+      const bool fromPuck = q.x == p.x && q.y == p.y && g_list.points.size() == before + 1 &&
+                            sources.digitizerPointF && sources.digitizerPointF(window, &f);
+      if (fromPuck) MapPixelToCoords(map, f.x, f.y, &g_list.points.back());
+      else if (g_list.points.size() > before) g_list.exact = false;
       // A polygon's click back at its first node closes it: the point is not kept (the
       // finish closes the ring).
       if (g_list.regionKind && g_list.points.size() >= 4) {
@@ -429,8 +449,16 @@ int HandlePointListToolAs(FwObject window, WindowEvent *event,
         nodes = pixels();
       }
       const int shift = g_list.shift;
+      if (g_list.exact && nodes.size() == g_list.points.size()) {
+        for (const DblPoint &d : g_list.points) {
+          DblPoint px{};
+          MapCoordsToPixel(map, &d, &px.x, &px.y);
+          g_exactNodes.push_back(px);
+        }
+      }
       ResetList();
       if (finish) finish(window, tool, nodes, shift);
+      g_exactNodes.clear();
       return 1;
     }
     case kEvKey:
