@@ -237,6 +237,9 @@ DbmsConnection *OpenServerConnectionDialog();
 // Dialog 7245: one of the open connections chosen (9 opens a new one first); null when
 // cancelled.
 DbmsConnection *RunChooseConnectionDialog();
+// The connection a server command works on: one of the open ones chosen (7245), or, with
+// none open, a new one asked for (7231). Null when cancelled.
+DbmsConnection *ChooseOrOpenServerConnection();
 // File > Open of a database table (menu command 116): a connection, a table of it and the
 // .TAB file chosen, the table linked or opened live and shown in a browser. 1 also when
 // the user cancels.

@@ -702,6 +702,13 @@ int PadBorderHitTest(FwObject window, int x, int y) {
 
 // ---- Events -------------------------------------------------------------------------------
 
+// Keys and commands belong to the document window in front.
+static int PassToFrontDocument(FwObject window, WindowEvent *event) {
+  const FwObject front = GetFrontDocWindow();
+  if (front && front != window) return DispatchWindowEvent(front, event);
+  return DocWindowDefaultEvent(0, event, nullptr);
+}
+
 int HandleButtonPadEvent(FwObject window, WindowEvent *event, void **) {
   if (!event) return 0;
   ButtonPadRecord *pad = GetPadOfWindow(window);
@@ -745,12 +752,8 @@ int HandleButtonPadEvent(FwObject window, WindowEvent *event, void **) {
       return 1;
     case kEvDoubleClick:
       return 1;
-    case kEvKey: case kEvCommand: {
-      // Keys and commands belong to the document window in front.
-      const FwObject front = GetFrontDocWindow();
-      if (front && front != window) return DispatchWindowEvent(front, event);
-      return DocWindowDefaultEvent(0, event, nullptr);
-    }
+    case kEvKey: case kEvCommand:
+      return PassToFrontDocument(window, event);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
   }
@@ -764,11 +767,8 @@ int HandleToolbarManagerEvent(FwObject window, WindowEvent *event, void **) {
     case kEvMouseUp:
       if ((event->button & 0xFFFF) == kRightButton) RunToolbarsDialog();
       return 1;
-    case kEvKey: case kEvCommand: {
-      const FwObject front = GetFrontDocWindow();
-      if (front && front != window) return DispatchWindowEvent(front, event);
-      return DocWindowDefaultEvent(0, event, nullptr);
-    }
+    case kEvKey: case kEvCommand:
+      return PassToFrontDocument(window, event);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
   }

@@ -46,20 +46,27 @@ void EndTabletDialog(FwObject dialog, int *result, int value) {
   CloseDialogWindow(dialog);
 }
 
-int CaptureDialogProc(FwObject dialog, FwEvent *event) {
-  Capture *c = g_capture;
-  if (!c) return 0;
+// The tablet is on, and polled, while a dialog that reads it is open; closed from outside
+// (the close box, a batch run's end) the tablet goes off too. 1 when the event was one of
+// those two.
+int TabletDialogOpenOrClose(FwObject dialog, const FwEvent *event) {
   if (event->code == kFwEventCreate) {
     EnableTablet(1);
     RequestDialogPoll(dialog);
-    return 0;
+    return 1;
   }
   if (event->code == kFwEventDestroyed) {
-    // Closed from outside (the close box, a batch run's end): the tablet goes off too.
     EnableTablet(0);
     CancelDialogPoll(dialog);
-    return 0;
+    return 1;
   }
+  return 0;
+}
+
+int CaptureDialogProc(FwObject dialog, FwEvent *event) {
+  Capture *c = g_capture;
+  if (!c) return 0;
+  if (TabletDialogOpenOrClose(dialog, event)) return 0;
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
     case kDialogPollCommand: {
@@ -110,17 +117,8 @@ ButtonChoice *g_buttons = nullptr;
 int ButtonsDialogProc(FwObject dialog, FwEvent *event) {
   ButtonChoice *b = g_buttons;
   if (!b) return 0;
-  if (event->code == kFwEventCreate) {
-    EnableTablet(1);
-    SetDialogText(dialog, 4, LoadResString(kMsgPressPrimary));
-    RequestDialogPoll(dialog);
-    return 0;
-  }
-  if (event->code == kFwEventDestroyed) {
-    EnableTablet(0);
-    CancelDialogPoll(dialog);
-    return 0;
-  }
+  if (event->code == kFwEventCreate) SetDialogText(dialog, 4, LoadResString(kMsgPressPrimary));
+  if (TabletDialogOpenOrClose(dialog, event)) return 0;
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
     case kDialogPollCommand: {

@@ -160,6 +160,11 @@ DbmsConnection *RunChooseConnectionDialog() {
   return r.chosen;
 }
 
+DbmsConnection *ChooseOrOpenServerConnection() {
+  DbmsLayer *layer = GetDbmsLayer();
+  return layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
+}
+
 // Asks for a data source and connects to it; the new connection, or null (cancelled, or
 // the driver refused: its message is shown).
 DbmsConnection *OpenServerConnectionDialog() {

@@ -147,22 +147,26 @@ bool KeyCodeColumn(const StorageTable &table, const StorageColumn &column, bool 
   return candidate;
 }
 
-bool XColumn(const StorageTable &table, const StorageColumn &column, bool *preferred) {
+// A coordinate column of an X/Y table: a numeric column, preferred when its name is the
+// axis letter, holds the hint or ends in "_X"/"_Y", or is one of the axis's usual names.
+template <std::size_t N>
+bool AxisColumn(const StorageTable &table, const StorageColumn &column, bool *preferred, const char *letter,
+                unsigned hint, const unsigned (&names)[N]) {
   const bool candidate = IsNumberType(column.type) && !IsGeometryColumn(table, column.name);
-  bool named = EqualsNoCase(column.name, "X") || ContainsNoCase(column.name, Res(kResXHint)) ||
-               ContainsNoCase(column.name, "_X");
-  for (unsigned id : kResXNames) named = named || EqualsNoCase(column.name, Res(id));
+  const std::string suffix = std::string("_") + letter;
+  bool named = EqualsNoCase(column.name, letter) || ContainsNoCase(column.name, Res(hint)) ||
+               ContainsNoCase(column.name, suffix.c_str());
+  for (unsigned id : names) named = named || EqualsNoCase(column.name, Res(id));
   *preferred = candidate && named;
   return candidate;
 }
 
+bool XColumn(const StorageTable &table, const StorageColumn &column, bool *preferred) {
+  return AxisColumn(table, column, preferred, "X", kResXHint, kResXNames);
+}
+
 bool YColumn(const StorageTable &table, const StorageColumn &column, bool *preferred) {
-  const bool candidate = IsNumberType(column.type) && !IsGeometryColumn(table, column.name);
-  bool named = EqualsNoCase(column.name, "Y") || ContainsNoCase(column.name, Res(kResYHint)) ||
-               ContainsNoCase(column.name, "_Y");
-  for (unsigned id : kResYNames) named = named || EqualsNoCase(column.name, Res(id));
-  *preferred = candidate && named;
-  return candidate;
+  return AxisColumn(table, column, preferred, "Y", kResYHint, kResYNames);
 }
 
 int CountColumns(const StorageTable &table, bool (*test)(std::uint8_t)) {
@@ -752,8 +756,7 @@ int MakeServerTableMappable(const std::string &qualifiedName, DbmsConnection *c)
 }
 
 int MakeServerTablesMappableCommand() {
-  DbmsLayer *layer = GetDbmsLayer();
-  DbmsConnection *c = layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
+  DbmsConnection *c = ChooseOrOpenServerConnection();
   if (!c) return 1;  // cancelled
   std::vector<ServerTableItem> tables;
   if (!ListTablesNotInMapCatalog(c, &tables)) {

@@ -402,8 +402,7 @@ int FinishServerTableOpen(const ServerOpenRequest &r) {
 }  // namespace
 
 int OpenServerTableCommand() {
-  DbmsLayer *layer = GetDbmsLayer();
-  DbmsConnection *c = layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
+  DbmsConnection *c = ChooseOrOpenServerConnection();
   if (!c) return 1;  // cancelled: nothing to open
   ServerOpenRequest r;
   r.connection = c;

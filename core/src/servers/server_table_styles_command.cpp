@@ -147,8 +147,7 @@ int RunServerStyleStatement(DbmsConnection *c, const std::string &qualifiedName,
 }
 
 int ChangeServerTableStylesCommand() {
-  DbmsLayer *layer = GetDbmsLayer();
-  DbmsConnection *c = layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
+  DbmsConnection *c = ChooseOrOpenServerConnection();
   if (!c) return 1;  // cancelled
   std::vector<CatalogTable> tables;
   if (!ListMappedTables(c, &tables)) {

@@ -54,15 +54,7 @@ std::string ClauseOf(const CoordSys *cs) {
   return text;
 }
 
-std::string QuotedName(const std::string &quote, const std::string &name) {
-  if (quote.empty()) return name;
-  std::string out = quote;
-  for (char ch : name) {
-    out += ch;
-    if (ch == quote[0]) out += ch;
-  }
-  return out + quote;
-}
+std::string QuotedName(const std::string &quote, const std::string &name) { return QuoteNameWith(quote, name); }
 
 // The metadata view and its owner condition for a layer.
 void MetadataSource(DbmsConnection *c, const std::string &owner, std::string *table, std::string *condition) {
