@@ -123,6 +123,39 @@ function(cv_test_code_options target)
                          $<$<CONFIG:Release>:-O1> -fPIC -Winvalid-pch)
 endfunction()
 
+# The functions a short run executes (cmake/start_functions.txt, written by
+# scripts/list_start_functions.py) laid out together at the start of the code of a product
+# linked with link-time optimisation. A start then touches about a hundred pages of code
+# instead of some three hundred and fifty spread over its seven megabytes: on a virtual
+# machine each page a process touches first costs microseconds, and the pages were a good
+# part of a short run. Each function is put in a section of its own for the linker to place;
+# a name the list gives that no longer exists is simply not found.
+function(cv_order_start_functions target)
+  if(NOT CV_USE_LTO)
+    return()
+  endif()
+  set(list "${CMAKE_SOURCE_DIR}/cmake/start_functions.txt")
+  set(script "${CMAKE_BINARY_DIR}/start_functions.ld")
+  file(STRINGS "${list}" names REGEX "^[A-Za-z0-9_$]+$")
+  set(body "")
+  foreach(n ${names})
+    string(APPEND body "    *(.text.${n} .text.${n}.*)\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${script}" CONTENT
+"/* Made by the build from cmake/start_functions.txt. */
+SECTIONS
+{
+  .text.cv_start :
+  {
+${body}  }
+}
+INSERT BEFORE .text;
+" @ONLY)
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list}")
+  target_link_options(${target} PRIVATE -ffunction-sections "LINKER:-T,${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+endfunction()
+
 # A shared library made of every component archive. With a version script it exports
 # only the names listed there and everything else binds inside it; without one it
 # exports everything (for the tests) and still binds its own calls locally.
@@ -159,6 +192,7 @@ function(cv_core_library name versionScript)
       if(CV_HAVE_PACKED_RELOCS)
         target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
       endif()
+      cv_order_start_functions(${name})
     endif()
   else()
     target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")

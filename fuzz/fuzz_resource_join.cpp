@@ -1,5 +1,7 @@
-// The build's join of resource texts against the loader: any bytes joined must read as the
-// bytes themselves do (every text and every block the same), and neither may crash.
+// The build's join of resource texts against the loader: any bytes joined (with the index
+// the join appends) must read as the bytes themselves do, every line of them scanned (every
+// text and every block the same); and the bytes as they are, whatever index they claim to
+// end with, must not crash the loader.
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,7 +37,16 @@ void Differ(const char *what, unsigned id) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string bytes(reinterpret_cast<const char *>(data), size);
+  const std::string given(reinterpret_cast<const char *>(data), size);
+  // Without an index's last line ("#I ..."), the bytes are read line by line.
+  std::string bytes;
+  for (std::size_t at = 0; at < given.size();) {
+    std::size_t next = given.find('\n', at);
+    next = next == std::string::npos ? given.size() : next + 1;
+    if (given.compare(at, 3, "#I ") != 0) bytes.append(given, at, next - at);
+    at = next;
+  }
+  size = bytes.size();
   cv::ResourceModule *a = LoadBytes(bytes);
   cv::ResourceModule *b = LoadBytes(cv::JoinResourceTexts(bytes));
   if (!a || !b) {
@@ -67,5 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   cv::FreeResourceModule(a);
   cv::FreeResourceModule(b);
+  // The bytes as given: an index that does not fit them is left for their lines.
+  if (cv::ResourceModule *c = LoadBytes(given)) {
+    for (unsigned id : ids) cv::FindResourceText(c, id);
+    for (const auto &[kind, id] : heads) cv::FindResourceBlock(c, kind.c_str(), id);
+    cv::FreeResourceModule(c);
+  }
   return 0;
 }

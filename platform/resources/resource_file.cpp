@@ -1,6 +1,7 @@
 // Loading of the resource file: texts by id and raw blocks by kind and id.
 #include "platform/resources/resources.h"
 
+#include "platform/resources/resource_index.h"
 #include "platform/resources/resource_lines.h"
 
 #include <dlfcn.h>
@@ -24,34 +25,43 @@
 
 namespace cv {
 
-// The file is mapped whole (or, when its last line is not ended, read whole) and kept: a
-// text is found by a binary search of the ids, and copied out unescaped the first time it
-// is asked for; a block's lines are cut from the file the first time someone asks for it.
-// Reading every text into its own string at start-up cost a plain run of the launcher a
-// seventh of its time; copying the file and ending every text of it, most of what was left
-// of the load (a run asks for a few dozen texts of thousands). The mapping is only read:
-// ending texts in place made the kernel copy each page written, a fault dearer than the
-// copies of the texts asked for.
+// The file is mapped whole (or, when its last line is not ended, read whole) and kept. The
+// file the build installs ends with its own index (resource_index.h): a text is found by a
+// binary search of its entries and a block from their list, so a run reads only the pages it
+// asks for. A file without an index, or one whose index turns out not to fit it, has every
+// line read instead, and its texts found by a binary search of the ids. A text is copied out
+// unescaped the first time it is asked for; a block's lines are cut from the file the first
+// time someone asks for it. The mapping is only read: ending texts in place made the kernel
+// copy each page written, a fault dearer than the copies of the texts asked for.
+struct ResourceLookup {
+  bool byIndex = false;
+  ResourceIndex index;  // its blocks are the scan's too
+  // Scanned: id and offset of each text, by id; of one id given twice, the later counts.
+  std::vector<std::pair<unsigned, std::size_t>> texts;
+  // Per text slot: its copy, unescaped and ended, once asked for.
+  std::unique_ptr<std::atomic<char *>[]> copies;
+  // Per block: its lines, once cut (the later of one kind and id counts).
+  std::unique_ptr<std::unique_ptr<std::vector<std::string>>[]> blockLines;
+  ~ResourceLookup() {
+    if (!copies) return;
+    const std::size_t n = byIndex ? index.textCount : texts.size();
+    for (std::size_t i = 0; i < n; ++i) delete[] copies[i].load(std::memory_order_relaxed);
+  }
+};
+
 struct ResourceModule {
   const char *data = nullptr;  // the file's bytes, its last line ended by a line feed
   std::size_t size = 0;
   void *mapped = nullptr;  // the private mapping data lies in, or null
   std::size_t mappedSize = 0;
   std::string owned;  // data when the file was read instead
-  // Id and offset of each text in data, by id; of one id given twice, the later counts.
-  std::vector<std::pair<unsigned, std::size_t>> texts;
-  // Per text: its copy, unescaped and ended, once asked for.
-  std::unique_ptr<std::atomic<char *>[]> copies;
-  std::mutex readying;
-  // The blocks in file order, found by a search from the last (the later of one kind and
-  // id counts); their lines are cut the first time someone asks, into blockLines.
-  std::vector<ResourceBlockLines> blocks;
-  std::unique_ptr<std::unique_ptr<std::vector<std::string>>[]> blockLines;
-  std::mutex cutting;  // a block's lines are cut once, whoever asks first
+  // By the index, and by a scan once the index is found not to fit: the first is kept
+  // with it, for the texts and lines it handed out.
+  std::unique_ptr<ResourceLookup> byIndex, scanned;
+  std::atomic<ResourceLookup *> lookup{nullptr};
+  std::mutex readying;  // texts copied, blocks cut and the change to a scan, one at a time
 
   ~ResourceModule() {
-    if (copies)
-      for (std::size_t i = 0; i < texts.size(); ++i) delete[] copies[i].load(std::memory_order_relaxed);
     if (mapped) munmap(mapped, mappedSize);
   }
 };
@@ -114,9 +124,9 @@ bool TakeFile(const char *path, ResourceModule *m) {
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   if (size > 0) {
-    // Mapped at once (MAP_POPULATE): the texts asked for at every start lie all over the
-    // file, and a fault for each page they are read from costs more than mapping it whole.
-    void *p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Mapped page by page as the texts asked for are read: a file with its index is read
+    // in a few places only (its index and the texts and blocks a run asks for).
+    void *p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p != MAP_FAILED) {
       if (static_cast<const char *>(p)[size - 1] == '\n') {
         ::close(fd);
@@ -171,6 +181,77 @@ void SortTextsById(std::vector<std::pair<unsigned, std::size_t>> *texts) {
   if (from != texts) texts->swap(*from);
 }
 
+// Every line of the file read: the texts by id, and the blocks.
+std::unique_ptr<ResourceLookup> ScanLookup(const ResourceModule &m) {
+  auto l = std::make_unique<ResourceLookup>();
+  // Room for about as many texts as the file's lines of a usual length: the list is not
+  // copied again and again as it grows.
+  l->texts.reserve(m.size / 80 + 16);
+  ScanResourceLines(m.data, m.size, &l->texts, &l->index.blocks);
+  // The installed file lists its texts by id (the build sorts them): they stay as they are.
+  const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
+  if (!std::is_sorted(l->texts.begin(), l->texts.end(), byId)) SortTextsById(&l->texts);
+  l->copies = std::make_unique<std::atomic<char *>[]>(l->texts.size() ? l->texts.size() : 1);
+  const std::size_t blocks = l->index.blocks.size();
+  l->blockLines = std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(blocks ? blocks : 1);
+  return l;
+}
+
+// From now on every line read (called with readying held, by the first who finds the index
+// does not fit the file).
+void ScanInstead(ResourceModule *m) {
+  if (m->scanned) return;
+  m->scanned = ScanLookup(*m);
+  m->lookup.store(m->scanned.get(), std::memory_order_release);
+}
+
+// The length of the line at pos, its line feed and a carriage return before it left out.
+std::size_t LineLength(const ResourceModule &m, std::size_t pos) {
+  const char *feed = static_cast<const char *>(std::memchr(m.data + pos, '\n', m.size - pos));
+  std::size_t length = static_cast<std::size_t>(feed - (m.data + pos));
+  if (length > 0 && feed[-1] == '\r') --length;
+  return length;
+}
+
+// The text starting at offset, to its line's end, unescaped into a copy of its own.
+char *CopyText(const ResourceModule &m, std::size_t offset) {
+  const char *text = m.data + offset;
+  const char *feed = static_cast<const char *>(std::memchr(text, '\n', m.size - offset));
+  if (feed > text && feed[-1] == '\r') --feed;
+  const std::size_t length = static_cast<std::size_t>(feed - text);
+  char *copy = new char[length + 1];
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+  UnescapeInPlace(copy);
+  return copy;
+}
+
+// Whether the line an index entry gives for id is a text of that id; where its text starts.
+bool IndexedLineFits(const ResourceModule &m, std::size_t line, unsigned id, std::size_t *textAt) {
+  if (line >= m.size || (line > 0 && m.data[line - 1] != '\n')) return false;
+  unsigned lineId = 0;
+  return ReadTextLine(m.data, line, LineLength(m, line), &lineId, textAt) && lineId == id;
+}
+
+// Whether a block the index gives is one the scan finds: its head, its lines right after,
+// and an "[end]" line (or the file's end) where it ends.
+bool IndexedBlockFits(const ResourceModule &m, const ResourceBlockLines &block) {
+  const std::size_t head = block.head;
+  if (head >= m.size || (head > 0 && m.data[head - 1] != '\n')) return false;
+  const std::size_t length = LineLength(m, head);
+  std::string kind;
+  unsigned id = 0;
+  if (!ReadBlockHead(m.data, head, length, &kind, &id) || kind != block.kind || id != block.id)
+    return false;
+  const std::size_t next = static_cast<std::size_t>(
+      static_cast<const char *>(std::memchr(m.data + head, '\n', m.size - head)) - m.data) + 1;
+  if (block.begin != next || block.end > m.size || block.end < block.begin) return false;
+  if (block.end == m.size) return true;
+  if (block.end > block.begin && m.data[block.end - 1] != '\n') return false;
+  return m.size - block.end >= 6 && std::memcmp(m.data + block.end, "[end]", 5) == 0 &&
+         (m.data[block.end + 5] == '\n' || m.data[block.end + 5] == '\r');
+}
+
 }  // namespace
 
 ResourceModule *LoadResourceModule(const char *path) {
@@ -180,59 +261,86 @@ ResourceModule *LoadResourceModule(const char *path) {
     delete m;
     return nullptr;
   }
-  // Room for about as many texts as the file's lines of a usual length: the index is not
-  // copied again and again as it grows (each copy touching fresh pages at every start).
-  m->texts.reserve(m->size / 80 + 16);
-  ScanResourceLines(m->data, m->size, &m->texts, &m->blocks);
-  m->blockLines =
-      std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(m->blocks.size() ? m->blocks.size() : 1);
-  // The installed file lists its texts by id (the build sorts them): they stay as they are.
-  const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
-  if (!std::is_sorted(m->texts.begin(), m->texts.end(), byId)) SortTextsById(&m->texts);
-  m->copies = std::make_unique<std::atomic<char *>[]>(m->texts.size() ? m->texts.size() : 1);
+  auto byIndex = std::make_unique<ResourceLookup>();
+  if (m->mapped && ReadResourceIndex(m->data, m->size, &byIndex->index)) {
+    byIndex->byIndex = true;
+    const std::size_t texts = byIndex->index.textCount, blocks = byIndex->index.blocks.size();
+    byIndex->copies = std::make_unique<std::atomic<char *>[]>(texts ? texts : 1);
+    byIndex->blockLines = std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(blocks ? blocks : 1);
+    m->byIndex = std::move(byIndex);
+    m->lookup.store(m->byIndex.get(), std::memory_order_release);
+  } else {
+    m->scanned = ScanLookup(*m);
+    m->lookup.store(m->scanned.get(), std::memory_order_release);
+  }
   return m;
 }
 
 void FreeResourceModule(ResourceModule *module) { delete module; }
 
+bool ResourceModuleIndexed(const ResourceModule *module) {
+  return module && module->lookup.load(std::memory_order_acquire)->byIndex;
+}
+
 const char *FindResourceText(const ResourceModule *module, unsigned id) {
   if (!module) return nullptr;
-  // The last of the entries of the id.
-  auto it = std::upper_bound(module->texts.begin(), module->texts.end(), id,
-                             [](unsigned v, const auto &entry) { return v < entry.first; });
-  if (it == module->texts.begin() || (it - 1)->first != id) return nullptr;
   auto *m = const_cast<ResourceModule *>(module);
-  const std::size_t index = static_cast<std::size_t>(it - 1 - module->texts.begin());
-  if (char *copy = m->copies[index].load(std::memory_order_acquire)) return copy;
-  std::lock_guard<std::mutex> lock(m->readying);
-  char *copy = m->copies[index].load(std::memory_order_relaxed);
-  if (!copy) {
-    // The text runs to its line's end (a carriage return before the feed left out).
-    const char *text = m->data + (it - 1)->second;
-    const char *feed = static_cast<const char *>(std::memchr(text, '\n', m->size - (it - 1)->second));
-    if (feed > text && feed[-1] == '\r') --feed;
-    const std::size_t length = static_cast<std::size_t>(feed - text);
-    copy = new char[length + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    UnescapeInPlace(copy);
-    m->copies[index].store(copy, std::memory_order_release);
+  for (;;) {
+    ResourceLookup *l = m->lookup.load(std::memory_order_acquire);
+    std::size_t slot = 0, offset = 0;
+    if (l->byIndex) {
+      std::size_t line = 0;
+      const int found = FindIndexedText(m->data, l->index, id, &slot, &line);
+      if (found == 0) return nullptr;
+      if (found > 0) {
+        if (char *copy = l->copies[slot].load(std::memory_order_acquire)) return copy;
+        std::lock_guard<std::mutex> lock(m->readying);
+        if (char *copy = l->copies[slot].load(std::memory_order_relaxed)) return copy;
+        if (IndexedLineFits(*m, line, id, &offset)) {
+          char *copy = CopyText(*m, offset);
+          l->copies[slot].store(copy, std::memory_order_release);
+          return copy;
+        }
+      }
+      std::lock_guard<std::mutex> lock(m->readying);
+      ScanInstead(m);
+      continue;
+    }
+    // The last of the entries of the id.
+    auto it = std::upper_bound(l->texts.begin(), l->texts.end(), id,
+                               [](unsigned v, const auto &entry) { return v < entry.first; });
+    if (it == l->texts.begin() || (it - 1)->first != id) return nullptr;
+    slot = static_cast<std::size_t>(it - 1 - l->texts.begin());
+    if (char *copy = l->copies[slot].load(std::memory_order_acquire)) return copy;
+    std::lock_guard<std::mutex> lock(m->readying);
+    char *copy = l->copies[slot].load(std::memory_order_relaxed);
+    if (!copy) {
+      copy = CopyText(*m, (it - 1)->second);
+      l->copies[slot].store(copy, std::memory_order_release);
+    }
+    return copy;
   }
-  return copy;
 }
 
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
                                                   const char *kind, unsigned id) {
   if (!module || !kind) return nullptr;
   auto *m = const_cast<ResourceModule *>(module);
-  std::size_t index = m->blocks.size();
-  while (index > 0 && !(m->blocks[index - 1].id == id && m->blocks[index - 1].kind == kind)) --index;
-  if (index == 0) return nullptr;
-  --index;
-  std::lock_guard<std::mutex> lock(m->cutting);
-  const ResourceBlockLines &block = m->blocks[index];
-  std::unique_ptr<std::vector<std::string>> &cut = m->blockLines[index];
-  if (!cut) {
+  std::lock_guard<std::mutex> lock(m->readying);
+  for (;;) {
+    ResourceLookup *l = m->lookup.load(std::memory_order_relaxed);
+    const std::vector<ResourceBlockLines> &blocks = l->index.blocks;
+    std::size_t index = blocks.size();
+    while (index > 0 && !(blocks[index - 1].id == id && blocks[index - 1].kind == kind)) --index;
+    if (index == 0) return nullptr;
+    --index;
+    const ResourceBlockLines &block = blocks[index];
+    std::unique_ptr<std::vector<std::string>> &cut = l->blockLines[index];
+    if (cut) return cut.get();
+    if (l->byIndex && !IndexedBlockFits(*m, block)) {
+      ScanInstead(m);
+      continue;
+    }
     auto lines = std::make_unique<std::vector<std::string>>();
     for (std::size_t p = block.begin; p < block.end;) {
       const char *lf = static_cast<const char *>(std::memchr(m->data + p, '\n', m->size - p));
@@ -243,8 +351,8 @@ const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
       p = feed + 1;
     }
     cut = std::move(lines);
+    return cut.get();
   }
-  return cut.get();
 }
 
 std::string DefaultResourcePath() {

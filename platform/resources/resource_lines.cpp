@@ -1,6 +1,8 @@
 // What each line of a resource file is, and the joined file the build installs.
 #include "platform/resources/resource_lines.h"
 
+#include "platform/resources/resource_index.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -53,59 +55,72 @@ std::size_t FindBlockEnd(const char *d, std::size_t size, std::size_t from) {
 
 }  // namespace
 
+bool ReadTextLine(const char *d, std::size_t pos, std::size_t length, unsigned *id,
+                  std::size_t *textAt) {
+  if (length == 0 || d[pos] == '#' || d[pos] == '[') return false;
+  // Nearly every line is "digits blank text": its id is read in place. Anything else
+  // (blanks or a sign before the id, a long number) takes the full parse.
+  if (d[pos] >= '0' && d[pos] <= '9') {
+    std::size_t at = pos;
+    std::uint64_t v = 0;
+    while (at < pos + length && at - pos < 10 && d[at] >= '0' && d[at] <= '9')
+      v = v * 10 + static_cast<unsigned>(d[at++] - '0');
+    const bool ended = at == pos + length;
+    if (v <= 0xffffffffu && (ended || d[at] == ' ' || d[at] == '\t')) {
+      while (at < pos + length && (d[at] == ' ' || d[at] == '\t')) ++at;
+      *id = static_cast<unsigned>(v);
+      *textAt = at;
+      return true;
+    }
+  }
+  const std::string line(d + pos, length);
+  std::size_t lineTextAt = 0;
+  if (!ParseLineId(line, &lineTextAt, id)) return false;
+  *textAt = pos + lineTextAt;
+  return true;
+}
+
+bool ReadBlockHead(const char *d, std::size_t pos, std::size_t length, std::string *kind,
+                   unsigned *id) {
+  if (length == 0 || d[pos] != '[') return false;
+  // "[kind id]"; without an id the line is no block's head (nor a text).
+  std::string inner(d + pos + 1, length - 1);
+  const std::size_t close = inner.find(']');
+  if (close != std::string::npos) inner.resize(close);
+  const std::size_t sp = inner.find(' ');
+  if (sp == std::string::npos) return false;
+  const char *end = nullptr;
+  if (!ParseId(inner.c_str() + sp + 1, &end, id)) return false;
+  kind->assign(inner, 0, sp);
+  return true;
+}
+
 void ScanResourceLines(const char *d, std::size_t size,
                        std::vector<std::pair<unsigned, std::size_t>> *texts,
                        std::vector<ResourceBlockLines> *blocks) {
-  std::string line;  // a line that takes the full parse, ended (the bytes are not written)
   for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
     const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size - pos));
     const std::size_t feed = static_cast<std::size_t>(lf - d);  // every line is ended
     next = feed + 1;
     std::size_t length = feed - pos;
     if (length > 0 && d[feed - 1] == '\r') --length;
-    if (length == 0 || d[pos] == '#') continue;
-    // Nearly every line is "digits blank text": its id is read in place. Anything else
-    // (a block's head, blanks or a sign before the id, a long number) takes the full parse.
-    if (d[pos] >= '0' && d[pos] <= '9') {
-      std::size_t at = pos;
-      std::uint64_t id = 0;
-      while (at < pos + length && at - pos < 10 && d[at] >= '0' && d[at] <= '9')
-        id = id * 10 + static_cast<unsigned>(d[at++] - '0');
-      const bool ended = at == pos + length;
-      if (id <= 0xffffffffu && (ended || d[at] == ' ' || d[at] == '\t')) {
-        while (at < pos + length && (d[at] == ' ' || d[at] == '\t')) ++at;
-        texts->emplace_back(static_cast<unsigned>(id), at);
-        continue;
-      }
+    unsigned id = 0;
+    std::size_t textAt = 0;
+    if (ReadTextLine(d, pos, length, &id, &textAt)) {
+      texts->emplace_back(id, textAt);
+      continue;
     }
-    line.assign(d + pos, length);
-    if (line[0] == '[') {
-      // "[kind id]"; without an id the line is no block's head (nor a text).
-      std::string inner(line, 1);
-      const std::size_t close = inner.find(']');
-      if (close != std::string::npos) inner.resize(close);
-      const std::size_t sp = inner.find(' ');
-      if (sp == std::string::npos) continue;
-      const char *end = nullptr;
-      unsigned id = 0;
-      if (!ParseId(inner.c_str() + sp + 1, &end, &id)) continue;
-      ResourceBlockLines block;
-      block.kind.assign(inner, 0, sp);
-      block.id = id;
-      block.head = pos;
-      block.begin = next;
-      block.end = FindBlockEnd(d, size, next);
-      blocks->push_back(std::move(block));
-      if (blocks->back().end >= size) break;
-      // On after the "[end]" line.
-      next = static_cast<std::size_t>(
-                 static_cast<const char *>(std::memchr(d + blocks->back().end, '\n',
-                                                       size - blocks->back().end)) - d) + 1;
-    } else if (line[0] != 0) {
-      std::size_t textAt = 0;
-      unsigned id = 0;
-      if (ParseLineId(line, &textAt, &id)) texts->emplace_back(id, pos + textAt);
-    }
+    ResourceBlockLines block;
+    if (!ReadBlockHead(d, pos, length, &block.kind, &block.id)) continue;
+    block.head = pos;
+    block.begin = next;
+    block.end = FindBlockEnd(d, size, next);
+    blocks->push_back(std::move(block));
+    if (blocks->back().end >= size) break;
+    // On after the "[end]" line.
+    next = static_cast<std::size_t>(
+               static_cast<const char *>(std::memchr(d + blocks->back().end, '\n',
+                                                     size - blocks->back().end)) - d) + 1;
   }
 }
 
@@ -130,6 +145,7 @@ std::string JoinResourceTexts(std::string bytes) {
     out.append(bytes, b.head, b.end - b.head);
     out += "[end]\n";
   }
+  AppendResourceIndex(&out);
   return out;
 }
 

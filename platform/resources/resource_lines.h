@@ -19,6 +19,14 @@ struct ResourceBlockLines {
   std::size_t head = 0, begin = 0, end = 0;
 };
 
+// Whether the line of length bytes at pos (its line feed, and a carriage return before it,
+// left out) is a text, and its id and where its text starts; as the scan below reads it.
+bool ReadTextLine(const char *data, std::size_t pos, std::size_t length, unsigned *id,
+                  std::size_t *textAt);
+// Whether the line at pos is a block's head, "[kind id]", and its kind and id.
+bool ReadBlockHead(const char *data, std::size_t pos, std::size_t length, std::string *kind,
+                   unsigned *id);
+
 // Scans bytes whose every line, the last included, is ended by a line feed. Texts are given
 // in file order as (id, offset of the text after the id and its blanks); blocks in file
 // order too (of one kind and id given twice, the later counts).
@@ -29,7 +37,8 @@ void ScanResourceLines(const char *data, std::size_t size,
 // The area files' bytes joined (as they were concatenated) into a file the loader reads
 // the same way and indexes faster: its text lines in order of id (two of one id in their
 // order, the later still counting), then its blocks in file order, each closed by "[end]";
-// comments and lines that are neither are left out.
+// comments and lines that are neither are left out; last, the index the loader finds them by
+// (resource_index.h).
 std::string JoinResourceTexts(std::string bytes);
 
 }  // namespace cv

@@ -26,6 +26,9 @@ const char *FindResourceText(const ResourceModule *module, unsigned id);
 // The raw lines of a block, or null.
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
                                                   const char *kind, unsigned id);
+// Whether the module finds its texts by the file's own index (the file the build installs
+// ends with one); false for a file without one, or once its index was found not to fit it.
+bool ResourceModuleIndexed(const ResourceModule *module);
 // The path of the default resource file: $CORVANE_RESOURCES when set, else
 // cvres950.txt beside the loaded core library.
 std::string DefaultResourcePath();

@@ -222,6 +222,9 @@ TEST(ResourceFileFormat, AJoinedFileReadsAsTheFilesItJoins) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ExpectSameResources(a, b, parts, {4294967295u});
+    // The parts have no index; the joined file is read by its own.
+    EXPECT_FALSE(cv::ResourceModuleIndexed(a));
+    EXPECT_TRUE(cv::ResourceModuleIndexed(b));
     // The last of an id still counts, and the joined texts come in order of id.
     EXPECT_STREQ(cv::FindResourceText(b, 103), "second");
     EXPECT_LT(joined.find("\n5 early"), joined.find("\n99 after"));
@@ -229,6 +232,79 @@ TEST(ResourceFileFormat, AJoinedFileReadsAsTheFilesItJoins) {
     EXPECT_LT(joined.find("\n103 first"), joined.find("\n103 second"));
     cv::FreeResourceModule(a);
     cv::FreeResourceModule(b);
+  }
+}
+
+// A file read with its index against the same bytes without it (every line scanned).
+void ExpectReadsAsScanned(const std::string &name, const std::string &bytes, bool indexed) {
+  SCOPED_TRACE(name);
+  // Without the index's last line its other lines are comments to the loader.
+  std::string withoutIndex;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t next = bytes.find('\n', at) + 1;
+    if (bytes.compare(at, 3, "#I ") != 0) withoutIndex += bytes.substr(at, next - at);
+    at = next;
+  }
+  cv::ResourceModule *scanned = LoadResourceText(name + ".scanned", withoutIndex);
+  cv::ResourceModule *read = LoadResourceText(name, bytes);
+  ASSERT_NE(scanned, nullptr);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(cv::ResourceModuleIndexed(scanned));
+  EXPECT_EQ(cv::ResourceModuleIndexed(read), indexed) << "before any lookup";
+  ExpectSameResources(scanned, read, bytes, {});
+  cv::FreeResourceModule(scanned);
+  cv::FreeResourceModule(read);
+}
+
+TEST(ResourceFileFormat, AnIndexThatDoesNotFitItsFileIsLeftForEveryLine) {
+  // The index is a guide only: the loader takes it when it fits the file it ends, and checks
+  // the line of each entry it uses. An edited file, or one whose index lies, still reads as
+  // its lines say.
+  const std::string joined = cv::JoinResourceTexts("99 after\n5 early\n" + EdgeCases() + "\n");
+  ExpectReadsAsScanned("as joined", joined, true);
+  // A text added before the index: the file no longer has the size its index gives.
+  ExpectReadsAsScanned("text added", "50 added later\n" + joined, false);
+  // Something appended after the index: the index is no longer the last line.
+  ExpectReadsAsScanned("text appended", joined + "51 appended\n", false);
+  // Two texts of one length swapped, the size kept: the entries name the other's line, and
+  // the first lookup that checks one reads every line instead.
+  std::string swapped = joined;
+  const std::size_t early = swapped.find("5 early\n"), after = swapped.find("99 after\n");
+  ASSERT_NE(early, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  swapped.replace(after, 9, "5 earlyx\n");
+  swapped.replace(early, 8, "9 after\n");
+  ExpectReadsAsScanned("texts swapped", swapped, true);
+  // A block's head renamed in place: its entry no longer names a block the file has there.
+  std::string renamed = joined;
+  const std::size_t head = renamed.find("[dialog 8]\nnew");
+  ASSERT_NE(head, std::string::npos);
+  renamed.replace(head, 10, "[dialog 7]");
+  {
+    cv::ResourceModule *m = LoadResourceText("renamed.txt", renamed);
+    ASSERT_NE(m, nullptr);
+    const std::vector<std::string> *lines = cv::FindResourceBlock(m, "dialog", 8);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(*lines, std::vector<std::string>{"old"});
+    EXPECT_FALSE(cv::ResourceModuleIndexed(m));
+    lines = cv::FindResourceBlock(m, "dialog", 7);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(*lines, std::vector<std::string>{"new"});
+    cv::FreeResourceModule(m);
+  }
+  // Damaged index lines: a number out of the file, an entry that is no entry, a cut list.
+  const std::size_t at = joined.rfind("\n#I ") + 1;
+  for (const auto &[what, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"count too large", joined.substr(0, at + 12) + "ffffffff" + joined.substr(at + 20)},
+           {"size wrong", joined.substr(0, joined.size() - 2) + (joined[joined.size() - 2] == '0' ? "1\n" : "0\n")},
+           {"not hex", joined.substr(0, at + 3) + "zzzzzzzz" + joined.substr(at + 11)},
+           {"no feed before", joined.substr(0, at - 1) + " " + joined.substr(at)},
+           {"entry damaged", [&] {
+              std::string b = joined;
+              b[b.find("\n#T ") + 2] = 'X';
+              return b;
+            }()}}) {
+    ExpectReadsAsScanned(what, bytes, what == "entry damaged");
   }
 }
 
@@ -250,6 +326,8 @@ TEST(ResourceFileFormat, TheInstalledFileHoldsTheAreaFilesTextsInOrderOfId) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ExpectSameResources(a, b, parts, {});
+  // Every text and block was found by the installed file's own index.
+  EXPECT_TRUE(cv::ResourceModuleIndexed(b));
   cv::FreeResourceModule(a);
   cv::FreeResourceModule(b);
   // Its text lines come in order of id (a start then needs no sort).

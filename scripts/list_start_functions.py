@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The core's functions a short batch run executes, for the release link to lay out together.
+
+Runs `echo 'Print 1' | zodavozi` twice (a first start in a new home, and a usual one) under callgrind (valgrind must be installed), takes every
+function of the core it executed (by its linker name, without the suffixes link-time
+optimisation gives its copies) and writes them, in the order callgrind met them, to
+cmake/start_functions.txt. The release build with link-time optimisation puts these
+functions first in the code (cmake/corvane.cmake, cv_order_start_functions), so that a
+start touches a hundred pages of code instead of some three hundred and fifty spread over
+seven megabytes. A name that no longer exists costs nothing; one missing only lies
+elsewhere. Run it again after large changes to the start:
+
+    scripts/list_start_functions.py [--launcher build/rel/bin/zodavozi]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def executed_functions(launcher):
+    names, seen = [], set()
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
+                   XDG_CACHE_HOME=home + "/cache")
+        for _ in range(2):
+            run_once(launcher, env, names, seen)
+    return names
+
+
+def run_once(launcher, env, names, seen):
+    with tempfile.NamedTemporaryFile(suffix=".cg") as out:
+        subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out.name,
+                        launcher], input=b"Print 1\n", env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        objects, functions = {}, {}
+        current = None
+        for line in open(out.name, encoding="utf-8", errors="replace"):
+            m = re.match(r"^(c?)(ob|fn)=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
+            if not m:
+                continue
+            called, kind, number, name = m.groups()
+            table = objects if kind == "ob" else functions
+            if name:
+                table[number] = name
+            if called:
+                continue
+            if kind == "ob":
+                current = objects.get(number, "")
+                continue
+            ours = current and ("libcvcore" in current or os.path.basename(current) == os.path.basename(launcher))
+            name = functions.get(number)
+            if not ours or not name:
+                continue
+            base = re.split(r"[.']", name)[0]
+            # Static initialisers are laid out together by the linker already.
+            if base.startswith("_GLOBAL__sub_I") or base == "main" or base in seen:
+                continue
+            seen.add(base)
+            names.append(base)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--launcher", default=os.path.join(here, "..", "build", "rel", "bin", "zodavozi"))
+    args = parser.parse_args()
+    names = executed_functions(os.path.abspath(args.launcher))
+    if len(names) < 100:
+        sys.exit(f"only {len(names)} functions found: is {args.launcher} the release build?")
+    path = os.path.join(here, "..", "cmake", "start_functions.txt")
+    with open(path, "w") as f:
+        f.write("# The core's functions a short run executes (scripts/list_start_functions.py).\n")
+        f.write("\n".join(names) + "\n")
+    print(f"{len(names)} functions written to {os.path.normpath(path)}")
+
+
+if __name__ == "__main__":
+    main()
