@@ -147,7 +147,9 @@ SECTIONS
 {
   .text.cv_start :
   {
-${body}  }
+    PROVIDE_HIDDEN(__cv_start_code_begin = .);
+${body}    PROVIDE_HIDDEN(__cv_start_code_end = .);
+  }
 }
 INSERT BEFORE .text;
 " @ONLY)

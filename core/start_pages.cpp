@@ -24,6 +24,9 @@
 
 // The core library's own ELF header, placed by the linker at the start of its first segment.
 extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((weak, visibility("hidden")));
+// The code a short run executes, when the link laid it out together (cmake/corvane.cmake).
+extern "C" const char __cv_start_code_begin[] __attribute__((weak, visibility("hidden")));
+extern "C" const char __cv_start_code_end[] __attribute__((weak, visibility("hidden")));
 
 namespace cv {
 
@@ -77,6 +80,14 @@ void MapOwnSegments() {
     if (p.p_type != PT_LOAD || p.p_memsz == 0) continue;
     std::uintptr_t begin = bias + p.p_vaddr, end = begin + p.p_memsz;
     if (!(p.p_flags & PF_W)) {
+      // Of code laid out for the start, only the start's part: every page mapped is also
+      // unmapped, with the kernel's accounting of each, and the rest is mostly not run.
+      const auto codeBegin = reinterpret_cast<std::uintptr_t>(__cv_start_code_begin);
+      const auto codeEnd = reinterpret_cast<std::uintptr_t>(__cv_start_code_end);
+      if ((p.p_flags & PF_X) && codeBegin && codeEnd > codeBegin && codeBegin >= begin && codeEnd <= end) {
+        begin = codeBegin;
+        end = codeEnd;
+      }
       Populate(begin, end, MADV_POPULATE_READ);
       continue;
     }

@@ -3,9 +3,29 @@
 // application. The exit status is 0 after a normal run and 1 otherwise: the resource
 // file missing or refused, the runtime host not started, or, when standard input is not
 // a terminal, any error reported during the run.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "app.h"
+
+// Outside the sanitizer builds the process ends as soon as the application has shut down
+// (its tables closed, its files and settings written) and what it printed is flushed: the
+// static cleanup that would follow only frees memory and closes handles the system takes
+// back at once, and touching every page of it again was a tenth of a short run. The
+// sanitizer builds run that cleanup, which their leak check needs.
+#if defined(__SANITIZE_ADDRESS__)
+#define CV_END_AT_ONCE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define CV_END_AT_ONCE 0
+#endif
+#endif
+#ifndef CV_END_AT_ONCE
+#define CV_END_AT_ONCE 1
+#endif
 
 int main(int argc, char **argv) {
   std::string commandLine;
@@ -23,5 +43,13 @@ int main(int argc, char **argv) {
     commandLine += '"';
   }
   int result = cv::VelMain(nullptr, nullptr, commandLine.c_str(), 1);
-  return result == 0 ? 0 : 1;
+  int status = result == 0 ? 0 : 1;
+  if (CV_END_AT_ONCE) {
+    std::cout.flush();
+    std::clog.flush();
+    // Output that could not be written is a failed run, not a silent one.
+    if (std::fflush(nullptr) != 0 || !std::cout) status = 1;
+    ::_exit(status);
+  }
+  return status;
 }
