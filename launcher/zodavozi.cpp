@@ -44,12 +44,11 @@ int main(int argc, char **argv) {
   }
   int result = cv::VelMain(nullptr, nullptr, commandLine.c_str(), 1);
   int status = result == 0 ? 0 : 1;
-  if (CV_END_AT_ONCE) {
-    std::cout.flush();
-    std::clog.flush();
-    // Output that could not be written is a failed run, not a silent one.
-    if (std::fflush(nullptr) != 0 || !std::cout) status = 1;
-    ::_exit(status);
-  }
+  // Output that could not be written (a full disk, a closed pipe) is a failed run, not a
+  // silent one.
+  std::cout.flush();
+  std::clog.flush();
+  if (std::fflush(nullptr) != 0 || std::ferror(stdout) || !std::cout) status = 1;
+  if (CV_END_AT_ONCE) ::_exit(status);
   return status;
 }

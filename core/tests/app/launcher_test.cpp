@@ -1,6 +1,7 @@
 // The launcher as a user runs it: statements on standard input, documents on the
 // command line, and the exit status that scripts rely on.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,22 @@ TEST(Launcher, DialogAlterationsAreFreedAtTheEnd) {
   EXPECT_EQ(r.out, "altered\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// Output that cannot be written fails the run: a script must not take a batch whose
+// results were lost for a good one.
+TEST(Launcher, OutputThatCannotBeWrittenFailsTheRun) {
+  const std::string home = cvtest::TempDir() + "/full_home";
+  std::filesystem::create_directories(home);
+  const std::string run = "cd '" + cvtest::TempDir() + "' && echo 'Print 1' | env HOME='" + home +
+                          "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home +
+                          "/data' '" + std::string(CV_BINARY_DIR) + "/bin/zodavozi' > ";
+  int status = std::system((run + "/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  status = std::system((run + "/dev/full").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
