@@ -158,6 +158,19 @@ INSERT BEFORE .text;
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
 
+# The linker writes its output in small pieces, and the kernel keeps a file's cached pages
+# as small as the writes that made them (Linux 6 with large folios, on ext4 among others): a
+# program started right after its build then maps its code a small page at a time, about a
+# millisecond more for each start of the launcher (measured on the product). Written again
+# whole, the cached file is held in large pieces, as it is after any later read from disk.
+function(cv_rewrite_in_large_writes target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND dd "if=$<TARGET_FILE:${target}>" "of=$<TARGET_FILE:${target}>.whole" bs=64M status=none
+    COMMAND chmod "--reference=$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.whole"
+    COMMAND mv -f "$<TARGET_FILE:${target}>.whole" "$<TARGET_FILE:${target}>"
+    VERBATIM)
+endfunction()
+
 # A shared library made of every component archive. With a version script it exports
 # only the names listed there and everything else binds inside it; without one it
 # exports everything (for the tests) and still binds its own calls locally.
@@ -195,6 +208,7 @@ function(cv_core_library name versionScript)
         target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
       endif()
       cv_order_start_functions(${name})
+      cv_rewrite_in_large_writes(${name})
     endif()
   else()
     target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")

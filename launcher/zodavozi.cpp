@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "app.h"
@@ -46,9 +45,9 @@ int main(int argc, char **argv) {
   int status = result == 0 ? 0 : 1;
   // Output that could not be written (a full disk, a closed pipe) is a failed run, not a
   // silent one.
-  std::cout.flush();
-  std::clog.flush();
-  if (std::fflush(nullptr) != 0 || std::ferror(stdout) || !std::cout) status = 1;
+  // (The core writes through the C library's streams; C++ streams of its own are synchronised
+  // with them.)
+  if (std::fflush(nullptr) != 0 || std::ferror(stdout)) status = 1;
   if (CV_END_AT_ONCE) ::_exit(status);
   return status;
 }
