@@ -48,6 +48,8 @@ bool ReadDecimal(const char *&p, const char *end, char stop, std::size_t *value)
 // The "#B" lines from p up to end, exactly count of them; each block inside the file's body.
 bool ReadBlockEntries(const char *p, const char *end, std::size_t count, std::size_t body,
                       std::vector<ResourceBlockLines> *blocks) {
+  // The shortest entry is "#B  0 0 0 0" and its feed: a count the lines cannot hold is false.
+  if (count > static_cast<std::size_t>(end - p) / 12) return false;
   blocks->reserve(count);
   for (std::size_t k = 0; k < count; ++k) {
     if (end - p < 3 || p[0] != '#' || p[1] != 'B' || p[2] != ' ') return false;
