@@ -15,7 +15,7 @@ std::string ProgramFile();
 
 // The core module's file: the shared library's path as the loader opened it, or, when the
 // core is linked into the program, the path that library has beside it
-// (<program's folder>/../lib/libcvcore.so, without the "..") ; "" when neither is known.
+// (<program's folder>/../lib/libcvcore.so, without the ".."); "" when neither is known.
 std::string CoreModuleFile();
 
 // The file name the core library takes in lib/.
