@@ -171,11 +171,10 @@ function(cv_rewrite_in_large_writes target)
     VERBATIM)
 endfunction()
 
-# A shared library made of every component archive. With a version script it exports
-# only the names listed there and everything else binds inside it; without one it
-# exports everything (for the tests) and still binds its own calls locally.
-function(cv_core_library name versionScript)
-  add_library(${name} SHARED "${CMAKE_SOURCE_DIR}/core/cvcore_version.cpp")
+# Links a target from every component archive, whole (each file's static initialisers
+# install its hooks, so nothing may be left out for lack of a reference), with the outside
+# libraries the components use reaching whoever links the target.
+function(cv_link_core_objects name)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/core/include"
     "${CMAKE_SOURCE_DIR}/core/src"
@@ -183,38 +182,52 @@ function(cv_core_library name versionScript)
   target_link_libraries(${name} PRIVATE
     -Wl,--whole-archive ${CV_ALL_COMPONENTS} -Wl,--no-whole-archive
     ${CMAKE_DL_LIBS})
-  # The outside libraries the components use must reach whoever links the core.
   foreach(c ${CV_ALL_COMPONENTS})
     get_target_property(libs ${c} INTERFACE_LINK_LIBRARIES)
     if(libs)
       target_link_libraries(${name} PUBLIC ${libs})
     endif()
   endforeach()
-  if(versionScript)
-    target_link_options(${name} PRIVATE "LINKER:--version-script=${versionScript}")
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${versionScript}")
-    # The product carries its own copy of the C++ runtime, hidden by the version script:
-    # loading the shared libstdc++ and resolving its thousands of symbols was a fifth of
-    # the instructions of a short run's start. No C++ object crosses into the outside
-    # libraries opened later (their interfaces are C), so they may bring the shared one.
-    # Not in the sanitizer builds, whose runtime wants the shared one.
-    if(NOT CV_SANITIZE AND NOT CV_FUZZ)
-      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
-      # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
-      # the loader to read instead of tens of kilobytes.
-      include(CheckLinkerFlag)
-      check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
-      if(CV_HAVE_PACKED_RELOCS)
-        target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
-      endif()
-      cv_order_start_functions(${name})
-      cv_rewrite_in_large_writes(${name})
-    endif()
-  else()
-    target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
-  endif()
   if(CV_USE_LTO)
     set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
   add_dependencies(${name} cv_resources)
+endfunction()
+
+# The product's own C++ runtime and packed relocations (outside the sanitizer builds), for
+# the core library and for the launcher that links the core's objects itself.
+function(cv_product_link_options name)
+  if(CV_SANITIZE OR CV_FUZZ)
+    return()
+  endif()
+  # The product carries its own copy of the C++ runtime (in the library, hidden by the
+  # version script): loading the shared libstdc++ and resolving its thousands of symbols
+  # was a fifth of the instructions of a short run's start. No C++ object crosses into the
+  # outside libraries opened later (their interfaces are C), so they may bring the shared
+  # one. Not in the sanitizer builds, whose runtime wants the shared one.
+  target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
+  # the loader to read instead of tens of kilobytes.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
+  if(CV_HAVE_PACKED_RELOCS)
+    target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
+  cv_order_start_functions(${name})
+  cv_rewrite_in_large_writes(${name})
+endfunction()
+
+# A shared library made of every component archive. With a version script it exports
+# only the names listed there and everything else binds inside it; without one it
+# exports everything (for the tests) and still binds its own calls locally.
+function(cv_core_library name versionScript)
+  add_library(${name} SHARED "${CMAKE_SOURCE_DIR}/core/cvcore_version.cpp")
+  cv_link_core_objects(${name})
+  if(versionScript)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${versionScript}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${versionScript}")
+    cv_product_link_options(${name})
+  else()
+    target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+  endif()
 endfunction()

@@ -11,8 +11,9 @@
 // of microseconds on such a machine) after the library's own pages. The allocator then
 // clears by hand the zeroed blocks it would otherwise take fresh from the system, a copy
 // far cheaper there than the faults it saves.
-// Linked into the product library only: the test and benchmark library keeps the
-// ordinary faults, and the peak memory its benchmarks report.
+// Linked into the product only (the library, and the launcher that links the core's objects
+// itself, where the segments mapped are the program's): the test and benchmark library keeps
+// the ordinary faults, and the peak memory its benchmarks report.
 #include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>

@@ -1,6 +1,7 @@
 // Loading of the resource file: texts by id and raw blocks by kind and id.
 #include "platform/resources/resources.h"
 
+#include "platform/module_files/module_files.h"
 #include "platform/resources/resource_index.h"
 #include "platform/resources/resource_lines.h"
 
@@ -357,9 +358,7 @@ const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
 
 std::string DefaultResourcePath() {
   if (const char *env = std::getenv("CORVANE_RESOURCES"); env && *env) return env;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void *>(&DefaultResourcePath), &info) && info.dli_fname) {
-    std::string p = info.dli_fname;
+  if (std::string p = CoreModuleFile(); !p.empty()) {
     size_t slash = p.rfind('/');
     std::string dir = slash == std::string::npos ? "." : p.substr(0, slash);
     return dir + "/cvres950.txt";

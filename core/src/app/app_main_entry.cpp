@@ -104,6 +104,9 @@ void FillStartupRecord(FrameworkStartupRecord *r, void *instance, void *previous
   r->word[26] = Word(&CallThrough8);
 }
 
+// The handle of the module the core runs in (the library, or the program when the core is
+// linked into it): an identity only. Its file is asked of CoreModuleFile (command_line.cpp),
+// which names the library's path either way.
 void *CoreModuleHandle() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void *>(&CoreModuleHandle), &info)) return info.dli_fbase;

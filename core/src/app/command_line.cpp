@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "memory_handle.h"
+#include "platform/module_files/module_files.h"
 
 namespace cv {
 
@@ -19,13 +20,15 @@ char *HeapCopy(const std::string &text) {
   return block;
 }
 
+// The file of the module whose handle is given. The core's own handle (or none) names the
+// core module's file, the library's path even when the core is linked into the program:
+// the folders derived from it are then those of the library build.
 std::string ModulePath(void *module) {
-  Dl_info info{};
-  void *probe = module ? module : reinterpret_cast<void *>(&SplitCommandLine);
-  if (dladdr(probe, &info) && info.dli_fname) return info.dli_fname;
-  if (dladdr(reinterpret_cast<void *>(&SplitCommandLine), &info) && info.dli_fname)
+  Dl_info info{}, own{};
+  if (module && dladdr(module, &info) && info.dli_fname &&
+      !(dladdr(reinterpret_cast<void *>(&SplitCommandLine), &own) && own.dli_fbase == info.dli_fbase))
     return info.dli_fname;
-  return std::string();
+  return CoreModuleFile();
 }
 
 }  // namespace

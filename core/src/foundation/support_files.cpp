@@ -5,7 +5,6 @@
 // $XDG_DATA_HOME, local application data $XDG_CACHE_HOME, the application data of all
 // users the first folder of $XDG_DATA_DIRS, documents $XDG_DOCUMENTS_DIR.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "platform/module_files/module_files.h"
 #include "res_string.h"
 #include "system_services.h"
 #include "vfile.h"
@@ -57,17 +57,8 @@ void SetFolderFromOs(int id, const std::string &os, bool create) {
 }
 
 std::string ProgramFolder() {
-  Dl_info info;
-  if (::dladdr(reinterpret_cast<void *>(&InitUserFolders), &info) && info.dli_fname) {
-    std::string p = info.dli_fname;
-    std::size_t slash = p.rfind('/');
-    if (slash != std::string::npos) return p.substr(0, slash + 1);
-  }
-  char exe[4096];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return std::string();
-  exe[n] = 0;
-  std::string p = exe;
+  std::string p = CoreModuleFile();
+  if (p.empty()) p = ProgramFile();
   return p.substr(0, p.rfind('/') + 1);
 }
 

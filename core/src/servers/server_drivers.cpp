@@ -9,6 +9,7 @@
 
 #include "error_stack.h"
 #include "mbstring.h"
+#include "platform/module_files/module_files.h"
 #include "res_string.h"
 #include "server_layer.h"
 #include "server_text_charset.h"
@@ -36,11 +37,9 @@ std::string ProgramFolder() {
     if (f.back() != '/') f += '/';
     return f;
   }
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  path[n] = '\0';
-  std::string p(path);
+  // Beside the program in bin/ (not the core module's folder: the drivers are the
+  // program's, whichever way it links the core).
+  const std::string p = ProgramFile();
   std::size_t slash = p.rfind('/');
   return slash == std::string::npos ? "./" : p.substr(0, slash + 1);
 }

@@ -58,6 +58,11 @@ int StepIndex(const std::string &name) {
 
 ProcessResult RunLauncher(const std::string &args, const std::string &input,
                           const std::string &env, const std::string &folder) {
+  return RunProgram(std::string(CV_BINARY_DIR) + "/bin/zodavozi", args, input, env, folder);
+}
+
+ProcessResult RunProgram(const std::string &program, const std::string &args, const std::string &input,
+                         const std::string &env, const std::string &folder) {
   static int serial = 0;
   std::string base = cvtest::TempDir() + "/launch" + std::to_string(::getpid()) + "_" +
                      std::to_string(++serial);
@@ -66,9 +71,8 @@ ProcessResult RunLauncher(const std::string &args, const std::string &input,
     in << input;
   }
   std::string cd = folder.empty() ? cvtest::TempDir() : folder;
-  std::string command = "cd '" + cd + "' && env " + env + " '" + std::string(CV_BINARY_DIR) +
-                        "/bin/zodavozi' " + args + " < '" + base + ".in' > '" + base +
-                        ".out' 2> '" + base + ".err'";
+  std::string command = "cd '" + cd + "' && env " + env + " '" + program + "' " + args + " < '" + base +
+                        ".in' > '" + base + ".out' 2> '" + base + ".err'";
   ProcessResult r;
   int status = std::system(command.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,55 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
   ASSERT_NE(log.find("symbol `"), std::string::npos) << "no account of the bindings";
   for (const char *function : {"ucnv_open", "u_isupper", "u_toupper"})
     EXPECT_EQ(log.find(std::string("symbol `") + function), std::string::npos) << function;
+}
+
+// The launcher finds what lives beside it (the resource file and the support files in lib/,
+// the server drivers in bin/) from the file it runs from, not from the name it was started
+// by nor the working folder: started through links in other folders, by a relative link,
+// a link to a link, and a bare name found on PATH, from a working folder of its own.
+TEST(Launcher, FindsItsFilesWhenStartedThroughALinkFromAnotherFolder) {
+  namespace fs = std::filesystem;
+  const fs::path program = fs::path(CV_BINARY_DIR) / "bin" / "zodavozi";
+  const fs::path links = cvtest::FreshFolder("launcher-links");
+  const std::string work = cvtest::FreshFolder("launcher-links-work");
+  fs::create_directories(links / "deeper");
+  fs::create_symlink(program, links / "zv");
+  fs::create_symlink(fs::relative(program, links / "deeper"), links / "deeper" / "zv-relative");
+  fs::create_symlink(links / "zv", links / "deeper" / "zv-chained");
+  // An empty script: the scripted server driver answers nothing, but it must be found.
+  cvtest::WriteWhole(work + "/empty-script.txt", "");
+  const char *path = std::getenv("PATH");
+  const std::string onPath = "PATH='" + (links / "deeper").string() + ":" + (path ? path : "") + "'";
+  const std::string input =
+      "Print ProgramDirectory$()\n"
+      "Print CoordSysName$(\"CoordSys Earth Projection 8, 104, \"\"m\"\", -75, 0, 0.9996, 500000, 0\")\n"
+      "Print Server_Connect(\"SCRIPTED\", \"SCRIPT=empty-script.txt\")\n";
+  struct Start {
+    std::string program, env;
+  } starts[] = {
+      {(links / "zv").string(), ""},
+      {(links / "deeper" / "zv-relative").string(), ""},
+      {(links / "deeper" / "zv-chained").string(), ""},
+      {"zv-relative", onPath},
+  };
+  for (const Start &start : starts) {
+    SCOPED_TRACE(start.program);
+    auto r = apptest::RunProgram(start.program, "", input, start.env, work);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::istringstream lines(r.out);
+    std::string folder, coordSys, connection;
+    std::getline(lines, folder);
+    std::getline(lines, coordSys);
+    std::getline(lines, connection);
+    // The program's folder is lib/ beside bin/ (where the resource file was read from).
+    ASSERT_FALSE(folder.empty()) << r.out;
+    EXPECT_EQ(folder.back(), '/') << folder;
+    EXPECT_TRUE(fs::equivalent(folder, fs::path(CV_BINARY_DIR) / "lib")) << folder;
+    // The name comes from the projection file there.
+    EXPECT_EQ(coordSys, "WGS 84 / UTM zone 18N");
+    EXPECT_EQ(connection, "1");
+  }
 }
 
 // ---- Dialogs answered from a file (--answers) ------------------------------------------------

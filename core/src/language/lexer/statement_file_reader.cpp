@@ -1,7 +1,6 @@
 // Reading statements from a file: lines through the virtual file layer, header and
 // comment lines skipped, Include of other files (suspending the including one) and
 // Define macros expanded by the scanner.
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "paths.h"
+#include "platform/module_files/module_files.h"
 #include "statement_files.h"
 #include "vfile.h"
 
@@ -69,12 +69,11 @@ std::string ProgramFolderForIncludes() {
     if (f.back() != '/') f += '/';
     return f;
   }
-  // Before the known folders are set up: the folder this library was loaded from, which
-  // is where they would put it.
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void *>(&ProgramFolderForIncludes), &info) && info.dli_fname) {
+  // Before the known folders are set up: the core module's folder, which is where they
+  // would put it.
+  if (const std::string core = CoreModuleFile(); !core.empty()) {
     char text[kMaxPath];
-    if (PathFromOs(info.dli_fname, text, sizeof text)) return FolderOf(text);
+    if (PathFromOs(core.c_str(), text, sizeof text)) return FolderOf(text);
   }
   return std::string();
 }
