@@ -10,7 +10,7 @@ start touches a hundred pages of code instead of some three hundred and fifty sp
 seven megabytes. A name that no longer exists costs nothing; one missing only lies
 elsewhere. Run it again after large changes to the start:
 
-    scripts/list_start_functions.py [--launcher build/rel/bin/zodavozi]
+    scripts/list_start_functions.py [--launcher build/rel/bin/zodavozi] [--keep]
 """
 import argparse
 import os
@@ -50,13 +50,17 @@ def run_once(launcher, env, names, seen):
             if kind == "ob":
                 current = objects.get(number, "")
                 continue
-            ours = current and ("libcvcore" in current or os.path.basename(current) == os.path.basename(launcher))
+            # The core is in libcvcore.so or, linked into the launcher, in the launcher (whose
+            # code callgrind may name "???").
+            ours = current and ("libcvcore" in current or current == "???" or
+                                os.path.basename(current) == os.path.basename(launcher))
             name = functions.get(number)
             if not ours or not name:
                 continue
             base = re.split(r"[.']", name)[0]
-            # Static initialisers are laid out together by the linker already.
-            if base.startswith("_GLOBAL__sub_I") or base == "main" or base in seen:
+            # Static initialisers are laid out together by the linker already; code without a
+            # name (given by its address) has no section to place.
+            if base.startswith(("_GLOBAL__sub_I", "0x")) or base == "main" or base in seen:
                 continue
             seen.add(base)
             names.append(base)
@@ -66,11 +70,21 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launcher", default=os.path.join(here, "..", "build", "rel", "bin", "zodavozi"))
+    parser.add_argument("--keep", action="store_true", help="keep the names listed before as well")
     args = parser.parse_args()
     names = executed_functions(os.path.abspath(args.launcher))
     if len(names) < 100:
         sys.exit(f"only {len(names)} functions found: is {args.launcher} the release build?")
     path = os.path.join(here, "..", "cmake", "start_functions.txt")
+    # The names listed before stay, after those found now: a build links the core both into
+    # the launcher and into libcvcore.so, whose copies of a function may differ in name.
+    if args.keep and os.path.exists(path):
+        found = set(names)
+        for line in open(path):
+            name = line.strip()
+            if name and not name.startswith(("#", "0x")) and name not in found:
+                found.add(name)
+                names.append(name)
     with open(path, "w") as f:
         f.write("# The core's functions a short run executes (scripts/list_start_functions.py).\n")
         f.write("\n".join(names) + "\n")
