@@ -77,6 +77,9 @@ void AppendResourceIndex(std::string *bytes) {
   std::vector<std::pair<unsigned, std::size_t>> texts;
   std::vector<ResourceBlockLines> blocks;
   ScanResourceLines(bytes->data(), bytes->size(), &texts, &blocks);
+  // (A kind with a blank or a line feed cannot come from a head line; the check is cheap.)
+  for (const ResourceBlockLines &b : blocks)
+    if (b.kind.find_first_of(" \n") != std::string::npos) return;
   std::stable_sort(texts.begin(), texts.end(),
                    [](const auto &a, const auto &b) { return a.first < b.first; });
   // The line of the last text of each id.
@@ -101,9 +104,6 @@ void AppendResourceIndex(std::string *bytes) {
     index += "#B " + b.kind + ' ' + std::to_string(b.id) + ' ' + std::to_string(b.head) + ' ' +
              std::to_string(b.begin) + ' ' + std::to_string(b.end) + '\n';
   const std::size_t size = bytes->size() + index.size() + kTrailer;
-  // (A kind with a blank or a line feed cannot come from a head line; the check is cheap.)
-  for (const ResourceBlockLines &b : blocks)
-    if (b.kind.find_first_of(" \n") != std::string::npos) return;
   if (size > kLargest) return;
   index += "#I ";
   for (std::size_t v : {textsAt, lines.size(), blocksAt, blocks.size(), size}) {

@@ -62,7 +62,8 @@ ProcessResult RunLauncher(const std::string &args, const std::string &input,
 }
 
 ProcessResult RunProgram(const std::string &program, const std::string &args, const std::string &input,
-                         const std::string &env, const std::string &folder) {
+                         const std::string &env, const std::string &folder,
+                         const std::string &outputPath) {
   static int serial = 0;
   std::string base = cvtest::TempDir() + "/launch" + std::to_string(::getpid()) + "_" +
                      std::to_string(++serial);
@@ -71,12 +72,13 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
     in << input;
   }
   std::string cd = folder.empty() ? cvtest::TempDir() : folder;
+  const std::string out = outputPath.empty() ? base + ".out" : outputPath;
   std::string command = "cd '" + cd + "' && env " + env + " '" + program + "' " + args + " < '" + base +
-                        ".in' > '" + base + ".out' 2> '" + base + ".err'";
+                        ".in' > '" + out + "' 2> '" + base + ".err'";
   ProcessResult r;
   int status = std::system(command.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadFile(base + ".out");
+  if (outputPath.empty()) r.out = ReadFile(base + ".out");
   r.err = ReadFile(base + ".err");
   return r;
 }

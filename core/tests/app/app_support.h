@@ -23,8 +23,10 @@ struct ProcessResult {
 // the shell), the environment additions ("NAME=value ...") and the standard input.
 ProcessResult RunLauncher(const std::string &args, const std::string &input,
                           const std::string &env = "", const std::string &folder = "");
-// The same with the program named (a path, or a bare name the shell finds on PATH).
+// The same with the program named (a path, or a bare name the shell finds on PATH); its
+// standard output goes to outputPath when one is given (then out stays empty).
 ProcessResult RunProgram(const std::string &program, const std::string &args, const std::string &input,
-                         const std::string &env = "", const std::string &folder = "");
+                         const std::string &env = "", const std::string &folder = "",
+                         const std::string &outputPath = "");
 
 }  // namespace apptest

@@ -1,7 +1,6 @@
 // The launcher as a user runs it: statements on standard input, documents on the
 // command line, and the exit status that scripts rely on.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,17 +50,10 @@ TEST(Launcher, DialogAlterationsAreFreedAtTheEnd) {
 // Output that cannot be written fails the run: a script must not take a batch whose
 // results were lost for a good one.
 TEST(Launcher, OutputThatCannotBeWrittenFailsTheRun) {
-  const std::string home = cvtest::TempDir() + "/full_home";
-  std::filesystem::create_directories(home);
-  const std::string run = "cd '" + cvtest::TempDir() + "' && echo 'Print 1' | env HOME='" + home +
-                          "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home +
-                          "/data' '" + std::string(CV_BINARY_DIR) + "/bin/zodavozi' > ";
-  int status = std::system((run + "/dev/null").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  status = std::system((run + "/dev/full").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  EXPECT_EQ(apptest::RunProgram(launcher, "", "Print 1\n", "", "", "/dev/null").status, 0);
+  const auto r = apptest::RunProgram(launcher, "", "Print 1\n", "", "", "/dev/full");
+  EXPECT_EQ(r.status, 1) << r.err;
 }
 
 TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
