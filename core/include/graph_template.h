@@ -13,6 +13,10 @@ namespace cv {
 // The path of the template named: the file as named, else one of that name in the
 // templates folder. False when neither exists.
 bool FindGraphTemplate(const std::string &name, std::string *path);
+// The folder of the templates that come with the program (ending in '/'): GraphTemplates/
+// in the program's folder, else share/corvane/GraphTemplates/ beside it; the first when
+// neither is there.
+std::string GraphTemplatesFolder();
 // Gives the graph window the template's settings. Without restore the graph keeps its
 // own titles (the chart's and the axes'); linked makes the graph follow the selection
 // (Link Selection); seriesInColumns is kept for the workspace. 0 on failure (posted:

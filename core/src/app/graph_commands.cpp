@@ -901,7 +901,7 @@ int RunCreateGraphCommand() {
   } release{&w};
   char folder[kMaxPath] = "";
   if (!GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder) || !folder[0])
-    strcpyn(folder, LoadResString(kTextTemplatesFolder), sizeof folder);
+    strcpyn(folder, GraphTemplatesFolder().c_str(), sizeof folder);
   w.folder = folder;
   if (!w.folder.empty() && w.folder.back() != '/') w.folder += '/';
   if (GraphFolderEntries(w.folder, true).empty()) {

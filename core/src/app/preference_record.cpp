@@ -19,6 +19,7 @@
 #include "fonts.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "graph_template.h"
 #include "preferences.h"
 #include "res_string.h"
 #include "style_clause.h"
@@ -130,8 +131,8 @@ std::string ProgramFolderPlus(const char *tail) {
 }
 
 // A support folder named by a text: where the support-file search finds it, else the
-// program folder followed by the name.
-std::string SupportFolder(unsigned textId) {
+// folder given, else the program folder followed by the name.
+std::string SupportFolder(unsigned textId, const std::string &otherwise = std::string()) {
   const char *name = ResText(textId);
   if (!name || !*name) return ProgramFolderPlus(nullptr);
   char found[kMaxPath];
@@ -143,7 +144,7 @@ std::string SupportFolder(unsigned textId) {
     if (path.back() != '/') path += '/';
     return path;
   }
-  return ProgramFolderPlus(name);
+  return otherwise.empty() ? ProgramFolderPlus(name) : otherwise;
 }
 
 void PutFontStyle(unsigned char *s, const FontStyle &font) { PackPreferenceFont(font, s); }
@@ -443,7 +444,7 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   PutText(s, 512, 256, ProgramFolderPlus(ResText(kTextProgramsFolder)).c_str());
   PutText(s, 4866, 256, ProgramFolderPlus(ResText(kTextSupportFolder)).c_str());
   PutText(s, 5634, 256, SupportFolder(kTextThemeTemplateFolder).c_str());
-  PutText(s, 6658, 256, SupportFolder(kTextGraphTemplateFolder).c_str());
+  PutText(s, 6658, 256, SupportFolder(kTextGraphTemplateFolder, GraphTemplatesFolder()).c_str());
 
   // Section 12: cartographic legend fonts, border pen and texts. The session's own record
   // gets its fonts when it is first read (FillPendingLegendFonts): they name installed

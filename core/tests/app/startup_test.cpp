@@ -226,9 +226,12 @@ TEST(PreferenceDefaults, StylesFontsSymbolsAndFolders) {
   // Folders of section 11: the program folder followed by the folder texts.
   std::string program = Folder(cv::kFolderProgram);
   struct FolderCase { int position; const char *tail; };
-  const FolderCase folders[] = {{512, "Tools/"}, {5634, "ThemeTemplates/"}, {6658, "GraphTemplates/"}};
+  const FolderCase folders[] = {{512, "Tools/"}, {5634, "ThemeTemplates/"}};
   for (const FolderCase &c : folders)
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(section(11) + c.position)), program + c.tail) << c.position;
+  // The graph templates that come with the program: in the build tree's share folder.
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(section(11) + 6658)),
+            std::string(CV_BINARY_DIR) + "/share/corvane/GraphTemplates/");
 }
 
 // --- Per-user set-up -----------------------------------------------------------------------------

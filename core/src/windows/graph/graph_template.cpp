@@ -85,7 +85,29 @@ int GraphTemplateGate(void *) {
   return 0;
 }
 
+bool GraphFolderExists(const std::string &folder) { return IsDirectory(folder.c_str()) != 0; }
+
 }  // namespace
+
+std::string GraphTemplatesFolder() {
+  char program[kMaxPath] = "";
+  if (GetFolderPath(kFolderProgram, program, sizeof program) && program[0]) {
+    std::string base = program;
+    if (base.back() != '/') base += '/';
+    // Beside the program's own files, else in the share folder beside its folder (lib/),
+    // where the build tree and an installation keep them.
+    const std::string beside = base + LoadResString(kTextGraphTemplatesFolder);
+    if (GraphFolderExists(beside)) return beside;
+    const std::string shared = base + "../share/corvane/" + LoadResString(kTextGraphTemplatesFolder);
+    if (GraphFolderExists(shared)) {
+      char normal[kMaxPath] = "";
+      strcpyn(normal, shared.c_str(), sizeof normal);
+      return NormalizePath(normal) ? std::string(normal) + "/" : shared;
+    }
+    return beside;
+  }
+  return LoadResString(kTextGraphTemplatesFolder);
+}
 
 bool IsApplyingGraphTemplate() { return g_applyingGraphTemplate; }
 
@@ -120,7 +142,7 @@ bool FindGraphTemplate(const std::string &name, std::string *path) {
   GetDefaultDirectory(kKindGraphTemplate, folder, sizeof folder);
   std::string base = folder;
   if (!base.empty() && base.back() != '/') base += '/';
-  if (base.empty()) base = LoadResString(kTextGraphTemplatesFolder);
+  if (base.empty()) base = GraphTemplatesFolder();
   const std::size_t slash = given.find_last_of('/');
   const std::string file = slash == std::string::npos ? given : given.substr(slash + 1);
   return GraphTemplateFileExists(base + file, path);
