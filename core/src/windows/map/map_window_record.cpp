@@ -80,6 +80,12 @@ void ReadClientSize(FwObject window, MapWindowRecord *map) {
   map->clientHeight = c[3] - c[1] > 0 ? c[3] - c[1] : 1;
 }
 
+// Whether new maps show scroll bars: a preference.
+bool MapScrollBarsPreferred() {
+  std::int16_t shown = 0;
+  return GetPreference(&shown, kPrefMap, 44, 2) && shown != 0;
+}
+
 int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->window = window;
   map->zoom = 1.0;
@@ -93,6 +99,7 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   // So does autoscroll: the first of the two bytes of its preference.
   std::uint8_t autoscroll[2] = {0, 0};
   if (GetPreference(autoscroll, kPrefMap, 338, 2)) map->autoscroll = autoscroll[0] ? 1 : 0;
+  map->scrollBars = MapScrollBarsPreferred() ? 1 : 0;
   map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!map->cosmetic) return 0;
   map->cosmetic->displayMode = kLayerDisplayGraphic;
@@ -265,6 +272,7 @@ FwObject CreateMapWindow(LinkedList *layers, const int rect[4]) {
   args.title = "";
   args.type = kWinMap;
   args.typeRecord = map;
+  args.vertical = args.horizontal = MapScrollBarsPreferred() ? 1 : 0;
   FwObject window = CreateAppWindow(&args);
   if (!window) {
     map->layers = LinkedList{};  // the caller still owns the layers
