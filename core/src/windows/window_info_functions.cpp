@@ -22,6 +22,7 @@
 #include "ruler_window.h"
 #include "units.h"
 #include "window_snap_state.h"
+#include "workspace_writer.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -245,6 +246,14 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       if (type == kWinBrowser) {
         std::string text;
         if (!WriteBrowserWindowStatements(w, &text)) return 0;
+        SlotText(slot, text.c_str());
+        return 1;
+      }
+      // The other windows (graphs, legends, the tool windows): the statements of the
+      // window copy, as the clipboard gets them.
+      if (w && type != kWinFrame && type != kWinLexaform && type != kWinReserved5) {
+        std::string text;
+        if (!ComposeWindowWorkspaceText(w, 0, &text)) return 0;
         SlotText(slot, text.c_str());
         return 1;
       }

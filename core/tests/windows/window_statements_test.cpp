@@ -153,7 +153,7 @@ TEST_F(WindowStatements, CloseWindowClosesDocumentWindows) {
 
 TEST_F(WindowStatements, WindowsNotBuiltSaySo) {
   const char *statements[] = {
-      "Open Window Info", "Close Window Info", "Set Window Info Width 2",
+      "Open Window Help", "Close Window Help", "Set Window Help Width 2",
       "Set Window 1003 Font (\"Arial\", 0, 9, 0)",
   };
   for (const char *s : statements) {

@@ -2,8 +2,8 @@
 // show state, Show/Hide, Front, SysMenuClose, Time, the display quality of maps: Enhanced
 // and Smooth), the old Show/Hide forms, Set Next
 // Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
-// Windows whose layer is not built (Info, legends, statistics, help) answer
-// "not available yet"; the Lexaform window is the terminal, which is always open.
+// The help window answers "not available yet"; the Lexaform window is the terminal, which
+// is always open.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +15,12 @@
 #include "close_prompts.h"
 #include "command_info.h"
 #include "error_stack.h"
+#include "info_window.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "language/statements/statements_internal.h"
 #include "memory_handle.h"
+#include "open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "program_notifiers.h"
 #include "programs.h"
@@ -117,7 +119,7 @@ int ParseTarget(WindowTarget *t) {
     case 1003: t->window = CreateMessageWindow(); t->type = kWinMessage; return t->window != 0;
     case 1001: t->type = kWinReserved5; return 1;
     case 1007: t->window = CreateRulerWindow(nullptr); t->type = kWinRuler; return t->window != 0;
-    case 1008: t->type = kWinInfo; return 1;
+    case 1008: t->window = CreateInfoWindow(nullptr); t->type = kWinInfo; return t->window != 0;
     case 1009: t->window = CreateThemeLegendWindow(); t->type = kWinThemeLegend; return t->window != 0;
     case 1010: t->window = CreateStatisticsWindow(); t->type = kWinStatistics; return t->window != 0;
     default: break;
@@ -131,9 +133,7 @@ int ParseTarget(WindowTarget *t) {
   return 1;
 }
 
-bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinInfo;
-}
+bool NotBuiltToolWindow(int type) { return type == kWinReserved5; }
 
 const char *ToolWindowName(int type) {
   switch (type) {
@@ -168,7 +168,7 @@ int RunOpenWindowStatement(int) {
     case kWinLexaform:
       ShowLexaformWindow(1);
       return GetLexaformWindow() != 0;
-    case kWinStatistics: case kWinThemeLegend: ShowToolWindow(t.window, 1); return 1;
+    case kWinStatistics: case kWinThemeLegend: case kWinInfo: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -210,8 +210,9 @@ int RunCloseWindowStatement(int) {
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
     case kWinRuler: case kWinStatistics: ShowToolWindow(t.window, 0); return 1;
-    case kWinThemeLegend: {
-      // The Theme Legend window only hides; a Create Legend window closes.
+    case kWinThemeLegend: case kWinInfo: {
+      // The Theme Legend window only hides; a Create Legend window closes. The Info
+      // window writes its pending edits back and hides.
       WindowEvent e{};
       e.code = kEvClose;
       DispatchWindowEvent(t.window, &e);
@@ -319,6 +320,9 @@ int RunSetWindowStatement(int) {
   FontStyle font{};
   bool hasFont = false;
   SmoothingClauses smoothing;
+  char infoTable[32] = "";
+  std::int32_t infoRow = 0;
+  bool hasInfoRow = false;
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -427,6 +431,11 @@ int RunSetWindowStatement(int) {
       NextToken();
       if (!ExpectKeyword(kKwPan)) { ok = 0; break; }
       smartPan = ParseOnOff(1) ? 1 : 0;
+    } else if (id == kKwTable && (t.type == kWinInfo || t.type == kTypeUnknown)) {
+      // Table name Rec n: the Info window shows that row.
+      NextToken();
+      if (!ParseFromTableName(infoTable) || !ExpectKeyword(kKwRec) || !ParseLongClause(&infoRow)) { ok = 0; break; }
+      hasInfoRow = true;
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
@@ -466,6 +475,18 @@ int RunSetWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return finish(0);
   }
+  TableRecord *infoRowTable = nullptr;
+  if (hasInfoRow) {
+    if (t.type != kWinInfo) {
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+      return finish(0);
+    }
+    infoRowTable = FindTable(infoTable);
+    if (!infoRowTable) {
+      PostError(4, kMsgTableNotOpen, infoTable, nullptr);
+      return finish(0);
+    }
+  }
   if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
     PostError(4, kMsgStateNotAllowed, nullptr, nullptr);
     return finish(0);
@@ -494,6 +515,7 @@ int RunSetWindowStatement(int) {
   }
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
+  if (infoRowTable) SetInfoWindowRow(infoRowTable, static_cast<std::uint32_t>(infoRow < 0 ? 0 : infoRow), 1, 0);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
   if (scrollBars >= 0) {
     if (MapWindowRecord *map = GetMapRecord(t.window)) {

@@ -17,6 +17,7 @@
 #include "label_placement.h"
 #include "map_tools.h"
 #include "map_window.h"
+#include "object_info_dialog.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "object_extent.h"
@@ -208,6 +209,12 @@ int MapMenuCommand(long id) {
     FwObject front = GetFrontWindow();
     if (MapWindowRecord *map = GetMapRecord(front)) return HandleMapCommand(front, static_cast<int>(id), map) > 0;
   }
+  // Get Info: the selected object's dialog when a map is in front.
+  if (id == kMapCommandGetInfo) {
+    FwObject front = GetFrontWindow();
+    if (MapWindowRecord *map = GetMapRecord(front))
+      return HandleMapCommand(front, static_cast<int>(id), map) != 0 || GetErrorCode() == 0;
+  }
   return kMenuCommandNotMine;
 }
 
@@ -302,6 +309,7 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
     case kMapCommandAutoLabel: return RunAutoLabelCommand(window, map);
     case kMapCommandClear: return RunMapClearCommand(window);
     case kMapCommandReshape: return SetReshapeMode(window, !IsReshapeMode(map));
+    case kMapCommandGetInfo: return ShowSelectedObjectInfo(window);
     default: return -1;
   }
 }

@@ -25,8 +25,11 @@
 #include "label_style_dialog.h"
 #include "map_tools.h"
 #include "object_operations.h"
+#include "object_processing.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
 #include "text_style_dialog.h"
@@ -825,6 +828,35 @@ int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {
   UnlockObject(handle);
   FreeObject(&handle);
   return 1;
+}
+
+int ShowSelectedObjectInfo(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return -1;
+  // One selected row of a table the map shows: the editable layer when it shows it,
+  // else the first layer that does.
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows) || RowIdListCount(&rows.rows) != 1) return 0;
+  LayerRecord *layer = map->editable && map->editable->table == rows.table ? map->editable : nullptr;
+  for (int i = 0; !layer && i < GetMapLayerCount(map); ++i) {
+    LayerRecord *l = GetMapLayer(map, i);
+    if (l && l->table == rows.table) layer = l;
+  }
+  if (!layer) return 0;
+  RowIdCursor ids{};
+  const std::int32_t id = RowIdListNext(&rows.rows, 1, &ids);
+  RowCursor cursor;
+  if (id < 1 || !RowCursorOpen(&cursor, layer->table)) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  const bool read = NewObject(&handle, &o, kObjPoint, 0) && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, o);
+  RowCursorClose(&cursor);
+  if (read) {
+    o->rowId = static_cast<std::uint32_t>(id);
+    ShowObjectInfo(window, layer, o, (layer->flags & kLayerEditable) ? 1 : 0, 1);
+  }
+  if (handle) FreeObject(&handle);
+  return read ? 1 : 0;
 }
 
 }  // namespace cv

@@ -23,6 +23,7 @@
 #include "row_fetch.h"
 #include "text_output.h"
 #include "value.h"
+#include "window_export.h"
 #include "windows/browser/browser_row_commands.h"
 #include "windows/windows_internal.h"
 
@@ -161,9 +162,8 @@ void ShowInfoValues(InfoWindowRecord *rec) {
   rec->editsMarked = 0;
 }
 
-void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
-  FwObject target = GetOffscreenTarget(window);
-  if (!target) return;
+// The lines, then the footer along the bottom of a target height pixels high.
+void DrawInfoInto(FwObject target, InfoWindowRecord *rec, int height) {
   ClearDrawTarget(target, GetInterfaceColour(18));
   FontStyle font = rec->font;
   font.foreColor = GetInterfaceColour(21);
@@ -174,11 +174,32 @@ void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
   int y = 2;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i, y += rec->lineStep)
     TextOutEx(target, 3, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
+  if (!lines.empty())
+    TextOutEx(target, 3, height - rec->lineStep, lines.back().c_str(), static_cast<int>(lines.back().size()));
+}
+
+void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
+  FwObject target = GetOffscreenTarget(window);
+  if (!target) return;
   int client[4] = {0, 0, 0, 0};
   GetWindowClientRect(window, client);
-  if (!lines.empty())
-    TextOutEx(target, 3, client[3] - client[1] - rec->lineStep, lines.back().c_str(),
-              static_cast<int>(lines.back().size()));
+  DrawInfoInto(target, rec, client[3] - client[1]);
+}
+
+// Save Window and printing: what the window shows, over the export rectangle.
+int DrawInfoForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *, void *) {
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec) return 0;
+  int height = 0;
+  if (exportRect) {
+    height = exportRect->y2 - exportRect->y1 + 1;
+  } else {
+    int client[4] = {0, 0, 0, 0};
+    GetWindowClientRect(window, client);
+    height = client[3] - client[1];
+  }
+  DrawInfoInto(target, rec, height);
+  return 1;
 }
 
 void Repaint(FwObject window) {
@@ -717,6 +738,9 @@ int HandleInfoTool(FwObject window, WindowEvent *event) {
   return 1;
 }
 
-void InstallInfoWindow() { SetWindowTypeHandler(kWinInfo, HandleInfoEvent); }
+void InstallInfoWindow() {
+  SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
+  SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
+}
 
 }  // namespace cv

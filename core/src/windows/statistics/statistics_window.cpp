@@ -16,6 +16,7 @@
 #include "queries.h"
 #include "res_string.h"
 #include "row_fetch.h"
+#include "statement_files.h"
 #include "statistics_window.h"
 #include "table_hooks.h"
 #include "text_output.h"
@@ -224,6 +225,17 @@ int HandleStatisticsEvent(FwObject window, WindowEvent *event, void **typeRecord
   }
 }
 
+// The Window menu's Statistics command shows the window, or hides it when it shows.
+constexpr long kCommandStatisticsWindow = 607;
+
+int StatisticsMenuCommand(long id) {
+  if (id != kCommandStatisticsWindow) return kMenuCommandNotMine;
+  FwObject window = CreateStatisticsWindow();
+  if (!window) return 0;
+  ShowToolWindow(window, -1);
+  return 1;
+}
+
 }  // namespace
 
 StatisticsRecord *GetStatisticsRecord(FwObject window) {
@@ -363,6 +375,7 @@ void InstallStatisticsWindow() {
   SetTableEngineHooks(h);
   g_previousSelectionHook = GetSelectionChangeHook();
   SetSelectionChangeHook(SelectionChanged);
+  AddMenuCommandHandler(StatisticsMenuCommand);
 }
 
 }  // namespace cv
