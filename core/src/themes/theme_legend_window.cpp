@@ -1,5 +1,6 @@
 // Theme legend windows. The floating Theme Legend window shows the legends of the front
-// map; a window of Create Legend shows those of the map it was made for, is linked to that
+// map, or the legend of the front graph made without a template; a window of Create
+// Legend shows those of the map (or graph) it was made for, is linked to that
 // map so that every redraw of the map (a theme made, changed or removed, a layer removed or
 // hidden) lays it out again, and closes with it. A Create Legend window made while its map
 // is the next document's parent is the map's child: it sizes itself to its legends, and
@@ -19,6 +20,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "graph_window.h"
 #include "map_print.h"
 #include "map_window.h"
 #include "platform/framework/fw_window_services.h"
@@ -59,6 +61,14 @@ ThemeLegendWindowRecord *RecordOf(FwObject window) {
 MapWindowRecord *SourceMap(const ThemeLegendWindowRecord *r) {
   return r && r->source && IsWindowInList(r->source) ? GetMapRecord(r->source) : nullptr;
 }
+
+// A graph made without a template shows its own legend in a legend window.
+GraphWindowRecord *PlainGraph(FwObject window) {
+  GraphWindowRecord *g = window && IsWindowInList(window) ? GetGraphRecord(window) : nullptr;
+  return g && !IsKitGraph(g) ? g : nullptr;
+}
+
+GraphWindowRecord *SourceGraph(const ThemeLegendWindowRecord *r) { return r ? PlainGraph(r->source) : nullptr; }
 
 // The map's zoom in a theme's reference unit: charts whose sizes follow the map are drawn
 // at their reference zoom over this.
@@ -108,6 +118,15 @@ void LayoutFor(FwObject target, ThemeLegendWindowRecord *r) {
       r->widestColumn = std::max(r->widestColumn, m.widestColumn);
       any = true;
     }
+  } else if (GraphWindowRecord *g = SourceGraph(r)) {
+    int width = 0, legendHeight = 0;
+    MeasureGraphLegend(target, g, &width, &legendHeight);
+    if (width > 0 && legendHeight > 0) {
+      r->common.contentWidth = width;
+      r->widestColumn = width;
+      height += legendHeight;
+      any = true;
+    }
   }
   if (!any) {
     const FontStyle font = DefaultLegendFont();
@@ -121,10 +140,17 @@ void LayoutFor(FwObject target, ThemeLegendWindowRecord *r) {
   r->common.contentHeight = height;
 }
 
+// The floating window follows the map or plain graph in front; while another kind of
+// window is in front it keeps what it showed, or takes the top map.
 void FollowFrontMap(ThemeLegendWindowRecord *r) {
   if (!r->floating) return;
-  FwObject map = GetTopWindowOfType(kWinMap);
-  r->source = map;
+  const FwObject front = GetFrontDocWindow();
+  if (front && (GetMapRecord(front) || PlainGraph(front))) {
+    r->source = front;
+    return;
+  }
+  if (!r->source || !IsWindowInList(r->source) || !(GetMapRecord(r->source) || PlainGraph(r->source)))
+    r->source = GetTopWindowOfType(kWinMap);
 }
 
 // An embedded window takes the size of its legends, kept inside its map.
@@ -228,14 +254,14 @@ void LegendWindowClosing(FwObject window) {
   record->typeRecord = nullptr;
 }
 
-// A map redrew: the floating window, while shown, follows the map in front.
+// A map or graph redrew: the floating window, while shown, follows the one in front.
 void MapWindowChanged(FwObject window, int type) {
   if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
-  if (type != kWinMap) return;
+  if (type != kWinMap && type != kWinGraph) return;
   FwObject floating = GetSingleWindow(kSingleThemeLegend);
   ThemeLegendWindowRecord *r = RecordOf(floating);
   if (!r || !IsWindowShown(floating)) return;
-  if (r->source == window || GetTopWindowOfType(kWinMap) == window) {
+  if (r->source == window || GetTopWindowOfType(kWinMap) == window || GetFrontDocWindow() == window) {
     Redraw(floating, r);
     InvalidateWindow(floating, nullptr);
   }
@@ -384,6 +410,10 @@ void PaintThemeLegendContent(FwObject target, ThemeLegendWindowRecord *r, const 
     DrawThemeLegend(target, layer->theme, SizeScale(map, layer->theme), &at);
     any = true;
   }
+  if (GraphWindowRecord *g = map ? nullptr : SourceGraph(r)) {
+    DrawGraphLegend(target, g, origin->x, origin->y);
+    any = true;
+  }
   if (!any) {
     const FontStyle font = DefaultLegendFont();
     SelectFontStyle(target, &font);
@@ -407,6 +437,7 @@ void UpdateLegendWindows(FwObject source) {
 }
 
 int WindowHasThemeLegend(FwObject window) {
+  if (PlainGraph(window)) return 1;
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;
   for (int i = 0; i < GetMapLayerCount(map); ++i) {

@@ -1,7 +1,7 @@
 // Set Legend and Create Legend. Set Legend changes the legend settings of theme layers of a
 // map: whether each shows in the legend, its title and subtitle and their fonts, which
 // samples show, the row counts, the number of columns, the sample size, the order of the
-// bins and their labels. Create Legend opens a theme legend window for a map.
+// bins and their labels. Create Legend opens a theme legend window for a map or a graph.
 //
 // Set Legend reads the whole statement first, then applies each Layer section to a copy
 // of its theme and puts the copies in place only when every section succeeded, so that a
@@ -454,8 +454,8 @@ int RunCreateLegendStatement(int) {
     window = static_cast<long>(GetTopWindowOfType(kWinMap));
     type = window ? kWinMap : 0;
   }
-  // Graph windows are not built: only maps have legends here.
-  if (!window || type != kWinMap) {
+  // The legends of a map, or the legend of a graph.
+  if (!window || (type != kWinMap && type != kWinGraph)) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
