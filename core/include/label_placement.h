@@ -84,6 +84,10 @@ int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool
 // The selected labels shown on screen are hidden as edited labels (the Clear command on a
 // label selection); 1 when some label was hidden.
 int HideSelectedMapLabels(FwObject window, MapWindowRecord *map);
+// A selected label dragged by the select tool from one window pixel to another: its anchor
+// moves as far (an edited label of its row, written back with the map); 1 when moved.
+int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, IntPoint from,
+                 IntPoint to);
 // The AutoLabel menu command: AutoLabel of the window with the rules of the last AutoLabel.
 int RunAutoLabelCommand(FwObject window, MapWindowRecord *map);
 // Remembers the rules of an AutoLabel for the menu command.

@@ -53,9 +53,9 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
 // (picked as the tool picks, cycling with control); 1 when an object was found.
 int ShowObjectInfoAt(FwObject window, IntPoint point, int control);
 
-// Get Info of a map window: the dialog of the one selected row's object, through a layer
-// of the map that shows its table (the editable layer first). -1 when the window is no
-// map, 0 when there is not exactly one selected row shown by the map.
+// Get Info of a map window: with one selected label its style dialog; else the dialog of
+// the one selected row's object, through a layer of the map that shows its table (the
+// editable layer first). -1 when the window is no map, 0 when there is neither.
 int ShowSelectedObjectInfo(FwObject window);
 
 }  // namespace cv

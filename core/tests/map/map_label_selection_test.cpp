@@ -9,7 +9,10 @@
 
 #include "label_placement.h"
 #include "map_support.h"
+#include "map_tools.h"
 #include "map_window.h"
+#include "platform/framework/fw_menus.h"
+#include "tool_mouse_support.h"
 #include "window_registry.h"
 
 using namespace maptest;
@@ -90,6 +93,56 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
   const std::string written = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
   EXPECT_NE(written.find("Label Object " + std::to_string(b.row) + " Visibility Off"), std::string::npos)
       << written;
+}
+
+// The same with the select tool's mouse and the menu commands: a click on a label selects
+// it (Shift adds another), Get Info is enabled for one label, a drag of a selected label
+// moves it by as much as the pointer moved, and Clear (the menu command) hides the
+// selected labels while the rows stay.
+TEST_F(MapLabelSelection, TheSelectToolAndTheClearCommandActOnLabels) {
+  toolmouse::ToolClock clock;
+  ASSERT_EQ(RunMap("Set Drag Threshold 0.5"), 1);
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+  cv::SetCurrentMapTool(0);
+  ASSERT_GT(LabelSelectionShown().size(), 3u);
+  const cv::PlacedLabel a = LabelSelectionShown()[0], b = LabelSelectionShown()[1];
+  auto pixel = [](const cv::PlacedLabel &l) {
+    const cv::DblPoint m = LabelSelectionMiddle(l);
+    return cv::IntPoint{static_cast<int>(m.x), static_cast<int>(m.y)};
+  };
+  cv::MapWindowRecord *map = FrontMapRecord();
+  toolmouse::Click(pixel(a));
+  EXPECT_EQ(LabelSelectionInfo(a.row), "TT");
+  EXPECT_EQ(cv::CountSelectedMapLabels(map), 1);
+  EXPECT_TRUE(cv::IsFwMenuCommandEnabled(205));
+  EXPECT_TRUE(cv::IsFwMenuCommandEnabled(207));
+
+  // A drag of the selected label moves it by the pointer's movement.
+  const cv::IntPoint from = pixel(a), to{from.x + 40, from.y + 25};
+  toolmouse::Drag(from, to);
+  const cv::PlacedLabel *moved = nullptr;
+  for (const cv::PlacedLabel &l : LabelSelectionShown())
+    if (l.layer == a.layer && l.row == a.row) moved = &l;
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(moved->edited);
+  EXPECT_NEAR(LabelSelectionMiddle(*moved).x - LabelSelectionMiddle(a).x, 40, 2);
+  EXPECT_NEAR(LabelSelectionMiddle(*moved).y - LabelSelectionMiddle(a).y, 25, 2);
+  EXPECT_EQ(LabelSelectionInfo(a.row), "TT");
+
+  toolmouse::Click(pixel(b), toolmouse::kShift);
+  EXPECT_EQ(cv::CountSelectedMapLabels(map), 2);
+  EXPECT_FALSE(cv::IsFwMenuCommandEnabled(207));
+  const std::string rowsBefore = Eval("TableInfo(states, 8)");
+  ASSERT_EQ(RunMap("Run Menu Command 205"), 1);
+  EXPECT_EQ(LabelSelectionInfo(a.row), "none");
+  EXPECT_EQ(LabelSelectionInfo(b.row), "none");
+  EXPECT_EQ(Eval("TableInfo(states, 8)"), rowsBefore);
+  // A click beside every label empties the label selection.
+  toolmouse::Click(pixel(LabelSelectionShown()[2]));
+  ASSERT_EQ(cv::CountSelectedMapLabels(map), 1);
+  toolmouse::Click(cv::IntPoint{2, 2});
+  EXPECT_EQ(cv::CountSelectedMapLabels(map), 0);
 }
 
 TEST_F(MapLabelSelection, TheAutoLabelCommandLabelsAsTheLastAutoLabelDid) {

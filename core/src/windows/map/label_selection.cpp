@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display_transform.h"
 #include "interpreter.h"
 #include "label_placement.h"
 #include "label_settings.h"
@@ -128,6 +129,28 @@ int HideSelectedMapLabels(FwObject window, MapWindowRecord *map) {
   }
   if (hidden && window && IsWindowInList(window)) RedrawMapWindow(window);
   return hidden ? 1 : 0;
+}
+
+int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, IntPoint from,
+                 IntPoint to) {
+  if (!map || !layer || (from.x == to.x && from.y == to.y)) return 0;
+  const PlacedLabel *label = ShownLabelOfRow(map, layer, row);
+  LayerRecord *owner = nullptr;
+  for (int i = 0; i < GetMapLayerCount(map) && !owner; ++i)
+    if (GetMapLayer(map, i) == layer) owner = GetMapLayer(map, i);
+  if (!label || !owner || !owner->labels) return 0;
+  // The pointer's movement in the layer's coordinates moves the label's anchor as much.
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &owner->tableCs);
+  const IntPoint pixels[2] = {from, to};
+  IntPoint world[2] = {};
+  DisplayToWorldPointsCopy(pixels, world, &ctx, 2);
+  LabelRowEdit edit;
+  edit.given = kLabelEditAnchor;
+  edit.anchor = IntPoint{label->anchor.x + (world[1].x - world[0].x), label->anchor.y + (world[1].y - world[0].y)};
+  ApplyLabelRowEdit(owner->labels, row, edit);
+  if (window && IsWindowInList(window)) RedrawMapWindow(window);
+  return 1;
 }
 
 void SetMapAutoLabelRules(MapWindowRecord *map, bool overlap, bool duplicates) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "status_bar.h"
+#include "label_placement.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "platform/framework/fw_menus.h"
@@ -48,6 +49,7 @@ struct MapMenuFacts {
   bool nodeEditing = false;
   bool reshape = false;
   bool editableLayerDisplayed = true;
+  int selectedLabels = 0;         // selected labels, capped at 2
 };
 
 LayerRecord *FirstLayer(const MapWindowRecord *map) {
@@ -85,6 +87,7 @@ bool IsBaseRegularLayer(const LayerRecord *l) {
 }
 
 void GatherFacts(FwObject window, MapWindowRecord *map, MapMenuFacts *f) {
+  f->selectedLabels = CountSelectedMapLabels(map);
   LayerRecord *editable = MapEditableLayer(map);
   TableRecord *editTable = editable ? editable->table : nullptr;
   if (editable && editTable) {
@@ -161,10 +164,10 @@ void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
     Enable(204, f->notView && (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) ||
                                HasClipboardFormat(kFwClipboardText, nullptr)));
   }
-  // No edited labels in this build: the label parts of 205 and 207 never hold.
-  Enable(205, f->editableSelection && !f->reshape);
+  // Selected labels: Clear hides them, Get Info restyles one.
+  Enable(205, (f->editableSelection && !f->reshape) || f->selectedLabels > 0);
   Enable(206, f->editableSelection);
-  Enable(207, f->showsSelection && f->selectedCount == 1);
+  Enable(207, (f->showsSelection && f->selectedCount == 1) || f->selectedLabels == 1);
 
   Enable(1601, f->simple);
   CheckFwMenuCommand(1601, f->nodeEditing ? 1 : 0);

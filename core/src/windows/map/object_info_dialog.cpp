@@ -22,6 +22,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "help.h"
+#include "label_placement.h"
 #include "label_style_dialog.h"
 #include "map_tools.h"
 #include "object_operations.h"
@@ -833,6 +834,16 @@ int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {
 int ShowSelectedObjectInfo(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return -1;
+  // One selected label: its style dialog.
+  if (CountSelectedMapLabels(map) == 1 && map->labelEdits) {
+    const auto [layer, row] = map->labelEdits->selected.front();
+    if (const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true))
+      for (const PlacedLabel &l : *shown)
+        if (l.layer == layer && l.row == row)
+          return RunLabelStyleDialogAt(window, map, DblPoint{(l.corners[0].x + l.corners[2].x) / 2,
+                                                             (l.corners[0].y + l.corners[2].y) / 2}) >= 0 ? 1 : 0;
+    return 0;
+  }
   // One selected row of a table the map shows: the editable layer when it shows it,
   // else the first layer that does.
   OperationRows rows;

@@ -11,6 +11,7 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "label_placement.h"
 #include "map_tools.h"
 #include "object_info_dialog.h"
 #include "message_box.h"
@@ -527,6 +528,12 @@ int RunMapClearCommand(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return -1;
   if (IsReshapeMode(map)) return DeleteSelectedNodes(window);
+  // Selected labels are hidden, the objects left alone.
+  if (CountSelectedMapLabels(map) > 0) {
+    const int hidden = HideSelectedMapLabels(window, map);
+    if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
+    return hidden;
+  }
   LayerRecord *layer = SelectionEditLayer(window);
   if (!layer) {
     PostError(4, kMsgTableCannotChange, nullptr, nullptr);

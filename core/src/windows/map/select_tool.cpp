@@ -11,6 +11,7 @@
 
 #include "display_transform.h"
 #include "edit_store.h"
+#include "label_placement.h"
 #include "map_tools.h"
 #include "object_info_dialog.h"
 #include "object_operations.h"
@@ -46,6 +47,40 @@ struct SelectDrag {
   int lineType = 0;         // the one selected object's type
 };
 SelectDrag g_drag;
+
+// A press on a selected label: a drag moves it.
+struct LabelDrag {
+  bool tracking = false;
+  bool dragging = false;
+  FwObject window = 0;
+  const LayerRecord *layer = nullptr;
+  std::int32_t row = 0;
+  IntPoint press{};
+  std::uint32_t pressTick = 0;
+};
+LabelDrag g_labelDrag;
+
+// A press of the select tool on a label the window shows: the label is selected (Shift
+// adds it or takes it out), or, when it is selected already, a drag may move it. False
+// when no label lies there.
+bool PressOnLabel(FwObject window, MapWindowRecord *map, IntPoint p, bool shift) {
+  const DblPoint pixel{static_cast<double>(p.x), static_cast<double>(p.y)};
+  const PlacedLabel *label = FindShownLabelAt(map, pixel);
+  if (!label) return false;
+  if (!shift && IsMapLabelSelected(map, label->layer, label->row)) {
+    g_labelDrag = LabelDrag{};
+    g_labelDrag.tracking = true;
+    g_labelDrag.window = window;
+    g_labelDrag.layer = label->layer;
+    g_labelDrag.row = label->row;
+    g_labelDrag.press = p;
+    g_labelDrag.pressTick = GetFwTickHundredths();
+    return true;
+  }
+  SelectMapLabelAt(window, map, pixel, shift);
+  if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
+  return true;
+}
 
 void EndDrag(bool redrawCursor) {
   if (g_drag.window) {
@@ -200,7 +235,15 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
   switch (event->code) {
     case kEvMouseDown: {
       if (g_drag.tracking) EndDrag(true);
+      g_labelDrag = LabelDrag{};
       if (StartHandleDrag(window, p)) return 1;
+      // Labels lie over the objects: a click on one is the label's.
+      if (PressOnLabel(window, map, p, event->shift)) return 1;
+      if (!event->shift && CountSelectedMapLabels(map) > 0) {
+        ClearMapLabelSelection(map);
+        RedrawMapWindow(window);
+        UpdateMapWindowMenus(map, window);
+      }
       MapHit hit;
       if (!PickObjectAtPoint(window, &p, kHitSelectable | kHitObjects, event->control, event->code, &hit, nullptr)) {
         if (!event->shift) ClearSelection();
@@ -237,6 +280,12 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       return 1;
     }
     case kEvMouseMove: {
+      if (g_labelDrag.tracking && g_labelDrag.window == window) {
+        if (!g_labelDrag.dragging &&
+            GetFwTickHundredths() - g_labelDrag.pressTick > static_cast<std::uint32_t>(GetDragThreshold()))
+          g_labelDrag.dragging = true;
+        return 1;
+      }
       if (!g_drag.tracking || g_drag.window != window) return 1;
       if (!g_drag.dragging) {
         // Movement within the drag threshold after the press is a shaky click.
@@ -264,6 +313,12 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       return 1;
     }
     case kEvMouseUp: {
+      if (g_labelDrag.tracking && g_labelDrag.window == window) {
+        const LabelDrag drag = g_labelDrag;
+        g_labelDrag = LabelDrag{};
+        if (drag.dragging) MoveMapLabel(window, map, drag.layer, drag.row, drag.press, p);
+        return 1;
+      }
       if (!g_drag.tracking || g_drag.window != window) return 1;
       const bool moved = g_drag.dragging && (p.x != g_drag.anchor.x || p.y != g_drag.anchor.y);
       const IntPoint anchor = g_drag.anchor;
