@@ -1,6 +1,6 @@
 // Theme legend windows in a workspace. A Create Legend window is written right after its
-// map, so that its Create Legend finds that map as the front window and places the legend
-// through WindowID(0): the map's writer is wrapped, and the legend's own writer writes nothing. The floating Theme Legend
+// map or graph, so that its Create Legend finds that window as the front window and places
+// the legend through WindowID(0): the map's and graph's writers are wrapped, and the legend's own writer writes nothing. The floating Theme Legend
 // window keeps the tool windows' writer. Legends embedded in their map belong to the
 // program that made them and are not written.
 #include <cstdio>
@@ -25,19 +25,12 @@ namespace cv {
 namespace {
 
 WindowWorkspaceWriter g_mapWriter = nullptr;
+WindowWorkspaceWriter g_graphWriter = nullptr;
 WindowWorkspaceWriter g_toolWriter = nullptr;
 
-int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
-  if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
-  // The legend settings of each theme layer, once the layers stand where they will.
-  if (MapWindowRecord *map = static_cast<MapWindowRecord *>(record)) {
-    for (int i = 0; i < GetMapLayerCount(map); ++i) {
-      const LayerRecord *layer = GetMapLayer(map, i);
-      if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1, false);
-    }
-  }
-  // Each legend window of the map is made hidden from the map just written, then placed
-  // and shown through WindowID(0), the window Create Legend has just made.
+// Each legend window of the map or graph just written is made hidden from it, then placed
+// and shown through WindowID(0), the window Create Legend has just made.
+void AppendLegendWindows(FwObject window, std::string *out) {
   bool first = true;
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
@@ -54,6 +47,27 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
             " Units \"in\"" + (IsAppWindowShown(a->window) ? " Show\n" : "\n");
   }
   if (!first) *out += "Undim _current_map_or_graph\n";
+}
+
+int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
+  if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
+  // The legend settings of each theme layer, once the layers stand where they will.
+  if (MapWindowRecord *map = static_cast<MapWindowRecord *>(record)) {
+    for (int i = 0; i < GetMapLayerCount(map); ++i) {
+      const LayerRecord *layer = GetMapLayer(map, i);
+      if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1, false);
+    }
+  }
+  AppendLegendWindows(window, out);
+  return 1;
+}
+
+int WriteGraphWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized,
+                          int flags) {
+  const std::size_t before = out->size();
+  if (!g_graphWriter || !g_graphWriter(window, record, out, showState, maximized, flags)) return 0;
+  // A graph its writer left out (of a table the workspace does not keep) takes its legends.
+  if (out->size() > before) AppendLegendWindows(window, out);
   return 1;
 }
 
@@ -68,6 +82,8 @@ int WriteLegendWindow(FwObject window, void *record, std::string *out, int showS
 void InstallThemeLegendWorkspace() {
   WindowWorkspaceWriter previous = SetWindowWorkspaceWriter(kWinMap, WriteMapWithLegends);
   if (previous != WriteMapWithLegends) g_mapWriter = previous;
+  previous = SetWindowWorkspaceWriter(kWinGraph, WriteGraphWithLegends);
+  if (previous != WriteGraphWithLegends) g_graphWriter = previous;
   previous = SetWindowWorkspaceWriter(kWinThemeLegend, WriteLegendWindow);
   if (previous != WriteLegendWindow) g_toolWriter = previous;
 }

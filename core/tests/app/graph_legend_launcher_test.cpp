@@ -1,6 +1,7 @@
 // A graph's legend in the legend windows, through the launcher: the floating Legend window
 // with a graph in front, and a Create Legend window made for a graph, which follows the
-// graph's changes. The pictures Save Window writes tell what each window shows.
+// graph's changes and comes back with it from a workspace. The pictures Save Window writes
+// tell what each window shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +16,7 @@ TEST(GraphLegendLauncher, TheLegendWindowsShowTheLegendOfAGraph) {
   const std::string dir = cvtest::FreshFolder("graph_legend_launcher");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string none = dir + "/none.png", floating = dir + "/floating.png", made = dir + "/made.png",
-                    retitled = dir + "/retitled.png";
+                    retitled = dir + "/retitled.png", workspace = dir + "/graph.wor";
   const std::string statements =
       "Open Table \"" + states + "\" As states\n"
       "Open Window Legend\n"
@@ -31,7 +32,8 @@ TEST(GraphLegendLauncher, TheLegendWindowsShowTheLegendOfAGraph) {
       "legend = FrontWindow()\n"
       "Set Graph Window g Series 2 Title \"Square degrees\"\n"
       "Save Window legend As \"" + retitled + "\" Type \"PNG\"\n"
-      "Print Left$(WindowInfo(g, 15), 10)\n";
+      "Print Left$(WindowInfo(g, 15), 10)\n"
+      "Save Workspace As \"" + workspace + "\"\n";
   auto r = apptest::RunLauncher("-nosplash", statements, "HOME='" + dir + "/home'", dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "1009\nOpen Table\n") << r.err;
@@ -42,6 +44,12 @@ TEST(GraphLegendLauncher, TheLegendWindowsShowTheLegendOfAGraph) {
   EXPECT_NE(a, b) << "the floating window still says it has no legend to show";
   EXPECT_EQ(b, c) << "the two windows show the same legend";
   EXPECT_NE(c, d) << "the legend window did not follow the graph's change";
+  // A workspace makes the legend window again for the graph it writes.
+  auto again = apptest::RunLauncher("-nosplash '" + workspace + "'",
+                                    "Print WindowInfo(FrontWindow(), 3)\nPrint WindowInfo(FrontWindow(), 1)\n",
+                                    "HOME='" + dir + "/home'", dir);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "1009\nLegend of states Graph\n") << again.err;
 }
 
 }  // namespace graph_legend_launcher_test
