@@ -26,6 +26,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "res_string.h"
+#include "statement_files.h"
 #include "text_output.h"
 #include "theme_legend.h"
 #include "theme_record.h"
@@ -346,6 +347,17 @@ FwObject MakeLegendWindow(ThemeLegendWindowRecord *r, const char *title, FwObjec
   return window;
 }
 
+// The Window menu's Legend command shows the Legend window, or hides it when it shows.
+constexpr long kCommandLegendWindow = 606;
+
+int LegendMenuCommand(long id) {
+  if (id != kCommandLegendWindow) return kMenuCommandNotMine;
+  FwObject window = CreateThemeLegendWindow();
+  if (!window) return 0;
+  ShowToolWindow(window, -1);
+  return 1;
+}
+
 }  // namespace
 
 ThemeLegendWindowRecord *GetThemeLegendRecord(FwObject window) { return RecordOf(window); }
@@ -463,6 +475,7 @@ void InstallThemeLegendWindows() {
   legend.layout = AttachedLayout;
   legend.draw = AttachedDraw;
   SetAttachedLegendHooks(legend);
+  AddMenuCommandHandler(LegendMenuCommand);
 }
 
 }  // namespace cv

@@ -51,7 +51,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{605}, kDialog, 5022},
       {{803}, kRuns, 0},  // Digitizer Setup: no map in front, so it says a map is needed
       // Their own work: a message of theirs when there is nothing to work on.
-      {{150, 159, 201, 304, 602, 603, 609, 610, 616, 620, 699}, kRuns, 0},
+      {{150, 159, 201, 304, 602, 606, 607, 609, 610, 616, 620, 699}, kRuns, 0},
+      {{603}, kDialog, 3561},  // the templates that come with the program are offered
       {{604}, kRuns, 0},  // no window to frame: an empty layout without a dialog
       {{1701, 1710, 1719, 1720, 1721, 1722, 1723, 1730, 1733, 1736}, kRuns, 0},
       {{117}, kRuns, 0},
@@ -61,7 +62,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       // Not built yet.
       {{109, 118, 119, 204, 313}, kNotAvailable, 0},
       {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
-      {{606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
+      {{608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1803), kNotAvailable, 0},
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},

@@ -58,6 +58,7 @@ TEST(ToolWindowsLauncher, SetWindowInfoRefusesATableThatIsNotOpenAndOtherWindows
   }
 }
 
+// The statistics window's command (and the Legend window's) shows the window, then hides it.
 TEST(ToolWindowsLauncher, TheStatisticsCommandShowsAndHidesTheWindowWhichWritesAndSaves) {
   const std::string dir = cvtest::FreshFolder("statistics_launcher");
   const std::string picture = dir + "/statistics.png";
@@ -70,10 +71,14 @@ TEST(ToolWindowsLauncher, TheStatisticsCommandShowsAndHidesTheWindowWhichWritesA
                                  "Print Left$(text, 22)\n"
                                  "Save Window 1010 As \"" + picture + "\" Type \"PNG\"\n"
                                  "Run Menu Command 607\n"
-                                 "Print WindowInfo(1010, 11)\n";
+                                 "Print WindowInfo(1010, 11)\n"
+                                 "Run Menu Command 606\n"
+                                 "Print WindowInfo(1009, 11)\n"
+                                 "Run Menu Command 606\n"
+                                 "Print WindowInfo(1009, 11)\n";
   auto r = apptest::RunLauncher("-nosplash", statements, Env(dir), dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "T\nOpen Window Statistics\nF\n") << r.err;
+  EXPECT_EQ(r.out, "T\nOpen Window Statistics\nF\nT\nF\n") << r.err;
   EXPECT_GT(cvtest::ReadWhole(picture).size(), 100u);
 }
 
