@@ -444,7 +444,8 @@ void MeasureBrowserFont(FwObject target, BrowserRecord *b) {
   SelectFontStyle(target, &b->font);
 }
 
-void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper) {
+void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper, int wholeColumns) {
+  if (wholeColumns < 0) wholeColumns = forPaper;
   if (rect.y2 < rect.y1 || rect.x2 < rect.x1) return;
   const double rh = b->rowHeight, cw = b->charWidth;
   const double below = rect.y2 - rect.y1 - 1.25 * rh;
@@ -466,7 +467,7 @@ void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper) {
     ++b->lastColumn;
     xEnd += BrowserColumnWidth(b, b->lastColumn);
   }
-  if (forPaper && rect.x2 < xEnd && b->lastColumn > b->firstColumn) {
+  if (wholeColumns && rect.x2 < xEnd && b->lastColumn > b->firstColumn) {
     xEnd -= BrowserColumnWidth(b, b->lastColumn);
     --b->lastColumn;
   }
