@@ -7,9 +7,9 @@ build="${CV_BUILD_DIR:-build/release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF -DCV_LTO=ON
 cmake --build "$build" -j "$(nproc)"
 if [[ -x "$build/bin/zodavozi" ]]; then
-  # Without arguments: the example workspace, with no statements to read afterwards.
+  # Without arguments: the main road on the shared world tables (examples/world-tour.sh).
   if [[ $# -eq 0 ]]; then
-    exec "$build/bin/zodavozi" examples/distances.wor < /dev/null
+    exec examples/world-tour.sh "$build/bin/zodavozi"
   fi
   exec "$build/bin/zodavozi" "$@"
 fi

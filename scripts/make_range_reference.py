@@ -3,11 +3,12 @@
 python3-numpy) from the values the independent reader wrote (shared/fixtures/expected/*.csv).
 
 Each case classes one column into ranges by one method: equal count (rows shared out evenly,
-ties with a range's rounded bound kept in that range), equal ranges (equal widths between the
-rounded extremes), natural break (equal counts refined by moving tied runs of rows across class
-boundaries while count x standard deviation of the two classes falls), standard deviation
-(mean +- multiples of the sample standard deviation, clamped to the data), quantile (cumulative
-weights of a second column), each with a rounding step and optionally a forced break (the mean,
+ties with a range's last value kept in that range, each break the roundest value between the
+two rows it parts), equal ranges (equal widths between the rounded extremes), natural break
+(equal counts refined by moving tied runs of rows across class boundaries while count x
+standard deviation of the two classes falls), standard deviation (mean +- multiples of the
+sample standard deviation, clamped to the data), quantile (cumulative weights of a second
+column), each with a rounding step and optionally a forced break (the mean,
 the middle of the rounded extremes, or a value).
 
 Writes core/tests/themes/data/range_reference.csv with the columns
@@ -22,7 +23,7 @@ import os
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FIXTURES = os.path.join(os.path.dirname(ROOT), "shared", "fixtures")
+FIXTURES = os.environ.get("CV_FIXTURES") or os.path.join(os.path.dirname(ROOT), "shared", "fixtures")
 OUT = os.path.join(ROOT, "core", "tests", "themes", "data", "range_reference.csv")
 
 
@@ -45,8 +46,25 @@ def round_break(v, step, up):
     return r
 
 
+def break_between(last, nxt, step):
+    """A break with last < break <= next: a multiple of the step when one lies there, else of the
+    largest tenth of the step that has one, so that rounding moves no row across it."""
+    if not step > 0 or not nxt > last:
+        return nxt
+    for _ in range(16):
+        b = math.floor(last / step) * step
+        while b <= last:
+            b += step
+        if b <= nxt:
+            return b
+        step /= 10
+    return nxt
+
+
 def equal_count_split(v, pos, rows, k, low, high, step):
-    """Shares rows rows from position pos into k ranges; returns bounds and the new position."""
+    """Shares rows rows from position pos into k ranges; returns bounds and the new position.
+    A range ends when the rows taken reach its cumulative share; rows equal to its last value
+    stay in it (the later ranges take that many fewer)."""
     q, r = divmod(rows, k)
     bounds = []
     taken = target = 0
@@ -62,17 +80,13 @@ def equal_count_split(v, pos, rows, k, low, high, step):
                 if taken >= target:
                     break
                 pos += 1
-            up = round_multiple(up, step)
+            last = up
             if pos < len(v):
                 pos += 1
-            while pos < len(v):
-                x = round_multiple(v[pos], step)
-                if x > up:
-                    up = x
-                    break
+            while pos < len(v) and not v[pos] > last:
                 taken += 1
-                target -= 1
                 pos += 1
+            up = break_between(last, v[pos], step) if pos < len(v) else round_multiple(last, step)
         else:
             while pos < len(v) and v[pos] < high:
                 pos += 1

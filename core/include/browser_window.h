@@ -114,7 +114,9 @@ void SetBrowserColumnWidth(FwObject window, BrowserRecord *record, int column, i
 
 // Geometry, for a given drawing target (the window's bitmap, a page, an image).
 void MeasureBrowserFont(FwObject target, BrowserRecord *record);
-void LayoutBrowser(BrowserRecord *record, const IntRect &rect, int forPaper);
+// wholeColumns (paper: each page holds complete cells) drops a last column that does not
+// fit whole; otherwise it is kept and drawn clipped at the rectangle's edge. -1: as forPaper.
+void LayoutBrowser(BrowserRecord *record, const IntRect &rect, int forPaper, int wholeColumns = -1);
 void LayoutBrowserToClient(FwObject window, BrowserRecord *record);
 std::int32_t MaxFirstRow(const BrowserRecord *record, int clientHeight);
 std::int32_t MaxFirstColumn(const BrowserRecord *record, int clientWidth);

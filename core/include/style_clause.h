@@ -122,7 +122,8 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
 
 // The application's current default styles, from which new objects take theirs. They
 // start as InitialStyles: line and border pen width 1, solid, black; brush solid, white
-// on white; symbol 35, black, 12 points; the font all zero.
+// on white; symbol 35, black, 12 points; the font all zero (the shell gives it the base
+// default font at start-up).
 // Face names that a stored form gave (SetCurrentStylesWithStoredFaces) are put through the
 // substitution of faces that are not installed when the current styles are first asked for
 // after it, not before.
@@ -131,6 +132,8 @@ StyleSet &CurrentStyles();
 void SetCurrentStylesWithStoredFaces(const StyleSet &styles);
 // True while those faces wait for their first use.
 bool CurrentStyleFacesPending();
+// The current styles as they stand, faces waiting for their first use left as stored.
+const StyleSet &CurrentStylesAsStored();
 const StyleSet &InitialStyles();
 // Puts the current styles back to InitialStyles.
 void ResetCurrentStyleSet();

@@ -74,6 +74,11 @@ using WindowOutputDrawer = int (*)(FwObject window, FwObject target, const IntRe
 // Installs the drawer of a window type; answers the previous one.
 WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer);
 WindowOutputDrawer GetWindowOutputDrawer(int type);
+// The size in screen pixels a window's picture takes when the save names none, for window
+// kinds whose picture is all of their content rather than the part the window shows (a
+// legend window that scrolls); 0 leaves the window's client size. Installed per type.
+using WindowOutputSize = int (*)(FwObject window, int *width, int *height);
+void SetWindowOutputSize(int type, WindowOutputSize size);
 
 // What the export needs of map windows (each may be null until the map layer sets them).
 struct MapExportHooks {

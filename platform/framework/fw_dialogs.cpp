@@ -22,6 +22,7 @@ struct DialogRecord {
   int kind = 8;
   bool closing = false;
   int result = 1;
+  int scriptStepsLeft = -1;   // steps of its script not yet taken; -1 without a script
 };
 
 struct DialogState {
@@ -254,6 +255,16 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
   return kFwFaultNone;
 }
 
+}  // namespace
+
+int FwScriptStepsLeft(FwObject dialog) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  return it == d.end() ? -1 : it->second.scriptStepsLeft;
+}
+
+namespace {
+
 // refused: the script source turned the dialog down, which is cancelled at once.
 int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
   auto &st = Dlg();
@@ -275,6 +286,7 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
     if (script && !abandoned && step < script->steps.size()) {
       const std::size_t index = step++;
       const FwScriptStep &s = script->steps[index];
+      st.dialogs[dialog].scriptStepsLeft = static_cast<int>(script->steps.size() - step);
       if (s.kind == kFwStepIdle) {
         idleLeft = s.value;
         continue;

@@ -187,6 +187,9 @@ struct FwDialogScript {
   bool strict = false;
 };
 void PushScriptedDialog(const FwDialogScript &script);
+// While a step of a script runs in the dialog: how many steps of its script come after it
+// (0 for its last step); -1 for a dialog no script answers.
+int FwScriptStepsLeft(FwObject dialog);
 void ClearScriptedDialogs();
 std::size_t ScriptedDialogsLeft();
 // Script builders.

@@ -7,6 +7,7 @@
 #include "app.h"
 #include "byte_order.h"
 #include "coordsys.h"
+#include "fonts.h"
 #include "preference_dialogs.h"
 #include "preferences.h"
 #include "style_clause.h"
@@ -56,14 +57,15 @@ void ApplyStartupPreferences() {
   int calibrated = 0;
   if (StoredShort(kPrefGeneral, 24, &calibrated))
     SetScreenCalibration(calibrated != 0, StoredDouble(kPrefGeneral, 8), StoredDouble(kPrefGeneral, 16));
+  // The faces are looked up when first wanted: a session that draws no text never reads
+  // the machine's font set-up.
+  StyleSet styles = CurrentStylesAsStored();
   StoredStyleSet stored{};
-  if (GetPreference(stored.bytes, kPrefMap, 340, sizeof stored.bytes)) {
-    // The faces are looked up when first wanted: a session that draws no text never
-    // reads the machine's font set-up.
-    StyleSet styles = CurrentStyles();
-    UnpackStyleSetKeepingFaces(stored, &styles);
-    SetCurrentStylesWithStoredFaces(styles);
-  }
+  if (GetPreference(stored.bytes, kPrefMap, 340, sizeof stored.bytes)) UnpackStyleSetKeepingFaces(stored, &styles);
+  // Without a stored text style (a new user's preferences hold the styles of before the
+  // default fonts were known) new text takes the base default font.
+  if (!styles.font.faceName[0]) styles.font = GetDefaultFontAsNamed(0);
+  SetCurrentStylesWithStoredFaces(styles);
   ApplyStoredCoordSys();
   ApplyStoredUnits(kCurrentDistanceUnits, 3808);
   ApplyStoredUnits(kCurrentAreaUnits, 3810);

@@ -39,7 +39,9 @@ int DrawBrowserForOutput(FwObject window, FwObject target, const IntRect *export
   BrowserRecord copy = CopyForOutput(*b);
   const IntRect rect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
   MeasureBrowserFont(target, &copy);
-  LayoutBrowser(&copy, rect, 1);
+  // A picture is the window's: a column that does not fit whole is drawn clipped at its
+  // edge, as on screen, not left out as on paper.
+  LayoutBrowser(&copy, rect, 1, 0);
   RenderBrowser(target, &copy, rect, 0);
   copy.columns.clear();
   return 1;

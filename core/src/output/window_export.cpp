@@ -32,6 +32,19 @@ void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
 namespace {
 
 WindowOutputDrawer g_drawers[kWindowTypeCount] = {};
+WindowOutputSize g_outputSizes[kWindowTypeCount] = {};
+
+// The rectangle a picture of the window covers when the save names no size: the window's
+// client area, or the content size its kind gives.
+void PictureClientRect(FwObject window, int windowType, int client[4]) {
+  GetWindowClientRect(window, client);
+  WindowOutputSize size = windowType > 0 && windowType < kWindowTypeCount ? g_outputSizes[windowType] : nullptr;
+  int width = 0, height = 0;
+  if (size && size(window, &width, &height) && width > 0 && height > 0) {
+    client[2] = client[0] + width;
+    client[3] = client[1] + height;
+  }
+}
 MapExportHooks g_mapHooks;
 int g_exportResolution = 0;
 // The export options of the window being saved with its options (null otherwise).
@@ -269,7 +282,7 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
   }
   if (rect->x2 == 0 || rect->y2 == 0) {
     int client[4];
-    GetWindowClientRect(window, client);
+    PictureClientRect(window, windowType, client);
     int sx = 96, sy = 96;
     ScreenDpi(&sx, &sy);
     const double fx = horizontal > 0 ? static_cast<double>(horizontal) / sx : 1.0;
@@ -308,6 +321,10 @@ WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer) {
 
 WindowOutputDrawer GetWindowOutputDrawer(int type) {
   return type > 0 && type < kWindowTypeCount ? g_drawers[type] : nullptr;
+}
+
+void SetWindowOutputSize(int type, WindowOutputSize size) {
+  if (type > 0 && type < kWindowTypeCount) g_outputSizes[type] = size;
 }
 
 void SetMapExportHooks(const MapExportHooks &hooks) { g_mapHooks = hooks; }
@@ -398,7 +415,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   }
   if (rect->x2 == 0 || rect->y2 == 0) {
     int client[4];
-    GetWindowClientRect(window, client);
+    PictureClientRect(window, windowType, client);
     const int cw = client[2] - client[0], ch = client[3] - client[1];
     const double factor = windowType == kWinMap && g_mapHooks.sizeFactor
                               ? g_mapHooks.sizeFactor(window) : 0.0;

@@ -179,6 +179,8 @@ void SetCurrentStylesWithStoredFaces(const StyleSet &styles) {
 
 bool CurrentStyleFacesPending() { return gStoredFacesPending; }
 
+const StyleSet &CurrentStylesAsStored() { return gCurrentStyles; }
+
 const StyleSet &InitialStyles() { return kInitialStyles; }
 
 void ResetCurrentStyleSet() {

@@ -21,8 +21,23 @@ struct Work {
   double Rounded(int pos) const { return RoundToMultiple(v[static_cast<std::size_t>(pos)], s.roundTo); }
 };
 
-// Splits rows rows into k ranges between low and high from the scan position pos: each
-// range takes its share of rows, then any further rows that tie with its rounded bound.
+// A break between the last value of a range and the first value of the next (last < break
+// <= next, since a range holds its lower bound and not its upper): a multiple of the
+// rounding step when one lies there, else of the largest tenth of the step that has one, so
+// that rounding never moves a row across the break.
+double BreakBetween(double last, double next, double step) {
+  if (!(step > 0) || !(next > last)) return next;
+  for (int i = 0; i < 16; ++i, step /= 10) {
+    double b = std::floor(last / step) * step;
+    while (b <= last) b += step;
+    if (b <= next) return b;
+  }
+  return next;
+}
+
+// Splits rows rows into k ranges between low and high from the scan position pos: range i
+// ends once the rows taken reach its cumulative share; rows that tie with its last value
+// stay in it, and the later ranges take that many fewer.
 void SplitEqualCount(const Work &w, int rows, int k, double low, double high, double *lo, double *up, int &pos) {
   const int n = w.n();
   const int q = rows / k, r = rows % k;
@@ -38,18 +53,14 @@ void SplitEqualCount(const Work &w, int rows, int k, double low, double high, do
         if (taken >= target) break;
         ++pos;
       }
-      up[i] = RoundToMultiple(up[i], w.s.roundTo);
+      const double last = up[i];
       if (pos < n) ++pos;
-      while (pos < n) {
-        const double x = w.Rounded(pos);
-        if (x > up[i]) {
-          up[i] = x;
-          break;
-        }
+      while (pos < n && !(w.v[static_cast<std::size_t>(pos)] > last)) {
         ++taken;
-        --target;
         ++pos;
       }
+      up[i] = pos < n ? BreakBetween(last, w.v[static_cast<std::size_t>(pos)], w.s.roundTo)
+                      : RoundToMultiple(last, w.s.roundTo);
     } else {
       while (pos < n && w.v[static_cast<std::size_t>(pos)] < high) ++pos;
       if (pos > 0) --pos;

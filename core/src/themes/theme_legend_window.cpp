@@ -280,6 +280,18 @@ int DrawLegendForOutput(FwObject window, FwObject target, const IntRect *rect, c
   return 1;
 }
 
+// A picture of a legend window holds all of its legends, not the part the window scrolls
+// to: the window's size, grown to its content where that is larger.
+int LegendPictureSize(FwObject window, int *width, int *height) {
+  ThemeLegendWindowRecord *r = RecordOf(window);
+  if (!r) return 0;
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  *width = std::max({1, r->common.contentWidth, client[2] - client[0]});
+  *height = std::max({1, r->common.contentHeight, client[3] - client[1]});
+  return 1;
+}
+
 // ---- Attached to a map's print and export --------------------------------------------------------
 
 std::unique_ptr<ThemeLegendWindowRecord> g_attachedLayout;
@@ -462,6 +474,7 @@ int WindowHasThemeLegend(FwObject window) {
 void InstallThemeLegendWindows() {
   SetWindowTypeHandler(kWinThemeLegend, HandleLegendEvent);
   SetWindowOutputDrawer(kWinThemeLegend, DrawLegendForOutput);
+  SetWindowOutputSize(kWinThemeLegend, LegendPictureSize);
   g_previousRegistryHooks = GetWindowRegistryHooks();
   WindowRegistryHooks hooks = g_previousRegistryHooks;
   hooks.windowClosing = LegendWindowClosing;

@@ -379,6 +379,12 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       }
       if (!Recalculate(dialog, s)) {
         if (GetErrorCode()) ReportErrors(0);
+      } else if (FwScriptStepsLeft(dialog) == 0) {
+        // An answer that ends with OK takes the ranges it recalculated: nobody is there
+        // to look at them and press OK a second time.
+        s->accepted = true;
+        CloseDialogWindow(dialog);
+        return 0;
       }
       SetPending(dialog, s, false);
       SetComboSelection(dialog, kRngCount, t->rangeCount - kThemeMinRanges);

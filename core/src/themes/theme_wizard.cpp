@@ -107,6 +107,39 @@ bool NumericOrTime(unsigned tag) {
 
 // ---- Step 1: the kind and the template --------------------------------------------------------
 
+// The object kind a ranges or values template styles, from the styles its first range
+// sets (3 regions, 2 lines, 1 points); 0 when it cannot be read or sets none.
+int TemplateObjectKind(const std::string &name) {
+  ThemeRecord *t = nullptr;
+  if (!LoadThemeTemplate(name.c_str(), &t)) {
+    ClearErrors();
+    return 0;
+  }
+  int kind = 0;
+  if (t->bins && t->rangeCount >= 1) {
+    const std::uint32_t f = t->bins[1].binFlags;
+    kind = (f & kBinBrushSet) ? 3 : (f & kBinLinePenSet) ? 2 : (f & kBinSymbolSet) ? 1 : 0;
+  }
+  FreeThemeHandle(&t);
+  return kind;
+}
+
+// With no template chosen yet, a ranges or values theme starts from the first template made
+// for the kind of objects of the layer step 2 offers first (a region template for regions),
+// so that its styles apply whole; other kinds, and layers no template fits, the first.
+int TemplateFittingLayer(const WizardState *s) {
+  if (s->type != kThemeRanges && s->type != kThemeValues) return 0;
+  int kind = 0;
+  for (int i = 0; i < GetMapLayerCount(s->map) && !kind; ++i) {
+    LayerRecord *layer = GetMapLayer(s->map, i);
+    if (CarriesTheme(layer)) kind = GetDominantObjectKind(layer->table);
+  }
+  if (kind < 1 || kind > 3) return 0;
+  for (std::size_t i = 0; i < s->templates.size(); ++i)
+    if (TemplateObjectKind(s->templates[i]) == kind) return static_cast<int>(i);
+  return 0;
+}
+
 void FillTemplates(FwObject dialog, WizardState *s) {
   FwObject list = Ctl(dialog, kTyTemplates);
   ClearList(list);
@@ -116,7 +149,7 @@ void FillTemplates(FwObject dialog, WizardState *s) {
     for (const TemplateEntry &e : all->entries)
       if (e.themeType == s->type) s->templates.push_back(e.name);
   }
-  int selected = 0;
+  int selected = s->templateName.empty() ? TemplateFittingLayer(s) : 0;
   for (std::size_t i = 0; i < s->templates.size(); ++i) {
     AddListItem(list, -1, s->templates[i].c_str());
     if (s->templates[i] == s->templateName) selected = static_cast<int>(i);

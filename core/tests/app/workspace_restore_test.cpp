@@ -208,3 +208,30 @@ TEST(WorkspaceRestore, QuickStartRestoresTheExitWorkspace) {
 }
 
 }  // namespace
+
+// Windows over a query result (saved queries being the default): the query's Select and
+// every window over it, the graph among them, come back in the new process.
+TEST(WorkspaceRestore, WindowsOverAQueryComeBack) {
+  WorkspaceRestoreHome home("workspace_restore_query");
+  const std::string folder = cvtest::FreshFolder("workspace_restore_query_session");
+  cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string build =
+      "Open Table \"" + folder + "/countries.tab\"\n"
+      "Select name, area_deg From countries Where area_deg > 500 Into big Noselect\n"
+      "Graph name, area_deg From big\n"
+      "Browse * From big\n"
+      "Map From big\n";
+  std::string probe = "Print \"windows \" + NumWindows()\n";
+  for (int w = 1; w <= 3; ++w)
+    probe += "Print WindowInfo(WindowID(" + std::to_string(w) + "), 1) + \" \" + WindowInfo(WindowID(" +
+             std::to_string(w) + "), 3)\n";
+  const std::string save = "Save Workspace As \"" + folder + "/query.wor\"\n";
+  auto first = apptest::RunLauncher("", build + probe + save, home.env);
+  ASSERT_EQ(first.status, 0) << first.err << first.out;
+  EXPECT_NE(first.out.find("windows 3\n"), std::string::npos) << first.out;
+  const std::string text = cvtest::ReadWhole(folder + "/query.wor");
+  EXPECT_NE(text.find("From big\n"), std::string::npos) << text;
+  auto second = apptest::RunLauncher("'" + folder + "/query.wor'", probe, home.env);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out) << second.err << text;
+}

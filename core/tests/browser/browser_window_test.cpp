@@ -386,4 +386,22 @@ TEST_F(BrowserWindow, SavedPictureMatchesItsReferenceAndPrintingMakesPages) {
   EXPECT_EQ(Record()->firstRow, 55);
 }
 
+// Browse * of a table whose first column is a long text: the new browser starts that
+// column at half of what it shows at most, so the columns after it are in view too; a
+// browser of that column alone keeps its width.
+TEST_F(BrowserWindow, AWideTextColumnLeavesRoomForTheOthers) {
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(BrowserTestRun("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(BrowserTestRun("Select name, fips, area_sqdeg From states Into wide Noselect"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From wide"), 1);
+  const cv::BrowserRecord *b = Record();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->columns.size(), 3u);
+  EXPECT_EQ(b->firstColumn, 0);
+  EXPECT_EQ(b->lastColumn, 2) << "name is " << static_cast<int>(b->columns[0].displayWidth) << " characters wide";
+  EXPECT_GT(b->columns[0].displayWidth, 20);
+  ASSERT_EQ(BrowserTestRun("Browse name From wide"), 1);
+  EXPECT_EQ(Record()->columns[0].displayWidth, 133);
+}
+
 }  // namespace

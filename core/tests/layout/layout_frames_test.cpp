@@ -117,6 +117,49 @@ TEST_F(LayoutFrames, FrameShowsWhatItsWindowDraws) {
   cv::DestroyDrawTarget(alone);
 }
 
+// A theme legend window framed From Window or by its title (the legend of the map, found
+// before the map whose legend title the same text is) shows the legends it draws alone,
+// not the map and not an empty frame.
+TEST_F(LayoutFrames, LegendWindowFrameShowsItsLegends) {
+  ASSERT_EQ(Exec("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                 "20 : 400 Brush (2, 16711680, 16777215)"),
+            1);
+  ASSERT_EQ(Exec("Create Legend From Window " + std::to_string(static_cast<long>(map_))), 1);
+  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(Eval("FrontWindow()")));
+  int legendType = 0;
+  ASSERT_TRUE(cv::GetWindowTypeAndData(legend, &legendType, nullptr));
+  ASSERT_EQ(legendType, cv::kWinThemeLegend);
+  cv::FwObject alone = cv::CreateImageDrawTarget(600, 500);
+  ASSERT_NE(alone, 0);
+  const cv::IntRect rect{100, 100, 399, 299};
+  ASSERT_EQ(cv::GetWindowOutputDrawer(cv::kWinThemeLegend)(legend, alone, &rect, nullptr, nullptr), 1);
+  for (const std::string &how : {"From Window " + std::to_string(static_cast<long>(legend)),
+                                 "Title \"" + Title(legend) + "\""}) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) " + how), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, cv::FrameWindowKey(legend));
+    EXPECT_EQ(frames[0].second, static_cast<std::uint32_t>(cv::kWinThemeLegend));
+    cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+    ASSERT_NE(page, 0);
+    int differing = 0, ink = 0;
+    for (int y = 100; y < 300; ++y)
+      for (int x = 100; x < 400; ++x) {
+        const std::uint32_t a = cv::GetDrawPixel(page, x, y) & 0xFFFFFF, b = cv::GetDrawPixel(alone, x, y) & 0xFFFFFF;
+        differing += a != b;
+        ink += b != 0xFFFFFF;
+      }
+    EXPECT_GT(ink, 100);       // the legend's swatches and texts
+    EXPECT_EQ(differing, 0);   // and the frame shows exactly them
+    cv::DestroyDrawTarget(page);
+    // The next way in a layout of its own.
+    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+  }
+  cv::DestroyDrawTarget(alone);
+}
+
 TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
   ASSERT_EQ(Exec("Create Frame (0.5, 0.5) (2.5, 2.5) Title \"" + Title(map_) + "\""), 1);
   ASSERT_EQ(Exec("Create Frame (3, 0.5) (5, 2.5) Title \"" + Title(browser_) + "\""), 1);

@@ -205,6 +205,38 @@ TEST_F(ShadeStatement, EveryKindFillsItsRecord) {
   }
 }
 
+// A chart sized by value with no At Value takes its full-size value from the data: the
+// largest value rounded up to two significant digits; for pies and stacked bars the largest
+// row sum. The expected maxima were read from countries.tab with ogrinfo (SQLite dialect):
+// max(area_deg + parts) 4133.77, max(area_deg) 4125.77, max(parts) 30,
+// max(area_deg / 100 + parts) 49.26, the larger of max(area_deg / 100) and max(parts) 41.26.
+TEST_F(ShadeStatement, ChartsWithoutAtValueTakeTheDataMaximum) {
+  const struct {
+    const char *statement;
+    double atValue;
+  } cases[] = {
+      {"Shade 1 With area_deg, parts Pie", 4200},
+      {"Shade 1 With parts Bar", 30},
+      {"Shade 1 With area_deg / 100, parts Bar", 42},
+      {"Shade 1 With area_deg / 100, parts Stacked Bar", 50},
+      {"Shade 1 With area_deg, parts Pie Max Size 1 Units \"in\"", 4200},
+      {"Shade 1 With area_deg, parts Pie Max Size 1 Units \"in\" At Value 500", 500},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(ShadeRun("Map From countries"), 1);
+    ASSERT_EQ(ShadeRun(c.statement), 1);
+    const cv::ThemeRecord *t = ShadeThemeAt(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->graduatedMaxValue, c.atValue);
+    // Set Shade without At Value keeps the value the theme has.
+    const std::string kind = t->themeType == cv::kThemePie ? "Pie" : "Bar";
+    ASSERT_EQ(ShadeRun("Set Shade 1 " + kind + " Position Left"), 1);
+    EXPECT_DOUBLE_EQ(ShadeThemeAt(0)->graduatedMaxValue, c.atValue);
+  }
+}
+
 TEST_F(ShadeStatement, RefusedStatementsLeaveTheMapAsItWas) {
   struct Case {
     const char *statement;

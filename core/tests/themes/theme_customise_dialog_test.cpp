@@ -279,6 +279,32 @@ TEST_F(ThemeCustomise, RangesDialogCountIsBounded) {
   }
 }
 
+// An answer that ends with OK after a change (a batch run's) takes the recalculated ranges;
+// one that goes on after it (a user looking at them) keeps the dialog open for its OK or
+// Cancel.
+TEST_F(ThemeCustomise, RangesDialogLastOkTakesTheRecalculatedRanges) {
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    int result, ranges;
+  } cases[] = {
+      {{cv::FwValue(6, "3"), cv::FwPress(1)}, 1, 3},
+      {{cv::FwValue(5, "Equal Ranges"), cv::FwPress(1)}, 1, 4},
+      {{cv::FwValue(6, "6"), cv::FwPress(1), cv::FwPress(2)}, 0, 4},
+      {{cv::FwValue(6, "6"), cv::FwPress(1), cv::FwPress(1)}, 1, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.steps.size());
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    cv::PushScriptedDialog(CustomiseScript(kRangesDlg, c.steps));
+    EXPECT_EQ(cv::RunRangesDialog(copy), c.result);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(copy->rangeCount, c.ranges);
+    if (c.result) EXPECT_GT(copy->bins[1].rowCount + copy->bins[2].rowCount, 0) << "the ranges were counted";
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
 // Custom bounds typed for the selected range land in that range; Cancel keeps the old ones.
 TEST_F(ThemeCustomise, RangesDialogCustomBounds) {
   for (bool ok : {true, false}) {

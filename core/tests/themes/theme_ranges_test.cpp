@@ -107,6 +107,10 @@ TEST(ThemeRangeMethods, KnownSeries) {
       {"equal count 1..10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 4, 0, 0, 0, {1, 4, 7, 9}, {4, 7, 9, 10}},
       // The tied 2s stay in the first range; its bound moves to the next distinct value.
       {"equal count ties", {1, 2, 2, 2, 2, 3, 4, 5}, 1, 2, 0, 0, 0, {1, 3}, {3, 5}},
+      // Rounded to tens the break would take nine rows of ten: it is rounded to ones instead.
+      {"equal count rounded", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 2, 10, 0, 0, {0, 6}, {6, 10}},
+      // Ties at the break stay below it, and the later ranges share the rest evenly.
+      {"equal count later ties", {1, 1, 1, 1, 1, 2, 3, 4, 5, 6}, 1, 3, 0, 0, 0, {1, 2, 4}, {2, 4, 6}},
       {"equal ranges", {0, 10, 100}, 2, 4, 0, 0, 0, {0, 25, 50, 75}, {25, 50, 75, 100}},
       {"equal ranges broken", {100, 120, 200}, 2, 4, 0, 3, 150, {100, 125, 150, 175}, {125, 150, 175, 200}},
       {"standard deviation", {2, 4, 4, 4, 5, 5, 7, 9}, 4, 4, 0, 0, 0, {2, 2.86, 5, 7.14}, {2.86, 5, 7.14, 9}},
@@ -212,18 +216,22 @@ TEST_F(ThemeRanges, RangedThemeFromATableCountsEveryRowOnce) {
   cv::SetRangeMethod(h.theme, cv::kRangeEqualCount);
   ASSERT_TRUE(cv::InitThemeFromData(h.theme));
   EXPECT_EQ(h.theme->dataRowCount, 177);
-  // The data suggest breaks in tens: they are rounded so; unrounded, the counts even out.
+  // The data suggest breaks in tens; rounded so or not, the counts stay even (a break is
+  // rounded only as far as it stays between the same two rows).
   EXPECT_EQ(cv::GetRoundTo(h.theme), 10);
-  cv::SetRoundTo(h.theme, 0);
-  ASSERT_TRUE(cv::ComputeThemeRanges(h.theme));
-  cv::RefreshThemeLegend(h.theme, 0);
-  int total = 0;
-  for (int i = 0; i <= 5; ++i) total += h.theme->bins[i].rowCount;
-  EXPECT_EQ(total, 177);
-  EXPECT_EQ(h.theme->bins[0].rowCount, 0) << "every row lies in a range";
-  for (int i = 1; i <= 5; ++i) {
-    EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i;
-    EXPECT_TRUE(cv::GetBinShown(h.theme, i));
+  for (double roundTo : {10.0, 0.0}) {
+    SCOPED_TRACE(roundTo);
+    cv::SetRoundTo(h.theme, roundTo);
+    ASSERT_TRUE(cv::ComputeThemeRanges(h.theme));
+    cv::RefreshThemeLegend(h.theme, 0);
+    int total = 0;
+    for (int i = 0; i <= 5; ++i) total += h.theme->bins[i].rowCount;
+    EXPECT_EQ(total, 177);
+    EXPECT_EQ(h.theme->bins[0].rowCount, 0) << "every row lies in a range";
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i;
+      EXPECT_TRUE(cv::GetBinShown(h.theme, i));
+    }
   }
   // Labels name both bounds; the title the table and the expression.
   EXPECT_NE(std::string(cv::GetThemeRangeLabel(h.theme, 1, nullptr)).find(" to "), std::string::npos)

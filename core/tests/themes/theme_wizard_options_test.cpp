@@ -267,3 +267,37 @@ TEST_F(ThemeWizardOptions, GridThemeReachesItsStylesAndSaysGridsAreNotAvailable)
 }
 
 }  // namespace
+
+// With the default templates and no template chosen yet, a ranges theme over regions starts
+// from the region template: its ranges carry brushes with a border pen and apply whole, so
+// regions of any fill show their range's colour. Choosing another template still takes it.
+TEST_F(ThemeWizardOptions, RegionLayersStartFromTheRegionTemplate) {
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  const struct {
+    const char *chosen;  // null: the wizard's own first choice
+    bool brushes;
+  } cases[] = {{nullptr, true}, {"Line Ranges Default", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.chosen ? c.chosen : "(first choice)");
+    std::vector<cv::FwScriptStep> first = {cv::FwValue(8, "on")};
+    if (c.chosen) first.push_back(cv::FwValue(16, c.chosen));
+    first.push_back(cv::FwPress(5));
+    const auto echoed = Create({WizOptScript(5050, first),
+                                WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                                WizOptScript(5080, {cv::FwPress(1)})});
+    ASSERT_EQ(echoed.size(), 2u);
+    const cv::ThemeRecord *t = Theme();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rangeCount, 4);
+    EXPECT_EQ(echoed[0].find("apply all") != std::string::npos, c.brushes) << echoed[0];
+    EXPECT_EQ(echoed[0].find("Line (") == std::string::npos, c.brushes) << echoed[0];
+    for (int i = 1; c.brushes && i <= t->rangeCount; ++i) {
+      EXPECT_TRUE(t->bins[i].binFlags & cv::kBinBrushSet) << i;
+      EXPECT_FALSE(t->bins[i].binFlags & cv::kBinLinePenSet) << i;
+      EXPECT_EQ(t->bins[i].styles.brush.pattern, 2) << i;
+      EXPECT_EQ(t->bins[i].styles.borderPen.pattern, 2) << i;
+    }
+    RemoveTheme();
+  }
+}

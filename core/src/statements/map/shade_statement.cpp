@@ -24,6 +24,7 @@
 #include "statements/map/shade_statement.h"
 #include "default_theme.h"
 #include "theme_layers.h"
+#include "theme_ranges.h"
 #include "theme_record.h"
 #include "token.h"
 #include "units.h"
@@ -427,6 +428,15 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
   return ApplySettingsComment(t, c, table);
 }
 
+// A bar or pie chart graduated by value whose statement gave no value for the full size
+// (no At Value, no max in the settings comment) and that has none yet.
+bool NeedsChartValueFromData(const ThemeRecord *t, const ShadeClauses &c) {
+  if (t->themeType != kThemeBar && t->themeType != kThemePie) return false;
+  if (((t->chartFlags & kChartGraduationMask) >> 7) != 1) return false;
+  if (c.atValueGiven || c.maxGiven) return false;
+  return !(t->graduatedMaxValue > 0);
+}
+
 // The selected rows of the table, as a row-id list; 0 when none is selected there.
 int SelectionRowsOf(TableRecord *table, RowIdList *out) {
   *out = nullptr;
@@ -517,6 +527,12 @@ int RunShadeStatement(int set) {
       return 0;
     }
     theme->chartFlags |= kChartSelectionOnly;
+  }
+  if (NeedsChartValueFromData(theme, c)) {
+    // A chart sized by value without a value for its full size takes the data's largest
+    // value (a row's sum for pies and stacked bars), as the theme dialogs do.
+    double low = 0, high = 0;
+    if (ComputeExpressionRange(theme, &low, &high)) theme->graduatedMaxValue = RoundSignificant(high, 2, 0);
   }
   if (IsReadingStatementFile()) theme->rangeFlags |= kRangeWorkspace;
   if (c.set) {

@@ -184,8 +184,8 @@ int BuildBox(ObjectRecord *r, int type, const CoordSys *cs, const CreateTransfor
       long window = 0;
       int windowType = 0;
       if (!ParseWindowClause(&window, &windowType, 0)) return 0;
-      constexpr int kThemeLegendWindow = 13;
-      r->u.frame.frameWindow = windowType == kThemeLegendWindow ? 0u : static_cast<std::uint32_t>(window);
+      // A theme legend window is framed as itself: the frame draws the legends it shows.
+      r->u.frame.frameWindow = static_cast<std::uint32_t>(window);
       r->u.frame.frameValue513 = static_cast<std::uint32_t>(windowType);
     } else {
       return 1;

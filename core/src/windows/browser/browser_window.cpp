@@ -315,11 +315,27 @@ int BrowserMenuCommand(long id) {
   }
 }
 
-int DefaultBrowserWidth(const BrowserRecord *b) {
+// The characters of columns a new browser shows at most: half the document area's width.
+int DefaultBrowserChars(const BrowserRecord *b) {
   int area[4] = {0, 0, 640, 480};
   GetDocumentArea(area);
   const double cw = b->charWidth;
-  const int maxChars = static_cast<int>((area[2] - area[0] - std::trunc(3 * cw)) / (2 * cw));
+  return static_cast<int>((area[2] - area[0] - std::trunc(3 * cw)) / (2 * cw));
+}
+
+// A new browser of several columns shows more than one of them: a column (a long text)
+// wider than half of what the browser shows at most starts at that half. The user widens
+// it by dragging.
+void FitWideColumns(BrowserRecord *b) {
+  if (b->columns.size() < 2) return;
+  const int limit = std::max(1, DefaultBrowserChars(b) / 2 - 1);
+  for (ColumnInfo &c : b->columns)
+    if (c.displayWidth > limit) c.displayWidth = static_cast<std::uint8_t>(std::min(limit, 255));
+}
+
+int DefaultBrowserWidth(const BrowserRecord *b) {
+  const double cw = b->charWidth;
+  const int maxChars = DefaultBrowserChars(b);
   int chars = 0;
   for (const ColumnInfo &c : b->columns) {
     if (chars >= maxChars) break;
@@ -444,7 +460,8 @@ void MeasureBrowserFont(FwObject target, BrowserRecord *b) {
   SelectFontStyle(target, &b->font);
 }
 
-void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper) {
+void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper, int wholeColumns) {
+  if (wholeColumns < 0) wholeColumns = forPaper;
   if (rect.y2 < rect.y1 || rect.x2 < rect.x1) return;
   const double rh = b->rowHeight, cw = b->charWidth;
   const double below = rect.y2 - rect.y1 - 1.25 * rh;
@@ -466,7 +483,7 @@ void LayoutBrowser(BrowserRecord *b, const IntRect &rect, int forPaper) {
     ++b->lastColumn;
     xEnd += BrowserColumnWidth(b, b->lastColumn);
   }
-  if (forPaper && rect.x2 < xEnd && b->lastColumn > b->firstColumn) {
+  if (wholeColumns && rect.x2 < xEnd && b->lastColumn > b->firstColumn) {
     xEnd -= BrowserColumnWidth(b, b->lastColumn);
     --b->lastColumn;
   }
@@ -577,6 +594,7 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
     ForgetWindowFont(scratch);
     DestroyDrawTarget(scratch);
   }
+  FitWideColumns(b);
   int r[4] = {0, 0, 0, 0};
   if (rect) std::memcpy(r, rect, sizeof r);
   if (r[2] - r[0] <= 0 || r[3] - r[1] <= 0) {

@@ -19,6 +19,7 @@
 #include "statement_text.h"
 #include "style_clause.h"
 #include "window_registry.h"
+#include "windows/workspace_table_statements.h"
 #include "workspace_writer.h"
 
 namespace cv {
@@ -187,8 +188,9 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
 int WriteGraphWindowStatements(FwObject window, std::string *out, int showState) {
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g || !out || !g->table) return 0;
-  // A table a workspace does not keep (a query result) takes its graph with it.
-  if (!IsTableWrittenToWorkspace(g->table, 0)) return 1;
+  // A table a workspace does not keep (a query result while queries are not saved) takes
+  // its graph with it; a saved query's Select comes before the windows and makes it again.
+  if (!IsTableWrittenToWorkspace(g->table, SavingQueries())) return 1;
   std::string s = "Graph\n";
   for (std::size_t i = 0; i < g->columns.size(); ++i) {
     const ColumnInfo &c = g->columns[i];

@@ -96,6 +96,16 @@ FwObject FindFramedWindow(std::uint32_t key, int *type) {
   return 0;
 }
 
+// The theme legend window a map or graph window shows its legends in; 0 when none.
+FwObject LegendWindowOf(FwObject window) {
+  const AppWindowRecord *r = GetWindowRecord(window);
+  for (std::int32_t i = 0; r && r->links && i < r->linkCount; ++i) {
+    const AppWindowRecord *d = GetWindowRecord(r->links[i].window);
+    if (d && !d->closing && d->type == kWinThemeLegend) return d->window;
+  }
+  return 0;
+}
+
 std::string FramedWindowTitle(std::uint32_t key) {
   int type = 0;
   FwObject w = FindFramedWindow(key, &type);
@@ -128,6 +138,12 @@ void DrawLayoutFrame(FwObject window, LayoutRecord *l, FwObject target, const Ob
   GetObjectBorderPen(o, &pen);
   int type = 0;
   FwObject framed = FindFramedWindow(o->u.frame.frameWindow, &type);
+  if (framed && type != kWinThemeLegend && o->u.frame.frameValue513 == kWinThemeLegend) {
+    // A frame of the theme legend of a map or graph: the legend window that shows it.
+    FwObject legend = LegendWindowOf(framed);
+    framed = legend;
+    type = legend ? kWinThemeLegend : 0;
+  }
   const bool screen = mode == kLayoutDrawScreen;
   const bool placeholder = screen && (l->frameContents == kFrameContentsOff ||
                                       (l->frameContents == kFrameContentsActive && GetFrontWindow() != window));

@@ -370,22 +370,22 @@ int FindWindowByTitle(const char *title, int *type, FwObject *window) {
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 2) StripTitleNumber(wanted);
     int n = static_cast<int>(std::strlen(wanted));
-    WindowCursor c;
-    while (AppWindowRecord *r = NextWindowRecord(&c)) {
-      if (r->type < 0 || r->type >= kWindowTypeCount) continue;
-      char shown[256];
-      GetWinText(r->window, shown, kWindowTitleSize);
-      if (pass == 2) StripTitleNumber(shown);
-      if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
-        if (type) *type = r->type;
-        if (window) *window = r->window;
-        return 1;
-      }
-      WrapLegendTitle(shown, sizeof shown);
-      if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
-        if (type) *type = kWinThemeLegend;
-        if (window) *window = r->window;
-        return 1;
+    // A window's own title first, over every window (a legend window is found by its
+    // title before the window whose legend title the same text is); then the legend
+    // titles of the windows.
+    for (int legend = 0; legend <= 1; ++legend) {
+      WindowCursor c;
+      while (AppWindowRecord *r = NextWindowRecord(&c)) {
+        if (r->type < 0 || r->type >= kWindowTypeCount) continue;
+        char shown[256];
+        GetWinText(r->window, shown, kWindowTitleSize);
+        if (pass == 2) StripTitleNumber(shown);
+        if (legend) WrapLegendTitle(shown, sizeof shown);
+        if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
+          if (type) *type = legend ? kWinThemeLegend : r->type;
+          if (window) *window = r->window;
+          return 1;
+        }
       }
     }
   }

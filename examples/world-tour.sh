@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The main road through the system on the shared world tables: opens countries and places,
+# joins them by code in a query, makes a ranged theme of the population through the
+# thematic map wizard (answered by world-tour-answers.txt) with labels and a theme legend,
+# frames map and legend on a layout, saves it as PNG and PDF and the session as a
+# workspace, and says what it made and where.
+#   examples/world-tour.sh LAUNCHER [FOLDER]
+# The tables are copied into FOLDER (default build/world-tour), where everything is made.
+# The fixtures are looked for in CV_FIXTURES, else in ../shared/fixtures beside the checkout.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+launcher="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+out="${2:-$root/build/world-tour}"
+fixtures="${CV_FIXTURES:-$root/../shared/fixtures}"
+if [[ ! -f "$fixtures/world/countries.tab" ]]; then
+  echo "The world tables are not in $fixtures: set CV_FIXTURES to the fixtures folder." >&2
+  exit 1
+fi
+rm -rf "$out"
+mkdir -p "$out"
+for table in countries places; do
+  for file in "$fixtures/world/$table".*; do
+    cp "$file" "$out/"
+    chmod u+w "$out/$(basename "$file")"
+  done
+done
+cd "$out"
+"$launcher" --answers "$root/examples/world-tour-answers.txt" < "$root/examples/world-tour.txt"
+echo "Made in $(pwd):"
+for file in world-tour.png world-tour.pdf world-tour.wor; do
+  echo "  $file ($(stat -c %s "$file") bytes)"
+done
