@@ -181,6 +181,7 @@ class AccessDatabase {
       std::memcpy(page->data(), bytes + n * pageSize, pageSize);
       return true;
     }
+    if (!file) return false;
     if (std::fseek(file, static_cast<long>(n * pageSize), SEEK_SET) != 0) return false;
     return std::fread(page->data(), 1, pageSize, file) == pageSize;
   }
@@ -222,6 +223,7 @@ AccessDbStatus CheckFrame(AccessDatabase *db) {
     if (db->size < sizeof head) return kAccessDbNotAccess;
     std::memcpy(head, db->bytes, sizeof head);
   } else {
+    if (!db->file) return kAccessDbNotOpened;
     if (std::fseek(db->file, 0, SEEK_END) != 0) return kAccessDbNotOpened;
     const long end = std::ftell(db->file);
     if (end < 0) return kAccessDbNotOpened;
@@ -337,6 +339,8 @@ AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t s
   using namespace access_db;
   out->reset();
   if (!mdbLibrary.Ready()) return kAccessDbNoLibrary;
+  // No bytes (an empty buffer may come without any) is no database.
+  if (!bytes || size == 0) return kAccessDbNotAccess;
   auto db = std::make_unique<AccessDatabase>();
   db->bytes = bytes;
   db->size = size;
