@@ -227,6 +227,36 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     EXPECT_EQ(log.find(std::string("symbol `") + function), std::string::npos) << function;
 }
 
+// Texts of ASCII characters compare in the locale's order without ICU's collation: a run
+// that opens an indexed table, finds a row by a text and compares texts in the locale's
+// order maps none of its libraries (names of tables and columns compared on the way
+// included); a text beyond ASCII still opens it.
+TEST(Launcher, AsciiTextComparisonsOpenNoCollationLibrary) {
+  const std::string dir = cvtest::FreshFolder("launcher-ascii-collation");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  auto made = RunLauncher("", "Open Table \"" + tab + "\" As places\nCreate Index On places (name)\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string statements = "Open Table \"" + tab + "\" As places\n"
+                                 "Select * From places Where name = \"Fiji\" Into one NoSelect\n"
+                                 "Print TableInfo(one, 8)\n"
+                                 "Print StringCompareIntl(\"b\", \"B\")\n";
+  struct Case {
+    const char *more;
+    bool opened;
+  } cases[] = {{"", false}, {"Print StringCompareIntl(\"\xc3\xa9\", \"f\")\n", true}};
+  for (const Case &c : cases) {
+    const std::string log = dir + (c.opened ? "/ld-beyond" : "/ld-ascii");
+    std::filesystem::create_directories(log);
+    auto r = RunLauncher("", statements + c.more, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + log + "/ld'");
+    EXPECT_EQ(r.out, std::string("1\n-1\n") + (c.opened ? "-1\n" : "")) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text;
+    for (const auto &entry : std::filesystem::directory_iterator(log)) text += LauncherFileText(entry.path().string());
+    ASSERT_NE(text.find("file=libc.so.6"), std::string::npos);
+    EXPECT_EQ(text.find("file=libicui18n") != std::string::npos, c.opened) << c.more;
+  }
+}
+
 // The launcher finds what lives beside it (the resource file and the support files in lib/,
 // the server drivers in bin/) from the file it runs from, not from the name it was started
 // by nor the working folder: started through links in other folders, by a relative link,
