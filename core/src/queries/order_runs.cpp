@@ -98,10 +98,44 @@ std::vector<std::uint32_t> OrderSorter::SortedInMemory() const {
     for (std::size_t j = 0; j < 8; ++j) k = (k << 8) | (j < prefixBytes ? r[j] : 0u);
     keys[i] = {k, static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    return Less(base + x.at * recordWidth, base + y.at * recordWidth);
-  });
+  // The prefixes in order by a radix sort, sixteen bits at a time from the lowest (a
+  // pass whose digit is the same in every key is skipped); then each stretch of equal
+  // prefixes, short as a rule, in order by the whole records.
+  // A few records are sorted by comparisons alone.
+  if (count < 4096) {
+    std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
+      if (x.prefix != y.prefix) return x.prefix < y.prefix;
+      return Less(base + x.at * recordWidth, base + y.at * recordWidth);
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
+    return order;
+  }
+  std::vector<Sortable> other(count);
+  std::vector<std::uint32_t> counts(1u << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const Sortable &k : keys) ++counts[(k.prefix >> shift) & 0xffff];
+    if (count == 0 || counts[(keys[0].prefix >> shift) & 0xffff] == count) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t &c : counts) {
+      const std::uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (const Sortable &k : keys) other[counts[(k.prefix >> shift) & 0xffff]++] = k;
+    keys.swap(other);
+  }
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && keys[j].prefix == keys[i].prefix) ++j;
+    if (j - i > 1)
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j),
+                [&](const Sortable &x, const Sortable &y) {
+                  return Less(base + x.at * recordWidth, base + y.at * recordWidth);
+                });
+    i = j;
+  }
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
   return order;
