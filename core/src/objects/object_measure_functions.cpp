@@ -234,6 +234,9 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject && hooks.rowObjectPoint) {
     IntPoint c{0, 0};
     int pointIndex = 0;
+    // The current system registered first (a first use adds it, which may move the
+    // records), so that the point's record stays where it is found.
+    GetCurrentCoordSysIndex();
     const CoordSys *pointCs = hooks.rowObjectPoint(argument->u.rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
     if (pointCs) {
       DblPoint d;

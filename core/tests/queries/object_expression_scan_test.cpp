@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "coordsys.h"
 #include "open_tables.h"
 #include "query_support.h"
 #include "row_fetch.h"
@@ -105,6 +106,26 @@ TEST_F(CentroidsOfRows, PointsReadInPlaceAreInTheCurrentSystem) {
     EXPECT_NE(ObjectScanNumber("d", 1, 2), 0.0);
     EXPECT_EQ(ObjectScanNumber("d", 1, 3), 177.0);
     ASSERT_EQ(qtest::RunText("Close Table d"), 1);
+  }
+}
+
+// The first use of the current system after the registry was emptied registers it, which
+// may move the registered records: a point read in place keeps to its own record.
+TEST_F(CentroidsOfRows, APointReadWhenTheCurrentSystemIsFirstUsed) {
+  const std::string folder = cvtest::FreshFolder("centroids_first_use");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(qtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << qtest::FirstErrorText();
+  ASSERT_EQ(qtest::RunText("Fetch Rec 3 From places"), 1);
+  ASSERT_EQ(qtest::RunText("Select ObjectGeography(obj, 1) From places Where RowID = 3 Into g NoSelect"), 1);
+  const double expected = ObjectScanNumber("g", 1, 0);
+  ASSERT_EQ(qtest::RunText("Close Table g"), 1);
+  ASSERT_EQ(qtest::RunText("Fetch Rec 3 From places"), 1);
+  for (int i = 0; i < 2; ++i) {
+    cv::FreeSessionCoordSysTable();
+    ASSERT_EQ(qtest::RunText("Select CentroidX(places.obj) From places Where RowID = 3 Into c NoSelect"), 1)
+        << qtest::FirstErrorText();
+    EXPECT_EQ(ObjectScanNumber("c", 1, 0), expected);
+    ASSERT_EQ(qtest::RunText("Close Table c"), 1);
   }
 }
 
