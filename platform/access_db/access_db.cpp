@@ -186,6 +186,23 @@ class AccessDatabase {
     return std::fread(page->data(), 1, pageSize, file) == pageSize;
   }
 
+  // The usage map a definition names (a row of a data page, the page in the upper three
+  // bytes, the row in the lowest): the page must be a data page holding that row, and the
+  // row must lie within the page and hold the map's kind and more.
+  bool UsageMapHolds(std::uint32_t pageRow) const {
+    using namespace access_db;
+    const std::size_t at = pageRow >> 8;
+    const unsigned row = pageRow & 0xff;
+    std::vector<std::uint8_t> page;
+    if (at >= pageCount || !ReadPage(at, &page) || page[0] != 0x01) return false;
+    const std::size_t rowCount = jetVersion >= 4 ? 12 : 8;
+    const unsigned rows = U16(&page[rowCount]);
+    if (row >= rows || rowCount + 2 + 2 * (row + 1) > pageSize) return false;
+    const std::size_t start = U16(&page[rowCount + 2 + 2 * row]) & 0x1fff;
+    const std::size_t end = row == 0 ? pageSize : U16(&page[rowCount + 2 * row]) & 0x1fff;
+    return start < end && end <= pageSize && end - start >= 5;
+  }
+
   // Checks the frame of a table definition chain from its first page.
   bool TableDefinitionHolds(std::size_t first) const {
     using namespace access_db;
@@ -195,8 +212,7 @@ class AccessDatabase {
     const unsigned cols = U16(&page[l.numCols]);
     const std::uint32_t realIndexes = U32(&page[l.numRealIndexes]);
     if (cols == 0 || cols > MDB_MAX_COLS || realIndexes > 255) return false;
-    const std::uint32_t usage = U32(&page[l.usageMap]) >> 8;
-    if (usage >= pageCount) return false;
+    if (!UsageMapHolds(U32(&page[l.usageMap]))) return false;
     // A definition longer than a page goes on in further pages: each must be one.
     std::set<std::uint32_t> seen{static_cast<std::uint32_t>(first)};
     std::uint32_t next = U32(&page[4]);
