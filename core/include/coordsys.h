@@ -408,6 +408,12 @@ int FindCoordSys(const CoordSys *cs, int *index);
 int AddCoordSys(const CoordSys *cs, int *index);   // 0 after posting 9161 or 632/633
 int FindOrAddCoordSys(const CoordSys *cs, int *index);
 int GetCoordSysRecord(int index, CoordSys *out);   // 0 for an index not registered
+// The registered record itself (null for an index not registered): valid until the next
+// record is registered, for a caller that reads it at once instead of copying it.
+const CoordSys *CoordSysRecordAt(int index);
+// Changes when the registry is emptied (FreeSessionCoordSysTable), after which an index
+// may name another record: what is kept about an index is kept with the generation.
+std::uint32_t CoordSysRegistryGeneration();
 int CoordSysRegistryCount();
 // The session's current system: the default Longitude/Latitude record until Set
 // CoordSys changes it (registered on first use when InitSessionCoordSys did not run).

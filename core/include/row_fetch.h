@@ -85,6 +85,9 @@ int IsLiveRemoteBaseTable(const TableRecord *table);
 // The type name of the object of the table's current row, and a copy when asked (the
 // caller frees it with FreeObject). Nonzero when the row has an object.
 int GetRowObjectTypeName(TableRecord *table, char *text, int size, ObjectHandle *copy);
+// The position of the current row's object when it is a point, read into a record kept
+// for these reads (no object is made); 0 when the row holds another kind, or none.
+int GetRowObjectPoint(TableRecord *table, IntPoint *point);
 
 // The Fetch statement: modes 1 Next, 2 Prev, 3 First, 4 Last, 5 Rec n. 405 for an
 // unknown table; 404 when no row loaded and no end was passed.

@@ -101,6 +101,8 @@ bool IsOwnedBlockTag(unsigned tag); // 1, 9, 16, 21, 27
 // What a Value needs of the layers above it (objects, tables, styles, the evaluator).
 // Each hook may be null: objects then cannot be copied, row objects read as none, and
 // font and symbol clauses are empty.
+struct IntPoint;
+
 struct ValueHooks {
   std::uint32_t objectRecordSize = 0;   // bytes of an ObjectRecord
   int (*copyObject)(const ObjectRecord *source, ObjectRecord *destination) = nullptr;
@@ -112,6 +114,10 @@ struct ValueHooks {
   // Turns a tag-13 value made from a row object into one holding a copy of the row's
   // object (the evaluator's GetRowObjectValue).
   int (*rowObjectValue)(void *rowSource, Value *destination) = nullptr;
+  // The position of a row source's current object when it is a point, read without
+  // making a copy of the object, with the index of its table's coordinate system; 0 when
+  // the row holds another kind of object, none, or one that cannot be read.
+  int (*rowObjectPoint)(void *rowSource, IntPoint *point, int *csIndex) = nullptr;
   void (*formatSymbolClause)(const SymbolStyle *symbol, char *out, int size) = nullptr;
   void (*formatFontClause)(const FontStyle *font, char *out, int size) = nullptr;
   void (*substituteFontName)(const char *name, char out[kFaceNameSize]) = nullptr;

@@ -181,8 +181,26 @@ class AccessDatabase {
       std::memcpy(page->data(), bytes + n * pageSize, pageSize);
       return true;
     }
+    if (!file) return false;
     if (std::fseek(file, static_cast<long>(n * pageSize), SEEK_SET) != 0) return false;
     return std::fread(page->data(), 1, pageSize, file) == pageSize;
+  }
+
+  // The usage map a definition names (a row of a data page, the page in the upper three
+  // bytes, the row in the lowest): the page must be a data page holding that row, and the
+  // row must lie within the page and hold the map's kind and more.
+  bool UsageMapHolds(std::uint32_t pageRow) const {
+    using namespace access_db;
+    const std::size_t at = pageRow >> 8;
+    const unsigned row = pageRow & 0xff;
+    std::vector<std::uint8_t> page;
+    if (at >= pageCount || !ReadPage(at, &page) || page[0] != 0x01) return false;
+    const std::size_t rowCount = jetVersion >= 4 ? 12 : 8;
+    const unsigned rows = U16(&page[rowCount]);
+    if (row >= rows || rowCount + 2 + 2 * (row + 1) > pageSize) return false;
+    const std::size_t start = U16(&page[rowCount + 2 + 2 * row]) & 0x1fff;
+    const std::size_t end = row == 0 ? pageSize : U16(&page[rowCount + 2 * row]) & 0x1fff;
+    return start < end && end <= pageSize && end - start >= 5;
   }
 
   // Checks the frame of a table definition chain from its first page.
@@ -194,8 +212,7 @@ class AccessDatabase {
     const unsigned cols = U16(&page[l.numCols]);
     const std::uint32_t realIndexes = U32(&page[l.numRealIndexes]);
     if (cols == 0 || cols > MDB_MAX_COLS || realIndexes > 255) return false;
-    const std::uint32_t usage = U32(&page[l.usageMap]) >> 8;
-    if (usage >= pageCount) return false;
+    if (!UsageMapHolds(U32(&page[l.usageMap]))) return false;
     // A definition longer than a page goes on in further pages: each must be one.
     std::set<std::uint32_t> seen{static_cast<std::uint32_t>(first)};
     std::uint32_t next = U32(&page[4]);
@@ -222,6 +239,7 @@ AccessDbStatus CheckFrame(AccessDatabase *db) {
     if (db->size < sizeof head) return kAccessDbNotAccess;
     std::memcpy(head, db->bytes, sizeof head);
   } else {
+    if (!db->file) return kAccessDbNotOpened;
     if (std::fseek(db->file, 0, SEEK_END) != 0) return kAccessDbNotOpened;
     const long end = std::ftell(db->file);
     if (end < 0) return kAccessDbNotOpened;
@@ -337,6 +355,8 @@ AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t s
   using namespace access_db;
   out->reset();
   if (!mdbLibrary.Ready()) return kAccessDbNoLibrary;
+  // No bytes (an empty buffer may come without any) is no database.
+  if (!bytes || size == 0) return kAccessDbNotAccess;
   auto db = std::make_unique<AccessDatabase>();
   db->bytes = bytes;
   db->size = size;

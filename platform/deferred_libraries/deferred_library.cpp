@@ -15,7 +15,7 @@ bool DeferredLibrary::OpenHandle() {
   handle_ = dlopen(file_, RTLD_LAZY | RTLD_LOCAL);
   if (!handle_) {
     const char *why = dlerror();
-    failure_ = why ? why : file_;
+    Texts().failure = why ? why : file_;
   }
   return handle_ != nullptr;
 }
@@ -25,6 +25,16 @@ void ExitWithoutLibrary(const DeferredLibrary &library) {
   std::fprintf(stderr, "Cannot load library %s\n", why.empty() ? library.file() : why.c_str());
   std::fflush(stderr);
   std::_Exit(1);
+}
+
+DeferredLibrary::FailureTexts &DeferredLibrary::Texts() {
+  if (!texts_) texts_ = new FailureTexts;
+  return *texts_;
+}
+
+const std::string &DeferredLibrary::failure() const {
+  static const std::string none;
+  return texts_ ? texts_->failure : none;
 }
 
 void *DeferredLibrary::Symbol(const char *name) { return handle_ ? dlsym(handle_, name) : nullptr; }

@@ -18,6 +18,7 @@ class DeferredLibrary {
  public:
   // file: the library's run-time name (its soname, as the build found it).
   constexpr explicit DeferredLibrary(const char *file) : file_(file) {}
+  ~DeferredLibrary() { delete texts_; }
   DeferredLibrary(const DeferredLibrary &) = delete;
   DeferredLibrary &operator=(const DeferredLibrary &) = delete;
 
@@ -28,8 +29,8 @@ class DeferredLibrary {
   template <typename Fill>
   bool Open(Fill fill) {
     std::call_once(once_, [&] {
-      if (OpenHandle()) ok_ = fill(*this) && missing_.empty();
-      if (!ok_ && failure_.empty()) failure_ = file_ + std::string(": no function ") + missing_;
+      if (OpenHandle()) ok_ = fill(*this) && Texts().missing.empty();
+      if (!ok_ && Texts().failure.empty()) Texts().failure = file_ + std::string(": no function ") + Texts().missing;
     });
     return ok_;
   }
@@ -40,8 +41,9 @@ class DeferredLibrary {
   bool Resolve(const char *name, F *slot) {
     void *p = Symbol(name);
     if (!p) {
-      if (!missing_.empty()) missing_ += ", ";
-      missing_ += name;
+      std::string &missing = Texts().missing;
+      if (!missing.empty()) missing += ", ";
+      missing += name;
       return false;
     }
     *slot = reinterpret_cast<F>(p);
@@ -54,16 +56,22 @@ class DeferredLibrary {
 
   const char *file() const { return file_; }
   // Why the library cannot be used ("" before the first Open and after a good one).
-  const std::string &failure() const { return failure_; }
+  const std::string &failure() const;
 
  private:
+  // The texts of a failure, made when there is one: a library's record holds no string
+  // of its own, so that it is a constant (constinit) with every compiler's library.
+  struct FailureTexts {
+    std::string failure, missing;
+  };
+  FailureTexts &Texts();
   bool OpenHandle();
 
   const char *file_;
   void *handle_ = nullptr;
   std::once_flag once_;
   bool ok_ = false;
-  std::string failure_, missing_;
+  FailureTexts *texts_ = nullptr;
 };
 
 // Says on standard error which library is missing and why, and ends the process.

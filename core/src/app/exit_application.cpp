@@ -105,6 +105,8 @@ int SaveExitWorkspace(int ask) {
   const int written = hooks.writeWorkspace(path);
   g_writingExitWorkspace = false;
   if (written) {
+    // What the save left out (a column it cannot make again) is told as a warning.
+    if (OnlyWarningsPosted()) ReportErrors(1);
     g_exitWorkspaceSaved = true;
     return 1;
   }

@@ -52,12 +52,10 @@ void ShowSwitchNotAvailable(const char *word) {
   NoteAppError();
 }
 
-// Switches whose subsystem is not part of this build yet (the DDE server, automation,
-// help, the drawing windows): each is named in a message and fails the run, which goes
-// on without it.
+// Switches whose subsystem is not part of this build yet (the DDE server, automation):
+// each is named in a message and fails the run, which goes on without it.
 void ReportUnavailableSwitches(int argumentCount, char **argumentVector) {
-  static const char *const kUnavailable[] = {"-noexec", "-Automation", "-Embedding",
-                                             "-HelpDiag", "-CaptureDrawTime"};
+  static const char *const kUnavailable[] = {"-noexec", "-Automation", "-Embedding"};
   for (int i = 1; i < argumentCount && argumentVector; ++i) {
     const char *a = argumentVector[i];
     if (!a) continue;
@@ -168,13 +166,13 @@ void ReadStartupSwitches(int argumentCount, char **argumentVector) {
       g_flags.registrationWrite = 0;
     }
     if (IsSwitch(a, "-HelpDiag")) g_flags.helpDiagnostics = 1;
-    if (IsSwitch(a, "-CaptureDrawTime")) {
-      g_flags.captureDrawTime = 1;
-      // Windows then time their drawing when asked to (Set Window ... Time, WindowDrawInfo).
-      SetDrawTimeCaptureSwitch(true);
-    }
+    if (IsSwitch(a, "-CaptureDrawTime")) g_flags.captureDrawTime = 1;
     // "-ShowFutureDialogs" is accepted and has no effect.
   }
+  // Help asks before it shows a topic, naming its id; windows time their drawing when
+  // asked to (Set Window ... Time, WindowDrawInfo).
+  SetHelpDiagnostics(g_flags.helpDiagnostics != 0);
+  SetDrawTimeCaptureSwitch(g_flags.captureDrawTime != 0);
 }
 
 int RunApplication(int argumentCount, char **argumentVector) {

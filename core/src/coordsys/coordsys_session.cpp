@@ -20,6 +20,7 @@ constexpr int kMaxRegistered = 255;  // the count is one byte wide
 CoordSys *g_table = nullptr;
 int g_count = 0;
 int g_current = -1;  // -1: the default record is registered on first use
+std::uint32_t g_generation = 0;
 ProgramCoordSysSlot g_programSlot = nullptr;
 DeferredStatementHooks g_deferred;
 
@@ -72,6 +73,10 @@ int GetCoordSysRecord(int index, CoordSys *out) {
   return 1;
 }
 
+const CoordSys *CoordSysRecordAt(int index) { return index >= 0 && index < g_count ? &g_table[index] : nullptr; }
+
+std::uint32_t CoordSysRegistryGeneration() { return g_generation; }
+
 void InitSessionCoordSys() {
   CoordSys cs;
   SetDefaultLongLat(&cs);
@@ -114,6 +119,7 @@ void FreeSessionCoordSysTable() {
   g_table = nullptr;
   g_count = 0;
   g_current = -1;
+  ++g_generation;
 }
 
 int GetCurrentUnits(int kind) { return GetUnitsInForce(kind); }

@@ -37,19 +37,6 @@ ErrorStack *Stack() {
   return g_stack;
 }
 
-std::string LowerCase(const char *s) {
-  std::string out = s ? s : "";
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (IsLeadByte(out.c_str() + i) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 std::string FileNameOf(const char *path) {
   std::string p = path ? path : "";
   size_t cut = std::string::npos;
@@ -129,12 +116,12 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   if (!marker) {
     char buf[600];
     if (ctx.runMode == 0 && ctx.readingFile && ctx.filePath && *ctx.filePath) {
-      std::string path = LowerCase(ctx.filePath);
+      std::string path = ctx.filePath;  // as written: Linux names keep their case
       std::snprintf(buf, sizeof buf, "(%s:%ld) ", path.substr(0, 512).c_str(), ctx.fileLine);
       prefix = buf;
     } else if (ctx.runMode == 2 && s->postsSinceMark == 0 && ctx.hasFrame &&
                ctx.frameLine > 0) {
-      std::string name = LowerCase(FileNameOf(ctx.frameSourceName).c_str());
+      std::string name = FileNameOf(ctx.frameSourceName);
       if (!name.empty()) {
         std::snprintf(buf, sizeof buf, "(%s:%ld) ", name.substr(0, 512).c_str(), ctx.frameLine);
         prefix = buf;

@@ -2,6 +2,7 @@
 // library), case-insensitive forms and the bounded variants.
 #include <unicode/ucol.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -52,6 +53,54 @@ bool IsAscii(const char *s) {
 }
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// The locale order (the root collation) of texts of ASCII characters alone, without the
+// collation library: its data costs a process tens of megabytes of mappings and the
+// first comparison a good part of a millisecond, and most texts are ASCII. Each character
+// has a primary weight (letters one weight whatever their case; 0 for the controls the
+// order ignores); texts compare by their weights first, then by the case of their letters
+// (small before capital) unless the comparison ignores case.
+constexpr char kAsciiPrimaryOrder[] =
+    "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789";
+
+struct AsciiWeights {
+  std::uint8_t primary[128] = {};
+  constexpr AsciiWeights() {
+    int w = 1;
+    for (const char *p = kAsciiPrimaryOrder; *p; ++p) primary[static_cast<unsigned char>(*p)] = static_cast<std::uint8_t>(w++);
+    for (int c = 'a'; c <= 'z'; ++c) primary[c] = primary[c - 'a' + 'A'] = static_cast<std::uint8_t>(w++);
+  }
+};
+constexpr AsciiWeights kAscii;
+
+// The next character of s with a primary weight (its weight), or 0 at the end.
+int NextWeighted(const unsigned char *&s, unsigned char *c) {
+  for (; *s; ++s) {
+    const int w = kAscii.primary[*s];
+    if (w) {
+      *c = *s++;
+      return w;
+    }
+  }
+  return 0;
+}
+
+int CollateAscii(const char *a, const char *b, bool noCase) {
+  const auto *p = reinterpret_cast<const unsigned char *>(a);
+  const auto *q = reinterpret_cast<const unsigned char *>(b);
+  int caseOrder = 0;  // the first difference of letter case, decided when the weights agree
+  for (;;) {
+    unsigned char ca = 0, cb = 0;
+    const int wa = NextWeighted(p, &ca), wb = NextWeighted(q, &cb);
+    if (wa != wb) return wa < wb ? -1 : 1;
+    if (!wa) break;
+    if (!caseOrder && ca != cb) {
+      const bool upperA = ca >= 'A' && ca <= 'Z', upperB = cb >= 'A' && cb <= 'Z';
+      if (upperA != upperB) caseOrder = upperA ? 1 : -1;
+    }
+  }
+  return noCase ? 0 : caseOrder;
+}
 
 // Collates two system texts; falls back to byte order when text cannot be decoded.
 int Collate(UCollator *coll, const char *a, const char *b, bool noCase) {
@@ -115,7 +164,7 @@ int CompareFolded(const char *a, const char *b) {
 int CompareStrings(const char *a, const char *b) {
   if (!a) a = "";
   if (!b) b = "";
-  int r = Collate(GetCollators().caseSensitive, a, b, false);
+  int r = IsAscii(a) && IsAscii(b) ? CollateAscii(a, b, false) : Collate(GetCollators().caseSensitive, a, b, false);
   // Texts the locale order sees as equal but that differ keep a stable order.
   if (r == 0) r = Sign(std::strcmp(a, b));
   return r;
@@ -124,8 +173,13 @@ int CompareStrings(const char *a, const char *b) {
 int CompareNoCase(const char *a, const char *b) {
   if (!a) a = "";
   if (!b) b = "";
-  if (IsAscii(a) && IsAscii(b) && strcasecmp(a, b) == 0) return 0;
-  int r = Collate(GetCollators().noCase, a, b, true);
+  int r;
+  if (IsAscii(a) && IsAscii(b)) {
+    if (strcasecmp(a, b) == 0) return 0;
+    r = CollateAscii(a, b, true);
+  } else {
+    r = Collate(GetCollators().noCase, a, b, true);
+  }
   // The locale order ignores some characters (controls, for one); texts that differ in
   // more than letter case keep a stable order, so equality stays equality of characters.
   if (r == 0) r = CompareFolded(a, b);

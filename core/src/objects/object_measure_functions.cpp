@@ -34,6 +34,41 @@ Current CurrentSystem() {
 
 namespace {
 
+// How the points of the registered system at index read as the current system's points:
+// kNoMatch, a conversion through geographic coordinates; kSameGrid, as they are (the same
+// system, or one that differs in nothing that moves a point: the same datum, projection,
+// parameters and grid, its bounds aside); kOtherGrid, the same but for the grid, so that
+// only the current grid's resolution is to be given them. The answer is kept for the pair
+// of indexes (a query asks once per row).
+enum SystemMatch { kNoMatch, kSameGrid, kOtherGrid };
+
+SystemMatch SystemMatchesCurrent(int index) {
+  const int current = GetCurrentCoordSysIndex();
+  if (index == current) return kSameGrid;
+  thread_local struct {
+    std::uint32_t generation = ~0u;
+    int from = -1, to = -1;
+    SystemMatch match = kNoMatch;
+  } known;
+  const std::uint32_t generation = CoordSysRegistryGeneration();
+  if (known.generation == generation && known.from == index && known.to == current) return known.match;
+  const CoordSys *a = CoordSysRecordAt(index);
+  const CoordSys *b = CoordSysRecordAt(current);
+  SystemMatch match = kNoMatch;
+  if (a && b) {
+    const bool noDatum = (a->flags & kCsNoDatum) || (b->flags & kCsNoDatum);
+    const bool sameDatum = noDatum || DatumBlocksEqual(&a->params.datum, &b->params.datum);
+    const bool sameGrid = a->scaleX == b->scaleX && a->scaleY == b->scaleY && a->dispX == b->dispX && a->dispY == b->dispY;
+    if (sameDatum && a->projectionType == b->projectionType && CoordSysEqualWithAffine(a, b, 1))
+      match = sameGrid && a->flags == b->flags ? kSameGrid : kOtherGrid;
+  }
+  known.generation = generation;
+  known.from = index;
+  known.to = current;
+  known.match = match;
+  return match;
+}
+
 // Coordinates of a system as its integer grid holds them: what a conversion into the
 // system gives, to the grid's resolution.
 void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
@@ -51,9 +86,14 @@ void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
 // system has no position for stays not a number instead of landing on the edge of its
 // grid; then to the current grid's resolution, as a conversion of the object gives.
 bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
-  // The common case, an object of the current system, needs no copy of the system.
-  if (index == GetCurrentCoordSysIndex()) {
+  // The common case, an object of the current system or of one that matches it, needs
+  // no conversion and no copy of the system; one that matches but for its grid is given
+  // the current grid's resolution.
+  const SystemMatch match = SystemMatchesCurrent(index);
+  if (match != kNoMatch) {
     IntPointsToCoords(in, out, cs, count);
+    const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(GetCurrentCoordSysIndex()) : nullptr;
+    if (current) SnapToGrid(out, count, current);
     return true;
   }
   const Current cur = CurrentSystem();
@@ -186,14 +226,35 @@ int EvalCreate(Value **topAddress, const BuiltinFunctionRow *row) {
 int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   Value *top = *topAddress;
   Value *slot = BuiltinResultSlot(top, row);
+  const std::uint16_t id = BuiltinId(row);
+  // CentroidX and CentroidY of a table's point (a query asks once per row): its position
+  // read in place, no copy of the object made.
+  const Value *argument = BuiltinArgument(top, row, 1);
+  const ValueHooks &hooks = GetValueHooks();
+  if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject && hooks.rowObjectPoint) {
+    IntPoint c{0, 0};
+    int pointIndex = 0;
+    // The current system registered first (a first use adds it, which may move the
+    // records), so that the point's record stays where it is found.
+    GetCurrentCoordSysIndex();
+    const CoordSys *pointCs = hooks.rowObjectPoint(argument->u.rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
+    if (pointCs) {
+      DblPoint d;
+      if (!IntPointsToCurrentCoords(pointCs, pointIndex, &c, &d, 1)) {
+        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+        return 0;
+      }
+      FreeValue(slot);
+      return SetValueFromDouble(id == 516 ? d.x : d.y, kTagFloat, slot);
+    }
+  }
   ObjectHandle object = nullptr;
   CoordSys cs;
   int index = 0;
-  if (const unsigned message = ObjectFromValue(BuiltinArgument(top, row, 1), &object, &cs, &index)) {
+  if (const unsigned message = ObjectFromValue(argument, &object, &cs, &index)) {
     PostError(4, message, row->name, ArgumentNumberTexts[1]);
     return 0;
   }
-  const std::uint16_t id = BuiltinId(row);
   if (id == 519) {
     const Current cur = CurrentSystem();
     DblRect bounds{};

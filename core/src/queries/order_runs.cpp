@@ -1,8 +1,9 @@
 // Ordering a result's rows within a memory budget. Each result row is one fixed-width
 // record: its sort key, its arrival number (big-endian, so that equal keys keep the
 // order the scan found them in) and its row ids. Records gather in memory; when they
-// pass the budget they are sorted and written to a run file in the temporary folder.
-// At the end the runs (and what is still in memory) are merged into the row map. The
+// pass the budget they are sorted and written to a run file in the temporary folder, in
+// blocks of a megabyte. At the end the runs (and what is still in memory) are merged
+// into the row map, each run read back a block at a time. The
 // run files are removed when the sorter ends, whether the query succeeded, failed or
 // was broken off, so nothing is left behind.
 #include <algorithm>
@@ -22,7 +23,10 @@ namespace {
 
 std::size_t g_budget = kDefaultOrderBudget;
 
-constexpr std::size_t kRunBuffer = 1 << 16;
+// A run is written in blocks of about this size, and read back for the merge in blocks
+// that share this room among the runs.
+constexpr std::size_t kRunBlock = std::size_t{1} << 20;
+constexpr std::size_t kMergeRoom = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -94,10 +98,44 @@ std::vector<std::uint32_t> OrderSorter::SortedInMemory() const {
     for (std::size_t j = 0; j < 8; ++j) k = (k << 8) | (j < prefixBytes ? r[j] : 0u);
     keys[i] = {k, static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    return Less(base + x.at * recordWidth, base + y.at * recordWidth);
-  });
+  // The prefixes in order by a radix sort, sixteen bits at a time from the lowest (a
+  // pass whose digit is the same in every key is skipped); then each stretch of equal
+  // prefixes, short as a rule, in order by the whole records.
+  // A few records are sorted by comparisons alone.
+  if (count < 4096) {
+    std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
+      if (x.prefix != y.prefix) return x.prefix < y.prefix;
+      return Less(base + x.at * recordWidth, base + y.at * recordWidth);
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
+    return order;
+  }
+  std::vector<Sortable> other(count);
+  std::vector<std::uint32_t> counts(1u << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const Sortable &k : keys) ++counts[(k.prefix >> shift) & 0xffff];
+    if (count == 0 || counts[(keys[0].prefix >> shift) & 0xffff] == count) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t &c : counts) {
+      const std::uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (const Sortable &k : keys) other[counts[(k.prefix >> shift) & 0xffff]++] = k;
+    keys.swap(other);
+  }
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && keys[j].prefix == keys[i].prefix) ++j;
+    if (j - i > 1)
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j),
+                [&](const Sortable &x, const Sortable &y) {
+                  return Less(base + x.at * recordWidth, base + y.at * recordWidth);
+                });
+    i = j;
+  }
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
   return order;
@@ -121,15 +159,37 @@ int OrderSorter::Spill() {
     std::remove(name);
     return Fail();
   }
-  runs.push_back(run);
+  runs.push_back(std::move(run));
   Run &r = runs.back();
-  std::setvbuf(r.file, nullptr, _IOFBF, kRunBuffer);
-  for (std::uint32_t i : order)
-    if (std::fwrite(&records[i * recordWidth], recordWidth, 1, r.file) != 1) return Fail();
-  if (std::fflush(r.file) != 0) return Fail();
+  // The sorted records gather in a block, which goes to the file in one write.
+  std::setvbuf(r.file, nullptr, _IONBF, 0);
+  const std::size_t perBlock = std::max<std::size_t>(1, kRunBlock / recordWidth);
+  std::vector<std::uint8_t> block;
+  block.reserve(perBlock * recordWidth);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::uint8_t *record = &records[order[n] * recordWidth];
+    block.insert(block.end(), record, record + recordWidth);
+    if (block.size() >= perBlock * recordWidth || n + 1 == order.size()) {
+      if (std::fwrite(block.data(), 1, block.size(), r.file) != block.size()) return Fail();
+      block.clear();
+    }
+  }
   r.count = order.size();
   records.clear();
   return 1;
+}
+
+// The next block of the run's records (as many as its share of the merge's room holds);
+// false when the file cannot give them.
+bool OrderSorter::Refill(Run *run) {
+  const std::size_t share = std::max<std::size_t>(1, kMergeRoom / runs.size() / recordWidth);
+  const std::size_t n = std::min(share, run->left);
+  run->block.resize(n * recordWidth);
+  run->at = 0;
+  if (n == 0) return true;
+  if (std::fread(run->block.data(), 1, run->block.size(), run->file) != run->block.size()) return false;
+  run->left -= n;
+  return true;
 }
 
 int OrderSorter::Finish(RowMapStore *rowMap) {
@@ -156,35 +216,27 @@ int OrderSorter::Finish(RowMapStore *rowMap) {
   if (!Spill()) return 0;
   records.clear();
   records.shrink_to_fit();
-  // One record of each run at a time; the smallest goes next.
-  std::size_t total = 0;
-  std::vector<std::vector<std::uint8_t>> heads(runs.size(), std::vector<std::uint8_t>(recordWidth));
-  std::vector<std::size_t> left(runs.size());
-  auto read = [&](std::size_t i) {
-    if (left[i] == 0) return false;
-    --left[i];
-    return std::fread(heads[i].data(), recordWidth, 1, runs[i].file) == 1;
-  };
-  auto later = [&](std::size_t x, std::size_t y) { return Less(heads[y].data(), heads[x].data()); };
+  // Each run read a block at a time; the smallest head of all goes next.
+  const auto head = [&](std::size_t i) { return runs[i].block.data() + runs[i].at; };
+  auto later = [&](std::size_t x, std::size_t y) { return Less(head(y), head(x)); };
   std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> queue(later);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    total += runs[i].count;
-    left[i] = runs[i].count;
-    if (std::fseek(runs[i].file, 0, SEEK_SET) != 0) return Fail();
-    if (left[i] && !read(i)) return Fail();
-    if (runs[i].count) queue.push(i);
+    Run &r = runs[i];
+    r.left = r.count;
+    if (std::fseek(r.file, 0, SEEK_SET) != 0 || !Refill(&r)) return Fail();
+    if (!r.block.empty()) queue.push(i);
   }
-  (void)total;
   while (!queue.empty()) {
     const std::size_t i = queue.top();
     queue.pop();
-    if (!ids(heads[i].data())) {
+    if (!ids(head(i))) {
       Discard();
       return 0;
     }
-    if (left[i] == 0) continue;
-    if (!read(i)) return Fail();
-    queue.push(i);
+    Run &r = runs[i];
+    r.at += recordWidth;
+    if (r.at >= r.block.size() && !Refill(&r)) return Fail();
+    if (r.at < r.block.size()) queue.push(i);
   }
   Discard();
   return 1;

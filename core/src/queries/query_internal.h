@@ -88,7 +88,7 @@ const Value *DirectColumnValue(const ExpressionCode *code);
 
 // Orders result rows within a memory budget, spilling sorted runs to temporary files
 // (order_runs.cpp). The files go when the sorter ends, however the query ended.
-constexpr std::size_t kDefaultOrderBudget = std::size_t{8} << 20;
+constexpr std::size_t kDefaultOrderBudget = std::size_t{32} << 20;
 struct OrderSorter {
   OrderSorter() = default;
   OrderSorter(const OrderSorter &) = delete;
@@ -107,7 +107,12 @@ struct OrderSorter {
     std::string path;
     std::FILE *file = nullptr;
     std::size_t count = 0;
+    // While merging: the records read ahead in one block, and the next one's place.
+    std::vector<std::uint8_t> block;
+    std::size_t at = 0;
+    std::size_t left = 0;  // records of the run not read into a block yet
   };
+  bool Refill(Run *run);
   bool Less(const std::uint8_t *a, const std::uint8_t *b) const;
   std::vector<std::uint32_t> SortedInMemory() const;
   int Spill();

@@ -4,7 +4,8 @@
 // A dynamic column keeps its source, join and expressions, so its Add Column statement is
 // composed again from them and computes it afresh when the workspace runs. A column whose
 // values were computed once keeps nothing of where they came from: it cannot be added
-// again, and the save says so rather than leave the column out.
+// again, and the save says so rather than leave the column out; the exit workspace leaves
+// it out with a warning.
 //
 // A query table is written as the Select that made it (the clauses as they were typed),
 // with the table's present name as its Into, after every Open Table statement, in the
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "exit_workspace.h"
 #include "expression_text.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -117,7 +119,15 @@ int WriteDerivedColumnStatements(const std::vector<TableRecord *> *only, std::st
       if (!GetTemporaryColumnOrigin(t, i, &c)) continue;
       // The source must be reopened before this statement runs: a table of its own file.
       const bool sourceWritten = c.request.source && c.request.source->userOpen && IsRegularTable(c.request.source);
+      const std::size_t before = out->size();
       if (c.state != kTempColumnDynamic || !sourceWritten || !AddColumnStatement(t, c, out)) {
+        out->resize(before);
+        // The exit workspace is written for the user, not by a statement: it keeps the
+        // rest of the session and says what it left out.
+        if (IsWritingExitWorkspace()) {
+          PostError(kSeverityWarning, kMsgExitWorkspaceColumnLeftOut, c.name, t->name);
+          continue;
+        }
         PostError(4, kMsgWorkspaceColumnNotWritable, c.name, t->name);
         return 0;
       }

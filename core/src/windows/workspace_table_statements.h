@@ -12,6 +12,7 @@ namespace cv {
 
 enum WorkspaceTableMessage : unsigned {
   kMsgWorkspaceColumnNotWritable = 50536,  // ^0 column, ^1 table
+  kMsgExitWorkspaceColumnLeftOut = 50539,  // ^0 column, ^1 table
   kMsgWorkspaceQueryNotWritable = 50537,   // ^0 table
 };
 

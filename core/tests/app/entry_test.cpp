@@ -297,7 +297,7 @@ TEST(Entry, SwitchesOfMissingSubsystemsFailTheRun) {
     EXPECT_NE(shown.find("not available yet"), std::string::npos) << shown;
     EXPECT_TRUE(Steps().empty()) << word;
   }
-  for (const char *word : {"-HelpDiag", "/CAPTUREDRAWTIME", "-noexec", "-Automation"}) {
+  for (const char *word : {"-noexec", "-Automation"}) {
     cvtest::TakeShownMessages();
     EXPECT_EQ(RunApp(word, ""), 1) << word;
     std::string shown = cvtest::TakeShownMessages();
@@ -308,6 +308,15 @@ TEST(Entry, SwitchesOfMissingSubsystemsFailTheRun) {
   }
   // A switch the system accepts and ignores is no failure.
   EXPECT_EQ(RunApp("-ShowFutureDialogs -nosplash", ""), 0) << cvtest::TakeShownMessages();
+  // The help prompt and the drawing-time capture are built: they are no failure either.
+  for (const char *word : {"-HelpDiag", "/CAPTUREDRAWTIME", "/helpdiag -CaptureDrawTime"}) {
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunApp(word, ""), 0) << word;
+    EXPECT_EQ(cvtest::TakeShownMessages().find("not available"), std::string::npos) << word;
+  }
+  EXPECT_EQ(cv::GetStartupFlags().helpDiagnostics, 1);
+  EXPECT_EQ(cv::GetStartupFlags().captureDrawTime, 1);
+  EXPECT_EQ(RunApp("", ""), 0);
 }
 
 TEST(Entry, TypedStatementsAndTheirErrors) {

@@ -227,6 +227,36 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     EXPECT_EQ(log.find(std::string("symbol `") + function), std::string::npos) << function;
 }
 
+// Texts of ASCII characters compare in the locale's order without ICU's collation: a run
+// that opens an indexed table, finds a row by a text and compares texts in the locale's
+// order maps none of its libraries (names of tables and columns compared on the way
+// included); a text beyond ASCII still opens it.
+TEST(Launcher, AsciiTextComparisonsOpenNoCollationLibrary) {
+  const std::string dir = cvtest::FreshFolder("launcher-ascii-collation");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  auto made = RunLauncher("", "Open Table \"" + tab + "\" As places\nCreate Index On places (name)\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string statements = "Open Table \"" + tab + "\" As places\n"
+                                 "Select * From places Where name = \"Fiji\" Into one NoSelect\n"
+                                 "Print TableInfo(one, 8)\n"
+                                 "Print StringCompareIntl(\"b\", \"B\")\n";
+  struct Case {
+    const char *more;
+    bool opened;
+  } cases[] = {{"", false}, {"Print StringCompareIntl(\"\xc3\xa9\", \"f\")\n", true}};
+  for (const Case &c : cases) {
+    const std::string log = dir + (c.opened ? "/ld-beyond" : "/ld-ascii");
+    std::filesystem::create_directories(log);
+    auto r = RunLauncher("", statements + c.more, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + log + "/ld'");
+    EXPECT_EQ(r.out, std::string("1\n-1\n") + (c.opened ? "-1\n" : "")) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text;
+    for (const auto &entry : std::filesystem::directory_iterator(log)) text += LauncherFileText(entry.path().string());
+    ASSERT_NE(text.find("file=libc.so.6"), std::string::npos);
+    EXPECT_EQ(text.find("file=libicui18n") != std::string::npos, c.opened) << c.more;
+  }
+}
+
 // The launcher finds what lives beside it (the resource file and the support files in lib/,
 // the server drivers in bin/) from the file it runs from, not from the name it was started
 // by nor the working folder: started through links in other folders, by a relative link,
@@ -476,4 +506,47 @@ TEST(LauncherAnswers, RemoveMapLayerInteractiveAsksBeforeLosingWork) {
     EXPECT_EQ(r.out, c.windows);
     EXPECT_EQ(r.status, 0);
   }
+}
+
+// A batch run that added a column without Dynamic: the exit workspace cannot make that
+// column again, so it leaves it out and says so in a warning; the rest of the session is
+// kept, and the run's status is that of the user's statements.
+TEST(Launcher, TheExitWorkspaceLeavesOutAColumnItCannotMakeAgain) {
+  const std::string dir = cvtest::FreshFolder("exit_workspace_static_column");
+  const std::string env = "XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir +
+                          "/data' XDG_CACHE_HOME='" + dir + "/cache'";
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string opens = "Open Table \"" + states + "\" As states\nOpen Table \"" + counties +
+                            "\" As counties\n"
+                            "Add Column states (n Integer) From counties Set To Count(*) Where fips = state_fips\n"
+                            "Add Column states (d Integer) From counties Set To Count(*) Where fips = state_fips Dynamic\n"
+                            "Print NumCols(states)\n";
+  struct Case {
+    const char *more;
+    int status;
+  } cases[] = {{"", 0}, {"Frobnicate\n", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.more);
+    auto r = RunLauncher("", opens + c.more, env);
+    EXPECT_EQ(r.out, "5\n");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find("Warning: The exit workspace leaves out column n of table states"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("could not be saved"), std::string::npos) << r.err;
+    const std::string saved = cvtest::ReadWhole(dir + "/data/Corvane/Corvane/corvane.WOR");
+    EXPECT_NE(saved.find("As states"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Add Column states (d Integer)"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("(n Integer)"), std::string::npos) << saved;
+  }
+}
+
+// A statement file's lines are blamed on its path as written: names on Linux keep their case.
+TEST(Launcher, AWorkspaceErrorNamesThePathInItsOwnCase) {
+  const std::string dir = cvtest::FreshFolder("Path_Case") + "/Mixed";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/Bad.WOR") << "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint 1\nFrobnicate\n";
+  auto r = RunLauncher("'" + dir + "/Bad.WOR'", "");
+  EXPECT_NE(r.err.find("(" + dir + "/Bad.WOR:5) "), std::string::npos) << r.err;
+  EXPECT_NE(r.status, 0);
 }

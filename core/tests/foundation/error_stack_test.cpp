@@ -106,8 +106,8 @@ TEST_F(ErrorStackTest, StatementFileGivesEveryEntryThePathPrefix) {
   g_ctx.fileLine = 13;
   PostError(4, 632, nullptr, nullptr);
   ErrorStack *s = GetErrorStack();
-  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(/data/world.wor:12) first");
-  EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "(/data/world.wor:13) Out of memory.");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(/Data/World.WOR:12) first");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "(/Data/World.WOR:13) Out of memory.");
 }
 
 TEST_F(ErrorStackTest, ProgramPrefixOnlyOnFirstEntryAndNotAtLineZero) {
@@ -118,7 +118,7 @@ TEST_F(ErrorStackTest, ProgramPrefixOnlyOnFirstEntryAndNotAtLineZero) {
   PostError(4, 1541, "a", nullptr);
   PostError(4, 632, nullptr, nullptr);
   ErrorStack *s = GetErrorStack();
-  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(main.lx:40) a");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(Main.LX:40) a");
   EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Out of memory.");
   ClearErrors();
   g_ctx.frameLine = 0;

@@ -462,7 +462,8 @@ TEST_F(StatementFile, ErrorsCarryThePosition) {
   SetErrorReportMode(2);
   EXPECT_EQ(RunFile(dir_ + "Pos.lx"), 0);
   EXPECT_EQ(g_failText.find("("), 0u);
-  EXPECT_NE(g_failText.find("pos.lx:4) "), std::string::npos) << g_failText;
+  // The path as written: names keep their case.
+  EXPECT_NE(g_failText.find("Pos.lx:4) "), std::string::npos) << g_failText;
   EXPECT_EQ(Joined(), "[note] a");
   // Statement text in memory has no prefix.
   ClearErrors();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "coordsys.h"
 #include "open_tables.h"
 #include "query_support.h"
 #include "row_fetch.h"
@@ -63,4 +64,70 @@ TEST_F(ObjectExpressionScan, ObjectsAreTheRowsOwn) {
   EXPECT_EQ(ObjectScanNumber("e", 1, 0), east);
 }
 
+}  // namespace
+
+namespace {
+namespace object_expression_scan_centroids {
+
+class CentroidsOfRows : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    qtest::RunText("Set CoordSys Earth Projection 1, 0");
+    qtest::CloseEverything();
+  }
+};
+
+// CentroidX and CentroidY of a table's points (read in place, without a copy of the
+// object) are the points' positions in the current system, whatever system that is: the
+// table's own, one that differs only in its grid or its bounds, one on another datum, a
+// projection. The oracle is ObjectGeography, which converts an object's bounds on a road
+// of its own; regions (read whole) agree with their centroids as Centroid gives them.
+TEST_F(CentroidsOfRows, PointsReadInPlaceAreInTheCurrentSystem) {
+  const std::string folder = cvtest::FreshFolder("centroids_of_rows");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(qtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << qtest::FirstErrorText();
+  const char *systems[] = {
+      "Set CoordSys Earth Projection 1, 0",
+      "Set CoordSys Table places",
+      "Set CoordSys Earth Projection 1, 104 Bounds (-200, -100) (200, 100)",
+      "Set CoordSys Earth Projection 1, 62",
+      "Set CoordSys Earth Projection 3, 74, \"m\", -96, 23, 20, 60, 0, 0",
+  };
+  for (const char *system : systems) {
+    SCOPED_TRACE(system);
+    ASSERT_EQ(qtest::RunText(system), 1) << qtest::FirstErrorText();
+    ASSERT_EQ(qtest::RunText("Select Max(Abs(CentroidX(obj) - ObjectGeography(obj, 1))), "
+                             "Max(Abs(CentroidY(obj) - ObjectGeography(obj, 2))), "
+                             "Sum(CentroidX(obj)), Count(*) From places Into d NoSelect"),
+              1)
+        << qtest::FirstErrorText();
+    EXPECT_EQ(ObjectScanNumber("d", 1, 0), 0.0);
+    EXPECT_EQ(ObjectScanNumber("d", 1, 1), 0.0);
+    EXPECT_NE(ObjectScanNumber("d", 1, 2), 0.0);
+    EXPECT_EQ(ObjectScanNumber("d", 1, 3), 177.0);
+    ASSERT_EQ(qtest::RunText("Close Table d"), 1);
+  }
+}
+
+// The first use of the current system after the registry was emptied registers it, which
+// may move the registered records: a point read in place keeps to its own record.
+TEST_F(CentroidsOfRows, APointReadWhenTheCurrentSystemIsFirstUsed) {
+  const std::string folder = cvtest::FreshFolder("centroids_first_use");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(qtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << qtest::FirstErrorText();
+  ASSERT_EQ(qtest::RunText("Fetch Rec 3 From places"), 1);
+  ASSERT_EQ(qtest::RunText("Select ObjectGeography(obj, 1) From places Where RowID = 3 Into g NoSelect"), 1);
+  const double expected = ObjectScanNumber("g", 1, 0);
+  ASSERT_EQ(qtest::RunText("Close Table g"), 1);
+  ASSERT_EQ(qtest::RunText("Fetch Rec 3 From places"), 1);
+  for (int i = 0; i < 2; ++i) {
+    cv::FreeSessionCoordSysTable();
+    ASSERT_EQ(qtest::RunText("Select CentroidX(places.obj) From places Where RowID = 3 Into c NoSelect"), 1)
+        << qtest::FirstErrorText();
+    EXPECT_EQ(ObjectScanNumber("c", 1, 0), expected);
+    ASSERT_EQ(qtest::RunText("Close Table c"), 1);
+  }
+}
+
+}  // namespace object_expression_scan_centroids
 }  // namespace

@@ -107,6 +107,15 @@ TEST(AccessPasswords, OnlyItsOwnPasswordOpensAProtectedDatabase) {
     cv::AccessDatabasePtr fromMemory;
     EXPECT_EQ(cv::OpenAccessDatabaseBuffer(bytes.data(), bytes.size(), c.password, &fromMemory), c.status) << c.file;
   }
+  // No bytes at all (an empty vector's data() is null) and a file name that is none are
+  // refused, never read.
+  cv::AccessDatabasePtr none;
+  const std::vector<std::uint8_t> empty;
+  EXPECT_EQ(cv::OpenAccessDatabaseBuffer(empty.data(), 0, nullptr, &none), cv::kAccessDbNotAccess);
+  const std::uint8_t one = 0;
+  EXPECT_EQ(cv::OpenAccessDatabaseBuffer(&one, 0, nullptr, &none), cv::kAccessDbNotAccess);
+  EXPECT_EQ(cv::OpenAccessDatabaseFile(nullptr, nullptr, &none), cv::kAccessDbNotOpened);
+  EXPECT_EQ(none, nullptr);
   cv::AccessDatabasePtr db;
   ASSERT_EQ(cv::OpenAccessDatabaseFile((kData + "protected.mdb").c_str(), kPassword, &db), cv::kAccessDbOk);
   EXPECT_EQ(cv::ListAccessTables(db.get()), std::vector<std::string>{"plain"});

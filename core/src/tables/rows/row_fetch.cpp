@@ -359,6 +359,34 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
   return found;
 }
 
+int GetRowObjectPoint(TableRecord *t, IntPoint *point) {
+  if (!t) return 0;
+  TableStorage *s = nullptr;
+  std::int32_t id = GetCurrentRowId(t, &s);
+  if (id < 1 || t->objectMember == 0) return 0;
+  // The record the reads go into, made once: a read of the header alone fills a point
+  // whole, and leaves nothing of another kind's parts to free but what is freed here.
+  thread_local struct Kept {
+    ObjectHandle handle = nullptr;
+    ObjectRecord *record = nullptr;
+    ~Kept() { FreeObject(&handle); }
+  } kept;
+  if (!kept.handle && !NewObject(&kept.handle, &kept.record, kObjPoint, 0)) return 0;
+  RowCursor own;
+  RowCursor *cursor = KeptCursorOf(t);
+  if (!cursor) {
+    if (!RowCursorOpen(&own, t)) return 0;
+    cursor = &own;
+  }
+  ObjectRecord *o = kept.record;
+  const int found = RowCursorReadRow(cursor, static_cast<std::uint32_t>(id), 0, o);
+  const bool isPoint = found && o->type == kObjPoint;
+  if (isPoint) *point = {o->u.point.x, o->u.point.y};
+  ReleaseObjectParts(o);
+  if (cursor == &own) RowCursorClose(&own);
+  return isPoint ? 1 : 0;
+}
+
 // ---- The Fetch statement ---------------------------------------------------------------------------
 
 int FetchTableRow(const char *name, int mode, std::int32_t row) {

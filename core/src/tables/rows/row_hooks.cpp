@@ -130,6 +130,20 @@ int RowObjectValue(void *rowSource, Value *out) {
   return 1;
 }
 
+int RowObjectPoint(void *rowSource, IntPoint *point, int *csIndex) {
+  auto *t = static_cast<TableRecord *>(rowSource);
+  if (!GetRowObjectPoint(t, point)) return 0;
+  thread_local int previous = -1;
+  const TableStorage *source = GetTableSourceRecord(t);
+  int index = 0;
+  if (!source || !HasObjectStore(&source->objects) ||
+      !FindOrAddCoordSysFrom(previous, &source->objects.header.coordSys, &index))
+    return 0;
+  previous = index;
+  *csIndex = index;
+  return 1;
+}
+
 int RowObjectTypeName(void *rowSource, char *text, int size) {
   return GetRowObjectTypeName(static_cast<TableRecord *>(rowSource), text, size, nullptr);
 }
@@ -159,6 +173,7 @@ void InstallRowHooks() {
 
   ValueHooks values = GetValueHooks();
   values.rowObjectValue = RowObjectValue;
+  values.rowObjectPoint = RowObjectPoint;
   values.rowObjectTypeName = RowObjectTypeName;
   // Copying and naming the objects values hold is the object layer's (installed before).
   SetValueHooks(values);
