@@ -241,6 +241,9 @@ LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map);
 // given back. 1 on success; 313 when the window is not a map.
 int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
                          TableRecord **table, std::int32_t *row);
+// The same into the cosmetic layer (made on demand) whatever layer is editable: what the
+// map makes of its own display (AutoLabel's text objects) is never a row of a user's table.
+int AddObjectToCosmeticLayer(FwObject window, const ObjectRecord *object, const CoordSys *cs);
 // Frees a layer already taken out of every list; the cosmetic layer's table is discarded
 // and closed with it.
 void RemoveMapLayer(FwObject window, LayerRecord *layer);
