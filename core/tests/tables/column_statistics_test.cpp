@@ -94,5 +94,48 @@ TEST_F(ColumnStatisticsTest, DeletedRowsEmptyTablesAndOtherColumns) {
   EXPECT_EQ(cvtest::PostedErrors().front().id, 683u);
 }
 
+// A dBASE file whose number field X holds 1.5, a blank, 4.5 and a blank.
+std::string BlankNumbersDbf() {
+  std::string bytes;
+  auto u16 = [&](int v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>(v >> 8); };
+  auto u32 = [&](int v) { u16(v & 0xFFFF), u16(v >> 16); };
+  const char *const values[] = {"      1.50", "          ", "      4.50", "          "};
+  bytes += '\x03';
+  bytes += std::string("\x7e\x0c\x10", 3);
+  u32(4);
+  u16(32 + 32 + 1);
+  u16(1 + 10);
+  bytes += std::string(20, '\0');
+  std::string field("X");
+  field.resize(11, '\0');
+  bytes += field + "N" + std::string(4, '\0') + '\x0a' + '\x02' + std::string(14, '\0');
+  bytes += '\r';
+  for (const char *v : values) bytes += std::string(" ") + v;
+  bytes += '\x1a';
+  return bytes;
+}
+
+// A blank number is the number 0, as Sum and Avg of a query take it.
+TEST_F(ColumnStatisticsTest, BlankNumbersCountAsZero) {
+  const std::string folder = cvtest::FreshFolder("statistics_blanks");
+  cvtest::WriteWhole(folder + "/blanks.dbf", BlankNumbersDbf());
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/blanks.dbf\" Type DBF Into \"" + folder +
+                            "/blanks.tab\""),
+            1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/blanks.tab\" As blanks"), 1);
+  const cv::ColumnStatistics s = Compute("blanks", "X");
+  EXPECT_EQ(s.count, 4);
+  EXPECT_EQ(s.skipped, 0);
+  EXPECT_EQ(s.minimum, 0);
+  EXPECT_EQ(s.maximum, 4.5);
+  EXPECT_EQ(s.sum, 6);
+  EXPECT_EQ(s.mean, 1.5);
+  EXPECT_DOUBLE_EQ(s.variance, 3.375);
+  ASSERT_EQ(cvtest::RunText("Select Count(*), Sum(X), Avg(X) From blanks Into totals"), 1);
+  ASSERT_EQ(cvtest::RunText("Fetch First From totals"), 1);
+  const cv::ColumnStatistics q = Compute("totals", "COL3");
+  EXPECT_EQ(q.sum, s.mean);
+}
+
 }  // namespace column_statistics_test
 }  // namespace
