@@ -42,6 +42,8 @@ enum MapWindowMessage : unsigned {
   kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
   kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
   kMsgMapNothingToShow = 47002,   // Zoom Entire with no data
+  kMsgMapScaleOutOfRange = 47005,  // ^0 paper distance, ^1 map distance of a Scale clause
+  kMsgMapCentreOutOfRange = 47006, // ^0 x, ^1 y of a Center clause
 };
 
 // Layer flag bits.
