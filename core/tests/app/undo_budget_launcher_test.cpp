@@ -1,7 +1,7 @@
 // The undo keeps the last change of at most its budget of rows (ten unless the
 // preferences say otherwise); a larger change goes on without it, and the user is told, as
-// a user running the statements sees it: an Update or Delete of more rows says so before
-// it begins, any other change that outgrows the undo says so once. A change within the
+// a user running the statements sees it: an Update, Delete or Insert of more rows says so
+// before it begins, any other change that outgrows the undo says so once. A change within the
 // budget is undone; a table whose undo was turned off says nothing.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,10 @@ TEST(UndoBudget, ChangesLargerThanTheUndoKeepsSaySoAndSmallOnesAreUndone) {
       {"delete of a few rows", "Select * From s Where fips < 6\nDelete From Selection\n" + live + "Run Menu Command 201\n" + live,
        "52\n56\n", ""},
       {"insert of every row again", "Insert Into s Select * From s\nRun Menu Command 201\n", "",
+       "Warning: This change of table s cannot be undone: its 56 rows are more than the undo keeps.\n"
+       "Error: There is nothing to undo.\n"},
+      // A change whose size shows only as it goes: the rows a combine deletes.
+      {"combine of every row", "Select * From s\nObjects Combine\nRun Menu Command 201\n", "",
        "Warning: This change of table s cannot be undone: it is larger than the undo keeps.\n"
        "Error: There is nothing to undo.\n"},
       {"undo turned off", "Set Table s Undo Off\nUpdate s Set area_sqdeg = 1\nDelete From s\n" + live, "0\n", ""},

@@ -303,7 +303,10 @@ int RunInsertStatement(int) {
     return 0;
   }
   std::int32_t id = 0;
-  return CopyRows(t, a.list.data(), static_cast<int>(a.list.size()), source, 0, &id);
+  ForetellUndoLoss(GetTableSourceRecord(t), GetTableRowCount(source));
+  const int ok = CopyRows(t, a.list.data(), static_cast<int>(a.list.size()), source, 0, &id);
+  EndForetoldUndoLoss();
+  return ok;
 }
 
 // ---- Update --------------------------------------------------------------------------------------
