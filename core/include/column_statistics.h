@@ -1,7 +1,7 @@
 // Statistics of one numeric column of a table: count, minimum, maximum, range, sum,
 // mean, population variance and standard deviation of its values over every row that
-// loads (deleted rows are left out). A row whose value is empty (it does not evaluate to
-// a number) is not counted: it is not taken as 0. The variance is accumulated with
+// loads (deleted rows are left out). A row whose value is empty (a blank number) counts as
+// 0; a row whose value cannot be evaluated is left out. The variance is accumulated with
 // Welford's method, so a column of large values with a small spread keeps its precision.
 #pragma once
 
@@ -16,7 +16,7 @@ struct ColumnStatistics {
   double minimum, maximum, range, sum;
   // Set only when count is not 0.
   double mean, variance, deviation;
-  std::int32_t skipped;  // rows whose value was empty
+  std::int32_t skipped;  // rows whose value could not be evaluated
 };
 
 // The column is 0-based and must be numeric (Integer, SmallInt, LargeInt, Float,

@@ -85,6 +85,8 @@ enum EditStoreMessage : unsigned {
   kMsgEditStoreRowMissing = 45501,   // ^0 table: a row of the store cannot be read back
   kMsgNothingToUndo = 45505,         // the undo command with no table operation recorded
   kMsgUndoFailed = 45506,            // ^0 table: a step of the undo could not be applied
+  kMsgUndoNotKept = 45508,           // ^0 table: the change outgrew the undo (warning)
+  kMsgUndoRowsNotKept = 45509,       // ^0 table, ^1 rows: a change too large to undo (warning)
 };
 
 constexpr int kRowStateKeySize = 5;
@@ -181,6 +183,14 @@ std::int32_t UndoRowBudget(const EditStore *store);
 std::int32_t UndoByteBudget(const EditStore *store);
 // The undo budgets a new operation starts with (the preferences give them at start-up).
 void SetUndoBudgets(std::int32_t rows, std::int32_t bytes);
+// The undo keeps the last operation of at most the row budget's rows (and bytes): past
+// them the change goes on without it. A statement that knows how many rows it is about
+// to change says so before it begins (a warning naming the table and the rows; 1 when it
+// was said, nothing for a table whose undo is off); until EndForetoldUndoLoss the
+// recording then gives up without a word. Any other change that outgrows the budgets
+// says once, when the recording gives up, that it cannot be undone.
+int ForetellUndoLoss(TableStorage *storage, std::int32_t rows);
+void EndForetoldUndoLoss();
 // "Undo %s" / "Redo %s" with the kind's text.
 void OperationStatusText(char *buffer, int size, int kind, int redo);
 void StartTableOperationStatus(TableStorage *storage, int kind);

@@ -164,6 +164,9 @@ struct NodeRange {
 int SetReshapeMode(FwObject window, int on);
 int IsReshapeMode(const MapWindowRecord *map);
 int GetNodeRange(NodeRange *out);
+// The range when it was chosen in that row of that table (the layer's base table); 0
+// when no node of the row is chosen.
+int GetNodeRangeOfRow(const TableRecord *table, std::int32_t rowId, NodeRange *out);
 void SetNodeRange(const NodeRange &range);
 void ClearNodeRange();
 // Draws the node handles of the selected object over the map while reshape mode is on,

@@ -42,6 +42,8 @@ enum MapWindowMessage : unsigned {
   kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
   kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
   kMsgMapNothingToShow = 47002,   // Zoom Entire with no data
+  kMsgMapScaleOutOfRange = 47005,  // ^0 paper distance, ^1 map distance of a Scale clause
+  kMsgMapCentreOutOfRange = 47006, // ^0 x, ^1 y of a Center clause
 };
 
 // Layer flag bits.
@@ -241,6 +243,9 @@ LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map);
 // given back. 1 on success; 313 when the window is not a map.
 int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
                          TableRecord **table, std::int32_t *row);
+// The same into the cosmetic layer (made on demand) whatever layer is editable: what the
+// map makes of its own display (AutoLabel's text objects) is never a row of a user's table.
+int AddObjectToCosmeticLayer(FwObject window, const ObjectRecord *object, const CoordSys *cs);
 // Frees a layer already taken out of every list; the cosmetic layer's table is discarded
 // and closed with it.
 void RemoveMapLayer(FwObject window, LayerRecord *layer);

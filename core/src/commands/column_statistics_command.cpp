@@ -1,7 +1,7 @@
 // The Calculate Statistics command: a chooser of a table and one of its numeric columns
 // (dialog 3670), then the count, minimum, maximum, range, sum, mean, variance and standard
 // deviation of the column's values (dialog 3680). The figures come from the statistics
-// engine (column_statistics.h): empty values are left out, the variance is Welford's.
+// engine (column_statistics.h): empty values count as 0, the variance is Welford's.
 #include <cstdio>
 #include <string>
 #include <vector>

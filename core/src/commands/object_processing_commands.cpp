@@ -27,6 +27,7 @@
 #include "error_stack.h"
 #include "help.h"
 #include "interpreter.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "new_table_command.h"
 #include "object_operations.h"
@@ -891,6 +892,28 @@ int RunVoronoiCommand(int fromWindow) {
   return Finish(&r);
 }
 
+namespace {
+
+// The node chosen in reshape mode in the one selected row: the first of the chosen range
+// (a node index of the polyline's one section), -1 when none is chosen there.
+std::int32_t ChosenSplitNode() {
+  TableRecord *table = nullptr;
+  std::vector<std::int32_t> ids;
+  const EditSelectionHooks &hooks = GetEditSelectionHooks();
+  RowIdList rows = nullptr;
+  if (hooks.selectedRows && hooks.selectedRows(&table, &rows) && rows && table) {
+    RowIdCursor c{};
+    for (std::int32_t id = RowIdListNext(&rows, 1, &c); id > 0; id = RowIdListNext(&rows, 0, &c))
+      ids.push_back(id);
+  }
+  if (rows) ffree2(&rows);
+  NodeRange range;
+  if (ids.size() != 1 || !GetNodeRangeOfRow(table, ids[0], &range)) return -1;
+  return range.first;
+}
+
+}  // namespace
+
 int RunPolylineSplitCommand(std::int32_t node) {
   ObjectOperationRecord r;
   StartCommand(&r, kOpPlineSplit);
@@ -996,8 +1019,7 @@ int RunObjectMenuCommand(long id) {
     case kCmdObjectsOffset:
       return RunOffsetCommand();
     case kCmdObjectsPlineSplit:
-      // The node comes from the map's reshape mode, which has no chosen node here.
-      return RunPolylineSplitCommand(-1);
+      return RunPolylineSplitCommand(ChosenSplitNode());
     default:
       return kMenuCommandNotMine;
   }

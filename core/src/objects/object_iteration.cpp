@@ -52,6 +52,8 @@ bool SampleArc(const IntRect &rect, int start, int end, std::int32_t res,
   if (res > kMaxCurveResolution) res = kMaxCurveResolution;
   std::int64_t sweep = static_cast<std::int64_t>(end) - start;
   if (end < start) sweep += 3600;
+  // Angles more than a turn apart backwards (a damaged record) sweep no arc.
+  if (sweep < 0) return false;
   std::int64_t c = 2 + (sweep * res) / 3600;
   IntPoint centre;
   IntRectCenterSafe(&rect, &centre);

@@ -64,6 +64,11 @@ struct JoinPair {
   // Both tables in longitude and latitude (a datum apart at most): a rectangle of one
   // maps into the other as a nearly unmoved rectangle.
   bool bothLongLat = false;
+  // The first table in longitude and latitude, the second projected: the pair is decided
+  // in the first table's system, the second's objects moved into it. Every projected
+  // position has a longitude and latitude, while an object far from a projection's
+  // centre has no position in it, so this direction meets every object.
+  bool inFirstSystem = false;
 };
 
 struct Scan {
@@ -337,6 +342,8 @@ int PreparePairs(Scan *s) {
         p.transformed = !TransformIsIdentity(&p.transform);
         p.bothLongLat = a.projectionType == kProjLongLat && b.projectionType == kProjLongLat &&
                         !p.transform.swapped;
+        p.inFirstSystem = p.transformed && a.projectionType == kProjLongLat &&
+                          b.projectionType != kProjLongLat && b.projectionType != kProjNonEarth;
       }
     }
   }
@@ -528,7 +535,7 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   ObjectHandle leftObject = nullptr;
   if (!GetRowObjectTypeName(left, nullptr, 0, &leftObject) || !leftObject) return 1;
   auto *lo = reinterpret_cast<ObjectRecord *>(leftObject);
-  if (p.transformed) {
+  if (p.transformed && !p.inFirstSystem) {
     // An object without a position in the right table's system meets nothing there.
     if (!ObjectHasPositionIn(lo, &p.transform.first, &p.transform.second)) {
       FreeObject(&leftObject);
@@ -538,7 +545,9 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   }
   RowCursor cursor;
   int result = 1;
-  if (!RowCursorOpenSearch(&cursor, right, &lo->mbr)) {
+  // Decided in the left table's system: its rectangle has no image in the right's system
+  // to search by, so every object of the right table is a candidate.
+  if (!(p.inFirstSystem ? RowCursorOpen(&cursor, right) : RowCursorOpenSearch(&cursor, right, &lo->mbr))) {
     FreeObject(&leftObject);
     return 1;
   }
@@ -553,6 +562,12 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   geom::s2_geometry leftGeometry;
   const bool prepared = p.op != kOpWithin && p.op != kOpContains && ObjectToGridGeometry(lo, &leftGeometry);
   while (RowCursorNext(&cursor, 1, candidate)) {
+    if (p.inFirstSystem) {
+      if (!ObjectHasPositionIn(candidate, &p.transform.second, &p.transform.first)) continue;
+      TransformObjectBack(candidate, &p.transform);
+      const IntRect &m = candidate->mbr;
+      if (m.x2 < lo->mbr.x1 || lo->mbr.x2 < m.x1 || m.y2 < lo->mbr.y1 || lo->mbr.y2 < m.y1) continue;
+    }
     if (TestSpatialRelationPrepared(lo, prepared ? &leftGeometry : nullptr, candidate, p.op)) {
       std::int32_t row = RowIdToRowNumber(right, static_cast<std::int32_t>(candidate->rowId), nullptr);
       if (row > 0) rows.push_back(row);
@@ -575,11 +590,15 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
 // are then visited in the written join's order (the first table's rows, each with the
 // second's in row order), so the result is the one the written order gives. Only for
 // two tables in one coordinate system: the operator is then tested on the same objects
-// either way (in the second table's system when the two differ).
+// either way (in the second table's system when the two differ). A pair decided in the
+// first table's system is always searched this way: each object of the second, moved into
+// the first's system, searches the first table's index by its own rectangle.
 bool SearchFirstFromSecond(const Scan *s) {
   if (s->sourceCount != 2 || !g_reorderJoins) return false;
   const JoinPair &p = s->pairs[0];
-  if (p.op == kOpEqual || (p.transformed && !p.bothLongLat)) return false;
+  if (p.op == kOpEqual) return false;
+  if (p.inFirstSystem) return true;
+  if (p.transformed && !p.bothLongLat) return false;
   return GetTableRowCount(s->sources[1]) < GetTableRowCount(s->sources[0]);
 }
 
@@ -670,13 +689,20 @@ int JoinFirstFromSecond(Scan *s) {
     ObjectHandle secondObject = nullptr;
     if (!GetRowObjectTypeName(second, nullptr, 0, &secondObject) || !secondObject) continue;
     auto *so = reinterpret_cast<ObjectRecord *>(secondObject);
+    if (p.inFirstSystem) {
+      if (!ObjectHasPositionIn(so, &p.transform.second, &p.transform.first)) {
+        FreeObject(&secondObject);
+        continue;
+      }
+      TransformObjectBack(so, &p.transform);
+    }
     RowCursor cursor;
-    const IntRect search = SearchRectInFirst(so->mbr, p);
+    const IntRect search = p.inFirstSystem ? so->mbr : SearchRectInFirst(so->mbr, p);
     if (RowCursorOpenSearch(&cursor, first, &search)) {
       geom::s2_geometry geometry;
       const bool prepared = op != kOpWithin && op != kOpContains && ObjectToGridGeometry(so, &geometry);
       while (RowCursorNext(&cursor, 1, candidate)) {
-        if (p.transformed) {
+        if (p.transformed && !p.inFirstSystem) {
           // As the written order does: the first table's object moved into the second's
           // system, found there by its rectangle.
           if (!ObjectHasPositionIn(candidate, &p.transform.first, &p.transform.second)) continue;
@@ -701,10 +727,11 @@ int JoinFirstFromSecond(Scan *s) {
 // costs a search per row, and a search of a table whose index was built the quick way
 // (each of its blocks spanning much of the map) reads most of the table: the cost grows
 // with the square of the rows. Instead the smaller table's objects are read once into
-// memory, in the second table's system, under a grid of their rectangles, and the larger
-// table is read once in its file's order, each object tried against the held objects its
-// rectangle meets. Every pair is decided as the written order decides it: the first
-// table's object moved into the second's system, the rectangles meeting, then the
+// memory, in the system the pair is decided in, under a grid of their rectangles, and the
+// larger table is read once in its file's order, each object tried against the held
+// objects its rectangle meets. Every pair is decided as the written order decides it: one
+// table's object moved into the other's system (the second's, or the first's when that is
+// longitude and latitude and the second is projected), the rectangles meeting, then the
 // operator.
 
 constexpr std::int32_t kFewestHeldRows = 64;
@@ -784,10 +811,16 @@ int JoinThroughHeldObjects(Scan *s) {
     }
     h.row = RowIdToRowNumber(heldTable, static_cast<std::int32_t>(h.record->rowId), nullptr);
     bool keep = h.row > 0;
-    if (keep && firstHeld && p.transformed) {
-      // An object without a position in the second table's system meets nothing there.
-      keep = ObjectHasPositionIn(h.record, &p.transform.first, &p.transform.second);
-      if (keep) TransformObject(h.record, &p.transform);
+    if (keep && p.transformed && firstHeld != p.inFirstSystem) {
+      // An object without a position in the system the pair is decided in meets nothing
+      // there.
+      if (firstHeld) {
+        keep = ObjectHasPositionIn(h.record, &p.transform.first, &p.transform.second);
+        if (keep) TransformObject(h.record, &p.transform);
+      } else {
+        keep = ObjectHasPositionIn(h.record, &p.transform.second, &p.transform.first);
+        if (keep) TransformObjectBack(h.record, &p.transform);
+      }
     }
     if (keep && firstHeld && prepare) h.prepared = ObjectToGridGeometry(h.record, &h.geometry);
     if (!keep) {
@@ -831,9 +864,14 @@ int JoinThroughHeldObjects(Scan *s) {
       if (PollBreak(s)) break;
       const std::int32_t row = RowIdToRowNumber(scanned, static_cast<std::int32_t>(o->rowId), nullptr);
       if (row <= 0) continue;
-      if (!firstHeld && p.transformed) {
-        if (!ObjectHasPositionIn(o, &p.transform.first, &p.transform.second)) continue;
-        TransformObject(o, &p.transform);
+      if (p.transformed && firstHeld == p.inFirstSystem) {
+        if (p.inFirstSystem) {
+          if (!ObjectHasPositionIn(o, &p.transform.second, &p.transform.first)) continue;
+          TransformObjectBack(o, &p.transform);
+        } else {
+          if (!ObjectHasPositionIn(o, &p.transform.first, &p.transform.second)) continue;
+          TransformObject(o, &p.transform);
+        }
       }
       const IntRect &m = o->mbr;
       if (m.x2 < grid.bounds.x1 || m.x1 > grid.bounds.x2 || m.y2 < grid.bounds.y1 || m.y1 > grid.bounds.y2) continue;

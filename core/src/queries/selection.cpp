@@ -326,6 +326,9 @@ TableRecord *ResolveSelectionTable() {
   if (!q) return nullptr;
   g_selection.table = q;
   g_selection.stale = false;
+  // As every query result, the Selection starts at its first row (past its end when no
+  // row is selected): its columns never read a row the rows changed left behind.
+  FetchRow(q, kFetchRow, 1);
   return q;
 }
 

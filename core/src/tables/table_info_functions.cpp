@@ -175,7 +175,11 @@ int EvalEotOrNumCols(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinArgument(*top, row, 1);
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return 0;
-  if (BuiltinId(row) == 1027) SlotLogical(slot, t->currentRow > GetTableRowCount(t));
+  // A table of no rows has no current row: it is at its end wherever it stands.
+  if (BuiltinId(row) == 1027) {
+    const std::int32_t count = GetTableRowCount(t);
+    SlotLogical(slot, count < 1 || t->currentRow > count);
+  }
   else SlotSmall(slot, t->columnCount);
   return 1;
 }

@@ -49,5 +49,31 @@ TEST(SelectionMenuCommands, InvertSelectionSelectsExactlyTheRowsLeftOut) {
   EXPECT_EQ(r.status, 0);
 }
 
+// The Selection's columns read a selected row once the rows are inverted: the first of
+// them, and no row at all when nothing is left selected.
+TEST(SelectionMenuCommands, InvertedSelectionReadsItsOwnFirstRow) {
+  const std::string folder = cvtest::FreshFolder("invert-selection-row");
+  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string input =
+      "Open Table \"" + table + "\" As s\n"
+      "Select * From s Where fips = 44\n"
+      "Print Selection.name\n"
+      "Run Menu Command 311\n"
+      "Print Selection.name\n"
+      "Print Selection.RowID\n"
+      "Print EOT(Selection)\n"
+      "Fetch Next From Selection\n"
+      "Print Selection.name\n"
+      "Select * From s\n"
+      "Run Menu Command 311\n"
+      "Print \"[\" + Selection.name + \"]\"\n"
+      "Print Selection.RowID\n"
+      "Print EOT(Selection)\n";
+  const auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.out, "Rhode Island\nAlabama\n1\nF\nAlaska\n[]\n0\nT\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace selection_menu_commands_test
 }  // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "data_aggregation_dialog.h"
 #include "display_transform.h"
 #include "edit_store.h"
 #include "map_support.h"
@@ -21,6 +23,7 @@
 #include "open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "queries.h"
@@ -518,6 +521,42 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
   Key(317);
   EXPECT_EQ(Nodes("shapes", 1).size(), 4u);
   EXPECT_NE(cvtest::TakeShownMessages().find("Too few nodes"), std::string::npos);
+}
+
+// Polyline Split from the menu splits the selected polyline at the node picked in reshape
+// mode; with the node of another row chosen it has no node to split at.
+TEST_F(MapToolEvents, PolylineSplitCutsAtTheNodePickedInReshapeMode) {
+  ASSERT_NO_FATAL_FAILURE(PlaneShapes());
+  ASSERT_EQ(RunMap("Create Pline Into Variable made_object 4 (-80, 60) (-60, 60) (-40, 60) (-20, 60)"), 1);
+  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
+  Click(ToPixel(-50, 60));
+  ASSERT_EQ(OnlySelectedRow(), 3);
+  ASSERT_EQ(RunMap("Run Menu Command 1601"), 1);
+  Click(ToPixel(-60, 60));
+  cv::NodeRange range;
+  ASSERT_EQ(cv::GetNodeRange(&range), 1);
+  ASSERT_EQ(range.first, 1);
+  cv::FwDialogScript data;
+  data.dialogId = cv::kDataDialogCutting;
+  data.steps = {cv::FwPress(1)};
+  cv::PushScriptedDialog(data);
+  ASSERT_EQ(RunMap("Run Menu Command 1626"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  // Two rows of the line's id now, meeting at the node picked: their ends, from the first
+  // node to the last.
+  ASSERT_EQ(RunMap("Select * From shapes Where id = 3 Into halves NoSelect"), 1);
+  ASSERT_EQ(Eval("TableInfo(halves, 8)"), "2");
+  std::set<std::string> ends;
+  for (int row = 1; row <= 2; ++row) {
+    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(row) + " From halves"), 1);
+    ends.insert(Eval("Str$(ObjectNodeX(halves.obj, 1, 1)) + \" \" + "
+                     "Str$(ObjectNodeX(halves.obj, 1, ObjectInfo(halves.obj, 21)))"));
+  }
+  EXPECT_EQ(ends, (std::set<std::string>{"-80 -60", "-60 -20"}));
+  // A node chosen in another row is no node of the selected one.
+  EXPECT_EQ(RunMap("Select * From shapes Where id = 2"), 1);
+  EXPECT_EQ(RunMap("Run Menu Command 1626"), 0);
+  EXPECT_EQ(Eval("TableInfo(shapes, 8)"), "5");
 }
 
 TEST_F(MapToolEvents, ReshapeNeedsOneSimpleObjectAndATooShortLineAsksBeforeGoing) {

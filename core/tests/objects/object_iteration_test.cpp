@@ -2,6 +2,7 @@
 // region conversions, node extraction and the resolution of node numbers.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "object_record.h"
@@ -107,6 +108,23 @@ TEST(ObjectIteration, CurvesToNodes) {
   EXPECT_EQ(an.back().y, 100);
   Owned ar(ConvertToPolyObject(arc.get(), 1, 100));
   EXPECT_EQ(objtest::SectionOf(ar.get(), 0).size(), 28u);  // closed by the chord
+
+  // From 270 degrees round to 90: half a turn through 0.
+  arc->u.arc.startAngle = 2700;
+  Owned across(ConvertToPolyObject(arc.get(), 0, 100));
+  ASSERT_TRUE(across.get());
+  Ring acrossNodes = objtest::SectionOf(across.get(), 0);
+  EXPECT_EQ(acrossNodes.size(), 52u);
+  EXPECT_EQ(acrossNodes.front().y, -100);
+  EXPECT_EQ(acrossNodes.back().y, 100);
+  // Angles more than a turn apart backwards, as a damaged record holds them, make no
+  // line (at resolution 100 a sweep of -50 tenths once gave one node of no position).
+  for (auto [start, end, resolution] : {std::tuple{3650, 0, 100}, {6000, 0, 2}, {32000, -32000, 100}}) {
+    arc->u.arc.startAngle = static_cast<std::int16_t>(start);
+    arc->u.arc.endAngle = static_cast<std::int16_t>(end);
+    EXPECT_EQ(ConvertToPolyObject(arc.get(), 0, resolution), nullptr) << start << " " << end;
+    EXPECT_EQ(ConvertToPolyObject(arc.get(), 1, resolution), nullptr) << start << " " << end;
+  }
 
   Owned rect(objtest::MakeRectLike(kObjRect, 0, 0, 4, 6));
   Owned rp(ConvertToPolyObjectDefault(rect.get(), 0));

@@ -94,5 +94,53 @@ TEST_F(ColumnStatisticsTest, DeletedRowsEmptyTablesAndOtherColumns) {
   EXPECT_EQ(cvtest::PostedErrors().front().id, 683u);
 }
 
+// A blank number is the number 0, as Sum and Avg of a query take it: an empty cell of a
+// workbook's number column, a blank of a text file's, and the value a native table's row
+// was inserted without.
+TEST_F(ColumnStatisticsTest, BlankNumbersCountAsZero) {
+  const std::string folder = cvtest::FreshFolder("statistics_blanks");
+  // Text whose number column X holds 1.5, a blank, 4.5 and a blank.
+  cvtest::WriteWhole(folder + "/blanks.csv", "name,X\na,1.5\nb,\nc,4.5\nd,\n");
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/blanks.csv\" Type ASCII Delimiter 44 Titles Into \"" +
+                            folder + "/blanks.tab\""),
+            1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/blanks.tab\" As blanks"), 1);
+  // A workbook whose Count column has an empty cell in Rome's row.
+  const std::string book = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/worksheets/cells.xls";
+  cvtest::WriteWhole(folder + "/cells.xls", cvtest::ReadWhole(book));
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/cells.xls\" Type XLS Titles Range \"Points!A1:K5\" Into \"" +
+                            folder + "/cells.tab\""),
+            1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/cells.tab\" As cells"), 1);
+  const cv::ColumnStatistics counts = Compute("cells", "Count");
+  EXPECT_EQ(counts.count, 4);
+  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_EQ(counts.minimum, 0);
+  EXPECT_EQ(counts.sum, 2148000 + 3645000 + 3223000);
+  EXPECT_EQ(counts.mean, (2148000 + 3645000 + 3223000) / 4.0);
+  for (const char *type : {"Decimal (8, 2)", "Float", "Integer"}) {
+    const std::string name = std::string("native_") + type[0];
+    ASSERT_EQ(cvtest::RunText("Create Table " + name + " (X " + type + ", name Char (4)) File \"" + folder + "/" +
+                              name + "\""),
+              1);
+    for (const char *row : {"(X, name) Values (1.5, \"a\")", "(name) Values (\"b\")", "(X, name) Values (4.5, \"c\")",
+                            "(name) Values (\"d\")"})
+      ASSERT_EQ(cvtest::RunText("Insert Into " + name + " " + row), 1);
+  }
+  for (const char *table : {"blanks", "native_D", "native_F", "native_I"}) {
+    SCOPED_TRACE(table);
+    const bool integer = std::string(table) == "native_I";
+    const cv::ColumnStatistics s = Compute(table, "X");
+    EXPECT_EQ(s.count, 4);
+    EXPECT_EQ(s.skipped, 0);
+    EXPECT_EQ(s.minimum, 0);
+    EXPECT_EQ(s.maximum, integer ? 5 : 4.5);
+    ASSERT_EQ(cvtest::RunText(std::string("Select Sum(X), Avg(X) From ") + table + " Into totals"), 1);
+    ASSERT_EQ(cvtest::RunText("Fetch First From totals"), 1);
+    EXPECT_EQ(Compute("totals", "COL1").sum, s.sum);
+    EXPECT_EQ(Compute("totals", "COL2").sum, s.mean);
+  }
+}
+
 }  // namespace column_statistics_test
 }  // namespace

@@ -241,13 +241,40 @@ int GeographicTruth(Value *first, Value *second, unsigned op, bool *truth) {
     *truth = false;
     return 1;
   }
+  Value firstMoved{};  // the first object moved into the second's system, when it must be
   if (first->u.object.csIndex != second->u.object.csIndex) {
-    if (!g_spatialHooks.convert || !g_spatialHooks.convert(second, first->u.object.csIndex)) {
+    if (!g_spatialHooks.convert) return 0;
+    Value moved{};
+    if (!DuplicateValue(&moved, second)) return 0;
+    if (!g_spatialHooks.convert(&moved, first->u.object.csIndex)) {
+      FreeValue(&moved);
       return 0;
     }
-    second->u.object.csIndex = first->u.object.csIndex;
+    if (!moved.u.object.object) {
+      // The second object has no position in the first's system (far from a projection's
+      // centre): the two are compared in the second's system when the first has a
+      // position there.
+      if (!DuplicateValue(&firstMoved, first) ||
+          !g_spatialHooks.convert(&firstMoved, second->u.object.csIndex)) {
+        FreeValue(&firstMoved);
+        FreeValue(&moved);
+        return 0;
+      }
+      if (firstMoved.u.object.object) {
+        FreeValue(&moved);
+        first = &firstMoved;
+      } else {
+        FreeValue(&firstMoved);
+      }
+    }
+    if (first != &firstMoved) {
+      FreeValue(second);
+      *second = moved;
+      second->u.object.csIndex = first->u.object.csIndex;
+    }
   }
   const int result = EvalSpatialOperator(first, second, op);
+  FreeValue(&firstMoved);
   if (result < 0) return 0;
   *truth = result != 0;
   return 1;

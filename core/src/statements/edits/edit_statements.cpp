@@ -303,7 +303,10 @@ int RunInsertStatement(int) {
     return 0;
   }
   std::int32_t id = 0;
-  return CopyRows(t, a.list.data(), static_cast<int>(a.list.size()), source, 0, &id);
+  ForetellUndoLoss(GetTableSourceRecord(t), GetTableRowCount(source));
+  const int ok = CopyRows(t, a.list.data(), static_cast<int>(a.list.size()), source, 0, &id);
+  EndForetoldUndoLoss();
+  return ok;
 }
 
 // ---- Update --------------------------------------------------------------------------------------
@@ -381,7 +384,11 @@ int RunUpdateStatement(int) {
   if (check) return 1;
   if (given && row < 1) return 1;  // no table has that row
   if (!base) return 0;
-  return UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);
+  // A change of more rows than the undo keeps says so before it begins.
+  if (row == 0) ForetellUndoLoss(base, GetTableRowCount(t));
+  const int ok = UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);
+  EndForetoldUndoLoss();
+  return ok;
 }
 
 // ---- Delete --------------------------------------------------------------------------------------
@@ -411,7 +418,10 @@ int RunDeleteStatement(int) {
     return 0;
   }
   if (given && row < 1) return 1;
-  return DeleteRows(objects, t, row, nullptr, 0);
+  if (row == 0) ForetellUndoLoss(GetTableSourceRecord(t), GetTableRowCount(t));
+  const int ok = DeleteRows(objects, t, row, nullptr, 0);
+  EndForetoldUndoLoss();
+  return ok;
 }
 
 // ---- Commit and Rollback ---------------------------------------------------------------------------

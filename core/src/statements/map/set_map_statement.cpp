@@ -486,6 +486,40 @@ double ZoomOfScale(const MapWindowRecord *map, const SetMapValues &v) {
   return paperDistance > 0 ? w * v.mapDistance / paperDistance : 0;
 }
 
+int PostScaleOutOfRange(double paper, double mapDistance) {
+  char a[40], b[40];
+  std::snprintf(a, sizeof a, "%g", paper);
+  std::snprintf(b, sizeof b, "%g", mapDistance);
+  PostError(4, kMsgMapScaleOutOfRange, a, b);
+  return 0;
+}
+
+// A Center clause names a point of its system (the statement's CoordSys clause, else the
+// system in force): inside that system's bounds, with a position in the map's system.
+int CheckSetMapCentre(const MapWindowRecord *map, const SetMapValues &v) {
+  if (!v.center) return 1;
+  CoordSys given{};
+  if (v.coordSys) given = v.cs;
+  else if (!GetCurrentCoordSys(&given)) given = map->cs;
+  DblRect bounds{};
+  GetCoordSysBoundsInUnits(&given, &bounds, CoordSysUnits(&given));
+  const DblPoint &p = v.centre;
+  bool inside = std::isfinite(p.x) && std::isfinite(p.y) && p.x >= std::min(bounds.x1, bounds.x2) &&
+                p.x <= std::max(bounds.x1, bounds.x2) && p.y >= std::min(bounds.y1, bounds.y2) &&
+                p.y <= std::max(bounds.y1, bounds.y2);
+  if (inside && !v.coordSys) {
+    DblPoint c{};
+    CurrentPointToMap(map, &p, &c);
+    inside = std::isfinite(c.x) && std::isfinite(c.y);
+  }
+  if (inside) return 1;
+  char x[40], y[40];
+  std::snprintf(x, sizeof x, "%g", p.x);
+  std::snprintf(y, sizeof y, "%g", p.y);
+  PostError(4, kMsgMapCentreOutOfRange, x, y);
+  return 0;
+}
+
 int PostZoomOutOfRange(double zoom) {
   char text[40];
   std::snprintf(text, sizeof text, "%g", zoom);
@@ -619,7 +653,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (map && (!(v->paper > 0) || !(v->mapDistance > 0) || !std::isfinite(v->paper) ||
                   !std::isfinite(v->mapDistance) ||
                   !IsMapZoomRepresentable(map, ZoomOfScale(map, *v), v->mapUnit)))
-        return PostZoomOutOfRange(v->mapDistance);
+        return PostScaleOutOfRange(v->paper, v->mapDistance);
       v->scale = true;
     } else if (IsKeyword(kKwCoordsys)) {
       NextToken();
@@ -836,7 +870,7 @@ int RunSetMapStatement(int) {
   // Every clause is read and checked before any of them is applied: a statement that
   // fails leaves the map as it was.
   SetMapValues values;
-  if (!ParseSetMapClauses(window, type, map, &values)) {
+  if (!ParseSetMapClauses(window, type, map, &values) || !CheckSetMapCentre(map, values)) {
     if (values.ordered) SetLayerOrder(map, values.orderBefore);
     return 0;
   }

@@ -736,8 +736,9 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   }
   if (!noselect && !subquery) SelectAllRowsOf(q);
   // The result starts at its first row: its columns read that row until a Fetch moves it
-  // (the rows it shares with its tables were left wherever the search stopped).
-  if (!subquery && GetTableRowCount(q) > 0) FetchRow(q, kFetchRow, 1);
+  // (the rows it shares with its tables were left wherever the search stopped). A result
+  // of no rows has no current row: it stands past its end and its columns are empty.
+  if (!subquery) FetchRow(q, kFetchRow, 1);
   if (result) *result = q;
   return 1;
 }

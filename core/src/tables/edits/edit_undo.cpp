@@ -12,6 +12,7 @@
 // changed the table.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "edit_store.h"
 #include "edit_store_internal.h"
@@ -52,6 +53,10 @@ std::vector<OperationGroup> g_groups;
 std::int32_t g_rowBudget = 10;
 std::int32_t g_byteBudget = 1000000;
 char g_commandText[128] = "";
+// Whether the user was told that the change under way keeps no undo: by the statement
+// before it began (it knew its row count), or once by the recording when it gave up.
+bool g_lossForetold = false;
+bool g_lossTold = false;
 
 unsigned KindTextId(int kind) {
   switch (kind) {
@@ -188,11 +193,25 @@ void ResetUndoBudgets(EditStore *es, int undoOn) {
 
 bool IsRecording(const EditStore *es) { return es && es->rowBudget >= 0; }
 
+namespace {
+
+// The recording of an operation on a table whose undo is on runs out of its budget: the
+// change goes on, and the user hears, once, that it cannot be undone.
+void TellUndoLost(const EditStore *es) {
+  const TableStorage *s = es ? es->storage : nullptr;
+  if (!s || s->undoOff || g_lossForetold || g_lossTold) return;
+  g_lossTold = true;
+  PostError(kSeverityWarning, kMsgUndoNotKept, s->name, nullptr);
+}
+
+}  // namespace
+
 bool ChargeUndoRow(EditStore *es, std::uint32_t row) {
   if (!IsRecording(es)) return false;
   if (es->lastUndoRow == static_cast<std::int64_t>(row)) return true;
   es->lastUndoRow = row;
   if (--es->rowBudget < 0) {
+    TellUndoLost(es);
     FreeUndoQueue(es);
     EndTableOperationStatus(es->storage);
     es->rowBudget = -1;
@@ -208,6 +227,7 @@ int RecordUndoOperation(EditStore *es, UndoOperation &&op) {
   }
   es->byteBudget -= kUndoOperationBytes;
   if (es->byteBudget <= 0) {
+    TellUndoLost(es);
     FreeUndoOperation(&op);
     FreeUndoQueue(es);
     es->byteBudget = 0;
@@ -218,6 +238,15 @@ int RecordUndoOperation(EditStore *es, UndoOperation &&op) {
   es->undo.push_back(std::move(op));
   return 1;
 }
+
+int ForetellUndoLoss(TableStorage *storage, std::int32_t rows) {
+  if (!storage || storage->undoOff || rows <= g_rowBudget || InTableOperation()) return 0;
+  PostError(kSeverityWarning, kMsgUndoRowsNotKept, storage->name, std::to_string(rows).c_str());
+  g_lossForetold = true;
+  return 1;
+}
+
+void EndForetoldUndoLoss() { g_lossForetold = false; }
 
 void SetUndoBudgets(std::int32_t rows, std::int32_t bytes) {
   g_rowBudget = rows;
@@ -245,6 +274,7 @@ void StartTableOperationStatus(TableStorage *s, int kind) {
   g_status.storage = s;
   g_status.kind = kind;
   g_status.redo = 0;
+  g_lossTold = false;
   OperationStatusText(g_commandText, sizeof g_commandText, kind, 0);
   RefreshMenus();
 }

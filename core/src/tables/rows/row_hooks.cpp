@@ -97,7 +97,8 @@ std::int32_t CurrentRowNumber(void *table) {
   if (!t) return 0;
   TableStorage *storage = nullptr;
   const std::int32_t id = GetCurrentRowId(t, &storage);
-  if (id < 1 || !storage) return t->currentRow;
+  // No row loaded: the current row, when the table stands on one (none past its end).
+  if (id < 1 || !storage) return t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t) ? t->currentRow : 0;
   if (t->currentRow >= 1 && RowNumberToRowId(t, t->currentRow) == id) return t->currentRow;
   const std::int32_t row = RowIdToRowNumber(t, id, storage);
   return row >= 1 ? row : t->currentRow;

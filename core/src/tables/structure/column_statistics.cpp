@@ -34,10 +34,12 @@ int ComputeColumnStatistics(TableRecord *table, int column, ColumnStatistics *ou
     if (!FetchRow(table, kFetchRow, r)) continue;  // deleted rows do not load
     Value v{};
     double x = 0;
-    const bool number = EvaluateColumnExpression(&table->columns[column], &v) &&
-                        IsNumericColumnType(v.tag) && ValueToDouble(&v, &x) && std::isfinite(x);
+    // An empty value (a blank number of a dBASE file) is the number 0, as it is to the
+    // query engine's Sum and Avg; a value that cannot be evaluated is left out.
+    const bool evaluated = EvaluateColumnExpression(&table->columns[column], &v) != 0;
+    if (evaluated && (!IsNumericColumnType(v.tag) || !ValueToDouble(&v, &x))) x = 0;
     FreeValue(&v);
-    if (!number) {
+    if (!evaluated || !std::isfinite(x)) {
       ++out->skipped;
       continue;
     }

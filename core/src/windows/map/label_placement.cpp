@@ -741,7 +741,7 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
     ObjectHandle h = PlacedLabelTextObject(l);
     if (!h) continue;
     ObjectRecord *r = LockObject(h);
-    if (r && AddObjectToMapWindow(window, r, &l.layer->tableCs, nullptr, nullptr)) ++made;
+    if (r && AddObjectToCosmeticLayer(window, r, &l.layer->tableCs)) ++made;
     UnlockObject(h);
     FreeObject(&h);
   }

@@ -131,15 +131,18 @@ LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map) {
   return CreateCosmeticLayer(window, map);
 }
 
-int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
-                         TableRecord **tableOut, std::int32_t *rowOut) {
+namespace {
+
+int AddObjectToLayer(FwObject window, bool cosmeticOnly, const ObjectRecord *object,
+                     const CoordSys *cs, TableRecord **tableOut, std::int32_t *rowOut) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
   if (!object) return 0;
-  LayerRecord *layer = GetMapDrawingTargetLayer(window, map);
+  LayerRecord *layer =
+      cosmeticOnly ? CreateCosmeticLayer(window, map) : GetMapDrawingTargetLayer(window, map);
   if (!layer || !layer->table) return 0;
   ObjectHandle copy = DuplicateObject(object);
   if (!copy) return 0;
@@ -160,6 +163,17 @@ int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const Coor
   if (tableOut) *tableOut = layer->table;
   if (rowOut) *rowOut = before;
   return 1;
+}
+
+}  // namespace
+
+int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
+                         TableRecord **tableOut, std::int32_t *rowOut) {
+  return AddObjectToLayer(window, false, object, cs, tableOut, rowOut);
+}
+
+int AddObjectToCosmeticLayer(FwObject window, const ObjectRecord *object, const CoordSys *cs) {
+  return AddObjectToLayer(window, true, object, cs, nullptr, nullptr);
 }
 
 void RemoveMapLayer(FwObject, LayerRecord *layer) {

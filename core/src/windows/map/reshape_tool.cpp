@@ -330,6 +330,12 @@ int GetNodeRange(NodeRange *out) {
   return 1;
 }
 
+int GetNodeRangeOfRow(const TableRecord *table, std::int32_t rowId, NodeRange *out) {
+  if (g_range.range.section < 0 || !table || g_range.table != table || g_range.row != rowId) return 0;
+  if (out) *out = g_range.range;
+  return 1;
+}
+
 void SetNodeRange(const NodeRange &range) { g_range.range = range; }
 
 void ClearNodeRange() { g_range = RangeState{}; }

@@ -1,0 +1,58 @@
+// Set Map's view clauses refuse what no map can show, each with its own message and before
+// anything changes: a centre outside the bounds of the system it is given in (the
+// statement's CoordSys clause, else the system in force) and a scale of a distance that
+// is not above 0. What lies inside is taken.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace set_map_view_checks_launcher_test {
+
+using apptest::RunLauncher;
+
+struct ViewCase {
+  const char *statement;
+  const char *error;  // "" when the statement is taken
+};
+
+const ViewCase kCases[] = {
+    {"Set Map Center (-100, 40)", ""},
+    {"Set Map Center (1e300, 1e300)", "Error: The center (1e+300, 1e+300) lies outside the bounds of its coordinate system.\n"},
+    {"Set Map Center (-100, 95)", "Error: The center (-100, 95) lies outside the bounds of its coordinate system.\n"},
+    {"Set Map Center (-100, 40) Zoom 500 Units \"mi\"", ""},
+    {"Set Map Zoom 500 Units \"mi\" Center (1e300, 0)", "Error: The center (1e+300, 0) lies outside the bounds of its coordinate system.\n"},
+    {"Set Map Scale 1 Units \"in\" For 10 Units \"mi\"", ""},
+    {"Set Map Scale 0 Units \"in\" For 1 Units \"mi\"",
+     "Error: The scale 0 for 1 is out of range: both distances must be above 0 and give a zoom the map can show.\n"},
+    {"Set Map Scale 1 Units \"in\" For -5 Units \"mi\"",
+     "Error: The scale 1 for -5 is out of range: both distances must be above 0 and give a zoom the map can show.\n"},
+    {"Set Map CoordSys Earth Projection 1, 74 Center (-100, 40)", ""},
+    {"Set Map CoordSys Earth Projection 1, 74 Center (-1000, 40)",
+     "Error: The center (-1000, 40) lies outside the bounds of its coordinate system.\n"},
+};
+
+TEST(SetMapViewChecks, CentresAndScalesNoMapCanShowAreRefused) {
+  const std::string folder = cvtest::FreshFolder("set-map-view-checks");
+  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+  for (const ViewCase &c : kCases) {
+    SCOPED_TRACE(c.statement);
+    const auto r = RunLauncher("", "Open Table \"" + table + "\" As s\nMap From s\n" + c.statement + "\n", "", folder);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(r.status, c.error[0] ? 1 : 0);
+  }
+  // In a projected system in force, the centre is checked in it.
+  const auto r = RunLauncher("",
+                             "Open Table \"" + table + "\" As s\nMap From s\n"
+                             "Set CoordSys Earth Projection 8, 74, \"m\", -93, 0, 0.9996, 500000, 0\n"
+                             "Set Map Center (500000, 4000000)\n"
+                             "Set Map Center (5e12, 4000000)\n",
+                             "", folder);
+  EXPECT_EQ(r.err, "Error: The center (5e+12, 4e+06) lies outside the bounds of its coordinate system.\n");
+}
+
+}  // namespace set_map_view_checks_launcher_test
+}  // namespace

@@ -1,0 +1,127 @@
+// Geographic joins and subqueries between tables of different coordinate systems, as a
+// user types them: the countries in longitude and latitude against the states committed
+// in a Transverse Mercator zone find the same pairs, with every geographic operator and
+// in either order, as the same statements find once the states are committed into the
+// countries' own system. Objects far from the zone's meridian have no position in the
+// zone, so no pair may depend on moving a country into it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace spatial_join_systems_launcher_test {
+
+using apptest::RunLauncher;
+
+struct OperatorCase {
+  const char *words;
+  bool countriesFirstFinds;  // countries written first, the join finds pairs
+  bool statesFirstFinds;
+};
+
+const OperatorCase kOperators[] = {
+    {"Contains", true, false},        {"Contains Part", true, true},
+    {"Contains Entire", true, false}, {"Within", false, true},
+    {"Partly Within", true, true},    {"Entirely Within", false, true},
+    {"Intersects", true, true},
+};
+
+// Against the table opened as `zone` (projected) and as `same` (the same objects in the
+// countries' system): each pair of statements prints the two counts on one line.
+std::string CountsScript() {
+  std::string s;
+  for (const OperatorCase &op : kOperators) {
+    for (int order = 0; order < 2; ++order) {
+      for (const char *t : {"zone", "same"}) {
+        const std::string other = t;
+        s += order == 0 ? "Select * From c, " + other + " Where c.obj " + op.words + " " + other + ".obj"
+                        : "Select * From " + other + ", c Where " + other + ".obj " + op.words + " c.obj";
+        s += " Into r_" + other + " NoSelect\n";
+      }
+      s += "Print Str$(TableInfo(r_zone, 8)) + \" \" + Str$(TableInfo(r_same, 8))\n";
+    }
+  }
+  return s;
+}
+
+std::vector<std::pair<long, long>> ParseCounts(const std::string &out) {
+  std::vector<std::pair<long, long>> counts;
+  std::istringstream in(out);
+  long a = 0, b = 0;
+  while (in >> a >> b) counts.emplace_back(a, b);
+  return counts;
+}
+
+void ExpectSameCounts(const std::vector<std::pair<long, long>> &counts, bool pointsOnly) {
+  ASSERT_EQ(counts.size(), std::size(kOperators) * 2);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const OperatorCase &op = kOperators[i / 2];
+    SCOPED_TRACE(std::string(op.words) + (i % 2 ? " (zone table first)" : " (countries first)"));
+    EXPECT_EQ(counts[i].first, counts[i].second);
+    const bool finds = i % 2 ? op.statesFirstFinds : op.countriesFirstFinds;
+    if (finds && !pointsOnly) {
+      EXPECT_GT(counts[i].first, 0);
+    }
+  }
+}
+
+const char kZone[] = "CoordSys Earth Projection 8, 74, \"m\", -93, 0, 0.9996, 500000, 0";
+
+TEST(SpatialJoinSystems, StatesInAZoneMeetTheCountriesAsInOneSystem) {
+  const std::string folder = cvtest::FreshFolder("join-systems-states");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string input = "Open Table \"" + countries + "\" As c\n"
+                      "Open Table \"" + states + "\" As s\n"
+                      "Commit Table s As \"" + folder + "/zone.tab\" " + kZone + "\n"
+                      "Open Table \"" + folder + "/zone.tab\" As zone\n"
+                      "Commit Table zone As \"" + folder + "/same.tab\" CoordSys Table c\n"
+                      "Open Table \"" + folder + "/same.tab\" As same\n";
+  input += CountsScript();
+  // A subquery of one country: the states it holds, found in either system.
+  input += "Select * From zone Where obj Within (Select obj From c Where name = \"United States of America\") "
+           "Into u_zone NoSelect\n"
+           "Select * From same Where obj Within (Select obj From c Where name = \"United States of America\") "
+           "Into u_same NoSelect\n"
+           "Print Str$(TableInfo(u_zone, 8)) + \" \" + Str$(TableInfo(u_same, 8))\n";
+  const auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto counts = ParseCounts(r.out);
+  ASSERT_EQ(counts.size(), std::size(kOperators) * 2 + 1) << r.out;
+  const auto subquery = counts.back();
+  counts.pop_back();
+  ExpectSameCounts(counts, false);
+  EXPECT_EQ(subquery.first, subquery.second);
+  EXPECT_GT(subquery.first, 30);
+}
+
+// More than a few dozen rows on each side: the join holds the smaller table in memory.
+TEST(SpatialJoinSystems, PlacesInAZoneMeetTheCountriesAsInOneSystem) {
+  const std::string folder = cvtest::FreshFolder("join-systems-places");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder);
+  std::string input = "Open Table \"" + countries + "\" As c\n"
+                      "Open Table \"" + places + "\" As p\n"
+                      "Commit Table p As \"" + folder + "/zone.tab\" " + kZone + "\n"
+                      "Open Table \"" + folder + "/zone.tab\" As zone\n"
+                      "Commit Table zone As \"" + folder + "/same.tab\" CoordSys Table c\n"
+                      "Open Table \"" + folder + "/same.tab\" As same\n";
+  input += CountsScript();
+  input += "Select * From c, zone Where c.obj Contains zone.obj Into held NoSelect\n"
+           "Print Str$(TableInfo(held, 8)) + \" 0\"\n";
+  const auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto counts = ParseCounts(r.out);
+  ASSERT_EQ(counts.size(), std::size(kOperators) * 2 + 1) << r.out;
+  EXPECT_GT(counts.back().first, 30);
+  counts.pop_back();
+  ExpectSameCounts(counts, true);
+}
+
+}  // namespace spatial_join_systems_launcher_test
+}  // namespace
