@@ -73,6 +73,7 @@ struct LiveSource {
   DbmsConnection *c = nullptr;
   bool mine = false;
   std::string key;  // the key column, quoted for the server
+  std::vector<std::string> serverNames;  // the columns' names on the server, by column
   int keyColumn = -1;
   bool limitClause = false;
   // Rows read by one row statement: a block, or one row when the table keeps no local
@@ -431,9 +432,11 @@ bool OpenLive(LiveSource *live) {
   bool ok = count > 0 && falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * static_cast<std::size_t>(count)),
                                  &fields, nullptr);
   MemHandle names = nullptr;
+  std::vector<std::string> serverNames;
   for (int k = 0; ok && k < count; ++k) {
     ok = DescribeColumn(live->c, st, k + 1, &fields[k], &names);
     const std::string name = ServerColumnName(live->c, st, k + 1);
+    serverNames.push_back(name);
     if (ok && StringsEqualNoCase(name.c_str(), keys[0].c_str())) live->keyColumn = k;
   }
   ffree2(&names);
@@ -447,6 +450,7 @@ bool OpenLive(LiveSource *live) {
     ffree2(&fields);
     return false;
   }
+  live->serverNames = std::move(serverNames);
   FreeFieldDefIndexes(&s->fields, s->fieldCount);
   s->fields = fields;
   s->fieldCount = count;
@@ -557,6 +561,12 @@ bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key) {
   FreeValue(key);
   *key = Value{};
   return MakeValue(key, kTagFloat, k) != 0;
+}
+
+bool LiveServerColumnName(const LiveSource *live, int column, std::string *name) {
+  if (!live || column < 0 || column >= static_cast<int>(live->serverNames.size())) return false;
+  *name = live->serverNames[static_cast<std::size_t>(column)];
+  return !name->empty();
 }
 
 void LiveRowDeleted(LiveSource *live, std::int32_t row) {

@@ -163,8 +163,14 @@ class LinkSaver {
     // The view of a versioned table has no key of its own: the versioning knows it.
     if (std::string key; keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
     if (keys.size() != 1) return Refuse("its server table has no key of one column");
-    for (int k = 0; k < s_->fieldCount; ++k)
-      if (StringsEqualNoCase(s_->fields[k].name, keys[0].c_str())) key_ = k;
+    // A live table's columns go back under the names the server gave them (the local
+    // names are made valid names: "na\"me" reads as na_me).
+    std::vector<std::string> serverNames(static_cast<std::size_t>(s_->fieldCount));
+    for (int k = 0; k < s_->fieldCount; ++k) {
+      std::string &n = serverNames[static_cast<std::size_t>(k)];
+      if (!live_ || !LiveServerColumnName(live_, k, &n)) n = s_->fields[k].name;
+      if (StringsEqualNoCase(n.c_str(), keys[0].c_str())) key_ = k;
+    }
     if (key_ < 0) return Refuse("the key column of its server table is not among its columns");
     std::string quoted;
     if (!owner.empty()) {
@@ -175,7 +181,8 @@ class LinkSaver {
     table_ += quoted;
     names_.resize(static_cast<std::size_t>(s_->fieldCount));
     for (int k = 0; k < s_->fieldCount; ++k)
-      if (!QuoteSqlIdentifier(c_, s_->fields[k].name, &names_[static_cast<std::size_t>(k)])) return false;
+      if (!QuoteSqlIdentifier(c_, serverNames[static_cast<std::size_t>(k)], &names_[static_cast<std::size_t>(k)]))
+        return false;
 
     std::vector<Edit> edits;
     ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);

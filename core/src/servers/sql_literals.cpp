@@ -97,4 +97,16 @@ std::string SqlDateTime(const DbmsConnection *, const DateTimeRec &t) {
   return buffer;
 }
 
+// A time of day keeps its milliseconds: PostgreSQL reads them in a typed literal, the
+// ODBC escape takes whole seconds only.
+std::string SqlTime(const DbmsConnection *c, const TimeRec &t) {
+  if (t.hour < 0) return "NULL";
+  char buffer[48];
+  if (IsPostgresConnection(c))
+    std::snprintf(buffer, sizeof buffer, "TIME '%02d:%02d:%02d.%03d'", t.hour, t.minute, t.second, t.milliseconds);
+  else
+    std::snprintf(buffer, sizeof buffer, "{t '%02d:%02d:%02d'}", t.hour, t.minute, t.second);
+  return buffer;
+}
+
 }  // namespace cv
