@@ -134,6 +134,39 @@ TEST_F(ServerTableCopy, LiveColumnNamedWithAQuoteIsSavedUnderItsServerName) {
             (std::vector<std::string>{"a,1", "zz,2", "new,3"}));
 }
 
+// The map catalog row of a table: its spatial type and its styles.
+TEST_F(ServerTableCopy, CatalogStylesFollowTheKindsOfObjects) {
+  const std::string folder = cvtest::FreshFolder("copy-catalog");
+  const std::string catalog = "SELECT spatialtype::text || '|' || symbol FROM corvane.corvane_mapcatalog WHERE "
+                              "ownername = '" + schema_ + "' AND tablename = ";
+  // A region table copied to the server is catalogued with the region styles.
+  ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states")) << Errors();
+  ASSERT_TRUE(ServerRun("Set Style Symbol (40, 255, 10)\nSet Style Pen (2, 2, 255)\nSet Style Brush (2, 65280, 0)"));
+  ASSERT_TRUE(ServerRun("Commit Table states As \"" + folder + "/cstates.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + schema_ + ".cstates\"")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (2,2,255) Brush (2,65280,0)"});
+  // Set Map without ObjectType keeps the kinds the catalog gives: new region styles.
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Set Map \"" + schema_ +
+                        ".cstates\" RegionStyle Pen (3, 2, 0) Brush (4, 255, 16777215)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (3,2,0) Brush (4,255,16777215)"});
+  // With ObjectType the clause's kinds decide.
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Set Map \"" + schema_ +
+                        ".cstates\" ObjectType Line LineStyle Pen (5, 2, 0)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (5,2,0)"});
+  // A table the server does not have gets no row (and the statement fails).
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server " + n_ + " Create Map For \"" + schema_ +
+                         ".nosuch\" Type Strataform \"geom\" CoordSys Earth Projection 1, 104 ObjectType Region"));
+  EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46743});
+  EXPECT_TRUE(Rows(catalog + "'nosuch'").empty());
+  // One that exists does.
+  ASSERT_TRUE(Sql("CREATE TABLE " + schema_ + ".catalog_areas (id serial PRIMARY KEY, geom geometry)"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + schema_ +
+                        ".catalog_areas\" Type Strataform \"geom\" CoordSys Earth Projection 1, 104 ObjectType Region "
+                        "RegionStyle Pen (1, 2, 0) Brush (2, 255, 0)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'catalog_areas'"), std::vector<std::string>{"5.2|Pen (1,2,0) Brush (2,255,0)"});
+}
+
 }  // namespace server_table_copy_test
 
 }  // namespace
