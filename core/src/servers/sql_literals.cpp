@@ -1,6 +1,7 @@
 // Texts put into SQL: identifiers between the server's quote characters and values as
 // the server's literals, so that no name, value or condition a user gives can end the
 // literal it sits in and run as SQL of its own.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -69,15 +70,11 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text) {
 
 std::string SqlNumber(double value) {
   if (!std::isfinite(value)) return "NULL";
+  // The shortest text that reads back the same (whole numbers without an exponent up to
+  // 2^53, as keys are written).
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  // Shortest text that reads back the same.
-  for (int digits = 1; digits <= 17; ++digits) {
-    char shorter[40];
-    std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-    if (std::strtod(shorter, nullptr) == value) return shorter;
-  }
-  return buffer;
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, written.ptr);
 }
 
 // Dates and times through the ODBC escapes, which every driver turns into its server's form.
