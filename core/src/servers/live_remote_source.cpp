@@ -54,7 +54,7 @@ constexpr std::int32_t kLargestKeyBlock = 10000;
 // Rows read by one statement: a block, twice as many each time the rows are read in
 // order (a statement going through the table), up to the largest.
 constexpr std::int32_t kRowBlock = 50;
-constexpr std::int32_t kLargestRowBlock = 5000;
+constexpr std::int32_t kLargestRowBlock = 20000;
 // Originals of rows without edits are dropped beyond this many.
 constexpr std::size_t kOriginalsKept = 10000;
 

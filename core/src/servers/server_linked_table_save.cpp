@@ -918,7 +918,7 @@ class LinkSaver {
     insertedKeys_.emplace_back(static_cast<std::int32_t>(e.row), copy);
     return true;
   }
-  static constexpr std::size_t kSaveBlock = 2000;     // rows whose server rows one statement reads
+  static constexpr std::size_t kSaveBlock = 10000;    // rows whose server rows one statement reads
   static constexpr std::size_t kUpdateBlock = 100000;  // updates held before they are sent
   struct Batch {
     std::vector<int> columns;
