@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -221,9 +222,19 @@ class LinkSaver {
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
     if (!ServerBeginTransaction(c_)) return false;
     bool ok = true;
-    // A live table's rows go in blocks: the server's rows of a block read by one
-    // statement, and its updates sent as one statement per set of columns.
+    // A live table's rows go in blocks: updated rows as one UPDATE per set of columns
+    // that also checks each row is still as it was read (the rows it did not update, and
+    // every other edit, go one by one below); the server's rows of a block of those read
+    // by one statement, and their updates sent together.
     batched_ = live_ && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    if (batched_) {
+      std::vector<Edit> rest;
+      for (const Edit &e : edits)
+        if (!QueueChecked(e)) rest.push_back(e);
+      ok = FlushChecked(&rest);
+      std::stable_sort(rest.begin(), rest.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
+      edits = std::move(rest);
+    }
     for (std::size_t at = 0; ok && at < edits.size(); at += kSaveBlock) {
       const std::size_t end = std::min(edits.size(), at + kSaveBlock);
       if (batched_ && !(ok = PrefetchServerRows(edits, at, end))) break;
@@ -791,6 +802,114 @@ class LinkSaver {
     prefetching_ = false;
   }
 
+  // An updated row whose original is known, kept for the checked batch of the columns it
+  // changed: false when it goes the way of single rows.
+  bool QueueChecked(const Edit &e) {
+    if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
+    RowBuffers now(s_), before(s_);
+    if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data()) ||
+        !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
+      return false;
+    const int count = s_->fieldCount;
+    std::vector<int> states(static_cast<std::size_t>(count));
+    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), states.data(), count);
+    std::vector<int> changed;
+    for (int k = 0; k < count; ++k)
+      if (states[static_cast<std::size_t>(k)] == kConflictLocal) changed.push_back(k);
+    if (changed.empty()) return true;  // nothing of the row changed
+    std::vector<std::string> elements;
+    std::string element, key;
+    if (!ArrayElement(before.columns[static_cast<std::size_t>(key_)].value, &element) || element == "NULL" ||
+        !SqlValueText(c_, before.columns[static_cast<std::size_t>(key_)].value, &key))
+      return false;
+    elements.push_back(element);
+    for (int k : changed) {
+      if (!ArrayElement(now.columns[static_cast<std::size_t>(k)].value, &element)) return false;
+      elements.push_back(element);
+    }
+    for (int k = 0; k < count; ++k) {
+      if (!ArrayElement(before.columns[static_cast<std::size_t>(k)].value, &element)) return false;
+      elements.push_back(element);
+    }
+    std::string signature;
+    for (int k : changed) signature += std::to_string(k) + ",";
+    CheckedBatch &b = checked_[signature];
+    b.columns = changed;
+    b.arrays.resize(elements.size());
+    for (std::size_t k = 0; k < elements.size(); ++k) b.arrays[k] += (b.arrays[k].empty() ? "" : ",") + elements[k];
+    b.edits.push_back(e);
+    b.keys.push_back(key);
+    return true;
+  }
+
+  // Each checked batch as one UPDATE of the rows the server still holds as they were
+  // read; the keys it returns are the rows it updated, the others (changed or deleted on
+  // the server meanwhile) are added to `rest`.
+  bool FlushChecked(std::vector<Edit> *rest) {
+    const int count = s_->fieldCount;
+    for (auto &entry : checked_) {
+      CheckedBatch &b = entry.second;
+      auto array = [&](std::size_t at, int column) {
+        return "CAST(" + QuoteSqlText(c_, "{" + b.arrays[at] + "}") + " AS " + types_[static_cast<std::size_t>(column)] +
+               "[])";
+      };
+      const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
+      std::string set, names = "cv_key", arrays = array(0, key_), same;
+      for (std::size_t k = 0; k < b.columns.size(); ++k) {
+        const std::string value = "cv_v" + std::to_string(k);
+        set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
+        names += ", " + value;
+        arrays += ", " + array(k + 1, b.columns[k]);
+      }
+      for (int k = 0; k < count; ++k) {
+        const std::string old = "cv_o" + std::to_string(k);
+        names += ", " + old;
+        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(k), k);
+        same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
+      }
+      const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
+      if (!Execute("UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same))
+        return false;
+      // The rows the server does not hold as this save left them were not updated (they
+      // changed or went on the server meanwhile): they go one by one.
+      std::string expected;
+      std::vector<bool> isSet(static_cast<std::size_t>(count), false);
+      for (std::size_t k = 0; k < b.columns.size(); ++k) {
+        isSet[static_cast<std::size_t>(b.columns[k])] = true;
+        expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(b.columns[k])] +
+                    " IS NOT DISTINCT FROM cv_rows.cv_v" + std::to_string(k);
+      }
+      for (int k = 0; k < count; ++k)
+        if (!isSet[static_cast<std::size_t>(k)])
+          expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows.cv_o" +
+                      std::to_string(k);
+      b.arrays.clear();
+      const std::string check = "SELECT cv_rows.cv_key FROM" + rows + " WHERE NOT EXISTS (SELECT 1 FROM " + table_ +
+                                " WHERE " + key + " = cv_rows.cv_key" + expected + ")";
+      ServerStatement *st = ServerExecute(c_, check.c_str());
+      if (!st) return false;
+      std::set<std::string> missed;
+      bool ok = true;
+      while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
+        Value v{}, converted{};
+        std::string literal;
+        ok = GetFetchedColumnValue(c_, st, &v, 1) &&
+             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[key_].type), &converted) &&
+             SqlValueText(c_, converted, &literal);
+        FreeValue(&v);
+        FreeValue(&converted);
+        if (ok) missed.insert(literal);
+      }
+      if (ok && GetErrorCode()) ok = false;
+      ServerCloseStatement(c_, st);
+      if (!ok) return false;
+      for (std::size_t k = 0; k < b.edits.size(); ++k)
+        if (missed.count(b.keys[k])) rest->push_back(b.edits[k]);
+    }
+    checked_.clear();
+    return true;
+  }
+
   // A value as an element of a PostgreSQL array's text; false for one it cannot carry.
   static bool ArrayElement(const Value &v, std::string *out) {
     char text[64];
@@ -825,7 +944,8 @@ class LinkSaver {
       case kTagLogical: {
         std::int32_t b = 0;
         if (!ValueToLong(&v, &b)) return false;
-        *out = b ? "t" : "f";
+        // Quoted: the driver would read "{t" opening the array as an escape of its own.
+        *out = b ? "\"t\"" : "\"f\"";
         return true;
       }
       case kTagDate: {
@@ -925,6 +1045,13 @@ class LinkSaver {
     std::vector<std::string> arrays;  // the key's, then each column's elements
     std::size_t rows = 0;
   };
+  struct CheckedBatch {
+    std::vector<int> columns;
+    std::vector<std::string> arrays;  // the key's, the new values', then every column's as read
+    std::vector<Edit> edits;
+    std::vector<std::string> keys;    // each edit's key as a literal
+  };
+  std::map<std::string, CheckedBatch> checked_;
   TableStorage *s_;
   TableRecord *t_;
   int mode_;

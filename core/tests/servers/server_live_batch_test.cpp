@@ -106,10 +106,11 @@ TEST_F(ServerLiveBatch, AnUpdateOfEveryRowIsReadAndSavedInBlocks) {
   EXPECT_TRUE(cv::HasError(762)) << Errors();
   EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many WHERE value = id * 0.5"),
             std::vector<std::string>{std::to_string(kRows)});
-  // Their changes given way to: the rows go in one UPDATE statement.
+  // Their changes given way to: the rows go in two UPDATE statements, one for the rows
+  // the server holds as they were read and one for the three settled by the mode.
   cv::ClearErrors();
   ASSERT_TRUE(ServerRun("Commit Table many Automatic ApplyUpdates")) << Errors();
-  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many_updates"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many_updates"), std::vector<std::string>{"2"});
   EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many WHERE value = id * 0.5 + 1 AND name = 'it''s \\\\ ' "
                  "|| id AND ok = (id % 2 <> 0) AND amount = (id / 4.0)::numeric(10,2) * 2 AND day = DATE '2020-01-02' "
                  "+ id AND stamp = TIMESTAMP '2024-02-29 10:11:12' AND noon = TIME '12:34:56.789'"),
