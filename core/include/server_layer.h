@@ -276,5 +276,6 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text);
 std::string SqlNumber(double value);
 std::string SqlDate(const DbmsConnection *c, const DateRec &date);
 std::string SqlDateTime(const DbmsConnection *c, const DateTimeRec &dateTime);
+std::string SqlTime(const DbmsConnection *c, const TimeRec &time);
 
 }  // namespace cv

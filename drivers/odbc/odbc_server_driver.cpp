@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -774,8 +775,32 @@ __attribute__((visibility("default"))) void SrvUnloadDriver(void) {
   g_env = SQL_NULL_HENV;
 }
 
-__attribute__((visibility("default"))) int SrvConnect(DbmsConnection *c, const char *text) {
+namespace {
+
+bool ContainsNoCase(const std::string &text, const char *word) {
+  std::string a = text, b = word;
+  for (char &ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char &ch : b) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return a.find(b) != std::string::npos;
+}
+
+// PostgreSQL's driver keeps a whole result in memory unless it reads it through a cursor
+// in parts: a connection that does not say otherwise reads its results in parts.
+std::string ConnectionText(const char *text) {
+  std::string t = text ? text : "";
+  if (ContainsNoCase(t, "postgresql") && !ContainsNoCase(t, "usedeclarefetch")) {
+    if (!t.empty() && t.back() != ';') t += ';';
+    t += "UseDeclareFetch=1;Fetch=10000";
+  }
+  return t;
+}
+
+}  // namespace
+
+__attribute__((visibility("default"))) int SrvConnect(DbmsConnection *c, const char *given) {
   Clear(c);
+  std::string completed = ConnectionText(given);
+  const char *text = completed.c_str();
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &dbc))) {
     SetText(c, kMsgDriverText, "No connection can be made.");
@@ -802,7 +827,7 @@ __attribute__((visibility("default"))) int SrvConnect(DbmsConnection *c, const c
   Copy(c->userName, sizeof c->userName, InfoText(dbc, SQL_USER_NAME));
   Copy(c->catalog, sizeof c->catalog, InfoText(dbc, SQL_DATABASE_NAME));
   Copy(c->qualifierSeparator, sizeof c->qualifierSeparator, InfoText(dbc, SQL_CATALOG_NAME_SEPARATOR));
-  Copy(c->infoText, sizeof c->infoText, WithoutPasswords(text));
+  Copy(c->infoText, sizeof c->infoText, WithoutPasswords(given ? given : ""));
   SQLUSMALLINT behaviour = 0;
   if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
     c->closesCursorsAtCommit = behaviour != SQL_CB_PRESERVE;

@@ -3,6 +3,7 @@
 #include "save_copy_commands.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "default_directories.h"
@@ -51,10 +52,23 @@ std::string CommitHead(const char *table, const char *path) {
 }
 
 // The save dialog's options: its Options button picks the coordinate system of the copy.
+// The dialog reads the record's head as the part of it that it knows: no type position
+// forced at set-up (the table kind, whose copy takes the version its columns need), the
+// projection test of a change of type on the table's coordinate system.
 struct SaveOptions {
+  SaveOptionsRecord head{};
   CoordSys cs{};
   bool csChanged = false;
 };
+static_assert(std::is_standard_layout_v<SaveOptions>, "the dialog reads the head through the record's address");
+
+void PrepareSaveOptions(TableRecord *t, SaveOptions *o) {
+  if (t && GetTableCoordSys(t, &o->cs)) {
+    o->head.coordSysTest = 1;
+    o->head.projectionType = o->cs.projectionType;
+  }
+  o->head.sourceTable = t;
+}
 
 std::int16_t SaveOptionsProc(int operation, int, const char *, void *record) {
   auto *o = static_cast<SaveOptions *>(record);
@@ -115,7 +129,7 @@ int RunSaveCopyAsCommand() {
   const std::string &table = names.front();
   TableRecord *t = FindTable(table.c_str());
   SaveOptions options;
-  if (t) GetTableCoordSys(t, &options.cs);
+  PrepareSaveOptions(t, &options);
   char path[kFilePathSize] = "";
   std::strncpy(path, ProposedPath(table).c_str(), sizeof path - 1);
   int kind = kKindTable;
@@ -144,6 +158,7 @@ int RunSaveQueryCommand() {
   std::strncpy(path, ProposedPath(table).c_str(), sizeof path - 1);
   int kind = kKindTable;
   SaveOptions options;
+  PrepareSaveOptions(FindTable(table.c_str()), &options);
   if (ChooseFileToSave(path, LoadResString(kTitleSaveQuery), 0x48, &kind, &SaveOptionsProc, &options) !=
       kFileDialogAccepted)
     return 0;

@@ -51,8 +51,10 @@ constexpr std::int32_t kFirstKeyBlock = 50;
 // whole table costs a number of statements that grows with the logarithm of its rows),
 // at most this many more.
 constexpr std::int32_t kLargestKeyBlock = 10000;
-// Rows read by one statement.
+// Rows read by one statement: a block, twice as many each time the rows are read in
+// order (a statement going through the table), up to the largest.
 constexpr std::int32_t kRowBlock = 50;
+constexpr std::int32_t kLargestRowBlock = 20000;
 // Originals of rows without edits are dropped beyond this many.
 constexpr std::size_t kOriginalsKept = 10000;
 
@@ -73,11 +75,13 @@ struct LiveSource {
   DbmsConnection *c = nullptr;
   bool mine = false;
   std::string key;  // the key column, quoted for the server
+  std::vector<std::string> serverNames;  // the columns' names on the server, by column
   int keyColumn = -1;
   bool limitClause = false;
   // Rows read by one row statement: a block, or one row when the table keeps no local
   // cache (Cache Off), so that every row read is the server's row of that moment.
   std::int32_t rowBlock = kRowBlock;
+  std::int32_t nextBlock = kRowBlock;  // the size of the next block read
   LiveKeyMap map;
   // The rows read by the last row statement: row numbers from blockFirst; a row the
   // server no longer has is an empty entry.
@@ -86,6 +90,9 @@ struct LiveSource {
   std::vector<bool> blockHas;
   // The row as it was first read since the last save.
   std::map<std::int32_t, RowValues> originals;
+  // The size at which the originals of unedited rows are dropped next: twice what stayed
+  // the last time, so that a table whose every row is edited is not scanned at each row.
+  std::size_t pruneAt = kOriginalsKept;
   // The rectangle asked last and its rows.
   bool haveRectangle = false;
   double rect[4] = {0, 0, 0, 0};
@@ -306,19 +313,37 @@ bool CountRows(LiveSource *live, std::int32_t *count) {
 
 // Reads the rows from `first` (those numbered, up to a block) in one statement.
 bool ReadBlock(LiveSource *live, std::int32_t first) {
+  // The block after the one read last: the rows are being read in order.
+  const bool following = live->blockFirst > 0 && first == live->blockFirst + static_cast<std::int32_t>(live->block.size());
+  if (live->rowBlock == 1) live->nextBlock = 1;
+  else live->nextBlock = following ? std::min(live->nextBlock * 2, kLargestRowBlock) : live->rowBlock;
   live->DropBlock();
   TableStorage *s = live->storage;
   std::string keys;
-  std::int32_t last = std::min(first + live->rowBlock - 1, live->map.Known());
+  std::int32_t last = std::min(first + live->nextBlock - 1, live->map.Known());
+  // Keys that ascend with the rows (the scan's, none deleted) are read as their range:
+  // a row of the range numbered outside the block is passed by.
+  bool ascending = true, any = false;
+  double lowest = 0, highest = 0;
   for (std::int32_t row = first; row <= last; ++row) {
     double key = 0;
-    if (live->map.KeyOfRow(row, &key)) keys += (keys.empty() ? "" : ", ") + SqlNumber(key);
+    if (!live->map.KeyOfRow(row, &key)) {
+      ascending = false;
+      continue;
+    }
+    if (any && key <= highest) ascending = false;
+    if (!any) lowest = key;
+    highest = key;
+    any = true;
+    keys += (keys.empty() ? "" : ", ") + SqlNumber(key);
   }
   live->blockFirst = first;
   live->block.resize(static_cast<std::size_t>(last - first + 1));
   live->blockHas.assign(live->block.size(), false);
   if (keys.empty()) return true;
-  const std::string sql = AddWhereCondition(live->query, live->key + " IN (" + keys + ")");
+  const std::string sql = ascending && last > first
+                              ? RowsByKeyRangeSql(live->query, live->key, SqlNumber(lowest), SqlNumber(highest))
+                              : AddWhereCondition(live->query, live->key + " IN (" + keys + ")");
   ServerStatement *st = ServerExecute(live->c, sql.c_str());
   if (!st) {
     live->DropBlock();
@@ -361,7 +386,7 @@ void KeepOriginal(LiveSource *live, std::int32_t row, const RowValues &values) {
   const EditStore *store = GetEditStore(live->storage);
   auto it = live->originals.find(row);
   if (it != live->originals.end() && store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
-  if (live->originals.size() >= kOriginalsKept) {
+  if (live->originals.size() >= live->pruneAt) {
     // Rows nobody edited are read afresh when they are edited later.
     for (auto k = live->originals.begin(); k != live->originals.end();) {
       if (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(k->first))) {
@@ -371,6 +396,7 @@ void KeepOriginal(LiveSource *live, std::int32_t row, const RowValues &values) {
         ++k;
       }
     }
+    live->pruneAt = std::max(kOriginalsKept, live->originals.size() * 2);
   }
   RowValues copy;
   if (CopyRow(values, &copy)) {
@@ -431,9 +457,11 @@ bool OpenLive(LiveSource *live) {
   bool ok = count > 0 && falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * static_cast<std::size_t>(count)),
                                  &fields, nullptr);
   MemHandle names = nullptr;
+  std::vector<std::string> serverNames;
   for (int k = 0; ok && k < count; ++k) {
     ok = DescribeColumn(live->c, st, k + 1, &fields[k], &names);
     const std::string name = ServerColumnName(live->c, st, k + 1);
+    serverNames.push_back(name);
     if (ok && StringsEqualNoCase(name.c_str(), keys[0].c_str())) live->keyColumn = k;
   }
   ffree2(&names);
@@ -447,6 +475,7 @@ bool OpenLive(LiveSource *live) {
     ffree2(&fields);
     return false;
   }
+  live->serverNames = std::move(serverNames);
   FreeFieldDefIndexes(&s->fields, s->fieldCount);
   s->fields = fields;
   s->fieldCount = count;
@@ -559,6 +588,12 @@ bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key) {
   return MakeValue(key, kTagFloat, k) != 0;
 }
 
+bool LiveServerColumnName(const LiveSource *live, int column, std::string *name) {
+  if (!live || column < 0 || column >= static_cast<int>(live->serverNames.size())) return false;
+  *name = live->serverNames[static_cast<std::size_t>(column)];
+  return !name->empty();
+}
+
 void LiveRowDeleted(LiveSource *live, std::int32_t row) {
   if (live) live->map.MarkDeleted(row);
 }
@@ -573,6 +608,7 @@ void LiveSaveDone(LiveSource *live) {
   live->DropBlock();
   for (auto &entry : live->originals) FreeRow(&entry.second);
   live->originals.clear();
+  live->pruneAt = kOriginalsKept;
   live->haveRectangle = false;
   ++live->generation;
 }

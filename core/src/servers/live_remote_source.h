@@ -31,6 +31,9 @@ LiveSource *GetLiveSource(TableStorage *storage);
 bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns);
 // The server's key of row n (as a number), false when the row has none.
 bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key);
+// The server's name of the table's column (0-based) as the server described it: a
+// column's local name is made a valid name, the server's is any text.
+bool LiveServerColumnName(const LiveSource *live, int column, std::string *name);
 // After a save committed on the server: deleted rows read as deleted, new rows take
 // their numbers with the keys the server gave them, and every row is read afresh.
 void LiveRowDeleted(LiveSource *live, std::int32_t row);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,7 @@ class LinkSaver {
  public:
   LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode), live_(GetLiveSource(s)) {}
   ~LinkSaver() {
+    DropPrefetched();
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     if (statement_) ServerCloseStatement(c_, statement_);
     if (c_ && !mine_) LeaveTableWorkspace(c_);
@@ -163,8 +165,14 @@ class LinkSaver {
     // The view of a versioned table has no key of its own: the versioning knows it.
     if (std::string key; keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
     if (keys.size() != 1) return Refuse("its server table has no key of one column");
-    for (int k = 0; k < s_->fieldCount; ++k)
-      if (StringsEqualNoCase(s_->fields[k].name, keys[0].c_str())) key_ = k;
+    // A live table's columns go back under the names the server gave them (the local
+    // names are made valid names: "na\"me" reads as na_me).
+    serverNames_.assign(static_cast<std::size_t>(s_->fieldCount), std::string());
+    for (int k = 0; k < s_->fieldCount; ++k) {
+      std::string &n = serverNames_[static_cast<std::size_t>(k)];
+      if (!live_ || !LiveServerColumnName(live_, k, &n)) n = s_->fields[k].name;
+      if (StringsEqualNoCase(n.c_str(), keys[0].c_str())) key_ = k;
+    }
     if (key_ < 0) return Refuse("the key column of its server table is not among its columns");
     std::string quoted;
     if (!owner.empty()) {
@@ -175,7 +183,8 @@ class LinkSaver {
     table_ += quoted;
     names_.resize(static_cast<std::size_t>(s_->fieldCount));
     for (int k = 0; k < s_->fieldCount; ++k)
-      if (!QuoteSqlIdentifier(c_, s_->fields[k].name, &names_[static_cast<std::size_t>(k)])) return false;
+      if (!QuoteSqlIdentifier(c_, serverNames_[static_cast<std::size_t>(k)], &names_[static_cast<std::size_t>(k)]))
+        return false;
 
     std::vector<Edit> edits;
     ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
@@ -213,9 +222,27 @@ class LinkSaver {
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
     if (!ServerBeginTransaction(c_)) return false;
     bool ok = true;
-    for (const Edit &e : edits) {
-      if (!(ok = SaveRow(e))) break;
+    // A live table's rows go in blocks: updated rows as one UPDATE per set of columns
+    // that also checks each row is still as it was read (the rows it did not update, and
+    // every other edit, go one by one below); the server's rows of a block of those read
+    // by one statement, and their updates sent together.
+    batched_ = live_ && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    if (batched_) {
+      std::vector<Edit> rest;
+      for (const Edit &e : edits)
+        if (!QueueChecked(e)) rest.push_back(e);
+      ok = FlushChecked(&rest);
+      std::stable_sort(rest.begin(), rest.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
+      edits = std::move(rest);
     }
+    for (std::size_t at = 0; ok && at < edits.size(); at += kSaveBlock) {
+      const std::size_t end = std::min(edits.size(), at + kSaveBlock);
+      if (batched_ && !(ok = PrefetchServerRows(edits, at, end))) break;
+      for (std::size_t k = at; ok && k < end; ++k) ok = SaveRow(edits[k]);
+      if (ok && pendingRows_ >= kUpdateBlock) ok = FlushUpdates();
+    }
+    if (ok) ok = FlushUpdates();
+    DropPrefetched();
     if (ok && (ok = ServerCommit(c_)) && live_) {
       // The server holds the rows now: the live table numbers the new ones and reads
       // every row afresh.
@@ -253,6 +280,19 @@ class LinkSaver {
 
   // The server's row of that key into `server` (false: no such row any more).
   bool ReadServerRow(const Value &key, RowBuffers *server, bool *found) {
+    if (prefetching_) {
+      // The block's rows were read: a key without one has no row on the server.
+      std::string literal;
+      if (!SqlValueText(c_, key, &literal)) return false;
+      auto it = prefetched_.find(literal);
+      *found = it != prefetched_.end();
+      for (int k = 0; *found && k < s_->fieldCount; ++k) {
+        FieldDef &column = server->columns[static_cast<std::size_t>(k)];
+        FreeValue(&column.value);
+        if (!DuplicateValue(&column.value, &it->second[static_cast<std::size_t>(k)])) return false;
+      }
+      return true;
+    }
     std::string sql = "SELECT ";
     for (std::size_t k = 0; k < names_.size(); ++k) sql += (k ? ", " : "") + names_[k];
     sql += " FROM " + table_ + " WHERE " + KeyCondition(key);
@@ -503,6 +543,8 @@ class LinkSaver {
              (!sdo_ || SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, false));
     }
     std::string set;
+    std::vector<int> setColumns;
+    std::vector<std::string> setValues;
     for (int k = 0; k < count; ++k) {
       FieldDef &column = now.columns[static_cast<std::size_t>(k)];
       const int decision = decisions[static_cast<std::size_t>(k)];
@@ -516,7 +558,10 @@ class LinkSaver {
       std::string literal;
       if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
+      setColumns.push_back(k);
+      setValues.push_back(literal);
     }
+    const bool columnsOnly = !set.empty();
     std::vector<ServerParameter> parameters;
     bool takeServerObject = false;
     if (objectSlot_) {
@@ -534,7 +579,10 @@ class LinkSaver {
       if (!ObjectSet(e.row, &objectSet, &parameters)) return false;
       if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
     }
-    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters))
+    const bool queued = batched_ && columnsOnly && parameters.empty() &&
+                        set.size() == SetLength(setColumns, setValues) && QueueUpdate(key, setColumns, now);
+    if (!queued && !set.empty() &&
+        !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters))
       return false;
     if (sdo_ && !SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, false)) return false;
     bool columnFromServer = false;
@@ -660,6 +708,324 @@ class LinkSaver {
     return MakeValue(generated, kTagFloat, out.number) != 0;
   }
 
+  // The length of the SET list of those columns alone (to tell that nothing else, such as
+  // an object, was added to it).
+  std::size_t SetLength(const std::vector<int> &columns, const std::vector<std::string> &values) const {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      n += (k ? 2 : 0) + names_[static_cast<std::size_t>(columns[k])].size() + 3 + values[k].size();
+    return n;
+  }
+
+  // The server's types of the table's columns (for the values of a batch of updates),
+  // false when one is not known: the updates then go one by one.
+  bool ReadColumnTypes() {
+    types_.clear();
+    SavedErrors saved;
+    SaveErrors(&saved);
+    const std::string sql = "SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
+                            "WHERE attrelid = " + QuoteSqlText(c_, table_) +
+                            "::regclass AND attnum > 0 AND NOT attisdropped";
+    std::map<std::string, std::string> byName;
+    ServerStatement *st = ServerExecute(c_, sql.c_str());
+    bool ok = st != nullptr;
+    while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
+      Value name{}, type{};
+      ok = GetFetchedColumnValue(c_, st, &name, 1) && GetFetchedColumnValue(c_, st, &type, 2) &&
+           name.tag == kTagChar && type.tag == kTagChar;
+      if (ok) byName[GetValueString(&name)] = GetValueString(&type);
+      FreeValue(&name);
+      FreeValue(&type);
+    }
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    if (!ok) return false;
+    for (const std::string &n : serverNames_) {
+      auto it = byName.find(n);
+      if (it == byName.end()) return false;
+      types_.push_back(it->second);
+    }
+    return true;
+  }
+
+  // The server's rows of the block's updated and deleted rows, by the literal of their key.
+  bool PrefetchServerRows(const std::vector<Edit> &edits, std::size_t from, std::size_t to) {
+    DropPrefetched();
+    std::string keys;
+    for (std::size_t k = from; k < to; ++k) {
+      if (edits[k].state == kEntryRowAppended) continue;
+      Value key{};
+      std::string literal;
+      const bool ok = LiveRowKey(live_, static_cast<std::int32_t>(edits[k].row), &key) && SqlValueText(c_, key, &literal);
+      FreeValue(&key);
+      if (ok) keys += (keys.empty() ? "" : ", ") + literal;
+    }
+    if (keys.empty()) return true;
+    std::string sql = "SELECT ";
+    for (std::size_t k = 0; k < names_.size(); ++k) sql += (k ? ", " : "") + names_[k];
+    sql += " FROM " + table_ + " WHERE " + names_[static_cast<std::size_t>(key_)];
+    // PostgreSQL reads a long list of keys faster as one array of the key's type.
+    if (batched_ && keys.find_first_not_of("0123456789.-+e, ") == std::string::npos)
+      sql += " = ANY (CAST('{" + keys + "}' AS " + types_[static_cast<std::size_t>(key_)] + "[]))";
+    else
+      sql += " IN (" + keys + ")";
+    ServerStatement *st = ServerExecute(c_, sql.c_str());
+    if (!st) return false;
+    bool ok = true;
+    while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
+      std::vector<Value> row(static_cast<std::size_t>(s_->fieldCount));
+      for (int k = 0; ok && k < s_->fieldCount; ++k) {
+        Value v{};
+        ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
+             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &row[static_cast<std::size_t>(k)]);
+        FreeValue(&v);
+      }
+      std::string literal;
+      if (ok) ok = SqlValueText(c_, row[static_cast<std::size_t>(key_)], &literal);
+      if (ok) {
+        auto &slot = prefetched_[literal];
+        for (Value &v : slot) FreeValue(&v);
+        slot = std::move(row);
+      } else {
+        for (Value &v : row) FreeValue(&v);
+      }
+    }
+    ServerCloseStatement(c_, st);
+    prefetching_ = ok;
+    return ok;
+  }
+
+  void DropPrefetched() {
+    for (auto &entry : prefetched_)
+      for (Value &v : entry.second) FreeValue(&v);
+    prefetched_.clear();
+    prefetching_ = false;
+  }
+
+  // An updated row whose original is known, kept for the checked batch of the columns it
+  // changed: false when it goes the way of single rows.
+  bool QueueChecked(const Edit &e) {
+    if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
+    RowBuffers now(s_), before(s_);
+    if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data()) ||
+        !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
+      return false;
+    const int count = s_->fieldCount;
+    std::vector<int> states(static_cast<std::size_t>(count));
+    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), states.data(), count);
+    std::vector<int> changed;
+    for (int k = 0; k < count; ++k)
+      if (states[static_cast<std::size_t>(k)] == kConflictLocal) changed.push_back(k);
+    if (changed.empty()) return true;  // nothing of the row changed
+    std::vector<std::string> elements;
+    std::string element, key;
+    if (!ArrayElement(before.columns[static_cast<std::size_t>(key_)].value, &element) || element == "NULL" ||
+        !SqlValueText(c_, before.columns[static_cast<std::size_t>(key_)].value, &key))
+      return false;
+    elements.push_back(element);
+    for (int k : changed) {
+      if (!ArrayElement(now.columns[static_cast<std::size_t>(k)].value, &element)) return false;
+      elements.push_back(element);
+    }
+    for (int k = 0; k < count; ++k) {
+      if (!ArrayElement(before.columns[static_cast<std::size_t>(k)].value, &element)) return false;
+      elements.push_back(element);
+    }
+    std::string signature;
+    for (int k : changed) signature += std::to_string(k) + ",";
+    CheckedBatch &b = checked_[signature];
+    b.columns = changed;
+    b.arrays.resize(elements.size());
+    for (std::size_t k = 0; k < elements.size(); ++k) b.arrays[k] += (b.arrays[k].empty() ? "" : ",") + elements[k];
+    b.edits.push_back(e);
+    b.keys.push_back(key);
+    return true;
+  }
+
+  // Each checked batch as one UPDATE of the rows the server still holds as they were
+  // read; the keys it returns are the rows it updated, the others (changed or deleted on
+  // the server meanwhile) are added to `rest`.
+  bool FlushChecked(std::vector<Edit> *rest) {
+    const int count = s_->fieldCount;
+    for (auto &entry : checked_) {
+      CheckedBatch &b = entry.second;
+      auto array = [&](std::size_t at, int column) {
+        return "CAST(" + QuoteSqlText(c_, "{" + b.arrays[at] + "}") + " AS " + types_[static_cast<std::size_t>(column)] +
+               "[])";
+      };
+      const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
+      std::string set, names = "cv_key", arrays = array(0, key_), same;
+      for (std::size_t k = 0; k < b.columns.size(); ++k) {
+        const std::string value = "cv_v" + std::to_string(k);
+        set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
+        names += ", " + value;
+        arrays += ", " + array(k + 1, b.columns[k]);
+      }
+      for (int k = 0; k < count; ++k) {
+        const std::string old = "cv_o" + std::to_string(k);
+        names += ", " + old;
+        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(k), k);
+        same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
+      }
+      const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
+      if (!Execute("UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same))
+        return false;
+      // The rows the server does not hold as this save left them were not updated (they
+      // changed or went on the server meanwhile): they go one by one.
+      std::string expected;
+      std::vector<bool> isSet(static_cast<std::size_t>(count), false);
+      for (std::size_t k = 0; k < b.columns.size(); ++k) {
+        isSet[static_cast<std::size_t>(b.columns[k])] = true;
+        expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(b.columns[k])] +
+                    " IS NOT DISTINCT FROM cv_rows.cv_v" + std::to_string(k);
+      }
+      for (int k = 0; k < count; ++k)
+        if (!isSet[static_cast<std::size_t>(k)])
+          expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows.cv_o" +
+                      std::to_string(k);
+      b.arrays.clear();
+      const std::string check = "SELECT cv_rows.cv_key FROM" + rows + " WHERE NOT EXISTS (SELECT 1 FROM " + table_ +
+                                " WHERE " + key + " = cv_rows.cv_key" + expected + ")";
+      ServerStatement *st = ServerExecute(c_, check.c_str());
+      if (!st) return false;
+      std::set<std::string> missed;
+      bool ok = true;
+      while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
+        Value v{}, converted{};
+        std::string literal;
+        ok = GetFetchedColumnValue(c_, st, &v, 1) &&
+             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[key_].type), &converted) &&
+             SqlValueText(c_, converted, &literal);
+        FreeValue(&v);
+        FreeValue(&converted);
+        if (ok) missed.insert(literal);
+      }
+      if (ok && GetErrorCode()) ok = false;
+      ServerCloseStatement(c_, st);
+      if (!ok) return false;
+      for (std::size_t k = 0; k < b.edits.size(); ++k)
+        if (missed.count(b.keys[k])) rest->push_back(b.edits[k]);
+    }
+    checked_.clear();
+    return true;
+  }
+
+  // A value as an element of a PostgreSQL array's text; false for one it cannot carry.
+  static bool ArrayElement(const Value &v, std::string *out) {
+    char text[64];
+    switch (v.tag) {
+      case kTagChar:
+      case kTagFixedChar:
+      case kTagMemo: {
+        // An empty text goes as a null, as a single value does.
+        const char *t = GetValueString(&v);
+        if (!t || !*t) {
+          *out = "NULL";
+          return true;
+        }
+        *out = "\"";
+        for (; *t; ++t) {
+          if (*t == '"' || *t == '\\') *out += '\\';
+          *out += *t;
+        }
+        *out += '"';
+        return true;
+      }
+      case kTagInteger:
+      case kTagSmallInt:
+      case kTagLargeInt:
+      case kTagFloat:
+      case kTagDecimal: {
+        double d = 0;
+        if (!ValueToDouble(&v, &d)) return false;
+        *out = SqlNumber(d);
+        return true;
+      }
+      case kTagLogical: {
+        std::int32_t b = 0;
+        if (!ValueToLong(&v, &b)) return false;
+        // Quoted: the driver would read "{t" opening the array as an escape of its own.
+        *out = b ? "\"t\"" : "\"f\"";
+        return true;
+      }
+      case kTagDate: {
+        DateRec d{};
+        if (!ValueToDate(&v, &d)) return false;
+        if (d.month == 0 || d.day == 0) *out = "NULL";
+        else std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day), *out = text;
+        return true;
+      }
+      case kTagDateTime: {
+        DateTimeRec d{};
+        if (!ValueToDateTime(&v, &d)) return false;
+        if (d.date.month == 0 || d.date.day == 0) {
+          *out = "NULL";
+          return true;
+        }
+        std::snprintf(text, sizeof text, "\"%04d-%02d-%02d %02d:%02d:%02d.%03d\"", d.date.year, d.date.month, d.date.day,
+                      d.time.hour < 0 ? 0 : d.time.hour, d.time.minute, d.time.second, d.time.milliseconds);
+        *out = text;
+        return true;
+      }
+      case kTagTime: {
+        TimeRec t{};
+        if (!ValueToTime(&v, &t)) return false;
+        if (t.hour < 0) *out = "NULL";
+        else std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.milliseconds), *out = text;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // An update kept for the batch of its set of columns: the key and each value appended
+  // to the array of its column.
+  bool QueueUpdate(const Value &key, const std::vector<int> &columns, const RowBuffers &now) {
+    std::vector<std::string> elements(columns.size() + 1);
+    if (!ArrayElement(key, &elements[0]) || elements[0] == "NULL") return false;
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      if (!ArrayElement(now.columns[static_cast<std::size_t>(columns[k])].value, &elements[k + 1])) return false;
+    std::string signature;
+    for (int k : columns) signature += std::to_string(k) + ",";
+    Batch &b = batches_[signature];
+    b.columns = columns;
+    b.arrays.resize(columns.size() + 1);
+    for (std::size_t k = 0; k < elements.size(); ++k)
+      b.arrays[k] += (b.arrays[k].empty() ? "" : ",") + elements[k];
+    ++b.rows;
+    ++pendingRows_;
+    return true;
+  }
+
+  // Each batch as one UPDATE joining the rows' keys and values, an array per column.
+  bool FlushUpdates() {
+    for (auto &entry : batches_) {
+      Batch &b = entry.second;
+      if (b.rows == 0) continue;
+      auto array = [&](std::size_t at, int column) {
+        return "CAST(" + QuoteSqlText(c_, "{" + b.arrays[at] + "}") + " AS " + types_[static_cast<std::size_t>(column)] +
+               "[])";
+      };
+      std::string set, names = "cv_key", arrays = array(0, key_);
+      for (std::size_t k = 0; k < b.columns.size(); ++k) {
+        const std::string value = "cv_v" + std::to_string(k);
+        set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
+        names += ", " + value;
+        arrays += ", " + array(k + 1, b.columns[k]);
+      }
+      const std::string sql = "UPDATE " + table_ + " SET " + set + " FROM unnest(" + arrays + ") AS cv_rows (" +
+                              names + ") WHERE " + table_ + "." + names_[static_cast<std::size_t>(key_)] +
+                              " = cv_rows.cv_key";
+      b.arrays.clear();
+      b.rows = 0;
+      if (!Execute(sql)) return false;
+    }
+    batches_.clear();
+    pendingRows_ = 0;
+    return true;
+  }
+
   // A live table learns of its deleted and new rows once the transaction commits.
   bool Deleted(const Edit &e) {
     if (live_) deletedRows_.push_back(static_cast<std::int32_t>(e.row));
@@ -672,9 +1038,28 @@ class LinkSaver {
     insertedKeys_.emplace_back(static_cast<std::int32_t>(e.row), copy);
     return true;
   }
+  static constexpr std::size_t kSaveBlock = 10000;    // rows whose server rows one statement reads
+  static constexpr std::size_t kUpdateBlock = 100000;  // updates held before they are sent
+  struct Batch {
+    std::vector<int> columns;
+    std::vector<std::string> arrays;  // the key's, then each column's elements
+    std::size_t rows = 0;
+  };
+  struct CheckedBatch {
+    std::vector<int> columns;
+    std::vector<std::string> arrays;  // the key's, the new values', then every column's as read
+    std::vector<Edit> edits;
+    std::vector<std::string> keys;    // each edit's key as a literal
+  };
+  std::map<std::string, CheckedBatch> checked_;
   TableStorage *s_;
   TableRecord *t_;
   int mode_;
+  std::vector<std::string> serverNames_, types_;
+  bool batched_ = false, prefetching_ = false;
+  std::map<std::string, std::vector<Value>> prefetched_;
+  std::map<std::string, Batch> batches_;
+  std::size_t pendingRows_ = 0;
   bool objects_ = false;
   const ServerObjects *description_ = nullptr;
   LinkedObjects linked_;

@@ -54,6 +54,12 @@ bool SqlValueText(const DbmsConnection *c, const Value &v, std::string *out) {
       *out = SqlDateTime(c, d);
       return true;
     }
+    case kTagTime: {
+      TimeRec t{};
+      if (!ValueToTime(&v, &t)) return false;
+      *out = SqlTime(c, t);
+      return true;
+    }
     default:
       return false;
   }

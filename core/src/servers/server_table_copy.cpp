@@ -1,15 +1,17 @@
 // Commit Table t As "path" Type ODBC Connection n Table "server table"
-// [ConvertDateTime On | Off | Interactive]: the table's rows written into a new table on
-// the server, which is then linked (kept in path) so that it opens, edits and saves like
+// [ConvertDateTime On | Off | Interactive]: the table's columns and rows as it gives them
+// (a query's own) written into a new table on the server, which is then linked (kept in path) so that it opens, edits and saves like
 // any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
 // the server, unless the table already has a column of that name; a server table of that
 // name that exists already is refused (1940) and nothing is made.
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -124,12 +126,74 @@ bool Execute(DbmsConnection *c, const std::string &sql) {
   return true;
 }
 
+// A column of the copy: the table's result column (a query's own columns, not its base
+// table's), named as a copy of the table would name it.
+struct CopyColumn {
+  FieldDef field{};
+  const ExpressionCode *code = nullptr;
+};
+
+bool CopyColumns(TableRecord *t, std::vector<CopyColumn> *out) {
+  const TableStorage *base = t->memberCount > 0 ? t->members[0] : nullptr;
+  MemHandle names = nullptr;
+  std::vector<int> renamed;
+  out->resize(static_cast<std::size_t>(t->columnCount));
+  for (int i = 0; i < t->columnCount; ++i) {
+    CopyColumn &c = (*out)[static_cast<std::size_t>(i)];
+    const ColumnInfo &info = t->columns[i];
+    MakeColumnName(t, i, c.field.name, sizeof c.field.name);
+    if (!StringsEqual(c.field.name, info.name)) renamed.push_back(i);
+    c.field.type = info.type;
+    c.field.width = info.width;
+    c.field.decimals = info.decimals;
+    // A base table's columns keep their fields' own widths.
+    if (base && t->storageClass == kClassBase && i < base->fieldCount) {
+      c.field.width = base->fields[i].width;
+      c.field.decimals = base->fields[i].decimals;
+    }
+    c.code = static_cast<const ExpressionCode *>(info.code);
+  }
+  if (!renamed.empty()) {
+    for (int i = 0; i < t->columnCount; ++i)
+      if (std::find(renamed.begin(), renamed.end(), i) == renamed.end())
+        NameListAdd(&names, (*out)[static_cast<std::size_t>(i)].field.name, nullptr, 0, 0);
+    for (int i : renamed) {
+      FieldDef &f = (*out)[static_cast<std::size_t>(i)].field;
+      strcpyn(f.name, t->columns[i].name, sizeof f.name);
+      MakeValidColumnName(f.name, &names);
+    }
+    ffree2(&names);
+  }
+  return true;
+}
+
+// The tuple of the table's current row ("(v1, v2, ...", without its closing parenthesis).
+bool RowTuple(const DbmsConnection *c, const std::vector<CopyColumn> &columns, std::string *tuple) {
+  tuple->clear();
+  for (const CopyColumn &column : columns) {
+    Value v{};
+    std::string literal;
+    const bool ok = column.code && EvaluateExpression(column.code, &v) && SqlValueText(c, v, &literal);
+    FreeValue(&v);
+    if (!ok) return false;
+    *tuple += (tuple->empty() ? "(" : ", ") + literal;
+  }
+  if (tuple->empty()) *tuple = "(";
+  return true;
+}
+
 int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   auto *request = static_cast<ServerCopyRequest *>(data);
-  TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
-  if (!s || s->editStore || s->dbmsLinked) {
-    // The copy is of the table's saved rows: unsaved edits (and a server table's own
-    // rows) would be left behind.
+  for (int m = 0; m < t->memberCount; ++m) {
+    const TableStorage *s = t->members[m];
+    if (!s || s->editStore || s->dbmsLinked) {
+      // The copy is of the saved rows of the tables it reads: unsaved edits (and a server
+      // table's own rows) would be left behind.
+      PostError(4, kMsgTableNotUsable, t->name, nullptr);
+      return 0;
+    }
+  }
+  if (t->columnCount < 1) {
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
@@ -143,11 +207,13 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   if (!QuoteSqlIdentifier(c, table, &part)) return 0;
   name += part;
+  std::vector<CopyColumn> copyColumns;
+  if (!CopyColumns(t, &copyColumns)) return 0;
   bool ownKey = false;
   std::string columns, names, key;
   if (!QuoteSqlIdentifier(c, kKeyColumn, &key)) return 0;
-  for (int k = 0; k < s->fieldCount; ++k) {
-    const FieldDef &f = s->fields[k];
+  for (const CopyColumn &column : copyColumns) {
+    const FieldDef &f = column.field;
     std::string quoted, type = ServerType(c, f);
     if (!QuoteSqlIdentifier(c, f.name, &quoted)) return 0;
     if (type.empty()) {
@@ -165,7 +231,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   CoordSys cs{};
   CopiedGeometry geometry;
   std::string geometryColumn;
-  const bool withObjects = t->objectMember && HasObjectStore(&s->objects) && GetTableCoordSys(t, &cs);
+  const bool withObjects = t->objectMember && GetTableCoordSys(t, &cs);
   if (withObjects) {
     std::string definition;
     if (!CopiedGeometryColumn(c, cs, &geometry, &definition)) return 0;
@@ -185,22 +251,15 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   if (!ServerBeginTransaction(c)) return 0;
   bool ok = Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
-  RowCursor cursor;
-  bool cursorOpen = false;
-  ObjectHandle objectHandle = nullptr;
-  ObjectRecord *object = nullptr;
   DblRect bounds{0, 0, 0, 0};
   bool haveBounds = false;
   int objectMask = 0;
-  if (ok && !geometryColumn.empty()) {
-    ok = RowCursorOpen(&cursor, t) && NewObject(&objectHandle, &object, kObjPoint, 0);
-    cursorOpen = true;
-  }
   const std::string insertNames = names + (geometryColumn.empty() ? "" : (names.empty() ? "" : ", ") + geometryColumn);
-  if (ok && s->fieldCount > 0) {
-    RowBuffers row(s);
-    ok = OpenTableSource(s, &s->source, 1) != 0;
-    const std::int32_t rows = ok ? SourceRowCount(&s->source) : 0;
+  if (ok) {
+    // The rows as the table gives them (a query's rows through its base tables).
+    SavedRow saved{};
+    SaveCurrentRow(&saved, t);
+    const std::int32_t rows = GetTableRowCount(t);
     std::string values;
     int pending = 0;
     auto flush = [&]() {
@@ -211,22 +270,21 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       return sent;
     };
     for (std::int32_t r = 1; ok && r <= rows; ++r) {
-      if (!ReadSourceRecord(&s->source, row.columns.data(), r)) {
+      if (!FetchRow(t, kFetchRow, r)) {
         if (GetLastErrorCode()) ok = false;
         continue;  // a deleted row
       }
       std::string tuple;
-      for (const FieldDef &f : row.columns) {
-        std::string literal;
-        if (!SqlValueText(c, f.value, &literal)) {
-          ok = false;
-          break;
-        }
-        tuple += (tuple.empty() ? "(" : ", ") + literal;
+      if (!RowTuple(c, copyColumns, &tuple)) {
+        if (!GetErrorCode()) PostError(4, kMsgTableNotUsable, t->name, nullptr);
+        ok = false;
+        break;
       }
-      if (ok && !geometryColumn.empty()) {
+      if (!geometryColumn.empty()) {
         // The row's object as its geometry (NULL for a row without one).
-        const bool has = RowCursorReadRow(&cursor, static_cast<std::uint32_t>(r), 1, object) == 1;
+        ObjectHandle object = nullptr;
+        char typeName[64];
+        const bool has = GetRowObjectTypeName(t, typeName, sizeof typeName, &object) && object;
         std::string literal;
         ok = CopiedGeometryValue(geometry, has ? object : nullptr, cs, &literal);
         if (!ok && !GetErrorCode()) PostError(4, kMsgTableNotUsable, t->name, nullptr);
@@ -241,15 +299,14 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
           const int cls = ObjectCountClass(object->type);
           objectMask |= cls == 0 ? 1 : cls == 1 ? 2 : cls == 2 ? 4 : 8;
         }
+        FreeObject(&object);
       }
       values += (values.empty() ? "" : ", ") + tuple + ")";
       if (ok && ++pending == kRowsPerInsert) ok = flush();
     }
     if (ok) ok = flush();
-    if (s->source.useCount) ReleaseTableSource(&s->source);
+    RestoreCurrentRow(&saved);
   }
-  if (cursorOpen) RowCursorClose(&cursor);
-  if (objectHandle) FreeObject(&objectHandle);
   // The table becomes mappable in the same transaction: its catalog row and its index.
   if (ok && !geometryColumn.empty())
     ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, CurrentStyles());

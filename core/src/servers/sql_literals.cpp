@@ -1,6 +1,7 @@
 // Texts put into SQL: identifiers between the server's quote characters and values as
 // the server's literals, so that no name, value or condition a user gives can end the
 // literal it sits in and run as SQL of its own.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -69,15 +70,11 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text) {
 
 std::string SqlNumber(double value) {
   if (!std::isfinite(value)) return "NULL";
+  // The shortest text that reads back the same (whole numbers without an exponent up to
+  // 2^53, as keys are written).
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  // Shortest text that reads back the same.
-  for (int digits = 1; digits <= 17; ++digits) {
-    char shorter[40];
-    std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-    if (std::strtod(shorter, nullptr) == value) return shorter;
-  }
-  return buffer;
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, written.ptr);
 }
 
 // Dates and times through the ODBC escapes, which every driver turns into its server's form.
@@ -94,6 +91,18 @@ std::string SqlDateTime(const DbmsConnection *, const DateTimeRec &t) {
   std::snprintf(buffer, sizeof buffer, "{ts '%04d-%02d-%02d %02d:%02d:%02d.%03d'}", t.date.year, t.date.month,
                 t.date.day, t.time.hour < 0 ? 0 : t.time.hour, t.time.minute, t.time.second,
                 t.time.milliseconds);
+  return buffer;
+}
+
+// A time of day keeps its milliseconds: PostgreSQL reads them in a typed literal, the
+// ODBC escape takes whole seconds only.
+std::string SqlTime(const DbmsConnection *c, const TimeRec &t) {
+  if (t.hour < 0) return "NULL";
+  char buffer[48];
+  if (IsPostgresConnection(c))
+    std::snprintf(buffer, sizeof buffer, "TIME '%02d:%02d:%02d.%03d'", t.hour, t.minute, t.second, t.milliseconds);
+  else
+    std::snprintf(buffer, sizeof buffer, "{t '%02d:%02d:%02d'}", t.hour, t.minute, t.second);
   return buffer;
 }
 

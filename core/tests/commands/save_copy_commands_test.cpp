@@ -52,6 +52,32 @@ TEST_F(SaveCopyCommands, ACopyInAnotherSystem) {
   EXPECT_EQ(Eval("TableInfo(other, 8)"), Eval("TableInfo(states, 8)"));
 }
 
+// The dialog left as it opens (only a file name typed) writes the table kind in the
+// version the columns need: Time and DateTime columns need a newer one than 100.
+TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
+  // places (of the fixture tables open) has a Time column.
+  ASSERT_EQ(RunText("Create Table stamps (stamp DateTime, d Date) File \"" + folder_ + "/stamps.tab\"\n"
+                    "Insert Into stamps Values (\"20240229101112000\", \"20240301\")\nCommit Table stamps"),
+            1);
+  for (const char *table : {"places", "stamps"}) {
+    SCOPED_TRACE(table);
+    const std::string copy = folder_ + "/" + table + "_copy.tab";
+    Script(2550, {cv::FwValue(4, table), cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, copy), cv::FwPress(1)});
+    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As copied"), 1);
+    EXPECT_EQ(Eval("TableInfo(copied, 8)"), Eval(std::string("TableInfo(") + table + ", 8)"));
+    const int columns = std::stoi(Eval(std::string("NumCols(") + table + ")"));
+    ASSERT_EQ(Eval("NumCols(copied)"), std::to_string(columns));
+    for (int c = 1; c <= columns; ++c) {
+      const std::string column = "\"col" + std::to_string(c) + "\", 3)";
+      EXPECT_EQ(Eval("ColumnInfo(copied, " + column), Eval(std::string("ColumnInfo(") + table + ", " + column));
+    }
+    ASSERT_EQ(RunText("Close Table copied"), 1);
+  }
+}
+
 // Save Query writes the query, not its rows: the .TAB reopens the query's table and names
 // the query file of its own name, and opening it later runs the Select again, so the saved
 // table follows the changes of its table.

@@ -175,7 +175,7 @@ TEST_F(OracleBoundGeometry, LiveObjectsAreReadFromTheirValuesAndSavedAsBoundPara
   for (const std::string &line : s.Sent())
     if (line.rfind("INSERT", 0) == 0 || line.rfind("-- bind", 0) == 0) written.push_back(line);
   EXPECT_EQ(written, (std::vector<std::string>{
-                         "INSERT INTO \"GIS\".\"ROADS\" (\"GID\", \"NAME\", \"GEOLOC\") VALUES (1e+01, 'new', ?)",
+                         "INSERT INTO \"GIS\".\"ROADS\" (\"GID\", \"NAME\", \"GEOLOC\") VALUES (10, 'new', ?)",
                          "-- bind 1 MDSYS.SDO_GEOMETRY(2001, 8307, MDSYS.SDO_POINT_TYPE(-95, 35, NULL), NULL, NULL)"}));
 }
 

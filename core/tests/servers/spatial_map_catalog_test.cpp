@@ -104,6 +104,13 @@ TEST(SpatialMapCatalog, ServerCreateMapAndSetMapStatements) {
   cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
   ASSERT_TRUE(c);
   const std::string server = "Server " + std::to_string(n) + " ";
+  // The catalog describes tables the server has.
+  for (const char *create : {"areas (id serial PRIMARY KEY, geom geometry)", "pts (id serial PRIMARY KEY, \"X\" float8, \"Y\" float8)",
+                             "lines (id serial PRIMARY KEY, shape geometry)"}) {
+    cv::ServerStatement *st = cv::ServerExecute(c, ("CREATE TABLE " + schema + "." + create).c_str());
+    ASSERT_TRUE(st) << create;
+    cv::ServerCloseStatement(c, st);
+  }
   struct Case {
     std::string statement;
     const char *table;

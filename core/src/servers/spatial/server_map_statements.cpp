@@ -234,6 +234,16 @@ int RunServerCreateMap(std::int32_t number) {
   row.symbol = StyleText(m, code);
   GetCoordSysBoundsInUnits(&cs, &row.extents, CoordSysUnits(&cs));
   if (boundsMode == 3) row.extents = given;
+  // A row for a table the server does not have would describe nothing: no catalog (nor
+  // row) is made for it.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool exists = ServerTableExists(c, row.owner.empty() ? nullptr : row.owner.c_str(), row.table.c_str());
+  RestoreErrors(&saved);
+  if (!exists) {
+    PostError(4, kMsgCatalogNoTable, name.c_str(), nullptr);
+    return 0;
+  }
   if (!CreateMapCatalog(c)) return 0;
   return InsertMapCatalogRow(c, row);
 }
@@ -259,6 +269,17 @@ int RunServerSetMap(std::int32_t number) {
   if (!ReadMapCatalogEntry(c, owner, table, &entry)) {
     PostError(4, kMsgCatalogNoRow, table.c_str(), nullptr);
     return 0;
+  }
+  // Without an ObjectType clause the styles are those of the kinds of objects the
+  // catalog says the table holds: a region table keeps a region style.
+  if (!m.objectTypeGiven) {
+    switch (entry.objectMask) {
+      case 2: m.objectType = 1; break;
+      case 4: m.objectType = 2; break;
+      case 8: m.objectType = 3; break;
+      case 16: m.objectType = 4; break;
+      default: m.objectType = 0; break;
+    }
   }
   return SetMapCatalogStyle(c, owner, table, StyleText(m, entry.spatialType));
 }

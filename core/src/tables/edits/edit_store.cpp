@@ -47,8 +47,8 @@ RowStateKey KeyOf(std::uint32_t row, std::uint8_t state) {
 
 namespace {
 
-using IndexIter = std::multimap<RowStateKey, std::int32_t>::iterator;
-using IndexCIter = std::multimap<RowStateKey, std::int32_t>::const_iterator;
+using IndexIter = decltype(EditStore::index)::iterator;
+using IndexCIter = decltype(EditStore::index)::const_iterator;
 
 // The entry of the row with a state in [low, high], or end.
 IndexCIter FindEntry(const EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {

@@ -15,6 +15,16 @@ namespace cv {
 
 using RowStateKey = std::array<std::uint8_t, kRowStateKeySize>;
 
+// The keys' order (that of their bytes) through one number: the index is searched for
+// every row a statement writes.
+struct RowStateKeyLess {
+  static std::uint64_t Packed(const RowStateKey &k) {
+    return (static_cast<std::uint64_t>(k[0]) << 32) | (static_cast<std::uint64_t>(k[1]) << 24) |
+           (static_cast<std::uint64_t>(k[2]) << 16) | (static_cast<std::uint64_t>(k[3]) << 8) | k[4];
+  }
+  bool operator()(const RowStateKey &a, const RowStateKey &b) const { return Packed(a) < Packed(b); }
+};
+
 // One recorded inverse change of the current operation.
 struct UndoOperation {
   int kind = 0;                 // 2, 3, 4, 12, 13
@@ -27,7 +37,7 @@ struct UndoOperation {
 struct EditStore {
   TableStorage *storage = nullptr;
   // The row-state index: key -> location of the row's values (0 for object entries).
-  std::multimap<RowStateKey, std::int32_t> index;
+  std::multimap<RowStateKey, std::int32_t, RowStateKeyLess> index;
   // The store's data: one record of column values per location.
   std::vector<std::vector<Value>> data;
   ObjectStore objects{};        // kind 0 when the table has no objects

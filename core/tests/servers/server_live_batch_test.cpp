@@ -1,0 +1,126 @@
+// Live PostgreSQL tables read and saved in blocks: a statement going through every row
+// reads them in growing blocks, and Commit Table sends the updates of many rows as one
+// UPDATE (counted by a statement trigger on the server), every column type arriving as
+// the server's value, while a row another client changed is still caught.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "open_tables.h"
+#include "server_layer.h"
+#include "server_test_support.h"
+#include "servers/live_remote_source.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+namespace server_live_batch_test {
+
+using cvtest::ServerEval;
+using cvtest::ServerRun;
+
+std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors()); }
+
+class ServerLiveBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+    ASSERT_GT(c, 0);
+    n_ = std::to_string(c);
+    c_ = cv::FindConnection(cv::GetDbmsLayer(), c);
+    schema_ = cvtest::ServerTestSchema();
+    folder_ = cvtest::FreshFolder("live-batch");
+  }
+  void TearDown() override {
+    ServerRun("Close All");
+    cv::ClearErrors();
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+  bool Sql(const std::string &sql) {
+    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
+    if (!s) return false;
+    cv::ServerCloseStatement(c_, s);
+    return true;
+  }
+  std::vector<std::string> Rows(const std::string &sql) {
+    std::vector<std::string> out;
+    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
+    EXPECT_TRUE(s) << sql << Errors();
+    if (!s) return out;
+    while (cv::ServerFetch(c_, s, -1) && !cv::IsStatementAtEnd(s)) {
+      cv::Value v{};
+      std::string text;
+      if (cv::GetFetchedColumnValue(c_, s, &v, 1) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
+      cv::FreeValue(&v);
+      out.push_back(text);
+    }
+    cv::ServerCloseStatement(c_, s);
+    return out;
+  }
+  // A table of `rows` rows with a trigger counting the UPDATE statements run on it.
+  void MakeTable(const std::string &name, int rows) {
+    const std::string t = schema_ + "." + name;
+    ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8, name varchar(20), day date, "
+                    "stamp timestamp, noon time, ok boolean, amount numeric(10,2))"));
+    ASSERT_TRUE(Sql("INSERT INTO " + t + " SELECT i, i * 0.5, 'n' || i, DATE '2020-01-01' + i, "
+                    "TIMESTAMP '2020-01-01 10:00:00' + i * INTERVAL '1 minute', TIME '01:00:00', i % 2 = 0, i / 4.0 "
+                    "FROM generate_series(1, " + std::to_string(rows) + ") i"));
+    ASSERT_TRUE(Sql("CREATE TABLE " + t + "_updates (n integer)"));
+    ASSERT_TRUE(Sql("CREATE FUNCTION " + t + "_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO " + t +
+                    "_updates VALUES (1); RETURN NULL; END $$"));
+    ASSERT_TRUE(Sql("CREATE TRIGGER counted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + t +
+                    "_count()"));
+    ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle " +
+                          n_ + " Into \"" + folder_ + "/" + name + ".tab\""))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/" + name + ".tab\" As " + name)) << Errors();
+  }
+  std::string n_, schema_, folder_;
+  cv::DbmsConnection *c_ = nullptr;
+};
+
+TEST_F(ServerLiveBatch, AnUpdateOfEveryRowIsReadAndSavedInBlocks) {
+  constexpr int kRows = 6000;
+  MakeTable("many", kRows);
+  cv::TableRecord *t = cv::FindTable("many");
+  ASSERT_TRUE(t && t->memberCount > 0);
+  const cv::LiveFetchCounts before = cv::GetLiveFetchCounts(t->members[0]);
+  ASSERT_TRUE(ServerRun("Update many Set value = value + 1, name = \"it's \\\\ \" + id, ok = Not ok, "
+                        "amount = amount * 2, day = day + 1, stamp = \"20240229101112000\", "
+                        "noon = \"123456789\""))
+      << Errors();
+  const cv::LiveFetchCounts read = cv::GetLiveFetchCounts(t->members[0]);
+  EXPECT_GE(read.rowsRead - before.rowsRead, kRows - 50);
+  EXPECT_LE(read.rowsRead, kRows + 50);
+  // Blocks that grow as the statement goes on: a few statements, not one per 50 rows.
+  EXPECT_LT(read.rowStatements - before.rowStatements, 20);
+  // Every 2,000th row changed meanwhile by another client: the save stops and changes nothing.
+  ASSERT_TRUE(Sql("UPDATE " + schema_ + ".many SET name = 'theirs' WHERE id % 2000 = 0"));
+  ASSERT_TRUE(Sql("DELETE FROM " + schema_ + ".many_updates"));
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table many"));
+  EXPECT_TRUE(cv::HasError(762)) << Errors();
+  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many WHERE value = id * 0.5"),
+            std::vector<std::string>{std::to_string(kRows)});
+  // Their changes given way to: the rows go in two UPDATE statements, one for the rows
+  // the server holds as they were read and one for the three settled by the mode.
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Commit Table many Automatic ApplyUpdates")) << Errors();
+  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many_updates"), std::vector<std::string>{"2"});
+  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".many WHERE value = id * 0.5 + 1 AND name = 'it''s \\\\ ' "
+                 "|| id AND ok = (id % 2 <> 0) AND amount = (id / 4.0)::numeric(10,2) * 2 AND day = DATE '2020-01-02' "
+                 "+ id AND stamp = TIMESTAMP '2024-02-29 10:11:12' AND noon = TIME '12:34:56.789'"),
+            std::vector<std::string>{std::to_string(kRows)});
+  // Values that go as nulls: an empty text, no date.
+  ASSERT_TRUE(ServerRun("Update many Set name = \"\", day = \"\" Where RowID = 5\nCommit Table many")) << Errors();
+  EXPECT_EQ(Rows("SELECT (name IS NULL AND day IS NULL)::text FROM " + schema_ + ".many WHERE id = 5"),
+            std::vector<std::string>{"true"});
+}
+
+}  // namespace server_live_batch_test
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Commit Table ... As Type ODBC: a new server table holds the table's own columns and rows
+// (a query's, not its base table's), every column type the tables keep (Decimal and Time
+// included, compared with GDAL's reading of the fixture), and a live table's columns go
+// back to the server under the server's own names.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "server_layer.h"
+#include "server_test_support.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+namespace server_table_copy_test {
+
+using cvtest::ServerEval;
+using cvtest::ServerRun;
+
+std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors()); }
+
+class ServerTableCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+    ASSERT_GT(c, 0);
+    n_ = std::to_string(c);
+    c_ = cv::FindConnection(cv::GetDbmsLayer(), c);
+    schema_ = cvtest::ServerTestSchema();
+  }
+  void TearDown() override {
+    ServerRun("Close All");
+    cv::ClearErrors();
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+  bool Sql(const std::string &sql) {
+    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
+    if (!s) return false;
+    cv::ServerCloseStatement(c_, s);
+    return true;
+  }
+  // The rows of a query whose columns are texts, each row's columns joined by ",".
+  std::vector<std::string> Rows(const std::string &sql) {
+    std::vector<std::string> out;
+    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
+    EXPECT_TRUE(s) << sql << Errors();
+    if (!s) return out;
+    const int columns = cv::ServerNumColumns(c_, s);
+    while (cv::ServerFetch(c_, s, -1) && !cv::IsStatementAtEnd(s)) {
+      std::string row;
+      for (int k = 1; k <= columns; ++k) {
+        cv::Value v{};
+        std::string text;
+        if (cv::GetFetchedColumnValue(c_, s, &v, k) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
+        cv::FreeValue(&v);
+        row += (k > 1 ? "," : "") + text;
+      }
+      out.push_back(row);
+    }
+    cv::ServerCloseStatement(c_, s);
+    return out;
+  }
+  std::string n_, schema_;
+  cv::DbmsConnection *c_ = nullptr;
+};
+
+TEST_F(ServerTableCopy, QueryCopyHoldsTheQueryColumnsAndRowsOnly) {
+  const std::string folder = cvtest::FreshFolder("copy-query");
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + places + "\" As places")) << Errors();
+  ASSERT_TRUE(ServerRun("Select code, code * 2 From places Where RowID < 4 Into q")) << Errors();
+  const std::string table = schema_ + ".qcopy";
+  ASSERT_TRUE(ServerRun("Commit Table q As \"" + folder + "/qcopy.tab\" Type ODBC Connection " + n_ + " Table \"" +
+                        table + "\""))
+      << Errors();
+  EXPECT_EQ(Rows("SELECT column_name::text FROM information_schema.columns WHERE table_schema = '" + schema_ +
+                 "' AND table_name = 'qcopy' ORDER BY ordinal_position"),
+            (std::vector<std::string>{"SF_MEMBER", "code", "code_2", "geom"}));
+  std::vector<std::string> expected;
+  for (int row = 1; row <= 3; ++row) {
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From q"));
+    const std::string code = ServerEval("q.code");
+    expected.push_back(code + "," + std::to_string(2 * std::stoi(code)) + ",1");
+  }
+  EXPECT_EQ(Rows("SELECT code::text, code_2::text, (geom IS NOT NULL)::int::text FROM " + table +
+                 " ORDER BY \"SF_MEMBER\""),
+            expected);
+  // The copy is open as the linked table it was made as.
+  EXPECT_EQ(ServerEval("TableInfo(qcopy, 8)"), "3");
+  EXPECT_EQ(ServerEval("NumCols(qcopy)"), "3");
+}
+
+TEST_F(ServerTableCopy, DecimalAndTimeColumnsReachTheServerAsGdalReadsThem) {
+  const std::string folder = cvtest::FreshFolder("copy-places");
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + places + "\" As places")) << Errors();
+  const std::string table = schema_ + ".pcopy";
+  ASSERT_TRUE(ServerRun("Commit Table places As \"" + folder + "/pcopy.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + table + "\""))
+      << Errors();
+  std::vector<std::string> reference;
+  std::istringstream csv(cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/servers/data/places_rows.csv"));
+  std::string line;
+  std::getline(csv, line);  // the titles
+  while (std::getline(csv, line)) {
+    std::string plain;
+    for (char ch : line)
+      if (ch != '"' && ch != '\r') plain += ch;
+    reference.push_back(plain);
+  }
+  ASSERT_EQ(reference.size(), 177u);
+  EXPECT_EQ(Rows("SELECT code::text AS c, pop::text AS p, noon::text AS n FROM " + table + " ORDER BY code, pop, noon"), reference);
+}
+
+TEST_F(ServerTableCopy, LiveColumnNamedWithAQuoteIsSavedUnderItsServerName) {
+  const std::string folder = cvtest::FreshFolder("copy-quoted");
+  const std::string table = schema_ + ".quoted";
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"na\"\"me\" varchar(20), pop float8)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " (\"na\"\"me\", pop) VALUES ('a', 1), ('b', 2)"));
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT * FROM " + table +
+                        "\" Connection Handle " + n_ + " Into \"" + folder + "/quoted.tab\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + folder + "/quoted.tab\" As quoted")) << Errors();
+  EXPECT_EQ(ServerEval("ColumnInfo(quoted, \"col2\", 1)"), "na_me");
+  ASSERT_TRUE(ServerRun("Update quoted Set na_me = \"zz\" Where RowID = 2")) << Errors();
+  ASSERT_TRUE(ServerRun("Insert Into quoted (na_me, pop) Values (\"new\", 3)")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table quoted")) << Errors();
+  EXPECT_EQ(Rows("SELECT \"na\"\"me\", pop::text FROM " + table + " ORDER BY id"),
+            (std::vector<std::string>{"a,1", "zz,2", "new,3"}));
+}
+
+// The map catalog row of a table: its spatial type and its styles.
+TEST_F(ServerTableCopy, CatalogStylesFollowTheKindsOfObjects) {
+  const std::string folder = cvtest::FreshFolder("copy-catalog");
+  const std::string catalog = "SELECT spatialtype::text || '|' || symbol FROM corvane.corvane_mapcatalog WHERE "
+                              "ownername = '" + schema_ + "' AND tablename = ";
+  // A region table copied to the server is catalogued with the region styles.
+  ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states")) << Errors();
+  ASSERT_TRUE(ServerRun("Set Style Symbol (40, 255, 10)\nSet Style Pen (2, 2, 255)\nSet Style Brush (2, 65280, 0)"));
+  ASSERT_TRUE(ServerRun("Commit Table states As \"" + folder + "/cstates.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + schema_ + ".cstates\"")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (2,2,255) Brush (2,65280,0)"});
+  // Set Map without ObjectType keeps the kinds the catalog gives: new region styles.
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Set Map \"" + schema_ +
+                        ".cstates\" RegionStyle Pen (3, 2, 0) Brush (4, 255, 16777215)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (3,2,0) Brush (4,255,16777215)"});
+  // With ObjectType the clause's kinds decide.
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Set Map \"" + schema_ +
+                        ".cstates\" ObjectType Line LineStyle Pen (5, 2, 0)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'cstates'"), std::vector<std::string>{"13.2|Pen (5,2,0)"});
+  // A table the server does not have gets no row (and the statement fails).
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server " + n_ + " Create Map For \"" + schema_ +
+                         ".nosuch\" Type Strataform \"geom\" CoordSys Earth Projection 1, 104 ObjectType Region"));
+  EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46743});
+  EXPECT_TRUE(Rows(catalog + "'nosuch'").empty());
+  // One that exists does.
+  ASSERT_TRUE(Sql("CREATE TABLE " + schema_ + ".catalog_areas (id serial PRIMARY KEY, geom geometry)"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + schema_ +
+                        ".catalog_areas\" Type Strataform \"geom\" CoordSys Earth Projection 1, 104 ObjectType Region "
+                        "RegionStyle Pen (1, 2, 0) Brush (2, 255, 0)")) << Errors();
+  EXPECT_EQ(Rows(catalog + "'catalog_areas'"), std::vector<std::string>{"5.2|Pen (1,2,0) Brush (2,255,0)"});
+}
+
+}  // namespace server_table_copy_test
+
+}  // namespace

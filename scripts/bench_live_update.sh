@@ -1,0 +1,51 @@
+#!/bin/sh
+# An Update of every row of a live PostgreSQL table of 50,000 rows saved by Commit Table
+# (the launcher of a Release build: connect, open, update, commit) against psql running the
+# same UPDATE on the server, run in turns so that the machine's load falls on both alike;
+# the best of each and their ratio are printed. Both are timed as whole processes.
+#
+#   CV_PG_STATE=/tmp/cv-pg-bench.env ./scripts/pg_test_server.sh start
+#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_update.sh [build/release] [rows]
+set -eu
+. "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
+export PGPASSWORD="$CV_PG_PASSWORD"
+BUILD=${1:-build/release}
+ROWS=${2:-50000}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+psql() { command psql -h "$CV_PG_HOST" -p "$CV_PG_PORT" -U "$CV_PG_USER" -d "$CV_PG_DATABASE" -v ON_ERROR_STOP=1 -q "$@"; }
+psql -c "DROP SCHEMA IF EXISTS bench_update CASCADE; CREATE SCHEMA bench_update" \
+  -c "CREATE TABLE bench_update.rows (id integer PRIMARY KEY, value double precision, name varchar(12))" \
+  -c "INSERT INTO bench_update.rows SELECT i, i * 0.5, 'n' || i FROM generate_series(1, $ROWS) i" \
+  -c "ANALYZE bench_update.rows"
+CONNECTION="DRIVER={PostgreSQL Unicode};SERVER=$CV_PG_HOST;PORT=$CV_PG_PORT;DATABASE=$CV_PG_DATABASE;UID=$CV_PG_USER;PWD=$CV_PG_PASSWORD"
+export HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
+cat > "$WORK/register.txt" <<STATEMENTS
+Dim n As Integer
+n = Server_Connect("ODBC", "$CONNECTION")
+Register Table "bench_update.rows" Type ODBC Table "SELECT * FROM bench_update.rows" Connection Handle n Into "$WORK/rows.tab"
+STATEMENTS
+"$BUILD/bin/zodavozi" < "$WORK/register.txt"
+cat > "$WORK/update.txt" <<STATEMENTS
+Dim n As Integer
+n = Server_Connect("ODBC", "$CONNECTION")
+Open Table "$WORK/rows.tab" As rows
+Update rows Set value = value + 1
+Commit Table rows
+STATEMENTS
+now() { date +%s.%N; }
+ours=""
+theirs=""
+for i in 1 2 3 4 5; do
+  s=$(now); "$BUILD/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
+  if [ -s "$WORK/out.txt" ]; then cat "$WORK/out.txt"; exit 1; fi
+  t=$(echo "$e - $s" | bc)
+  if [ -z "$ours" ] || [ "$(echo "$t < $ours" | bc)" = 1 ]; then ours=$t; fi
+  s=$(now); psql -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)
+  t=$(echo "$e - $s" | bc)
+  if [ -z "$theirs" ] || [ "$(echo "$t < $theirs" | bc)" = 1 ]; then theirs=$t; fi
+done
+# Every run added 1 to every row, ours and psql's alike.
+psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + 10"
+echo "zodavozi: $ours s  psql: $theirs s  ratio: $(echo "scale=2; $ours / $theirs" | bc)"
+psql -c "DROP SCHEMA bench_update CASCADE"
