@@ -64,7 +64,7 @@ TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
   EXPECT_NE(r.status, 0);
 }
 
-// Two messages of one failure are two lines, and a lexer's error alone fails a batch.
+// Two messages of one failure are two lines, and a lexer's error fails a batch.
 TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
   auto r = RunLauncher("", "Print Nowhere\n");
   EXPECT_NE(r.status, 0);
@@ -75,8 +75,9 @@ TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
   EXPECT_NE(r.err.find(" could not evaluate", lineEnd), std::string::npos) << r.err;
   EXPECT_EQ(r.err.substr(name, lineEnd - name).find("Print"), std::string::npos) << r.err;
 
+  // A text in quotes left open: nothing of the line runs.
   r = RunLauncher("", "Print \"unterminated\n");
-  EXPECT_EQ(r.out, "unterminated\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("closing quote"), std::string::npos) << r.err;
   EXPECT_NE(r.status, 0);
 }

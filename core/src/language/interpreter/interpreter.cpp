@@ -213,11 +213,18 @@ MemHandle ParseExpressionText(const char *text, int clearErrors, std::uint16_t *
   g_interp.textStart = text ? text : "";
   g_interp.textPosition = g_interp.textStart;
   g_interp.runMode = kRunModeText;
+  const unsigned faultsBefore = LexicalFaultCount();
   NextToken();
 
   MemHandle code = nullptr;
   std::uint16_t cls = 0;
   int ok = g_compiler(&code, &cls);
+  if (LexicalFaultCount() != faultsBefore) {
+    // A text in quotes left open, a stray character: the expression is not the one meant.
+    if (ok) PostLastLexicalFault();
+    ok = 0;
+    SetLexicalFaultCount(faultsBefore);
+  }
   if (ok && g_interp.currentToken) {
     // Text left after the expression.
     char found[33];
