@@ -22,7 +22,9 @@
 #include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
+#include "res_string.h"
 #include "statement_files.h"
+#include "statement_source.h"
 #include "window_registry.h"
 
 #ifdef CV_HAVE_READLINE
@@ -51,6 +53,9 @@ MessageEchoSink g_previousEcho = nullptr;
 ProgramControlHooks g_previousHooks;
 
 constexpr const char *kPrompt = "> ";
+// The name a batch run's errors give its input (with the line).
+constexpr unsigned kResStandardInputName = 40234;
+long g_inputLine = 0;  // lines of input taken so far
 
 void WriteOutput(const char *systemText, bool newline) {
   std::string utf8 = SystemToUtf8(systemText ? systemText : "");
@@ -84,6 +89,7 @@ void EndOfInput() {
 void RunLine(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\0') != std::string::npos) {
+    ++g_inputLine;
     // The text after a zero byte would be lost without a word: the line is refused whole.
     PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
     ReportErrors(1);
@@ -95,7 +101,11 @@ void RunLine(std::string line) {
   AppendLexaformWindowText(text.c_str());
   // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
   SetFwWaitingForInput(false, false);
+  // In a batch run an error names the line of the input it comes from.
+  ++g_inputLine;
+  if (!g_interactive) SetStatementSource(LoadResString(kResStandardInputName), g_inputLine);
   RunTypedStatement(text.c_str());
+  SetStatementSource(nullptr, 0);
   SetFwWaitingForInput(true, g_interactive);
 }
 
@@ -207,6 +217,7 @@ bool IsBatchRun() {
 void StartTerminalSession() {
   if (g_active) return;
   g_active = true;
+  g_inputLine = 0;
   g_interactive = !IsBatchRun();
   g_promptShown = false;
   g_pending.clear();

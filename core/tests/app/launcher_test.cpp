@@ -98,8 +98,9 @@ TEST(Launcher, AWarningIsShownAsAWarningAndTheRunSucceeds) {
       "Print TableInfo(t, 8)\n";
   auto r = RunLauncher("", input);
   EXPECT_EQ(r.out, "2\n");
-  EXPECT_EQ(r.err, "Warning: No overlaps, gaps or self-intersections were found.\n"
-                   "Warning: The operation produced no objects.\n");
+  // In a batch run each names the line of the input it comes from.
+  EXPECT_EQ(r.err, "Warning: (standard input:6) No overlaps, gaps or self-intersections were found.\n"
+                   "Warning: (standard input:8) The operation produced no objects.\n");
   EXPECT_EQ(r.status, 0);
   // An error beside them still fails the run.
   r = RunLauncher("", input + "Frobnicate\n");

@@ -56,6 +56,9 @@ void NoteLexicalFault(unsigned message, const char *argument) {
   g_lastFaultArgument = argument ? argument : "";
 }
 
+// Where the last token scanned begins in its text or line.
+const char *g_tokenStart = nullptr;
+
 // Characters of a refused literal quoted in its message.
 constexpr int kRefusedLiteralQuote = 24;
 
@@ -449,6 +452,7 @@ void ScanToken() {
     if (std::memchr(g.textPosition, '\n', skipped)) beginsLine = followsLineEnd = true;
     g_tokenBeginsLine = beginsLine;
     g_tokenFollowsLineEnd = followsLineEnd;
+    g_tokenStart = pos;
     int length = 0;
     int code = ScanLexeme(pos, &length);
     g.textPosition = pos + length;
@@ -580,6 +584,25 @@ void PostLastLexicalFault() {
 }
 
 int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
+
+void CopyCurrentTokenLine(char *buffer, int size) {
+  if (!buffer || size < 1) return;
+  buffer[0] = 0;
+  // The token scanned last is the current one only while it lies in the text being read
+  // before the position (a nested run may have scanned others since, in texts now gone).
+  const char *start = g_interp.textStart;
+  const char *from = g_tokenStart;
+  if (!g_interp.currentToken || g_interp.runMode != kRunModeText || !start || !from ||
+      !g_interp.textPosition || from < start || from >= g_interp.textPosition)
+    return;
+  while (from > start && from[-1] != '\n') --from;
+  while (*from == ' ' || *from == '\t') ++from;
+  int n = 0;
+  for (const char *p = from; *p && *p != '\n' && *p != '\r' && n < size - 1; ++p)
+    buffer[n++] = *p;
+  while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) --n;
+  buffer[n] = 0;
+}
 int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 
 void NextToken() {

@@ -67,6 +67,17 @@ bool ScanLeftQuoteOpen();
 unsigned LexicalFaultCount();
 void SetLexicalFaultCount(unsigned count);
 void PostLastLexicalFault();
+
+// A name followed by "(" that no function has: the expression ends at the name, and the
+// "(" is then refused as a word no clause takes. The expression compiler notes the name;
+// the refusal names the function instead (interpreter.cpp).
+constexpr unsigned kMsgUnknownFunction = 40232;  // ^0 the name
+void NoteNameBeforeParenthesis(const char *name);
+// Posts "Unknown function" when the current token is the "(" noted after a name; 1 then.
+int PostUnknownFunctionAtParenthesis();
+// The line of text that holds the current token, without its leading and trailing blanks
+// (statement text only; "" for a program's tokens), cut to the buffer.
+void CopyCurrentTokenLine(char *buffer, int size);
 // Whether the current token is the first of its line (or of the text).
 int TokenBeginsLine();
 // Whether a line end lies before the current token since the token before it (never for the
