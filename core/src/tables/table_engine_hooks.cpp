@@ -123,16 +123,17 @@ int NoCoordSysText(const CoordSys *, char *text, int size) {
 }
 int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
 // Long work (a copy's rows, an index) runs step by step; a request from outside to end
-// the run stops it between steps, and the work fails as a cancelled one does.
+// the run stops it before each step (work done in parts, a copy's, is asked at each
+// part), and the work fails as a cancelled one does.
 int RunToEnd(unsigned, int (*step)(void *), void *context) {
   for (;;) {
-    int r = step(context);
-    if (r == 0) return 1;
-    if (r < 0) return 0;
     if (IsFwTerminationRaised()) {
       PostError(4, kMsgWorkStopped, nullptr, nullptr);
       return 0;
     }
+    int r = step(context);
+    if (r == 0) return 1;
+    if (r < 0) return 0;
   }
 }
 
