@@ -14,5 +14,8 @@ int HandleTerminationRequest();
 // Catches SIGTERM and SIGHUP for the run (Restore puts back what was there).
 void InstallTerminationSignals();
 void RestoreTerminationSignals();
+// Whether the terminal session has input it has not run yet (a line taken but not run, or
+// one waiting to be read): the run a request ends then fails.
+bool IsTerminalInputLeft();
 
 }  // namespace cv

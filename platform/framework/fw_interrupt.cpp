@@ -14,6 +14,7 @@ volatile sig_atomic_t g_waiting = 0;
 volatile sig_atomic_t g_prompt = 0;
 volatile sig_atomic_t g_promptInterrupt = 0;
 volatile sig_atomic_t g_workInterrupts = 0;
+volatile sig_atomic_t g_termination = 0;
 bool g_installed = false;
 struct sigaction g_previous {};
 
@@ -67,5 +68,14 @@ int TakeFwPromptInterrupt() {
 }
 
 void BeginFwWork() { g_workInterrupts = 0; }
+
+void RaiseFwTermination() {
+  g_termination = 1;
+  RaiseFwInterrupt();
+}
+
+bool IsFwTerminationRaised() { return g_termination != 0; }
+
+void ClearFwTermination() { g_termination = 0; }
 
 }  // namespace cv

@@ -20,4 +20,11 @@ int TakeFwPromptInterrupt();
 // A new piece of work starts: Ctrl+C counts from zero again.
 void BeginFwWork();
 
+// A request from outside to end the run (SIGTERM, SIGHUP). Work that polls for the user's
+// break stops as for Ctrl+C, and keeps stopping: the flag stays until cleared. Raising it
+// is safe in a signal handler.
+void RaiseFwTermination();
+bool IsFwTerminationRaised();
+void ClearFwTermination();
+
 }  // namespace cv

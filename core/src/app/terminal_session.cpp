@@ -22,7 +22,10 @@
 #include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
+#include "res_string.h"
 #include "statement_files.h"
+#include "statement_source.h"
+#include "termination.h"
 #include "window_registry.h"
 
 #ifdef CV_HAVE_READLINE
@@ -51,6 +54,10 @@ MessageEchoSink g_previousEcho = nullptr;
 ProgramControlHooks g_previousHooks;
 
 constexpr const char *kPrompt = "> ";
+// The name a batch run's errors give its input (with the line).
+constexpr unsigned kResStandardInputName = 40234;
+long g_inputLine = 0;  // lines of input taken so far
+bool g_inputEnded = false;
 
 void WriteOutput(const char *systemText, bool newline) {
   std::string utf8 = SystemToUtf8(systemText ? systemText : "");
@@ -68,6 +75,7 @@ void StatementWindowLine(const char *text) {
 void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullptr); }
 
 void EndOfInput() {
+  g_inputEnded = true;
   bool interactive = g_interactive;
   if (interactive) WriteOutput("", true);  // leave the prompt's line
   SetFwInputSource(nullptr, nullptr);
@@ -84,6 +92,7 @@ void EndOfInput() {
 void RunLine(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\0') != std::string::npos) {
+    ++g_inputLine;
     // The text after a zero byte would be lost without a word: the line is refused whole.
     PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
     ReportErrors(1);
@@ -95,7 +104,11 @@ void RunLine(std::string line) {
   AppendLexaformWindowText(text.c_str());
   // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
   SetFwWaitingForInput(false, false);
+  // In a batch run an error names the line of the input it comes from.
+  ++g_inputLine;
+  if (!g_interactive) SetStatementSource(LoadResString(kResStandardInputName), g_inputLine);
   RunTypedStatement(text.c_str());
+  SetStatementSource(nullptr, 0);
   SetFwWaitingForInput(true, g_interactive);
 }
 
@@ -144,6 +157,12 @@ bool AbandonLineOnInterrupt() {
 
 void TerminalInput(int timeoutMs, void *) {
   if (!g_active) return;
+  // The run is ending at a request from outside: no further line runs, and the run ends
+  // now rather than at the next idle tick.
+  if (IsTerminationRequested()) {
+    HandleTerminationRequest();
+    return;
+  }
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
     if (AbandonLineOnInterrupt()) return;   // one that came while the loop was elsewhere
@@ -207,6 +226,8 @@ bool IsBatchRun() {
 void StartTerminalSession() {
   if (g_active) return;
   g_active = true;
+  g_inputLine = 0;
+  g_inputEnded = false;
   g_interactive = !IsBatchRun();
   g_promptShown = false;
   g_pending.clear();
@@ -253,6 +274,18 @@ void StopTerminalSession() {
 }
 
 bool IsTerminalSessionActive() { return g_active; }
+
+bool IsTerminalInputLeft() {
+  if (!g_active || g_inputEnded) return false;
+  if (g_pending.find_first_not_of(" \t\r\n") != std::string::npos) return true;
+  // Input not read yet: a statement waiting in the pipe is left unrun too.
+  pollfd p{g_inputFd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+  char buffer[256];
+  const ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
+  return n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find_first_not_of(" \t\r\n") !=
+                      std::string::npos;
+}
 
 int RunTypedStatement(const char *text) {
   if (!text) return 1;

@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "dialog_runner.h"
+#include "platform/framework/fw_interrupt.h"
 
 namespace cv {
 
@@ -16,7 +17,11 @@ volatile sig_atomic_t g_requested = 0;
 struct sigaction g_previousTerm {}, g_previousHup {};
 bool g_installed = false;
 
-void OnSignal(int) { g_requested = 1; }
+// The work running (a statement, a program) stops as for the user's break.
+void OnSignal(int) {
+  g_requested = 1;
+  RaiseFwTermination();
+}
 
 }  // namespace
 
@@ -31,6 +36,8 @@ int HandleTerminationRequest() {
     return 0;
   }
   g_requested = 0;
+  // Input left unrun makes the batch run fail, as a statement that failed does.
+  if (IsTerminalInputLeft()) NoteAppError();
   RequestExit(0, nullptr);
   return 1;
 }
@@ -52,6 +59,7 @@ void RestoreTerminationSignals() {
   sigaction(SIGHUP, &g_previousHup, nullptr);
   g_installed = false;
   g_requested = 0;
+  ClearFwTermination();
 }
 
 }  // namespace cv

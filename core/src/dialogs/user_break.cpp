@@ -3,6 +3,7 @@
 // runs, with pending paints let through now and then.
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "platform/framework/fw_interrupt.h"
 #include "progress_meter.h"
 
 namespace cv {
@@ -98,6 +99,8 @@ std::int16_t CheckUserBreakKey(int which) {
 }
 
 std::int32_t PollUserBreak() {
+  // The run is being ended from outside: every poll stops the work.
+  if (IsFwTerminationRaised()) return 1;
   auto &b = Break();
   if (b.hooks.isWideCoordinateDrawing && b.hooks.isWideCoordinateDrawing()) return 0;
   if (!PollDue()) return 0;
@@ -116,6 +119,7 @@ std::uint32_t TestUserBreak(int reset) {
 }
 
 std::uint32_t PollCtrlBreak() {
+  if (IsFwTerminationRaised()) return 1;
   if (!PollDue()) return 0;
   return CheckUserBreakKey(1) ? 1 : 0;
 }

@@ -5,12 +5,15 @@
 
 #include "error_stack.h"
 #include "open_tables.h"
+#include "platform/framework/fw_interrupt.h"
 #include "table_hooks.h"
 #include "table_source.h"
 
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgWorkStopped = 1285;  // the operation was cancelled
 
 TableRecord *NoSelection() { return nullptr; }
 void NoStorage(TableStorage *) {}
@@ -119,8 +122,15 @@ int NoCoordSysText(const CoordSys *, char *text, int size) {
   return 0;
 }
 int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
+// Long work (a copy's rows, an index) runs step by step; a request from outside to end
+// the run stops it before each step (work done in parts, a copy's, is asked at each
+// part), and the work fails as a cancelled one does.
 int RunToEnd(unsigned, int (*step)(void *), void *context) {
   for (;;) {
+    if (IsFwTerminationRaised()) {
+      PostError(4, kMsgWorkStopped, nullptr, nullptr);
+      return 0;
+    }
     int r = step(context);
     if (r == 0) return 1;
     if (r < 0) return 0;

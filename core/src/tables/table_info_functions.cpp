@@ -309,10 +309,8 @@ int EvalColumnInfo(Value **top, const BuiltinFunctionRow *row) {
   if (!t) return 0;
   const Value *columnValue = BuiltinArgument(*top, row, 2);
   std::int16_t attribute = 0;
-  if (!IsStringTag(columnValue->tag) || !ValueToShort(BuiltinArgument(*top, row, 3), &attribute)) {
-    PostError(4, kMsgBadArgumentType, row->name, nullptr);
-    return 0;
-  }
+  if (!IsStringTag(columnValue->tag)) return PostBadArgument(row, 2);
+  if (!ValueToShort(BuiltinArgument(*top, row, 3), &attribute)) return PostBadArgument(row, 3);
   char name[kTableNameSize];
   CopyValueString(name, columnValue, sizeof name);
   int index = -1;

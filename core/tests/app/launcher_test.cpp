@@ -64,7 +64,7 @@ TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
   EXPECT_NE(r.status, 0);
 }
 
-// Two messages of one failure are two lines, and a lexer's error alone fails a batch.
+// Two messages of one failure are two lines, and a lexer's error fails a batch.
 TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
   auto r = RunLauncher("", "Print Nowhere\n");
   EXPECT_NE(r.status, 0);
@@ -75,8 +75,9 @@ TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
   EXPECT_NE(r.err.find(" could not evaluate", lineEnd), std::string::npos) << r.err;
   EXPECT_EQ(r.err.substr(name, lineEnd - name).find("Print"), std::string::npos) << r.err;
 
+  // A text in quotes left open: nothing of the line runs.
   r = RunLauncher("", "Print \"unterminated\n");
-  EXPECT_EQ(r.out, "unterminated\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("closing quote"), std::string::npos) << r.err;
   EXPECT_NE(r.status, 0);
 }
@@ -97,8 +98,9 @@ TEST(Launcher, AWarningIsShownAsAWarningAndTheRunSucceeds) {
       "Print TableInfo(t, 8)\n";
   auto r = RunLauncher("", input);
   EXPECT_EQ(r.out, "2\n");
-  EXPECT_EQ(r.err, "Warning: No overlaps, gaps or self-intersections were found.\n"
-                   "Warning: The operation produced no objects.\n");
+  // In a batch run each names the line of the input it comes from.
+  EXPECT_EQ(r.err, "Warning: (standard input:6) No overlaps, gaps or self-intersections were found.\n"
+                   "Warning: (standard input:8) The operation produced no objects.\n");
   EXPECT_EQ(r.status, 0);
   // An error beside them still fails the run.
   r = RunLauncher("", input + "Frobnicate\n");

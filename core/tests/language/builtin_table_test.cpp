@@ -106,7 +106,7 @@ TEST_F(BuiltinTable, Lookup) {
   Result r;
   Eval("XXX(1, 2)", &r);  // a name with "(" after it that no function has
   EXPECT_FALSE(r.compiled);
-  EXPECT_EQ(ErrorIds(), "301");
+  EXPECT_EQ(ErrorIds(), "40232");  // Unknown function: XXX
 }
 
 // Every name of the table, in any case and cut or lengthened by a letter, finds what a

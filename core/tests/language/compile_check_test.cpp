@@ -141,6 +141,36 @@ TEST_F(CompileCheck, AHandlerThatCannotBeCheckedEndsTheCheck) {
   EXPECT_EQ(Log(), "check a");
 }
 
+// A lexical fault anywhere in a text fails all of it, also after a statement that ends
+// the check: the scan goes on to the end of the text.
+TEST_F(CompileCheck, ALexicalFaultAnywhereRunsNothing) {
+  UseOneWordNote();
+  UseActingBeep();
+  struct Case {
+    const char *text;
+    unsigned error;
+  } cases[] = {
+      {"Note a Beep Note b Print \"open", kMsgUnterminatedString},
+      {"Note a Beep\nPrint \"x\" | 2", kMsgUnexpectedCharacter},
+      {"Note a Beep\nPrint 1e400", kMsgNumberLiteralTooLarge},
+      {"Beep Print \"\x01\"\x01", kMsgUnexpectedCharacter},
+      {"Note a Print \"open", kMsgUnterminatedString},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(c.text), 0) << c.text;
+    EXPECT_EQ(Log(), c.text[0] == 'N' ? "check a" : "") << c.text;
+    EXPECT_TRUE(g_printed.empty()) << c.text;
+    ASSERT_FALSE(cvtest::PostedErrors().empty()) << c.text;
+    EXPECT_EQ(cvtest::PostedErrors()[0].id, c.error) << c.text;
+  }
+  // The same text whole runs; a damaged expression text compiled on the side fails alone.
+  EXPECT_EQ(Run("Note a Beep Note b Print \"closed\""), 1) << FirstError();
+  EXPECT_EQ(g_printed, std::vector<std::string>{"closed"});
+  EXPECT_EQ(TryParseExpressionText("\"open", nullptr), nullptr);
+  EXPECT_EQ(TryParseExpressionText("1 | 2", nullptr), nullptr);
+  EXPECT_EQ(Run("Note a Beep"), 1);
+}
+
 // Dim declares for the statements after it in the same text; Undim takes the name away.
 TEST_F(CompileCheck, VariablesDeclaredEarlierInTheText) {
   ASSERT_EQ(Run("Dim cc1 As Integer cc1 = 4 Print cc1 * 10"), 1) << FirstError();

@@ -219,9 +219,9 @@ int CompileAsVersion150(MemHandle *code, std::uint16_t *cls) {
 }
 
 TEST_F(ExprCompiler, ObsoleteNamesOnlyInOldStatements) {
-  // Today Upper is no function: the name is left with "(" after it.
+  // Today Upper is no function: the name is left with "(" after it, an unknown function.
   EXPECT_EQ(Tokens("Upper(\"a\")"), "");
-  EXPECT_EQ(ErrorIds(), "301");
+  EXPECT_EQ(ErrorIds(), "40232");
   ClearErrors();
   // Text compiled for an old statement file (the text runner resets the version).
   SetExpressionCompiler(CompileAsVersion150);

@@ -120,14 +120,14 @@ TEST(Lexer, StringLiterals) {
   EXPECT_EQ(t.text, "say \"hi\" now");
   EXPECT_EQ(ScanOne("\"\"").text, "");
 
-  // Without its closing quote the literal runs to the end and the user is told.
-  cvtest::TakeShownMessages();
+  // Without its closing quote the literal is refused as a literal too long is: no token,
+  // nothing after it scanned, the message posted for the statement being read.
+  ClearErrors();
   std::vector<Tok> u = Scan("x = \"open ended");
-  ASSERT_EQ(u.size(), 3u);
-  EXPECT_EQ(u[2].kind, kTokenString);
-  EXPECT_EQ(u[2].text, "open ended");
-  EXPECT_NE(cvtest::TakeShownMessages().find(LoadResString(kMsgUnterminatedString)),
-            std::string::npos);
+  ASSERT_EQ(u.size(), 2u);
+  EXPECT_EQ(u[1].keyword, kKwEqualSign);
+  EXPECT_EQ(GetErrorCode(), static_cast<int>(kMsgUnterminatedString));
+  ClearErrors();
 }
 
 TEST(Lexer, LiteralLongerThanTheBufferIsRefused) {
@@ -205,19 +205,22 @@ TEST(Lexer, CommentEndsStatementText) {
 }
 
 TEST(Lexer, PunctuationAndOperators) {
-  std::vector<Tok> t = Scan("# & ( ) * + , - . / : ; = ? [ \\ ] ^ { } <> <= >= < > !");
   std::vector<unsigned> want = {kKwHash, kKwAmpersand, kKwOpenParen, kKwCloseParen, kKwTimes,
                                 kKwPlus, kKwComma, kKwMinus, kKwDot, kKwDivide, kKwColon,
                                 kKwSemicolon, kKwEqualSign, kKwQuestion, kKwOpenBracket,
                                 kKwBackslash, kKwCloseBracket, kKwCaret, kKwOpenBrace,
                                 kKwCloseBrace, kKwNotEqualSign, kKwLessEqualSign,
-                                kKwGreaterEqualSign, kKwLessSign, kKwGreaterSign,
-                                kKwUnknownChar};
+                                kKwGreaterEqualSign, kKwLessSign, kKwGreaterSign};
+  ClearErrors();
+  std::vector<Tok> t = Scan("# & ( ) * + , - . / : ; = ? [ \\ ] ^ { } <> <= >= < > ! zzz");
   ASSERT_EQ(t.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(t[i].kind, kTokenKeyword) << i;
     EXPECT_EQ(t[i].keyword, want[i]) << i;
   }
+  // A character no lexeme begins with gives no token, and nothing after it is scanned.
+  EXPECT_EQ(GetErrorCode(), static_cast<int>(kMsgUnexpectedCharacter));
+  ClearErrors();
 }
 
 TEST(Lexer, WordsAndTypeCharacters) {

@@ -325,10 +325,8 @@ int EvalDdeInitiate(Value **top, const BuiltinFunctionRow *row) {
 int EvalDdeRequest(Value **top, const BuiltinFunctionRow *row) {
   std::int32_t channel = 0;
   const char *item = TextArgument(BuiltinArgument(*top, row, 2));
-  if (!ValueToLong(BuiltinArgument(*top, row, 1), &channel) || !item) {
-    PostError(4, kMsgBadArgumentType, row->name, nullptr);
-    return 0;
-  }
+  if (!ValueToLong(BuiltinArgument(*top, row, 1), &channel)) return PostBadArgument(row, 1);
+  if (!item) return PostBadArgument(row, 2);
   if (!g_dde.request) {
     PostError(4, kMsgFunctionNotAvailable, row->name, nullptr);
     return 0;

@@ -357,6 +357,7 @@ int ParseIdentifier(ExpressionBuffer *b) {
     if (LookupFunctionName(name, &row, &count) == kTokenBuiltinCall) {
       return ParseFunctionCall(b, BuiltinRow(row)->name, row, count);
     }
+    NoteNameBeforeParenthesis(name);
   }
   if (g_colIndex) {
     PostError(4, kMsgNameInColumnIndex, name, nullptr);

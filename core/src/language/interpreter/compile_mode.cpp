@@ -33,11 +33,34 @@ std::string FoldedName(const char *name) {
   return folded;
 }
 
-// Parses every statement of the source set up in the interpreter globals.
+// Parses every statement of the source set up in the interpreter globals. Where the
+// parse ends early (a statement that cannot be checked), the rest is still scanned: a
+// lexical fault anywhere (a text in quotes left open, a number too large, a stray
+// character) fails the whole text, since the statements before it would otherwise run.
 int CheckCurrentSource() {
+  const unsigned faultsBefore = LexicalFaultCount();
   int ok = 1;
   NextToken();
   while (ok && g_interp.currentToken && !g_checkEnded) ok = DispatchStatement();
+  if (ok && g_interp.currentToken && LexicalFaultCount() == faultsBefore) {
+    // What else the scan alone meets there (a Define that loops, a zero byte) is the
+    // run's to report, where it reaches it, as before.
+    SavedErrors before;
+    SaveErrors(&before);
+    StatementFileReader *reader = g_interp.fileReading ? g_interp.reader : nullptr;
+    while (g_interp.currentToken && LexicalFaultCount() == faultsBefore) {
+      // Definitions expand within a budget for each statement, as when they run.
+      if (reader && TokenBeginsLine() && IsStatementStartToken(g_interp.currentToken))
+        reader->statementExpansions = 0;
+      NextToken();
+    }
+    if (LexicalFaultCount() == faultsBefore) RestoreErrors(&before);
+  }
+  if (LexicalFaultCount() != faultsBefore) {
+    // The fault's own message, unless the scan posted it already.
+    if (!GetLastErrorCode()) PostLastLexicalFault();
+    ok = 0;
+  }
   return ok;
 }
 

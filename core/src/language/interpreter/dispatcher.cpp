@@ -12,6 +12,7 @@
 #include "language/statements/statements_internal.h"
 #include "locale_format.h"
 #include "statement_gate.h"
+#include "statement_source.h"
 #include "mbstring.h"
 #include "vfile.h"
 
@@ -178,6 +179,10 @@ bool RowApplies(const HandlerRow &row) {
 
 StatementFilter g_filter = nullptr;
 
+// The statement's text an error shows: its first line, at most this long.
+constexpr int kShownStatementText = 200;
+constexpr unsigned kMsgFailedStatementText = 40233;  // ^0 the statement's text
+
 // Calls a row's handler, or tells the user that the statement is not built yet.
 int CallRow(const HandlerRow &row, unsigned firstKeyword) {
   if (g_filter && !g_filter(firstKeyword, row.keyword)) return 0;
@@ -246,7 +251,7 @@ void ResetNumbersToPoint() { ResetNumericLocale(); }
 
 // After a statement: done when it succeeded cleanly; otherwise resynchronise, make sure
 // the failure says something, and report (or hand the errors to the program's OnError).
-int FinishStatement(int ok) {
+int FinishStatement(int ok, const char *text = nullptr) {
   if (ok && GetLastErrorCode() == 0) return 1;
   if (ok && OnlyWarningsPosted()) {
     // A statement that did its work and has something to tell: the warnings are shown
@@ -263,6 +268,9 @@ int FinishStatement(int ok) {
     if (GetErrorReportMode() != 2) ClearErrors();
     return 0;
   }
+  // A statement of a file or of a batch run's input: the error names its text too.
+  if (text && *text && (IsReadingStatementFile() || StatementSourceName()))
+    PostError(4, kMsgFailedStatementText, text, nullptr);
   return ReportErrors(0);
 }
 
@@ -279,6 +287,11 @@ int DispatchUnknown() {
     // After other words of its line, the word is one the statement before did not take;
     // one that is a keyword of other statements is named as it was typed.
     const bool stray = IsCompileMode() && !TokenBeginsLine();
+    // "Foo(" where Foo is no function: the expression before ended at the name.
+    if (stray && PostUnknownFunctionAtParenthesis()) {
+      SkipToNextStatement();
+      return 0;
+    }
     if (stray && t && t->tag == kTokenKeyword && TokenBuffer()[0])
       strcpyn(name, TokenBuffer(), sizeof name);
     NextToken();
@@ -394,6 +407,9 @@ int DispatchStatement() {
       !(t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement) &&
       !g_gate(g_gateData))
     return FinishStatement(0);
+  // The statement as written, for its error (its first line).
+  char text[kShownStatementText];
+  CopyCurrentTokenLine(text, sizeof text);
   StatementFileReader *reader = CurrentStatementFileReader();
   if (reader && IsReadingStatementFile()) {
     // The statement's first token was the last one scanned: its line and file are the
@@ -409,9 +425,9 @@ int DispatchStatement() {
       return 1;
     }
     const HandlerRow *row = FindRow(kDispatchMain, id);
-    if (row && RowApplies(*row)) return FinishStatement(CallRow(*row, id));
+    if (row && RowApplies(*row)) return FinishStatement(CallRow(*row, id), text);
   }
-  return FinishStatement(DispatchUnknown());
+  return FinishStatement(DispatchUnknown(), text);
 }
 
 }  // namespace cv

@@ -2,12 +2,14 @@
 // RunStatements over text, a statement file or the running program, and the compile of
 // expression text with the state saved.
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "memory_handle.h"
 #include "platform/framework/framework.h"
+#include "statement_source.h"
 
 namespace cv {
 
@@ -30,6 +32,11 @@ void ProvideErrorContext(ErrorContext *context) {
       context->filePath = reader->path;
       context->fileLine = reader->line;
     }
+  } else if (g_interp.runMode == kRunModeText && StatementSourceName()) {
+    // A line of a batch run's input.
+    context->readingFile = true;
+    context->filePath = StatementSourceName();
+    context->fileLine = StatementSourceLine();
   }
   const ProgramRuntimeHooks &program = GetProgramRuntimeHooks();
   if (program.frameContext) program.frameContext(context);
@@ -65,6 +72,29 @@ void SetPendingSyntaxVersion(std::int16_t version) { g_pendingSyntaxVersion = ve
 std::int32_t *DefinitionBlock() { return g_interp.definition; }
 const char *StatementTextStart() { return g_interp.textStart; }
 const char *StatementTextPosition() { return g_interp.textPosition; }
+
+namespace {
+std::string g_nameBeforeParenthesis;
+const char *g_parenthesisText = nullptr;      // the text and position just past the "("
+const char *g_parenthesisPosition = nullptr;
+}  // namespace
+
+void NoteNameBeforeParenthesis(const char *name) {
+  g_nameBeforeParenthesis = name ? name : "";
+  g_parenthesisText = g_interp.textStart;
+  g_parenthesisPosition = g_interp.textPosition;
+}
+
+int PostUnknownFunctionAtParenthesis() {
+  const bool noted = g_parenthesisPosition && IsKeyword(kKwOpenParen) &&
+                     g_interp.runMode == kRunModeText &&
+                     g_interp.textStart == g_parenthesisText &&
+                     g_interp.textPosition == g_parenthesisPosition;
+  g_parenthesisText = g_parenthesisPosition = nullptr;
+  if (!noted) return 0;
+  PostError(4, kMsgUnknownFunction, g_nameBeforeParenthesis.c_str(), nullptr);
+  return 1;
+}
 
 void SetMenuRefreshHook(MenuRefreshHook hook) { g_menuRefresh = hook; }
 void SetExpressionCompiler(ExpressionCompiler compiler) { g_compiler = compiler; }
@@ -213,16 +243,25 @@ MemHandle ParseExpressionText(const char *text, int clearErrors, std::uint16_t *
   g_interp.textStart = text ? text : "";
   g_interp.textPosition = g_interp.textStart;
   g_interp.runMode = kRunModeText;
+  const unsigned faultsBefore = LexicalFaultCount();
   NextToken();
 
   MemHandle code = nullptr;
   std::uint16_t cls = 0;
   int ok = g_compiler(&code, &cls);
+  if (LexicalFaultCount() != faultsBefore) {
+    // A text in quotes left open, a stray character: the expression is not the one meant.
+    if (ok) PostLastLexicalFault();
+    ok = 0;
+    SetLexicalFaultCount(faultsBefore);
+  }
   if (ok && g_interp.currentToken) {
     // Text left after the expression.
-    char found[33];
-    TokenText(g_interp.currentToken, found, sizeof found);
-    PostError(4, kMsgUnknownWord, found, nullptr);
+    if (!PostUnknownFunctionAtParenthesis()) {
+      char found[33];
+      TokenText(g_interp.currentToken, found, sizeof found);
+      PostError(4, kMsgUnknownWord, found, nullptr);
+    }
     ok = 0;
   }
   if (!ok && code) ffree2(&code);

@@ -40,6 +40,25 @@ bool g_tokenBeginsLine = true;
 // ("Seek(1)") has that word as its first operand.
 bool g_tokenFollowsLineEnd = false;
 
+// Lexical faults met since the process started (a text in quotes left open, a literal
+// refused, a character no lexeme begins with), and the last one's message: a check of a
+// whole text compares the count before and after it, whatever parsed or did not.
+unsigned g_lexicalFaults = 0;
+unsigned g_lastFaultMessage = 0;
+std::string g_lastFaultArgument;
+// Set by the scan of a text in quotes that reaches the end of its line without its
+// closing quote. Cleared by every lexeme.
+bool g_quoteLeftOpen = false;
+
+void NoteLexicalFault(unsigned message, const char *argument) {
+  ++g_lexicalFaults;
+  g_lastFaultMessage = message;
+  g_lastFaultArgument = argument ? argument : "";
+}
+
+// Where the last token scanned begins in its text or line.
+const char *g_tokenStart = nullptr;
+
 // Characters of a refused literal quoted in its message.
 constexpr int kRefusedLiteralQuote = 24;
 
@@ -248,8 +267,8 @@ static int ScanStringLiteral(const char *pos, int *length) {
   *length = static_cast<int>(p - pos);
   if (full) g_literalRefused = true;
   if (!closed) {
-    ShownScanErrors shown;
-    PostError(4, kMsgUnterminatedString, nullptr, nullptr);
+    g_quoteLeftOpen = true;
+    NoteLexicalFault(kMsgUnterminatedString, nullptr);
   }
   return kLexemeString;
 }
@@ -260,6 +279,7 @@ int ScanLexeme(const char *pos, int *length) {
   const unsigned char c = static_cast<unsigned char>(*pos);
   *length = 1;
   g_literalRefused = false;
+  g_quoteLeftOpen = false;
   if (c >= '0' && c <= '9') return ScanDecimalNumber(pos, length);
   if (c == '.' && pos[1] >= '0' && pos[1] <= '9') return ScanDecimalNumber(pos, length);
   if (c == '&' && (pos[1] == 'H' || pos[1] == 'h') && HexDigitValue(pos[2]) >= 0)
@@ -358,12 +378,23 @@ static bool MakeNumberToken() {
   return true;
 }
 
-// A literal that cannot be held whole: its message, no token, and the rest of the text
-// dropped (a statement file goes on with its next line), so that the statement fails
-// rather than run on a cut or wrong value.
+// A lexeme that cannot be taken (a literal that cannot be held whole, a text in quotes
+// left open, a character no lexeme begins with): its message, no token, and the rest of
+// the text dropped (a statement file goes on with its next line), so that the statement
+// fails rather than run on a cut or wrong value.
 static void RefuseLiteral(int code, const char *pos, int length) {
-  if (code == kLexemeString) {
+  if (code == kKwUnknownChar) {
+    const unsigned char c = static_cast<unsigned char>(*pos);
+    char shown[16];
+    if (c < ' ' || c == 127) std::snprintf(shown, sizeof shown, "\\x%02X", c);
+    else std::snprintf(shown, sizeof shown, "%c", c);
+    PostError(4, kMsgUnexpectedCharacter, shown, nullptr);
+    NoteLexicalFault(kMsgUnexpectedCharacter, shown);
+  } else if (code == kLexemeString && g_quoteLeftOpen) {
+    PostError(4, kMsgUnterminatedString, nullptr, nullptr);
+  } else if (code == kLexemeString) {
     PostError(4, kMsgStringLiteralTooLong, nullptr, nullptr);
+    NoteLexicalFault(kMsgStringLiteralTooLong, nullptr);
   } else {
     // A number's text is digits, letters and signs: a byte count is a character count.
     char quoted[kRefusedLiteralQuote + 4];
@@ -371,6 +402,7 @@ static void RefuseLiteral(int code, const char *pos, int length) {
     std::memcpy(quoted, pos, static_cast<std::size_t>(n));
     std::strcpy(quoted + n, n < length ? "..." : "");
     PostError(4, kMsgNumberLiteralTooLarge, quoted, nullptr);
+    NoteLexicalFault(kMsgNumberLiteralTooLarge, quoted);
   }
   g_interp.textPosition = nullptr;
   g_interp.currentToken = nullptr;
@@ -420,6 +452,7 @@ void ScanToken() {
     if (std::memchr(g.textPosition, '\n', skipped)) beginsLine = followsLineEnd = true;
     g_tokenBeginsLine = beginsLine;
     g_tokenFollowsLineEnd = followsLineEnd;
+    g_tokenStart = pos;
     int length = 0;
     int code = ScanLexeme(pos, &length);
     g.textPosition = pos + length;
@@ -505,8 +538,10 @@ void ScanToken() {
     }
     if (!g.currentToken) {
       g.token.u = ValuePayload{};
-      if ((code == kLexemeString || code == kLexemeNumber) &&
-          (g_literalRefused || (code == kLexemeNumber && !MakeNumberToken()))) {
+      if (code == kKwUnknownChar ||
+          (code == kLexemeString && g_quoteLeftOpen) ||
+          ((code == kLexemeString || code == kLexemeNumber) &&
+           (g_literalRefused || (code == kLexemeNumber && !MakeNumberToken())))) {
         RefuseLiteral(code, pos, length);
         if (reader) reader->expansions = 0;
         return;
@@ -537,7 +572,37 @@ void ScanToken() {
 
 bool ScanRefusedLiteral() { return g_literalRefused && !g_interp.currentToken; }
 
+bool ScanLeftQuoteOpen() { return g_quoteLeftOpen; }
+
+unsigned LexicalFaultCount() { return g_lexicalFaults; }
+void SetLexicalFaultCount(unsigned count) { g_lexicalFaults = count; }
+
+void PostLastLexicalFault() {
+  if (!g_lastFaultMessage) return;
+  PostError(4, g_lastFaultMessage,
+            g_lastFaultArgument.empty() ? nullptr : g_lastFaultArgument.c_str(), nullptr);
+}
+
 int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
+
+void CopyCurrentTokenLine(char *buffer, int size) {
+  if (!buffer || size < 1) return;
+  buffer[0] = 0;
+  // The token scanned last is the current one only while it lies in the text being read
+  // before the position (a nested run may have scanned others since, in texts now gone).
+  const char *start = g_interp.textStart;
+  const char *from = g_tokenStart;
+  if (!g_interp.currentToken || g_interp.runMode != kRunModeText || !start || !from ||
+      !g_interp.textPosition || from < start || from >= g_interp.textPosition)
+    return;
+  while (from > start && from[-1] != '\n') --from;
+  while (*from == ' ' || *from == '\t') ++from;
+  int n = 0;
+  for (const char *p = from; *p && *p != '\n' && *p != '\r' && n < size - 1; ++p)
+    buffer[n++] = *p;
+  while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) --n;
+  buffer[n] = 0;
+}
 int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 
 void NextToken() {

@@ -11,8 +11,8 @@ namespace cv {
 
 extern InterpreterState g_interp;
 
-// The errors of a scan that are shown at once while the reading goes on: a text in quotes
-// left open, an Include or Define line that fails (the line is dropped). They neither fail
+// The errors of a scan that are shown at once while the reading goes on: an Include or
+// Define line that fails (the line is dropped). They neither fail
 // nor carry away the errors of the statement whose tokens are being read. While errors are
 // kept for the caller (report mode 2) they join that statement's errors instead. While
 // statements are only checked (compile mode) they are dropped: the run after the check
@@ -59,6 +59,25 @@ void SetKeywordIndex(std::uint16_t index);
 // Whether the missing current token stands for a literal the scan refused (its message
 // already posted).
 bool ScanRefusedLiteral();
+// Whether the last lexeme scanned was a text in quotes without its closing quote.
+bool ScanLeftQuoteOpen();
+// Lexical faults met so far, and the message of the last one posted again: a text whose
+// scan met one fails whole. A scan of another text made meanwhile (an expression text
+// compiled on the side, which fails by itself) puts the count back where it was.
+unsigned LexicalFaultCount();
+void SetLexicalFaultCount(unsigned count);
+void PostLastLexicalFault();
+
+// A name followed by "(" that no function has: the expression ends at the name, and the
+// "(" is then refused as a word no clause takes. The expression compiler notes the name;
+// the refusal names the function instead (interpreter.cpp).
+constexpr unsigned kMsgUnknownFunction = 40232;  // ^0 the name
+void NoteNameBeforeParenthesis(const char *name);
+// Posts "Unknown function" when the current token is the "(" noted after a name; 1 then.
+int PostUnknownFunctionAtParenthesis();
+// The line of text that holds the current token, without its leading and trailing blanks
+// (statement text only; "" for a program's tokens), cut to the buffer.
+void CopyCurrentTokenLine(char *buffer, int size);
 // Whether the current token is the first of its line (or of the text).
 int TokenBeginsLine();
 // Whether a line end lies before the current token since the token before it (never for the

@@ -269,6 +269,10 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     PostError(4, kMsgIncludeNeedsString, nullptr, nullptr);
     return 1;
   }
+  if (ScanLeftQuoteOpen()) {
+    PostError(4, kMsgUnterminatedString, nullptr, nullptr);
+    return 1;
+  }
   std::string name = g_interp.tokenBuffer;
   for (char &c : name)
     if (c == '\\') c = '/';

@@ -158,6 +158,11 @@ std::uint32_t LastTableValues();
 std::vector<ProgramContext *> &LoadedPrograms();
 void SetCurrentProgram(ProgramContext *p);
 
+// Checks the code of the procedures at the descriptors and of every procedure their calls
+// reach (program_code_check.cpp); 0 with the damage posted when any of it is not code the
+// runtime can carry out whole.
+int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures);
+
 // --- The code stream -----------------------------------------------------------------------
 int RefillCodeWindow(ProgramContext *p, CallFrame *f);
 int ReadCodeByte(ProgramContext *p, CallFrame *f, std::uint8_t *out);

@@ -675,15 +675,19 @@ int LoadProgram(const char *path, long binaryStart, std::int16_t version,
     DestroyProgramContext(p);
     return 0;
   }
+  std::vector<std::uint32_t> procedures;
   int walked = WalkProcedureNames(p, [&](const char *name, std::uint32_t at) {
     std::uint16_t slot = 0;
     if (FindHandlerSlot(name, &slot)) {
       p->handlerOffsets[slot] = at;
       p->handlerEnabled[slot] = 1;
     }
+    procedures.push_back(at);
     return 1;
   });
-  if (walked < 0) {
+  // The whole code is checked before any of it runs: damage found as it runs would end
+  // the program only after the statements before it had done their work.
+  if (walked < 0 || !CheckProgramCode(p, procedures)) {
     DestroyProgramContext(p);
     return 0;
   }

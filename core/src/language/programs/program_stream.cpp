@@ -16,6 +16,7 @@
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "numbers.h"
+#include "platform/framework/fw_interrupt.h"
 #include "progress_meter.h"
 #include "statement_files.h"
 #include "token.h"
@@ -529,6 +530,8 @@ std::uint32_t g_lastBreakCheck = 0;
 constexpr std::uint32_t kBreakCheckInterval = 30;  // hundredths of a second
 
 bool BreakRequested(ProgramContext *p) {
+  // A request from outside to end the run ends the program at once.
+  if (IsFwTerminationRaised()) return true;
   const std::uint32_t now = GetTickHundredths();
   if (!g_breakClockSet) {
     g_breakClockSet = true;

@@ -1,0 +1,451 @@
+// The check of a program's code at load, before any of it runs. Every procedure the
+// program names, and every procedure its calls reach, is read from its first byte along
+// every path its code can take: each control code and statement token must be one the
+// runtime knows, with all its operands inside the procedure's code; jumps, error labels
+// and Resume targets must land on the first byte of a code; variables, constants,
+// built-in functions, outside functions and called procedures must exist. A program that
+// fails any of this is damaged and nothing of it runs, rather than running up to the
+// place where the damage is met (or looping on code that was never written).
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "builtin_table.h"
+#include "byte_order.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "keywords.h"
+#include "language/programs/program_internal.h"
+#include "programs.h"
+#include "token.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr std::uint8_t kGoToZero = 226;
+constexpr std::uint8_t kEndProgram = 227;
+constexpr std::uint8_t kEndCorvane = 228;
+constexpr std::uint8_t kOutsideSub = 230;
+constexpr std::uint8_t kSetResult = 231;
+constexpr std::uint8_t kResume = 233;
+constexpr std::uint8_t kOnError = 234;
+constexpr std::uint8_t kAssignConvert = 235;
+constexpr std::uint8_t kField = 236;
+constexpr std::uint8_t kCall = 237;
+constexpr std::uint8_t kCallNear = 238;
+constexpr std::uint8_t kJumpTrue = 239;
+constexpr std::uint8_t kConstant = 241;
+constexpr std::uint8_t kNearFunction = 244;
+constexpr std::uint8_t kJump = 246;
+constexpr std::uint8_t kJumpFalse = 247;
+constexpr std::uint8_t kReturn = 248;
+constexpr std::uint8_t kAssign = 249;
+constexpr std::uint8_t kLine = 250;
+constexpr std::uint8_t kFileNumber = 251;
+constexpr std::uint8_t kStatement = 252;
+constexpr std::uint8_t kExpression = 253;
+constexpr std::uint8_t kEndOfStatement = 254;
+constexpr std::uint8_t kItemEnd = 255;
+constexpr std::uint8_t kColumnReference = 22;
+// Nesting of expressions, subscripts and embedded statements no compiler writes.
+constexpr int kMaxDepth = 64;
+
+// The first byte of a code, a byte inside one, or a byte not read yet.
+enum ByteRole : std::uint8_t { kUnread = 0, kCodeStart = 1, kInside = 2 };
+
+class CodeCheck {
+ public:
+  explicit CodeCheck(ProgramContext *p) : p_(p) {}
+
+  // Checks the procedure at the descriptor and every procedure its calls reach.
+  bool Run(const std::vector<std::uint32_t> &named) {
+    std::vector<std::uint32_t> todo = named;
+    while (!todo.empty()) {
+      const std::uint32_t at = todo.back();
+      todo.pop_back();
+      if (!done_.insert(at).second) continue;
+      if (!Procedure(at)) return false;
+      for (std::uint32_t call : calls_) todo.push_back(call);
+      calls_.clear();
+    }
+    return true;
+  }
+
+ private:
+  ProgramContext *p_;
+  std::set<std::uint32_t> done_;
+  std::vector<std::uint32_t> calls_;
+  // The procedure being checked.
+  std::uint8_t header_[kProcedureHeaderSize] = {};
+  std::vector<std::uint8_t> code_;
+  std::vector<std::uint8_t> roles_;
+  std::vector<std::uint8_t> constants_;
+  std::uint16_t locals_ = 0, shared_ = 0;
+  std::size_t at_ = 0;  // the reading position in code_
+  int depth_ = 0;
+
+  bool Procedure(std::uint32_t descriptor) {
+    if (!ReadProgramBytes(p_, descriptor, header_, kProcedureHeaderSize, "procedure"))
+      return false;
+    const std::uint32_t base = GetU32(header_);
+    const std::uint32_t code = GetU32(header_ + 4);
+    const std::uint32_t constantsAt = GetU32(header_ + 8);
+    const std::uint32_t localsAt = GetU32(header_ + 12);
+    const std::uint16_t constantSize = GetU16(header_ + 16);
+    locals_ = GetU16(header_ + 20);
+    shared_ = p_->version >= 300 ? GetU16(header_ + 32) : 0;
+    if (base > p_->fileLength || code >= p_->fileLength - base) {
+      PostDamaged(p_, "procedure");
+      return false;
+    }
+    // The code runs up to the first of the procedure's other parts that follows it, or to
+    // the end of the file.
+    std::uint32_t end = p_->fileLength - base;
+    for (std::uint32_t part : {constantsAt, localsAt})
+      if (part > code && part < end) end = part;
+    if (shared_ && GetU32(header_ + 28) > code && GetU32(header_ + 28) < end)
+      end = GetU32(header_ + 28);
+    // Jump targets are 16-bit offsets: code past them cannot be reached by a jump, but
+    // straight-line code may run on, so the whole part is read.
+    code_.assign(end - code, 0);
+    if (!ReadProgramBytes(p_, base + code, code_.data(), static_cast<std::uint32_t>(code_.size()),
+                          "code"))
+      return false;
+    constants_.assign(constantSize, 0);
+    if (constantSize &&
+        !ReadProgramBytes(p_, base + constantsAt, constants_.data(), constantSize, "constants"))
+      return false;
+    roles_.assign(code_.size(), kUnread);
+    std::vector<std::uint32_t> starts{0};
+    while (!starts.empty()) {
+      std::uint32_t start = starts.back();
+      starts.pop_back();
+      // A path goes on until it meets code already read or a code that does not go on.
+      for (;;) {
+        if (start >= code_.size()) return false;
+        if (roles_[start] == kCodeStart) break;
+        if (roles_[start] == kInside) return false;
+        at_ = start;
+        bool goesOn = true;
+        std::vector<std::uint32_t> targets;
+        if (!ControlCode(&goesOn, &targets)) return false;
+        // The bytes of the code are its own: none may be the start or part of another.
+        for (std::size_t k = start; k < at_; ++k) {
+          if (roles_[k] != kUnread) return false;
+          roles_[k] = k == start ? kCodeStart : kInside;
+        }
+        for (std::uint32_t t : targets) starts.push_back(t);
+        if (!goesOn) break;
+        start = static_cast<std::uint32_t>(at_);
+      }
+    }
+    return true;
+  }
+
+  bool Byte(std::uint8_t *b) {
+    if (at_ >= code_.size()) return false;
+    *b = code_[at_++];
+    return true;
+  }
+  bool Word(std::uint16_t *w) {
+    if (at_ + 2 > code_.size()) return false;
+    *w = GetU16(code_.data() + at_);
+    at_ += 2;
+    return true;
+  }
+  bool Long(std::uint32_t *l) {
+    if (at_ + 4 > code_.size()) return false;
+    *l = GetU32(code_.data() + at_);
+    at_ += 4;
+    return true;
+  }
+  bool Skip(std::size_t n) {
+    if (at_ + n > code_.size()) return false;
+    at_ += n;
+    return true;
+  }
+  bool Enter() { return ++depth_ <= kMaxDepth; }
+
+  // A called procedure: checked in its turn.
+  bool Descriptor(std::uint32_t offset) {
+    if (offset > p_->fileLength || kProcedureHeaderSize > p_->fileLength - offset) return false;
+    calls_.push_back(offset);
+    return true;
+  }
+
+  bool ControlCode(bool *goesOn, std::vector<std::uint32_t> *targets) {
+    std::uint8_t b = 0;
+    if (!Byte(&b)) return false;
+    switch (b) {
+      case kEndProgram:
+      case kReturn:
+        *goesOn = false;
+        return true;
+      case kEndCorvane: {
+        std::uint16_t word = 0;
+        *goesOn = false;
+        return Word(&word);
+      }
+      case kOutsideSub: {
+        std::uint16_t library = 0, function = 0;
+        return Word(&library) && Word(&function) && OutsideFunction(library, function) &&
+               Arguments();
+      }
+      case kCall:
+      case kCallNear: {
+        std::uint32_t offset = 0;
+        if (!Long(&offset)) return false;
+        if (b == kCallNear) offset += GetU32(header_);
+        return Descriptor(offset) && Arguments();
+      }
+      case kSetResult:
+      case kExpression:
+        return Expression();
+      case kAssignConvert:
+      case kAssign: {
+        std::uint8_t kind = 0;
+        return Byte(&kind) && VariableKind(kind) && VariableItem(kind) && Expression();
+      }
+      case kResume: {
+        // The run goes on where the error was (or after it), never after the Resume.
+        std::uint8_t mode = 0;
+        *goesOn = false;
+        if (!Byte(&mode) || mode < 1 || mode > 3) return false;
+        if (mode != 3) return true;
+        std::uint16_t target = 0;
+        if (!Word(&target)) return false;
+        targets->push_back(target);
+        return true;
+      }
+      case kOnError: {
+        std::uint8_t how = 0;
+        if (!Byte(&how)) return false;
+        if (how == kGoToZero) return true;
+        std::uint16_t label = 0;
+        if (how != kJump || !Word(&label)) return false;
+        targets->push_back(label);
+        return true;
+      }
+      case kJump:
+      case kJumpTrue:
+      case kJumpFalse: {
+        std::uint16_t target = 0;
+        if (!Word(&target)) return false;
+        targets->push_back(target);
+        if (b == kJump) *goesOn = false;
+        return true;
+      }
+      case kLine:
+        return Skip(2);
+      case kFileNumber:
+        return Skip(1);
+      case kStatement:
+        return StatementTokens();
+      default:
+        return false;
+    }
+  }
+
+  bool OutsideFunction(std::uint16_t library, std::uint16_t function) {
+    return library < p_->libraries.size() && function < p_->libraries[library].functions.size();
+  }
+
+  bool VariableKind(std::uint8_t kind) {
+    return kind == kOpLocalVariable || kind == kOpGlobalVariable ||
+           (kind == kOpSharedVariable && shared_ > 0);
+  }
+
+  // After its kind byte: access byte, index, selection count, the selections (a field
+  // number, or a subscript expression), with line markers between them.
+  bool VariableItem(std::uint8_t kind) {
+    std::uint8_t access = 0, count = 0;
+    std::uint16_t index = 0;
+    if (!Byte(&access) || !Word(&index) || !Byte(&count)) return false;
+    const std::uint16_t size = kind == kOpLocalVariable    ? locals_
+                               : kind == kOpGlobalVariable ? p_->globalCount
+                                                           : shared_;
+    if (index >= size) return false;
+    for (int k = 0; k < count; ++k) {
+      std::uint8_t c = 0;
+      for (;;) {
+        if (!Byte(&c)) return false;
+        if (c == kLine) {
+          if (!Skip(2)) return false;
+        } else if (c == kFileNumber) {
+          if (!Skip(1)) return false;
+        } else {
+          break;
+        }
+      }
+      if (c == kField) {
+        if (!Skip(2)) return false;
+      } else if (!ExpressionFrom(c)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A constant: its type and its place in the constant area; a column reference carries
+  // its column number as an expression after it.
+  bool Constant() {
+    std::uint8_t type = 0;
+    std::uint16_t offset = 0;
+    if (!Byte(&type) || !Word(&offset)) return false;
+    switch (type) {
+      case kTagDecimal:
+      case kTagLargeInt:
+        return offset <= constants_.size() && constants_.size() - offset >= 8;
+      case kTokenString:
+      case kTokenIdentifier:
+        return Text(offset);
+      case kColumnReference:
+        return Text(offset) && Expression();
+      default:
+        return false;
+    }
+  }
+
+  bool Text(std::uint16_t offset) {
+    return offset < constants_.size() &&
+           std::memchr(constants_.data() + offset, 0, constants_.size() - offset) != nullptr;
+  }
+
+  bool Expression() {
+    std::uint8_t c = 0;
+    return Byte(&c) && ExpressionFrom(c);
+  }
+
+  // Expression items from c on, to the end code.
+  bool ExpressionFrom(std::uint8_t c) {
+    if (!Enter()) return false;
+    for (;;) {
+      if (c == kItemEnd) break;
+      bool ok = true;
+      if (c == kOpAny || c == kOpAll) {
+        ok = Skip(2);
+      } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
+        ok = VariableKind(c) && VariableItem(c);
+      } else if (c == kOpOutsideCall) {
+        std::uint16_t library = 0, function = 0;
+        std::uint8_t n = 0;
+        ok = Word(&library) && Word(&function) && OutsideFunction(library, function) &&
+             Byte(&n) && Skip(1) && Skip(n);
+      } else if (c == kOpProgramCall || c == kNearFunction) {
+        std::uint32_t offset = 0;
+        std::uint8_t n = 0;
+        ok = Long(&offset) && Byte(&n) && Skip(1) && Skip(n);
+        if (ok && c == kNearFunction) offset += GetU32(header_);
+        ok = ok && Descriptor(offset);
+      } else if (c == kConstant) {
+        ok = Constant();
+      } else if (c == kOpBuiltinCall) {
+        std::uint16_t id = 0;
+        std::uint8_t n = 0;
+        ok = Word(&id) && Byte(&n) && IsBuiltin(id);
+      } else if (c == kLine) {
+        ok = Skip(2);
+      } else if (c == kFileNumber) {
+        ok = Skip(1);
+      } else if (c == kStatement) {
+        // An embedded Select: its statement, then the Any/All operator with two bytes.
+        ok = StatementTokens() && Skip(3);
+      } else if (c == kExpression) {
+        // Nothing: a mark the runtime passes over.
+      } else if (c == 0 || c == 29 || c > kOpConcat) {
+        // No operator or operand of an expression.
+        ok = false;
+      }
+      if (!ok || !Byte(&c)) return false;
+    }
+    --depth_;
+    return true;
+  }
+
+  static bool IsBuiltin(std::uint16_t id) {
+    for (int i = 0; i < kBuiltinRowCount; ++i) {
+      const BuiltinFunctionRow *r = BuiltinRow(i);
+      if (r && r->handler && BuiltinId(r) == id) return true;
+    }
+    return false;
+  }
+
+  // The tokens of a statement up to and including its end code.
+  bool StatementTokens() {
+    if (!Enter()) return false;
+    for (;;) {
+      std::uint8_t b = 0;
+      if (!Byte(&b)) return false;
+      if (b == kEndOfStatement) break;
+      bool ok = true;
+      if (b == kConstant) {
+        ok = Constant();
+      } else if (b == kLine) {
+        ok = Skip(2);
+      } else if (b == kFileNumber) {
+        ok = Skip(1);
+      } else if (b == kExpression) {
+        ok = Expression();
+      } else if (b == kEndProgram || b == kEndCorvane) {
+        // The program ends inside the statement.
+        ok = b == kEndProgram || Skip(2);
+      } else if (b == kOpSharedVariable || b == kOpLocalVariable || b == kOpGlobalVariable) {
+        // A variable the statement names (Into, ReDim, Variable ...).
+        ok = VariableKind(b) && VariableItem(b);
+      } else if (b < 128) {
+        std::uint8_t high = 0;
+        ok = Byte(&high) && *KeywordText(static_cast<unsigned>(b + 256 * high)) != 0;
+      } else {
+        ok = *KeywordText(b) != 0;
+      }
+      if (!ok) return false;
+    }
+    --depth_;
+    return true;
+  }
+
+  // An argument list: count, then per argument its type byte and items up to a value.
+  bool Arguments() {
+    std::uint16_t count = 0;
+    if (!Word(&count)) return false;
+    for (std::uint16_t k = 0; k < count; ++k) {
+      if (!Skip(1)) return false;
+      for (;;) {
+        std::uint8_t c = 0;
+        if (!Byte(&c)) return false;
+        if (c == kLine) {
+          if (!Skip(2)) return false;
+          continue;
+        }
+        if (c == kFileNumber) {
+          if (!Skip(1)) return false;
+          continue;
+        }
+        if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
+          if (!VariableKind(c) || !VariableItem(c)) return false;
+          break;
+        }
+        if (c == kExpression) {
+          if (!Expression()) return false;
+          break;
+        }
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures) {
+  CodeCheck check(p);
+  if (check.Run(procedures)) return 1;
+  // A part that could not be read has said so already.
+  if (!GetLastErrorCode()) PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+  return 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,86 @@
+// A line the scanner cannot read whole (a text in quotes left open, a number too large, a
+// stray character) runs nothing, wherever it comes from: a typed line, Run Command, a
+// workspace. The table and the files beside it stay byte for byte as they were.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace lexical_fault_launcher_test {
+
+using apptest::RunLauncher;
+
+const char *const kExtensions[] = {".tab", ".dat", ".map", ".id"};
+
+// A copy of the places table and a file that Kill could delete, in a folder of their own.
+std::string FolderWithTable(const std::string &name) {
+  const std::string folder = cvtest::FreshFolder(name);
+  cvtest::CopyFixtureTable("world/places", folder);
+  cvtest::WriteWhole(folder + "/victim.txt", "keep me\n");
+  return folder;
+}
+
+// Whether the folder still holds the fixture's table and the file, unchanged.
+bool Untouched(const std::string &folder) {
+  for (const char *ext : kExtensions)
+    if (cvtest::ReadWhole(folder + "/places" + ext) !=
+        cvtest::ReadWhole(cvtest::FixturePath(std::string("world/places") + ext)))
+      return false;
+  return cvtest::ReadWhole(folder + "/victim.txt") == "keep me\n";
+}
+
+struct Case {
+  const char *line;
+  const char *shown;  // a part of the message
+};
+
+const Case kCases[] = {
+    {"Update p Set name = \"X Where RowID = 1", "closing quote"},
+    {"Delete From p Where RowID = \"1", "closing quote"},
+    {"Kill \"victim.txt", "closing quote"},
+    {"Run Command \"Delete From p Where RowID = \"\"1\"", "closing quote"},
+    {"Run Command \"Kill \"\"victim.txt\"", "closing quote"},
+    {"Delete From p Print 1e999", "too large"},
+    {"Delete From p Print &H1234567890ABCDEF12", "too large"},
+    {"Delete From p Print 1 | 2", "Unexpected character: |"},
+    {"Delete From p Print 1 ` 2", "Unexpected character: `"},
+    {"Kill \"victim.txt\" Print \"open", "closing quote"},
+};
+
+TEST(LexicalFault, ADamagedTypedLineRunsNothing) {
+  for (const Case &c : kCases) {
+    const std::string folder = FolderWithTable("lexical-typed");
+    const std::string input = std::string("Open Table \"places.tab\" As p\n") + c.line +
+                              "\nCommit Table p\nPrint TableInfo(p, 8)\n";
+    auto r = RunLauncher("", input, "", folder);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_EQ(r.out, "177\n") << c.line << "\n" << r.err;
+    EXPECT_TRUE(Untouched(folder)) << c.line;
+  }
+}
+
+// In a workspace the damaged line fails the whole file, the statements before it too.
+// (A damaged Run Command text is a text of its own: it fails alone, as above.)
+TEST(LexicalFault, ADamagedWorkspaceLineRunsNothingOfTheWorkspace) {
+  for (const Case &c : kCases) {
+    if (std::string(c.line).rfind("Run Command", 0) == 0) continue;
+    const std::string folder = FolderWithTable("lexical-workspace");
+    std::ofstream(folder + "/damaged.wor")
+        << "!Workspace\n!Version 950\nOpen Table \"places.tab\" As p\nDelete From p Where RowID = 2\n"
+        << c.line << "\nCommit Table p\nPrint \"ran\"\n";
+    auto r = RunLauncher("damaged.wor", "Print NumTables()\n", "", folder);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_NE(r.err.find("damaged.wor:5"), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_EQ(r.out, "0\n") << c.line << "\n" << r.err;
+    EXPECT_TRUE(Untouched(folder)) << c.line;
+  }
+}
+
+}  // namespace lexical_fault_launcher_test
+}  // namespace

@@ -1,0 +1,179 @@
+// SIGTERM and SIGHUP end a launcher run within a second, as the README says, also while
+// long work runs: a program that loops and a Commit Table As stop as for the user's break,
+// the input after them is not run, and the run fails because input was left unrun. The
+// copy being written is whole or absent.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "lxx_assembler_support.h"
+#include "test_support.h"
+
+namespace {
+namespace termination_launcher_test {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the launcher's standard output
+};
+
+// Starts the launcher in the folder with the input on its standard input (closed after
+// it); standard error goes to err.txt there.
+Child Start(const std::string &folder, const std::string &input) {
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  const std::string err = folder + "/err.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(e, 2);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::close(e);
+    ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::size_t at = 0;
+  while (at < input.size()) {
+    ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  ::close(in[1]);
+  return {pid, out[0]};
+}
+
+// Reads the child's output until it holds the text (or the time runs out).
+bool ReadUntil(int fd, std::string *into, const std::string &want, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (into->find(want) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return into->find(want) != std::string::npos;
+    into->append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+struct Ending {
+  int status = -1;   // the wait status; -1 when the child had to be killed
+  double seconds = 0;
+};
+
+// Sends the signal and waits for the child to end, at most the time given.
+Ending SignalAndWait(const Child &c, int signal, int ms) {
+  Ending e;
+  const auto start = Clock::now();
+  ::kill(c.pid, signal);
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, c.pid, 0));
+  pollfd p{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, ms);
+  } while (ready < 0 && errno == EINTR);
+  e.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(fd);
+  int status = 0;
+  if (ready <= 0) {
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+    return e;
+  }
+  ::waitpid(c.pid, &status, 0);
+  e.status = status;
+  return e;
+}
+
+// The rest of the child's output.
+std::string Drain(int fd, std::string out) {
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+// A loop that never ends unless the user breaks it.
+const char *kEndlessLoop = R"(
+global N integer
+proc Main
+  code 252 kw:Print 253 "started" 255 254
+       @top: 235 G:N G:N #1 12 255
+             246 >top
+endproc
+)";
+
+TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
+  const std::string program = cvtest::WriteProgram("endless.lxx", kEndlessLoop);
+  ASSERT_EQ(program.find("assembler"), std::string::npos) << program;
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const std::string folder = cvtest::FreshFolder("termination-loop");
+    Child c = Start(folder, "Run Application \"" + program + "\"\nPrint \"after\"\n");
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "started", 60000)) << out;
+    // The loop runs on its own now.
+    ::usleep(300 * 1000);
+    Ending e = SignalAndWait(c, signal, 10000);
+    out = Drain(c.out, out);
+    EXPECT_LT(e.seconds, 1.0) << signal;
+    ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
+    EXPECT_EQ(out, "started\n") << signal << cvtest::ReadWhole(folder + "/err.txt");
+  }
+}
+
+TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
+  const std::string folder = cvtest::FreshFolder("termination-commit");
+  {
+    std::ofstream csv(folder + "/rows.csv");
+    csv << "n,s\n";
+    for (int i = 0; i < 600000; ++i) csv << i << ",row " << i << "\n";
+  }
+  Child c = Start(folder,
+                  "Register Table \"rows.csv\" Type ASCII Delimiter \",\" Titles\n"
+                  "Open Table \"rows.tab\" As b\nPrint \"go\"\n"
+                  "Commit Table b As \"copy.tab\"\nPrint \"after\"\n");
+  ASSERT_GT(c.pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(c.out, &out, "go\n", 60000)) << out;
+  // The copy is under way.
+  ::usleep(150 * 1000);
+  Ending e = SignalAndWait(c, SIGTERM, 10000);
+  out = Drain(c.out, out);
+  const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+  EXPECT_LT(e.seconds, 1.0);
+  ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
+  EXPECT_NE(WEXITSTATUS(e.status), 0);
+  EXPECT_EQ(out, "go\n") << err;
+  // Stopped, the copy is not there; had it been finished first, it would be whole.
+  EXPECT_FALSE(cvtest::ReadWhole(folder + "/copy.tab").size() > 0 &&
+               cvtest::ReadWhole(folder + "/copy.dat").size() < 600000 * 8)
+      << err;
+  EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+}
+
+}  // namespace termination_launcher_test
+}  // namespace
