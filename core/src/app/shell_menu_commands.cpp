@@ -1,7 +1,8 @@
 // The shell's own menu commands reached by their ids (Run Menu Command n): Exit, the
 // recent files, the preference dialogs, the Help menu's About box and product links, and
 // the commands that work whatever window is in front (clearing the selection, redrawing,
-// the status bar, choosing a map tool).
+// arranging the windows, mailing the front window's picture, the status bar, choosing a
+// map tool).
 // Other ids go on to whoever handled them before. A dialog command has run when its
 // dialog closed, whatever button closed it.
 #include "app.h"
@@ -40,6 +41,9 @@ enum ShellCommand : long {
   kCommandLayoutPrefs = 221,
   kCommandClearSelection = 304,
   kCommandRedraw = 610,
+  kCommandCascade = 611,
+  kCommandTile = 612,
+  kCommandArrangeIcons = 613,
   kCommandStatusBar = 616,
   kCommandAbout = 1205,
   kCommandUpdateLink = 1212,
@@ -82,11 +86,16 @@ int RunShellCommand(long id) {
       if (GetMapRecord(front)) RedrawMapWindow(front);
       return 1;
     }
+    case kCommandCascade: CascadeWindows(); return 1;
+    case kCommandTile: TileWindows(0); return 1;
+    case kCommandArrangeIcons: ArrangeIcons(); return 1;
     case kCommandStatusBar:
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
     // The session as a workspace, attached to a new message.
     case kCommandSendMail: return SendWindowByMail(0, 1);
+    // A picture of the front window; graphs and legends answer first with their own.
+    case kCommandMailWindow: return SendWindowByMail(0, kMailWindowPicture);
     case kCommandUpdateLink: return OpenUpdateLink();
     case kCommandFeedbackLink: return OpenFeedbackLink();
     default: return -1;
