@@ -258,6 +258,7 @@ enum MapCommand : int {
   kMapCommandViewEntireLayer = 807,
   kMapCommandAutoLabel = 814,
   kMapCommandClear = 205,
+  kMapCommandSelectAll = 303,
   kMapCommandReshape = 1601,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).

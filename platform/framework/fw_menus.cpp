@@ -38,7 +38,6 @@ MenuState &Menus() {
 }
 
 FwMenuCommandObserver g_commandObserver = nullptr;
-FwMenuCommandFilter g_commandFilter = nullptr;
 
 void Changed() {
   MenuState &m = Menus();
@@ -72,7 +71,6 @@ int IsFwMenuCommandChecked(unsigned command) {
 }
 
 void EnableFwMenuCommand(unsigned command, int enabled) {
-  if (enabled && g_commandFilter && !g_commandFilter(command)) enabled = 0;
   CommandState &c = Menus().commands[command];
   if (Menus().noting) c.enableGiven = true;
   if (c.enabled == (enabled != 0)) return;
@@ -83,10 +81,7 @@ void EnableFwMenuCommand(unsigned command, int enabled) {
 
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }
 
-void SetFwMenuCommandFilter(FwMenuCommandFilter filter) { g_commandFilter = filter; }
-
 int IsFwMenuCommandEnabled(unsigned command) {
-  if (g_commandFilter && !g_commandFilter(command)) return 0;
   auto it = Menus().commands.find(command);
   return it == Menus().commands.end() || it->second.enabled ? 1 : 0;
 }

@@ -38,10 +38,6 @@ int WasFwMenuCommandCheckGiven(unsigned command);
 // what shows the command elsewhere (ButtonPad buttons) follows it; null: none.
 using FwMenuCommandObserver = void (*)(unsigned command, int what, int state);
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer);
-// Which commands may be enabled at all (null: every one): a command the filter refuses is
-// disabled whatever it is told, and asked for, says so.
-using FwMenuCommandFilter = int (*)(unsigned command);
-void SetFwMenuCommandFilter(FwMenuCommandFilter filter);
 // Command groups (the commands of one menu or tool set), enabled until told otherwise.
 void EnableFwMenuGroup(unsigned group, int enabled);
 int IsFwMenuGroupEnabled(unsigned group);

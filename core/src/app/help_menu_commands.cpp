@@ -14,6 +14,7 @@
 
 #include "app/app_internal.h"
 #include "help.h"
+#include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
 #include "shell_integration.h"
@@ -36,6 +37,7 @@ enum HelpCommand : long {
   kCommandChartingHelp = 1214,
 };
 
+constexpr int kKindHelpFile = 12;
 std::string g_viewerError;
 
 // A message of the resource file with its ^0 and ^1 filled in.
@@ -59,7 +61,13 @@ int OpenHelpFile(int command, const char *file, unsigned, int) {
   // The programs the opener started are the user's: there is nothing to close.
   if (command == kHelpCloseAll) return 1;
   g_viewerError.clear();
-  const std::string name = file ? file : "";
+  std::string name = file ? file : "";
+  // A bare name is looked for among the support files, as the start finds them.
+  if (!name.empty() && name.find('/') == std::string::npos) {
+    char located[kMaxPath];
+    strcpyn(located, name.c_str(), sizeof located);
+    if (LocateSupportFile(located, kKindHelpFile, 0)) name = located;
+  }
   char found[kMaxPath] = "";
   char os[4 * kMaxPath] = "";
   struct stat st {};

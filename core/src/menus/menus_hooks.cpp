@@ -85,9 +85,6 @@ void InstallMenuHooks() {
     SetProgramGoneHook(ProgramGone);
   }
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
-  // The commands whose work is still being built, there or in the front window, stay
-  // greyed whatever rule would enable them.
-  SetFwMenuCommandFilter(IsMenuCommandAvailable);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
   InstallButtonPadWindows();

@@ -1,12 +1,13 @@
 // The menu commands whose work is still being built, and those that some kinds of front
 // window do not carry out yet although others do. The menus and ButtonPads list them where
-// they belong, greyed: no state rule enables them, so a click never reaches a command that
-// would only say it is not available yet. A command leaves these lists when its work is
-// built.
+// they belong, greyed whatever state the rules give them, so a click never reaches a
+// command that would only say it is not available yet. A command leaves these lists when
+// its work is built.
 #include <algorithm>
 #include <iterator>
 
 #include "menu_records.h"
+#include "platform/framework/fw_menus.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -17,13 +18,13 @@ namespace {
 constexpr unsigned kUnbuiltCommands[] = {
     109,                                                   // Save Workspace
     118, 119,                                              // web map and feature services
-    206, 207,                                              // Clear Map Objects Only, Get Info
+    206,                                                   // Clear Map Objects Only
     313,                                                   // a web service on the map
     406, 410,                                              // Combine Objects Using Column, Rename Table
     413, 414,                                              // rasters
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
-    606, 607, 608,                                         // the tool windows' show and hide
+    606, 608,                                              // the theme legend and Lexaform windows
     705, 706, 707, 708, 709,                               // redistricting
     805, 811, 812, 813, 816, 817, 818, 819, 820, 821,      // the map's views, clipping, 3D and prisms
     1101, 1102,                                            // the Lexaform window's text
@@ -40,7 +41,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinMap, {202, 303, 0}},
+    {kWinMap, {202, 0}},
     {kWinBrowser, {204, 0}},
     {kWinLayout, {202, 203, 204, 205, 303, 910, 0}},
     {kWinLexaform, {202, 203, 204, 205, 0}},
@@ -69,6 +70,10 @@ int IsMenuCommandBuilt(unsigned command) {
 
 int IsMenuCommandAvailable(unsigned command) {
   return IsMenuCommandBuilt(command) && !FrontWindowLacks(command) ? 1 : 0;
+}
+
+int IsMenuCommandShownEnabled(unsigned command) {
+  return IsFwMenuCommandEnabled(command) && IsMenuCommandAvailable(command) ? 1 : 0;
 }
 
 }  // namespace cv

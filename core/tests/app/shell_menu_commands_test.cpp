@@ -3,7 +3,9 @@
 // whose work is not built fails with a message naming the command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "default_directories.h"
@@ -120,6 +122,52 @@ TEST_F(ShellMenuCommands, PreviousViewGoesBackAndForth) {
   EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
   EXPECT_NEAR(map->view.x1, zoomed.x1, 1e-6 * zoomedWidth);
   EXPECT_NEAR(map->view.x2, zoomed.x2, 1e-6 * zoomedWidth);
+}
+
+// The Window menu's Tile, Cascade and Arrange Icons place the document windows.
+TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  const cv::FwObject first = cv::GetFrontWindow();
+  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  const cv::FwObject second = cv::GetFrontWindow();
+  ASSERT_NE(first, second);
+  int a[4];
+  cv::GetDocumentArea(a);
+  const int middle = (a[0] + a[2]) / 2;
+  auto rect = [](cv::FwObject w) {
+    int r[4];
+    cv::GetWinOuterRect(w, r);
+    return std::vector<int>(r, r + 4);
+  };
+
+  // Tile: two windows side by side over the whole area.
+  ASSERT_EQ(RunLine("Run Menu Command 612"), 1) << Errors();
+  std::vector<std::vector<int>> tiled = {rect(first), rect(second)};
+  std::sort(tiled.begin(), tiled.end());
+  EXPECT_EQ(tiled[0], (std::vector<int>{a[0], a[1], middle, a[3]}));
+  EXPECT_EQ(tiled[1], (std::vector<int>{middle, a[1], a[2], a[3]}));
+
+  // Cascade: one behind the other, the front window last, each half the area.
+  ASSERT_EQ(RunLine("Run Menu Command 611"), 1) << Errors();
+  const std::vector<int> back = rect(first), front = rect(second);
+  EXPECT_EQ(back[0], a[0]);
+  EXPECT_EQ(back[1], a[1]);
+  EXPECT_GT(front[0], back[0]);
+  EXPECT_GT(front[1], back[1]);
+  EXPECT_EQ(front[2] - front[0], back[2] - back[0]);
+  EXPECT_EQ(back[2] - back[0], middle - a[0]);
+
+  // Arrange Icons: the minimised window goes to the bottom left corner; the other stays.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Min"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 613"), 1) << Errors();
+  EXPECT_EQ(rect(first), (std::vector<int>{a[0], a[3] - cv::kMinimisedIconHeight, a[0] + cv::kMinimisedIconWidth, a[3]}));
+  EXPECT_EQ(rect(second), front);
+  // Restored, it comes back where it was.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Restore"), 1) << Errors();
+  EXPECT_EQ(rect(first), back);
 }
 
 // A command whose work is not part of this build names the command, not the statement.

@@ -203,6 +203,16 @@ int MapMenuCommand(long id) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
+  // Select All: every row of the first selectable layer's table (the cosmetic layer's when
+  // it is selectable); a seamless or grid layer has no rows of its own to select.
+  if (id == kMapCommandSelectAll) {
+    FwObject front = GetFrontWindow();
+    MapWindowRecord *map = GetMapRecord(front);
+    if (!map) return kMenuCommandNotMine;
+    LayerRecord *layer = FirstSelectableLayer(map);
+    if (!layer || !layer->table || layer->table->seamlessState || IsGridTable(layer->table)) return 1;
+    return SelectAllRowsOf(layer->table) ? 1 : 0;
+  }
   // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
   if (id == kMapCommandClear || id == kMapCommandReshape) {
     FwObject front = GetFrontWindow();
