@@ -85,5 +85,25 @@ TEST(HelpMenuCommands, WithoutAnOpenerOrAFileTheRunSaysSo) {
   }
 }
 
+// A program's own help file: Set Window Help File opens it, Contents and ID show it again,
+// Off and Hide close help (the viewer has nothing to close), Open Window Help shows the
+// program's help file.
+TEST(HelpMenuCommands, TheHelpWindowStatementsOpenTheirFiles) {
+  const Home h = MakeHome("help_window", true, true);
+  const std::string own = h.dir + "/own help.chm";
+  cvtest::WriteWhole(own, "ITSF");
+  auto r = apptest::RunLauncher("", "Set Window Help File \"" + own + "\"\nSet Window Help Contents\n"
+                                    "Set Window Help ID 5\nSet Window Help Off\nSet Window Help Hide\n"
+                                    "Open Window Help\nClose Window Help\n",
+                                h.env);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n[" + h.helpFile + "]\n");
+  // A file that is not there is forgotten: the program's help file is shown instead.
+  r = apptest::RunLauncher("", "Set Window Help File \"" + h.dir + "/none.chm\" Permanent\nSet Window Help Contents\n",
+                           h.env);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n[" + h.helpFile + "]\n[" + h.helpFile + "]\n");
+}
+
 }  // namespace help_menu_commands_test
 }  // namespace

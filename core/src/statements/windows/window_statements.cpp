@@ -2,8 +2,9 @@
 // show state, Show/Hide, Front, SysMenuClose, Time, the display quality of maps: Enhanced
 // and Smooth), the old Show/Hide forms, Set Next
 // Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
-// Windows whose layer is not built (Info, legends, statistics, help) answer
-// "not available yet"; the Lexaform window is the terminal, which is always open.
+// Windows whose layer is not built (Info, legends, statistics) answer "not available
+// yet"; the help window is the desktop's viewer of help files
+// (help_window_statements.cpp); the Lexaform window is the terminal, which is always open.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "layout_window.h"
 #include "window_registry.h"
 #include "lexaform_window.h"
+#include "statements/windows/help_window_statements.h"
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statistics_window.h"
@@ -132,7 +134,7 @@ int ParseTarget(WindowTarget *t) {
 }
 
 bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinInfo;
+  return type == kWinInfo;
 }
 
 const char *ToolWindowName(int type) {
@@ -156,6 +158,7 @@ int RunOpenWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
+  if (t.type == kWinReserved5) return ShowHelpWindow(1);
   if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
@@ -189,6 +192,7 @@ int RunCloseWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
+  if (t.type == kWinReserved5) return ShowHelpWindow(0);
   if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
@@ -307,6 +311,7 @@ bool DrawsSmooth(int type) { return type == kWinMap || type == kWinLayout || typ
 int RunSetWindowStatement(int) {
   WindowTarget t;
   if (!ParseTarget(&t)) return 0;
+  if (t.type == kWinReserved5) return RunSetHelpWindow();
   double x = 0, y = 0, w = 0, h = 0;
   bool hasPos = false, hasW = false, hasH = false;
   int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1, autoscroll = -1, scrollBars = -1;
