@@ -52,6 +52,8 @@ struct MenuCommands {
   std::map<Context, std::set<std::uint32_t>> byContext;
   std::set<std::uint32_t> all;
   std::set<std::uint32_t> onlyOnPads;  // the tools' buttons
+  // Each shortcut key (its modifiers and key) with the commands that carry it.
+  std::map<std::pair<int, std::uint32_t>, std::set<std::uint32_t>> keys;
   int items = 0;
 };
 
@@ -74,6 +76,7 @@ MenuCommands ReadMenuFile() {
       // Recent files are made from the preferences, not the file.
       if (item.commandId >= 150 && item.commandId <= 159) continue;
       ++out.items;
+      if (item.accelKey) out.keys[{item.accelFlags, item.accelKey}].insert(item.commandId);
       out.all.insert(item.commandId);
       out.byContext[ContextOfMenu(r->menuId)].insert(item.commandId);
     }
@@ -122,6 +125,21 @@ struct Outcome {
   bool notAvailable = false;
   std::string said;
 };
+
+// A shortcut key runs one command; F1 and Shift+F1 are the help keys wherever they stand.
+TEST(MenuFileCommands, EachShortcutKeyRunsOneCommand) {
+  const MenuCommands commands = ReadMenuFile();
+  EXPECT_GE(commands.keys.size(), 20u);
+  for (const auto &[key, ids] : commands.keys)
+    EXPECT_EQ(ids.size(), 1u) << "flags " << key.first << " key " << key.second << ": " << *ids.begin() << ", "
+                              << *ids.rbegin();
+  const auto f1 = commands.keys.find({cv::kAccelVirtualKey, 112});
+  ASSERT_NE(f1, commands.keys.end());
+  EXPECT_EQ(f1->second, std::set<std::uint32_t>{1206});
+  const auto shiftF1 = commands.keys.find({cv::kAccelVirtualKey | cv::kAccelShift, 112});
+  ASSERT_NE(shiftF1, commands.keys.end());
+  EXPECT_EQ(shiftF1->second, std::set<std::uint32_t>{1207});
+}
 
 TEST(MenuFileCommands, EveryItemReachesItsWorkOrIsGreyed) {
   const MenuCommands commands = ReadMenuFile();
