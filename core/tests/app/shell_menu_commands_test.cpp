@@ -170,6 +170,19 @@ TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
   EXPECT_EQ(rect(first), back);
 }
 
+// Select All with a map in front selects every row of its first selectable layer.
+TEST_F(ShellMenuCommands, SelectAllFromAMapSelectsItsLayersRows) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 303"), 1) << Errors();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3)) + \"/\" + Str$(TableInfo(states, 8)) + \" \" + SelectionInfo(1)"), 1)
+      << Errors();
+  EXPECT_EQ(cvtest::TakeShownMessages(), "56/56 states");
+}
+
 // A command whose work is not part of this build names the command, not the statement.
 TEST_F(ShellMenuCommands, CommandsNotBuiltSayWhichCommand) {
   for (long id : {9999L, 1802L}) {
