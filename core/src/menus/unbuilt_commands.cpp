@@ -26,9 +26,9 @@ constexpr unsigned kUnbuiltCommands[] = {
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
     606, 608,                                              // the theme legend and Lexaform windows
     705, 706, 707, 708, 709,                               // redistricting
-    805, 811, 812, 813, 816, 817, 818, 819, 820, 821,      // the map's views, clipping, 3D and prisms
+    805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
     1101, 1102,                                            // the Lexaform window's text
-    1602, 1603, 1604, 1607, 1610, 1611, 1627,              // object editing
+    1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker
     1802, 1803,                                            // reports
     2101, 2102, 2103, 2104, 2105, 2106, 2107,              // 3D maps

@@ -19,6 +19,7 @@
 #include "preferences.h"
 #include "product_links.h"
 #include "recent_files_menu.h"
+#include "row_edit.h"
 #include "symbols.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -181,6 +182,45 @@ TEST_F(ShellMenuCommands, SelectAllFromAMapSelectsItsLayersRows) {
   ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3)) + \"/\" + Str$(TableInfo(states, 8)) + \" \" + SelectionInfo(1)"), 1)
       << Errors();
   EXPECT_EQ(cvtest::TakeShownMessages(), "56/56 states");
+}
+
+// The map commands of the selection's layer, the editing target and Clone View.
+TEST_F(ShellMenuCommands, MapCommandsOfTheSelectionsLayer) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  const std::string states = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("map_selection_commands"));
+  ASSERT_EQ(RunLine("Open Table \"" + states + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
+  const cv::FwObject window = cv::GetFrontWindow();
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(RunLine("Set Map Zoom 10 Units \"mi\""), 1) << Errors();
+  const double narrow = map->view.x2 - map->view.x1;
+  ASSERT_EQ(RunLine("Select * From states Where RowID = 1"), 1) << Errors();
+  // Zoom to the selection's layer: the whole of it.
+  ASSERT_EQ(RunLine("Run Menu Command 819"), 1) << Errors();
+  EXPECT_GT(map->view.x2 - map->view.x1, 100 * narrow);
+  // Make it editable.
+  ASSERT_EQ(RunLine("Run Menu Command 821"), 1) << Errors();
+  const cv::LayerRecord *editable = cv::GetEditableLayer(window, map);
+  ASSERT_NE(editable, nullptr);
+  EXPECT_EQ(editable->table, cv::FindTable("states"));
+  // Browse the selection's table: all its rows.
+  ASSERT_EQ(RunLine("Run Menu Command 820"), 1) << Errors();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3))"), 1) << Errors();
+  EXPECT_EQ(cvtest::TakeShownMessages(), "56");
+  // The selected rows become the editing target, then stops being one.
+  ASSERT_EQ(RunLine("Run Menu Command 1610"), 1) << Errors();
+  EXPECT_NE(cv::GetEditTargetTable(), nullptr);
+  ASSERT_EQ(RunLine("Run Menu Command 1611"), 1) << Errors();
+  EXPECT_EQ(cv::GetEditTargetTable(), nullptr);
+  // Clone View: a second map of the same statement.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(window)) + " Front"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 811"), 1) << Errors();
+  cv::FwObject clone = cv::GetFrontWindow();
+  EXPECT_NE(clone, window);
+  EXPECT_NE(cv::GetMapRecord(clone), nullptr);
 }
 
 // A command whose work is not part of this build names the command, not the statement.
