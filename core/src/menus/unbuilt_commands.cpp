@@ -24,7 +24,7 @@ constexpr unsigned kUnbuiltCommands[] = {
     413, 414,                                              // rasters
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
-    606, 608,                                              // the theme legend and Lexaform windows
+    608,                                                   // the Lexaform window's show and hide
     705, 706, 707, 708, 709,                               // redistricting
     805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
     1101, 1102,                                            // the Lexaform window's text

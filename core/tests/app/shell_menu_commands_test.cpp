@@ -19,7 +19,9 @@
 #include "preferences.h"
 #include "product_links.h"
 #include "recent_files_menu.h"
+#include "menu_records.h"
 #include "row_edit.h"
+#include "tool_windows.h"
 #include "symbols.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -221,6 +223,18 @@ TEST_F(ShellMenuCommands, MapCommandsOfTheSelectionsLayer) {
   cv::FwObject clone = cv::GetFrontWindow();
   EXPECT_NE(clone, window);
   EXPECT_NE(cv::GetMapRecord(clone), nullptr);
+}
+
+// Show/Hide Theme Legend Window shows the window and hides it again, its check mark following.
+TEST_F(ShellMenuCommands, TheThemeLegendCommandShowsAndHidesTheWindow) {
+  for (const char *shown : {"T", "F", "T"}) {
+    SCOPED_TRACE(shown);
+    ASSERT_EQ(RunLine("Run Menu Command 606"), 1) << Errors();
+    const cv::FwObject legend = cv::GetSingleWindow(cv::kSingleThemeLegend);
+    ASSERT_NE(legend, 0);
+    EXPECT_EQ(cv::IsWindowShown(legend) ? "T" : "F", std::string(shown));
+    EXPECT_EQ(cv::IsMenuCommandChecked(606) ? "T" : "F", std::string(shown));
+  }
 }
 
 // A command whose work is not part of this build names the command, not the statement.
