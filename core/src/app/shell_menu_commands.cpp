@@ -9,6 +9,7 @@
 #include "app/app_internal.h"
 #include "mail_window.h"
 #include "map_tools.h"
+#include "lexaform_window.h"
 #include "map_window.h"
 #include "menu_records.h"
 #include "tool_windows.h"
@@ -43,6 +44,7 @@ enum ShellCommand : long {
   kCommandLayoutPrefs = 221,
   kCommandClearSelection = 304,
   kCommandThemeLegend = 606,
+  kCommandLexaformWindow = 608,
   kCommandRedraw = 610,
   kCommandCascade = 611,
   kCommandTile = 612,
@@ -100,6 +102,7 @@ int RunShellCommand(long id) {
       CheckMenuCommand(kCommandThemeLegend, shown ? 0 : 1);
       return 1;
     }
+    case kCommandLexaformWindow: ShowLexaformWindow(-1); return 1;
     case kCommandStatusBar:
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;

@@ -24,10 +24,8 @@ constexpr unsigned kUnbuiltCommands[] = {
     413, 414,                                              // rasters
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
-    608,                                                   // the Lexaform window's show and hide
     705, 706, 707, 708, 709,                               // redistricting
     805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
-    1101, 1102,                                            // the Lexaform window's text
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker
     1802, 1803,                                            // reports

@@ -61,13 +61,14 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       // Not built yet.
       {{109, 118, 119, 204, 313}, kNotAvailable, 0},
       {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
-      {{607, 608, 615, 617}, kNotAvailable, 0},
+      {{607, 615, 617}, kNotAvailable, 0},
       {{606}, kRuns, 0},  // the theme legend window shown
       {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1803), kNotAvailable, 0},
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},
       {{611, 612, 613}, kRuns, 0},  // Cascade, Tile, Arrange Icons: no window to place
+      {{608}, kRuns, 0},            // the statement window opened, late: it comes to the front
       {{1207}, kRuns, 0},           // the context-help mode, last: it stays on
   };
   std::string input;

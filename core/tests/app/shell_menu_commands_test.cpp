@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "fonts.h"
 #include "interpreter.h"
+#include "lexaform_window.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -235,6 +236,18 @@ TEST_F(ShellMenuCommands, TheThemeLegendCommandShowsAndHidesTheWindow) {
     EXPECT_EQ(cv::IsWindowShown(legend) ? "T" : "F", std::string(shown));
     EXPECT_EQ(cv::IsMenuCommandChecked(606) ? "T" : "F", std::string(shown));
   }
+}
+
+// Show/Hide Lexaform Window opens the statement window and closes it again.
+TEST_F(ShellMenuCommands, TheLexaformCommandOpensAndClosesTheStatementWindow) {
+  const bool before = cv::GetLexaformWindow() != 0;
+  for (bool open : {!before, before, !before}) {
+    SCOPED_TRACE(open);
+    ASSERT_EQ(RunLine("Run Menu Command 608"), 1) << Errors();
+    EXPECT_EQ(cv::GetLexaformWindow() != 0, open);
+    EXPECT_EQ(cv::IsMenuCommandChecked(608) != 0, open);
+  }
+  if ((cv::GetLexaformWindow() != 0) != before) RunLine("Run Menu Command 608");
 }
 
 // A command whose work is not part of this build names the command, not the statement.
