@@ -16,7 +16,6 @@ namespace {
 
 // In increasing order.
 constexpr unsigned kUnbuiltCommands[] = {
-    109,                                                   // Save Workspace
     118, 119,                                              // web map and feature services
     206,                                                   // Clear Map Objects Only
     313,                                                   // a web service on the map

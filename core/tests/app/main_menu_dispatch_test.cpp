@@ -59,7 +59,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{311}, kRuns, 0},       // nothing selected: nothing to invert
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
-      {{109, 118, 119, 204, 313}, kNotAvailable, 0},
+      {{118, 119, 204, 313}, kNotAvailable, 0},
+      {{109}, kDialog, 2582},  // Save Workspace: the file to write
       {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
       {{607, 615, 617}, kNotAvailable, 0},
       {{606}, kRuns, 0},  // the theme legend window shown

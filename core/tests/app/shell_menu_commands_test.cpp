@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app.h"
+#include "app_support.h"
 #include "default_directories.h"
 #include "error_stack.h"
 #include "fonts.h"
@@ -248,6 +251,28 @@ TEST_F(ShellMenuCommands, TheLexaformCommandOpensAndClosesTheStatementWindow) {
     EXPECT_EQ(cv::IsMenuCommandChecked(608) != 0, open);
   }
   if ((cv::GetLexaformWindow() != 0) != before) RunLine("Run Menu Command 608");
+}
+
+// Save Workspace through the launcher: the file chosen in its dialog is written whole, and
+// opens the same tables again.
+TEST(ShellMenuCommandsLauncher, SaveWorkspaceWritesTheFileChosen) {
+  const std::string dir = cvtest::FreshFolder("save_workspace_command");
+  const std::string env = "XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir + "/data' XDG_CACHE_HOME='" +
+                          dir + "/cache'";
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string workspace = dir + "/chosen.wor", answers = dir + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 2582\ntype 1152 \"" + workspace + "\"\nok\n");
+  auto r = apptest::RunLauncher("--answers '" + answers + "'",
+                                "Open Table \"" + states + "\" As states\nRun Menu Command 109\n", env);
+  EXPECT_EQ(r.err, "");
+  std::ifstream in(workspace);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("!Workspace"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("states"), std::string::npos) << text.str();
+  r = apptest::RunLauncher("", "Run Application \"" + workspace + "\"\nPrint NumTables()\n", env);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "1\n");
 }
 
 // A command whose work is not part of this build names the command, not the statement.
