@@ -9,6 +9,7 @@
 namespace cv {
 
 constexpr unsigned kCommandSendMail = 115;
+constexpr unsigned kCommandMailWindow = 114;
 
 enum WindowMailKind : int { kMailWindowPicture = 0, kMailWorkspace = 1 };
 

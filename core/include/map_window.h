@@ -264,6 +264,14 @@ enum MapCommand : int {
   kMapCommandAutoLabel = 814,
   kMapCommandClear = 205,
   kMapCommandGetInfo = 207,
+  kMapCommandSelectAll = 303,
+  kMapCommandCloneView = 811,
+  kMapCommandClipping = 813,
+  kMapCommandZoomToSelection = 819,
+  kMapCommandBrowseSelection = 820,
+  kMapCommandSelectionEditable = 821,
+  kMapCommandSetTarget = 1610,
+  kMapCommandClearTarget = 1611,
   kMapCommandReshape = 1601,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).

@@ -111,6 +111,15 @@ int IsMenuBarBuilt();
 int SetMenuWindow(std::uint32_t menuId);
 std::uint32_t GetMenuWindow();
 
+// 0 for a menu command whose work is still being built: its items and buttons stay greyed
+// (the menus list it all the same); 1 for every other command.
+int IsMenuCommandBuilt(unsigned command);
+// 0 also for a command that the front window does not carry out yet.
+int IsMenuCommandAvailable(unsigned command);
+// What items, buttons and clicks go by: the command's state (the framework's record, which
+// the rules set) while its work is there.
+int IsMenuCommandShownEnabled(unsigned command);
+
 // Command states applied to every item bound to a command (and to the framework's record of
 // the command): enable, check, shown text.
 void EnableMenuCommand(std::uint32_t commandId, int enabled);

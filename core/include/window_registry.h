@@ -475,5 +475,9 @@ constexpr unsigned kMsgWindowValueOutOfRange = 766;
 int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word);
 void CascadeWindows();
 void TileWindows(int horizontal);
+// The minimised document windows lined up from the bottom left corner of the document
+// area, a row of icons at a time, in the order of the window list.
+void ArrangeIcons();
+constexpr int kMinimisedIconWidth = 160, kMinimisedIconHeight = 24;
 
 }  // namespace cv

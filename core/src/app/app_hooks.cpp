@@ -106,6 +106,7 @@ void InstallAppHooks() {
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
+  InstallHelpMenuCommands();
   InstallSelectionMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;

@@ -19,6 +19,8 @@ void InstallPrinterSetupCommand();
 // Exit, the recent files, the preference dialogs, About and the product links
 // (shell_menu_commands.cpp).
 void InstallShellMenuCommands();
+// The Help menu's commands, and the desktop's opener as the viewer of help files.
+void InstallHelpMenuCommands();
 // The preference record as it stands, without the default legend fonts being bound to
 // installed faces first (GetPreferenceRecord does that): for reading a preference file
 // into it and for asking whether there is one.

@@ -1,6 +1,7 @@
 // The shell's own menu commands reached by their ids (Run Menu Command n): Exit, the
 // recent files, the preference dialogs, the Help menu's About box and product links, and
 // the commands that work whatever window is in front (clearing the selection, redrawing,
+// arranging the windows, mailing the front window's picture, the theme legend window and
 // the status bar, choosing a map tool).
 // Other ids go on to whoever handled them before. A dialog command has run when its
 // dialog closed, whatever button closed it.
@@ -8,7 +9,10 @@
 #include "app/app_internal.h"
 #include "mail_window.h"
 #include "map_tools.h"
+#include "lexaform_window.h"
 #include "map_window.h"
+#include "menu_records.h"
+#include "tool_windows.h"
 #include "programs.h"
 #include "queries.h"
 #include "window_registry.h"
@@ -39,7 +43,12 @@ enum ShellCommand : long {
   kCommandWebServicePrefs = 220,
   kCommandLayoutPrefs = 221,
   kCommandClearSelection = 304,
+  kCommandThemeLegend = 606,
+  kCommandLexaformWindow = 608,
   kCommandRedraw = 610,
+  kCommandCascade = 611,
+  kCommandTile = 612,
+  kCommandArrangeIcons = 613,
   kCommandStatusBar = 616,
   kCommandAbout = 1205,
   kCommandUpdateLink = 1212,
@@ -82,11 +91,25 @@ int RunShellCommand(long id) {
       if (GetMapRecord(front)) RedrawMapWindow(front);
       return 1;
     }
+    case kCommandCascade: CascadeWindows(); return 1;
+    case kCommandTile: TileWindows(0); return 1;
+    case kCommandArrangeIcons: ArrangeIcons(); return 1;
+    case kCommandThemeLegend: {
+      // Shown or hidden as the window statements do it, so the change is recorded.
+      const FwObject legend = GetSingleWindow(kSingleThemeLegend);
+      const bool shown = legend && IsWindowShown(legend);
+      if (!RunStatementQuiet(shown ? "Close Window Legend" : "Open Window Legend", 1)) return 0;
+      CheckMenuCommand(kCommandThemeLegend, shown ? 0 : 1);
+      return 1;
+    }
+    case kCommandLexaformWindow: ShowLexaformWindow(-1); return 1;
     case kCommandStatusBar:
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
     // The session as a workspace, attached to a new message.
     case kCommandSendMail: return SendWindowByMail(0, 1);
+    // A picture of the front window; graphs and legends answer first with their own.
+    case kCommandMailWindow: return SendWindowByMail(0, kMailWindowPicture);
     case kCommandUpdateLink: return OpenUpdateLink();
     case kCommandFeedbackLink: return OpenFeedbackLink();
     default: return -1;

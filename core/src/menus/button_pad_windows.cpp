@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "button_images.h"
+#include "menu_records.h"
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "mbstring.h"
@@ -262,7 +263,7 @@ void MouseDown(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
   const int index = HitTestPadButton(&probe, x, y);
   if (index < 0) return;
   const PadButtonRecord &b = pad->buttons[static_cast<std::size_t>(index)];
-  const bool commandEnabled = b.command == 65535 || IsFwMenuCommandEnabled(b.command);
+  const bool commandEnabled = b.command == 65535 || IsMenuCommandShownEnabled(b.command);
   if (!b.enabled || !commandEnabled) {
     SoundBeep();
     return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "button_pads.h"
+#include "menu_records.h"
 #include "button_pad_windows.h"
 #include "command_info.h"
 #include "error_stack.h"
@@ -117,7 +118,7 @@ PadButtonRecord Appended(const PadButtonRecord &source) {
   PadButtonRecord b = source;
   // A built-in command's button is enabled while the command is, unless its own Disable
   // clause says otherwise.
-  if (IsBuiltinCommand(b.command) && b.command != 65535 && !IsFwMenuCommandEnabled(b.command)) b.enabled = 0;
+  if (IsBuiltinCommand(b.command) && b.command != 65535 && !IsMenuCommandShownEnabled(b.command)) b.enabled = 0;
   std::memset(b.rect, 0, sizeof b.rect);
   b.rect[2] = b.kind == kPadSeparator ? GetButtonMetrics().s : GetButtonMetrics().w;
   return b;
@@ -439,7 +440,7 @@ int EnablePadButtonsById(std::uint16_t buttonId, int enabled) {
 int EnablePadButtonsByCommand(std::uint16_t command, int enabled) {
   if (Pads().holdSync) return 1;
   return ForEachButton([&](const PadButtonRecord &b) { return b.command == command; },
-                       [&](PadButtonRecord &b) { b.enabled = enabled ? 1 : 0; });
+                       [&](PadButtonRecord &b) { b.enabled = enabled && IsMenuCommandAvailable(command) ? 1 : 0; });
 }
 
 void HoldPadUpdates(int hold) {
@@ -448,7 +449,7 @@ void HoldPadUpdates(int hold) {
   Pads().holdSync = hold;
   if (hold) return;
   ForEachButton([](const PadButtonRecord &b) { return IsBuiltinCommand(b.command) && b.kind != kPadSeparator; },
-                [](PadButtonRecord &b) { b.enabled = IsFwMenuCommandEnabled(b.command) ? 1 : 0; });
+                [](PadButtonRecord &b) { b.enabled = IsMenuCommandShownEnabled(b.command) ? 1 : 0; });
 }
 
 void PadButtonsFollowCommand(unsigned command, int what, int state) {
@@ -486,7 +487,7 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
 void PressPadButton(ButtonPadRecord *pad, int index, int *result) {
   *result = 1;
   std::uint16_t command = 0;
-  if (PerformButtonAction(pad, index, &command) && command != 65535 && IsFwMenuCommandEnabled(command)) {
+  if (PerformButtonAction(pad, index, &command) && command != 65535 && IsMenuCommandShownEnabled(command)) {
     const ProgramControlHooks hooks = GetProgramControlHooks();
     *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
   }

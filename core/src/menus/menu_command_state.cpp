@@ -30,7 +30,9 @@ bool BoundToCommand(const MenuItemRecord &item) {
 
 void ApplyOp(MenuItemRecord &item, const char *text, int op) {
   switch (op) {
-    case 1: item.flags |= kMenuItemEnabled; break;
+    case 1:
+      if (IsMenuCommandAvailable(item.commandId)) item.flags |= kMenuItemEnabled;
+      break;
     case 2: item.flags &= ~kMenuItemEnabled; break;
     case 3:
     case 4:
@@ -120,7 +122,7 @@ void SyncMenuItemsWithCommands() {
   ForEachMenuRecord(1, [](MenuRecord *r) {
     for (MenuItemRecord &item : r->items) {
       if (!BoundToCommand(item)) continue;
-      if (IsFwMenuCommandEnabled(item.commandId)) item.flags |= kMenuItemEnabled;
+      if (IsMenuCommandShownEnabled(item.commandId)) item.flags |= kMenuItemEnabled;
       else item.flags &= ~kMenuItemEnabled;
       if (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) {
         const bool checked = IsFwMenuCommandChecked(item.commandId) != 0;
@@ -333,7 +335,7 @@ int RunMenuItemById(std::uint16_t itemId, int *result) {
   const MenuItemRecord &item = r->items[static_cast<std::size_t>(position)];
   if (item.flags & kMenuItemSubMenu) return 0;
   // A disabled item does nothing, as a click on it does.
-  if (!(item.flags & kMenuItemEnabled) || !IsFwMenuCommandEnabled(item.commandId)) {
+  if (!(item.flags & kMenuItemEnabled) || !IsMenuCommandShownEnabled(item.commandId)) {
     *result = 1;
     return 1;
   }

@@ -132,7 +132,7 @@ int IsCommandEnabled(std::uint32_t id) {
   const int slot = MenuCommandSlot(id);
   if (slot == -2) return 1;
   if (slot == -1) return 0;
-  return IsFwMenuCommandEnabled(id) ? 1 : 0;
+  return IsMenuCommandShownEnabled(id);
 }
 
 void SetMenuGroupEnabled(std::uint32_t id, int enabled) {

@@ -60,7 +60,7 @@ void Build(const MenuRecord *record, int depth, int *counter, std::vector<Shortc
     e.itemId = item.itemId;
     // Built-in commands show their state now; programs' commands stay as defined.
     e.enabled = item.commandId >= kFirstCustomCommand ? (item.flags & kMenuItemEnabled) != 0
-                                                        : IsFwMenuCommandEnabled(item.commandId) != 0;
+                                                        : IsMenuCommandShownEnabled(item.commandId) != 0;
     e.checked = (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && (item.flags & kMenuItemChecked);
     out->push_back(e);
   }

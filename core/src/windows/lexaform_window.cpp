@@ -20,6 +20,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "res_string.h"
+#include "statement_files.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -397,9 +398,24 @@ int LexaformCommand(unsigned command) {
 
 void ResetLexaformWindowMemory() { g_memory = Remembered{}; }
 
+namespace {
+
+// Run Menu Command for the statement window's own commands while it is in front; the
+// others go on to whoever handled them before.
+int LexaformMenuCommand(long id) {
+  if (id != kCmdLexaformClear && id != kCmdLexaformSave) return kMenuCommandNotMine;
+  const FwObject front = GetFrontWindow();
+  if (!front || front != GetLexaformWindow()) return kMenuCommandNotMine;
+  LexaformCommand(static_cast<unsigned>(id));
+  return GetErrorCode() == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 void InstallLexaformWindow() {
   SetWindowTypeHandler(kWinLexaform, HandleLexaformEvent);
   SetWindowTypeHandler(kWinTextAlt, HandleLexaformEvent);
+  AddMenuCommandHandler(LexaformMenuCommand);
 }
 
 }  // namespace cv

@@ -24,6 +24,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "exit_workspace.h"
+#include "file_dialogs.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
 #include "vfile.h"
@@ -483,6 +484,10 @@ int PasteWindowWorkspace() {
 
 namespace {
 
+constexpr long kSaveWorkspaceCommand = 109;
+constexpr int kWorkspaceFileKind = 3;
+constexpr unsigned kTextSaveWorkspaceTitle = 3005;
+
 // Save Workspace As file: the current token is Workspace.
 int RunSaveWorkspaceStatement(int) {
   NextToken();
@@ -495,9 +500,25 @@ int RunSaveWorkspaceStatement(int) {
   return WriteWorkspace(path.c_str());
 }
 
+// Save Workspace: the file asked for, then the statement run as typed. Cancelling the
+// dialog is a command that ran.
+int SaveWorkspaceCommand() {
+  char path[kFilePathSize] = "";
+  int kind = kWorkspaceFileKind;
+  if (ChooseFileToSave(path, LoadResString(kTextSaveWorkspaceTitle), 0, &kind, nullptr, nullptr) !=
+      kFileDialogAccepted)
+    return 1;
+  std::string quoted(2 * std::strlen(path) + 3, '\0');
+  QuoteText(quoted.data(), path, quoted.size());
+  const std::string statement = std::string("Save Workspace As ") + quoted.c_str();
+  return RunStatementText(statement.c_str(), 1) ? 1 : 0;
+}
+
 // Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
-// copy on the clipboard recreates it. Everything else goes on down the chain.
+// copy on the clipboard recreates it; Save Workspace (109). Everything else goes on down
+// the chain.
 int WorkspaceMenuCommand(long id) {
+  if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();
   const FwObject front = GetFrontDocWindow();
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
     return CopyWindowToWorkspaceClipboard(front);

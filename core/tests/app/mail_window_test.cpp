@@ -90,5 +90,31 @@ TEST(MailWindow, TheSessionGoesToTheComposerAsAWorkspace) {
   cv::SetAppHooks(saved);
 }
 
+// A map in front goes as a picture of the window, as graphs and legends do, with the
+// window's title as the subject.
+TEST(MailWindow, AMapGoesToTheComposerAsAPicture) {
+  const std::string folder = cvtest::FreshFolder("mail_map");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  cv::SetShellRunner(&Composer);
+  g_runs.clear();
+  g_attached.clear();
+  g_status = 0;
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(apptest::RunApp("", "Open Table \"" + states + "\" As states\nMap From states\nRun Menu Command 114\n"), 0)
+      << cvtest::TakeShownMessages();
+  cv::SetShellRunner(nullptr);
+  ASSERT_EQ(g_runs.size(), 1u);
+  const std::vector<std::string> &argv = g_runs[0];
+  ASSERT_EQ(argv.size(), 5u);
+  EXPECT_EQ(argv[0], "xdg-email");
+  EXPECT_EQ(argv[1], "--subject");
+  EXPECT_NE(argv[2].find("states"), std::string::npos) << argv[2];
+  EXPECT_EQ(argv[3], "--attach");
+  EXPECT_EQ(fs::path(argv[4]).extension(), ".PNG");
+  // The picture was whole when the composer got it.
+  ASSERT_GT(g_attached.size(), 8u);
+  EXPECT_EQ(g_attached.substr(0, 4), "\x89PNG");
+}
+
 }  // namespace mail_window_test
 }  // namespace

@@ -60,13 +60,17 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{311}, kRuns, 0},       // nothing selected: nothing to invert
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
-      {{109, 118, 119, 204, 313}, kNotAvailable, 0},
+      {{118, 119, 204, 313}, kNotAvailable, 0},
+      {{109}, kDialog, 2582},  // Save Workspace: the file to write
       {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
-      {{608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
-      {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
+      {{615, 617}, kNotAvailable, 0},
+      {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1803), kNotAvailable, 0},
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},
+      {{611, 612, 613}, kRuns, 0},  // Cascade, Tile, Arrange Icons: no window to place
+      {{608}, kRuns, 0},            // the statement window opened, late: it comes to the front
+      {{1207}, kRuns, 0},           // the context-help mode, last: it stays on
   };
   std::string input;
   for (const Row &r : rows)

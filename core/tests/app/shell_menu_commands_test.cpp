@@ -3,13 +3,19 @@
 // whose work is not built fails with a message naming the command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app.h"
+#include "app_support.h"
 #include "default_directories.h"
 #include "error_stack.h"
 #include "fonts.h"
 #include "interpreter.h"
+#include "lexaform_window.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -17,6 +23,9 @@
 #include "preferences.h"
 #include "product_links.h"
 #include "recent_files_menu.h"
+#include "menu_records.h"
+#include "row_edit.h"
+#include "tool_windows.h"
 #include "symbols.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -120,6 +129,150 @@ TEST_F(ShellMenuCommands, PreviousViewGoesBackAndForth) {
   EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
   EXPECT_NEAR(map->view.x1, zoomed.x1, 1e-6 * zoomedWidth);
   EXPECT_NEAR(map->view.x2, zoomed.x2, 1e-6 * zoomedWidth);
+}
+
+// The Window menu's Tile, Cascade and Arrange Icons place the document windows.
+TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  const cv::FwObject first = cv::GetFrontWindow();
+  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  const cv::FwObject second = cv::GetFrontWindow();
+  ASSERT_NE(first, second);
+  int a[4];
+  cv::GetDocumentArea(a);
+  const int middle = (a[0] + a[2]) / 2;
+  auto rect = [](cv::FwObject w) {
+    int r[4];
+    cv::GetWinOuterRect(w, r);
+    return std::vector<int>(r, r + 4);
+  };
+
+  // Tile: two windows side by side over the whole area.
+  ASSERT_EQ(RunLine("Run Menu Command 612"), 1) << Errors();
+  std::vector<std::vector<int>> tiled = {rect(first), rect(second)};
+  std::sort(tiled.begin(), tiled.end());
+  EXPECT_EQ(tiled[0], (std::vector<int>{a[0], a[1], middle, a[3]}));
+  EXPECT_EQ(tiled[1], (std::vector<int>{middle, a[1], a[2], a[3]}));
+
+  // Cascade: one behind the other, the front window last, each half the area.
+  ASSERT_EQ(RunLine("Run Menu Command 611"), 1) << Errors();
+  const std::vector<int> back = rect(first), front = rect(second);
+  EXPECT_EQ(back[0], a[0]);
+  EXPECT_EQ(back[1], a[1]);
+  EXPECT_GT(front[0], back[0]);
+  EXPECT_GT(front[1], back[1]);
+  EXPECT_EQ(front[2] - front[0], back[2] - back[0]);
+  EXPECT_EQ(back[2] - back[0], middle - a[0]);
+
+  // Arrange Icons: the minimised window goes to the bottom left corner; the other stays.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Min"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 613"), 1) << Errors();
+  EXPECT_EQ(rect(first), (std::vector<int>{a[0], a[3] - cv::kMinimisedIconHeight, a[0] + cv::kMinimisedIconWidth, a[3]}));
+  EXPECT_EQ(rect(second), front);
+  // Restored, it comes back where it was.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Restore"), 1) << Errors();
+  EXPECT_EQ(rect(first), back);
+}
+
+// Select All with a map in front selects every row of its first selectable layer.
+TEST_F(ShellMenuCommands, SelectAllFromAMapSelectsItsLayersRows) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 303"), 1) << Errors();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3)) + \"/\" + Str$(TableInfo(states, 8)) + \" \" + SelectionInfo(1)"), 1)
+      << Errors();
+  EXPECT_EQ(cvtest::TakeShownMessages(), "56/56 states");
+}
+
+// The map commands of the selection's layer, the editing target and Clone View.
+TEST_F(ShellMenuCommands, MapCommandsOfTheSelectionsLayer) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  const std::string states = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("map_selection_commands"));
+  ASSERT_EQ(RunLine("Open Table \"" + states + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
+  const cv::FwObject window = cv::GetFrontWindow();
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(RunLine("Set Map Zoom 10 Units \"mi\""), 1) << Errors();
+  const double narrow = map->view.x2 - map->view.x1;
+  ASSERT_EQ(RunLine("Select * From states Where RowID = 1"), 1) << Errors();
+  // Zoom to the selection's layer: the whole of it.
+  ASSERT_EQ(RunLine("Run Menu Command 819"), 1) << Errors();
+  EXPECT_GT(map->view.x2 - map->view.x1, 100 * narrow);
+  // Make it editable.
+  ASSERT_EQ(RunLine("Run Menu Command 821"), 1) << Errors();
+  const cv::LayerRecord *editable = cv::GetEditableLayer(window, map);
+  ASSERT_NE(editable, nullptr);
+  EXPECT_EQ(editable->table, cv::FindTable("states"));
+  // Browse the selection's table: all its rows.
+  ASSERT_EQ(RunLine("Run Menu Command 820"), 1) << Errors();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3))"), 1) << Errors();
+  EXPECT_EQ(cvtest::TakeShownMessages(), "56");
+  // The selected rows become the editing target, then stops being one.
+  ASSERT_EQ(RunLine("Run Menu Command 1610"), 1) << Errors();
+  EXPECT_NE(cv::GetEditTargetTable(), nullptr);
+  ASSERT_EQ(RunLine("Run Menu Command 1611"), 1) << Errors();
+  EXPECT_EQ(cv::GetEditTargetTable(), nullptr);
+  // Clone View: a second map of the same statement.
+  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(window)) + " Front"), 1) << Errors();
+  ASSERT_EQ(RunLine("Run Menu Command 811"), 1) << Errors();
+  cv::FwObject clone = cv::GetFrontWindow();
+  EXPECT_NE(clone, window);
+  EXPECT_NE(cv::GetMapRecord(clone), nullptr);
+}
+
+// Show/Hide Theme Legend Window shows the window and hides it again, its check mark following.
+TEST_F(ShellMenuCommands, TheThemeLegendCommandShowsAndHidesTheWindow) {
+  for (const char *shown : {"T", "F", "T"}) {
+    SCOPED_TRACE(shown);
+    ASSERT_EQ(RunLine("Run Menu Command 606"), 1) << Errors();
+    const cv::FwObject legend = cv::GetSingleWindow(cv::kSingleThemeLegend);
+    ASSERT_NE(legend, 0);
+    EXPECT_EQ(cv::IsWindowShown(legend) ? "T" : "F", std::string(shown));
+    EXPECT_EQ(cv::IsMenuCommandChecked(606) ? "T" : "F", std::string(shown));
+  }
+}
+
+// Show/Hide Lexaform Window opens the statement window and closes it again.
+TEST_F(ShellMenuCommands, TheLexaformCommandOpensAndClosesTheStatementWindow) {
+  const bool before = cv::GetLexaformWindow() != 0;
+  for (bool open : {!before, before, !before}) {
+    SCOPED_TRACE(open);
+    ASSERT_EQ(RunLine("Run Menu Command 608"), 1) << Errors();
+    EXPECT_EQ(cv::GetLexaformWindow() != 0, open);
+    EXPECT_EQ(cv::IsMenuCommandChecked(608) != 0, open);
+  }
+  if ((cv::GetLexaformWindow() != 0) != before) RunLine("Run Menu Command 608");
+}
+
+// Save Workspace through the launcher: the file chosen in its dialog is written whole, and
+// opens the same tables again.
+TEST(ShellMenuCommandsLauncher, SaveWorkspaceWritesTheFileChosen) {
+  const std::string dir = cvtest::FreshFolder("save_workspace_command");
+  const std::string env = "XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir + "/data' XDG_CACHE_HOME='" +
+                          dir + "/cache'";
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string workspace = dir + "/chosen.wor", answers = dir + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 2582\ntype 1152 \"" + workspace + "\"\nok\n");
+  auto r = apptest::RunLauncher("--answers '" + answers + "'",
+                                "Open Table \"" + states + "\" As states\nRun Menu Command 109\n", env);
+  EXPECT_EQ(r.err, "");
+  std::ifstream in(workspace);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("!Workspace"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("states"), std::string::npos) << text.str();
+  r = apptest::RunLauncher("", "Run Application \"" + workspace + "\"\nPrint NumTables()\n", env);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "1\n");
 }
 
 // A command whose work is not part of this build names the command, not the statement.

@@ -182,6 +182,24 @@ TEST_F(MenuStatements, MenuItemInfoFunctions) {
   for (const Case &c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
 }
 
+// The bar names the front window's menu as "WinSpecific" whether or not a window is open;
+// it shows the menu of the window in front.
+TEST_F(MenuStatements, TheBarHoldsTheFrontWindowsMenu) {
+  ASSERT_TRUE(Run("Create Menu \"File\" ID 1 As \"Open\" Calling 102"));
+  ASSERT_TRUE(Run("Create Menu \"Map\" ID 9 As \"Layer Control\" Calling 801"));
+  ASSERT_TRUE(Run("Create Menu Bar As \"File\", \"WinSpecific\"")) << FirstError();
+  const MenuRecord *bar = GetMenuSlot(0);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->items.size(), 2u);
+  EXPECT_EQ(bar->items[1].commandId, kWindowSpecificMenuId);
+  SetMenuWindow(0);
+  EXPECT_EQ(FindMenuRecord(kWindowSpecificMenuId), nullptr);
+  SetMenuWindow(9);
+  ASSERT_NE(FindMenuRecord(kWindowSpecificMenuId), nullptr);
+  EXPECT_EQ(FindMenuRecord(kWindowSpecificMenuId)->menuId, 9u);
+  SetMenuWindow(0);
+}
+
 TEST_F(MenuStatements, DefaultMenusComeFromTheMenuFile) {
   // The menu file is a support file of the program folder, beside the core library.
   char saved[600] = "";
@@ -205,12 +223,13 @@ TEST_F(MenuStatements, DefaultMenusComeFromTheMenuFile) {
   // The standard pad the file made comes back as it was.
   const ButtonPadRecord *main = FindButtonPadById(1);
   ASSERT_NE(main, nullptr);
-  ASSERT_EQ(main->buttons.size(), 4u);
+  const std::size_t buttons = main->buttons.size();
+  ASSERT_GT(buttons, 4u);
   ASSERT_TRUE(Run("Alter ButtonPad ID 1 Remove 111"));
-  EXPECT_EQ(FindButtonPadById(1)->buttons.size(), 3u);
+  EXPECT_EQ(FindButtonPadById(1)->buttons.size(), buttons - 1);
   ASSERT_TRUE(Run("Create ButtonPad ID 1 As Default"));
   ASSERT_NE(FindButtonPadById(1), nullptr);
-  EXPECT_EQ(FindButtonPadById(1)->buttons.size(), 4u);
+  EXPECT_EQ(FindButtonPadById(1)->buttons.size(), buttons);
   EXPECT_STREQ(FindButtonPadById(1)->title, "Main");
 }
 

@@ -167,6 +167,12 @@ int RunCreateMenuBar() {
     std::string name;
     const bool byId = IsKeyword(kKwId);
     if (!ParseMenuRef(&id, false, &name)) return 0;
+    // The front window's menu takes its place in the bar whether or not a window is open
+    // now: the bar shows it while one is.
+    if (id == kWindowSpecificMenuId) {
+      text += ";)WinSpecific";
+      continue;
+    }
     if (!IsCompileMode() && (byId || !name.empty()) && !MenuNameOf(id, &name)) return 0;
     text += ";)" + name;
   } while (IsKeyword(kKwComma) && (NextToken(), true));

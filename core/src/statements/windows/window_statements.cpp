@@ -2,8 +2,8 @@
 // show state, Show/Hide, Front, SysMenuClose, Time, the display quality of maps: Enhanced
 // and Smooth), the old Show/Hide forms, Set Next
 // Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
-// The help window answers "not available yet"; the Lexaform window is the terminal, which
-// is always open.
+// The help window is the desktop's viewer of help files (help_window_statements.cpp); the
+// Lexaform window is the terminal, which is always open.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +30,7 @@
 #include "layout_window.h"
 #include "window_registry.h"
 #include "lexaform_window.h"
+#include "statements/windows/help_window_statements.h"
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statistics_window.h"
@@ -133,8 +134,6 @@ int ParseTarget(WindowTarget *t) {
   return 1;
 }
 
-bool NotBuiltToolWindow(int type) { return type == kWinReserved5; }
-
 const char *ToolWindowName(int type) {
   switch (type) {
     case kWinReserved5: return "Help";
@@ -151,11 +150,7 @@ const char *ToolWindowName(int type) {
 int RunOpenWindowStatement(int) {
   WindowTarget t;
   if (!ParseTarget(&t)) return 0;
-  if (NotBuiltToolWindow(t.type)) {
-    std::string what = std::string("Open Window ") + ToolWindowName(t.type);
-    PostNotAvailable(what.c_str());
-    return 0;
-  }
+  if (t.type == kWinReserved5) return ShowHelpWindow(1);
   if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
@@ -184,11 +179,7 @@ int RunCloseWindowStatement(int) {
     NextToken();
     interactive = true;
   }
-  if (NotBuiltToolWindow(t.type)) {
-    std::string what = std::string("Close Window ") + ToolWindowName(t.type);
-    PostNotAvailable(what.c_str());
-    return 0;
-  }
+  if (t.type == kWinReserved5) return ShowHelpWindow(0);
   if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
@@ -308,6 +299,7 @@ bool DrawsSmooth(int type) { return type == kWinMap || type == kWinLayout || typ
 int RunSetWindowStatement(int) {
   WindowTarget t;
   if (!ParseTarget(&t)) return 0;
+  if (t.type == kWinReserved5) return RunSetHelpWindow();
   double x = 0, y = 0, w = 0, h = 0;
   bool hasPos = false, hasW = false, hasH = false;
   int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1, autoscroll = -1, scrollBars = -1;
@@ -469,11 +461,6 @@ int RunSetWindowStatement(int) {
     extraPending = false;
     ffree2(&title);
     return 1;
-  }
-  if (NotBuiltToolWindow(t.type)) {
-    std::string what = std::string("Set Window ") + ToolWindowName(t.type);
-    PostNotAvailable(what.c_str());
-    return finish(0);
   }
   TableRecord *infoRowTable = nullptr;
   if (hasInfoRow) {

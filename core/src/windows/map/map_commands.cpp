@@ -187,6 +187,52 @@ int CommandIdOf(const WindowEvent *event) {
   return event && event->param2 ? *reinterpret_cast<const std::int32_t *>(event->param2) : 0;
 }
 
+// The first layer of the map that shows the selection's table, or the table a query
+// selection was made from; -1 when none does.
+int SelectionLayerIndex(const MapWindowRecord *map) {
+  TableRecord *selected = GetSelectionTable();
+  if (!selected) return -1;
+  const TableStorage *base = GetTableSourceRecord(selected);
+  for (int i = 0; i < GetMapLayerCount(map); ++i) {
+    const LayerRecord *l = GetMapLayer(map, i);
+    if (l && l->table && (l->table == selected || (base && GetTableSourceRecord(l->table) == base))) return i;
+  }
+  return -1;
+}
+
+// The map commands that are statements run as typed (echoed, so they are recorded): Clone
+// View, clipping on and off, the selection's layer (zoom to it, browse its table, make it
+// editable) and the editing target. kMenuCommandNotMine for other ids or without a map in
+// front.
+int RunMapStatementCommand(long id) {
+  FwObject front = GetFrontWindow();
+  MapWindowRecord *map = GetMapRecord(front);
+  if (!map) return kMenuCommandNotMine;
+  std::string statement;
+  switch (id) {
+    case kMapCommandCloneView: return RunStatementQuiet("Run Command WindowInfo(FrontWindow(), 15)", 1) ? 1 : 0;
+    case kMapCommandClipping:
+      statement = IsMapClippingOn(map) ? "Set Map Clipping Off" : "Set Map Clipping On";
+      break;
+    case kMapCommandZoomToSelection: case kMapCommandBrowseSelection: case kMapCommandSelectionEditable: {
+      const int index = SelectionLayerIndex(map);
+      // Disabled without a selection shown in the map: then there is nothing to do.
+      if (index < 0) return 1;
+      const std::string n = std::to_string(index + 1);
+      if (id == kMapCommandZoomToSelection) statement = "Set Map Window FrontWindow() Zoom Entire Layer " + n;
+      else if (id == kMapCommandSelectionEditable) statement = "Set Map Window FrontWindow() Layer " + n + " Editable On";
+      else statement = std::string("Select * From ") + GetMapLayer(map, index)->table->name;
+      break;
+    }
+    case kMapCommandSetTarget: statement = "Set Target On"; break;
+    case kMapCommandClearTarget: statement = "Set Target Off"; break;
+    default: return kMenuCommandNotMine;
+  }
+  const int ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  if (IsWindowInList(front)) UpdateMapWindowMenus(map, front);
+  return ok;
+}
+
 // Run Menu Command for the map commands while a map is the front window; the others go on
 // to whatever handled them before.
 
@@ -203,6 +249,17 @@ int MapMenuCommand(long id) {
     // than that the command does not exist.
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
+  }
+  if (int done = RunMapStatementCommand(id); done != kMenuCommandNotMine) return done;
+  // Select All: every row of the first selectable layer's table (the cosmetic layer's when
+  // it is selectable); a seamless or grid layer has no rows of its own to select.
+  if (id == kMapCommandSelectAll) {
+    FwObject front = GetFrontWindow();
+    MapWindowRecord *map = GetMapRecord(front);
+    if (!map) return kMenuCommandNotMine;
+    LayerRecord *layer = FirstSelectableLayer(map);
+    if (!layer || !layer->table || layer->table->seamlessState || IsGridTable(layer->table)) return 1;
+    return SelectAllRowsOf(layer->table) ? 1 : 0;
   }
   // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
   if (id == kMapCommandClear || id == kMapCommandReshape) {

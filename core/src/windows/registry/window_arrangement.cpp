@@ -158,6 +158,22 @@ void CascadeWindows() {
   if (front && IsActivationWindow(front)) place(front);
 }
 
+void ArrangeIcons() {
+  int a[4];
+  GetDocumentArea(a);
+  const int perRow = std::max(1, (a[2] - a[0]) / kMinimisedIconWidth);
+  int placed = 0;
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c)) {
+    if (!IsActivationType(r->type) || GetAppWindowShowState(r->window) != 1) continue;
+    const int left = a[0] + (placed % perRow) * kMinimisedIconWidth;
+    const int bottom = a[3] - (placed / perRow) * kMinimisedIconHeight;
+    // Moved as an icon: the place the window is restored to stays.
+    MoveWin(r->window, left, bottom - kMinimisedIconHeight, left + kMinimisedIconWidth, bottom);
+    ++placed;
+  }
+}
+
 // The screen the windows live on: its size and resolution come from the registry's
 // "ScreenWidth", "ScreenHeight" and "ScreenDPI" (1920 x 1080 at 96 dots per inch when
 // absent or out of range).

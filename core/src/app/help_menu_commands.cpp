@@ -1,0 +1,132 @@
+// The Help menu's commands and the viewer that shows help files. The desktop has no viewer
+// of compiled help of its own: a help file goes to the desktop's opener ("xdg-open") as one
+// argument of an argument vector, which starts whatever program the user set up for it.
+// A topic cannot be handed to that program, so every request opens the file; the id is
+// kept as the last request. When the file cannot be found, or the opener is missing or
+// fails, the request has failed and the help layer shows why: nothing counts as shown
+// that no program showed.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "help.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "res_string.h"
+#include "shell_integration.h"
+#include "statement_files.h"
+#include "vfile.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+enum HelpCommand : long {
+  kCommandHelpTopics = 1201,
+  kCommandHowToUseHelp = 1202,
+  kCommandHelpContents = 1203,
+  kCommandHelpSearch = 1204,
+  kCommandHelpOnWindow = 1206,
+  kCommandContextHelp = 1207,
+  kCommandHelpUpdates = 1208,
+  kCommandChartingHelp = 1214,
+};
+
+constexpr int kKindHelpFile = 12;
+std::string g_viewerError;
+
+// A message of the resource file with its ^0 and ^1 filled in.
+std::string FillMessage(unsigned id, const std::string &first, const std::string &second = "") {
+  std::string text = LoadResString(id);
+  for (std::size_t at = text.find('^'); at != std::string::npos && at + 1 < text.size();
+       at = text.find('^', at)) {
+    const char n = text[at + 1];
+    if (n != '0' && n != '1') {
+      ++at;
+      continue;
+    }
+    const std::string &with = n == '0' ? first : second;
+    text.replace(at, 2, with);
+    at += with.size();
+  }
+  return text;
+}
+
+int OpenHelpFile(int command, const char *file, unsigned, int) {
+  // The programs the opener started are the user's: there is nothing to close.
+  if (command == kHelpCloseAll) return 1;
+  g_viewerError.clear();
+  std::string name = file ? file : "";
+  // A bare name is looked for among the support files, as the start finds them.
+  if (!name.empty() && name.find('/') == std::string::npos) {
+    char located[kMaxPath];
+    strcpyn(located, name.c_str(), sizeof located);
+    if (LocateSupportFile(located, kKindHelpFile, 0)) name = located;
+  }
+  char found[kMaxPath] = "";
+  char os[4 * kMaxPath] = "";
+  struct stat st {};
+  bool exists = !name.empty() && PathToOs(name.c_str(), os, sizeof os) && ::stat(os, &st) == 0;
+  if (!exists && !name.empty() && FindPathIgnoringCase(name.c_str(), found, sizeof found) == 1)
+    exists = PathToOs(found, os, sizeof os) && ::stat(os, &st) == 0;
+  if (!exists || !S_ISREG(st.st_mode)) {
+    char text[kMaxPath + 200];
+    std::snprintf(text, sizeof text, LoadResString(kMsgHelpFileMissing), name.c_str());
+    g_viewerError = text;
+    return 0;
+  }
+  // A name that starts with "-" must not read as an option of the opener.
+  const std::string argument = os[0] == '/' ? std::string(os) : std::string("./") + os;
+  const int status = RunArgumentVector({"xdg-open", argument});
+  if (status == 0) return 1;
+  if (status == 3 || status == 127) {
+    g_viewerError = FillMessage(kMsgShellNoOpener, name);
+  } else {
+    g_viewerError = FillMessage(kMsgShellFailed, name, std::to_string(status));
+  }
+  return 0;
+}
+
+const char *HelpViewerError() { return g_viewerError.c_str(); }
+
+// Help on the front window: the topic of its kind; without one, the file's contents.
+void ShowHelpOnFrontWindow() {
+  const FwObject front = GetFrontWindow();
+  int type = 0;
+  if (front && GetWindowTypeAndData(front, &type, nullptr) && type > 0) {
+    ShowHelpById(kHelpProgram, kHelpCommandBase + static_cast<unsigned>(type));
+    return;
+  }
+  CallWinHelp(kHelpProgram);
+}
+
+int RunHelpMenuCommand(long id) {
+  switch (id) {
+    case kCommandHelpTopics:
+    case kCommandHelpContents: ShowHelpContents(); return 1;
+    case kCommandHowToUseHelp: CallWinHelp(kHelpProgram); return 1;
+    case kCommandHelpSearch: ShowHelpById(kHelpProgram, 0); return 1;
+    case kCommandHelpOnWindow: ShowHelpOnFrontWindow(); return 1;
+    case kCommandContextHelp: SetHelpMode(1); return 1;
+    case kCommandHelpUpdates: ShowHelpById(kHelpProgram, kHelpUpdateTopic); return 1;
+    case kCommandChartingHelp: CallWinHelp(kHelpCharting); return 1;
+    default: return kMenuCommandNotMine;
+  }
+}
+
+}  // namespace
+
+void InstallHelpMenuCommands() {
+  HelpViewer viewer;
+  viewer.request = &OpenHelpFile;
+  viewer.lastError = &HelpViewerError;
+  SetHelpViewer(viewer);
+  AddMenuCommandHandler(RunHelpMenuCommand);
+}
+
+}  // namespace cv

@@ -1,0 +1,76 @@
+// The menu commands whose work is still being built, and those that some kinds of front
+// window do not carry out yet although others do. The menus and ButtonPads list them where
+// they belong, greyed whatever state the rules give them, so a click never reaches a
+// command that would only say it is not available yet. A command leaves these lists when
+// its work is built.
+#include <algorithm>
+#include <iterator>
+
+#include "menu_records.h"
+#include "platform/framework/fw_menus.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+// In increasing order.
+constexpr unsigned kUnbuiltCommands[] = {
+    118, 119,                                              // web map and feature services
+    206,                                                   // Clear Map Objects Only
+    313,                                                   // a web service on the map
+    406, 410,                                              // Combine Objects Using Column, Rename Table
+    413, 414,                                              // rasters
+    419, 420,                                              // lines and point grids from tables
+    421, 422, 423, 424, 425,                               // web service tables and geocoding servers
+    705, 706, 707, 708, 709,                               // redistricting
+    805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
+    1602, 1603, 1604, 1607, 1627,                          // object editing
+    1738,                                                  // the table picker
+    1802, 1803,                                            // reports
+    2101, 2102, 2103, 2104, 2105, 2106, 2107,              // 3D maps
+};
+
+// The commands a kind of front window does not carry out yet (the others do); in
+// increasing order, 0 ends.
+struct FrontWindowGaps {
+  int type;
+  unsigned commands[8];
+};
+constexpr FrontWindowGaps kFrontWindowGaps[] = {
+    {kWinMap, {202, 0}},
+    {kWinBrowser, {204, 0}},
+    {kWinLayout, {202, 203, 204, 205, 303, 910, 0}},
+    {kWinLexaform, {202, 203, 204, 205, 0}},
+};
+
+bool FrontWindowLacks(unsigned command) {
+  const FwObject front = GetFrontWindow();
+  if (!front) return false;
+  int type = 0;
+  GetWindowTypeAndData(front, &type, nullptr);
+  for (const FrontWindowGaps &gaps : kFrontWindowGaps) {
+    if (gaps.type != type) continue;
+    for (unsigned c : gaps.commands) {
+      if (!c) break;
+      if (c == command) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int IsMenuCommandBuilt(unsigned command) {
+  return std::binary_search(std::begin(kUnbuiltCommands), std::end(kUnbuiltCommands), command) ? 0 : 1;
+}
+
+int IsMenuCommandAvailable(unsigned command) {
+  return IsMenuCommandBuilt(command) && !FrontWindowLacks(command) ? 1 : 0;
+}
+
+int IsMenuCommandShownEnabled(unsigned command) {
+  return IsFwMenuCommandEnabled(command) && IsMenuCommandAvailable(command) ? 1 : 0;
+}
+
+}  // namespace cv
