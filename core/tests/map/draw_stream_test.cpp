@@ -15,6 +15,7 @@
 
 #include "draw_stream.h"
 #include "error_stack.h"
+#include "full_disk.h"
 #include "map_support.h"
 #include "map_window.h"
 #include "test_support.h"
@@ -432,6 +433,25 @@ TEST_F(DrawStream, AFailingRequestWritesNothingAndChangesNothing) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "old");
+}
+
+// A disk that fills while the stream is written: the statement fails with a message and
+// leaves neither the file nor its temporary.
+TEST_F(DrawStream, AFullDiskLeavesNoFile) {
+  cvtest::FullDisk disk("full-stream", 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  disk.Fill(8192);
+  const std::string path = disk.path() + "/states.bin";
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("Set Map Draw Stream \"" + path + "\"", &error), 0);
+  EXPECT_NE(error, 0u);
+  EXPECT_EQ(FrontMapRecord()->drawStreamRequested, 0);
+  disk.Empty();
+  int files = 0;
+  for (const auto &e : std::filesystem::directory_iterator(disk.path())) files += e.path().filename() != ".filler";
+  EXPECT_EQ(files, 0);
 }
 
 // The fixture table of the states (Albers on NAD 83) written through the launcher: every

@@ -5,6 +5,7 @@
 // table (draw_stream_names.h), which keeps them on a temporary file.
 #include "draw_stream.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -541,7 +542,10 @@ int DrawStreamClose(MapWindowRecord *map, bool keep) {
     if (std::fclose(ds->file) != 0) ok = 0;
     ds->file = nullptr;
     if (ok && std::rename(ds->tempPath.c_str(), ds->path.c_str()) != 0) ok = 0;
+    const int err = errno;
     if (!ok) std::remove(ds->tempPath.c_str());
+    // The blocks went to the file's buffer whole, but the disk would not take them.
+    if (keep && !ok && GetLastErrorCode() == 0) PostWriteError(map->drawStreamPath, err ? err : EIO);
   }
   ReleaseLayerSource(ds);
   if (ds->layer.initialised) FreeLayerState(ds);
