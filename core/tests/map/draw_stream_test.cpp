@@ -435,6 +435,47 @@ TEST_F(DrawStream, AFailingRequestWritesNothingAndChangesNothing) {
   EXPECT_EQ(text, "old");
 }
 
+// Layers in list order bottom first, each with how it is shown; a layer not shown at the
+// map's zoom has its block and no objects; a thematic layer is passed over.
+TEST_F(DrawStream, LayersAreWrittenBottomFirstWithHowTheyAreShown) {
+  MakeTable();
+  Insert("p", "CreatePoint(1, 1)");
+  Insert("q", "CreatePoint(2, 2)");
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+  ASSERT_EQ(RunMap("Map From t, states"), 1);
+  ASSERT_EQ(RunMap("Shade 2 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), "
+                   "1.5 : 1000 Brush (2, 255, 16777215)"),
+            1);
+  ASSERT_EQ(RunMap("Set Map Center (1.5, 1.5) Zoom 500 Units \"mi\""), 1);
+  ASSERT_EQ(RunMap("Set Map Layer t Zoom (0, 10) Units \"mi\""), 1);
+  Stream s = Write();
+  ASSERT_EQ(s.layers.size(), 2u);
+  EXPECT_EQ(s.layers[0].name, "states");
+  EXPECT_EQ(s.layers[0].number, 1);
+  EXPECT_EQ(s.layers[1].name, "t");
+  EXPECT_EQ(s.layers[1].number, 2);
+  EXPECT_EQ(s.layers[1].display, 2);
+  EXPECT_NEAR(s.layers[1].zoomMax, 10, 1e-9);
+  EXPECT_TRUE(s.layers[1].objects.empty());
+  EXPECT_TRUE(s.layers[1].names.empty());
+  ASSERT_EQ(RunMap("Set Map Layer t Zoom (0, 1000) Units \"mi\""), 1);
+  s = Write();
+  ASSERT_EQ(s.layers.size(), 2u);
+  EXPECT_EQ(s.layers[1].objects.size(), 2u);
+  ASSERT_EQ(RunMap("Set Map Layer t Display Off"), 1);
+  s = Write();
+  ASSERT_EQ(s.layers.size(), 2u);
+  EXPECT_EQ(s.layers[1].display, 0);
+  EXPECT_TRUE(s.layers[1].objects.empty());
+  // A statement refused for its stream clause changes nothing else either.
+  const double zoom = FrontMapRecord()->zoom;
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("Set Map Zoom 50 Units \"mi\" Draw Stream \"" + dir_ + "/x.bin\" Byte 300", &error), 0);
+  EXPECT_EQ(error, 40109u);
+  EXPECT_EQ(FrontMapRecord()->zoom, zoom);
+  EXPECT_FALSE(Exists(dir_ + "/x.bin"));
+}
+
 // A disk that fills while the stream is written: the statement fails with a message and
 // leaves neither the file nor its temporary.
 TEST_F(DrawStream, AFullDiskLeavesNoFile) {
