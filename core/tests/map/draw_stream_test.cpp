@@ -269,6 +269,7 @@ TEST_F(DrawStream, PointsAndPensAreWrittenInMillionthsOfADegree) {
   EXPECT_EQ(s.byte, 255);
   EXPECT_EQ(s.mode, 1);
   EXPECT_EQ(s.unit, FrontMapRecord()->distanceFormat.unit & 0xFF);
+  EXPECT_NEAR(s.zoom, 3000, 1e-6);
   // The view: a box around the centre in millionths of a degree.
   EXPECT_LT(s.view[0], 5000000);
   EXPECT_GT(s.view[2], 5000000);

@@ -410,7 +410,9 @@ int DrawStreamOpen(MapWindowRecord *map) {
   TransformPointsForwardF(corners, out, &toStream, 2);
   const DblRect viewRect{out[0].x, out[0].y, out[1].x, out[1].y};
   DblRectToIntRect(&viewRect, &ds->view);
-  ds->zoom = RoundToPrecision(map->zoom, &map->distanceFormat);
+  // A format without significant digits (no preferences read) rounds nothing: rounded to
+  // no digits at all every zoom would read 0.
+  ds->zoom = map->distanceFormat.significant > 0 ? RoundToPrecision(map->zoom, &map->distanceFormat) : map->zoom;
   ds->unit = map->distanceFormat.unit;
   if (!WriteHeader(ds)) {
     DrawStreamClose(map, false);
