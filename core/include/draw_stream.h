@@ -68,7 +68,8 @@ int RequestDrawStream(MapWindowRecord *map, const char *path, int coordMode, std
 
 int IsDrawStreamRequested(const MapWindowRecord *map);
 // Whether the stream takes the layer: a vector layer without theme (not the cosmetic
-// layer, not a raster, WMS, seamless or thematic layer).
+// layer, not a raster, WMS or thematic layer). A seamless layer is one layer of the stream
+// holding the objects of its members in view.
 bool DrawStreamAcceptsLayer(const MapWindowRecord *map, const LayerRecord *layer);
 int DrawStreamOpen(MapWindowRecord *map);
 int DrawStreamBeginLayer(MapWindowRecord *map, LayerRecord *layer);

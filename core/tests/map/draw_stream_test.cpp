@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -475,6 +476,44 @@ TEST_F(DrawStream, LayersAreWrittenBottomFirstWithHowTheyAreShown) {
   EXPECT_EQ(error, 40109u);
   EXPECT_EQ(FrontMapRecord()->zoom, zoom);
   EXPECT_FALSE(Exists(dir_ + "/x.bin"));
+}
+
+// A seamless table is one layer holding its members' objects: the states split into four
+// member tables give the same named objects as the states themselves.
+TEST_F(DrawStream, ASeamlessLayerHoldsItsMembersObjects) {
+  const std::string folder = cvtest::FreshFolder("seamless-stream");
+  cvtest::CopyFixtureTable("us/states", folder);
+  std::filesystem::create_directory(folder + "/sheets");
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/seamless_states.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
+      line.replace(at, 4, folder);
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(line, &error), 1) << line << ": " << error;
+  }
+  ASSERT_EQ(RunMap("Open Table \"" + folder + "/states.tab\" As plain"), 1);
+  ASSERT_EQ(RunMap("Open Table \"" + folder + "/states_seamless.tab\" As sheets"), 1);
+  auto objects = [&](const std::string &table) {
+    EXPECT_EQ(RunMap("Map From " + table), 1);
+    EXPECT_EQ(RunMap("Set Map Zoom Entire"), 1);
+    const Stream s = Write();
+    RunMap("Close Window FrontWindow()");
+    std::multiset<std::string> named;
+    if (s.layers.size() != 1) return named;
+    for (const StreamObject &o : s.layers[0].objects) {
+      std::string text = o.name >= 1 && o.name <= s.layers[0].names.size() ? s.layers[0].names[o.name - 1] : "?";
+      for (const auto &section : o.sections)
+        text += " " + std::to_string(section.size()) + ":" + std::to_string(section[0].first) + "," +
+                std::to_string(section[0].second);
+      named.insert(text);
+    }
+    return named;
+  };
+  const std::multiset<std::string> plain = objects("plain");
+  EXPECT_EQ(plain.size(), 56u);
+  EXPECT_EQ(objects("sheets"), plain);
 }
 
 // A disk that fills while the stream is written: the statement fails with a message and

@@ -24,7 +24,6 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "row_fetch.h"
-#include "seamless_layers.h"
 #include "style_clause.h"
 #include "table_record.h"
 #include "table_versions.h"
@@ -365,7 +364,7 @@ int IsDrawStreamRequested(const MapWindowRecord *map) { return map && map->drawS
 
 bool DrawStreamAcceptsLayer(const MapWindowRecord *map, const LayerRecord *layer) {
   if (!layer || !layer->table || layer == map->cosmetic || (layer->flags & kLayerCosmetic)) return false;
-  if (layer->theme || IsSeamlessLayer(layer)) return false;
+  if (layer->theme) return false;
   if (IsRasterOrGridTable(layer->table) || IsWmsTable(layer->table)) return false;
   return layer->table->objectMember > 0;
 }

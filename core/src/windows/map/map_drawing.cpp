@@ -388,12 +388,19 @@ void ForgetLayersPicture(MapWindowRecord *map) {
 // The objects of one layer that the window's view shows, handed to the draw stream in
 // place of drawing them; 0 when the stream failed.
 int StreamLayerObjects(MapWindowRecord *map, LayerRecord *layer, const IntRect *device) {
-  if (!DrawStreamBeginLayerObjects(map, layer)) return 0;
   DisplayContext ctx;
   InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
-  RowCursor cursor;
   IntRect search{};
   const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, device, &search);
+  // A seamless layer's objects are those of the members in view, each read through its
+  // own table and system.
+  if (IsSeamlessLayer(layer)) {
+    for (const std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, bounded ? &search : nullptr))
+      if (!StreamLayerObjects(map, member.get(), device)) return 0;
+    return 1;
+  }
+  if (!DrawStreamBeginLayerObjects(map, layer)) return 0;
+  RowCursor cursor;
   if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                 : RowCursorOpen(&cursor, layer->table)))
     return 1;   // rows that cannot be read are passed over, as the drawing passes them
