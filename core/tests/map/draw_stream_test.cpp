@@ -293,6 +293,37 @@ TEST_F(DrawStream, PointsAndPensAreWrittenInMillionthsOfADegree) {
   EXPECT_EQ(l.names, (std::vector<std::string>{"p", "l"}));
 }
 
+// Each kind of point symbol as its style block writes it.
+TEST_F(DrawStream, SymbolStylesByKind) {
+  struct Case {
+    const char *symbol;
+    std::vector<std::uint8_t> block;
+  } cases[] = {
+      {"MakeSymbol(35, 255, 12)", {3, 1, 0, 0, 35, 0, 12, 0xFF, 0, 0, 0xFF}},
+      // Bold with a halo: effects bits 0 and 1, the second colour white.
+      {"MakeFontSymbol(65, 16711680, 24, \"Arial\", 257, 45)",
+       {3, 1, 1, 0, 5, 'A', 'r', 'i', 'a', 'l', 0, 65, 0, 24, 3, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 194}},
+      // A border without a halo: effects bit 2, the second colour black.
+      {"MakeFontSymbol(66, 65280, 10, \"Arial\", 16, 0)",
+       {3, 1, 1, 0, 5, 'A', 'r', 'i', 'a', 'l', 0, 66, 0, 10, 4, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}},
+      // Show background and override colour: flags bits 0 and 1.
+      {"MakeCustomSymbol(\"pin.bmp\", 255, 24, 3)",
+       {3, 1, 2, 0, 7, 'p', 'i', 'n', '.', 'b', 'm', 'p', 0, 24, 0xFF, 0, 0, 0xFF, 3}},
+  };
+  for (const Case &c : cases) {
+    MakeTable();
+    ASSERT_EQ(RunMap(std::string("Set Style Symbol ") + c.symbol), 1) << c.symbol;
+    Insert("p", "CreatePoint(1, 1)");
+    ASSERT_EQ(RunMap("Map From t"), 1);
+    const Stream s = Write();
+    RunMap("Close Window FrontWindow()");
+    RunMap("Close Table t");
+    ASSERT_EQ(s.layers.size(), 1u) << c.symbol;
+    ASSERT_EQ(s.layers[0].styles.size(), 1u) << c.symbol;
+    EXPECT_EQ(s.layers[0].styles[0], c.block) << c.symbol;
+  }
+}
+
 TEST_F(DrawStream, EqualNamesShareOneBlockInOrderOfFirstUse) {
   MakeTable();
   const char *rows[] = {"b", "a", "b  ", "c", "a"};
