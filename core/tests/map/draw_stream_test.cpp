@@ -344,7 +344,9 @@ TEST_F(DrawStream, PensPastTheLimitTakeTheFirstPenStyle) {
   MakeTable();
   for (int i = 0; i < 300; ++i) {
     ASSERT_EQ(RunMap("Set Style Pen MakePen(1, 2, " + std::to_string(i + 1) + ")"), 1);
-    Insert("x", "CreateLine(" + std::to_string(i % 100) + ", 0, " + std::to_string(i % 100) + ", 1)");
+    // Names in an order of their own: the name table sorts nothing.
+    Insert("n" + std::to_string((i * 7) % 300), "CreateLine(" + std::to_string(i % 100) + ", 0, " +
+                                                    std::to_string(i % 100) + ", 1)");
   }
   ASSERT_EQ(RunMap("Map From t"), 1);
   ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
@@ -369,6 +371,11 @@ TEST_F(DrawStream, PensPastTheLimitTakeTheFirstPenStyle) {
     }
   }
   EXPECT_EQ(first, 45);
+  ASSERT_EQ(l.names.size(), 300u);
+  for (const StreamObject &o : l.objects) {
+    EXPECT_EQ(o.name, o.row) << o.row;
+    EXPECT_EQ(l.names[o.name - 1], "n" + std::to_string(((o.row - 1) * 7) % 300));
+  }
   for (int i = 1; i <= 255; ++i) EXPECT_EQ(seen[i], 1) << i;
 }
 

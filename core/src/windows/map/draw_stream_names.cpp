@@ -2,25 +2,17 @@
 #include "draw_stream_names.h"
 
 #include <cstring>
-#include <new>
 
 #include "draw_stream.h"
+#include "index_file.h"
+#include "paths.h"
 
 namespace cv {
 
 namespace {
 
-std::uint64_t HashName(const char *text, std::size_t n) {
-  std::uint64_t h = 14695981039346656037ull;   // FNV-1a
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(text[i]);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // A name as its fixed-width record holds it: cut at 254 bytes, padded with blanks.
-void ToRecord(const std::string &name, char record[kStreamNameWidth]) {
+void ToRecord(const std::string &name, std::uint8_t record[kStreamNameWidth]) {
   const std::size_t n = name.size() < static_cast<std::size_t>(kStreamNameWidth) ? name.size() : kStreamNameWidth;
   std::memcpy(record, name.data(), n);
   std::memset(record + n, ' ', kStreamNameWidth - n);
@@ -31,39 +23,48 @@ void ToRecord(const std::string &name, char record[kStreamNameWidth]) {
 int DrawStreamNames::Create() {
   Close();
   file_ = std::tmpfile();
-  return file_ ? 1 : 0;
+  if (!file_) return 0;
+  const int handle = NewTempVFile(nullptr);
+  if (!handle || !CreateIndexFile(handle, 1, &index_)) {
+    index_ = nullptr;
+    Close();
+    return 0;
+  }
+  if (!BeginIndexFileUse(index_, 2) || !AddIndexSlot(index_, kStreamNameWidth, &slot_)) {
+    Close();
+    return 0;
+  }
+  return 1;
 }
 
 void DrawStreamNames::Close() {
   if (file_) std::fclose(file_);   // a temporary file goes with its closing
   file_ = nullptr;
+  if (index_) {
+    while (index_->uses > 0) EndIndexFileUse(index_);
+    CloseIndexFile(index_);   // temporary: the file goes too
+  }
+  index_ = nullptr;
+  slot_ = 0;
   count_ = 0;
-  byHash_.clear();
 }
 
 int DrawStreamNames::Lookup(const std::string &name, std::uint32_t *number) {
-  if (!file_) return 0;
-  char record[kStreamNameWidth], stored[kStreamNameWidth];
+  if (!file_ || !index_) return 0;
+  std::uint8_t record[kStreamNameWidth], key[kStreamNameWidth];
   ToRecord(name, record);
-  const std::uint64_t h = HashName(record, kStreamNameWidth);
-  try {
-    std::vector<std::uint32_t> &numbers = byHash_[h];
-    for (std::uint32_t n : numbers) {
-      if (std::fseek(file_, static_cast<long>(n - 1) * kStreamNameWidth, SEEK_SET) != 0 ||
-          std::fread(stored, 1, kStreamNameWidth, file_) != static_cast<std::size_t>(kStreamNameWidth))
-        return 0;
-      if (std::memcmp(stored, record, kStreamNameWidth) == 0) {
-        *number = n;
-        return 1;
-      }
-    }
-    if (std::fseek(file_, 0, SEEK_END) != 0 ||
-        std::fwrite(record, 1, kStreamNameWidth, file_) != static_cast<std::size_t>(kStreamNameWidth))
-      return 0;
-    numbers.push_back(count_ + 1);
-  } catch (const std::bad_alloc &) {
-    return 0;
+  std::memcpy(key, record, sizeof key);   // a search that misses overwrites its key
+  std::uint32_t found = 0;
+  const int hit = SearchIndex(index_, slot_, key, kSearchFirst, &found);
+  if (hit < 0) return 0;
+  if (hit == 1) {
+    *number = found;
+    return 1;
   }
+  if (std::fseek(file_, static_cast<long>(count_) * kStreamNameWidth, SEEK_SET) != 0 ||
+      std::fwrite(record, 1, kStreamNameWidth, file_) != static_cast<std::size_t>(kStreamNameWidth))
+    return 0;
+  if (InsertIndexEntry(index_, slot_, record, count_ + 1, 1) != 1) return 0;
   *number = ++count_;
   return 1;
 }

@@ -1,16 +1,16 @@
 // The names of one layer of a draw stream, each kept once, numbered from 1 in the order
-// of first use. The texts live in fixed 254-byte records on a temporary file; memory holds
-// only a hash of each text and its record number, so a layer with many long distinct
-// names does not hold their texts.
+// of first use. The texts live in fixed 254-byte records (blank-padded, as a Char(254)
+// field holds them) on a temporary file, found again through a temporary index file keyed
+// by the record's bytes: however many distinct names a layer has, none is held in memory.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace cv {
+
+struct IndexFile;
 
 class DrawStreamNames {
  public:
@@ -32,9 +32,9 @@ class DrawStreamNames {
 
  private:
   std::FILE *file_ = nullptr;
+  IndexFile *index_ = nullptr;   // the record's bytes -> its number
+  int slot_ = 0;
   std::uint32_t count_ = 0;
-  // Hash of a text -> the record numbers holding texts of that hash.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash_;
 };
 
 }  // namespace cv
