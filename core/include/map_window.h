@@ -28,6 +28,7 @@ struct TableStorage;
 struct MapWindowRecord;
 struct ThemeRecord;
 struct WindowNotification;
+struct DrawStreamContext;
 
 // Messages of the map window (severity 4 unless noted).
 enum MapWindowMessage : unsigned {
@@ -193,6 +194,14 @@ struct MapWindowRecord {
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
   std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited
   MapLabelEdits *labelEdits;      // the labels placed at the last drawing; owned, or null
+  // A draw stream asked of the next drawing (draw_stream.h): set by Set Map ... Draw
+  // Stream, cleared when the stream closes; the open stream lives only inside one drawing.
+  std::uint16_t drawStreamRequested;
+  std::int16_t drawStreamCoordMode;
+  std::uint32_t drawStreamValue;
+  std::uint8_t drawStreamByte;
+  char drawStreamPath[4096];
+  DrawStreamContext *drawStream;
 };
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);

@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "object_operations.h"
 #include "clause_parsers.h"
+#include "draw_stream.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "label_settings.h"
 #include "expression.h"
 #include "map_window.h"
+#include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "object_record.h"
@@ -28,6 +32,7 @@
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
+#include "vfile.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -338,6 +343,11 @@ struct SetMapValues {
   int redraw = -1;                          // -1 not given, 0 off, 1 on
   ClipPlan clip;
   int moveNodes = -2;                       // -2 not given, -1 Default, else 0 or 1
+  // Draw Stream "path" [Value n] [Byte n]: the next drawing writes a draw stream.
+  bool drawStream = false;
+  std::string streamPath;
+  std::uint32_t streamValue = 0;
+  std::uint8_t streamByte = 0;
 
   SetMapValues() = default;
   SetMapValues(const SetMapValues &) = delete;
@@ -525,6 +535,69 @@ int PostZoomOutOfRange(double zoom) {
   std::snprintf(text, sizeof text, "%g", zoom);
   PostError(4, kMsgMapZoomOutOfRange, text, nullptr);
   return 0;
+}
+
+bool IsIdentifierWord(const char *word) {
+  const Token *t = CurrentToken();
+  return t && t->tag == kTokenIdentifier && StringsEqualNoCase(TokenBuffer(), word) != 0;
+}
+
+// A whole number of a Draw Stream clause within 0..limit; the clause's word names it in
+// the message.
+int ParseStreamNumber(const char *word, double limit, const MapWindowRecord *map, double *out) {
+  if (!ParseDoubleClause(out)) return 0;
+  if (map && !(*out >= 0 && *out <= limit && std::floor(*out) == *out)) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", *out);
+    PostError(4, kMsgClauseValueRange, word, text);
+    return 0;
+  }
+  return 1;
+}
+
+// The file of a draw stream: a file (not a folder) whose folder exists and may be
+// written.
+int CheckStreamPath(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (path.empty() || path.size() >= kStreamPathSize || path.back() == '/' ||
+      StatFile(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || CheckFileAccess(folder.c_str(), 2) != 0 ||
+      (StatFile(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    PostError(4, kMsgStreamFileOpen, path.c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+// The items after "Draw": Stream "path" [Value n] [Byte n].
+int ParseDrawStream(const MapWindowRecord *map, SetMapValues *v) {
+  if (!IsIdentifierWord("stream")) {
+    ReportSyntaxError(kKwValue);
+    return 0;
+  }
+  NextToken();
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 0)) return 0;
+  v->streamPath = text ? text : "";
+  ffree2(&text);
+  for (;;) {
+    double number = 0;
+    if (IsKeyword(kKwValue)) {
+      NextToken();
+      if (!ParseStreamNumber("Value", 4294967295.0, map, &number)) return 0;
+      v->streamValue = static_cast<std::uint32_t>(number);
+    } else if (IsIdentifierWord("byte")) {
+      NextToken();
+      if (!ParseStreamNumber("Byte", 255.0, map, &number)) return 0;
+      v->streamByte = static_cast<std::uint8_t>(number);
+    } else {
+      break;
+    }
+  }
+  if (map && !CheckStreamPath(v->streamPath)) return 0;
+  v->drawStream = true;
+  return 1;
 }
 
 int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v) {
@@ -731,6 +804,9 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         }
         v->moveNodes = value;
       }
+    } else if (IsIdentifierWord("draw")) {
+      NextToken();
+      if (!ParseDrawStream(map, v)) return 0;
     } else if (IsKeyword(kKwContainer)) {
       NextToken();
       if (!ExpectKeyword(kKwZoom)) return 0;
@@ -887,6 +963,11 @@ int RunSetMapStatement(int) {
   if (!map->redrawOff && (map->redrawPending || (wasOff && !map->redrawOff))) {
     map->redrawPending = 0;
     RedrawMapWindow(w);
+  }
+  // A draw stream is written at once by a drawing of its own: the window's picture stays.
+  if (values.drawStream && GetMapRecord(w) == map) {
+    RequestDrawStream(map, values.streamPath.c_str(), kStreamCoordLongLat, values.streamValue, values.streamByte);
+    if (!PaintMapWindow(w)) ok = 0;
   }
   // Layers made editable or selectable, clipping and the rest change what the menus offer.
   if (GetMapRecord(w) == map) UpdateMapWindowMenus(map, w);

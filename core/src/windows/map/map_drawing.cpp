@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display_transform.h"
+#include "draw_stream.h"
 #include "label_placement.h"
 #include "map_clipping.h"
 #include "map_tools.h"
@@ -384,6 +385,60 @@ void ForgetLayersPicture(MapWindowRecord *map) {
   map->pictureWidth = map->pictureHeight = 0;
 }
 
+// The objects of one layer that the window's view shows, handed to the draw stream in
+// place of drawing them; 0 when the stream failed.
+int StreamLayerObjects(MapWindowRecord *map, LayerRecord *layer, const IntRect *device) {
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, device, &search);
+  // A seamless layer's objects are those of the members in view, each read through its
+  // own table and system.
+  if (IsSeamlessLayer(layer)) {
+    for (const std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, bounded ? &search : nullptr))
+      if (!StreamLayerObjects(map, member.get(), device)) return 0;
+    return 1;
+  }
+  if (!DrawStreamBeginLayerObjects(map, layer)) return 0;
+  RowCursor cursor;
+  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
+                : RowCursorOpen(&cursor, layer->table)))
+    return 1;   // rows that cannot be read are passed over, as the drawing passes them
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return 0;
+  }
+  int ok = 1;
+  while (ok && RowCursorNext(&cursor, 1, o)) ok = DrawStreamAddObject(map, o);
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return ok;
+}
+
+// The drawing of a window whose draw stream is requested: the accepted layers, bottom
+// first, go to the stream and nothing is drawn. A failing step ends the drawing and the
+// stream is closed without a file. 1 when the whole stream was written.
+int WriteMapDrawStream(MapWindowRecord *map) {
+  if (!DrawStreamOpen(map)) return 0;
+  const IntRect device{0, 0, map->clientWidth, map->clientHeight};
+  int ok = 1;
+  for (int i = GetMapLayerCount(map) - 1; ok && i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!DrawStreamAcceptsLayer(map, layer)) continue;
+    if (!DrawStreamBeginLayer(map, layer)) {
+      ok = 0;
+      break;
+    }
+    // A layer not shown at the map's zoom is written without its objects.
+    if (!(layer->flags & kLayerNotDrawn) && IsLayerDisplayed(map, layer))
+      ok = StreamLayerObjects(map, layer, &device);
+    if (ok) ok = DrawStreamEndLayer(map);
+  }
+  return DrawStreamClose(map, ok != 0) && ok;
+}
+
 }  // namespace
 
 void FreeMapLayersPicture(MapWindowRecord *map) {
@@ -436,6 +491,7 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
 int PaintMapWindow(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;
+  if (IsDrawStreamRequested(map)) return WriteMapDrawStream(map);
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
   FwObject target = GetOffscreenTarget(window);
   if (!target) return 0;
