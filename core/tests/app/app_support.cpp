@@ -83,4 +83,22 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
   return r;
 }
 
+std::string MessageTexts(const std::string &err) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    std::string line = err.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    at = end == std::string::npos ? err.size() : end + 1;
+    if (line.rfind("The statement: ", 0) == 0) continue;
+    std::size_t open = line.find("(standard input:");
+    if (open != std::string::npos) {
+      std::size_t close = line.find(") ", open);
+      if (close != std::string::npos) line.erase(open, close + 2 - open);
+    }
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace apptest

@@ -29,4 +29,9 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
                          const std::string &env = "", const std::string &folder = "",
                          const std::string &outputPath = "");
 
+// The messages of a batch run without where they came from: the "(standard input:N) "
+// before each message and the "The statement: ..." lines after it are left out, for tests
+// about what a message says rather than where.
+std::string MessageTexts(const std::string &err);
+
 }  // namespace apptest

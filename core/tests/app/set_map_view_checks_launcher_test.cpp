@@ -41,7 +41,7 @@ TEST(SetMapViewChecks, CentresAndScalesNoMapCanShowAreRefused) {
   for (const ViewCase &c : kCases) {
     SCOPED_TRACE(c.statement);
     const auto r = RunLauncher("", "Open Table \"" + table + "\" As s\nMap From s\n" + c.statement + "\n", "", folder);
-    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(apptest::MessageTexts(r.err), c.error);
     EXPECT_EQ(r.status, c.error[0] ? 1 : 0);
   }
   // In a projected system in force, the centre is checked in it.
@@ -51,7 +51,7 @@ TEST(SetMapViewChecks, CentresAndScalesNoMapCanShowAreRefused) {
                              "Set Map Center (500000, 4000000)\n"
                              "Set Map Center (5e12, 4000000)\n",
                              "", folder);
-  EXPECT_EQ(r.err, "Error: The center (5e+12, 4e+06) lies outside the bounds of its coordinate system.\n");
+  EXPECT_EQ(apptest::MessageTexts(r.err), "Error: The center (5e+12, 4e+06) lies outside the bounds of its coordinate system.\n");
 }
 
 }  // namespace set_map_view_checks_launcher_test

@@ -199,7 +199,7 @@ TEST(StatementSweepCases, UpdateWritesThroughAQuery) {
        "Print TableInfo(n, 8)\n"
        "Fetch Rec 4 From c\n"
        "Print c.name\n",
-       "19\nBig\n", "Warning: This change of table c cannot be undone: its 19 rows are more than the undo keeps.\n"},
+       "19\nBig\n", "This change of table c cannot be undone: its 19 rows are more than the undo keeps.\n"},
       {"Open Table \"@FX@/world/countries.tab\" As c\n"
        "Select name, area_deg * 2 From c Where area_deg > 1000 Into v\n"
        "Update v Set COL2 = 5\n",

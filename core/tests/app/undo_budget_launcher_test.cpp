@@ -48,7 +48,7 @@ TEST(UndoBudget, ChangesLargerThanTheUndoKeepsSaySoAndSmallOnesAreUndone) {
     const std::string table = cvtest::CopyFixtureTable("us/states", folder);
     const auto r = RunLauncher("", "Open Table \"" + table + "\" As s\n" + c.statements + "Rollback Table s\n", "", folder);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(apptest::MessageTexts(r.err), c.err);
     EXPECT_EQ(r.status, c.err.find("Error") == std::string::npos ? 0 : 1);
   }
 }

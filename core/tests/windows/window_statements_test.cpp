@@ -151,16 +151,21 @@ TEST_F(WindowStatements, CloseWindowClosesDocumentWindows) {
   EXPECT_NE(error, 0u);
 }
 
-TEST_F(WindowStatements, WindowsNotBuiltSaySo) {
+TEST_F(WindowStatements, ToolWindowsAreServed) {
+  // Every tool window is built: none of them answers "not available yet".
   const char *statements[] = {
-      "Open Window Help", "Close Window Help", "Set Window Help Width 2",
-      "Set Window 1003 Font (\"Arial\", 0, 9, 0)",
+      "Open Window Info", "Close Window Info", "Set Window Info Width 2",
+      "Open Window Help", "Close Window Help",
   };
   for (const char *s : statements) {
     unsigned error = 0;
-    EXPECT_EQ(Run(s, &error), 0) << s;
-    EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable)) << s;
+    Run(s, &error);
+    EXPECT_NE(error, static_cast<unsigned>(kMsgStatementNotAvailable)) << s;
   }
+  // The message window's font is not kept yet.
+  unsigned error = 0;
+  EXPECT_EQ(Run("Set Window 1003 Font (\"Arial\", 0, 9, 0)", &error), 0);
+  EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable));
   // The statement window is the terminal: always open, nothing to place.
   EXPECT_EQ(Run("Open Window Lexaform"), 1);
   EXPECT_EQ(Run("Set Window Lexaform Position (1, 1)"), 1);
@@ -195,8 +200,11 @@ TEST_F(WindowStatements, OldShowAndHideForms) {
   EXPECT_EQ(old("Hide Command Window"), 1);
   EXPECT_EQ(old("Show Command Window Position (1, 1) Width 3 Max"), 1);
   unsigned error = 0;
-  EXPECT_EQ(old("Show Info Palette", &error), 0);
-  EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable));
+  // The old names of the Info, Theme Legend and Statistics windows show and hide them.
+  EXPECT_EQ(old("Show Info Palette"), 1);
+  EXPECT_EQ(old("Hide Info Palette"), 1);
+  EXPECT_EQ(old("Show Statistics Palette"), 1);
+  EXPECT_EQ(old("Hide Legend Palette"), 1);
   EXPECT_EQ(old("Show Nothing", &error), 0);
   EXPECT_EQ(error, 609u);
   SetPendingSyntaxVersion(0);

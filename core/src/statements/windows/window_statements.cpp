@@ -599,9 +599,14 @@ int RunShowHideStatement(int show) {
     case kKwInfo: case kKwLegend: case kKwStatistics: {
       NextToken();
       if (!palette()) break;
-      std::string what = std::string(show ? "Show " : "Hide ") + KeywordText(id) + " Palette";
-      PostNotAvailable(what.c_str());
-      return 0;
+      if (IsCompileMode()) return 1;
+      // The old names of the Info, Theme Legend and Statistics windows.
+      FwObject w = id == kKwInfo ? CreateInfoWindow(nullptr)
+                   : id == kKwLegend ? CreateThemeLegendWindow()
+                                     : CreateStatisticsWindow();
+      if (!w) return 0;
+      ShowToolWindow(w, show);
+      return 1;
     }
     case kKwCommand: {
       NextToken();
