@@ -91,7 +91,8 @@ std::vector<std::string> Leftovers(const std::string &folder) {
   std::vector<std::string> out;
   for (const auto &e : fs::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
-    if (name.find("~cv") != std::string::npos || name.find("-journal") != std::string::npos ||
+    if (name.find("~cv") != std::string::npos || name.find("~MAP") != std::string::npos ||
+        name.find("-journal") != std::string::npos ||
         name.find("-new") != std::string::npos || name.find(".part") != std::string::npos)
       out.push_back(name);
   }
@@ -184,6 +185,55 @@ TEST(KilledTableWrites, ASaveKilledOnTheWayLeavesTheRowsAsTheyWereOrAsSavedAndNo
     EXPECT_TRUE(seen.lastId == kRows - 1 || seen.lastId == kRows - 1 + 1000000) << seen.lastId;
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     if (seen.lastId != kRows - 1) RunWhole(folder, back);
+  }
+}
+
+}  // namespace killed_table_writes_test
+}  // namespace
+
+namespace {
+namespace killed_table_writes_test {
+
+// An export killed on the way leaves no file beside its output that the next export to
+// the folder does not remove, and the output is absent or whole.
+TEST(KilledTableWrites, AnExportKilledOnTheWayLeavesNothingAfterTheNextExport) {
+  const std::string folder = cvtest::FreshFolder("killed_export");
+  MakePoints(folder);
+  struct Case {
+    const char *what, *file, *type;
+  } cases[] = {
+      {"DXF", "out.dxf", "Type \"DXF\""},
+      {"dBASE", "out.dbf", "Type \"DBF\""},
+      {"interchange", "out.mif", ""},
+      {"CSV", "out.csv", "Type \"CSV\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder + "/" + c.file;
+    const std::string run =
+        "Open Table \"" + folder + "/pts.tab\" As pts\nExport pts Into \"" + target + "\" " + c.type + " Overwrite\n";
+    const double whole = RunWhole(folder, run);
+    ASSERT_TRUE(fs::exists(target));
+    const auto size = fs::file_size(target);
+    fs::remove(target);
+    for (double at : {0.35, 0.7}) {
+      RunKilledAfter(folder, run, at * whole);
+      EXPECT_FALSE(fs::exists(target + ".part")) << "a killed run leaves no part of its output beside it";
+      if (fs::exists(target)) {
+        EXPECT_EQ(fs::file_size(target), size) << "an output that is there is whole";
+      }
+    }
+    // What a killed run left beside the output goes with the next export.
+    RunWhole(folder, run);
+    EXPECT_EQ(fs::file_size(target), size);
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+  }
+  // A part of a drawing that an older run left is not left beside the output.
+  {
+    std::ofstream(folder + "/out.dxf.part") << "";
+    RunWhole(folder, "Open Table \"" + folder + "/pts.tab\" As pts\nExport pts Into \"" + folder +
+                         "/out.dxf\" Type \"DXF\" Overwrite\n");
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   }
 }
 

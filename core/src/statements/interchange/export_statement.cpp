@@ -375,13 +375,15 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   const std::size_t slash = folder.find_last_of('/');
   folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
   if (folder.empty()) folder = "/";
-  char work[kMaxPath];
-  if (!MakeTempFileName(work, folder.c_str())) {
+  // The work folder has a hidden name of our own: a run killed while it wrote leaves it
+  // to the next writer in the folder, which removes it.
+  char osFolder[kMaxPath * 4], work[kMaxPath];
+  if (!PathToOs(folder.c_str(), osFolder, sizeof osFolder)) {
     PostError(4, 923, path, nullptr);
     return 0;
   }
-  RemoveFile(work);
-  if (!CreateDirectoryTree(work)) {
+  RemoveStaleFilesBeside(osFolder);
+  if (!PathFromOs(HiddenNameBeside(osFolder, ".export").c_str(), work, sizeof work) || !CreateDirectoryTree(work)) {
     PostError(4, 923, work, nullptr);
     return 0;
   }
