@@ -49,6 +49,8 @@ enum VFileMessage : unsigned {
   kMsgCopyFailed = 1240,
   // Our own: a file that cannot be made for want of space (the name).
   kMsgDiskFull = 40113,
+  // Our own: what could not be written to a file for want of space (the name).
+  kMsgDiskFullWrite = 40114,
 };
 
 // Entry flag bits.
@@ -117,7 +119,10 @@ int VFileModeFromOpenFlags(int flags);
 int VFileRelease(int index);
 // Posts what a failed write of a file tells the user: 370 for a full disk, a file grown
 // past its limit or a folder that is not there, else 371 with the error number.
+// Tells why a write to the file failed: a full disk (or quota) as such, naming the file.
 void PostWriteError(const char *path, int err);
+// Whether a full disk is among the errors posted.
+int HasDiskFullError();
 int VFileClose(int handle);
 int VFileCloseOs(int handle);
 int VFileCloseOsIfOpen(int handle);
