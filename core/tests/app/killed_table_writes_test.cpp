@@ -239,3 +239,28 @@ TEST(KilledTableWrites, AnExportKilledOnTheWayLeavesNothingAfterTheNextExport) {
 
 }  // namespace killed_table_writes_test
 }  // namespace
+
+namespace {
+namespace killed_table_writes_test {
+
+// Opening the target while another process copies to it takes nothing of that copy: only
+// what a process that no longer runs left is taken back.
+TEST(KilledTableWrites, AnOpenDuringAnotherProcesssCopyLeavesThatCopyAlone) {
+  const std::string folder = cvtest::FreshFolder("copy_while_open");
+  MakePoints(folder);
+  const std::string copy = "Open Table \"" + folder + "/pts.tab\" As pts\nCommit Table pts As \"" + folder + "/out.tab\"\n";
+  const double whole = RunWhole(folder, copy);
+  for (const char *ext : {"tab", "dat", "map", "id"}) fs::remove(folder + "/out." + ext);
+  const pid_t pid = StartLauncher(folder, copy);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::duration<double>(whole * 0.4));
+  EXPECT_EQ(OpenAndCount(folder + "/out.tab").rows, -1) << "no table there yet";
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy went on";
+  EXPECT_EQ(OpenAndCount(folder + "/out.tab").rows, kRows);
+  EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+}
+
+}  // namespace killed_table_writes_test
+}  // namespace

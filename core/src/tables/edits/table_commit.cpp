@@ -188,6 +188,19 @@ int RestoreFromMarker(const std::string &marker) {
   return ok;
 }
 
+// Whether another process holds the file open (its open files carry locks).
+bool HeldByAnotherProcess(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // The files beside the .TAB whose names are the table's own followed by an extension and
 // "-journal", "-journal-new" or "-new": what a save killed before its marker existed, or
 // after it took effect, leaves. Only called when no marker is there.
@@ -216,7 +229,14 @@ void RemoveStaleCopies(const std::string &tab) {
       stale.push_back(folder + "/" + name);
   }
   ::closedir(d);
-  for (const std::string &p : stale) std::remove(p.c_str());
+  for (const std::string &p : stale) {
+    // A file another process holds open (it may be saving the table right now) keeps
+    // what it made beside it.
+    const std::size_t dash = p.rfind('-', p.size() - 4);
+    std::string original = p.substr(0, p.find("-journal") != std::string::npos ? p.find("-journal") : dash);
+    if (HeldByAnotherProcess(original)) continue;
+    std::remove(p.c_str());
+  }
 }
 
 // Re-reads what the storage holds of its files (row count, object header).

@@ -7,19 +7,24 @@
 // objects travel with them, moved into the new coordinate system), saved part by part so
 // that memory does not grow with the rows.
 //
-// The copy is built under a name of its own beside the target ("<name>.~cvcopy.tab" and
-// its data and object files), which no user opens, and takes the target's name only once
-// it is whole. Then a list of the moves is written ("<name>.~cvswap"), the files that were
-// at the target are put aside ("<name>.~cvold.<ext>"), the copy's data and object files
-// are moved in, and moving its definition in last is the moment the copy exists. A
-// process killed on the way leaves its names behind: the next copy to the same target or
-// the next open of it takes them back (a target put aside returns; a copy not yet moved
-// in goes), so the target is never a part of a table. A failed copy leaves the target as
-// it was.
+// The copy is built under a name of its own beside the target, which carries the number
+// of the process making it ("<name>.~cv<process>.new.tab" and its data and object files)
+// and which no user opens, and takes the target's name only once it is whole. Then a list
+// of the moves is written ("<name>.~cv<process>.swap"), the files that were at the target
+// are put aside ("<name>.~cv<process>.old.<ext>"), the copy's data and object files are
+// moved in, and moving its definition in last is the moment the copy exists. A process
+// killed on the way leaves its names behind: the next copy to the same target or the next
+// open of it takes them back once that process no longer runs (a target put aside
+// returns; a copy not yet moved in goes), so the target is never a part of a table. A
+// failed copy leaves the target as it was.
 #include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,14 +107,22 @@ bool HasTabExtension(const std::string &path) {
 
 // The target's path without its ".tab" extension.
 std::string StemOf(const std::string &tab) { return tab.substr(0, tab.size() - 4); }
+// The mark of the names a process makes beside the target.
+std::string Mark(long maker) { return ".~cv" + std::to_string(maker); }
+long Self() { return static_cast<long>(::getpid()); }
 // The definition the copy is built under (the extension's letter case kept, so that its
 // other files take the case the target's will have).
-std::string WorkTab(const std::string &tab) { return StemOf(tab) + ".~cvcopy" + tab.substr(tab.size() - 4); }
-// Where a file of the target waits while the copy is moved in.
-std::string ParkedName(const std::string &file) {
-  return WithExtension(file, "") + ".~cvold" + ExtensionOf(file);
+std::string WorkTab(const std::string &tab, long maker) {
+  return StemOf(tab) + Mark(maker) + ".new" + tab.substr(tab.size() - 4);
 }
-std::string SwapList(const std::string &tab) { return StemOf(tab) + ".~cvswap"; }
+// Where a file of the target waits while the copy is moved in.
+std::string ParkedName(const std::string &file, long maker) {
+  return WithExtension(file, "") + Mark(maker) + ".old" + ExtensionOf(file);
+}
+std::string SwapList(const std::string &tab, long maker) { return StemOf(tab) + Mark(maker) + ".swap"; }
+
+// Whether a process of that number runs (one of another user counts as running).
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 std::string OsName(const std::string &path) {
   char os[kMaxPath * 4];
@@ -142,6 +155,23 @@ std::vector<std::string> FilesNamed(const std::string &stem, const std::string &
   return out;
 }
 
+// The processes that left names beside the target ("<name>.~cv<process>.").
+std::vector<long> MakersBeside(const std::string &tab) {
+  std::vector<long> makers;
+  const std::string stem = StemOf(tab);
+  const std::size_t slash = stem.rfind('/');
+  const std::string lead = (slash == std::string::npos ? stem : stem.substr(slash + 1)) + ".~cv";
+  for (const std::string &f : FilesNamed(stem, ".~cv")) {
+    const std::size_t at = f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1;
+    const char *digits = f.c_str() + at + lead.size();
+    char *end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (pid > 0 && end && *end == '.' && std::find(makers.begin(), makers.end(), pid) == makers.end())
+      makers.push_back(pid);
+  }
+  return makers;
+}
+
 // The moves that give the copy the target's name: each file of the target put aside, then
 // each file of the copy moved in, the definition last.
 struct Swap {
@@ -154,7 +184,7 @@ std::string TargetNameOf(const std::string &tab, const std::string &made) {
 }
 
 bool WriteSwapList(const std::string &tab, const Swap &swap) {
-  const std::string list = SwapList(tab), temp = list + "-new";
+  const std::string list = SwapList(tab, Self()), temp = list + "-new";
   std::FILE *f = std::fopen(OsName(temp).c_str(), "wb");
   if (!f) {
     PostWriteError(temp.c_str(), errno);
@@ -180,8 +210,8 @@ bool WriteSwapList(const std::string &tab, const Swap &swap) {
 }
 
 // Reads the list a copy wrote before its moves; only files of the target's own stem count.
-bool ReadSwapList(const std::string &tab, Swap *swap) {
-  std::FILE *f = std::fopen(OsName(SwapList(tab)).c_str(), "rb");
+bool ReadSwapList(const std::string &tab, long maker, Swap *swap) {
+  std::FILE *f = std::fopen(OsName(SwapList(tab, maker)).c_str(), "rb");
   if (!f) return false;
   char line[kMaxPath * 2];
   const std::string stem = StemOf(tab);
@@ -190,7 +220,7 @@ bool ReadSwapList(const std::string &tab, Swap *swap) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.size() < 5) continue;
     const std::string path = text.substr(4);
-    if (WithExtension(path, "") != stem && WithExtension(path, "") != stem + ".~cvcopy") continue;
+    if (WithExtension(path, "") != stem && WithExtension(path, "") != stem + Mark(maker) + ".new") continue;
     if (text.compare(0, 4, "old ") == 0) swap->olds.push_back(path);
     else if (text.compare(0, 4, "new ") == 0) swap->news.push_back(path);
   }
@@ -200,16 +230,16 @@ bool ReadSwapList(const std::string &tab, Swap *swap) {
 
 // Puts the target back as it was before the moves began: the copy's files moved in go,
 // the files put aside return. 1 when all went back.
-int UndoSwap(const std::string &tab, const Swap &swap) {
+int UndoSwap(const std::string &tab, long maker, const Swap &swap) {
   int ok = 1;
   for (const std::string &n : swap.news) {
     const std::string placed = TargetNameOf(tab, n);
-    if (!TableFileExists(n) && TableFileExists(placed) && !TableFileExists(ParkedName(placed)) &&
+    if (!TableFileExists(n) && TableFileExists(placed) && !TableFileExists(ParkedName(placed, maker)) &&
         std::find(swap.olds.begin(), swap.olds.end(), placed) == swap.olds.end())
       ok = RemoveFile(placed.c_str()) == 0 && ok;
   }
   for (const std::string &o : swap.olds)
-    if (TableFileExists(ParkedName(o))) ok = RenameFile(ParkedName(o).c_str(), o.c_str()) == 0 && ok;
+    if (TableFileExists(ParkedName(o, maker))) ok = RenameFile(ParkedName(o, maker).c_str(), o.c_str()) == 0 && ok;
   return ok;
 }
 
@@ -218,7 +248,7 @@ int DoSwap(const std::string &tab, const Swap &swap) {
   if (!WriteSwapList(tab, swap)) return 0;
   int ok = 1;
   for (const std::string &o : swap.olds)
-    if (ok && RenameFile(o.c_str(), ParkedName(o).c_str()) != 0) ok = 0;
+    if (ok && RenameFile(o.c_str(), ParkedName(o, Self()).c_str()) != 0) ok = 0;
   // The definition comes last: until it is in place no table is at the target.
   std::vector<std::string> order = swap.news;
   std::stable_partition(order.begin(), order.end(),
@@ -228,13 +258,13 @@ int DoSwap(const std::string &tab, const Swap &swap) {
   if (!ok) {
     const int err = errno;
     // What could not go back stays listed for the next open to take back.
-    if (!UndoSwap(tab, swap)) return 0;
+    if (!UndoSwap(tab, Self(), swap)) return 0;
     PostWriteError(tab.c_str(), err);
   } else {
-    for (const std::string &o : swap.olds) RemoveFile(ParkedName(o).c_str());
+    for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, Self()).c_str());
   }
   for (const std::string &n : swap.news) RemoveFile(n.c_str());
-  RemoveFile(SwapList(tab).c_str());
+  RemoveFile(SwapList(tab, Self()).c_str());
   return ok;
 }
 
@@ -279,23 +309,29 @@ int RecoverTableCopy(const char *tabPath) {
   if (!tabPath || !HasTabExtension(tabPath)) return 1;
   const std::string tab = tabPath;
   int ok = 1;
-  Swap swap;
-  if (ReadSwapList(tab, &swap)) {
-    bool committed = false;
-    for (const std::string &n : swap.news)
-      if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
-          TableFileExists(TargetNameOf(tab, n)))
-        committed = true;
-    if (committed) {
-      for (const std::string &o : swap.olds) RemoveFile(ParkedName(o).c_str());
-    } else {
-      ok = UndoSwap(tab, swap);
+  for (long maker : MakersBeside(tab)) {
+    // A copy still being made by a process that runs is that process's own.
+    if (maker != Self() && ProcessRuns(maker)) continue;
+    Swap swap;
+    int back = 1;
+    if (ReadSwapList(tab, maker, &swap)) {
+      bool committed = false;
+      for (const std::string &n : swap.news)
+        if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
+            TableFileExists(TargetNameOf(tab, n)))
+          committed = true;
+      if (committed) {
+        for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, maker).c_str());
+      } else {
+        back = UndoSwap(tab, maker, swap);
+      }
+      if (back) RemoveFile(SwapList(tab, maker).c_str());
     }
-    if (ok) RemoveFile(SwapList(tab).c_str());
+    RemoveFile((SwapList(tab, maker) + "-new").c_str());
+    // A copy that never reached its moves: its files go.
+    for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
+    ok = ok && back;
   }
-  RemoveFile((SwapList(tab) + "-new").c_str());
-  // A copy that never reached its moves: its files go.
-  for (const std::string &f : FilesNamed(StemOf(tab), ".~cvcopy.")) RemoveFile(f.c_str());
   return ok;
 }
 
@@ -463,7 +499,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
     return 0;
   }
-  const std::string work = WorkTab(tab);
+  const std::string work = WorkTab(tab, Self());
   s->tabFile = NewVFileHandle(work.c_str(), kKindTable);
   if (!s->tabFile) {
     FreeTableStorage(s);
