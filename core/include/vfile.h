@@ -20,7 +20,7 @@ namespace cv {
 constexpr int kVFileFirstHandle = 1000;
 constexpr int kVFileTableStep = 100;
 constexpr int kVFileBlockSize = 512;
-constexpr int kVFileCacheBlocks = 400;
+constexpr int kVFileCacheBlocks = 4096;
 constexpr int kMaxFilesDefault = 507;
 constexpr int kMaxFilesMinimum = 10;
 // Paths are as long as the system lets them be: a path buffer holds PATH_MAX bytes,

@@ -1,5 +1,9 @@
-// The block cache of binary file access: 400 blocks of 512 bytes shared by every file,
-// least recently used replaced first, written back when dirty. An index of node numbers
+// The block cache of binary file access: 4096 blocks of 512 bytes (2 MB) shared by every
+// file, least recently used replaced first, written back when dirty: a dirty victim with
+// the dirty blocks that follow it in its file, in one write, and a flush in runs of
+// blocks that follow each other. A table being written changes its index and row-position
+// blocks again and again; they stay here until they are the least recent, rather than
+// reach the disk with every victim. An index of node numbers
 // sorted by (file handle, block number) finds a block; a ring orders the nodes by use.
 //
 // Invariant: the bytes of a block's slot past its used size are zero, so that a block
@@ -198,26 +202,51 @@ void Drop(int n) {
   LinkLeastRecent(n);
 }
 
-bool WriteBack(int n) {
-  CacheNode &node = g_cache->nodes[n];
-  VFileEntry *e = VFileEntryQuiet(node.file);
-  if (!e || e->descriptor < 0) return false;
-  if (node.used &&
-      !WriteAllAt(e->descriptor, Slot(n), node.used,
-                  static_cast<std::int64_t>(node.block) * kVFileBlockSize)) {
-    NoteWriteError(e, errno);
-    return false;
+// Writes back the dirty blocks of the index from position i on that follow each other in
+// the same file (each but the last full, so that their bytes follow each other too), in
+// one write. Answers the index position after the run; *ok false when the write failed
+// (the failure is noted on the file and the run's blocks are not tried again).
+std::size_t WriteBackRun(std::size_t i, bool *ok) {
+  static unsigned char run[kVFileCacheBlocks * kVFileBlockSize];
+  const int first = g_cache->index[i];
+  const CacheNode &head = g_cache->nodes[first];
+  std::size_t end = i;
+  std::size_t bytes = 0;
+  while (end < static_cast<std::size_t>(kVFileCacheBlocks)) {
+    const CacheNode &cn = g_cache->nodes[g_cache->index[end]];
+    if (cn.file != head.file || !cn.dirty ||
+        cn.block != head.block + static_cast<std::int32_t>(end - i))
+      break;
+    std::memcpy(run + bytes, Slot(g_cache->index[end]), cn.used);
+    bytes += cn.used;
+    ++end;
+    if (cn.used < kVFileBlockSize) break;
   }
-  node.dirty = 0;
-  return true;
+  *ok = true;
+  VFileEntry *e = VFileEntryQuiet(head.file);
+  if (!e || e->descriptor < 0) {
+    *ok = false;
+  } else if (bytes &&
+             !WriteAllAt(e->descriptor, run, bytes, static_cast<std::int64_t>(head.block) * kVFileBlockSize)) {
+    NoteWriteError(e, errno);
+    *ok = false;
+  }
+  for (std::size_t k = i; k < end; ++k) g_cache->nodes[g_cache->index[k]].dirty = 0;
+  return end;
 }
 
-// The least recently used node given the key (file, block), empty. A victim block that
-// cannot be written back gives its place all the same: the failure is noted on its file,
-// whose close then fails, so the cache never stays stuck behind it.
+// The least recently used node given the key (file, block), empty. A dirty victim is
+// written back with the dirty blocks that follow it in its file, in one write; the
+// file's other blocks stay (those a writer keeps changing, such as a header or an index
+// node, reach the disk once rather than with every victim). A victim block that cannot be
+// written back gives its place all the same: the failure is noted on its file, whose
+// close then fails, so the cache never stays stuck behind it.
 int TakeNode(int file, std::int32_t block) {
   int n = g_cache->leastRecent;
-  if (g_cache->nodes[n].dirty) VFileFlushBlocks(g_cache->nodes[n].file);
+  if (g_cache->nodes[n].dirty) {
+    bool ok = true;
+    WriteBackRun(static_cast<std::size_t>(IndexPosition(n)), &ok);
+  }
   Rekey(n, file, block);
   CacheNode &node = g_cache->nodes[n];
   node.used = 0;
@@ -422,16 +451,24 @@ bool VFileCacheActive() { return g_cache != nullptr; }
 int VFileFlushBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = 0;
-  for (int i = 0; i < kVFileCacheBlocks; ++i) {
-    int n = g_cache->index[i];
-    CacheNode &node = g_cache->nodes[n];
-    if (node.file == 0 || !node.dirty) continue;
-    if (handle != -1 && node.file != handle) continue;
-    if (!WriteBack(n)) {
-      // Noted on its file (told when the file closes); it is not tried again.
-      node.dirty = 0;
-      rc = -1;
+  // The index is in (file, block) order: the dirty blocks of a file that follow each
+  // other go in one write, so a file written in small steps reaches the disk in runs.
+  std::size_t i = 0;
+  if (handle != -1) {
+    int found = 0;
+    i = static_cast<std::size_t>(IndexPlace(handle, 0, &found) - g_cache->index);
+  }
+  while (i < static_cast<std::size_t>(kVFileCacheBlocks)) {
+    const CacheNode &node = g_cache->nodes[g_cache->index[i]];
+    if (handle != -1 && node.file > handle) break;
+    if (node.file == 0 || !node.dirty || (handle != -1 && node.file != handle)) {
+      ++i;
+      continue;
     }
+    bool ok = true;
+    i = WriteBackRun(i, &ok);
+    // A failure is noted on its file (told when the file closes); it is not tried again.
+    if (!ok) rc = -1;
   }
   return rc;
 }
@@ -483,12 +520,14 @@ void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
 }
 
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
-  if (!g_cache) return;
-  for (int n = 0; n < kVFileCacheBlocks; ++n) {
-    CacheNode &node = g_cache->nodes[n];
-    if (node.file == handle && handle != 0 && node.block >= fromBlock &&
-        node.block < toBlock)
-      node.used = kVFileBlockSize;
+  if (!g_cache || handle == 0) return;
+  // The held blocks of the range, in index order.
+  int found = 0;
+  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, fromBlock, &found) - g_cache->index);
+  for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
+    CacheNode &node = g_cache->nodes[g_cache->index[i]];
+    if (node.file != handle || node.block >= toBlock) break;
+    if (node.block >= fromBlock) node.used = kVFileBlockSize;
   }
 }
 
@@ -555,7 +594,9 @@ int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
         CacheMarkFull(handle, oldEndBlock, block);
       }
     }
-    bool whole = off == 0 && chunk == kVFileBlockSize;
+    // A block that starts at or past the end holds nothing yet: nothing to read for it.
+    const bool whole = (off == 0 && chunk == kVFileBlockSize) ||
+                       static_cast<std::int64_t>(block) * kVFileBlockSize >= e->length;
     int node = GetBlock(handle, block, !whole, e->descriptor);
     if (node < 0) {
       if (!WriteAllAt(e->descriptor, in + done, static_cast<std::size_t>(chunk), pos)) {
