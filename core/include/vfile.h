@@ -21,6 +21,7 @@ constexpr int kVFileFirstHandle = 1000;
 constexpr int kVFileTableStep = 100;
 constexpr int kVFileBlockSize = 512;
 constexpr int kVFileCacheBlocks = 4096;
+constexpr int kVFileMaxCacheBlocks = 65000;  // 32 MB
 constexpr int kMaxFilesDefault = 507;
 constexpr int kMaxFilesMinimum = 10;
 // Paths are as long as the system lets them be: a path buffer holds PATH_MAX bytes,
@@ -133,6 +134,9 @@ void VFileShutdown();
 
 // Block cache.
 int VFileCacheInit();
+// Gives the cache room for that many blocks (0: the default; at most
+// kVFileMaxCacheBlocks): what it holds is written back first. The number before.
+int SetVFileCacheBlocks(int blocks);
 bool VFileCacheActive();
 int VFileFlushBlocks(int handle);  // -1 for every file
 int VFileDropBlocks(int handle);

@@ -539,6 +539,36 @@ TEST_F(VFileTest, SmallWritesReachTheDiskInFewLargeOnes) {
   EXPECT_LT(writes, 64) << "records of " << kRecord << " bytes written one by one";
 }
 
+// The cache given more room (as for a table being copied) and its room given back: what
+// it held changed reaches the file first, and the file reads and writes as before.
+TEST_F(VFileTest, ACacheGivenOtherRoomKeepsEveryWrite) {
+  const std::string path = dir_ + "/resized.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  std::string model;
+  auto write = [&](int blocks, char c) {
+    for (int b = 0; b < blocks; ++b) {
+      const std::string bytes(100, static_cast<char>(c + b % 7));
+      ASSERT_EQ(VFileWrite(h, bytes.data(), 100), 100);
+      model += bytes;
+    }
+  };
+  write(50, 'a');
+  const int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
+  EXPECT_EQ(before, kVFileCacheBlocks);
+  EXPECT_EQ(ReadFile(path), model) << "written back before the cache changed";
+  write(2000, 'k');
+  EXPECT_EQ(SetVFileCacheBlocks(before), kVFileMaxCacheBlocks);
+  write(30, 'q');
+  VFileSeek(h, 0, 0);
+  std::string back(model.size(), '\0');
+  ASSERT_EQ(VFileRead(h, back.data(), static_cast<int>(back.size())), static_cast<int>(back.size()));
+  EXPECT_EQ(back, model);
+  ASSERT_EQ(VFileClose(h), 0);
+  ASSERT_EQ(VFileCloseOs(h), 0);
+  EXPECT_EQ(ReadFile(path), model);
+}
+
 TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {
   std::string path = dir_ + "/gap.dat";
   int h = NewVFileHandle(path.c_str(), 17);

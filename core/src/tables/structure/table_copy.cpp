@@ -500,6 +500,13 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     return 0;
   }
   const std::string work = WorkTab(tab, Self());
+  // The copy's object and row-position files are written all over while its rows come
+  // in: the file cache holds them whole for the time of the copy, so that each of their
+  // blocks reaches the disk once, in long runs, instead of with every block pushed out.
+  struct LargeCache {
+    int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
+    ~LargeCache() { SetVFileCacheBlocks(before); }
+  } largeCache;
   s->tabFile = NewVFileHandle(work.c_str(), kKindTable);
   if (!s->tabFile) {
     FreeTableStorage(s);
