@@ -34,4 +34,10 @@ int MakeFileBeside(const char *target, std::string *temp);
 int CommitFileBeside(const std::string &temp, const char *target);
 void DiscardFileBeside(const std::string &temp);
 
+// The hidden names of our own in a folder (system paths): ".~cv<process>-<n><what>". What
+// a process that no longer runs left under such names (it was killed while it wrote) is
+// removed, folders with their content, by the next writer in the folder.
+std::string HiddenNameBeside(const std::string &osFolder, const char *what);
+void RemoveStaleFilesBeside(const char *osFolder);
+
 }  // namespace cv

@@ -74,6 +74,11 @@ int CreateTableCopy(TableRecord *table, const char *path, int kind, const Source
 // to create), 0 when the user cancelled (the copy then fails with 1285). Without an asker
 // the converted columns are kept.
 using ColumnTypesAsker = int (*)(std::vector<FieldEditEntry> *list, const std::vector<int> &editable);
+// Takes back what a copy to the .tab path left when its process was killed: files of the
+// target put aside return unless the copy had taken their place, and files of a copy that
+// never got there go. Called before the table is opened or copied to. 1 when nothing is
+// left to take back.
+int RecoverTableCopy(const char *tabPath);
 void SetColumnTypesAsker(ColumnTypesAsker asker);
 
 // Gives the base table a new column structure: `fields` in their new order (name, type,

@@ -20,7 +20,8 @@ namespace cv {
 constexpr int kVFileFirstHandle = 1000;
 constexpr int kVFileTableStep = 100;
 constexpr int kVFileBlockSize = 512;
-constexpr int kVFileCacheBlocks = 400;
+constexpr int kVFileCacheBlocks = 4096;
+constexpr int kVFileMaxCacheBlocks = 65000;  // 32 MB
 constexpr int kMaxFilesDefault = 507;
 constexpr int kMaxFilesMinimum = 10;
 // Paths are as long as the system lets them be: a path buffer holds PATH_MAX bytes,
@@ -49,6 +50,8 @@ enum VFileMessage : unsigned {
   kMsgCopyFailed = 1240,
   // Our own: a file that cannot be made for want of space (the name).
   kMsgDiskFull = 40113,
+  // Our own: what could not be written to a file for want of space (the name).
+  kMsgDiskFullWrite = 40114,
 };
 
 // Entry flag bits.
@@ -117,7 +120,10 @@ int VFileModeFromOpenFlags(int flags);
 int VFileRelease(int index);
 // Posts what a failed write of a file tells the user: 370 for a full disk, a file grown
 // past its limit or a folder that is not there, else 371 with the error number.
+// Tells why a write to the file failed: a full disk (or quota) as such, naming the file.
 void PostWriteError(const char *path, int err);
+// Whether a full disk is among the errors posted.
+int HasDiskFullError();
 int VFileClose(int handle);
 int VFileCloseOs(int handle);
 int VFileCloseOsIfOpen(int handle);
@@ -128,6 +134,9 @@ void VFileShutdown();
 
 // Block cache.
 int VFileCacheInit();
+// Gives the cache room for that many blocks (0: the default; at most
+// kVFileMaxCacheBlocks): what it holds is written back first. The number before.
+int SetVFileCacheBlocks(int blocks);
 bool VFileCacheActive();
 int VFileFlushBlocks(int handle);  // -1 for every file
 int VFileDropBlocks(int handle);

@@ -4,7 +4,9 @@
 // removed: the finished bytes are copied into it.
 #include "file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,7 +111,41 @@ bool CopyInto(const std::string &from, const std::string &to) {
   return ok;
 }
 
+// The process a hidden name of ours was made by (".~cv<pid>-..."), 0 for another name.
+long MakerOf(const char *name) {
+  if (std::strncmp(name, ".~cv", 4) != 0) return 0;
+  char *end = nullptr;
+  const long pid = std::strtol(name + 4, &end, 10);
+  return pid > 0 && end && *end == '-' ? pid : 0;
+}
+
+// Whether a process of that number runs (one of another user counts as running).
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+void RemoveStaleFilesBeside(const char *osFolder) {
+  DIR *d = ::opendir(osFolder && *osFolder ? osFolder : ".");
+  if (!d) return;
+  std::vector<std::string> stale;
+  const long self = static_cast<long>(::getpid());
+  while (const dirent *e = ::readdir(d)) {
+    const long pid = MakerOf(e->d_name);
+    if (pid > 0 && pid != self && !ProcessRuns(pid)) stale.push_back(e->d_name);
+  }
+  ::closedir(d);
+  const std::string folder = osFolder && *osFolder ? osFolder : ".";
+  for (const std::string &name : stale) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder + (folder == "/" ? "" : "/") + name, ignored);
+  }
+}
+
+std::string HiddenNameBeside(const std::string &osFolder, const char *what) {
+  g_counter = g_counter >= 999999 ? 1 : g_counter + 1;
+  return osFolder + (osFolder == "/" ? "" : "/") + ".~cv" + std::to_string(static_cast<long>(::getpid())) + "-" +
+         std::to_string(g_counter) + what;
+}
 
 bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   const std::string os = OsPath(path);
@@ -149,12 +186,11 @@ int MakeFileBeside(const char *target, std::string *temp) {
     folder = OsPath(GetTempFolder());
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   }
+  // What a run killed while it wrote here left goes first.
+  RemoveStaleFilesBeside(folder.c_str());
   // A hidden name of our own: never one a user or another program works with.
   for (int tries = 0; tries < 1000; ++tries) {
-    g_counter = g_counter >= 999999 ? 1 : g_counter + 1;
-    std::string name = folder + (folder == "/" ? "" : "/") + ".~cv" +
-                       std::to_string(static_cast<long>(::getpid())) + "-" +
-                       std::to_string(g_counter) + ".new";
+    std::string name = HiddenNameBeside(folder, ".new");
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

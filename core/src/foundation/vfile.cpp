@@ -540,7 +540,9 @@ int VFileCloseOs(int handle) {
 
 void PostWriteError(const char *path, int err) {
   if (err == 0) err = EIO;
-  if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == ENOENT || err == ENOTDIR) {
+  if (err == ENOSPC || err == EDQUOT) {
+    PostError(4, kMsgDiskFullWrite, path, nullptr);
+  } else if (err == ENOENT || err == ENOTDIR) {
     PostError(4, kMsgFileNotFound, path, nullptr);
   } else {
     char number[16];
@@ -548,6 +550,8 @@ void PostWriteError(const char *path, int err) {
     PostError(4, kMsgFileOsError, number, path);
   }
 }
+
+int HasDiskFullError() { return HasError(kMsgDiskFullWrite) || HasError(kMsgDiskFull); }
 
 int VFileCloseOsIfOpen(int handle) {
   if (VFileIndex(handle) < 0) return -1;

@@ -1,5 +1,9 @@
-// The block cache of binary file access: 400 blocks of 512 bytes shared by every file,
-// least recently used replaced first, written back when dirty. An index of node numbers
+// The block cache of binary file access: 4096 blocks of 512 bytes (2 MB) shared by every
+// file, least recently used replaced first, written back when dirty: a dirty victim with
+// the dirty blocks that follow it in its file, in one write, and a flush in runs of
+// blocks that follow each other. A table being written changes its index and row-position
+// blocks again and again; they stay here until they are the least recent, rather than
+// reach the disk with every victim. An index of node numbers
 // sorted by (file handle, block number) finds a block; a ring orders the nodes by use.
 //
 // Invariant: the bytes of a block's slot past its used size are zero, so that a block
@@ -30,7 +34,6 @@ namespace cv {
 namespace {
 
 constexpr std::uint16_t kNil = 0xFFFF;
-constexpr int kSpare = kVFileCacheBlocks;  // the search-key node
 // Reads of at least this many bytes bypass the blocks (see above).
 constexpr int kDirectReadBytes = 4 * kVFileBlockSize;
 // Writes of at least this many bytes go straight to the file (DirectWrite).
@@ -50,14 +53,19 @@ struct CacheNode {
 };
 
 struct BlockCache {
-  CacheNode nodes[kVFileCacheBlocks + 1];
-  std::uint16_t index[kVFileCacheBlocks];
+  CacheNode *nodes;        // g_blocks + 1, the last the search-key node
+  std::uint16_t *index;    // g_blocks
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
-  unsigned char data[kVFileCacheBlocks][kVFileBlockSize];
+  unsigned char (*data)[kVFileBlockSize];  // g_blocks
 };
 
 BlockCache *g_cache = nullptr;
+// The blocks the cache holds (kVFileCacheBlocks, or what SetVFileCacheBlocks asked).
+int g_blocks = kVFileCacheBlocks;
+int g_spare = kVFileCacheBlocks;  // the search-key node
+// The most blocks a write-back run gathers (256 KB).
+constexpr int kRunBlocks = 512;
 
 // Per handle (index handle - first handle): the block after the last one a small read
 // missed, and how many blocks the next sequential miss reads. Cleared with the blocks.
@@ -130,37 +138,33 @@ void Touch(int n) {
 int IndexPosition(int n) {
   const CacheNode &node = g_cache->nodes[n];
   int found = 0;
-  void *pos = BinarySearch(&node, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
+  void *pos = BinarySearch(&node, g_cache->index, g_blocks, sizeof(std::uint16_t),
                            CompareKey, &found);
   int at = static_cast<int>(static_cast<std::uint16_t *>(pos) - g_cache->index);
   // Equal keys (the dropped nodes share one) sit together: look both ways from the hit.
-  for (int i = at; i < kVFileCacheBlocks && CompareKey(&node, &g_cache->index[i]) == 0; ++i)
+  for (int i = at; i < g_blocks && CompareKey(&node, &g_cache->index[i]) == 0; ++i)
     if (g_cache->index[i] == n) return i;
   for (int i = at - 1; i >= 0 && CompareKey(&node, &g_cache->index[i]) == 0; --i)
     if (g_cache->index[i] == n) return i;
-  for (int i = 0; i < kVFileCacheBlocks; ++i)
+  for (int i = 0; i < g_blocks; ++i)
     if (g_cache->index[i] == n) return i;
   return -1;
 }
 
-// Gives node n a new key and moves it to the place that key has in the index;
-// dropped nodes (file 0) go to the front.
+// Gives node n a new key and moves it to the place that key has in the index. A free
+// node's key is file 0 and its own number, so that every key is found by one search.
 void Rekey(int n, int file, std::int32_t block) {
   std::uint16_t *idx = g_cache->index;
   int at = IndexPosition(n);
-  int to = 0;
-  if (file != 0) {
-    // Searched with the spare node while n still holds its old key, so the index
-    // stays sorted for the search.
-    CacheNode &key = g_cache->nodes[kSpare];
-    key.file = file;
-    key.block = block;
-    int found = 0;
-    void *pos = BinarySearch(&key, idx, kVFileCacheBlocks, sizeof(std::uint16_t),
-                             CompareKey, &found);
-    to = static_cast<int>(static_cast<std::uint16_t *>(pos) - idx);
-    if (to > at) --to;  // counted with n still in its old place
-  }
+  // Searched with the spare node while n still holds its old key, so the index stays
+  // sorted for the search.
+  CacheNode &key = g_cache->nodes[g_spare];
+  key.file = file;
+  key.block = block;
+  int found = 0;
+  void *pos = BinarySearch(&key, idx, g_blocks, sizeof(std::uint16_t), CompareKey, &found);
+  int to = static_cast<int>(static_cast<std::uint16_t *>(pos) - idx);
+  if (to > at) --to;  // counted with n still in its old place
   CacheNode &node = g_cache->nodes[n];
   node.file = file;
   node.block = block;
@@ -174,11 +178,11 @@ void Rekey(int n, int file, std::int32_t block) {
 
 // The place of (file, block) in the sorted index: where it stands, or where it would.
 std::uint16_t *IndexPlace(int file, std::int32_t block, int *found) {
-  CacheNode &key = g_cache->nodes[kSpare];
+  CacheNode &key = g_cache->nodes[g_spare];
   key.file = file;
   key.block = block;
   *found = 0;
-  return static_cast<std::uint16_t *>(BinarySearch(&key, g_cache->index, kVFileCacheBlocks,
+  return static_cast<std::uint16_t *>(BinarySearch(&key, g_cache->index, g_blocks,
                                                    sizeof(std::uint16_t), CompareKey, found));
 }
 
@@ -191,33 +195,58 @@ int Find(int file, std::int32_t block) {
 void Drop(int n) {
   CacheNode &node = g_cache->nodes[n];
   std::memset(Slot(n), 0, kVFileBlockSize);
-  Rekey(n, 0, 0);
+  Rekey(n, 0, n);
   node.used = 0;
   node.dirty = 0;
   Unlink(n);
   LinkLeastRecent(n);
 }
 
-bool WriteBack(int n) {
-  CacheNode &node = g_cache->nodes[n];
-  VFileEntry *e = VFileEntryQuiet(node.file);
-  if (!e || e->descriptor < 0) return false;
-  if (node.used &&
-      !WriteAllAt(e->descriptor, Slot(n), node.used,
-                  static_cast<std::int64_t>(node.block) * kVFileBlockSize)) {
-    NoteWriteError(e, errno);
-    return false;
+// Writes back the dirty blocks of the index from position i on that follow each other in
+// the same file (each but the last full, so that their bytes follow each other too), in
+// one write. Answers the index position after the run; *ok false when the write failed
+// (the failure is noted on the file and the run's blocks are not tried again).
+std::size_t WriteBackRun(std::size_t i, bool *ok) {
+  static unsigned char run[kRunBlocks * kVFileBlockSize];
+  const int first = g_cache->index[i];
+  const CacheNode &head = g_cache->nodes[first];
+  std::size_t end = i;
+  std::size_t bytes = 0;
+  while (end < static_cast<std::size_t>(g_blocks)) {
+    const CacheNode &cn = g_cache->nodes[g_cache->index[end]];
+    if (cn.file != head.file || !cn.dirty ||
+        cn.block != head.block + static_cast<std::int32_t>(end - i))
+      break;
+    std::memcpy(run + bytes, Slot(g_cache->index[end]), cn.used);
+    bytes += cn.used;
+    ++end;
+    if (cn.used < kVFileBlockSize || end - i >= static_cast<std::size_t>(kRunBlocks)) break;
   }
-  node.dirty = 0;
-  return true;
+  *ok = true;
+  VFileEntry *e = VFileEntryQuiet(head.file);
+  if (!e || e->descriptor < 0) {
+    *ok = false;
+  } else if (bytes &&
+             !WriteAllAt(e->descriptor, run, bytes, static_cast<std::int64_t>(head.block) * kVFileBlockSize)) {
+    NoteWriteError(e, errno);
+    *ok = false;
+  }
+  for (std::size_t k = i; k < end; ++k) g_cache->nodes[g_cache->index[k]].dirty = 0;
+  return end;
 }
 
-// The least recently used node given the key (file, block), empty. A victim block that
-// cannot be written back gives its place all the same: the failure is noted on its file,
-// whose close then fails, so the cache never stays stuck behind it.
+// The least recently used node given the key (file, block), empty. A dirty victim is
+// written back with the dirty blocks that follow it in its file, in one write; the
+// file's other blocks stay (those a writer keeps changing, such as a header or an index
+// node, reach the disk once rather than with every victim). A victim block that cannot be
+// written back gives its place all the same: the failure is noted on its file, whose
+// close then fails, so the cache never stays stuck behind it.
 int TakeNode(int file, std::int32_t block) {
   int n = g_cache->leastRecent;
-  if (g_cache->nodes[n].dirty) VFileFlushBlocks(g_cache->nodes[n].file);
+  if (g_cache->nodes[n].dirty) {
+    bool ok = true;
+    WriteBackRun(static_cast<std::size_t>(IndexPosition(n)), &ok);
+  }
   Rekey(n, file, block);
   CacheNode &node = g_cache->nodes[n];
   node.used = 0;
@@ -328,7 +357,7 @@ int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
   std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
   // The held blocks in order; the bytes between the file's end and a held block's
   // start are zeros, as in the file once that block is written back.
-  for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
+  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
     const int node = g_cache->index[i];
     const CacheNode &cn = g_cache->nodes[node];
     if (cn.file != handle || cn.block > last) break;
@@ -368,7 +397,7 @@ int DirectWrite(VFileEntry *e, int handle, const void *buffer, int n) {
   }
   int found = 0;
   std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
-  for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
+  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
     const int node = g_cache->index[i];
     CacheNode &cn = g_cache->nodes[node];
     if (cn.file != handle || cn.block > last) break;
@@ -393,18 +422,29 @@ int VFileCacheInit() {
   if (g_cache) return 1;
   BlockCache *cache = nullptr;
   if (!falloc2(sizeof(BlockCache), &cache, nullptr)) return 0;
+  const std::uint32_t n = static_cast<std::uint32_t>(g_blocks);
+  if (!falloc2(sizeof(CacheNode) * (n + 1), &cache->nodes, nullptr) ||
+      !falloc2(sizeof(std::uint16_t) * n, &cache->index, nullptr) ||
+      !falloc2(static_cast<std::uint32_t>(kVFileBlockSize) * n, &cache->data, nullptr)) {
+    ffree2(&cache->nodes);
+    ffree2(&cache->index);
+    ffree2(&cache->data);
+    ffree2(&cache);
+    return 0;
+  }
   g_cache = cache;
-  for (int i = 0; i <= kVFileCacheBlocks; ++i) {
+  g_spare = g_blocks;
+  for (int i = 0; i <= g_blocks; ++i) {
     CacheNode &node = g_cache->nodes[i];
-    node.block = 0;
+    node.block = i;
     node.file = 0;
     node.used = 0;
-    node.slot = static_cast<std::uint16_t>(i < kVFileCacheBlocks ? i : 0);
+    node.slot = static_cast<std::uint16_t>(i < g_blocks ? i : 0);
     node.dirty = 0;
     node.prev = node.next = kNil;
   }
   g_cache->mostRecent = g_cache->leastRecent = kNil;
-  for (int i = 0; i < kVFileCacheBlocks; ++i) {
+  for (int i = 0; i < g_blocks; ++i) {
     g_cache->index[i] = static_cast<std::uint16_t>(i);
     LinkLeastRecent(i);
   }
@@ -412,9 +452,35 @@ int VFileCacheInit() {
 }
 
 void CacheFree() {
-  if (g_cache) ffree2(&g_cache);
+  if (g_cache) {
+    ffree2(&g_cache->nodes);
+    ffree2(&g_cache->index);
+    ffree2(&g_cache->data);
+    ffree2(&g_cache);
+  }
   g_cache = nullptr;
   std::vector<ReadStream>().swap(g_streams);
+}
+
+int SetVFileCacheBlocks(int blocks) {
+  const int old = g_blocks;
+  if (blocks <= 0) blocks = kVFileCacheBlocks;
+  if (blocks > kVFileMaxCacheBlocks) blocks = kVFileMaxCacheBlocks;
+  if (blocks == g_blocks) return old;
+  if (!g_cache) {
+    g_blocks = blocks;
+    return old;
+  }
+  // What the cache holds is written back (a failure stays noted on its file) and let go;
+  // the files read their blocks again into the cache of the new size.
+  VFileFlushBlocks(-1);
+  CacheFree();
+  g_blocks = blocks;
+  if (!VFileCacheInit()) {
+    g_blocks = old;
+    VFileCacheInit();
+  }
+  return old;
 }
 
 bool VFileCacheActive() { return g_cache != nullptr; }
@@ -422,16 +488,24 @@ bool VFileCacheActive() { return g_cache != nullptr; }
 int VFileFlushBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = 0;
-  for (int i = 0; i < kVFileCacheBlocks; ++i) {
-    int n = g_cache->index[i];
-    CacheNode &node = g_cache->nodes[n];
-    if (node.file == 0 || !node.dirty) continue;
-    if (handle != -1 && node.file != handle) continue;
-    if (!WriteBack(n)) {
-      // Noted on its file (told when the file closes); it is not tried again.
-      node.dirty = 0;
-      rc = -1;
+  // The index is in (file, block) order: the dirty blocks of a file that follow each
+  // other go in one write, so a file written in small steps reaches the disk in runs.
+  std::size_t i = 0;
+  if (handle != -1) {
+    int found = 0;
+    i = static_cast<std::size_t>(IndexPlace(handle, 0, &found) - g_cache->index);
+  }
+  while (i < static_cast<std::size_t>(g_blocks)) {
+    const CacheNode &node = g_cache->nodes[g_cache->index[i]];
+    if (handle != -1 && node.file > handle) break;
+    if (node.file == 0 || !node.dirty || (handle != -1 && node.file != handle)) {
+      ++i;
+      continue;
     }
+    bool ok = true;
+    i = WriteBackRun(i, &ok);
+    // A failure is noted on its file (told when the file closes); it is not tried again.
+    if (!ok) rc = -1;
   }
   return rc;
 }
@@ -446,23 +520,33 @@ int VFileDropBlocks(int handle) {
 void CacheForget(int handle) {
   ForgetStream(handle);
   if (!g_cache || handle <= 0) return;
-  for (int n = 0; n < kVFileCacheBlocks; ++n)
+  for (int n = 0; n < g_blocks; ++n)
     if (g_cache->nodes[n].file == handle) Drop(n);
 }
 
 int VFileCachedBlocks(int handle) {
   if (!g_cache) return 0;
   int count = 0;
-  for (int n = 0; n < kVFileCacheBlocks; ++n)
+  for (int n = 0; n < g_blocks; ++n)
     if (g_cache->nodes[n].file == handle && handle != 0) ++count;
   return count;
 }
 
 void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
-  if (!g_cache) return;
-  for (int n = 0; n < kVFileCacheBlocks; ++n) {
+  if (!g_cache || handle == 0) return;
+  // Only the held blocks from the one holding the old or the new end on change (the
+  // lower of the two): found through the index, in order.
+  const std::int32_t first = (oldLength < newLength ? oldLength : newLength) / kVFileBlockSize;
+  std::vector<int> nodes;
+  int found = 0;
+  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
+  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
+    const int n = g_cache->index[i];
+    if (g_cache->nodes[n].file != handle) break;
+    nodes.push_back(n);
+  }
+  for (int n : nodes) {
     CacheNode &node = g_cache->nodes[n];
-    if (node.file != handle || handle == 0) continue;
     std::int64_t start = static_cast<std::int64_t>(node.block) * kVFileBlockSize;
     if (start >= newLength) {
       Drop(n);
@@ -479,16 +563,17 @@ void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
       node.dirty = 1;
     }
   }
-  (void)oldLength;
 }
 
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
-  if (!g_cache) return;
-  for (int n = 0; n < kVFileCacheBlocks; ++n) {
-    CacheNode &node = g_cache->nodes[n];
-    if (node.file == handle && handle != 0 && node.block >= fromBlock &&
-        node.block < toBlock)
-      node.used = kVFileBlockSize;
+  if (!g_cache || handle == 0) return;
+  // The held blocks of the range, in index order.
+  int found = 0;
+  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, fromBlock, &found) - g_cache->index);
+  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
+    CacheNode &node = g_cache->nodes[g_cache->index[i]];
+    if (node.file != handle || node.block >= toBlock) break;
+    if (node.block >= fromBlock) node.used = kVFileBlockSize;
   }
 }
 
@@ -555,7 +640,9 @@ int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
         CacheMarkFull(handle, oldEndBlock, block);
       }
     }
-    bool whole = off == 0 && chunk == kVFileBlockSize;
+    // A block that starts at or past the end holds nothing yet: nothing to read for it.
+    const bool whole = (off == 0 && chunk == kVFileBlockSize) ||
+                       static_cast<std::int64_t>(block) * kVFileBlockSize >= e->length;
     int node = GetBlock(handle, block, !whole, e->descriptor);
     if (node < 0) {
       if (!WriteAllAt(e->descriptor, in + done, static_cast<std::size_t>(chunk), pos)) {

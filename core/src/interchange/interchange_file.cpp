@@ -532,7 +532,8 @@ int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
   // neither a partial file nor one of the pair without the other.
   const FileContent files[2] = {{path, h.data(), h.size()}, {DataPath(path), d.data(), d.size()}};
   if (!ReplaceFiles(files, 2)) {
-    PostError(4, 923, path, nullptr);
+    // A full disk was told as such, naming the file.
+    if (!HasDiskFullError()) PostError(4, 923, path, nullptr);
     return 0;
   }
   return 1;

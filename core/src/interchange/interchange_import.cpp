@@ -455,10 +455,10 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
   // What came in stays, also when a damaged file broke off part way; files the disk
-  // would not take (370) are no table at all.
+  // would not take are no table at all.
   int saved = newtable::EndFill(&mainFill);
   if (split && !newtable::EndFill(&lookupFill)) saved = 0;
-  const bool unwritten = !saved || HasError(kMsgFileNotFound);
+  const bool unwritten = !saved || HasDiskFullError() || HasError(kMsgFileNotFound);
   const int rowsOk = job.rowsOk;
   FreeInterchangeFile(&f);
   EndImportLog(&log, taken);

@@ -18,6 +18,8 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "numbers.h"
+#include "paths.h"
+#include "vfile.h"
 #include "system_services.h"
 
 namespace cv {
@@ -286,8 +288,11 @@ void FreeDbfSource(DbfSource *source) {
   if (source->uses > 0) {
     source->uses = 1;
     if (!CloseDbfSource(source) && source->dbf) {
-      // The last chance to write has failed: the error is posted, the memory goes.
-      PostDbfError(nullptr);
+      // The last chance to write has failed: the error is posted, naming the file, and
+      // the memory goes.
+      char path[kMaxPath] = "";
+      if (VFileGetPath(source->dbf->file, path) < 0) path[0] = 0;
+      PostDbfError(path);
       DiscardDbfFile(source->dbf);
     }
     source->dbf = nullptr;

@@ -28,6 +28,7 @@
 #include "table_hooks.h"
 #include "table_indexes.h"
 #include "table_source.h"
+#include "table_structure.h"
 #include "table_versions.h"
 #include "token.h"
 #include "vfile.h"
@@ -413,8 +414,8 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
     return 1;
   }
 
-  // A save that a crash left unfinished is taken back before the files are read.
-  if (!RecoverTableJournal(path)) {
+  // A save or a copy that a crash left unfinished is taken back before the files are read.
+  if (!RecoverTableCopy(path) || !RecoverTableJournal(path)) {
     PostError(4, kMsgJournalRestoreFailed, name, nullptr);
     return 0;
   }

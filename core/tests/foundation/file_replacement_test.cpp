@@ -1,7 +1,7 @@
 // Files written whole or not at all, and the virtual files' write errors: a replacement
 // keeps the target's permissions and links, writes into a device without replacing it,
 // and on a full disk leaves the target and the folder as they were; a virtual file whose
-// blocks cannot reach the disk fails its close with 370 instead of leaving zeros.
+// blocks cannot reach the disk fails its close saying the disk is full instead of leaving zeros.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -57,7 +57,7 @@ TEST(FileReplacement, ADeviceIsWrittenIntoAndStays) {
   if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) GTEST_SKIP() << "no /dev/full";
   cv::ClearErrors();
   EXPECT_EQ(cv::ReplaceFile("/dev/full", "bytes", 5), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgFileNotFound)) << "the disk is full";
+  EXPECT_TRUE(cv::HasError(cv::kMsgDiskFullWrite)) << "the disk is full";
   struct stat after;
   ASSERT_EQ(::stat("/dev/full", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == device.st_rdev);
@@ -84,7 +84,7 @@ TEST(FileReplacement, AFullDiskLeavesThePairAsItWas) {
       EXPECT_EQ(cvtest::ReadWhole(a), big);
       EXPECT_EQ(cvtest::ReadWhole(b), big);
     } else {
-      EXPECT_TRUE(cv::HasError(cv::kMsgFileNotFound));
+      EXPECT_TRUE(cv::HasError(cv::kMsgDiskFullWrite));
       EXPECT_EQ(cvtest::ReadWhole(a), "old header");
       EXPECT_FALSE(fs::exists(b));
     }
@@ -107,7 +107,7 @@ TEST(VFileWriteErrors, ACloseThatCannotWriteFails) {
     cv::VFileWrite(h, bytes.data() + at, 1024);  // may fail now or only at the close
   cv::ClearErrors();
   EXPECT_EQ(cv::VFileClose(h), -1);
-  EXPECT_TRUE(cv::HasError(cv::kMsgFileNotFound));
+  EXPECT_TRUE(cv::HasError(cv::kMsgDiskFullWrite));
   // The handle is whole again: written with room, it closes as any file does.
   disk.Empty();
   cv::ClearErrors();

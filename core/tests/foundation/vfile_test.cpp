@@ -394,8 +394,8 @@ TEST_F(VFileTest, WholeBlockTrafficMatchesAPlainModel) {
   };
   const Case cases[] = {
       {"inside the cache", 8, 400, 1},
-      {"about the cache size", 390, 1500, 2},
-      {"three times the cache size", 1200, 2500, 3},
+      {"about the cache size", kVFileCacheBlocks - 10, kVFileCacheBlocks * 4, 2},
+      {"three times the cache size", kVFileCacheBlocks * 3, kVFileCacheBlocks * 6, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,6 +494,79 @@ TEST_F(VFileTest, DirectReadsStillSeeChangedBlocksOfTheCache) {
   ClearErrors();
   EXPECT_EQ(VFileClose(stuck), -1);  // its block never reached the file: the close says so
   EXPECT_TRUE(HasError(kMsgFileOsError));
+}
+
+// The write system calls this process made so far.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+// A file written in small records, with a header and a few index blocks changed again
+// after every record (as a table's data and object files are written), reaches the disk
+// in a few large writes, and holds exactly what was written.
+TEST_F(VFileTest, SmallWritesReachTheDiskInFewLargeOnes) {
+  if (WriteCalls() < 0) GTEST_SKIP() << "no write counts here";
+  const std::string path = dir_ + "/records.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  constexpr int kRecord = 21, kRecords = 40000;  // 840,000 bytes: far more than 400 blocks
+  std::string model(static_cast<std::size_t>(kRecord) * kRecords + 3 * kVFileBlockSize, '\0');
+  const long before = WriteCalls();
+  for (int r = 0; r < kRecords; ++r) {
+    char record[kRecord];
+    std::memset(record, 'a' + r % 26, sizeof record);
+    const int at = 3 * kVFileBlockSize + r * kRecord;
+    VFileSeek(h, at, 0);
+    ASSERT_EQ(VFileWrite(h, record, kRecord), kRecord);
+    std::memcpy(&model[static_cast<std::size_t>(at)], record, kRecord);
+    // The header and an index block change with every record.
+    const int count = r + 1;
+    for (int block : {0, 1 + r % 2}) {
+      VFileSeek(h, block * kVFileBlockSize + 8, 0);
+      ASSERT_EQ(VFileWrite(h, &count, sizeof count), 4);
+      std::memcpy(&model[static_cast<std::size_t>(block * kVFileBlockSize + 8)], &count, sizeof count);
+    }
+  }
+  ASSERT_EQ(VFileClose(h), 0);
+  ASSERT_EQ(VFileCloseOs(h), 0);
+  const long writes = WriteCalls() - before;
+  EXPECT_EQ(ReadFile(path), model);
+  EXPECT_LT(writes, 64) << "records of " << kRecord << " bytes written one by one";
+}
+
+// The cache given more room (as for a table being copied) and its room given back: what
+// it held changed reaches the file first, and the file reads and writes as before.
+TEST_F(VFileTest, ACacheGivenOtherRoomKeepsEveryWrite) {
+  const std::string path = dir_ + "/resized.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  std::string model;
+  auto write = [&](int blocks, char c) {
+    for (int b = 0; b < blocks; ++b) {
+      const std::string bytes(100, static_cast<char>(c + b % 7));
+      ASSERT_EQ(VFileWrite(h, bytes.data(), 100), 100);
+      model += bytes;
+    }
+  };
+  write(50, 'a');
+  const int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
+  EXPECT_EQ(before, kVFileCacheBlocks);
+  EXPECT_EQ(ReadFile(path), model) << "written back before the cache changed";
+  write(2000, 'k');
+  EXPECT_EQ(SetVFileCacheBlocks(before), kVFileMaxCacheBlocks);
+  write(30, 'q');
+  VFileSeek(h, 0, 0);
+  std::string back(model.size(), '\0');
+  ASSERT_EQ(VFileRead(h, back.data(), static_cast<int>(back.size())), static_cast<int>(back.size()));
+  EXPECT_EQ(back, model);
+  ASSERT_EQ(VFileClose(h), 0);
+  ASSERT_EQ(VFileCloseOs(h), 0);
+  EXPECT_EQ(ReadFile(path), model);
 }
 
 TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "interchange_support.h"
 #include "full_disk.h"
+#include "vfile.h"
 #include "test_support.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
         const int ok = ictest::RunText("Export c Into \"" + target + "\" " + c.clause + " Overwrite");
         const bool told = cv::GetLastErrorCode() != 0;
         // The cause is the full disk, never edits of a table the user did not change.
-        const bool toldFull = cv::HasError(370) && !cv::HasError(893) && !cv::HasError(433);
+        const bool toldFull = cv::HasDiskFullError() && !cv::HasError(893) && !cv::HasError(433);
         disk.Empty();
         if (ok) {
           EXPECT_EQ(ictest::ReadWhole(target), whole);

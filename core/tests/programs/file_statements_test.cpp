@@ -18,6 +18,7 @@
 #include "programs.h"
 #include "statement_files.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 namespace file_statements_test {
@@ -390,7 +391,9 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
       disk.Fill(pages * 4096);
       cv::ClearErrors();
       EXPECT_EQ(cv::RunStatementQuiet(("Save File \"" + source + "\" As \"" + target + "\"" + c.clause).c_str(), 0), 0);
-      EXPECT_TRUE(cv::HasError(370)) << Errors();
+      // Appending needs a file to append to; anything else meets the full disk.
+      if (!c.old && *c.clause) EXPECT_TRUE(cv::HasError(cv::kMsgFileNotFound)) << Errors();
+      else EXPECT_TRUE(cv::HasDiskFullError()) << Errors();
       disk.Empty();
       std::vector<std::string> names;
       for (const auto &e : std::filesystem::directory_iterator(disk.path())) names.push_back(e.path().filename().string());

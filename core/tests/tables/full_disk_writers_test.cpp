@@ -16,6 +16,7 @@
 #include "full_disk.h"
 #include "table_copy_parts.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -35,6 +36,29 @@ std::vector<std::string> Names(const std::map<std::string, std::string> &files) 
   std::vector<std::string> names;
   for (const auto &f : files) names.push_back(f.first + " (" + std::to_string(f.second.size()) + ")");
   return names;
+}
+
+// Every error the statement posted, in order.
+std::vector<std::string> ErrorTexts() {
+  std::vector<std::string> texts;
+  char buffer[2048];
+  for (int restart = 1; cv::FetchErrorText(restart, buffer, sizeof buffer); restart = 0) texts.push_back(buffer);
+  return texts;
+}
+
+// A full disk is told as such, naming the file or table, and nothing the user reads
+// says something else happened (a file not there, a file that cannot be opened, a
+// message with its name left out).
+void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string &dir) {
+  bool named = false;
+  for (const std::string &t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(t.find("File not found"), std::string::npos);
+    EXPECT_EQ(t.find("cannot be opened, created or examined"), std::string::npos);
+    EXPECT_EQ(t.find("  "), std::string::npos) << "a name left out";
+    if (t.find("disk is full") != std::string::npos && t.find(dir) != std::string::npos) named = true;
+  }
+  EXPECT_TRUE(named) << "the full disk is told, naming the file";
 }
 
 // Whether each of the countries opens from the folder and reads whole.
@@ -98,13 +122,15 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       const int ok = cvtest::RunText(statement);
       cv::SetTableCopyPartRows(0);
       const bool told = cv::GetLastErrorCode() != 0;
-      const bool toldFull = cv::HasError(370) != 0;  // the cause, not only what failed
+      const bool toldFull = cv::HasDiskFullError() != 0;  // the cause, not only what failed
+      const std::vector<std::string> texts = ErrorTexts();
       cvtest::CloseEverything();
       disk.Empty();
       if (!ok) {
         ++failures;
         EXPECT_TRUE(told) << "a failure says why";
         EXPECT_TRUE(toldFull) << cvtest::FirstErrorText();
+        ExpectToldDiskFull(texts, dir);
         EXPECT_EQ(Names(Files(dir)), Names(before)) << "a failed statement leaves the files as they were";
         EXPECT_TRUE(Files(dir) == before) << "a failed statement leaves the bytes as they were";
       }

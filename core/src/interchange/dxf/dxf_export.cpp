@@ -203,14 +203,18 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
       strcpyn(name, t->columns[k].name, 32);
       x.columnNames.push_back(name);
     }
+  // The drawing is put together beside the output ("<output>.part") only once every
+  // section is written, and renamed over the output at once: a run killed before that
+  // leaves nothing beside the output. A part that such a run left goes now.
   const std::string part = std::string(output) + ".part";
-  std::FILE *out = std::fopen(part.c_str(), "wb");
+  std::remove(part.c_str());
+  std::FILE *headFile = std::tmpfile();
   std::FILE *blocksFile = std::tmpfile();
   std::FILE *entitiesFile = std::tmpfile();
-  bool ok = out && blocksFile && entitiesFile;
+  bool ok = headFile && blocksFile && entitiesFile;
   std::FILE *tablesFile = std::tmpfile();
   ok = ok && tablesFile;
-  GroupWriter head(out, options.text, options.version, options.decimals);
+  GroupWriter head(headFile, options.text, options.version, options.decimals);
   GroupWriter tables(tablesFile, options.text, options.version, options.decimals);
   GroupWriter blocks(blocksFile, options.text, options.version, options.decimals);
   GroupWriter entities(entitiesFile, options.text, options.version, options.decimals);
@@ -263,9 +267,13 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   ok = ok && blocks.Text(0, "ENDSEC") && entities.Text(0, "ENDSEC") &&
        (options.version < 13 || WriteObjects(&entities)) && entities.Text(0, "EOF");
   // The tables take their handles before the header states the seed above them all.
-  ok = ok && WriteTables(&tables, x.blockNames) && WriteHeader(&head, bounds, lastHandle + 1) && blocks.Ok() &&
-       entities.Ok() && AppendFile(tablesFile, out) && AppendFile(blocksFile, out) && AppendFile(entitiesFile, out);
+  ok = ok && WriteTables(&tables, x.blockNames) && WriteHeader(&head, bounds, lastHandle + 1) && head.Ok() &&
+       tables.Ok() && blocks.Ok() && entities.Ok();
+  std::FILE *out = ok ? std::fopen(part.c_str(), "wb") : nullptr;
+  ok = ok && out && AppendFile(headFile, out) && AppendFile(tablesFile, out) && AppendFile(blocksFile, out) &&
+       AppendFile(entitiesFile, out);
   if (out && std::fclose(out) != 0) ok = false;
+  if (headFile) std::fclose(headFile);
   if (blocksFile) std::fclose(blocksFile);
   if (entitiesFile) std::fclose(entitiesFile);
   if (tablesFile) std::fclose(tablesFile);

@@ -361,7 +361,8 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     // Whole or not at all: a full disk leaves no partial file, and the file Overwrite
     // would replace stays as it was.
     ok = ReplaceFile(path, text.data(), text.size());
-    if (!ok) PostError(4, 923, path, nullptr);
+    // A full disk was told as such, naming the file.
+    if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
   }
   FreeInterchangeFile(&f);
   return ok;
@@ -375,13 +376,15 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   const std::size_t slash = folder.find_last_of('/');
   folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
   if (folder.empty()) folder = "/";
-  char work[kMaxPath];
-  if (!MakeTempFileName(work, folder.c_str())) {
+  // The work folder has a hidden name of our own: a run killed while it wrote leaves it
+  // to the next writer in the folder, which removes it.
+  char osFolder[kMaxPath * 4], work[kMaxPath];
+  if (!PathToOs(folder.c_str(), osFolder, sizeof osFolder)) {
     PostError(4, 923, path, nullptr);
     return 0;
   }
-  RemoveFile(work);
-  if (!CreateDirectoryTree(work)) {
+  RemoveStaleFilesBeside(osFolder);
+  if (!PathFromOs(HiddenNameBeside(osFolder, ".export").c_str(), work, sizeof work) || !CreateDirectoryTree(work)) {
     PostError(4, 923, work, nullptr);
     return 0;
   }
@@ -393,13 +396,14 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   auto saved = std::make_unique<SavedErrors>();
   SaveErrors(saved.get());
   int ok = CreateTableCopy(t, tab.c_str(), kSourceKindDbase, &options, nullptr, -1);
-  if (!ok && HasError(370)) {
+  if (!ok && HasDiskFullError()) {
     // A full disk is told of the file asked for, not of the copy's work folder and its
     // saving.
     RestoreErrors(saved.get());
-    PostError(4, 370, path, nullptr);
+    PostError(4, kMsgDiskFullWrite, path, nullptr);
+  } else if (!ok) {
+    PostError(4, 923, path, nullptr);
   }
-  if (!ok) PostError(4, 923, path, nullptr);
   if (ok) {
     char dbf[kMaxPath];
     strcpyn(dbf, tab.c_str(), sizeof dbf);
@@ -407,7 +411,7 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
     char found[kMaxPath];
     if (CheckFileAccess(dbf, 0) != 0 && FindPathIgnoringCase(dbf, found, sizeof found)) strcpyn(dbf, found, sizeof dbf);
     ok = CommitFileBeside(dbf, path);
-    if (!ok) PostError(4, 923, path, nullptr);
+    if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
   }
   RemoveDirectoryTree(work);
   return ok;

@@ -9,6 +9,7 @@
 // the table is exactly what it was, and the edit store stays for another save or a
 // rollback. A marker left by a crash (or by a failed rename back) is found when the table
 // is opened again, or saved again, and the copies are put back the same way.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +186,57 @@ int RestoreFromMarker(const std::string &marker) {
   }
   if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
   return ok;
+}
+
+// Whether another process holds the file open (its open files carry locks).
+bool HeldByAnotherProcess(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// The files beside the .TAB whose names are the table's own followed by an extension and
+// "-journal", "-journal-new" or "-new": what a save killed before its marker existed, or
+// after it took effect, leaves. Only called when no marker is there.
+void RemoveStaleCopies(const std::string &tab) {
+  const std::size_t slash = tab.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : tab.substr(0, slash);
+  std::string stem = slash == std::string::npos ? tab : tab.substr(slash + 1);
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string::npos) return;
+  stem = stem.substr(0, dot + 1);
+  auto endsWith = [](const std::string &name, const char *tail) {
+    const std::size_t n = std::strlen(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+  };
+  DIR *d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent *e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    // Only the table's own files: "<name>.<ext>-..." with no further dot in the extension.
+    const std::string rest = name.substr(stem.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.find('.') < dash) continue;
+    if (endsWith(name, "-journal") || endsWith(name, "-journal-new") || rest.compare(dash, std::string::npos, "-new") == 0)
+      stale.push_back(folder + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string &p : stale) {
+    // A file another process holds open (it may be saving the table right now) keeps
+    // what it made beside it.
+    const std::size_t dash = p.rfind('-', p.size() - 4);
+    std::string original = p.substr(0, p.find("-journal") != std::string::npos ? p.find("-journal") : dash);
+    if (HeldByAnotherProcess(original)) continue;
+    std::remove(p.c_str());
+  }
 }
 
 // Re-reads what the storage holds of its files (row count, object header).
@@ -548,6 +600,23 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   return 0;
 }
 
+// The rows of a table being made (a copy, a rewrite) under a name nobody opens: its maker
+// removes every file of it when anything fails, so no journal is kept and the rows are
+// written straight into its files.
+int SaveUnpublished(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
+  const std::vector<SavedFile> files = FilesOf(s);
+  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
+  if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
+  if (ok) {
+    // A write the system kept back may fail only at the close.
+    for (const SavedFile &f : files)
+      if (VFileCloseOsIfOpen(f.handle) < 0) ok = 0;
+  }
+  if (delimited && ok) RefreshStorage(s, files);
+  if (!ok && delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
+  return ok;
+}
+
 RemoteSaverHooks g_remoteSavers;
 
 // A table kept on a server goes to its saver, which sends the edits in its own transaction.
@@ -576,15 +645,22 @@ void SetSaveSync(int on) { g_sync = on != 0; }
 
 int RecoverTableJournal(const char *tabPath) {
   if (!tabPath || !*tabPath) return 1;
-  const std::string marker = MarkerPath(OsPath(tabPath));
-  if (!FileExists(marker)) return 1;
-  g_stepCount = 0;
-  return RestoreFromMarker(marker);
+  const std::string tab = OsPath(tabPath);
+  const std::string marker = MarkerPath(tab);
+  if (FileExists(marker)) {
+    g_stepCount = 0;
+    if (!RestoreFromMarker(marker)) return 0;
+  }
+  // Without a marker the table's files are what they were or what the save made of
+  // them: copies a save made before its marker, or left after it took effect, are of no
+  // use any more, and nor is a marker or a text file that was being written.
+  RemoveStaleCopies(tab);
+  return 1;
 }
 
 
 namespace {
-int SaveEdits(TableStorage *s, int saveMode, bool tellKept);
+int SaveEdits(TableStorage *s, int saveMode, bool usersEdits);
 }  // namespace
 
 int SaveTableEdits(TableStorage *s, int saveMode) { return SaveEdits(s, saveMode, true); }
@@ -593,7 +669,8 @@ int SaveNewTableRows(TableStorage *s) { return SaveEdits(s, 0, false); }
 
 namespace {
 
-int SaveEdits(TableStorage *s, int saveMode, bool tellKept) {
+int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
+  const bool tellKept = usersEdits;
   if (!s) return 0;
   EditStore *es = GetEditStore(s);
   if (!es) return 1;
@@ -612,11 +689,11 @@ int SaveEdits(TableStorage *s, int saveMode, bool tellKept) {
       break;
     case kSourceKindNative:
     case kSourceKindDbase:
-      ok = SaveThroughJournal(s, es, 0, &rowsMoved);
+      ok = usersEdits ? SaveThroughJournal(s, es, 0, &rowsMoved) : SaveUnpublished(s, es, 0, &rowsMoved);
       break;
     case kSourceKindDelimited:
     case kSourceKindCsv:
-      ok = SaveThroughJournal(s, es, 1, &rowsMoved);
+      ok = usersEdits ? SaveThroughJournal(s, es, 1, &rowsMoved) : SaveUnpublished(s, es, 1, &rowsMoved);
       break;
     default:
       PostError(4, kMsgSaveKindNotAvailable, name, SourceKindName(s->source.kind));

@@ -5,12 +5,27 @@
 // The copy is made with the engines a user's statements use: an empty table is created
 // and opened hidden, given objects when the table has them, and filled with the rows (the
 // objects travel with them, moved into the new coordinate system), saved part by part so
-// that memory does not grow with the rows. Files that
-// were at the target are put aside first and brought back when the copy fails, so a
-// failed copy leaves the target as it was; they are deleted only once the copy is saved.
+// that memory does not grow with the rows.
+//
+// The copy is built under a name of its own beside the target, which carries the number
+// of the process making it ("<name>.~cv<process>.new.tab" and its data and object files)
+// and which no user opens, and takes the target's name only once it is whole. Then a list
+// of the moves is written ("<name>.~cv<process>.swap"), the files that were at the target
+// are put aside ("<name>.~cv<process>.old.<ext>"), the copy's data and object files are
+// moved in, and moving its definition in last is the moment the copy exists. A process
+// killed on the way leaves its names behind: the next copy to the same target or the next
+// open of it takes them back once that process no longer runs (a target put aside
+// returns; a copy not yet moved in goes), so the target is never a part of a table. A
+// failed copy leaves the target as it was.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,39 +103,169 @@ bool HasTabExtension(const std::string &path) {
   return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".tab") == 0;
 }
 
-// Files put aside under temporary names in their own folder.
-struct Parked {
-  std::vector<std::string> originals, temporaries;
+// ---- The names a copy is made under ---------------------------------------------------------------
+
+// The target's path without its ".tab" extension.
+std::string StemOf(const std::string &tab) { return tab.substr(0, tab.size() - 4); }
+// The mark of the names a process makes beside the target.
+std::string Mark(long maker) { return ".~cv" + std::to_string(maker); }
+long Self() { return static_cast<long>(::getpid()); }
+// The definition the copy is built under (the extension's letter case kept, so that its
+// other files take the case the target's will have).
+std::string WorkTab(const std::string &tab, long maker) {
+  return StemOf(tab) + Mark(maker) + ".new" + tab.substr(tab.size() - 4);
+}
+// Where a file of the target waits while the copy is moved in.
+std::string ParkedName(const std::string &file, long maker) {
+  return WithExtension(file, "") + Mark(maker) + ".old" + ExtensionOf(file);
+}
+std::string SwapList(const std::string &tab, long maker) { return StemOf(tab) + Mark(maker) + ".swap"; }
+
+// Whether a process of that number runs (one of another user counts as running).
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+std::string OsName(const std::string &path) {
+  char os[kMaxPath * 4];
+  if (!PathToOs(path.c_str(), os, sizeof os)) return path;
+  return os;
+}
+
+std::string SystemName(const std::string &os) {
+  char path[kMaxPath];
+  if (!PathFromOs(os.c_str(), path, sizeof path)) return os;
+  return path;
+}
+
+// The files in the folder of `stem` whose names are the stem's file name followed by
+// `infix` (".~cvcopy.", ".~cvold."): what a copy left under its own names.
+std::vector<std::string> FilesNamed(const std::string &stem, const std::string &infix) {
+  std::vector<std::string> out;
+  const std::string os = OsName(stem);
+  const std::size_t slash = os.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
+  const std::string lead = (slash == std::string::npos ? os : os.substr(slash + 1)) + infix;
+  DIR *d = ::opendir(folder.c_str());
+  if (!d) return out;
+  while (const dirent *e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > lead.size() && name.compare(0, lead.size(), lead) == 0)
+      out.push_back(SystemName(slash == std::string::npos ? name : os.substr(0, slash + 1) + name));
+  }
+  ::closedir(d);
+  return out;
+}
+
+// The processes that left names beside the target ("<name>.~cv<process>.").
+std::vector<long> MakersBeside(const std::string &tab) {
+  std::vector<long> makers;
+  const std::string stem = StemOf(tab);
+  const std::size_t slash = stem.rfind('/');
+  const std::string lead = (slash == std::string::npos ? stem : stem.substr(slash + 1)) + ".~cv";
+  for (const std::string &f : FilesNamed(stem, ".~cv")) {
+    const std::size_t at = f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1;
+    const char *digits = f.c_str() + at + lead.size();
+    char *end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (pid > 0 && end && *end == '.' && std::find(makers.begin(), makers.end(), pid) == makers.end())
+      makers.push_back(pid);
+  }
+  return makers;
+}
+
+// The moves that give the copy the target's name: each file of the target put aside, then
+// each file of the copy moved in, the definition last.
+struct Swap {
+  std::vector<std::string> olds;   // files at the target
+  std::vector<std::string> news;   // files of the copy (under the copy's names)
 };
 
-bool ParkFiles(const std::vector<std::string> &files, Parked *parked) {
-  for (const std::string &f : files) {
-    char dir[kMaxPath];
-    strcpyn(dir, f.c_str(), sizeof dir);
-    char *slash = std::strrchr(dir, '/');
-    if (slash) slash[1] = 0;
-    else dir[0] = 0;
-    char temp[kMaxPath];
-    if (!MakeTempFileName(temp, dir[0] ? dir : nullptr) || RenameFile(f.c_str(), temp) != 0) {
-      for (std::size_t i = parked->temporaries.size(); i-- > 0;)
-        RenameFile(parked->temporaries[i].c_str(), parked->originals[i].c_str());
-      parked->originals.clear();
-      parked->temporaries.clear();
-      return false;
-    }
-    parked->originals.push_back(f);
-    parked->temporaries.push_back(temp);
+std::string TargetNameOf(const std::string &tab, const std::string &made) {
+  return StemOf(tab) + ExtensionOf(made);
+}
+
+bool WriteSwapList(const std::string &tab, const Swap &swap) {
+  const std::string list = SwapList(tab, Self()), temp = list + "-new";
+  std::FILE *f = std::fopen(OsName(temp).c_str(), "wb");
+  if (!f) {
+    PostWriteError(temp.c_str(), errno);
+    return false;
   }
+  bool ok = true;
+  for (const std::string &o : swap.olds) ok = ok && std::fprintf(f, "old %s\n", o.c_str()) > 0;
+  for (const std::string &n : swap.news) ok = ok && std::fprintf(f, "new %s\n", n.c_str()) > 0;
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && RenameFile(temp.c_str(), list.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    RemoveFile(temp.c_str());
+    PostWriteError(list.c_str(), err);
+  }
+  return ok;
+}
+
+// Reads the list a copy wrote before its moves; only files of the target's own stem count.
+bool ReadSwapList(const std::string &tab, long maker, Swap *swap) {
+  std::FILE *f = std::fopen(OsName(SwapList(tab, maker)).c_str(), "rb");
+  if (!f) return false;
+  char line[kMaxPath * 2];
+  const std::string stem = StemOf(tab);
+  while (std::fgets(line, sizeof line, f)) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() < 5) continue;
+    const std::string path = text.substr(4);
+    if (WithExtension(path, "") != stem && WithExtension(path, "") != stem + Mark(maker) + ".new") continue;
+    if (text.compare(0, 4, "old ") == 0) swap->olds.push_back(path);
+    else if (text.compare(0, 4, "new ") == 0) swap->news.push_back(path);
+  }
+  std::fclose(f);
   return true;
 }
 
-void RestoreParked(const Parked &parked) {
-  for (std::size_t i = parked.temporaries.size(); i-- > 0;)
-    RenameFile(parked.temporaries[i].c_str(), parked.originals[i].c_str());
+// Puts the target back as it was before the moves began: the copy's files moved in go,
+// the files put aside return. 1 when all went back.
+int UndoSwap(const std::string &tab, long maker, const Swap &swap) {
+  int ok = 1;
+  for (const std::string &n : swap.news) {
+    const std::string placed = TargetNameOf(tab, n);
+    if (!TableFileExists(n) && TableFileExists(placed) && !TableFileExists(ParkedName(placed, maker)) &&
+        std::find(swap.olds.begin(), swap.olds.end(), placed) == swap.olds.end())
+      ok = RemoveFile(placed.c_str()) == 0 && ok;
+  }
+  for (const std::string &o : swap.olds)
+    if (TableFileExists(ParkedName(o, maker))) ok = RenameFile(ParkedName(o, maker).c_str(), o.c_str()) == 0 && ok;
+  return ok;
 }
 
-void DropParked(const Parked &parked) {
-  for (const std::string &t : parked.temporaries) RemoveFile(t.c_str());
+// Moves the copy in. 1 done (the old files are gone); 0 with the target as it was.
+int DoSwap(const std::string &tab, const Swap &swap) {
+  if (!WriteSwapList(tab, swap)) return 0;
+  int ok = 1;
+  for (const std::string &o : swap.olds)
+    if (ok && RenameFile(o.c_str(), ParkedName(o, Self()).c_str()) != 0) ok = 0;
+  // The definition comes last: until it is in place no table is at the target.
+  std::vector<std::string> order = swap.news;
+  std::stable_partition(order.begin(), order.end(),
+                        [](const std::string &n) { return strcasecmp(ExtensionOf(n).c_str(), ".tab") != 0; });
+  for (const std::string &n : order)
+    if (ok && RenameFile(n.c_str(), TargetNameOf(tab, n).c_str()) != 0) ok = 0;
+  if (!ok) {
+    const int err = errno;
+    // What could not go back stays listed for the next open to take back.
+    if (!UndoSwap(tab, Self(), swap)) return 0;
+    PostWriteError(tab.c_str(), err);
+  } else {
+    for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, Self()).c_str());
+  }
+  for (const std::string &n : swap.news) RemoveFile(n.c_str());
+  RemoveFile(SwapList(tab, Self()).c_str());
+  return ok;
 }
 
 void FillArgument(std::string *text, const char *mark, const std::string &value) {
@@ -158,6 +303,36 @@ std::int32_t SetTableCopyPartRows(std::int32_t rows) {
   const std::int32_t old = g_copyPartRows;
   g_copyPartRows = rows > 0 ? rows : kDefaultCopyPartRows;
   return old;
+}
+
+int RecoverTableCopy(const char *tabPath) {
+  if (!tabPath || !HasTabExtension(tabPath)) return 1;
+  const std::string tab = tabPath;
+  int ok = 1;
+  for (long maker : MakersBeside(tab)) {
+    // A copy still being made by a process that runs is that process's own.
+    if (maker != Self() && ProcessRuns(maker)) continue;
+    Swap swap;
+    int back = 1;
+    if (ReadSwapList(tab, maker, &swap)) {
+      bool committed = false;
+      for (const std::string &n : swap.news)
+        if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
+            TableFileExists(TargetNameOf(tab, n)))
+          committed = true;
+      if (committed) {
+        for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, maker).c_str());
+      } else {
+        back = UndoSwap(tab, maker, swap);
+      }
+      if (back) RemoveFile(SwapList(tab, maker).c_str());
+    }
+    RemoveFile((SwapList(tab, maker) + "-new").c_str());
+    // A copy that never reached its moves: its files go.
+    for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
+    ok = ok && back;
+  }
+  return ok;
 }
 
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const SourceOpenOptions *options,
@@ -318,16 +493,23 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   MakeNumberedTableName(alias, "Copy", &counter);
   strcpyn(s->name, alias, sizeof s->name);
 
-  Parked parked;
-  if (!ParkFiles(TargetFiles(tab, kind), &parked)) {
+  // What a copy to the same target left when its process was killed is taken back first.
+  if (!RecoverTableCopy(tab.c_str())) {
     FreeTableStorage(s);
     PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
     return 0;
   }
-  s->tabFile = NewVFileHandle(tab.c_str(), kKindTable);
+  const std::string work = WorkTab(tab, Self());
+  // The copy's object and row-position files are written all over while its rows come
+  // in: the file cache holds them whole for the time of the copy, so that each of their
+  // blocks reaches the disk once, in long runs, instead of with every block pushed out.
+  struct LargeCache {
+    int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
+    ~LargeCache() { SetVFileCacheBlocks(before); }
+  } largeCache;
+  s->tabFile = NewVFileHandle(work.c_str(), kKindTable);
   if (!s->tabFile) {
     FreeTableStorage(s);
-    RestoreParked(parked);
     return 0;
   }
   int ok = RecreateTableEmpty(s, 1);
@@ -375,16 +557,23 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     if (!ok) RollbackTable(copy->members[0]);
     CloseTable(copy);
   }
+  // Blocks of the copy's files still cached would otherwise be written later, to files
+  // that are moved by then.
+  if (VFileFlushBlocks(-1) < 0) ok = 0;
+  Swap swap;
+  for (const std::string &f : TargetFiles(work, kind)) swap.news.push_back(f);
+  for (const std::string &f : TargetFiles(tab, kind)) swap.olds.push_back(f);
+  for (const std::string &n : swap.news)
+    if (TableFileExists(n + "-journal")) RemoveFile((n + "-journal").c_str());
+  if (ok) ok = DoSwap(tab, swap);
   if (!ok) {
-    for (const std::string &f : TargetFiles(tab, kind)) RemoveFile(f.c_str());
-    RestoreParked(parked);
+    for (const std::string &f : swap.news) RemoveFile(f.c_str());
     return 0;
   }
-  DropParked(parked);
-  if (!parked.originals.empty()) {
+  if (!swap.olds.empty()) {
     // Replacing files is what the statement does; the user is told which they were.
     std::string list;
-    for (const std::string &f : parked.originals) list += "\n\t" + f;
+    for (const std::string &f : swap.olds) list += "\n\t" + f;
     std::string text = LoadResString(kMsgCopyReplacedFiles);
     FillArgument(&text, "^0", tab);
     FillArgument(&text, "^1", list);
