@@ -114,12 +114,10 @@ int VFileOpenBinary(int handle, int mode, int *changed);
 int VFileOpenStream(int handle, int mode, int *changed);  // 0 instead of -1
 int VFileModeFromOpenFlags(int flags);
 // A file written to is closed at its last release; a write, flush or close of it that
-// failed since it was opened makes the release (0) and VFileClose (-1) fail, with 370
-// (the disk is full) or 371 posted naming the file, so that no writer takes a short file
+// failed since it was opened makes the release (0) and VFileClose (-1) fail, with the
+// disk-full message (40114) or 371 posted naming the file, so that no writer takes a short file
 // for a whole one.
 int VFileRelease(int index);
-// Posts what a failed write of a file tells the user: 370 for a full disk, a file grown
-// past its limit or a folder that is not there, else 371 with the error number.
 // Tells why a write to the file failed: a full disk (or quota) as such, naming the file.
 void PostWriteError(const char *path, int err);
 // Whether a full disk is among the errors posted.

@@ -153,10 +153,16 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   // A GeoTIFF without a georeference is a plain TIFF.
   ImageFileFormat format = FileFormatOf(type);
   if (format == kImageGeoTiff && !georeference) format = kImageTiff;
+  errno = 0;
   if (!WriteImageFile(file, format, image, georeference, &libraryError)) {
+    const int err = errno;
     if (libraryError == kImageLibraryMissing)
       PostError(4, kMsgLibraryLoadFailed, ImageLibraryFailure(), nullptr);
-    PostError(4, kMsgExportWriteFailed, shown, nullptr);
+    // A full disk is said as such; any other failure names the file.
+    if (err == ENOSPC || err == EDQUOT)
+      PostWriteError(shown, err);
+    else
+      PostError(4, kMsgExportWriteFailed, shown, nullptr);
     return 0;
   }
   if (type == kExportGif && !RewriteGifScreen(file, w, h)) return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "vfile.h"
 #include "drawing.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -237,7 +238,7 @@ TEST_F(SaveWindow, AFailedSaveKeepsWhatTheNameHeld) {
   for (const char *type : {"PNG", "JPEG", "BMP", "TIFF", "GIF", "PSD", "EMF"}) {
     SCOPED_TRACE(type);
     EXPECT_EQ(Run(std::string("Save Window ") + id_ + " As \"/dev/full\" Type \"" + type + "\""),
-              static_cast<unsigned>(kMsgExportWriteFailed));
+              static_cast<unsigned>(kMsgDiskFullWrite));
     struct stat after;
     ASSERT_EQ(::stat("/dev/full", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == device.st_rdev) << "the device stays";
@@ -263,7 +264,7 @@ TEST_F(SaveWindow, AFailedSaveKeepsWhatTheNameHeld) {
     EXPECT_EQ(files, 1) << "nothing but the target";
     if (error) {
       ++failures;
-      EXPECT_EQ(error, static_cast<unsigned>(kMsgExportWriteFailed));
+      EXPECT_EQ(error, static_cast<unsigned>(kMsgDiskFullWrite));
       EXPECT_EQ(cvtest::ReadWhole(target), "the user's old picture");
     } else {
       EXPECT_EQ(cvtest::ReadWhole(target), whole);
