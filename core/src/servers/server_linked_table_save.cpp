@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -868,8 +869,15 @@ class LinkSaver {
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
       const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-      if (!Execute("UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same))
-        return false;
+      const std::string update = "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      // Each key is the key of one row: when the server updated as many rows as the batch
+      // holds, it updated every one of them and none needs looking at again.
+      std::size_t updated = 0;
+      if (!CountedUpdate(update, &updated)) return false;
+      if (updated == b.edits.size()) {
+        b.arrays.clear();
+        continue;
+      }
       // The rows the server does not hold as this save left them were not updated (they
       // changed or went on the server meanwhile): they go one by one.
       std::string expected;
@@ -908,6 +916,40 @@ class LinkSaver {
     }
     checked_.clear();
     return true;
+  }
+
+  // Runs an UPDATE and gives the number of rows it changed. PostgreSQL counts them in a
+  // block of its own language and leaves the count in a setting of the transaction that a
+  // short query reads: an UPDATE's count is not handed on by the driver, and its keys sent
+  // back would be read row by row. A server that cannot run the block (its language not
+  // installed or not allowed) runs the UPDATE alone, and every row counts as not updated:
+  // the rows are then looked at again.
+  bool CountedUpdate(const std::string &update, std::size_t *updated) {
+    *updated = 0;
+    if (blocks_) {
+      std::string tag = "$cv$";
+      for (int n = 0; update.find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
+      const std::string block = "DO " + tag + " DECLARE cv_n bigint; BEGIN " + update +
+                                "; GET DIAGNOSTICS cv_n = ROW_COUNT; PERFORM set_config('cv.updated_rows', "
+                                "cv_n::text, true); END " + tag;
+      SavedErrors saved;
+      SaveErrors(&saved);
+      const bool ran = Execute(block);
+      RestoreErrors(&saved);
+      if (ran) {
+        ServerStatement *st = ServerExecute(c_, "SELECT current_setting('cv.updated_rows')");
+        if (!st) return false;
+        Value v{};
+        bool ok = ServerFetch(c_, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c_, st, &v, 1);
+        if (ok && v.tag == kTagChar) *updated = static_cast<std::size_t>(std::strtoull(GetValueString(&v), nullptr, 10));
+        FreeValue(&v);
+        ServerCloseStatement(c_, st);
+        return ok;
+      }
+      // Not run at all (the statement-level rollback undid it): the plain form from now on.
+      blocks_ = false;
+    }
+    return Execute(update);
   }
 
   // A value as an element of a PostgreSQL array's text; false for one it cannot carry.
@@ -1057,6 +1099,7 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
+  bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   std::map<std::string, std::vector<Value>> prefetched_;
   std::map<std::string, Batch> batches_;
   std::size_t pendingRows_ = 0;
