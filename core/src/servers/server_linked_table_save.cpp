@@ -850,9 +850,14 @@ class LinkSaver {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
       CheckedBatch &b = entry.second;
+      // The arrays' texts go to the server as values of settings of the transaction, bound
+      // as they are: the statements then name them instead of carrying them, and neither
+      // the driver nor the server reads them as statement text.
+      const bool bound = SetArrays(b.arrays);
       auto array = [&](std::size_t at, int column) {
-        return "CAST(" + QuoteSqlText(c_, "{" + b.arrays[at] + "}") + " AS " + types_[static_cast<std::size_t>(column)] +
-               "[])";
+        const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
+                                       : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
+        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(column)] + "[])";
       };
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
       std::string set, names = "cv_key", arrays = array(0, key_), same;
@@ -916,6 +921,26 @@ class LinkSaver {
     }
     checked_.clear();
     return true;
+  }
+
+  // Each array's text, in braces, as the setting cv.array<n> of the transaction; false
+  // (nothing set, no message) when the server or the driver does not take them.
+  bool SetArrays(const std::vector<std::string> &arrays) {
+    if (!settings_) return false;
+    std::string sql = "SELECT ";
+    std::vector<ServerParameter> values;
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+      sql += (k ? ", " : "") + std::string("set_config('cv.array") + std::to_string(k) + "', ?, true)";
+      values.push_back(ServerParameter::Text("{" + arrays[k] + "}"));
+    }
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    bool ok = st && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st);
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    settings_ = ok;
+    return ok;
   }
 
   // Runs an UPDATE and gives the number of rows it changed. PostgreSQL counts them in a
@@ -1100,6 +1125,7 @@ class LinkSaver {
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
+  bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;
   std::map<std::string, Batch> batches_;
   std::size_t pendingRows_ = 0;
