@@ -828,7 +828,9 @@ class LinkSaver {
       if (!ArrayElement(now.columns[static_cast<std::size_t>(k)].value, &element)) return false;
       elements.push_back(element);
     }
+    // Every column as read but the key, whose value is the row's key itself.
     for (int k = 0; k < count; ++k) {
+      if (k == key_) continue;
       if (!ArrayElement(before.columns[static_cast<std::size_t>(k)].value, &element)) return false;
       elements.push_back(element);
     }
@@ -844,8 +846,8 @@ class LinkSaver {
   }
 
   // Each checked batch as one UPDATE of the rows the server still holds as they were
-  // read; the keys it returns are the rows it updated, the others (changed or deleted on
-  // the server meanwhile) are added to `rest`.
+  // read; the rows it did not update (changed or deleted on the server meanwhile) are
+  // added to `rest`.
   bool FlushChecked(std::vector<Edit> *rest) {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
@@ -867,10 +869,11 @@ class LinkSaver {
         names += ", " + value;
         arrays += ", " + array(k + 1, b.columns[k]);
       }
-      for (int k = 0; k < count; ++k) {
+      for (int k = 0, at = 0; k < count; ++k) {
+        if (k == key_) continue;  // the key's own array stands for it
         const std::string old = "cv_o" + std::to_string(k);
         names += ", " + old;
-        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(k), k);
+        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(at++), k);
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
       const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
@@ -893,7 +896,7 @@ class LinkSaver {
                     " IS NOT DISTINCT FROM cv_rows.cv_v" + std::to_string(k);
       }
       for (int k = 0; k < count; ++k)
-        if (!isSet[static_cast<std::size_t>(k)])
+        if (!isSet[static_cast<std::size_t>(k)] && k != key_)
           expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows.cv_o" +
                       std::to_string(k);
       b.arrays.clear();
