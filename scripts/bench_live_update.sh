@@ -38,7 +38,8 @@ ours=""
 theirs=""
 for i in 1 2 3 4 5; do
   s=$(now); "$BUILD/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
-  if [ -s "$WORK/out.txt" ]; then cat "$WORK/out.txt"; exit 1; fi
+  # The one line expected: an Update of more rows than the undo keeps says so.
+  if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt"; exit 1; fi
   t=$(echo "$e - $s" | bc)
   if [ -z "$ours" ] || [ "$(echo "$t < $ours" | bc)" = 1 ]; then ours=$t; fi
   s=$(now); psql -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)

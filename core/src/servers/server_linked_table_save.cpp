@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -827,7 +828,9 @@ class LinkSaver {
       if (!ArrayElement(now.columns[static_cast<std::size_t>(k)].value, &element)) return false;
       elements.push_back(element);
     }
+    // Every column as read but the key, whose value is the row's key itself.
     for (int k = 0; k < count; ++k) {
+      if (k == key_) continue;
       if (!ArrayElement(before.columns[static_cast<std::size_t>(k)].value, &element)) return false;
       elements.push_back(element);
     }
@@ -843,15 +846,20 @@ class LinkSaver {
   }
 
   // Each checked batch as one UPDATE of the rows the server still holds as they were
-  // read; the keys it returns are the rows it updated, the others (changed or deleted on
-  // the server meanwhile) are added to `rest`.
+  // read; the rows it did not update (changed or deleted on the server meanwhile) are
+  // added to `rest`.
   bool FlushChecked(std::vector<Edit> *rest) {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
       CheckedBatch &b = entry.second;
+      // The arrays' texts go to the server as values of settings of the transaction, bound
+      // as they are: the statements then name them instead of carrying them, and neither
+      // the driver nor the server reads them as statement text.
+      const bool bound = SetArrays(b.arrays);
       auto array = [&](std::size_t at, int column) {
-        return "CAST(" + QuoteSqlText(c_, "{" + b.arrays[at] + "}") + " AS " + types_[static_cast<std::size_t>(column)] +
-               "[])";
+        const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
+                                       : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
+        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(column)] + "[])";
       };
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
       std::string set, names = "cv_key", arrays = array(0, key_), same;
@@ -861,15 +869,23 @@ class LinkSaver {
         names += ", " + value;
         arrays += ", " + array(k + 1, b.columns[k]);
       }
-      for (int k = 0; k < count; ++k) {
+      for (int k = 0, at = 0; k < count; ++k) {
+        if (k == key_) continue;  // the key's own array stands for it
         const std::string old = "cv_o" + std::to_string(k);
         names += ", " + old;
-        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(k), k);
+        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(at++), k);
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
       const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-      if (!Execute("UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same))
-        return false;
+      const std::string update = "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      // Each key is the key of one row: when the server updated as many rows as the batch
+      // holds, it updated every one of them and none needs looking at again.
+      std::size_t updated = 0;
+      if (!CountedUpdate(update, &updated)) return false;
+      if (updated == b.edits.size()) {
+        b.arrays.clear();
+        continue;
+      }
       // The rows the server does not hold as this save left them were not updated (they
       // changed or went on the server meanwhile): they go one by one.
       std::string expected;
@@ -880,7 +896,7 @@ class LinkSaver {
                     " IS NOT DISTINCT FROM cv_rows.cv_v" + std::to_string(k);
       }
       for (int k = 0; k < count; ++k)
-        if (!isSet[static_cast<std::size_t>(k)])
+        if (!isSet[static_cast<std::size_t>(k)] && k != key_)
           expected += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows.cv_o" +
                       std::to_string(k);
       b.arrays.clear();
@@ -908,6 +924,60 @@ class LinkSaver {
     }
     checked_.clear();
     return true;
+  }
+
+  // Each array's text, in braces, as the setting cv.array<n> of the transaction; false
+  // (nothing set, no message) when the server or the driver does not take them.
+  bool SetArrays(const std::vector<std::string> &arrays) {
+    if (!settings_) return false;
+    std::string sql = "SELECT ";
+    std::vector<ServerParameter> values;
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+      sql += (k ? ", " : "") + std::string("set_config('cv.array") + std::to_string(k) + "', ?, true)";
+      values.push_back(ServerParameter::Text("{" + arrays[k] + "}"));
+    }
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    bool ok = st && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st);
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    settings_ = ok;
+    return ok;
+  }
+
+  // Runs an UPDATE and gives the number of rows it changed. PostgreSQL counts them in a
+  // block of its own language and leaves the count in a setting of the transaction that a
+  // short query reads: an UPDATE's count is not handed on by the driver, and its keys sent
+  // back would be read row by row. A server that cannot run the block (its language not
+  // installed or not allowed) runs the UPDATE alone, and every row counts as not updated:
+  // the rows are then looked at again.
+  bool CountedUpdate(const std::string &update, std::size_t *updated) {
+    *updated = 0;
+    if (blocks_) {
+      std::string tag = "$cv$";
+      for (int n = 0; update.find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
+      const std::string block = "DO " + tag + " DECLARE cv_n bigint; BEGIN " + update +
+                                "; GET DIAGNOSTICS cv_n = ROW_COUNT; PERFORM set_config('cv.updated_rows', "
+                                "cv_n::text, true); END " + tag;
+      SavedErrors saved;
+      SaveErrors(&saved);
+      const bool ran = Execute(block);
+      RestoreErrors(&saved);
+      if (ran) {
+        ServerStatement *st = ServerExecute(c_, "SELECT current_setting('cv.updated_rows')");
+        if (!st) return false;
+        Value v{};
+        bool ok = ServerFetch(c_, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c_, st, &v, 1);
+        if (ok && v.tag == kTagChar) *updated = static_cast<std::size_t>(std::strtoull(GetValueString(&v), nullptr, 10));
+        FreeValue(&v);
+        ServerCloseStatement(c_, st);
+        return ok;
+      }
+      // Not run at all (the statement-level rollback undid it): the plain form from now on.
+      blocks_ = false;
+    }
+    return Execute(update);
   }
 
   // A value as an element of a PostgreSQL array's text; false for one it cannot carry.
@@ -1057,6 +1127,8 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
+  bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
+  bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;
   std::map<std::string, Batch> batches_;
   std::size_t pendingRows_ = 0;

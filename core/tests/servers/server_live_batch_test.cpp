@@ -121,6 +121,30 @@ TEST_F(ServerLiveBatch, AnUpdateOfEveryRowIsReadAndSavedInBlocks) {
             std::vector<std::string>{"true"});
 }
 
+// An update the server refuses (a check of the table) fails the whole save with the
+// server's own message and leaves every row as it was; the save after it, of values the
+// server takes, goes through.
+TEST_F(ServerLiveBatch, AnUpdateTheServerRefusesFailsTheSaveWithItsMessage) {
+  constexpr int kRows = 3000;
+  MakeTable("checked", kRows);
+  ASSERT_TRUE(Sql("ALTER TABLE " + schema_ + ".checked ADD CONSTRAINT small CHECK (value <= 1500)"));
+  ASSERT_TRUE(ServerRun("Update checked Set value = value + 1")) << Errors();
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table checked"));
+  EXPECT_TRUE(cv::HasError(956)) << Errors();
+  char refused[1024] = "";
+  cv::FetchErrorText(1, refused, sizeof refused);
+  EXPECT_NE(std::string(refused).find("small"), std::string::npos) << refused;
+  EXPECT_EQ(Rows("SELECT count(*)::text FROM " + schema_ + ".checked WHERE value = id * 0.5"),
+            std::vector<std::string>{std::to_string(kRows)});
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Rollback Table checked\nUpdate checked Set value = value + 1 Where RowID = 999\n"
+                        "Commit Table checked"))
+      << Errors();
+  EXPECT_EQ(Rows("SELECT string_agg(id::text, ',') FROM " + schema_ + ".checked WHERE value <> id * 0.5"),
+            std::vector<std::string>{"999"});
+}
+
 }  // namespace server_live_batch_test
 
 }  // namespace

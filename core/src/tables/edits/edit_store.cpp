@@ -215,11 +215,14 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
 int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDef *values) {
   TableStorage *s = es->storage;
   const int count = s->fieldCount;
-  // The row's values before the change (the store first, then the table).
-  int existed = ReadMergedRow(es, row, es->scratch);
+  // The row's values before the change (the store first, then the table): what the undo
+  // keeps, and whether a row to delete is there. A write that no undo records needs none.
+  const bool recording = IsRecording(es);
+  int existed = 1;
+  if (recording || kind == kEditDeleteRow) existed = ReadMergedRow(es, row, es->scratch);
   if (existed < 0) return 0;
   if (kind == kEditDeleteRow && !existed) return 1;  // nothing left to delete
-  if (IsRecording(es)) {
+  if (recording) {
     UndoOperation op;
     op.row = row;
     if (!existed) {
