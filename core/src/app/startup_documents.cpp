@@ -10,6 +10,7 @@
 #include "app.h"
 #include "charset.h"
 #include "deferred_statements.h"
+#include "dialog_answers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "mbstring.h"
@@ -219,7 +220,14 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
   unsigned char quickStart[2] = {};
   GetPreference(quickStart, kPrefStartup, 2, 2);
   if (quickStart[0] | quickStart[1]) {
+    // Quick Start as the user's own preference file asks for it is a dialog like any
+    // other: left unanswered, it is told. On by default only (no preference saved yet),
+    // a run that cannot answer it is not troubled with it.
+    char prefs[kMaxPath] = {};
+    GetKnownFolder(kKnownPreferenceFile, prefs, sizeof prefs);
+    SetStartupDialogNotes(prefs[0] != 0);
     RunQuickStartDialog();
+    SetStartupDialogNotes(false);
     ReportErrors(1);
     return;
   }
