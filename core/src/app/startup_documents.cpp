@@ -220,12 +220,10 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
   unsigned char quickStart[2] = {};
   GetPreference(quickStart, kPrefStartup, 2, 2);
   if (quickStart[0] | quickStart[1]) {
-    // Quick Start as the user's own preference file asks for it is a dialog like any
-    // other: left unanswered, it is told. On by default only (no preference saved yet),
-    // a run that cannot answer it is not troubled with it.
-    char prefs[kMaxPath] = {};
-    GetKnownFolder(kKnownPreferenceFile, prefs, sizeof prefs);
-    SetStartupDialogNotes(prefs[0] != 0);
+    // A run given answers for its dialogs hears of a Quick Start none of them answers,
+    // as of any other dialog; a run without answers stays quiet, Quick Start being on by
+    // default.
+    SetStartupDialogNotes(DialogAnswersLeft() > 0);
     RunQuickStartDialog();
     SetStartupDialogNotes(false);
     ReportErrors(1);

@@ -1,8 +1,9 @@
 // Quick Start at a start without documents. Left on in the System preferences (an answer
-// that sets its box on, whatever it showed), it opens at the next start: answered, it
-// does what was chosen. Unanswered, it is cancelled with the note every dialog left
-// without an answer gets when the user's saved preferences ask for it; a user whose
-// Quick Start is on by default only (nothing saved) is not troubled with it.
+// that sets its box on, whatever it showed), it opens at the next start: answered, it does
+// what was chosen. In a run given answers for its dialogs, a Quick Start none of them
+// answers is cancelled with the note every unanswered dialog gets, and the answers wait
+// for their own dialogs. A run given no answers is not troubled with it: Quick Start is on
+// by default.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,28 +35,27 @@ struct Home {
   }
 };
 
-TEST(QuickStartLauncher, NewUserRunStaysQuiet) {
-  Home h("quick-start-new-user");
-  for (int run = 0; run < 2; ++run) {
-    const auto r = RunLauncher("", "Print 1\n", h.env);
-    EXPECT_EQ(r.out, "1\n");
+TEST(QuickStartLauncher, RunsWithoutAnswersStayQuiet) {
+  Home h("quick-start-quiet");
+  const std::string save = "Save Workspace As \"" + h.home + "/s.wor\"\n";
+  for (const std::string &input : {std::string("Print 1\n"), save, std::string("Print 1\n")}) {
+    const auto r = RunLauncher("", input, h.env);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
 }
 
 struct SwitchCase {
-  const char *answers;  // the System preferences runs, one dialog after the other
+  const char *answers;  // the System preferences dialog as answered
   bool opens;           // Quick Start opens at the next start
-  bool noted;           // and, unanswered, is told
 };
 
 const SwitchCase kSwitches[] = {
-    {"dialog 4120\nset 9 on\nok\n", true, false},  // as it was: nothing saved
-    {"dialog 4120\nset 9 off\nok\n", false, false},
-    {"dialog 4120\nset 9 off\nok\ndialog 4120\nset 9 on\nok\n", true, true},
-    {"dialog 4120\nset 7 off\nok\n", false, false},  // no exit workspace saved: nothing to restore
-    {"dialog 4120\nset 7 on\nok\n", true, false},
+    {"dialog 4120\nset 9 on\nok\n", true},
+    {"dialog 4120\nset 9 off\nok\n", false},
+    {"dialog 4120\nset 9 off\nok\ndialog 4120\nset 9 on\nok\n", true},
+    {"dialog 4120\nset 7 off\nok\n", false},  // no exit workspace saved: nothing to restore
+    {"dialog 4120\nset 7 on\nok\n", true},
 };
 
 TEST(QuickStartLauncher, OpensAtTheNextStartAsTheBoxWasLeft) {
@@ -67,26 +67,15 @@ TEST(QuickStartLauncher, OpensAtTheNextStartAsTheBoxWasLeft) {
     auto r = RunLauncher(h.Answers("prefs.txt", c.answers),
                          twice ? "Run Menu Command 211\nRun Menu Command 211\n" : "Run Menu Command 211\n", h.env);
     ASSERT_EQ(r.status, 0) << r.err;
-    // Unanswered: cancelled; the statements run all the same.
-    r = RunLauncher("", "Print 1\n", h.env);
-    EXPECT_EQ(r.out, "1\n");
-    EXPECT_EQ(r.err, c.noted ? kQuickStartNote : "");
-    EXPECT_EQ(r.status, 0);
     // Answered: its answer is used (an answer left unused fails the run).
     r = RunLauncher(h.Answers("quick.txt", "dialog 6120\ncancel\n"), "Print 1\n", h.env);
+    EXPECT_EQ(r.out, "1\n");
     EXPECT_EQ(r.status, c.opens ? 0 : 1) << r.err;
+    // Not answered in a run with answers for later dialogs: told, and the answers wait.
+    r = RunLauncher(h.Answers("later.txt", "dialog 4110\ncancel\n"), "Run Menu Command 210\n", h.env);
+    EXPECT_EQ(r.err, c.opens ? kQuickStartNote : "");
+    EXPECT_EQ(r.status, 0);
   }
-}
-
-TEST(QuickStartLauncher, AnAnswerForALaterDialogWaitsForIt) {
-  Home h("quick-start-later-answer");
-  ASSERT_EQ(RunLauncher(h.Answers("prefs.txt", "dialog 4120\nset 9 off\nok\ndialog 4120\nset 9 on\nok\n"),
-                        "Run Menu Command 211\nRun Menu Command 211\n", h.env)
-                .status,
-            0);
-  const auto r = RunLauncher(h.Answers("later.txt", "dialog 4110\ncancel\n"), "Run Menu Command 210\n", h.env);
-  EXPECT_EQ(r.err, kQuickStartNote);
-  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace quick_start_launcher_test
