@@ -413,6 +413,10 @@ void ForgetDialogAnswers() {
 
 void SetDialogAnswerNotes(bool on) { Answers().notes = on; }
 void SetStartupDialogNotes(bool on) { Answers().startupNotes = on; }
+bool NextDialogAnswerIsFor(unsigned templateId) {
+  const AnswerState &st = Answers();
+  return !st.queue.empty() && st.queue.front().answer.dialogId == templateId;
+}
 
 void InstallDialogAnswers() {
   FwScriptHooks hooks;

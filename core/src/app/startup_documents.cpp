@@ -206,6 +206,8 @@ void GetExitWorkspaceSavePath(char *dst, int size) {
   SetKindExtensionSized(dst, size, base.c_str(), kKindWorkspace);
 }
 
+constexpr unsigned kQuickStartDialogId = 6120;
+
 void OpenExitWorkspaceOrQuickStart(int enabled) {
   if (!enabled) return;
   char path[kMaxPath];
@@ -220,10 +222,11 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
   unsigned char quickStart[2] = {};
   GetPreference(quickStart, kPrefStartup, 2, 2);
   if (quickStart[0] | quickStart[1]) {
-    // A run given answers for its dialogs hears of a Quick Start none of them answers,
-    // as of any other dialog; a run without answers stays quiet, Quick Start being on by
-    // default.
-    SetStartupDialogNotes(DialogAnswersLeft() > 0);
+    // The statements of a batch run are what the user asked it to do, as documents named
+    // on the command line are: Quick Start is offered there only when the run's answers
+    // foresee it. Elsewhere, a Quick Start nobody answers is told like any other dialog.
+    if (IsBatchRun() && !NextDialogAnswerIsFor(kQuickStartDialogId)) return;
+    SetStartupDialogNotes(true);
     RunQuickStartDialog();
     SetStartupDialogNotes(false);
     ReportErrors(1);

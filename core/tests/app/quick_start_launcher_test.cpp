@@ -1,9 +1,9 @@
 // Quick Start at a start without documents. Left on in the System preferences (an answer
-// that sets its box on, whatever it showed), it opens at the next start: answered, it does
-// what was chosen. In a run given answers for its dialogs, a Quick Start none of them
-// answers is cancelled with the note every unanswered dialog gets, and the answers wait
-// for their own dialogs. A run given no answers is not troubled with it: Quick Start is on
-// by default.
+// that sets its box on, whatever it showed), it opens at the next start. A batch run's
+// statements are its documents: there Quick Start opens only when the run's answers
+// foresee it (and does what was chosen), so a batch run is never troubled with it, Quick
+// Start being on by default. Typing at a terminal, the user has named nothing: Quick Start
+// opens and, with nobody to answer it, is cancelled with the note every such dialog gets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace quick_start_launcher_test {
 namespace qsfs = std::filesystem;
 using apptest::RunLauncher;
 
-const char kQuickStartNote[] = "Dialog 6120 \"Quick Start\" was cancelled: no answer was given for it.\n";
+const char kQuickStartNote[] = "Dialog 6120 \"Quick Start\" was cancelled: no answer was given for it.";
 
 struct Home {
   std::string home, env;
@@ -71,10 +71,13 @@ TEST(QuickStartLauncher, OpensAtTheNextStartAsTheBoxWasLeft) {
     r = RunLauncher(h.Answers("quick.txt", "dialog 6120\ncancel\n"), "Print 1\n", h.env);
     EXPECT_EQ(r.out, "1\n");
     EXPECT_EQ(r.status, c.opens ? 0 : 1) << r.err;
-    // Not answered in a run with answers for later dialogs: told, and the answers wait.
+    // Answers for other dialogs only: no Quick Start, and the answers go to their dialogs.
     r = RunLauncher(h.Answers("later.txt", "dialog 4110\ncancel\n"), "Run Menu Command 210\n", h.env);
-    EXPECT_EQ(r.err, c.opens ? kQuickStartNote : "");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    // At a terminal (script gives the launcher one), told when it opened.
+    r = apptest::RunProgram("script", "-qec '" CV_BINARY_DIR "/bin/zodavozi' /dev/null", "Print 1\n", h.env);
+    EXPECT_EQ(r.out.find(kQuickStartNote) != std::string::npos, c.opens) << r.out;
   }
 }
 
