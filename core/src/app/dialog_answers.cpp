@@ -207,7 +207,7 @@ struct AnswerState {
   std::deque<QueuedAnswer> queue;
   std::vector<InUse> inUse;  // answers handed to dialogs still open
   bool notes = false;
-  bool startupNotes = false;  // a start-up dialog the user asked for is open
+  bool startupNotes = false;  // Quick Start of the start is open
 };
 
 AnswerState &Answers() {
