@@ -112,6 +112,11 @@ void ForgetDialogAnswers();  // without a word
 // not name, is told on standard error: on once the application has started (its
 // documents opened), until it ends. Before, such dialogs are cancelled quietly.
 void SetDialogAnswerNotes(bool on);
+// The same for one dialog of the start (Quick Start): a dialog cancelled for want of an
+// answer is told; an answer for a later dialog still waits.
+void SetStartupDialogNotes(bool on);
+// Whether the next answer waiting is for the dialog of that template id.
+bool NextDialogAnswerIsFor(unsigned templateId);
 
 // Gives the framework's dialogs their answers (the script hooks).
 void InstallDialogAnswers();

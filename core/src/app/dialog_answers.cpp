@@ -207,6 +207,7 @@ struct AnswerState {
   std::deque<QueuedAnswer> queue;
   std::vector<InUse> inUse;  // answers handed to dialogs still open
   bool notes = false;
+  bool startupNotes = false;  // Quick Start of the start is open
 };
 
 AnswerState &Answers() {
@@ -326,7 +327,8 @@ void AnswerCancelled(FwObject dialog, int scripted) {
                                                            u->answer.file}));
     return;
   }
-  if (Answers().notes) ShowMessage("%s", ExpandResText(kMsgAnswersNoAnswer, {DialogName(dialog)}).c_str());
+  if (Answers().notes || Answers().startupNotes)
+    ShowMessage("%s", ExpandResText(kMsgAnswersNoAnswer, {DialogName(dialog)}).c_str());
 }
 
 std::string FilePart(const std::string &text, std::size_t *at) {
@@ -410,6 +412,11 @@ void ForgetDialogAnswers() {
 }
 
 void SetDialogAnswerNotes(bool on) { Answers().notes = on; }
+void SetStartupDialogNotes(bool on) { Answers().startupNotes = on; }
+bool NextDialogAnswerIsFor(unsigned templateId) {
+  const AnswerState &st = Answers();
+  return !st.queue.empty() && st.queue.front().answer.dialogId == templateId;
+}
 
 void InstallDialogAnswers() {
   FwScriptHooks hooks;

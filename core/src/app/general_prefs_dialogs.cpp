@@ -316,9 +316,11 @@ int SystemPrefsDialogProc(FwObject dialog, FwEvent *event) {
                     SetPreference(rec->s14, kPrefPrinter, 0, 270);
       CloseDialogWindow(dialog);
       return 0;
+    // Each box is as the user left it (clicked, or given its value by an answer): the
+    // record follows the box, whatever it held.
     case 7:
       // No exit workspace saved: nothing for Quick Start to restore either.
-      if (flags & 1) {
+      if (!Checked(dialog, 7)) {
         flags &= ~1u;
         SetU16(rec->s1, 2, 0);
       } else {
@@ -326,16 +328,16 @@ int SystemPrefsDialogProc(FwObject dialog, FwEvent *event) {
       }
       break;
     case 8:
-      if (flags & 16) {
+      if (!Checked(dialog, 8)) {
         flags &= ~16u;
       } else {
         flags |= 16u | 1u;
       }
       break;
     case 9:
-      if (U16(rec->s1, 2)) {
+      if (!Checked(dialog, 9)) {
+        if (U16(rec->s1, 2) && (flags & 1) && !(flags & 16)) flags |= 16u;
         SetU16(rec->s1, 2, 0);
-        if ((flags & 1) && !(flags & 16)) flags |= 16u;
       } else {
         SetU16(rec->s1, 2, 1);
         flags |= 1u;

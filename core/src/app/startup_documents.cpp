@@ -10,6 +10,7 @@
 #include "app.h"
 #include "charset.h"
 #include "deferred_statements.h"
+#include "dialog_answers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "mbstring.h"
@@ -205,6 +206,8 @@ void GetExitWorkspaceSavePath(char *dst, int size) {
   SetKindExtensionSized(dst, size, base.c_str(), kKindWorkspace);
 }
 
+constexpr unsigned kQuickStartDialogId = 6120;
+
 void OpenExitWorkspaceOrQuickStart(int enabled) {
   if (!enabled) return;
   char path[kMaxPath];
@@ -219,7 +222,13 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
   unsigned char quickStart[2] = {};
   GetPreference(quickStart, kPrefStartup, 2, 2);
   if (quickStart[0] | quickStart[1]) {
+    // The statements of a batch run are what the user asked it to do, as documents named
+    // on the command line are: Quick Start is offered there only when the run's answers
+    // foresee it. Elsewhere, a Quick Start nobody answers is told like any other dialog.
+    if (IsBatchRun() && !NextDialogAnswerIsFor(kQuickStartDialogId)) return;
+    SetStartupDialogNotes(true);
     RunQuickStartDialog();
+    SetStartupDialogNotes(false);
     ReportErrors(1);
     return;
   }

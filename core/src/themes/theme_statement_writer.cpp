@@ -11,6 +11,8 @@
 #include "default_theme.h"
 #include "error_stack.h"
 #include "expression_text.h"
+#include "interpreter.h"
+#include "name_binding.h"
 #include "map_window_writer.h"
 #include "statement_text.h"
 #include "style_clause.h"
@@ -43,6 +45,18 @@ struct Text {
 std::string Number(double d) { return RoundTripDoubleText(d); }
 
 
+// Whether the text binds to the table's columns again.
+bool ReadsBackOnTable(const std::string &text, TableRecord *table) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  MemHandle code = ParseExpressionText(text.c_str(), 0);
+  void *tables[1] = {table};
+  const bool ok = code && ResolveExpressionNames(1, tables, &code);
+  if (code) ffree2(&code);
+  RestoreErrors(&saved);
+  return ok;
+}
+
 // The text of expression i: its stored source in command form, the compiled code written
 // with the table's column names in workspace form (and when no source was kept).
 int ExpressionText(const ThemeRecord *t, int i, int form, std::string *out) {
@@ -60,6 +74,9 @@ int ExpressionText(const ThemeRecord *t, int i, int form, std::string *out) {
                         static_cast<int>(text.size()), 0))
     return 0;
   *out = text.c_str();
+  // A column alias of a query is written as the column of the query's source table, which
+  // the query itself does not have: then the expression goes as it was typed.
+  if (source && *source && t->baseTable && !ReadsBackOnTable(*out, t->baseTable)) *out = source;
   return 1;
 }
 

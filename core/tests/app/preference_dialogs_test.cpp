@@ -348,7 +348,9 @@ TEST(SystemPrefsDialog, ExitWorkspaceAndQuickStartKeepEachOtherConsistent) {
     Prefs prefs;
     SetPref16(cv::kPrefGeneral, 6, c.flags);
     SetPref16(cv::kPrefStartup, 2, c.quick);
-    cv::PushScriptedDialog({cv::kSystemPrefsDialog, {FwPress(c.press), FwPress(1)}});
+    // A click turns the box over from what it shows.
+    const bool shown = c.press == 7 ? (c.flags & 1) != 0 : c.press == 8 ? (!c.quick && (c.flags & 16)) : c.quick != 0;
+    cv::PushScriptedDialog({cv::kSystemPrefsDialog, {FwCheck(c.press, shown ? 0 : 1), FwPress(1)}});
     EXPECT_EQ(cv::RunSystemPrefsDialog(), 1);
     EXPECT_EQ(Pref16(cv::kPrefGeneral, 6), c.flagsAfter) << c.flags << "/" << c.quick << " press " << c.press;
     EXPECT_EQ(Pref16(cv::kPrefStartup, 2), c.quickAfter) << c.flags << "/" << c.quick << " press " << c.press;

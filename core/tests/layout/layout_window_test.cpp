@@ -149,8 +149,8 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
     unsigned error;
   } refused[] = {
       {"Zoom 50 Frame Contents Sometimes", 601},
-      {"Zoom 50 Objects Alpha 300", 644},
-      {"Zoom 50 Objects Translucency 101", 644},
+      {"Zoom 50 Objects Alpha 300", 40109},
+      {"Zoom 50 Objects Translucency 101", 40109},
       {"Objects Alpha 10 Zoom", 0},
   };
   for (const Refused &r : refused) {

@@ -28,7 +28,7 @@ using DRect = struct cv::DrawRect;
 constexpr int kStates[] = {kButtonStateNormal, kButtonStatePressed, kButtonStateDisabled, kButtonStateChecked,
                            kButtonStateCheckedDisabled};
 // The built-in icons of the resource file (scripts/button_icons.txt).
-constexpr int kBuiltinIcons = 16;
+constexpr int kBuiltinIcons = 47;
 
 class ButtonIconSources : public menus_test_support::MenuStatementFixture {
  protected:

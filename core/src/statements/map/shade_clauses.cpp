@@ -8,6 +8,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "expression_text.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -502,6 +503,17 @@ int ParseShadeClauses(ShadeClauses *c, TableRecord *table, int currentKind) {
         return Fail(kKwWith);
       }
       c->exprs.push_back(code);
+      {
+        char typed[kExprTextArea] = "";
+        unsigned type = 0;
+        int width = 0;
+        SavedErrors saved;
+        SaveErrors(&saved);
+        if (!ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, typed, sizeof typed, 0))
+          typed[0] = '\0';
+        RestoreErrors(&saved);
+        c->sources.emplace_back(typed);
+      }
       if (table) {
         void *tables[1] = {table};
         if (!ResolveExpressionNames(1, tables, &c->exprs.back())) return 0;

@@ -54,6 +54,9 @@ struct ShadeClauses {
   bool selection = false;
   bool withMetadata = false;
   std::vector<MemHandle> exprs;  // compiled (bound to the layer's table in run mode)
+  // Each expression as typed, its names not yet bound: a column alias of a query stays
+  // the alias (bound, it would read as the column of the query's source table).
+  std::vector<std::string> sources;
   bool ignoreGiven = false;
   Value ignore{};
   int kind = -1;

@@ -357,7 +357,9 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
       return 0;
     }
     for (int i = 0; i < n; ++i) {
-      const std::string source = ExpressionSource(c->exprs[static_cast<std::size_t>(i)]);
+      const std::size_t at = static_cast<std::size_t>(i);
+      const std::string source =
+          at < c->sources.size() && !c->sources[at].empty() ? c->sources[at] : ExpressionSource(c->exprs[at]);
       MemHandle code = c->exprs[static_cast<std::size_t>(i)];
       c->exprs[static_cast<std::size_t>(i)] = nullptr;
       if (!SetThemeExpr(t, i, code, source.c_str())) return 0;

@@ -6,6 +6,7 @@
 // read and checked before the layout changes. The Create statements draw into a layout
 // window as new objects of its Layout table; a frame's Title names the window it shows.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "clause_parsers.h"
@@ -24,7 +25,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgBadFrameContents = 601;
-constexpr unsigned kMsgOpacityOutOfRange = 644;
+constexpr unsigned kMsgOpacityOutOfRange = 40109;  // ^0 the clause, ^1 the value
 constexpr unsigned kMsgNotALayout = 315;
 
 CreateTargetHooks g_previousTargetHooks;
@@ -129,7 +130,9 @@ int ParseSetLayoutItems(SetLayoutClauses *c) {
         if (!ParseDoubleClause(&v)) return 0;
         if (!IsCompileMode()) {
           if (translucency ? !(v >= 0 && v <= 100) : !(v >= 0 && v <= 255)) {
-            PostError(4, kMsgOpacityOutOfRange, nullptr, nullptr);
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", v);
+            PostError(4, kMsgOpacityOutOfRange, translucency ? "Objects Translucency" : "Objects Alpha", value);
             return 0;
           }
           c->alpha = translucency ? static_cast<int>(255.0 - v * 2.55) : static_cast<int>(v);

@@ -290,6 +290,18 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
         ffree2(&code);
         continue;
       }
+      // The text kept is the expression as typed: bound, a column alias of a query would
+      // read as the column of the query's source table, a name the query does not have.
+      char typed[512] = "";
+      {
+        unsigned type = 0;
+        int width = 0;
+        SavedErrors saved;
+        SaveErrors(&saved);
+        if (!ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, typed, sizeof typed, 0))
+          typed[0] = '\0';
+        RestoreErrors(&saved);
+      }
       // Every name must be a column of the layer's table: checked now, before anything of
       // the statement changes.
       void *tables[1] = {layer->table};
@@ -305,7 +317,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
                                       text, sizeof text, 0);
       ffree2(&code);
       if (!ok || !text[0] || std::strlen(text) > 255) return LabelClauseFail(kMsgLabelClauseInvalid);
-      if (!SetLabelExpressionText(s, text)) return 0;
+      if (!SetLabelExpressionText(s, typed[0] ? typed : text)) return 0;
     } else if (IsKeyword(kKwDefault)) {
       NextToken();
       SetLabelDefaults(s);

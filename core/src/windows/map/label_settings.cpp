@@ -195,13 +195,19 @@ int SetLabelExpressionText(LabelSettings *s, const char *text) {
   if (!wanted.empty() && table) {
     MemHandle code = CompileLabelExpression(wanted, table);
     if (!code) return 0;
+    ffree2(&code);
+    // Written back from its unbound form, so that a query's column alias stays itself.
+    code = ParseExpressionText(wanted.c_str(), 0);
     char written[512] = "";
     unsigned type = 0;
     int width = 0;
-    if (ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, written,
-                         sizeof written, 0) && written[0])
+    SavedErrors saved;
+    SaveErrors(&saved);
+    if (code && ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, written,
+                                 sizeof written, 0) && written[0])
       wanted = written;
-    ffree2(&code);
+    RestoreErrors(&saved);
+    if (code) ffree2(&code);
   }
   ReleaseBound(s);
   s->expression = wanted;
