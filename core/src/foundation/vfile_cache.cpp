@@ -55,6 +55,10 @@ struct BlockCache {
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
   unsigned char data[kVFileCacheBlocks][kVFileBlockSize];
+  // Per file (by its handle's low bits), the node the last lookup found: a scan reads
+  // block after block of the same few files, mostly from the block it read last. Checked
+  // against the node's own key, so a stale entry only costs the search.
+  std::uint16_t lastFound[16];
 };
 
 BlockCache *g_cache = nullptr;
@@ -183,9 +187,16 @@ std::uint16_t *IndexPlace(int file, std::int32_t block, int *found) {
 }
 
 int Find(int file, std::int32_t block) {
+  std::uint16_t &last = g_cache->lastFound[static_cast<unsigned>(file) & 15u];
+  if (file != 0 && last < kVFileCacheBlocks) {
+    const CacheNode &node = g_cache->nodes[last];
+    if (node.file == file && node.block == block) return last;
+  }
   int found = 0;
   std::uint16_t *pos = IndexPlace(file, block, &found);
-  return found ? *pos : -1;
+  if (!found) return -1;
+  last = *pos;
+  return *pos;
 }
 
 void Drop(int n) {
