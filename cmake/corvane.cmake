@@ -38,6 +38,10 @@ function(cv_component name dir)
   endif()
   if(CV_USE_LTO)
     set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CV_SANITIZE AND NOT CV_FUZZ)
+    # Each function in a section of its own, for the product's link to lay out the start's
+    # functions together (cv_order_start_functions); link-time optimisation does it there.
+    target_compile_options(${name} PRIVATE -ffunction-sections)
   endif()
   if(EXISTS "${dir}/deps.cmake")
     set(CV_TARGET ${name})
@@ -129,11 +133,9 @@ endfunction()
 # instead of some three hundred and fifty spread over its seven megabytes: on a virtual
 # machine each page a process touches first costs microseconds, and the pages were a good
 # part of a short run. Each function is put in a section of its own for the linker to place;
-# a name the list gives that no longer exists is simply not found.
+# a name the list gives that no longer exists is simply not found. Without link-time
+# optimisation the components are compiled with a section per function (cv_component).
 function(cv_order_start_functions target)
-  if(NOT CV_USE_LTO)
-    return()
-  endif()
   set(list "${CMAKE_SOURCE_DIR}/cmake/start_functions.txt")
   set(script "${CMAKE_BINARY_DIR}/start_functions.ld")
   file(STRINGS "${list}" names REGEX "^[A-Za-z0-9_$]+$")

@@ -85,7 +85,8 @@ void MapOwnSegments() {
       // unmapped, with the kernel's accounting of each, and the rest is mostly not run.
       const auto codeBegin = reinterpret_cast<std::uintptr_t>(__cv_start_code_begin);
       const auto codeEnd = reinterpret_cast<std::uintptr_t>(__cv_start_code_end);
-      if ((p.p_flags & PF_X) && codeBegin && codeEnd > codeBegin && codeBegin >= begin && codeEnd <= end) {
+      if (p.p_flags & PF_X) {
+        if (!codeBegin || codeEnd <= codeBegin || codeBegin < begin || codeEnd > end) continue;
         begin = codeBegin;
         end = codeEnd;
       }

@@ -319,6 +319,10 @@ int DeleteMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
 int ReplaceMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
                      const ObjectRecord *r, std::uint32_t row, MapGetPosition getPosition,
                      MapSetPosition setPosition, void *context);
+// withData of a read that wants a point's position only (a query's CentroidX of each row):
+// a plain point's record gives its type, row and position and nothing else (its styles
+// are not unpacked); any other object is read as with withData 0.
+constexpr int kMapReadPositionOnly = -1;
 int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, int withData,
                        MapGetPosition getPosition, void *context, MapRectFilter filter,
                        void *filterContext, ObjectRecord *r, int *code);

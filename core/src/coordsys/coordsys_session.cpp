@@ -60,7 +60,10 @@ int FindOrAddCoordSys(const CoordSys *cs, int *index) {
 }
 
 int FindOrAddCoordSysFrom(int hint, const CoordSys *cs, int *index) {
-  if (hint >= 0 && hint < g_count && CoordSysIdentical(&g_table[hint], cs)) {
+  // The same bytes are the same system: a query asks once per row, with the record the
+  // hint was registered from, and the comparison field by field cost more than the row.
+  if (hint >= 0 && hint < g_count &&
+      (std::memcmp(&g_table[hint], cs, sizeof *cs) == 0 || CoordSysIdentical(&g_table[hint], cs))) {
     if (index) *index = hint;
     return 1;
   }

@@ -24,6 +24,18 @@ struct NormEntry {
 };
 
 NormEntry *g_entries = nullptr;  // kNormalizationEntries, or null before loading
+bool g_loadTried = false;        // the tables of the system set were asked for once
+
+// The tables in use, those of the system set loaded on first need when start-up did not
+// load them: every program that folds text (an index key, a comparison) folds it alike,
+// so that index keys written by one program are found by another.
+NormEntry *Entries() {
+  if (!g_entries && !g_loadTried) {
+    LoadNormalizationTables(SystemCharset());
+    g_loadTried = true;  // a failed load was shown once; it is not retried on every text
+  }
+  return g_entries;
+}
 
 constexpr unsigned kLatin1ExtraIds[5] = {15000, 15200, 17000, 17100, 17200};
 
@@ -153,6 +165,7 @@ int BuildNormalizationTable(unsigned firstStringId, MemHandle *handle) {
 }
 
 void FreeNormalizationTables() {
+  g_loadTried = false;
   if (!g_entries) return;
   for (int i = 0; i < kNormalizationEntries; ++i)
     if (g_entries[i].table) ffree2(&g_entries[i].table);
@@ -204,10 +217,14 @@ int LoadNormalizationTables(int charset) {
     }
   }
   g_entries = entries;
+  g_loadTried = true;
   return 1;
 }
 
-const unsigned char *DefaultNormalizationTable() { return g_entries ? g_entries[0].table : nullptr; }
+const unsigned char *DefaultNormalizationTable() {
+  NormEntry *entries = Entries();
+  return entries ? entries[0].table : nullptr;
+}
 
 void ApplyByteTable(char *text, const unsigned char *table) {
   if (!text || !table) return;
@@ -223,7 +240,7 @@ void ApplyByteTable(char *text, const unsigned char *table) {
 }
 
 void NormalizeText(char *text, int tableId) {
-  if (!g_entries || !text) return;
+  if (!text || !Entries()) return;
   if (tableId == 0 || SystemCharset() != kCharsetWindowsLatin1) {
     ApplyByteTable(text, g_entries[0].table);
     return;
@@ -249,7 +266,7 @@ int CompareTextNormalized(const char *a, const char *b) {
   if (work) {
     std::memcpy(work, a, la + 1);
     std::memcpy(work + la + 1, b, lb + 1);
-    if (g_entries) {
+    if (Entries()) {
       ApplyByteTable(work, g_entries[0].table);
       ApplyByteTable(work + la + 1, g_entries[0].table);
     }
@@ -262,19 +279,19 @@ int CompareTextNormalized(const char *a, const char *b) {
 }
 
 int HasNormalizationTable(int id) {
-  if (!g_entries) return 0;
+  if (!Entries()) return 0;
   for (int i = 0; i < kNormalizationEntries; ++i)
     if (g_entries[i].table && g_entries[i].id == static_cast<std::uint16_t>(id)) return 1;
   return 0;
 }
 
 int NormalizationTableId(int i) {
-  if (!g_entries || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  if (!Entries() || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
   return g_entries[i].id;
 }
 
 int NormalizationTableFlag(int i) {
-  if (!g_entries || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  if (!Entries() || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
   return g_entries[i].flag;
 }
 

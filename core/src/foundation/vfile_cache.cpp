@@ -58,6 +58,10 @@ struct BlockCache {
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
   unsigned char (*data)[kVFileBlockSize];  // g_blocks
+  // Per file (by its handle's low bits), the node the last lookup found: a scan reads
+  // block after block of the same few files, mostly from the block it read last. Checked
+  // against the node's own key, so a stale entry only costs the search.
+  std::uint16_t lastFound[16];
 };
 
 BlockCache *g_cache = nullptr;
@@ -187,9 +191,16 @@ std::uint16_t *IndexPlace(int file, std::int32_t block, int *found) {
 }
 
 int Find(int file, std::int32_t block) {
+  std::uint16_t &last = g_cache->lastFound[static_cast<unsigned>(file) & 15u];
+  if (file != 0 && last < g_blocks) {
+    const CacheNode &node = g_cache->nodes[last];
+    if (node.file == file && node.block == block) return last;
+  }
   int found = 0;
   std::uint16_t *pos = IndexPlace(file, block, &found);
-  return found ? *pos : -1;
+  if (!found) return -1;
+  last = *pos;
+  return *pos;
 }
 
 void Drop(int n) {
@@ -444,6 +455,7 @@ int VFileCacheInit() {
     node.prev = node.next = kNil;
   }
   g_cache->mostRecent = g_cache->leastRecent = kNil;
+  for (std::uint16_t &last : g_cache->lastFound) last = kNil;
   for (int i = 0; i < g_blocks; ++i) {
     g_cache->index[i] = static_cast<std::uint16_t>(i);
     LinkLeastRecent(i);

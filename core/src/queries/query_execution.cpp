@@ -1054,7 +1054,9 @@ void PlanFirstTable(Scan *s) {
     lookup.member = t->members[0];
     lookup.mapRowId = SameRowNumber;
     const int decimals = plan->column < t->members[0]->fieldCount ? t->members[0]->fields[plan->column].decimals : 0;
-    if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, 0) && BeginIndexUse(&lookup)) {
+    // The value is folded by the table that folded the file's keys.
+    if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, plan->indexFile->normId) &&
+        BeginIndexUse(&lookup)) {
       for (std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr); row > 0;
            row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr))
         s->firstRows.push_back(row);

@@ -135,7 +135,8 @@ TEST(ColumnKey, CharKeysPadCutAndReportTheCut) {
   ASSERT_EQ(cv::MakeKeyValue(&text, &key.k, -1, 0), 1);
   int shorter = 0;
   ASSERT_EQ(cv::EncodeIndexKey(&key.k, &shorter), 1);
-  EXPECT_EQ(key.bytes(), (Bytes{'a', 'b', 'c', 0, 0}));  // trailing blanks dropped
+  // Trailing blanks dropped, the letters folded as every program folds them.
+  EXPECT_EQ(key.bytes(), (Bytes{'A', 'B', 'C', 0, 0}));
   EXPECT_EQ(shorter, 1);
   cv::FreeValue(&text);
 
@@ -146,8 +147,8 @@ TEST(ColumnKey, CharKeysPadCutAndReportTheCut) {
   int cut = 0;
   ASSERT_EQ(cv::CopyIndexKey(&key.k, &wide.k, &cut), 1);
   EXPECT_EQ(cut, 1);
-  EXPECT_STREQ(cv::GetValueString(&key.k.value), "abcde");
-  EXPECT_EQ(key.bytes(), (Bytes{'a', 'b', 'c', 'd', 'e'}));
+  EXPECT_STREQ(cv::GetValueString(&key.k.value), "ABCDE");
+  EXPECT_EQ(key.bytes(), (Bytes{'A', 'B', 'C', 'D', 'E'}));
   cv::FreeValue(&text);
   // A prefix sorts before its extensions.
   Key a(cv::kTagChar, 6), b(cv::kTagChar, 6);

@@ -76,11 +76,30 @@ TEST_P(MapFixture, EveryRowDecodesAsTheIndependentReaderSaw) {
   cv::ObjectHandle h = nullptr;
   cv::ObjectRecord *o = nullptr;
   ASSERT_EQ(cv::NewObject(&h, &o, cv::kObjPoint, 0), 1);
+  cv::ObjectHandle positionHandle = nullptr;
+  cv::ObjectRecord *position = nullptr;
+  ASSERT_EQ(cv::NewObject(&positionHandle, &position, cv::kObjPoint, 0), 1);
   std::size_t rowsWithObjects = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::uint32_t row = static_cast<std::uint32_t>(r + 1);
     int code = 0;
     const int read = cv::ReadMapObjectOfRow(&s, &st, row, 1, cv::GetRowPosition, &ids, nullptr, nullptr, o, &code);
+    // A read of the position only (what a query's CentroidX asks of each row) agrees with
+    // the whole read: a point's place, any other object read whole.
+    int positionCode = 0;
+    const int positionRead = cv::ReadMapObjectOfRow(&s, &st, row, cv::kMapReadPositionOnly, cv::GetRowPosition,
+                                                    &ids, nullptr, nullptr, position, &positionCode);
+    EXPECT_EQ(positionRead, read) << "row " << row;
+    if (read && positionRead) {
+      EXPECT_EQ(position->type, o->type) << "row " << row;
+      EXPECT_EQ(positionCode, code) << "row " << row;
+      EXPECT_EQ(position->rowId, o->rowId) << "row " << row;
+      if (o->type == cv::kObjPoint) {
+        EXPECT_EQ(position->u.point.x, o->u.point.x) << "row " << row;
+        EXPECT_EQ(position->u.point.y, o->u.point.y) << "row " << row;
+      }
+    }
+    cv::ReleaseObjectParts(position);
     const ExpectedRow &want = rows[r];
     if (want.kind.empty()) {
       EXPECT_EQ(read, 0) << "row " << row;
@@ -121,6 +140,7 @@ TEST_P(MapFixture, EveryRowDecodesAsTheIndependentReaderSaw) {
   EXPECT_EQ(scanned, rowsWithObjects);
 
   cv::FreeObject(&h);
+  cv::FreeObject(&positionHandle);
   cv::EndMapRead(&s);
   cv::CloseRowPositionFile(&ids, 0);
   cv::FreeMapFile(&st);

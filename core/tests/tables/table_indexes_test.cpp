@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charset.h"
 #include "column_key.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
@@ -286,6 +287,41 @@ TEST_F(TableIndexes, TemporaryIndexesAreKeptAndBuiltAgainWhenStale) {
   cv::FreeKeyLookup(&lookup);
   ffree2(&code);
   cv::SetTableBindingHooks(saved);
+}
+
+// A text index is written and read alike whether or not the program loaded its character
+// tables at start-up (the launcher does; a tool linking the library may not): an index made
+// by one is opened by the other and finds the same rows, a name of another case included.
+TEST_F(TableIndexes, TextKeysAreTheSameWhicheverProgramMadeTheIndex) {
+  struct Case {
+    bool writerLoads, readerLoads;
+  } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+  auto startUp = [](bool loads) {
+    cv::FreeNormalizationTables();
+    if (loads) ASSERT_TRUE(cv::LoadNormalizationTables(cv::SystemCharset()));
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "writer " << c.writerLoads << " reader " << c.readerLoads);
+    cvtest::CloseEverything();
+    std::string dir = cvtest::FreshFolder("textkeys");
+    std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+    startUp(c.writerLoads);
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As places"));
+    ASSERT_TRUE(RunText("Create Index On places(name)")) << cvtest::FirstErrorText();
+    ASSERT_TRUE(RunText("Close Table places"));
+    startUp(c.readerLoads);
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As places")) << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable("places");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->members[0]->fields[1].index, nullptr) << "the index is attached";
+    for (const char *name : {"Tanzania", "TANZANIA"}) {
+      ASSERT_TRUE(RunText(std::string("Select code From places Where name = \"") + name +
+                          "\" Into found NoSelect"));
+      EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("found")), 1) << name;
+    }
+  }
+  cvtest::CloseEverything();
+  cv::FreeNormalizationTables();
 }
 
 }  // namespace

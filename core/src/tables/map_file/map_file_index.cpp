@@ -765,6 +765,19 @@ int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, i
   const std::uint8_t *rec = s->node->bytes + (pos - leaf);
   if (GetU32(rec + 1) != row) return 0;
   IntPoint base = LeafBase(s->node);
+  if (withData == kMapReadPositionOnly) {
+    IntRect at{};
+    // Into a record that holds a point already, so that no other kind's parts are left.
+    if (c <= 3 && !filter && r->type == kObjPoint && MapRecordBounds(st, rec, &base, &at)) {
+      r->rowId = row;
+      r->u.point.x = at.x1;
+      r->u.point.y = at.y1;
+      r->mbr = at;
+      if (code) *code = c;
+      return 1;
+    }
+    withData = 0;
+  }
   std::uint32_t dataAddress = 0;
   ReadMapObject(st, rec, r, &dataAddress, &base, 0);
   if (r->rowId != row) return 0;

@@ -6,6 +6,7 @@
 
 #include "error_stack.h"
 #include "interpreter.h"
+#include "map_file.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -379,7 +380,7 @@ int GetRowObjectPoint(TableRecord *t, IntPoint *point) {
     cursor = &own;
   }
   ObjectRecord *o = kept.record;
-  const int found = RowCursorReadRow(cursor, static_cast<std::uint32_t>(id), 0, o);
+  const int found = RowCursorReadRow(cursor, static_cast<std::uint32_t>(id), kMapReadPositionOnly, o);
   const bool isPoint = found && o->type == kObjPoint;
   if (isPoint) *point = {o->u.point.x, o->u.point.y};
   ReleaseObjectParts(o);
