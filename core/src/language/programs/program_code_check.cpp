@@ -24,31 +24,6 @@ namespace cv {
 
 namespace {
 
-constexpr std::uint8_t kGoToZero = 226;
-constexpr std::uint8_t kEndProgram = 227;
-constexpr std::uint8_t kEndCorvane = 228;
-constexpr std::uint8_t kOutsideSub = 230;
-constexpr std::uint8_t kSetResult = 231;
-constexpr std::uint8_t kResume = 233;
-constexpr std::uint8_t kOnError = 234;
-constexpr std::uint8_t kAssignConvert = 235;
-constexpr std::uint8_t kField = 236;
-constexpr std::uint8_t kCall = 237;
-constexpr std::uint8_t kCallNear = 238;
-constexpr std::uint8_t kJumpTrue = 239;
-constexpr std::uint8_t kConstant = 241;
-constexpr std::uint8_t kNearFunction = 244;
-constexpr std::uint8_t kJump = 246;
-constexpr std::uint8_t kJumpFalse = 247;
-constexpr std::uint8_t kReturn = 248;
-constexpr std::uint8_t kAssign = 249;
-constexpr std::uint8_t kLine = 250;
-constexpr std::uint8_t kFileNumber = 251;
-constexpr std::uint8_t kStatement = 252;
-constexpr std::uint8_t kExpression = 253;
-constexpr std::uint8_t kEndOfStatement = 254;
-constexpr std::uint8_t kItemEnd = 255;
-constexpr std::uint8_t kColumnReference = 22;
 // Nesting of expressions, subscripts and embedded statements no compiler writes.
 constexpr int kMaxDepth = 64;
 
@@ -179,36 +154,36 @@ class CodeCheck {
     std::uint8_t b = 0;
     if (!Byte(&b)) return false;
     switch (b) {
-      case kEndProgram:
-      case kReturn:
+      case kCodeEndProgram:
+      case kCodeReturn:
         *goesOn = false;
         return true;
-      case kEndCorvane: {
+      case kCodeEndCorvane: {
         std::uint16_t word = 0;
         *goesOn = false;
         return Word(&word);
       }
-      case kOutsideSub: {
+      case kCodeOutsideSub: {
         std::uint16_t library = 0, function = 0;
         return Word(&library) && Word(&function) && OutsideFunction(library, function) &&
                Arguments();
       }
-      case kCall:
-      case kCallNear: {
+      case kCodeCall:
+      case kCodeCallNear: {
         std::uint32_t offset = 0;
         if (!Long(&offset)) return false;
-        if (b == kCallNear) offset += GetU32(header_);
+        if (b == kCodeCallNear) offset += GetU32(header_);
         return Descriptor(offset) && Arguments();
       }
-      case kSetResult:
-      case kExpression:
+      case kCodeSetResult:
+      case kCodeCondition:
         return Expression();
-      case kAssignConvert:
-      case kAssign: {
+      case kCodeAssignConvert:
+      case kCodeAssign: {
         std::uint8_t kind = 0;
         return Byte(&kind) && VariableKind(kind) && VariableItem(kind) && Expression();
       }
-      case kResume: {
+      case kCodeResume: {
         // The run goes on where the error was (or after it), never after the Resume.
         std::uint8_t mode = 0;
         *goesOn = false;
@@ -219,29 +194,29 @@ class CodeCheck {
         targets->push_back(target);
         return true;
       }
-      case kOnError: {
+      case kCodeOnError: {
         std::uint8_t how = 0;
         if (!Byte(&how)) return false;
-        if (how == kGoToZero) return true;
+        if (how == kCodeGoToZero) return true;
         std::uint16_t label = 0;
-        if (how != kJump || !Word(&label)) return false;
+        if (how != kCodeJump || !Word(&label)) return false;
         targets->push_back(label);
         return true;
       }
-      case kJump:
-      case kJumpTrue:
-      case kJumpFalse: {
+      case kCodeJump:
+      case kCodeJumpTrue:
+      case kCodeJumpFalse: {
         std::uint16_t target = 0;
         if (!Word(&target)) return false;
         targets->push_back(target);
-        if (b == kJump) *goesOn = false;
+        if (b == kCodeJump) *goesOn = false;
         return true;
       }
-      case kLine:
+      case kCodeLine:
         return Skip(2);
-      case kFileNumber:
+      case kCodeFileNumber:
         return Skip(1);
-      case kStatement:
+      case kCodeStatement:
         return StatementTokens();
       default:
         return false;
@@ -271,15 +246,15 @@ class CodeCheck {
       std::uint8_t c = 0;
       for (;;) {
         if (!Byte(&c)) return false;
-        if (c == kLine) {
+        if (c == kCodeLine) {
           if (!Skip(2)) return false;
-        } else if (c == kFileNumber) {
+        } else if (c == kCodeFileNumber) {
           if (!Skip(1)) return false;
         } else {
           break;
         }
       }
-      if (c == kField) {
+      if (c == kCodeField) {
         if (!Skip(2)) return false;
       } else if (!ExpressionFrom(c)) {
         return false;
@@ -301,7 +276,7 @@ class CodeCheck {
       case kTokenString:
       case kTokenIdentifier:
         return Text(offset);
-      case kColumnReference:
+      case kCodeColumnReference:
         return Text(offset) && Expression();
       default:
         return false;
@@ -333,26 +308,26 @@ class CodeCheck {
         std::uint8_t n = 0;
         ok = Word(&library) && Word(&function) && OutsideFunction(library, function) &&
              Byte(&n) && Skip(1) && Skip(n);
-      } else if (c == kOpProgramCall || c == kNearFunction) {
+      } else if (c == kOpProgramCall || c == kCodeNearFunction) {
         std::uint32_t offset = 0;
         std::uint8_t n = 0;
         ok = Long(&offset) && Byte(&n) && Skip(1) && Skip(n);
-        if (ok && c == kNearFunction) offset += GetU32(header_);
+        if (ok && c == kCodeNearFunction) offset += GetU32(header_);
         ok = ok && Descriptor(offset);
-      } else if (c == kConstant) {
+      } else if (c == kCodeConstant) {
         ok = Constant();
       } else if (c == kOpBuiltinCall) {
         std::uint16_t id = 0;
         std::uint8_t n = 0;
         ok = Word(&id) && Byte(&n) && IsBuiltin(id);
-      } else if (c == kLine) {
+      } else if (c == kCodeLine) {
         ok = Skip(2);
-      } else if (c == kFileNumber) {
+      } else if (c == kCodeFileNumber) {
         ok = Skip(1);
-      } else if (c == kStatement) {
+      } else if (c == kCodeStatement) {
         // An embedded Select: its statement, then the Any/All operator with two bytes.
         ok = StatementTokens() && Skip(3);
-      } else if (c == kExpression) {
+      } else if (c == kCodeCondition) {
         // Nothing: a mark the runtime passes over.
       } else if (c == 0 || c == 29 || c > kOpConcat) {
         // No operator or operand of an expression.
@@ -378,19 +353,19 @@ class CodeCheck {
     for (;;) {
       std::uint8_t b = 0;
       if (!Byte(&b)) return false;
-      if (b == kEndOfStatement) break;
+      if (b == kCodeEndOfStatement) break;
       bool ok = true;
-      if (b == kConstant) {
+      if (b == kCodeConstant) {
         ok = Constant();
-      } else if (b == kLine) {
+      } else if (b == kCodeLine) {
         ok = Skip(2);
-      } else if (b == kFileNumber) {
+      } else if (b == kCodeFileNumber) {
         ok = Skip(1);
-      } else if (b == kExpression) {
+      } else if (b == kCodeCondition) {
         ok = Expression();
-      } else if (b == kEndProgram || b == kEndCorvane) {
+      } else if (b == kCodeEndProgram || b == kCodeEndCorvane) {
         // The program ends inside the statement.
-        ok = b == kEndProgram || Skip(2);
+        ok = b == kCodeEndProgram || Skip(2);
       } else if (b == kOpSharedVariable || b == kOpLocalVariable || b == kOpGlobalVariable) {
         // A variable the statement names (Into, ReDim, Variable ...).
         ok = VariableKind(b) && VariableItem(b);
@@ -415,11 +390,11 @@ class CodeCheck {
       for (;;) {
         std::uint8_t c = 0;
         if (!Byte(&c)) return false;
-        if (c == kLine) {
+        if (c == kCodeLine) {
           if (!Skip(2)) return false;
           continue;
         }
-        if (c == kFileNumber) {
+        if (c == kCodeFileNumber) {
           if (!Skip(1)) return false;
           continue;
         }
@@ -427,7 +402,7 @@ class CodeCheck {
           if (!VariableKind(c) || !VariableItem(c)) return false;
           break;
         }
-        if (c == kExpression) {
+        if (c == kCodeCondition) {
           if (!Expression()) return false;
           break;
         }

@@ -11,16 +11,6 @@ namespace cv {
 
 namespace {
 
-constexpr std::uint8_t kLine = 250;
-constexpr std::uint8_t kFileNumber = 251;
-constexpr std::uint8_t kStatement = 252;
-constexpr std::uint8_t kExpression = 253;
-constexpr std::uint8_t kEndOfStatement = 254;
-constexpr std::uint8_t kItemEnd = 255;
-constexpr std::uint8_t kConstant = 241;
-constexpr std::uint8_t kField = 236;
-constexpr std::uint8_t kNearFunction = 244;
-constexpr std::uint8_t kColumnReference = 22;
 // Deeper nesting than this is no program a compiler writes; it ends the walk before the
 // machine stack could.
 constexpr int kMaxSkipDepth = 64;
@@ -45,7 +35,7 @@ struct Skipper {
   bool Constant() {
     std::uint8_t type = 0;
     if (!Byte(&type) || !Bytes(2)) return false;
-    return type != kColumnReference || Expression();
+    return type != kCodeColumnReference || Expression();
   }
 
   // A variable item after its kind byte: access byte, index, selection count, selections
@@ -57,15 +47,15 @@ struct Skipper {
       std::uint8_t c = 0;
       for (;;) {
         if (!Byte(&c)) return false;
-        if (c == kLine) {
+        if (c == kCodeLine) {
           if (!Bytes(2)) return false;
-        } else if (c == kFileNumber) {
+        } else if (c == kCodeFileNumber) {
           if (!Bytes(1)) return false;
         } else {
           break;
         }
       }
-      if (c == kField) {
+      if (c == kCodeField) {
         if (!Bytes(2)) return false;
       } else if (!ExpressionFrom(c)) {
         return false;
@@ -89,18 +79,18 @@ struct Skipper {
         ok = Bytes(2);
       } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
         ok = VariableItem();
-      } else if (c == kOpOutsideCall || c == kOpProgramCall || c == kNearFunction) {
+      } else if (c == kOpOutsideCall || c == kOpProgramCall || c == kCodeNearFunction) {
         std::uint8_t n = 0;
         ok = Bytes(4) && Byte(&n) && Bytes(1) && Bytes(n);
-      } else if (c == kConstant) {
+      } else if (c == kCodeConstant) {
         ok = Constant();
       } else if (c == kOpBuiltinCall) {
         ok = Bytes(3);
-      } else if (c == kLine) {
+      } else if (c == kCodeLine) {
         ok = Bytes(2);
-      } else if (c == kFileNumber) {
+      } else if (c == kCodeFileNumber) {
         ok = Bytes(1);
-      } else if (c == kStatement) {
+      } else if (c == kCodeStatement) {
         // An embedded Select: its statement, then the Any/All operator with two bytes.
         ok = StatementTokens() && Bytes(3);
       }
@@ -116,12 +106,12 @@ struct Skipper {
     for (;;) {
       std::uint8_t b = 0;
       if (!Byte(&b)) return false;
-      if (b == kEndOfStatement) break;
+      if (b == kCodeEndOfStatement) break;
       bool ok = true;
-      if (b == kConstant) ok = Constant();
-      else if (b == kLine) ok = Bytes(2);
-      else if (b == kFileNumber) ok = Bytes(1);
-      else if (b == kExpression) ok = Expression();
+      if (b == kCodeConstant) ok = Constant();
+      else if (b == kCodeLine) ok = Bytes(2);
+      else if (b == kCodeFileNumber) ok = Bytes(1);
+      else if (b == kCodeCondition) ok = Expression();
       else if (b < 128) ok = Bytes(1);
       if (!ok) return false;
     }
@@ -138,11 +128,11 @@ struct Skipper {
       for (;;) {
         std::uint8_t c = 0;
         if (!Byte(&c)) return false;
-        if (c == kLine) {
+        if (c == kCodeLine) {
           if (!Bytes(2)) return false;
           continue;
         }
-        if (c == kFileNumber) {
+        if (c == kCodeFileNumber) {
           if (!Bytes(1)) return false;
           continue;
         }
@@ -150,7 +140,7 @@ struct Skipper {
           if (!VariableItem()) return false;
           break;
         }
-        if (c == kExpression) {
+        if (c == kCodeCondition) {
           if (!Expression()) return false;
           break;
         }
@@ -179,7 +169,7 @@ int FindControlCodeEnd(ProgramContext *p, CallFrame *f, std::uint32_t start,
       ok = s.Bytes(4) && s.Arguments();
       break;
     case 231:  // function result
-    case kExpression:
+    case kCodeCondition:
       ok = s.Expression();
       break;
     case 235:  // assignments: kind byte, variable item, expression

@@ -12,6 +12,36 @@
 
 namespace cv {
 
+// The control codes of a compiled program's code stream: one byte each, above the
+// statement tokens. The runtime, the check at load and the walk that skips a code read
+// them alike.
+inline constexpr std::uint8_t kCodeGoToZero = 226;
+inline constexpr std::uint8_t kCodeEndProgram = 227;
+inline constexpr std::uint8_t kCodeEndCorvane = 228;
+inline constexpr std::uint8_t kCodeOutsideSub = 230;
+inline constexpr std::uint8_t kCodeSetResult = 231;
+inline constexpr std::uint8_t kCodeResume = 233;
+inline constexpr std::uint8_t kCodeOnError = 234;
+inline constexpr std::uint8_t kCodeAssignConvert = 235;
+inline constexpr std::uint8_t kCodeField = 236;
+inline constexpr std::uint8_t kCodeCall = 237;
+inline constexpr std::uint8_t kCodeCallNear = 238;
+inline constexpr std::uint8_t kCodeJumpTrue = 239;
+inline constexpr std::uint8_t kCodeConstant = 241;
+inline constexpr std::uint8_t kCodeNearFunction = 244;
+inline constexpr std::uint8_t kCodeJump = 246;
+inline constexpr std::uint8_t kCodeJumpFalse = 247;
+inline constexpr std::uint8_t kCodeReturn = 248;
+inline constexpr std::uint8_t kCodeAssign = 249;
+inline constexpr std::uint8_t kCodeLine = 250;
+inline constexpr std::uint8_t kCodeFileNumber = 251;
+inline constexpr std::uint8_t kCodeStatement = 252;
+inline constexpr std::uint8_t kCodeCondition = 253;  // an expression follows
+inline constexpr std::uint8_t kCodeEndOfStatement = 254;
+inline constexpr std::uint8_t kItemEnd = 255;
+// A constant of this type is a column reference: its column number follows as an expression.
+inline constexpr std::uint8_t kCodeColumnReference = 22;
+
 constexpr int kCodeWindowSize = 2048;
 constexpr int kProcedureHeaderSize = 40;
 constexpr int kProgramHeaderSize = 64;

@@ -53,30 +53,6 @@ void SetProgramStepBudget(long steps) {
 
 namespace {
 
-constexpr std::uint8_t kCodeEndProgram = 227;
-constexpr std::uint8_t kCodeEndCorvane = 228;
-constexpr std::uint8_t kCodeOutsideSub = 230;
-constexpr std::uint8_t kCodeCall = 237;
-constexpr std::uint8_t kCodeCallNear = 238;
-constexpr std::uint8_t kCodeSetResult = 231;
-constexpr std::uint8_t kCodeAssignConvert = 235;
-constexpr std::uint8_t kCodeAssign = 249;
-constexpr std::uint8_t kCodeResume = 233;
-constexpr std::uint8_t kCodeOnError = 234;
-constexpr std::uint8_t kCodeJump = 246;
-constexpr std::uint8_t kCodeJumpTrue = 239;
-constexpr std::uint8_t kCodeJumpFalse = 247;
-constexpr std::uint8_t kCodeCondition = 253;
-constexpr std::uint8_t kCodeReturn = 248;
-constexpr std::uint8_t kCodeLine = 250;
-constexpr std::uint8_t kCodeFileNumber = 251;
-constexpr std::uint8_t kCodeStatement = 252;
-constexpr std::uint8_t kCodeEndOfStatement = 254;
-constexpr std::uint8_t kCodeConstant = 241;
-constexpr std::uint8_t kCodeField = 236;
-constexpr std::uint8_t kCodeGoToZero = 226;
-constexpr std::uint8_t kItemEnd = 255;
-
 
 void EndRun() {
   SetProgramRunState(kProgramEnded);
