@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "server_layer.h"
 #include "server_test_support.h"
+#include "servers/server_parameters.h"
 
 namespace {
 
@@ -80,6 +82,23 @@ TEST(ServerModifyingWith, ChangesStayInTheConnectionsTransaction) {
   EXPECT_EQ(FirstValue(k.c, "SELECT a FROM " + t), "1");
   ASSERT_TRUE(ServerRun("Server " + k.n + " Rollback"));
   EXPECT_EQ(FirstValue(k.c, "SELECT a FROM " + t), "0");
+}
+
+// A program's edits send their values bound: a prepared data-modifying WITH runs too.
+TEST(ServerModifyingWith, BoundValuesReachAPreparedStatement) {
+  Connection k;
+  ASSERT_GT(k.c, 0);
+  cv::DbmsConnection *c = cv::FindConnection(cv::GetDbmsLayer(), k.c);
+  ASSERT_TRUE(c);
+  const std::string t = cvtest::ServerTestSchema() + ".modwithbound";
+  ASSERT_NE(FirstValue(k.c, "CREATE TABLE " + t + " (id integer, a double precision)"), "<error>");
+  ASSERT_NE(FirstValue(k.c, "INSERT INTO " + t + " VALUES (1, 0), (2, 0)"), "<error>");
+  std::vector<cv::ServerParameter> p = {cv::ServerParameter::Number(2.5, cv::kParameterIn)};
+  cv::ServerStatement *st =
+      cv::ServerExecuteBound(c, "WITH u AS (UPDATE " + t + " SET a = ? WHERE id = 2 RETURNING id) SELECT count(*) FROM u", &p);
+  ASSERT_TRUE(st);
+  cv::ServerCloseStatement(c, st);
+  EXPECT_EQ(FirstValue(k.c, "SELECT a FROM " + t + " WHERE id = 2"), "2.5");
 }
 
 // A query whose strings, quoted names or comments name INSERT/UPDATE/DELETE changes
