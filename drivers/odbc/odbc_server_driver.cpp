@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data_modifying_with.h"
 #include "date_time.h"
 #include "server_driver_abi.h"
 
@@ -871,11 +872,26 @@ __attribute__((visibility("default"))) int SrvBeginTransaction(DbmsConnection *c
 __attribute__((visibility("default"))) int SrvCommit(DbmsConnection *c) { return EndTransaction(c, SQL_COMMIT); }
 __attribute__((visibility("default"))) int SrvRollback(DbmsConnection *c) { return EndTransaction(c, SQL_ROLLBACK); }
 
+namespace {
+
+// PostgreSQL's driver reads a query's result through a cursor (DECLARE ... CURSOR FOR),
+// which the server refuses for a WITH that changes rows. The driver takes a text that
+// begins with a comment for a statement that is not a query and runs it as it is, on the
+// same connection and in its transaction, reading its rows whole.
+std::string StatementText(const DbmsConnection *c, const char *sql) {
+  std::string text = sql ? sql : "";
+  if (ContainsNoCase(c->dbmsName, "postgresql") && cv::IsDataModifyingWith(sql)) text.insert(0, "/* changes rows */ ");
+  return text;
+}
+
+}  // namespace
+
 __attribute__((visibility("default"))) int SrvExecute(DbmsConnection *c, ServerStatement *s, const char *sql) {
   Clear(c);
   StatementState *st = NewStatement(c, s);
   if (!st) return 0;
-  SQLRETURN rc = SQLExecDirect(st->handle, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS);
+  std::string text = StatementText(c, sql);
+  SQLRETURN rc = SQLExecDirect(st->handle, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
   return Ran(c, s, st, rc) ? 1 : 0;
 }
 
@@ -886,7 +902,8 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   // The values bound to the text prepared before are not this text's.
   SQLFreeStmt(st->handle, SQL_RESET_PARAMS);
   st->parameters.clear();
-  if (!SQL_SUCCEEDED(SQLPrepare(st->handle, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS))) {
+  std::string text = StatementText(c, sql);
+  if (!SQL_SUCCEEDED(SQLPrepare(st->handle, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS))) {
     SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The statement cannot be prepared.");
     return 0;
   }
