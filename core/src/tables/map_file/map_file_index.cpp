@@ -119,17 +119,27 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr) {
   while (true) {
     if (s->level >= st->depth) break;
     MapPathEntry &e = s->path[s->level];
-    if (!ReadMapBlock(st, s->node, e.address)) break;
-    const int kind = GetU16(s->node->bytes);
+    // The nodes above the leaf are only read: from the block cache in place when it
+    // holds them. The leaf goes to the session's buffer, where the insertion changes it.
+    const std::uint8_t *bytes = nullptr;
+    if (s->level < st->depth - 1 && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
+      bytes = HeldMapBlockBytes(st, e.address);
+    if (!bytes) {
+      if (!ReadMapBlock(st, s->node, e.address)) break;
+      bytes = s->node->bytes;
+    }
+    const int kind = GetU16(bytes);
     if (kind == kMapBlockLeaf) {
+      if (bytes != s->node->bytes && !ReadMapBlock(st, s->node, e.address)) break;
       if (s->level != st->depth - 1 || !ValidLeaf(st, s->node)) break;
       return 1;
     }
-    if (kind != kMapBlockIndex || !ValidNode(st, s->node) || EntryCount(s->node) == 0) break;
+    const int count = GetI16(bytes + 2);
+    if (kind != kMapBlockIndex || count < 0 || count > NodeCapacity(st) || count == 0) break;
     int best = 0;
     double bestE = 0, bestA = 0;
-    for (int i = 0; i < EntryCount(s->node); ++i) {
-      IntRect r = EntryRect(s->node->bytes, i);
+    for (int i = 0; i < count; ++i) {
+      IntRect r = EntryRect(bytes, i);
       IntRect g = RectUnion(r, mbr);
       double a = (static_cast<double>(r.x2) - r.x1) * (static_cast<double>(r.y2) - r.y1);
       double ga = (static_cast<double>(g.x2) - g.x1) * (static_cast<double>(g.y2) - g.y1);
@@ -142,7 +152,7 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr) {
     }
     e.index = best;
     if (s->level + 1 >= kPathCapacity) break;
-    s->path[s->level + 1] = MapPathEntry{EntryRect(s->node->bytes, best), EntryChild(s->node->bytes, best), 0};
+    s->path[s->level + 1] = MapPathEntry{EntryRect(bytes, best), EntryChild(bytes, best), 0};
     ++s->level;
   }
   PostMapError(st, kMsgMapBadBlock);
