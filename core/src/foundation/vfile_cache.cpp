@@ -62,6 +62,7 @@ struct BlockCache {
   CacheNode *nodes;        // g_blocks
   std::uint16_t *hash;     // hashSize cells: a node, or kNil
   std::uint32_t hashSize;  // a power of two, at least twice the blocks
+  int hashShift;           // 64 - log2(hashSize): the top bits of the mixed key pick the cell
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
   unsigned char (*data)[kVFileBlockSize];  // g_blocks
@@ -123,7 +124,7 @@ std::uint32_t HashOf(int file, std::int32_t block) {
   std::uint64_t k = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(file)) << 32) |
                     static_cast<std::uint32_t>(block);
   k *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::uint32_t>(k >> 32) & (g_cache->hashSize - 1);
+  return static_cast<std::uint32_t>(k >> g_cache->hashShift);
 }
 
 // The hash cell holding (file, block), or the empty cell where it would go.
@@ -481,7 +482,11 @@ int VFileCacheInit() {
   if (!falloc2(sizeof(BlockCache), &cache, nullptr)) return 0;
   const std::uint32_t n = static_cast<std::uint32_t>(g_blocks);
   std::uint32_t hashSize = 16;
-  while (hashSize < 2 * n) hashSize *= 2;
+  int hashBits = 4;
+  while (hashSize < 2 * n) {
+    hashSize *= 2;
+    ++hashBits;
+  }
   if (!falloc2(sizeof(CacheNode) * n, &cache->nodes, nullptr) ||
       !falloc2(sizeof(std::uint16_t) * hashSize, &cache->hash, nullptr) ||
       !falloc2(static_cast<std::uint32_t>(kVFileBlockSize) * n, &cache->data, nullptr)) {
@@ -493,6 +498,7 @@ int VFileCacheInit() {
   }
   g_cache = cache;
   g_cache->hashSize = hashSize;
+  g_cache->hashShift = 64 - hashBits;
   for (std::uint32_t i = 0; i < hashSize; ++i) g_cache->hash[i] = kNil;
   std::vector<FileBlocks>().swap(g_files);
   for (int i = 0; i < g_blocks; ++i) {

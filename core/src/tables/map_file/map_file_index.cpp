@@ -766,15 +766,19 @@ int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, i
   if (!getPosition(row, &pos, context) || pos == 0) return 0;
   const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
   const std::uint32_t leaf = pos - pos % bs;
-  if (!ReadMapBlock(st, s->node, leaf) || GetU16(s->node->bytes) != kMapBlockLeaf || !ValidLeaf(st, s->node) ||
-      pos - leaf < kMapLeafHeader)
+  // The leaf is read in place when the block cache holds it (its bytes are used before
+  // anything else is read), else through the session's buffer.
+  MapBlockBuffer held{leaf, 0, 0, const_cast<std::uint8_t *>(HeldMapBlockBytes(st, leaf))};
+  MapBlockBuffer *b = held.bytes ? &held : s->node;
+  if ((!held.bytes && !ReadMapBlock(st, s->node, leaf)) || GetU16(b->bytes) != kMapBlockLeaf ||
+      !ValidLeaf(st, b) || pos - leaf < kMapLeafHeader)
     return 0;
   int size = 0;
-  const int c = RecordAt(st, s->node, static_cast<int>(pos - leaf - kMapLeafHeader), &size);
+  const int c = RecordAt(st, b, static_cast<int>(pos - leaf - kMapLeafHeader), &size);
   if (c == 0 || c > 72) return 0;
-  const std::uint8_t *rec = s->node->bytes + (pos - leaf);
+  const std::uint8_t *rec = b->bytes + (pos - leaf);
   if (GetU32(rec + 1) != row) return 0;
-  IntPoint base = LeafBase(s->node);
+  IntPoint base = LeafBase(b);
   std::uint32_t dataAddress = 0;
   ReadMapObject(st, rec, r, &dataAddress, &base, 0);
   if (r->rowId != row) return 0;
