@@ -172,7 +172,13 @@ void ShiftDatumRect(const DblRect *in, const DatumBlock *src, const EllipsoidCon
                     const DatumBlock *dst, const EllipsoidConstants *dstEll) {
   DblPoint pts[4];
   DblRectToPolygon(in, pts);
-  ShiftDatumPoints(pts, src, srcEll, pts, dst, dstEll, 4);
+  // The rectangle of one place (a point object's): that place is shifted once.
+  if (in->x1 == in->x2 && in->y1 == in->y2) {
+    ShiftDatumPoints(pts, src, srcEll, pts, dst, dstEll, 1);
+    pts[1] = pts[2] = pts[3] = pts[0];
+  } else {
+    ShiftDatumPoints(pts, src, srcEll, pts, dst, dstEll, 4);
+  }
   DblRect r;
   SetEmptyDblRect(&r);
   for (auto &p : pts) ExtendDblRect(&r, &p);

@@ -36,11 +36,25 @@ void Bound(const Samples &s, DblRect *out) {
   *out = r;
 }
 
+// A rectangle that is one place (a point object's) has four equal corners and nothing
+// between them: that place is converted once and stands for all of them.
+bool OnePlace(const Samples &s) {
+  for (int i = 1; i < s.n; i++)
+    if (s.p[i].x != s.p[0].x || s.p[i].y != s.p[0].y) return false;
+  return s.n > 0;
+}
+
+void ConvertSamples(Samples *s, const CoordSys *cs, ProjectPointsFn convert) {
+  if (OnePlace(*s)) {
+    convert(s->p, s->p, cs, 1);
+    for (int i = 1; i < s->n; i++) s->p[i] = s->p[0];
+    return;
+  }
+  convert(s->p, s->p, cs, s->n);
+}
+
 void ConvertAndBound(Samples *s, DblRect *out, const CoordSys *cs, bool forward) {
-  if (forward)
-    ProjectPoints(s->p, s->p, cs, s->n);
-  else
-    UnprojectPoints(s->p, s->p, cs, s->n);
+  ConvertSamples(s, cs, forward ? ProjectPoints : UnprojectPoints);
   Bound(*s, out);
 }
 
@@ -128,7 +142,7 @@ void ProjectRectTransverseWith(const DblRect *in, DblRect *out, const CoordSys *
     s.Add(in->x1, 0);
     s.Add(in->x2, 0);
   }
-  forward(s.p, s.p, cs, s.n);
+  ConvertSamples(&s, cs, forward);
   Bound(s, out);
 }
 

@@ -3,8 +3,10 @@
 // the dirty blocks that follow it in its file, in one write, and a flush in runs of
 // blocks that follow each other. A table being written changes its index and row-position
 // blocks again and again; they stay here until they are the least recent, rather than
-// reach the disk with every victim. An index of node numbers
-// sorted by (file handle, block number) finds a block; a ring orders the nodes by use.
+// reach the disk with every victim. A hash table on (file handle, block number) finds a
+// block, a list per file holds the file's blocks, and a ring orders the nodes by use; the
+// ranges and runs of a file are walked block by block through the hash table, or, when
+// the file holds fewer blocks than the range spans, through its list sorted once.
 //
 // Invariant: the bytes of a block's slot past its used size are zero, so that a block
 // that grows (a write past the end, a truncation upwards) shows zeros as the file does.
@@ -20,7 +22,9 @@
 // run of blocks rather than one per block.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -44,30 +48,29 @@ constexpr int kReadAheadBlocks = 32;
 
 struct CacheNode {
   std::int32_t block;
-  std::int32_t file;
+  std::int32_t file;  // 0: free (in no list and not in the hash table)
   std::uint16_t used;
   std::uint16_t slot;
   std::uint8_t dirty;
-  std::uint16_t prev;  // towards the most recent end
-  std::uint16_t next;  // towards the least recent end
+  std::uint16_t prev;      // towards the most recent end
+  std::uint16_t next;      // towards the least recent end
+  std::uint16_t filePrev;  // the file's other blocks, in no order
+  std::uint16_t fileNext;
 };
 
 struct BlockCache {
-  CacheNode *nodes;        // g_blocks + 1, the last the search-key node
-  std::uint16_t *index;    // g_blocks
+  CacheNode *nodes;        // g_blocks
+  std::uint16_t *hash;     // hashSize cells: a node, or kNil
+  std::uint32_t hashSize;  // a power of two, at least twice the blocks
+  int hashShift;           // 64 - log2(hashSize): the top bits of the mixed key pick the cell
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
   unsigned char (*data)[kVFileBlockSize];  // g_blocks
-  // Per file (by its handle's low bits), the node the last lookup found: a scan reads
-  // block after block of the same few files, mostly from the block it read last. Checked
-  // against the node's own key, so a stale entry only costs the search.
-  std::uint16_t lastFound[16];
 };
 
 BlockCache *g_cache = nullptr;
 // The blocks the cache holds (kVFileCacheBlocks, or what SetVFileCacheBlocks asked).
 int g_blocks = kVFileCacheBlocks;
-int g_spare = kVFileCacheBlocks;  // the search-key node
 // The most blocks a write-back run gathers (256 KB).
 constexpr int kRunBlocks = 512;
 
@@ -78,6 +81,15 @@ struct ReadStream {
   std::int32_t run = 1;
 };
 std::vector<ReadStream> g_streams;
+
+// Per handle: the blocks the cache holds for the file, as a list through the nodes, and
+// a bound on their block numbers (no held block lies past it).
+struct FileBlocks {
+  std::uint16_t head = kNil;
+  std::int32_t count = 0;
+  std::int32_t top = -1;
+};
+std::vector<FileBlocks> g_files;
 
 ReadStream *StreamOf(int handle) {
   if (handle < kVFileFirstHandle) return nullptr;
@@ -95,14 +107,86 @@ void ForgetStream(int handle) {
   if (i < g_streams.size()) g_streams[i] = ReadStream{};
 }
 
+// The list of a file's blocks; null for a number no file can have (nothing is held then).
+FileBlocks *FileOf(int handle, bool make) {
+  if (handle < kVFileFirstHandle) return nullptr;
+  std::size_t i = static_cast<std::size_t>(handle - kVFileFirstHandle);
+  if (i >= g_files.size()) {
+    if (!make || i > (1u << 20)) return nullptr;
+    g_files.resize(i + 1);
+  }
+  return &g_files[i];
+}
+
 unsigned char *Slot(int node) { return g_cache->data[g_cache->nodes[node].slot]; }
 
-int CompareKey(const void *key, const void *record) {
-  const CacheNode &a = *static_cast<const CacheNode *>(key);
-  const CacheNode &b = g_cache->nodes[*static_cast<const std::uint16_t *>(record)];
-  if (a.file != b.file) return a.file < b.file ? -1 : 1;
-  if (a.block != b.block) return a.block < b.block ? -1 : 1;
-  return 0;
+std::uint32_t HashOf(int file, std::int32_t block) {
+  std::uint64_t k = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(file)) << 32) |
+                    static_cast<std::uint32_t>(block);
+  k *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(k >> g_cache->hashShift);
+}
+
+// The hash cell holding (file, block), or the empty cell where it would go.
+std::uint32_t Probe(int file, std::int32_t block) {
+  const std::uint32_t mask = g_cache->hashSize - 1;
+  std::uint32_t i = HashOf(file, block);
+  while (true) {
+    const std::uint16_t n = g_cache->hash[i];
+    if (n == kNil) return i;
+    const CacheNode &node = g_cache->nodes[n];
+    if (node.file == file && node.block == block) return i;
+    i = (i + 1) & mask;
+  }
+}
+
+void HashRemove(int n) {
+  const CacheNode &node = g_cache->nodes[n];
+  const std::uint32_t mask = g_cache->hashSize - 1;
+  std::uint32_t i = Probe(node.file, node.block);
+  if (g_cache->hash[i] != n) return;
+  g_cache->hash[i] = kNil;
+  // Linear probing: a cell after the hole moves back unless its home lies after the
+  // hole (cyclically), so that every entry stays reachable from its home cell.
+  std::uint32_t j = i;
+  while (true) {
+    j = (j + 1) & mask;
+    const std::uint16_t m = g_cache->hash[j];
+    if (m == kNil) break;
+    const std::uint32_t home = HashOf(g_cache->nodes[m].file, g_cache->nodes[m].block);
+    const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (between) continue;
+    g_cache->hash[i] = m;
+    g_cache->hash[j] = kNil;
+    i = j;
+  }
+}
+
+// Node n, keyed by its file and block, joins the hash table and its file's list.
+void Attach(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  g_cache->hash[Probe(node.file, node.block)] = static_cast<std::uint16_t>(n);
+  node.filePrev = node.fileNext = kNil;
+  FileBlocks *f = FileOf(node.file, true);
+  if (!f) return;
+  node.fileNext = f->head;
+  if (f->head != kNil) g_cache->nodes[f->head].filePrev = static_cast<std::uint16_t>(n);
+  f->head = static_cast<std::uint16_t>(n);
+  ++f->count;
+  if (node.block > f->top) f->top = node.block;
+}
+
+void Detach(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  HashRemove(n);
+  FileBlocks *f = FileOf(node.file, false);
+  if (f) {
+    if (node.filePrev != kNil) g_cache->nodes[node.filePrev].fileNext = node.fileNext;
+    else f->head = node.fileNext;
+    if (node.fileNext != kNil) g_cache->nodes[node.fileNext].filePrev = node.filePrev;
+    if (--f->count == 0) f->top = -1;
+  }
+  node.filePrev = node.fileNext = kNil;
 }
 
 void Unlink(int n) {
@@ -138,69 +222,43 @@ void Touch(int n) {
   LinkMostRecent(n);
 }
 
-// Where node n stands in the index, found by its current key.
-int IndexPosition(int n) {
-  const CacheNode &node = g_cache->nodes[n];
-  int found = 0;
-  void *pos = BinarySearch(&node, g_cache->index, g_blocks, sizeof(std::uint16_t),
-                           CompareKey, &found);
-  int at = static_cast<int>(static_cast<std::uint16_t *>(pos) - g_cache->index);
-  // Equal keys (the dropped nodes share one) sit together: look both ways from the hit.
-  for (int i = at; i < g_blocks && CompareKey(&node, &g_cache->index[i]) == 0; ++i)
-    if (g_cache->index[i] == n) return i;
-  for (int i = at - 1; i >= 0 && CompareKey(&node, &g_cache->index[i]) == 0; --i)
-    if (g_cache->index[i] == n) return i;
-  for (int i = 0; i < g_blocks; ++i)
-    if (g_cache->index[i] == n) return i;
-  return -1;
-}
-
-// Gives node n a new key and moves it to the place that key has in the index. A free
-// node's key is file 0 and its own number, so that every key is found by one search.
+// Gives node n a new key (file 0: free).
 void Rekey(int n, int file, std::int32_t block) {
-  std::uint16_t *idx = g_cache->index;
-  int at = IndexPosition(n);
-  // Searched with the spare node while n still holds its old key, so the index stays
-  // sorted for the search.
-  CacheNode &key = g_cache->nodes[g_spare];
-  key.file = file;
-  key.block = block;
-  int found = 0;
-  void *pos = BinarySearch(&key, idx, g_blocks, sizeof(std::uint16_t), CompareKey, &found);
-  int to = static_cast<int>(static_cast<std::uint16_t *>(pos) - idx);
-  if (to > at) --to;  // counted with n still in its old place
   CacheNode &node = g_cache->nodes[n];
+  if (node.file != 0) Detach(n);
   node.file = file;
   node.block = block;
-  if (to > at) {
-    std::memmove(idx + at, idx + at + 1, sizeof(std::uint16_t) * static_cast<std::size_t>(to - at));
-  } else if (to < at) {
-    std::memmove(idx + to + 1, idx + to, sizeof(std::uint16_t) * static_cast<std::size_t>(at - to));
-  }
-  idx[to] = static_cast<std::uint16_t>(n);
-}
-
-// The place of (file, block) in the sorted index: where it stands, or where it would.
-std::uint16_t *IndexPlace(int file, std::int32_t block, int *found) {
-  CacheNode &key = g_cache->nodes[g_spare];
-  key.file = file;
-  key.block = block;
-  *found = 0;
-  return static_cast<std::uint16_t *>(BinarySearch(&key, g_cache->index, g_blocks,
-                                                   sizeof(std::uint16_t), CompareKey, found));
+  if (file != 0) Attach(n);
 }
 
 int Find(int file, std::int32_t block) {
-  std::uint16_t &last = g_cache->lastFound[static_cast<unsigned>(file) & 15u];
-  if (file != 0 && last < g_blocks) {
-    const CacheNode &node = g_cache->nodes[last];
-    if (node.file == file && node.block == block) return last;
+  if (file == 0) return -1;
+  const std::uint16_t n = g_cache->hash[Probe(file, block)];
+  return n == kNil ? -1 : n;
+}
+
+// The held blocks of a file from block `first` to block `last`, in block order: looked
+// up one by one when the range is short, else taken from the file's list.
+std::vector<int> HeldInRange(int file, std::int32_t first, std::int32_t last) {
+  std::vector<int> out;
+  const FileBlocks *f = FileOf(file, false);
+  if (!f || f->count == 0) return out;
+  if (first < 0) first = 0;
+  if (last > f->top) last = f->top;
+  if (last < first) return out;
+  if (static_cast<std::int64_t>(last) - first < f->count) {
+    for (std::int32_t b = first; b <= last; ++b) {
+      const int n = Find(file, b);
+      if (n >= 0) out.push_back(n);
+    }
+    return out;
   }
-  int found = 0;
-  std::uint16_t *pos = IndexPlace(file, block, &found);
-  if (!found) return -1;
-  last = *pos;
-  return *pos;
+  for (std::uint16_t n = f->head; n != kNil; n = g_cache->nodes[n].fileNext) {
+    const std::int32_t b = g_cache->nodes[n].block;
+    if (b >= first && b <= last) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end(), [](int a, int c) { return g_cache->nodes[a].block < g_cache->nodes[c].block; });
+  return out;
 }
 
 void Drop(int n) {
@@ -213,25 +271,24 @@ void Drop(int n) {
   LinkLeastRecent(n);
 }
 
-// Writes back the dirty blocks of the index from position i on that follow each other in
+// Writes back the dirty block of node `first` with the dirty blocks that follow it in
 // the same file (each but the last full, so that their bytes follow each other too), in
-// one write. Answers the index position after the run; *ok false when the write failed
-// (the failure is noted on the file and the run's blocks are not tried again).
-std::size_t WriteBackRun(std::size_t i, bool *ok) {
+// one write. *ok false when the write failed (the failure is noted on the file and the
+// run's blocks are not tried again).
+void WriteBackRun(int first, bool *ok) {
   static unsigned char run[kRunBlocks * kVFileBlockSize];
-  const int first = g_cache->index[i];
+  static int members[kRunBlocks];
   const CacheNode &head = g_cache->nodes[first];
-  std::size_t end = i;
+  int count = 0;
   std::size_t bytes = 0;
-  while (end < static_cast<std::size_t>(g_blocks)) {
-    const CacheNode &cn = g_cache->nodes[g_cache->index[end]];
-    if (cn.file != head.file || !cn.dirty ||
-        cn.block != head.block + static_cast<std::int32_t>(end - i))
-      break;
-    std::memcpy(run + bytes, Slot(g_cache->index[end]), cn.used);
+  for (int n = first; n >= 0 && count < kRunBlocks;) {
+    const CacheNode &cn = g_cache->nodes[n];
+    if (!cn.dirty) break;
+    std::memcpy(run + bytes, Slot(n), cn.used);
     bytes += cn.used;
-    ++end;
-    if (cn.used < kVFileBlockSize || end - i >= static_cast<std::size_t>(kRunBlocks)) break;
+    members[count++] = n;
+    if (cn.used < kVFileBlockSize) break;
+    n = Find(head.file, head.block + count);
   }
   *ok = true;
   VFileEntry *e = VFileEntryQuiet(head.file);
@@ -242,8 +299,7 @@ std::size_t WriteBackRun(std::size_t i, bool *ok) {
     NoteWriteError(e, errno);
     *ok = false;
   }
-  for (std::size_t k = i; k < end; ++k) g_cache->nodes[g_cache->index[k]].dirty = 0;
-  return end;
+  for (int k = 0; k < count; ++k) g_cache->nodes[members[k]].dirty = 0;
 }
 
 // The least recently used node given the key (file, block), empty. A dirty victim is
@@ -256,7 +312,7 @@ int TakeNode(int file, std::int32_t block) {
   int n = g_cache->leastRecent;
   if (g_cache->nodes[n].dirty) {
     bool ok = true;
-    WriteBackRun(static_cast<std::size_t>(IndexPosition(n)), &ok);
+    WriteBackRun(n, &ok);
   }
   Rekey(n, file, block);
   CacheNode &node = g_cache->nodes[n];
@@ -364,15 +420,11 @@ int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
   const std::int64_t limit = pos + n;
   const std::int32_t first = static_cast<std::int32_t>(pos / kVFileBlockSize);
   const std::int32_t last = static_cast<std::int32_t>((limit - 1) / kVFileBlockSize);
-  int found = 0;
-  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
   // The held blocks in order; the bytes between the file's end and a held block's
   // start are zeros, as in the file once that block is written back.
-  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
-    const int node = g_cache->index[i];
+  for (const int node : HeldInRange(handle, first, last)) {
     const CacheNode &cn = g_cache->nodes[node];
-    if (cn.file != handle || cn.block > last) break;
-    if (cn.block < first || cn.used == 0) continue;
+    if (cn.used == 0) continue;
     const std::int64_t start = static_cast<std::int64_t>(cn.block) * kVFileBlockSize;
     const std::int64_t from = start > pos ? start : pos;
     std::int64_t to = start + cn.used;
@@ -406,13 +458,8 @@ int DirectWrite(VFileEntry *e, int handle, const void *buffer, int n) {
     const std::int32_t oldEndBlock = e->length > 0 ? (e->length - 1) / kVFileBlockSize : 0;
     if (first > oldEndBlock) CacheMarkFull(handle, oldEndBlock, first);
   }
-  int found = 0;
-  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
-  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
-    const int node = g_cache->index[i];
+  for (const int node : HeldInRange(handle, first, last)) {
     CacheNode &cn = g_cache->nodes[node];
-    if (cn.file != handle || cn.block > last) break;
-    if (cn.block < first) continue;
     const std::int64_t start = static_cast<std::int64_t>(cn.block) * kVFileBlockSize;
     const std::int64_t from = start > pos ? start : pos;
     const std::int64_t to = start + kVFileBlockSize < limit ? start + kVFileBlockSize : limit;
@@ -434,44 +481,51 @@ int VFileCacheInit() {
   BlockCache *cache = nullptr;
   if (!falloc2(sizeof(BlockCache), &cache, nullptr)) return 0;
   const std::uint32_t n = static_cast<std::uint32_t>(g_blocks);
-  if (!falloc2(sizeof(CacheNode) * (n + 1), &cache->nodes, nullptr) ||
-      !falloc2(sizeof(std::uint16_t) * n, &cache->index, nullptr) ||
+  std::uint32_t hashSize = 16;
+  int hashBits = 4;
+  while (hashSize < 2 * n) {
+    hashSize *= 2;
+    ++hashBits;
+  }
+  if (!falloc2(sizeof(CacheNode) * n, &cache->nodes, nullptr) ||
+      !falloc2(sizeof(std::uint16_t) * hashSize, &cache->hash, nullptr) ||
       !falloc2(static_cast<std::uint32_t>(kVFileBlockSize) * n, &cache->data, nullptr)) {
     ffree2(&cache->nodes);
-    ffree2(&cache->index);
+    ffree2(&cache->hash);
     ffree2(&cache->data);
     ffree2(&cache);
     return 0;
   }
   g_cache = cache;
-  g_spare = g_blocks;
-  for (int i = 0; i <= g_blocks; ++i) {
+  g_cache->hashSize = hashSize;
+  g_cache->hashShift = 64 - hashBits;
+  for (std::uint32_t i = 0; i < hashSize; ++i) g_cache->hash[i] = kNil;
+  std::vector<FileBlocks>().swap(g_files);
+  for (int i = 0; i < g_blocks; ++i) {
     CacheNode &node = g_cache->nodes[i];
     node.block = i;
     node.file = 0;
     node.used = 0;
-    node.slot = static_cast<std::uint16_t>(i < g_blocks ? i : 0);
+    node.slot = static_cast<std::uint16_t>(i);
     node.dirty = 0;
     node.prev = node.next = kNil;
+    node.filePrev = node.fileNext = kNil;
   }
   g_cache->mostRecent = g_cache->leastRecent = kNil;
-  for (std::uint16_t &last : g_cache->lastFound) last = kNil;
-  for (int i = 0; i < g_blocks; ++i) {
-    g_cache->index[i] = static_cast<std::uint16_t>(i);
-    LinkLeastRecent(i);
-  }
+  for (int i = 0; i < g_blocks; ++i) LinkLeastRecent(i);
   return 1;
 }
 
 void CacheFree() {
   if (g_cache) {
     ffree2(&g_cache->nodes);
-    ffree2(&g_cache->index);
+    ffree2(&g_cache->hash);
     ffree2(&g_cache->data);
     ffree2(&g_cache);
   }
   g_cache = nullptr;
   std::vector<ReadStream>().swap(g_streams);
+  std::vector<FileBlocks>().swap(g_files);
 }
 
 int SetVFileCacheBlocks(int blocks) {
@@ -500,22 +554,25 @@ bool VFileCacheActive() { return g_cache != nullptr; }
 int VFileFlushBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = 0;
-  // The index is in (file, block) order: the dirty blocks of a file that follow each
-  // other go in one write, so a file written in small steps reaches the disk in runs.
-  std::size_t i = 0;
+  // The dirty blocks in (file, block) order: those of a file that follow each other go
+  // in one write, so a file written in small steps reaches the disk in runs.
+  std::vector<int> dirty;
   if (handle != -1) {
-    int found = 0;
-    i = static_cast<std::size_t>(IndexPlace(handle, 0, &found) - g_cache->index);
+    const FileBlocks *f = FileOf(handle, false);
+    for (std::uint16_t n = f ? f->head : kNil; n != kNil; n = g_cache->nodes[n].fileNext)
+      if (g_cache->nodes[n].dirty) dirty.push_back(n);
+  } else {
+    for (int n = 0; n < g_blocks; ++n)
+      if (g_cache->nodes[n].file != 0 && g_cache->nodes[n].dirty) dirty.push_back(n);
   }
-  while (i < static_cast<std::size_t>(g_blocks)) {
-    const CacheNode &node = g_cache->nodes[g_cache->index[i]];
-    if (handle != -1 && node.file > handle) break;
-    if (node.file == 0 || !node.dirty || (handle != -1 && node.file != handle)) {
-      ++i;
-      continue;
-    }
+  std::sort(dirty.begin(), dirty.end(), [](int a, int c) {
+    const CacheNode &x = g_cache->nodes[a], &y = g_cache->nodes[c];
+    return x.file != y.file ? x.file < y.file : x.block < y.block;
+  });
+  for (const int n : dirty) {
+    if (!g_cache->nodes[n].dirty) continue;  // written with an earlier run
     bool ok = true;
-    i = WriteBackRun(i, &ok);
+    WriteBackRun(n, &ok);
     // A failure is noted on its file (told when the file closes); it is not tried again.
     if (!ok) rc = -1;
   }
@@ -532,32 +589,22 @@ int VFileDropBlocks(int handle) {
 void CacheForget(int handle) {
   ForgetStream(handle);
   if (!g_cache || handle <= 0) return;
-  for (int n = 0; n < g_blocks; ++n)
-    if (g_cache->nodes[n].file == handle) Drop(n);
+  const FileBlocks *f = FileOf(handle, false);
+  while (f && f->head != kNil) Drop(f->head);
 }
 
 int VFileCachedBlocks(int handle) {
-  if (!g_cache) return 0;
-  int count = 0;
-  for (int n = 0; n < g_blocks; ++n)
-    if (g_cache->nodes[n].file == handle && handle != 0) ++count;
-  return count;
+  if (!g_cache || handle == 0) return 0;
+  const FileBlocks *f = FileOf(handle, false);
+  return f ? f->count : 0;
 }
 
 void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
   if (!g_cache || handle == 0) return;
   // Only the held blocks from the one holding the old or the new end on change (the
-  // lower of the two): found through the index, in order.
+  // lower of the two).
   const std::int32_t first = (oldLength < newLength ? oldLength : newLength) / kVFileBlockSize;
-  std::vector<int> nodes;
-  int found = 0;
-  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
-  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
-    const int n = g_cache->index[i];
-    if (g_cache->nodes[n].file != handle) break;
-    nodes.push_back(n);
-  }
-  for (int n : nodes) {
+  for (const int n : HeldInRange(handle, first, INT32_MAX)) {
     CacheNode &node = g_cache->nodes[n];
     std::int64_t start = static_cast<std::int64_t>(node.block) * kVFileBlockSize;
     if (start >= newLength) {
@@ -578,15 +625,8 @@ void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
 }
 
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
-  if (!g_cache || handle == 0) return;
-  // The held blocks of the range, in index order.
-  int found = 0;
-  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, fromBlock, &found) - g_cache->index);
-  for (; i < static_cast<std::size_t>(g_blocks); ++i) {
-    CacheNode &node = g_cache->nodes[g_cache->index[i]];
-    if (node.file != handle || node.block >= toBlock) break;
-    if (node.block >= fromBlock) node.used = kVFileBlockSize;
-  }
+  if (!g_cache || handle == 0 || toBlock <= fromBlock) return;
+  for (const int n : HeldInRange(handle, fromBlock, toBlock - 1)) g_cache->nodes[n].used = kVFileBlockSize;
 }
 
 int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {

@@ -290,6 +290,45 @@ TEST_F(VFileTest, CacheMatchesAPlainModelOfTheFile) {
   EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
 }
 
+// A long file with a few changed blocks held here, far apart and changed out of order:
+// a read of the whole file, a truncation inside it and one past it, and the write-back
+// find those blocks (few beside the range they fall in) in block order, and the file ends
+// as a plain model of it says.
+TEST_F(VFileTest, FewHeldBlocksOfALongFileMatchAPlainModel) {
+  const std::string path = dir_ + "/sparse.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  std::string model(4096 * 512, '\0');
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>('a' + i % 23);
+  ASSERT_EQ(VFileWrite(h, model.data(), static_cast<int>(model.size())), static_cast<int>(model.size()));
+  auto put = [&](int pos, const std::string &bytes) {
+    ASSERT_EQ(VFileSeek(h, pos, 0), pos);
+    ASSERT_EQ(VFileWrite(h, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    if (model.size() < pos + bytes.size()) model.resize(pos + bytes.size(), '\0');
+    model.replace(static_cast<std::size_t>(pos), bytes.size(), bytes);
+  };
+  auto whole = [&]() {
+    std::string got(model.size() + 100, '\0');
+    VFileSeek(h, 0, 0);
+    const int r = VFileRead(h, got.data(), static_cast<int>(got.size()));
+    got.resize(r < 0 ? 0 : static_cast<std::size_t>(r));
+    return got;
+  };
+  for (int pos : {3000 * 512 + 7, 12 * 512, 4095 * 512 + 500, 700 * 512 - 3, 2048 * 512}) put(pos, "changed here");
+  EXPECT_EQ(whole(), model);
+  ASSERT_EQ(VFileTruncate(h, 2500 * 512 + 100), 0);
+  model.resize(2500 * 512 + 100, '\0');
+  EXPECT_EQ(whole(), model);
+  put(2600 * 512, "after the end");
+  ASSERT_EQ(VFileTruncate(h, 2700 * 512), 0);
+  model.resize(2700 * 512, '\0');
+  EXPECT_EQ(whole(), model);
+  ASSERT_EQ(VFileFlushBlocks(h), 0);
+  ASSERT_EQ(VFileClose(h), 0);
+  ASSERT_EQ(VFileCloseOs(h), 0);
+  EXPECT_EQ(ReadFile(path), model);
+}
+
 // Writes of many bytes go straight to the file while smaller ones stay in the blocks: mixed,
 // overlapping each other, reaching past the end (the bytes between read as zeros) and
 // over blocks held changed, every read and the file itself must match a plain model.

@@ -59,6 +59,8 @@ struct MapBlockCache {
   SlotRecord *records;     // memory handle: slots records
   std::int32_t *hash;      // memory handle: hashSize cells, slot or kNil
   RecencyList lists[2];
+  // No block held ends past this offset: a file that is not shorter loses none.
+  std::int64_t heldEnd;
   std::uint64_t hits;
   std::uint64_t misses;
 };
@@ -304,10 +306,23 @@ int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_
   cell = Probe(c, address);     // growing or replacing may have moved the cells
   c->hash[cell] = slot;
   c->records[slot].address = address;
+  if (static_cast<std::int64_t>(address) + bs > c->heldEnd) c->heldEnd = static_cast<std::int64_t>(address) + bs;
   std::memcpy(SlotBytes(c, slot), out, static_cast<std::size_t>(bs));
   LinkMostRecent(c, slot, ListOf(out));
   ++c->used;
   return 1;
+}
+
+const std::uint8_t *HeldMapBlockBytes(const MapFileState *st, std::uint32_t address) {
+  MapBlockCache *c = st->uses > 0 && address != 0 ? st->blockCache : nullptr;
+  if (!c || c->used == 0 || c->blockSize != st->blockSize) return nullptr;
+  const std::int32_t slot = c->hash[Probe(c, address)];
+  if (slot == kNil) return nullptr;
+  ++c->hits;
+  const int list = c->records[slot].list;
+  Unlink(c, slot);
+  LinkMostRecent(c, slot, list);
+  return SlotBytes(c, slot);
 }
 
 void NoteMapBytesWritten(const MapFileState *st, std::uint32_t offset, const void *bytes, int n, bool ok) {
@@ -340,7 +355,8 @@ void NoteMapBytesWritten(const MapFileState *st, std::uint32_t offset, const voi
 
 void NoteMapFileLength(const MapFileState *st, std::int64_t length) {
   MapBlockCache *c = st->blockCache;
-  if (!c || c->used == 0) return;
+  // A file that grows (a block given out at its end) keeps every block.
+  if (!c || c->used == 0 || length >= c->heldEnd) return;
   for (std::int32_t s = 0; s < c->slots; ++s) {
     const std::uint32_t a = c->records[s].address;
     if (a != 0 && static_cast<std::int64_t>(a) + c->blockSize > length) ReleaseSlot(c, s);

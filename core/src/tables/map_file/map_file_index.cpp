@@ -119,17 +119,27 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr) {
   while (true) {
     if (s->level >= st->depth) break;
     MapPathEntry &e = s->path[s->level];
-    if (!ReadMapBlock(st, s->node, e.address)) break;
-    const int kind = GetU16(s->node->bytes);
+    // The nodes above the leaf are only read: from the block cache in place when it
+    // holds them. The leaf goes to the session's buffer, where the insertion changes it.
+    const std::uint8_t *bytes = nullptr;
+    if (s->level < st->depth - 1 && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
+      bytes = HeldMapBlockBytes(st, e.address);
+    if (!bytes) {
+      if (!ReadMapBlock(st, s->node, e.address)) break;
+      bytes = s->node->bytes;
+    }
+    const int kind = GetU16(bytes);
     if (kind == kMapBlockLeaf) {
+      if (bytes != s->node->bytes && !ReadMapBlock(st, s->node, e.address)) break;
       if (s->level != st->depth - 1 || !ValidLeaf(st, s->node)) break;
       return 1;
     }
-    if (kind != kMapBlockIndex || !ValidNode(st, s->node) || EntryCount(s->node) == 0) break;
+    const int count = GetI16(bytes + 2);
+    if (kind != kMapBlockIndex || count < 0 || count > NodeCapacity(st) || count == 0) break;
     int best = 0;
     double bestE = 0, bestA = 0;
-    for (int i = 0; i < EntryCount(s->node); ++i) {
-      IntRect r = EntryRect(s->node->bytes, i);
+    for (int i = 0; i < count; ++i) {
+      IntRect r = EntryRect(bytes, i);
       IntRect g = RectUnion(r, mbr);
       double a = (static_cast<double>(r.x2) - r.x1) * (static_cast<double>(r.y2) - r.y1);
       double ga = (static_cast<double>(g.x2) - g.x1) * (static_cast<double>(g.y2) - g.y1);
@@ -142,7 +152,7 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr) {
     }
     e.index = best;
     if (s->level + 1 >= kPathCapacity) break;
-    s->path[s->level + 1] = MapPathEntry{EntryRect(s->node->bytes, best), EntryChild(s->node->bytes, best), 0};
+    s->path[s->level + 1] = MapPathEntry{EntryRect(bytes, best), EntryChild(bytes, best), 0};
     ++s->level;
   }
   PostMapError(st, kMsgMapBadBlock);
@@ -756,15 +766,19 @@ int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, i
   if (!getPosition(row, &pos, context) || pos == 0) return 0;
   const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
   const std::uint32_t leaf = pos - pos % bs;
-  if (!ReadMapBlock(st, s->node, leaf) || GetU16(s->node->bytes) != kMapBlockLeaf || !ValidLeaf(st, s->node) ||
-      pos - leaf < kMapLeafHeader)
+  // The leaf is read in place when the block cache holds it (its bytes are used before
+  // anything else is read), else through the session's buffer.
+  MapBlockBuffer held{leaf, 0, 0, const_cast<std::uint8_t *>(HeldMapBlockBytes(st, leaf))};
+  MapBlockBuffer *b = held.bytes ? &held : s->node;
+  if ((!held.bytes && !ReadMapBlock(st, s->node, leaf)) || GetU16(b->bytes) != kMapBlockLeaf ||
+      !ValidLeaf(st, b) || pos - leaf < kMapLeafHeader)
     return 0;
   int size = 0;
-  const int c = RecordAt(st, s->node, static_cast<int>(pos - leaf - kMapLeafHeader), &size);
+  const int c = RecordAt(st, b, static_cast<int>(pos - leaf - kMapLeafHeader), &size);
   if (c == 0 || c > 72) return 0;
-  const std::uint8_t *rec = s->node->bytes + (pos - leaf);
+  const std::uint8_t *rec = b->bytes + (pos - leaf);
   if (GetU32(rec + 1) != row) return 0;
-  IntPoint base = LeafBase(s->node);
+  IntPoint base = LeafBase(b);
   if (withData == kMapReadPositionOnly) {
     IntRect at{};
     // Into a record that holds a point already, so that no other kind's parts are left.

@@ -29,6 +29,9 @@ std::size_t MapFileTextBytes(const MapFileState *st, const ObjectRecord *o, std:
 // The block cache (map_block_cache.cpp). A whole block at a block address, from the
 // cache or the file; 1 when all its bytes were had.
 int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_t *out);
+// The bytes of a block the cache holds, to be read in place until the state's next read
+// or write; null when the block is not held (read it with ReadMapBlockBytes then).
+const std::uint8_t *HeldMapBlockBytes(const MapFileState *st, std::uint32_t address);
 // Bytes the state wrote (ok: all of them reached the file): the blocks held patched,
 // or dropped when the write failed.
 void NoteMapBytesWritten(const MapFileState *st, std::uint32_t offset, const void *bytes, int n, bool ok);
