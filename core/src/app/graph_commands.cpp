@@ -900,7 +900,10 @@ int RunCreateGraphCommand() {
     }
   } release{&w};
   char folder[kMaxPath] = "";
-  if (!GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder) || !folder[0])
+  // A stored folder that is gone (the program moved, or was installed again elsewhere)
+  // gives way to the templates that come with the program.
+  if (!GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder) || !folder[0] ||
+      !IsDirectory(folder))
     strcpyn(folder, GraphTemplatesFolder().c_str(), sizeof folder);
   w.folder = folder;
   if (!w.folder.empty() && w.folder.back() != '/') w.folder += '/';

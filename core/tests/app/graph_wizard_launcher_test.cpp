@@ -30,6 +30,40 @@ TEST(GraphWizardLauncher, AFreshUserGraphsWithTheTemplatesThatComeWithTheProgram
   EXPECT_EQ(r.out, "4\nstates Graph\n") << r.err;
 }
 
+// The preferences keep the templates folder as a whole path; once that folder is gone
+// (the program moved or was installed again elsewhere) the wizard offers the templates
+// that come with the program instead of failing.
+TEST(GraphWizardLauncher, AStoredTemplatesFolderThatIsGoneGivesWayToTheProgramsOwn) {
+  const std::string dir = cvtest::FreshFolder("graph_wizard_moved");
+  const std::string env =
+      "HOME='" + dir + "' XDG_DATA_HOME='" + dir + "/data' XDG_CONFIG_HOME='" + dir + "/config'";
+  // A change of a preference makes the run write the preference file at its end.
+  cvtest::WriteWhole(dir + "/prefs.txt", "dialog 4120\nset 9 off\nok\n");
+  auto first = apptest::RunLauncher("-nosplash --answers '" + dir + "/prefs.txt'", "Run Menu Command 211\n", env, dir);
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::string prf;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(dir + "/data"))
+    if (e.path().extension() == ".PRF") prf = e.path().string();
+  ASSERT_FALSE(prf.empty());
+  std::string bytes = cvtest::ReadWhole(prf);
+  const std::string stored = "/GraphTemplates/";
+  const std::size_t at = bytes.find(stored);
+  ASSERT_NE(at, std::string::npos) << "the preferences name the templates folder";
+  bytes.replace(at, stored.size(), "/GraphTemplatex/");  // a folder that is not there
+  cvtest::WriteWhole(prf, bytes);
+
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  cvtest::WriteWhole(dir + "/answers.txt",
+                     "dialog 3561\nset 6 Pie\nset 7 Pie\npress 5\n"
+                     "dialog 3560\nset 6 states\nset 7 area_sqdeg\npress 8\nset 13 name\nok\n");
+  auto r = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
+                                "Open Table \"" + states + "\" As states\nRun Menu Command 603\n"
+                                "Print WindowInfo(FrontWindow(), 3)\n",
+                                env, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4\n") << r.err;
+}
+
 // Every template that comes with the program makes a graph of four groups (two series,
 // one for a pie).
 TEST(GraphWizardLauncher, EveryTemplateThatComesWithTheProgramMakesAGraph) {
