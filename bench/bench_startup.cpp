@@ -6,6 +6,8 @@
 // (sh -c "echo ... | program"). The counters give the peer's time and the ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench_processes.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,57 +31,9 @@ std::string BinFolder() {
   return s.substr(0, s.rfind('/'));
 }
 
-// Runs the program with the text on standard input and its output thrown away; the
-// seconds it took, or a negative number when it could not run or failed.
-double Run(const std::vector<std::string> &argv, const char *input) {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  const int null = open("/dev/null", O_WRONLY);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, null, 1);
-  posix_spawn_file_actions_adddup2(&actions, null, 2);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  std::vector<char *> args;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(null);
-  if (spawned != 0) {
-    close(in[1]);
-    return -1;
-  }
-  const ssize_t written = write(in[1], input, std::strlen(input));
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (written < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return seconds;
-}
-
 void Compare(benchmark::State &state, const std::vector<std::string> &ours,
              const std::vector<std::string> &peer, const char *ourInput, const char *peerInput) {
-  double ourTotal = 0, peerTotal = 0;
-  for (auto _ : state) {
-    const double a = Run(ours, ourInput);
-    const double b = Run(peer, peerInput);
-    if (a < 0 || b < 0) {
-      state.SkipWithError(a < 0 ? "the launcher did not run" : "sqlite3 did not run");
-      return;
-    }
-    state.SetIterationTime(a);
-    ourTotal += a;
-    peerTotal += b;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["sqlite3_ms"] = peerTotal / n * 1000;
-  state.counters["ratio"] = ourTotal / peerTotal;
+  bench::CompareRuns(state, ours, ourInput, peer, peerInput, "sqlite3_ms");
 }
 
 void StartLauncherDirect(benchmark::State &state) {

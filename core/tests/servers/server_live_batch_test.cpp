@@ -40,27 +40,8 @@ class ServerLiveBatch : public ::testing::Test {
     if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
       while (layer->connections) cv::DisconnectServer(layer->connections, false);
   }
-  bool Sql(const std::string &sql) {
-    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
-    if (!s) return false;
-    cv::ServerCloseStatement(c_, s);
-    return true;
-  }
-  std::vector<std::string> Rows(const std::string &sql) {
-    std::vector<std::string> out;
-    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
-    EXPECT_TRUE(s) << sql << Errors();
-    if (!s) return out;
-    while (cv::ServerFetch(c_, s, -1) && !cv::IsStatementAtEnd(s)) {
-      cv::Value v{};
-      std::string text;
-      if (cv::GetFetchedColumnValue(c_, s, &v, 1) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
-      cv::FreeValue(&v);
-      out.push_back(text);
-    }
-    cv::ServerCloseStatement(c_, s);
-    return out;
-  }
+  bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
+  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerColumn(c_, sql); }
   // A table of `rows` rows with a trigger counting the UPDATE statements run on it.
   void MakeTable(const std::string &name, int rows) {
     const std::string t = schema_ + "." + name;

@@ -38,33 +38,9 @@ class ServerTableCopy : public ::testing::Test {
     if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
       while (layer->connections) cv::DisconnectServer(layer->connections, false);
   }
-  bool Sql(const std::string &sql) {
-    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
-    if (!s) return false;
-    cv::ServerCloseStatement(c_, s);
-    return true;
-  }
+  bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
   // The rows of a query whose columns are texts, each row's columns joined by ",".
-  std::vector<std::string> Rows(const std::string &sql) {
-    std::vector<std::string> out;
-    cv::ServerStatement *s = cv::ServerExecute(c_, sql.c_str());
-    EXPECT_TRUE(s) << sql << Errors();
-    if (!s) return out;
-    const int columns = cv::ServerNumColumns(c_, s);
-    while (cv::ServerFetch(c_, s, -1) && !cv::IsStatementAtEnd(s)) {
-      std::string row;
-      for (int k = 1; k <= columns; ++k) {
-        cv::Value v{};
-        std::string text;
-        if (cv::GetFetchedColumnValue(c_, s, &v, k) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
-        cv::FreeValue(&v);
-        row += (k > 1 ? "," : "") + text;
-      }
-      out.push_back(row);
-    }
-    cv::ServerCloseStatement(c_, s);
-    return out;
-  }
+  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerColumn(c_, sql); }
   std::string n_, schema_;
   cv::DbmsConnection *c_ = nullptr;
 };

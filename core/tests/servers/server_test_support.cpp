@@ -11,6 +11,8 @@
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "server_layer.h"
+#include "value.h"
 #include "test_support.h"
 
 namespace cvtest {
@@ -105,6 +107,29 @@ std::vector<unsigned> TakeServerErrors() {
   for (const PostedError &e : PostedErrors()) ids.push_back(e.id);
   cv::ClearErrors();
   return ids;
+}
+
+bool ServerSql(cv::DbmsConnection *c, const std::string &sql) {
+  cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());
+  if (!s) return false;
+  cv::ServerCloseStatement(c, s);
+  return true;
+}
+
+std::vector<std::string> ServerColumn(cv::DbmsConnection *c, const std::string &sql) {
+  std::vector<std::string> out;
+  cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());
+  EXPECT_TRUE(s) << sql;
+  if (!s) return out;
+  while (cv::ServerFetch(c, s, -1) && !cv::IsStatementAtEnd(s)) {
+    cv::Value v{};
+    std::string text;
+    if (cv::GetFetchedColumnValue(c, s, &v, 1) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
+    cv::FreeValue(&v);
+    out.push_back(text);
+  }
+  cv::ServerCloseStatement(c, s);
+  return out;
 }
 
 }  // namespace cvtest
