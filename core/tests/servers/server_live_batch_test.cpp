@@ -41,7 +41,7 @@ class ServerLiveBatch : public ::testing::Test {
       while (layer->connections) cv::DisconnectServer(layer->connections, false);
   }
   bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
-  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerColumn(c_, sql); }
+  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerRows(c_, sql); }
   // A table of `rows` rows with a trigger counting the UPDATE statements run on it.
   void MakeTable(const std::string &name, int rows) {
     const std::string t = schema_ + "." + name;

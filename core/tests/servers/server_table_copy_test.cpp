@@ -40,7 +40,7 @@ class ServerTableCopy : public ::testing::Test {
   }
   bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
   // The rows of a query whose columns are texts, each row's columns joined by ",".
-  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerColumn(c_, sql); }
+  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerRows(c_, sql); }
   std::string n_, schema_;
   cv::DbmsConnection *c_ = nullptr;
 };

@@ -116,17 +116,22 @@ bool ServerSql(cv::DbmsConnection *c, const std::string &sql) {
   return true;
 }
 
-std::vector<std::string> ServerColumn(cv::DbmsConnection *c, const std::string &sql) {
+std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sql) {
   std::vector<std::string> out;
   cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());
   EXPECT_TRUE(s) << sql;
   if (!s) return out;
+  const int columns = cv::ServerNumColumns(c, s);
   while (cv::ServerFetch(c, s, -1) && !cv::IsStatementAtEnd(s)) {
-    cv::Value v{};
-    std::string text;
-    if (cv::GetFetchedColumnValue(c, s, &v, 1) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
-    cv::FreeValue(&v);
-    out.push_back(text);
+    std::string row;
+    for (int k = 1; k <= columns; ++k) {
+      cv::Value v{};
+      std::string text;
+      if (cv::GetFetchedColumnValue(c, s, &v, k) && v.tag == cv::kTagChar) text = cv::GetValueString(&v);
+      cv::FreeValue(&v);
+      row += (k > 1 ? "," : "") + text;
+    }
+    out.push_back(row);
   }
   cv::ServerCloseStatement(c, s);
   return out;

@@ -28,10 +28,10 @@ std::string ServerEval(const std::string &expression);
 bool ServerRun(const std::string &statements);
 // A connection number from Server_Connect, or 0 (the test has failed then).
 int ServerConnect(const std::string &connectionString);
-// SQL run straight on a connection: whether it ran, and the first column of each row of
-// its result as text (empty for a value that is not text).
+// SQL run straight on a connection: whether it ran, and the rows of its result, each
+// row's columns as texts joined by "," (empty for a value that is not text).
 bool ServerSql(cv::DbmsConnection *c, const std::string &sql);
-std::vector<std::string> ServerColumn(cv::DbmsConnection *c, const std::string &sql);
+std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sql);
 // The message ids left on the error stack, then cleared.
 std::vector<unsigned> TakeServerErrors();
 
