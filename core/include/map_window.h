@@ -57,6 +57,7 @@ enum LayerFlag : std::uint32_t {
   kLayerCentroids = 1u << 5,
   kLayerNodes = 1u << 6,
   kLayerNotDrawn = 1u << 8,
+  kLayerOwnRasterDisplay = 1u << 9,  // an image layer draws with its own display settings
 };
 
 enum LayerDisplayMode : std::uint8_t {
@@ -77,6 +78,8 @@ struct MapHotlink {
 struct LayerHotlinkList;   // owned by its layer (map_hotlinks.cpp)
 struct LabelSettings;      // owned by its layer (label_settings.cpp)
 struct MapLabelEdits;      // owned by its map (label_placement.cpp)
+struct RasterDisplaySettings;
+struct RasterWarpMesh;
 
 struct LayerRecord {
   LayerRecord *next;
@@ -98,6 +101,11 @@ struct LayerRecord {
   // null for every other layer.
   ThemeRecord *theme;
   LabelSettings *labels;      // null for a layer that cannot be labelled
+  // Image layers: the layer's own display settings (used while kLayerOwnRasterDisplay is
+  // set; otherwise the table's) and the warp mesh of its last reprojected drawing; both
+  // owned, null when none (raster_tables.h, raster_drawing.h).
+  RasterDisplaySettings *rasterDisplay;
+  RasterWarpMesh *rasterMesh;
 };
 
 // What the map needs of the themes layer above it: freeing the theme a thematic layer
