@@ -222,10 +222,10 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
   unsigned char quickStart[2] = {};
   GetPreference(quickStart, kPrefStartup, 2, 2);
   if (quickStart[0] | quickStart[1]) {
-    // The statements of a batch run are what the user asked it to do, as documents named
-    // on the command line are: Quick Start is offered there only when the run's answers
-    // foresee it. Elsewhere, a Quick Start nobody answers is told like any other dialog.
-    if (IsBatchRun() && !NextDialogAnswerIsFor(kQuickStartDialogId)) return;
+    // Dialogs here take their answers from the run's answers file, batch or typed: a Quick
+    // Start that no answer foresees could only be cancelled, so it is not offered (and no
+    // start begins with a note about a dialog the user never asked for).
+    if (!NextDialogAnswerIsFor(kQuickStartDialogId)) return;
     SetStartupDialogNotes(true);
     RunQuickStartDialog();
     SetStartupDialogNotes(false);

@@ -75,9 +75,11 @@ TEST(QuickStartLauncher, OpensAtTheNextStartAsTheBoxWasLeft) {
     r = RunLauncher(h.Answers("later.txt", "dialog 4110\ncancel\n"), "Run Menu Command 210\n", h.env);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    // At a terminal (script gives the launcher one), told when it opened.
+    // At a terminal (script gives the launcher one) without answers nobody could answer it:
+    // it is not offered, and the start says nothing about it.
     r = apptest::RunProgram("script", "-qec '" CV_BINARY_DIR "/bin/zodavozi' /dev/null", "Print 1\n", h.env);
-    EXPECT_EQ(r.out.find(kQuickStartNote) != std::string::npos, c.opens) << r.out;
+    EXPECT_EQ(r.out.find(kQuickStartNote), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1\r\n"), std::string::npos) << r.out;
   }
 }
 
