@@ -3,6 +3,7 @@
 // adjustments, and stopped by the break callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,6 +61,26 @@ TEST(RasterImageDrawing, SourceRectanglesMatchGdalsResampling) {
       if (pixels[i] != Expected(w[0], raw, i, n) && ++wrong == 1) ADD_FAILURE() << i << " " << std::hex << pixels[i] << " " << Expected(w[0], raw, i, n);
     EXPECT_EQ(wrong, 0);
   }
+}
+
+TEST(RasterImageDrawing, ASourceReachingPastTheImageLeavesTheRestTransparent) {
+  OpenImage im(DataPath("rgb.tif"));
+  // Half the source left of the image: the left half of the buffer stays transparent, the
+  // right half is the image's left half.
+  const auto half = Render(im.state(), {-60, 0, 60, 80}, 240, 160);
+  const auto inside = Render(im.state(), {0, 0, 60, 80}, 120, 160);
+  int wrong = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const std::uint32_t want = x < 120 ? 0u : inside[y * 120 + x - 120];
+      if (half[y * 240 + x] != want) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  // Wholly outside: nothing drawn, and no failure.
+  int ok = 0;
+  const auto none = Render(im.state(), {200, 0, 300, 80}, 50, 40, CV_RASTER_CUBIC, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(std::count(none.begin(), none.end(), 0u), 50 * 40);
 }
 
 // A mesh of columns x rows cells over the device rectangle whose image points are an affine
