@@ -88,8 +88,10 @@ TEST(RasterImageSettings, APickedColourBecomesTheStatesTransparentColour) {
   const cv::IntPoint screen{61, 41};
   std::uint32_t colour = 0;
   ASSERT_EQ(cv::SetTransparencyFromPoint(0, s, &screen, 1, &colour, &source, &device), 1);
-  EXPECT_EQ(colour, 0x10A4E8u);   // (232, 164, 16) with its first and third bytes exchanged
-  // Drawn with that colour (as the settings carry it), the pixel leaves the target as it was.
+  EXPECT_EQ(colour, 0xE8A410u);   // (232, 164, 16)
+  // Drawn with that colour (passed as the drawing layer numbers it, its first and third
+  // bytes exchanged), the pixel leaves the target as it was.
+  colour = 0x10A4E8u;
   cv::FwObject target = cv::CreateImageDrawTarget(2, 1);
   const cv::IntRect picked{30, 20, 31, 21}, other{60, 40, 61, 41};
   const cv::IntRect left{0, 0, 1, 1}, right{1, 0, 2, 1};
