@@ -31,9 +31,15 @@ void SetColour(unsigned char *block, int index, std::uint32_t colour) {
   c[3] = 0;
 }
 
+// A Float32 band's no-value is the float nearest the number the file states (-3.4e38 is
+// stored as -3.39999995e38), as GDAL itself compares.
 bool IsNoValue(const CvGrid *grid, double v) {
   if (std::isnan(v)) return true;
-  return grid->raster.hasNoValue && v == grid->raster.noValue;
+  if (!grid->raster.hasNoValue) return false;
+  if (grid->band && GDALGetRasterDataType(grid->band) == GDT_Float32 &&
+      std::fabs(grid->raster.noValue) <= std::numeric_limits<float>::max())
+    return static_cast<float>(v) == static_cast<float>(grid->raster.noValue);
+  return v == grid->raster.noValue;
 }
 
 }  // namespace
