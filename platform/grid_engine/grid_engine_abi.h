@@ -72,7 +72,9 @@ typedef struct CvGridRaster {
   uint32_t tag;                 /* CV_GRID_RASTER_TAG */
   int32_t columns, rows;
   int32_t type;                 /* CV_GRID_CONTINUOUS or CV_GRID_CLASSIFIED */
-  double minimum, maximum;      /* of the cells that hold values */
+  double minimum, maximum;      /* of the cells that hold values, when rangeValid */
+  int32_t rangeValid;           /* computed at GE_GetRasterHandle for grids of at most 2^28
+                                   cells, for larger ones once GE_GetContinuousMinMax answered */
   int32_t hasNoValue;
   double noValue;
   int32_t displayMode;          /* GE slot 3 */

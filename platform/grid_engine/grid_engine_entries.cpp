@@ -52,8 +52,12 @@ CV_GRID_EXPORT int32_t GE_GetInflections(CvGridHandle h, unsigned char *block) {
 
 CV_GRID_EXPORT int32_t GE_GetRasterHandle(CvGridHandle h, CvGridRaster **out) {
   if (!Readable(h) || !out) return 0;
-  grid::ComputeValueRange(h);
-  grid::LoadInflections(h);
+  // The range (and the default inflections made from it) of grids that can be scanned while a
+  // user waits; larger ones are scanned when their range is asked for.
+  if (static_cast<std::int64_t>(h->raster.columns) * h->raster.rows <= grid::kMaxEagerRangeCells) {
+    grid::ComputeValueRange(h);
+    grid::LoadInflections(h);
+  }
   *out = &h->raster;
   return 1;
 }

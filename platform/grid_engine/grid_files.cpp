@@ -122,17 +122,22 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
   if (!grid || !grid->band || column < 0 || row < 0 || column >= grid->raster.columns ||
       row >= grid->raster.rows)
     return false;
-  if (grid->cachedRow != row) {
-    grid->rowValues.resize(static_cast<std::size_t>(grid->raster.columns));
+  // A stretch of at most kRowStretch cells of the row, so that a file that claims rows of
+  // millions of cells costs no more than a grid of ordinary rows.
+  const std::int32_t start = column - column % kRowStretch;
+  if (grid->cachedRow != row || grid->cachedStart != start) {
+    const int width = std::min(kRowStretch, grid->raster.columns - start);
+    grid->rowValues.resize(static_cast<std::size_t>(width));
     QuietErrors quiet;
-    if (GDALRasterIO(grid->band, GF_Read, 0, row, grid->raster.columns, 1, grid->rowValues.data(),
-                     grid->raster.columns, 1, GDT_Float64, 0, 0) != CE_None) {
+    if (GDALRasterIO(grid->band, GF_Read, start, row, width, 1, grid->rowValues.data(), width, 1,
+                     GDT_Float64, 0, 0) != CE_None) {
       grid->cachedRow = -1;
       return false;
     }
     grid->cachedRow = row;
+    grid->cachedStart = start;
   }
-  const double v = grid->rowValues[static_cast<std::size_t>(column)];
+  const double v = grid->rowValues[static_cast<std::size_t>(column - start)];
   const bool none = IsNoValue(grid, v);
   if (value) *value = none ? 0.0 : v;
   if (noValue) *noValue = none;
@@ -143,28 +148,34 @@ bool ComputeValueRange(CvGrid *grid) {
   if (!grid || !grid->band) return false;
   if (grid->rangeDone) return grid->rangeValid;
   grid->rangeDone = true;
-  const int columns = grid->raster.columns, rows = grid->raster.rows;
-  // A band of rows at a time, at most about a million cells.
-  const int step = std::max(1, 1048576 / columns);
-  std::vector<double> buffer(static_cast<std::size_t>(columns) * static_cast<std::size_t>(std::min(step, rows)));
+  const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
+  if (columns * rows > kMaxRangeCells) return false;
+  // Windows of about a million cells: whole rows where they are narrower than that.
+  const std::int64_t width = std::min<std::int64_t>(columns, 1 << 20);
+  const std::int64_t height = std::max<std::int64_t>(1, (1 << 20) / width);
+  std::vector<double> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   QuietErrors quiet;
-  for (int y = 0; y < rows; y += step) {
-    const int n = std::min(step, rows - y);
-    if (GDALRasterIO(grid->band, GF_Read, 0, y, columns, n, buffer.data(), columns, n, GDT_Float64, 0,
-                     0) != CE_None)
-      return false;
-    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < cells; ++i) {
-      const double v = buffer[i];
-      if (IsNoValue(grid, v)) continue;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+  for (std::int64_t y = 0; y < rows; y += height) {
+    const int h = static_cast<int>(std::min(height, rows - y));
+    for (std::int64_t x = 0; x < columns; x += width) {
+      const int w = static_cast<int>(std::min(width, columns - x));
+      if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
+                       GDT_Float64, 0, 0) != CE_None)
+        return false;
+      const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+      for (std::size_t i = 0; i < cells; ++i) {
+        const double v = buffer[i];
+        if (IsNoValue(grid, v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
     }
   }
   if (lo > hi) return false;
   grid->raster.minimum = lo;
   grid->raster.maximum = hi;
+  grid->raster.rangeValid = 1;
   grid->rangeValid = true;
   return true;
 }

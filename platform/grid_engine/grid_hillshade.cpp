@@ -2,7 +2,8 @@
 // (-255..255) per cell in a GeoTIFF that shares the grid's place, named
 // "<grid file>.shade.tif" unless a name was given (GE_SetNameOfOptionalHillshadeFile). A
 // grid "contains" shading when that file is there with the grid's size. Adding shading
-// (GE_OpenToAddHillshade ... GE_CloseForHillshade) writes the file whole at the close.
+// (GE_OpenToAddHillshade ... GE_CloseForHillshade) writes the file whole at the close; a
+// close without any value set writes nothing.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -51,7 +52,6 @@ CV_GRID_EXPORT int32_t GE_OpenToAddHillshade(const char *file, int32_t zero, CvG
     return 0;
   }
   g->role = CvGrid::kShade;
-  g->shade.assign(cells, 0);
   *out = g;
   return 1;
 }
@@ -60,6 +60,8 @@ CV_GRID_EXPORT int32_t GE_SetHillshade(CvGridHandle h, int32_t column, int32_t r
   if (!h || h->role != CvGrid::kShade || column < 0 || row < 0 || column >= h->raster.columns ||
       row >= h->raster.rows || shade < -255 || shade > 255)
     return 0;
+  // Held from the first value set: an open only to ask whether shading can be added costs nothing.
+  if (h->shade.empty()) h->shade.assign(static_cast<std::size_t>(h->raster.columns) * h->raster.rows, 0);
   h->shade[static_cast<std::size_t>(row) * h->raster.columns + column] = static_cast<std::int16_t>(shade);
   return 1;
 }
@@ -68,8 +70,9 @@ CV_GRID_EXPORT int32_t GE_CloseForHillshade(CvGridHandle *handle) {
   if (!handle || !*handle || (*handle)->role != CvGrid::kShade) return 0;
   CvGrid *g = *handle;
   *handle = nullptr;
-  bool ok = false;
-  {
+  // No shade set: no file is made.
+  bool ok = g->shade.empty();
+  if (!ok) {
     grid::QuietErrors quiet;
     GDALDriverH mem = GDALGetDriverByName("MEM");
     GDALDatasetH ds = mem ? GDALCreate(mem, "", g->raster.columns, g->raster.rows, 1, GDT_Int16, nullptr)

@@ -22,8 +22,9 @@ struct cv::CvGrid {
   bool rangeDone = false;
   bool rangeValid = false;
   int readDepth = 0;
-  // The row last read (values as doubles), for reads cell by cell.
+  // The stretch of a row last read (values as doubles), for reads cell by cell.
   std::int32_t cachedRow = -1;
+  std::int32_t cachedStart = 0;
   std::vector<double> rowValues;
   // A grid being written: every cell in memory until the close writes the file whole.
   std::string finalPath, driver, wkt;
@@ -48,6 +49,14 @@ CV_GRID_ENGINE_ENTRY_POINTS(CV_GRID_DECLARE_ENTRY)
 CV_GRID_EXPORT cv::CvGridEngine *CreateGridEngine();
 
 namespace cv::grid {
+
+// The longest stretch of a row read for single cells.
+inline constexpr std::int32_t kRowStretch = 4096;
+// Grids of more cells than this have no computed value range (a scan of them would not end in
+// any time a user waits).
+inline constexpr std::int64_t kMaxRangeCells = std::int64_t{1} << 32;
+// The range is computed when the raster object is first asked for up to this many cells.
+inline constexpr std::int64_t kMaxEagerRangeCells = std::int64_t{1} << 28;
 
 // GDAL registered and quiet (errors are results here, never printed).
 void EnsureGdal();
