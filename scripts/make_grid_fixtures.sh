@@ -103,3 +103,11 @@ PY
 for g in heights.asc heights_f32.tif heights.img classes.tif; do
   reference "$out/$g"
 done
+
+# The grids seed the fuzz target that opens grid files (fuzz/fuzz_grid_file.cpp).
+corpus=fuzz/corpus/grid_file
+mkdir -p "$corpus"
+rm -f "$corpus"/seed-*
+for g in heights.asc heights_f32.tif heights.img classes.tif; do
+  install -m 644 "$out/$g" "$corpus/seed-$g"
+done
