@@ -66,6 +66,7 @@ CV_GRID_EXPORT int32_t GE_GetCoordSysInfo(CvGridHandle h, char *wkt, int32_t siz
                                           double *minY, double *maxX, double *maxY) {
   if (!Readable(h) || !wkt || size <= 0) return 0;
   wkt[0] = 0;
+  grid::QuietErrors quiet;
   double t[6] = {0, 1, 0, 0, 0, 1};
   const double columns = h->raster.columns, rows = h->raster.rows;
   double x0 = 0, y0 = 0, x1 = columns, y1 = rows;

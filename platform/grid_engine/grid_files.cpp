@@ -215,6 +215,7 @@ void LoadInflections(CvGrid *grid) {
   if (grid->inflectionsRead) return;
   grid->inflectionsRead = true;
   std::memset(grid->inflections, 0, sizeof grid->inflections);
+  QuietErrors quiet;
   if (grid->dataset &&
       InflectionsFromText(GDALGetMetadataItem(grid->dataset, kInflectionsMetadataKey, nullptr),
                           grid->inflections))
