@@ -11,6 +11,8 @@
 #include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "raster_images.h"
+#include "raster_tables.h"
+#include "table_record.h"
 #include "test_support.h"
 
 namespace {
@@ -191,6 +193,46 @@ TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
   EXPECT_EQ(ops->containHillshade(h, &present), 1);
   EXPECT_EQ(present, 0);
   EXPECT_EQ(ops->displayHillshade(h, 1), 0);
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+}
+
+TEST(GridEngineValues, ATablesGridTakesReliefShadingThroughItsRasterRecord) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  const std::string folder = cvtest::FreshFolder("grid-table-shade");
+  const std::string grid = folder + "/heights.asc";
+  std::filesystem::copy_file(cvtest::GridFixture("heights.asc"), grid);
+  cv::CvGridHandle h = nullptr;
+  ASSERT_EQ(ops->openGrid(grid.c_str(), nullptr, &h), 1);
+  // A grid table as the table layer holds it: its storage's raster record's image state.
+  cv::RasterImageState state{};
+  state.grid = h;
+  cv::RasterTableRecord record{};
+  record.kind = cv::kRasterGrid;
+  record.image = &state;
+  auto storage = std::make_unique<cv::TableStorage>();
+  storage->rasterInfo = &record;
+  auto table = std::make_unique<cv::TableRecord>();
+  table->memberCount = 1;
+  table->members[0] = storage.get();
+  table->objectMember = 1;
+
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), h);
+  EXPECT_EQ(cv::CanAddGridHillshade(table.get()), 1);
+  EXPECT_FALSE(std::filesystem::exists(grid + ".shade.tif"));   // only asked
+  const std::string other = folder + "/relief.tif";
+  EXPECT_EQ(cv::SetGridHillshadeFile(table.get(), other.c_str()), 1);
+  char name[4096];
+  ASSERT_EQ(ops->getHillshadeFile(h, name, sizeof name), 1);
+  EXPECT_EQ(std::string(name), other);
+
+  // An image table, or a table without raster record, has no grid.
+  record.kind = cv::kRasterImage;
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), nullptr);
+  EXPECT_EQ(cv::CanAddGridHillshade(table.get()), 0);
+  EXPECT_EQ(cv::SetGridHillshadeFile(table.get(), other.c_str()), 0);
+  storage->rasterInfo = nullptr;
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), nullptr);
   EXPECT_EQ(ops->closeGrid(&h), 1);
 }
 
