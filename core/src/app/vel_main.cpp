@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app.h"
+#include "grid_engine.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/resources/resources.h"
 #include "system_services.h"
@@ -72,6 +73,8 @@ int VelMain(void *, void *previousInstance, const char *commandLine, int showCom
   }
   int result = AppMainEntry(GetAppInstance(), previousInstance, commandLine, showCommand);
   StopClrHost();
+  // The grid engine's table of the process, when a grid made it.
+  FreeProcessGridEngineHolder();
   return result;
 }
 

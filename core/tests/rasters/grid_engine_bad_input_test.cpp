@@ -1,0 +1,144 @@
+// Files that are not what they claim, opened through the grid engine: each is refused, or
+// opens and answers every question with a result (0 where it cannot be read), never a crash
+// or an allocation the size of what a forged header claims.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "grid_engine.h"
+#include "grid_engine_support.h"
+#include "raster_images.h"
+#include "test_support.h"
+
+namespace {
+namespace grid_engine_bad_input_test {
+
+struct Case {
+  const char *name;     // the file name (its extension picks GDAL's first guess)
+  std::string bytes;
+  int opens;            // 0 refused, 1 refused or opened (GDAL's choice), 2 opened
+};
+
+// heights_f32.tif claiming 65000 x 65000 cells (its strips then no longer fit).
+std::string ForgedTiffSize() {
+  std::string b = cvtest::ReadWhole(cvtest::GridFixture("heights_f32.tif"));
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (b.size() < 8 || b.compare(0, 2, "II") != 0) return b;
+  const std::size_t ifd = u32(4);
+  const unsigned entries = u16(ifd);
+  for (unsigned i = 0; i < entries; ++i) {
+    const std::size_t e = ifd + 2 + 12 * i;
+    if ((u16(e) == 256 || u16(e) == 257) && u16(e + 2) == 3) {   // width, length as SHORT
+      b[e + 8] = static_cast<char>(65000 & 0xFF);
+      b[e + 9] = static_cast<char>(65000 >> 8);
+    }
+  }
+  return b;
+}
+
+std::string Prefix(const std::string &file, std::size_t n) {
+  const std::string bytes = cvtest::ReadWhole(cvtest::GridFixture(file));
+  return bytes.substr(0, std::min(n, bytes.size()));
+}
+
+// Asks an open grid everything a caller may ask.
+void AskEverything(cv::CvGridEngine *ops, cv::CvGridHandle h) {
+  std::int32_t columns = 0, rows = 0, type = 0, present = 0;
+  EXPECT_EQ(ops->getDimensions(h, &columns, &rows), 1);
+  EXPECT_GT(columns, 0);
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(ops->getGridType(h, &type), 1);
+  char wkt[4096];
+  double b[4];
+  ops->getCoordSysInfo(h, wkt, sizeof wkt, &b[0], &b[1], &b[2], &b[3]);
+  ops->startRead(h);
+  for (std::int32_t r = 0; r < std::min(rows, 8); ++r)
+    for (std::int32_t c = 0; c < std::min(columns, 8); ++c) {
+      double v = 0;
+      std::uint8_t none = 0;
+      ops->getContinuousValue(h, c, r, &v, &none);
+    }
+  double v = 0;
+  std::uint8_t none = 0;
+  ops->getContinuousValue(h, columns - 1, rows - 1, &v, &none);
+  EXPECT_EQ(ops->getContinuousValue(h, columns, 0, &v, &none), 0);
+  ops->endRead(h);
+  double lo = 0, hi = 0;
+  if (static_cast<std::int64_t>(columns) * rows <= (1 << 22)) ops->getValueRange(h, &lo, &hi);
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE];
+  if (static_cast<std::int64_t>(columns) * rows <= (1 << 22)) ops->getInflections(h, block);
+  ops->containHillshade(h, &present);
+}
+
+TEST(GridEngineBadInput, ForgedAndTruncatedGridsFailCleanly) {
+  cv::GridEngine *engine = cv::GetGridEngine();
+  ASSERT_NE(engine, nullptr);
+  cv::CvGridEngine *ops = engine->ops;
+  const Case cases[] = {
+      {"empty.asc", "", 0},
+      {"empty.tif", "", 0},
+      {"text.grd", "this is not a grid\n", 0},
+      {"header_only.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n", 1},
+      {"short.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n4\n", 1},
+      {"words.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\na b\nc d\n", 1},
+      {"huge.asc",
+       "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n", 1},
+      {"negative.asc", "ncols -5\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n", 0},
+      {"truncated_header.tif", Prefix("heights_f32.tif", 12), 0},
+      {"truncated.tif", Prefix("heights_f32.tif", 300), 1},
+      {"truncated.img", Prefix("heights.img", 2000), 1},
+      {"garbage.img", std::string(4096, '\xA5'), 0},
+      {"forged_size.tif", ForgedTiffSize(), 2},
+  };
+  const std::string folder = cvtest::FreshFolder("grid-bad");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    cvtest::WriteWhole(path, c.bytes);
+    cv::CvGridHandle h = nullptr;
+    const int opened = ops->openGrid(path.c_str(), nullptr, &h);
+    EXPECT_EQ(opened != 0, h != nullptr);
+    if (!c.opens) {
+      EXPECT_EQ(opened, 0);
+      continue;
+    }
+    // Some of these GDAL refuses outright; the others must answer every question.
+    if (c.opens == 2) {
+      ASSERT_EQ(opened, 1);
+    }
+    if (!opened) continue;
+    AskEverything(ops, h);
+    cv::CvGridRaster *raster = nullptr;
+    EXPECT_EQ(ops->getRasterHandle(h, &raster), 1);
+    EXPECT_EQ(ops->closeGrid(&h), 1);
+  }
+}
+
+TEST(GridEngineBadInput, HandlesOfTheWrongKindAreRefused) {
+  cv::GridEngine *engine = cv::GetGridEngine();
+  ASSERT_NE(engine, nullptr);
+  cv::CvGridEngine *ops = engine->ops;
+  cv::CvGridHandle none = nullptr;
+  double v = 0;
+  std::uint8_t flag = 0;
+  EXPECT_EQ(ops->getContinuousValue(nullptr, 0, 0, &v, &flag), 0);
+  EXPECT_EQ(ops->closeGrid(&none), 0);
+  EXPECT_EQ(ops->closeGrid(nullptr), 0);
+  EXPECT_EQ(ops->closeContinuousGrid(&none), 0);
+  EXPECT_EQ(ops->closeForHillshade(&none), 0);
+  // A grid open for reading is not written, shaded or closed as a written grid.
+  cv::CvGridHandle h = nullptr;
+  ASSERT_EQ(ops->openGrid(cvtest::GridFixture("heights.asc").c_str(), nullptr, &h), 1);
+  EXPECT_EQ(ops->writeContinuousValue(h, 0, 0, 1), 0);
+  EXPECT_EQ(ops->writeNull(h, 0, 0), 0);
+  EXPECT_EQ(ops->setHillshade(h, 0, 0, 1), 0);
+  EXPECT_EQ(ops->closeContinuousGrid(&h), 0);
+  EXPECT_EQ(ops->closeForHillshade(&h), 0);
+  EXPECT_NE(h, nullptr);
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+}
+
+}  // namespace grid_engine_bad_input_test
+}  // namespace

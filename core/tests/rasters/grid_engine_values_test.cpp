@@ -1,0 +1,240 @@
+// Reading grids through the grid engine: dimensions, exact minimum and maximum, every cell
+// with its no-value flag, the grid type and the coordinate system, against what GDAL's own
+// tools read from the same files (references made by scripts/make_grid_fixtures.sh).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "error_stack.h"
+#include "grid_engine.h"
+#include "grid_engine_support.h"
+#include "raster_images.h"
+#include "raster_tables.h"
+#include "table_record.h"
+#include "test_support.h"
+
+namespace {
+namespace grid_engine_values_test {
+
+struct Fixture {
+  const char *file;
+  int type;                 // CV_GRID_CONTINUOUS or CV_GRID_CLASSIFIED
+  const char *clauseStart;  // the CoordSys clause from the file's coordinate system
+  double bounds[4];         // min x, min y, max x, max y
+};
+
+const Fixture kFixtures[] = {
+    {"heights.asc", 1, "CoordSys Earth Projection 1, 104", {10, 45, 13, 47.5}},
+    {"heights_f32.tif", 1, "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0",
+     {500000, 4997500, 503000, 5000000}},
+    {"heights.img", 1, "CoordSys Earth Projection 1, 104", {10, 45, 13, 47.5}},
+    {"classes.tif", 2, "", {0, 0, 4, 3}},
+};
+
+cv::CvGridEngine *Engine() {
+  cv::GridEngine *engine = cv::GetGridEngine();
+  return engine ? engine->ops : nullptr;
+}
+
+TEST(GridEngineValues, CellsRangeTypeAndPlaceAgreeWithGdalsTools) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  for (const Fixture &f : kFixtures) {
+    SCOPED_TRACE(f.file);
+    cvtest::GridReference ref;
+    ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture(std::string(f.file) + ".ref"), &ref));
+    cv::RasterImageState state{};
+    cv::CvGridHandle h = nullptr;
+    ASSERT_EQ(ops->openGrid(cvtest::GridFixture(f.file).c_str(), nullptr, &h), 1);
+    ASSERT_NE(h, nullptr);
+    state.grid = h;
+    std::int32_t columns = 0, rows = 0, type = 0;
+    EXPECT_EQ(ops->getDimensions(h, &columns, &rows), 1);
+    EXPECT_EQ(columns, ref.columns);
+    EXPECT_EQ(rows, ref.rows);
+    EXPECT_EQ(ops->getGridType(h, &type), 1);
+    EXPECT_EQ(type, f.type);
+    double lo = 0, hi = 0;
+    EXPECT_EQ(cv::GetGridValueRange(&state, &lo, &hi), 1);
+    EXPECT_DOUBLE_EQ(lo, ref.minimum);
+    EXPECT_DOUBLE_EQ(hi, ref.maximum);
+    for (const cvtest::GridReference::Cell &c : ref.cells) {
+      double v = -1;
+      int none = -1;
+      ASSERT_EQ(cv::ReadGridCell(&state, c.column, c.row, &v, &none), 1);
+      EXPECT_EQ(none != 0, c.none) << c.column << "," << c.row;
+      if (!c.none) {
+        EXPECT_DOUBLE_EQ(v, c.value) << c.column << "," << c.row;
+      }
+    }
+    // Outside the grid: no value is made up.
+    double v = 0;
+    int none = 0;
+    EXPECT_EQ(cv::ReadGridCell(&state, ref.columns, 0, &v, &none), 0);
+    EXPECT_EQ(cv::ReadGridCell(&state, 0, -1, &v, &none), 0);
+    char clause[256];
+    double bounds[4] = {};
+    EXPECT_EQ(cv::GetGridCoordSysClause(&state, clause, sizeof clause, bounds), 1);
+    EXPECT_EQ(std::string(clause).rfind(f.clauseStart, 0), 0u) << clause;
+    if (!f.clauseStart[0]) {
+      EXPECT_STREQ(clause, "");
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(bounds[i], f.bounds[i]) << i;
+    EXPECT_EQ(ops->closeGrid(&h), 1);
+    EXPECT_EQ(h, nullptr);
+  }
+}
+
+TEST(GridEngineValues, TheRasterObjectCarriesWhatDrawingNeeds) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  cv::CvGridHandle h = nullptr;
+  const std::string path = cvtest::GridFixture("heights.asc");
+  ASSERT_EQ(ops->openGrid(path.c_str(), nullptr, &h), 1);
+  cv::RasterImageState state{};
+  state.grid = h;
+  cv::CvGridRaster *raster = nullptr;
+  ASSERT_EQ(ops->getRasterHandle(h, &raster), 1);
+  EXPECT_EQ(raster->tag, static_cast<std::uint32_t>(cv::CV_GRID_RASTER_TAG));
+  EXPECT_STREQ(raster->path, path.c_str());
+  EXPECT_STREQ(raster->driver, "AAIGrid");
+  EXPECT_EQ(raster->hasNoValue, 1);
+  EXPECT_EQ(raster->noValue, -9999);
+  EXPECT_EQ(raster->minimum, 9);
+  EXPECT_EQ(raster->maximum, 18);
+  // Null cells: transparent at first, then a colour, then transparent again.
+  std::int32_t transparent = 0;
+  std::uint32_t colour = 0;
+  EXPECT_EQ(ops->getNullDisplay(h, &transparent, &colour), 1);
+  EXPECT_EQ(transparent, 1);
+  EXPECT_EQ(cv::SetGridNullColor(&state, 0x123456), 1);
+  EXPECT_EQ(ops->getNullDisplay(h, &transparent, &colour), 1);
+  EXPECT_EQ(transparent, 0);
+  EXPECT_EQ(colour, 0x123456u);
+  EXPECT_EQ(raster->nullColour, 0x123456u);
+  EXPECT_EQ(cv::SetGridNullTransparent(&state), 1);
+  EXPECT_EQ(raster->nullTransparent, 1);
+  EXPECT_EQ(cv::SetGridDisplayMode(&state, 3), 1);
+  EXPECT_EQ(raster->displayMode, 3);
+  // The inflections of a grid that stores none: its minimum in blue, its maximum in red.
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE];
+  ASSERT_EQ(ops->getInflections(h, block), 1);
+  std::uint16_t count = 0;
+  double first = 0, second = 0;
+  std::memcpy(&count, block, 2);
+  std::memcpy(&first, block + 8, 8);
+  std::memcpy(&second, block + 16, 8);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(first, 9);
+  EXPECT_EQ(second, 18);
+  const unsigned char *colours = block + cv::CV_GRID_INFLECTION_COLOURS_AT;
+  EXPECT_EQ(colours[0], 255);  // blue
+  EXPECT_EQ(colours[6], 255);  // red of the second
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+}
+
+TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  const std::string folder = cvtest::FreshFolder("grid-shade");
+  const std::string grid = folder + "/heights.asc";
+  std::filesystem::copy_file(cvtest::GridFixture("heights.asc"), grid);
+  std::filesystem::copy_file(cvtest::GridFixture("heights.prj"), folder + "/heights.prj");
+
+  cv::CvGridHandle h = nullptr;
+  ASSERT_EQ(ops->openGrid(grid.c_str(), nullptr, &h), 1);
+  cv::RasterImageState state{};
+  state.grid = h;
+  int flag = -1;
+  EXPECT_EQ(cv::GetGridHillshadeFlag(&state, &flag), 1);
+  EXPECT_EQ(flag, 0);
+  char name[4096];
+  EXPECT_EQ(ops->getHillshadeFile(h, name, sizeof name), 1);
+  EXPECT_EQ(std::string(name), grid + ".shade.tif");
+  // Showing shading the grid does not have changes nothing.
+  EXPECT_EQ(cv::ShowGridHillshade(&state, 1), 1);
+  cv::CvGridRaster *raster = nullptr;
+  ASSERT_EQ(ops->getRasterHandle(h, &raster), 1);
+  EXPECT_EQ(raster->showHillshade, 0);
+
+  cv::CvGridHandle shading = nullptr;
+  ASSERT_EQ(ops->openToAddHillshade(grid.c_str(), 0, &shading), 1);
+  EXPECT_EQ(ops->setHillshade(shading, 0, 0, -255), 1);
+  EXPECT_EQ(ops->setHillshade(shading, 5, 4, 255), 1);
+  EXPECT_EQ(ops->setHillshade(shading, 2, 1, 17), 1);
+  EXPECT_EQ(ops->setHillshade(shading, 6, 0, 1), 0);     // outside
+  EXPECT_EQ(ops->setHillshade(shading, 1, 1, 256), 0);   // out of range
+  EXPECT_EQ(ops->closeForHillshade(&shading), 1);
+  EXPECT_EQ(shading, nullptr);
+
+  EXPECT_EQ(cv::GetGridHillshadeFlag(&state, &flag), 1);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(cv::ShowGridHillshade(&state, 1), 1);
+  EXPECT_EQ(raster->showHillshade, 1);
+  EXPECT_EQ(std::string(raster->shadePath), grid + ".shade.tif");
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+
+  // GDAL reads the shade values back.
+  std::string out;
+  ASSERT_TRUE(cvtest::RunForOutput("printf '0 0\\n5 4\\n2 1\\n3 3\\n' | gdallocationinfo -valonly '" + grid +
+                                       ".shade.tif'",
+                                   &out));
+  EXPECT_EQ(out, "-255\n255\n17\n0\n");
+  ASSERT_TRUE(cvtest::RunForOutput("gdalinfo -json '" + grid + ".shade.tif'", &out));
+  EXPECT_NE(out.find("\"size\":[\n    6,\n    5\n  ]"), std::string::npos) << out.substr(0, 400);
+
+  // A shading file of another name.
+  ASSERT_EQ(ops->openGrid(grid.c_str(), nullptr, &h), 1);
+  const std::string other = folder + "/relief.tif";
+  EXPECT_EQ(ops->setHillshadeFile(h, other.c_str()), 1);
+  std::int32_t present = -1;
+  EXPECT_EQ(ops->containHillshade(h, &present), 1);
+  EXPECT_EQ(present, 0);
+  EXPECT_EQ(ops->displayHillshade(h, 1), 0);
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+}
+
+TEST(GridEngineValues, ATablesGridTakesReliefShadingThroughItsRasterRecord) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  const std::string folder = cvtest::FreshFolder("grid-table-shade");
+  const std::string grid = folder + "/heights.asc";
+  std::filesystem::copy_file(cvtest::GridFixture("heights.asc"), grid);
+  cv::CvGridHandle h = nullptr;
+  ASSERT_EQ(ops->openGrid(grid.c_str(), nullptr, &h), 1);
+  // A grid table as the table layer holds it: its storage's raster record's image state.
+  cv::RasterImageState state{};
+  state.grid = h;
+  cv::RasterTableRecord record{};
+  record.kind = cv::kRasterGrid;
+  record.image = &state;
+  auto storage = std::make_unique<cv::TableStorage>();
+  storage->rasterInfo = &record;
+  auto table = std::make_unique<cv::TableRecord>();
+  table->memberCount = 1;
+  table->members[0] = storage.get();
+  table->objectMember = 1;
+
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), h);
+  EXPECT_EQ(cv::CanAddGridHillshade(table.get()), 1);
+  EXPECT_FALSE(std::filesystem::exists(grid + ".shade.tif"));   // only asked
+  const std::string other = folder + "/relief.tif";
+  EXPECT_EQ(cv::SetGridHillshadeFile(table.get(), other.c_str()), 1);
+  char name[4096];
+  ASSERT_EQ(ops->getHillshadeFile(h, name, sizeof name), 1);
+  EXPECT_EQ(std::string(name), other);
+
+  // An image table, or a table without raster record, has no grid.
+  record.kind = cv::kRasterImage;
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), nullptr);
+  EXPECT_EQ(cv::CanAddGridHillshade(table.get()), 0);
+  EXPECT_EQ(cv::SetGridHillshadeFile(table.get(), other.c_str()), 0);
+  storage->rasterInfo = nullptr;
+  EXPECT_EQ(cv::GetTableGridHandle(table.get()), nullptr);
+  EXPECT_EQ(ops->closeGrid(&h), 1);
+}
+
+}  // namespace grid_engine_values_test
+}  // namespace

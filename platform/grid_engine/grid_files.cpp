@@ -1,0 +1,232 @@
+// Reading grids: a grid is the first band of any raster GDAL opens (ASCII grids, GeoTIFF,
+// ERDAS Imagine, Surfer and the other ".grd" formats GDAL knows). Values are read as doubles
+// a row at a time; a cell without value is the band's no-value number or NaN.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include <cpl_error.h>
+#include <cpl_string.h>
+
+#include "grid_internal.h"
+
+namespace cv::grid {
+
+namespace {
+
+void CopyText(char *to, std::size_t size, const char *from) {
+  std::snprintf(to, size, "%s", from ? from : "");
+}
+
+void SetColour(unsigned char *block, int index, std::uint32_t colour) {
+  unsigned char *c = block + CV_GRID_INFLECTION_COLOURS_AT + index * 4;
+  c[0] = static_cast<unsigned char>(colour & 0xFF);          // blue
+  c[1] = static_cast<unsigned char>((colour >> 8) & 0xFF);   // green
+  c[2] = static_cast<unsigned char>((colour >> 16) & 0xFF);  // red
+  c[3] = 0;
+}
+
+// A Float32 band's no-value is the float nearest the number the file states (-3.4e38 is
+// stored as -3.39999995e38), as GDAL itself compares.
+bool IsNoValue(const CvGrid *grid, double v) {
+  if (std::isnan(v)) return true;
+  if (!grid->raster.hasNoValue) return false;
+  if (grid->band && GDALGetRasterDataType(grid->band) == GDT_Float32 &&
+      std::fabs(grid->raster.noValue) <= std::numeric_limits<float>::max())
+    return static_cast<float>(v) == static_cast<float>(grid->raster.noValue);
+  return v == grid->raster.noValue;
+}
+
+}  // namespace
+
+const char *const kInflectionsMetadataKey = "CORVANE_INFLECTIONS";
+
+void EnsureGdal() {
+  static std::once_flag once;
+  std::call_once(once, [] { GDALAllRegister(); });
+}
+
+QuietErrors::QuietErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+QuietErrors::~QuietErrors() {
+  CPLPopErrorHandler();
+  CPLErrorReset();
+}
+
+const char *ReadingModuleName() {
+  static char name[CV_GRID_HANDLER_NAME_SIZE] = "";
+  if (!name[0]) {
+    Dl_info info{};
+    const char *file = "libgdal.so";
+    if (dladdr(reinterpret_cast<void *>(&GDALOpenEx), &info) && info.dli_fname) file = info.dli_fname;
+    const char *slash = std::strrchr(file, '/');
+    CopyText(name, sizeof name, slash ? slash + 1 : file);
+  }
+  return name;
+}
+
+std::string DefaultShadePath(const std::string &gridPath) { return gridPath + ".shade.tif"; }
+
+CvGrid *OpenGridFile(const char *file) {
+  if (!file || !file[0] || std::strlen(file) >= CV_GRID_PATH_SIZE) return nullptr;
+  EnsureGdal();
+  QuietErrors quiet;
+  GDALDatasetH ds = GDALOpenEx(file, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return nullptr;
+  const int columns = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
+  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0) {
+    GDALClose(ds);
+    return nullptr;
+  }
+  auto *grid = new CvGrid{};
+  grid->dataset = ds;
+  grid->band = GDALGetRasterBand(ds, 1);
+  CvGridRaster &r = grid->raster;
+  r.tag = CV_GRID_RASTER_TAG;
+  r.columns = columns;
+  r.rows = rows;
+  int has = 0;
+  const double noValue = GDALGetRasterNoDataValue(grid->band, &has);
+  r.hasNoValue = has ? 1 : 0;
+  r.noValue = has ? noValue : 0.0;
+  const GDALDataType type = GDALGetRasterDataType(grid->band);
+  const bool integral = type == GDT_Byte || type == GDT_UInt16 || type == GDT_Int16 ||
+                        type == GDT_UInt32 || type == GDT_Int32;
+  char **categories = GDALGetRasterCategoryNames(grid->band);
+  const bool classified = integral && (GDALGetRasterColorTable(grid->band) != nullptr ||
+                                       (categories && categories[0]));
+  r.type = classified ? CV_GRID_CLASSIFIED : CV_GRID_CONTINUOUS;
+  r.nullTransparent = 1;
+  r.nullColour = 0xFFFFFF;
+  r.inflections = grid->inflections;
+  CopyText(r.path, sizeof r.path, file);
+  CopyText(r.handler, sizeof r.handler, ReadingModuleName());
+  CopyText(r.driver, sizeof r.driver, GDALGetDriverShortName(GDALGetDatasetDriver(ds)));
+  return grid;
+}
+
+void CloseGridFile(CvGrid *grid) {
+  if (!grid) return;
+  if (grid->dataset) {
+    QuietErrors quiet;
+    GDALClose(grid->dataset);
+  }
+  delete grid;
+}
+
+bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value, bool *noValue) {
+  if (!grid || !grid->band || column < 0 || row < 0 || column >= grid->raster.columns ||
+      row >= grid->raster.rows)
+    return false;
+  // A stretch of at most kRowStretch cells of the row, so that a file that claims rows of
+  // millions of cells costs no more than a grid of ordinary rows.
+  const std::int32_t start = column - column % kRowStretch;
+  if (grid->cachedRow != row || grid->cachedStart != start) {
+    const int width = std::min(kRowStretch, grid->raster.columns - start);
+    grid->rowValues.resize(static_cast<std::size_t>(width));
+    QuietErrors quiet;
+    if (GDALRasterIO(grid->band, GF_Read, start, row, width, 1, grid->rowValues.data(), width, 1,
+                     GDT_Float64, 0, 0) != CE_None) {
+      grid->cachedRow = -1;
+      return false;
+    }
+    grid->cachedRow = row;
+    grid->cachedStart = start;
+  }
+  const double v = grid->rowValues[static_cast<std::size_t>(column - start)];
+  const bool none = IsNoValue(grid, v);
+  if (value) *value = none ? 0.0 : v;
+  if (noValue) *noValue = none;
+  return true;
+}
+
+bool ComputeValueRange(CvGrid *grid) {
+  if (!grid || !grid->band) return false;
+  if (grid->rangeDone) return grid->rangeValid;
+  grid->rangeDone = true;
+  const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
+  if (columns * rows > kMaxRangeCells) return false;
+  // Windows of about a million cells: whole rows where they are narrower than that.
+  const std::int64_t width = std::min<std::int64_t>(columns, 1 << 20);
+  const std::int64_t height = std::max<std::int64_t>(1, (1 << 20) / width);
+  std::vector<double> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  QuietErrors quiet;
+  for (std::int64_t y = 0; y < rows; y += height) {
+    const int h = static_cast<int>(std::min(height, rows - y));
+    for (std::int64_t x = 0; x < columns; x += width) {
+      const int w = static_cast<int>(std::min(width, columns - x));
+      if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
+                       GDT_Float64, 0, 0) != CE_None)
+        return false;
+      const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+      for (std::size_t i = 0; i < cells; ++i) {
+        const double v = buffer[i];
+        if (IsNoValue(grid, v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+  }
+  if (lo > hi) return false;
+  grid->raster.minimum = lo;
+  grid->raster.maximum = hi;
+  grid->raster.rangeValid = 1;
+  grid->rangeValid = true;
+  return true;
+}
+
+std::string InflectionsToText(const unsigned char *block) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(CV_GRID_INFLECTION_BLOCK_SIZE * 2);
+  for (int i = 0; i < CV_GRID_INFLECTION_BLOCK_SIZE; ++i) {
+    text += digits[block[i] >> 4];
+    text += digits[block[i] & 15];
+  }
+  return text;
+}
+
+bool InflectionsFromText(const char *text, unsigned char *block) {
+  if (!text || std::strlen(text) != CV_GRID_INFLECTION_BLOCK_SIZE * 2) return false;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  unsigned char out[CV_GRID_INFLECTION_BLOCK_SIZE];
+  for (int i = 0; i < CV_GRID_INFLECTION_BLOCK_SIZE; ++i) {
+    const int hi = digit(text[2 * i]), lo = digit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+  std::uint16_t count = 0;
+  std::memcpy(&count, out, 2);
+  if (count > CV_GRID_MAX_INFLECTIONS) return false;
+  std::memcpy(block, out, sizeof out);
+  return true;
+}
+
+void LoadInflections(CvGrid *grid) {
+  if (grid->inflectionsRead) return;
+  grid->inflectionsRead = true;
+  std::memset(grid->inflections, 0, sizeof grid->inflections);
+  QuietErrors quiet;
+  if (grid->dataset &&
+      InflectionsFromText(GDALGetMetadataItem(grid->dataset, kInflectionsMetadataKey, nullptr),
+                          grid->inflections))
+    return;
+  if (!ComputeValueRange(grid)) return;
+  const std::uint16_t count = 2;
+  std::memcpy(grid->inflections, &count, 2);
+  std::memcpy(grid->inflections + 8, &grid->raster.minimum, 8);
+  std::memcpy(grid->inflections + 16, &grid->raster.maximum, 8);
+  SetColour(grid->inflections, 0, 0x0000FF);
+  SetColour(grid->inflections, 1, 0xFF0000);
+}
+
+}  // namespace cv::grid
