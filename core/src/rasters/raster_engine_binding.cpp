@@ -1,5 +1,5 @@
-// The process's raster and grid engines, made once on first use from their libraries, the
-// raster engine's cache sizes from the registry, and the helpers every raster caller shares.
+// The process's raster engine, made once on first use from its library, its cache sizes
+// from the registry, and the helpers every raster caller shares.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -15,13 +15,11 @@ namespace cv {
 namespace {
 
 constexpr const char *kRasterLibrary = "cvraster";
-constexpr const char *kGridLibrary = "cvgrid";
 constexpr std::int32_t kDefaultTotalCache = 1048576;
 constexpr std::int32_t kDefaultImageCache = 307200;
 
 RasterEngine g_raster;
 bool g_rasterMade = false;
-GridEngine *g_grid = nullptr;
 
 // The factory of an engine library; null when the library or its factory is missing.
 void *Factory(const char *library, const char *name) {
@@ -53,14 +51,6 @@ RasterEngine *GetRasterEngine() {
   g_rasterMade = true;
   setenv("ECW_CLOSE_ON_EXIT", "1", 1);
   return &g_raster;
-}
-
-GridEngine *GetGridEngine() {
-  if (g_grid) return g_grid;
-  using Create = void *(*)();
-  auto create = reinterpret_cast<Create>(Factory(kGridLibrary, "CreateGridEngine"));
-  g_grid = create ? static_cast<GridEngine *>(create()) : nullptr;
-  return g_grid;
 }
 
 void SetRasterCacheSizes() {
