@@ -14,6 +14,8 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
+// Raster tables: their .TAB section, opening their images (core/src/rasters).
+void InstallRasterTableHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -33,6 +35,7 @@ void InstallCoreHooks() {
   InstallMenuHooks();
   InstallOutputHooks();
   InstallThemesHooks();
+  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();
