@@ -31,10 +31,10 @@ enum RasterTableMessages : int {
   kMsgRasterTooFewPoints = 759,   // fewer than three control points
   kMsgRasterNoTransform = 760,    // the control points give no valid transform
   kMsgRasterClauseNotApplicable = 1375,  // ^0 the clause's word
-  kMsgRasterBadControlPoint = 67310,     // ^0 the point as given
-  kMsgRasterNoGeoreference = 67311,      // ^0 the image
-  kMsgRasterImageMissing = 67312,        // ^0 the image
-  kMsgRasterRegistrationNoTransform = 67313,  // ^0 the image
+  kMsgRasterBadControlPoint = 9781,      // ^0 the point as given
+  kMsgRasterNoGeoreference = 9782,       // ^0 the image
+  kMsgRasterImageMissing = 9783,         // ^0 the image
+  kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
 };
 
 // The display settings (the table's block and a layer's own record share the layout).
