@@ -14,8 +14,8 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
-// Raster tables: their .TAB section, opening their images (core/src/rasters).
-void InstallRasterTableHooks();
+// Raster images and their engine, raster tables (core/src/rasters).
+void InstallRastersHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -34,8 +34,8 @@ void InstallCoreHooks() {
   InstallWindowHooks();
   InstallMenuHooks();
   InstallOutputHooks();
+  InstallRastersHooks();
   InstallThemesHooks();
-  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();
