@@ -197,6 +197,14 @@ TEST_F(RasterTableOpenTest, ALayersDisplaySettingsTravelThroughAWorkspace) {
                     "    GrayScale On\n"),
             std::string::npos)
       << ws;
+  // The CWS document carries them too, the colour with its first and third bytes exchanged.
+  ASSERT_EQ(cvtest::RunRaster("Save CWS Window (FrontWindow()) Default FrontWindow() As " + Q("m.cws")), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/m.cws")
+                .find("<RasterDisplay grayscale=\"1\" transparent=\"1\" transparentColour=\"16711680\" alpha=\"127\" "
+                      "contrast=\"70\" brightness=\"30\"/>"),
+            std::string::npos)
+      << cvtest::ReadWhole(folder_ + "/m.cws");
   cvtest::RunRaster("Close All");
   ASSERT_EQ(cvtest::RunRaster("Run Application " + Q("ws.wor")), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "127");
