@@ -12,6 +12,9 @@
 #include <string>
 
 #include "error_stack.h"
+#include "layer_control.h"
+#include "map_window.h"
+#include "window_registry.h"
 #include "open_tables.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
@@ -209,6 +212,34 @@ TEST_F(RasterTableOpenTest, ALayersDisplaySettingsTravelThroughAWorkspace) {
   ASSERT_EQ(cvtest::RunRaster("Run Application " + Q("ws.wor")), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "127");
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 24)"), "2");
+}
+
+TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
+  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("lonlat.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("lonlat.TAB") + " As ll"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From ll"), 1);
+  ASSERT_EQ(cvtest::RunRaster("Set Map Layer 1 Contrast 60"), 1) << cvtest::RasterErrorText();
+  cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  cv::LayerControlModel model;
+  ASSERT_EQ(cv::BuildLayerControlModel(window, map, &model), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(model.layers.size(), 1u);
+  cv::LayerRecord &copy = model.layers[0]->layer;
+  const cv::LayerRecord *live = model.layers[0]->origin;
+  ASSERT_NE(copy.rasterDisplay, nullptr);
+  // The copy's settings are its own: changed in the dialog, the map's layer keeps its own.
+  EXPECT_NE(copy.rasterDisplay, live->rasterDisplay);
+  EXPECT_TRUE(cv::ComposeLayerControlStatements(&model).empty());  // nothing changed yet
+  cv::SetRasterBrightness(copy.rasterDisplay, 20);
+  EXPECT_EQ(cv::GetRasterBrightness(live->rasterDisplay), 50);
+  const std::vector<std::string> run = cv::ComposeLayerControlStatements(&model);
+  std::string all;
+  for (const std::string &r : run) all += r + "\n";
+  EXPECT_NE(all.find("Contrast 60 Brightness 20 Alpha 255 Transparency Off Color 0 GrayScale Off"), std::string::npos)
+      << all;
+  ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::RasterErrorText() << all;
+  EXPECT_EQ(cv::GetRasterBrightness(cv::LayerRasterDisplay(cv::GetMapLayer(map, 0))), 20);
+  cv::ClearLayerControlModel(&model);
 }
 
 }  // namespace raster_table_open_test
