@@ -35,6 +35,7 @@ enum RasterTableMessages : int {
   kMsgRasterNoGeoreference = 9782,       // ^0 the image
   kMsgRasterImageMissing = 9783,         // ^0 the image
   kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
+  kMsgRasterTooManyPoints = 9785,        // ^0 the count
 };
 
 // The display settings (the table's block and a layer's own record share the layout).

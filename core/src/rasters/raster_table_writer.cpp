@@ -108,7 +108,7 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     }
   }
   if (count > 0x7fff) {
-    PostError(4, kMsgRasterRegistrationNoTransform, imagePath, nullptr);
+    PostError(4, kMsgRasterTooManyPoints, std::to_string(count).c_str(), nullptr);
     return 0;
   }
   if (CheckFileAccess(imagePath, 0) != 0) {
