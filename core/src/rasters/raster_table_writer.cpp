@@ -102,8 +102,9 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
   }
   for (int i = 0; i < count; ++i) {
     if (!IsUsableControlPoint(points[i].mapX, points[i].mapY)) {
-      const std::string given = Number12(points[i].mapX) + ", " + Number12(points[i].mapY);
-      PostError(4, kMsgRasterBadControlPoint, given.c_str(), nullptr);
+      char given[64];
+      std::snprintf(given, sizeof given, "%.15g, %.15g", points[i].mapX, points[i].mapY);
+      PostError(4, kMsgRasterBadControlPoint, given, nullptr);
       return 0;
     }
   }
