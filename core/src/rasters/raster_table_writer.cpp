@@ -33,8 +33,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextPointName = 3230;
-
 std::string Number12(double v) {
   char text[30];
   FormatDouble12(v, text, sizeof text);
