@@ -151,6 +151,16 @@ TEST(RasterImageFiles, GeoreferenceGivesTheTransformOrTheControlPoints) {
     cv::FreeRasterGeoInfo(info);
   }
   {
+    // A JPEG placed by its world file.
+    OpenImage im(DataPath("photo.jpg"));
+    cv::RasterGeoInfo *info = nullptr;
+    ASSERT_EQ(cv::GetRasterGeoInfo(im.state(), &info), 1);
+    EXPECT_TRUE(info->hasTransform);
+    EXPECT_NEAR(info->transform[0], -2400000.0, 1e-6);
+    EXPECT_NEAR(info->transform[5], -37500.0, 1e-6);
+    cv::FreeRasterGeoInfo(info);
+  }
+  {
     OpenImage im(DataPath("palette.png"));
     cv::RasterGeoInfo *info = nullptr;
     ASSERT_EQ(cv::GetRasterGeoInfo(im.state(), &info), 1);
@@ -211,6 +221,17 @@ TEST(RasterImageFiles, TheOpenDialogListsTheEnginesFormats) {
   char pattern[2048];
   cv::GetKindPattern(44, pattern, sizeof pattern);
   EXPECT_NE(std::string(pattern).find("*.tif"), std::string::npos);
+}
+
+TEST(RasterImageFiles, TheOpenDialogsTypeListKeepsEveryKindWithTheEnginesPatterns) {
+  // The Open dialog's list of every openable kind, raster images and grids among them.
+  char filter[cv::kFilterBufferSize];
+  const int entries = cv::BuildFileFilter(filter, sizeof filter, cv::ChooseOpenTypeList(0, true, 1), 1);
+  EXPECT_GT(entries, 2);
+  EXPECT_TRUE(cvtest::PostedErrors().empty());   // no type left out for want of room
+  std::string all;
+  for (const char *p = filter; *p; p += std::strlen(p) + 1) all += std::string(p) + "|";
+  EXPECT_NE(all.find("*.tif;*.tiff"), std::string::npos) << all;
 }
 
 }  // namespace raster_image_files_test
