@@ -16,7 +16,9 @@
 #include "map_window.h"
 #include "window_registry.h"
 #include "open_tables.h"
+#include "file_kinds.h"
 #include "raster_table_support.h"
+#include "register_table_dialogs.h"
 #include "raster_tables.h"
 #include "table_definition.h"
 #include "test_support.h"
@@ -240,6 +242,20 @@ TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
   ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::RasterErrorText() << all;
   EXPECT_EQ(cv::GetRasterBrightness(cv::LayerRasterDisplay(cv::GetMapLayer(map, 0))), 20);
   cv::ClearLayerControlModel(&model);
+}
+
+TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
+  std::string tab;
+  ASSERT_EQ(cv::RunRegisterTableDialog((folder_ + "/lonlat.tif").c_str(), cv::kKindRaster, &tab), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(tab, folder_ + "/lonlat.TAB");
+  EXPECT_NE(cvtest::ReadWhole(tab).find("  (-10,60) (0,0) Label \"Point 1\",\n"), std::string::npos);
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As chosen"), 1) << cvtest::RasterErrorText();
+  // An image without a georeference is refused, and nothing is written.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunRegisterTableDialog((folder_ + "/plain.png").c_str(), cv::kKindRaster, &tab), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
 }
 
 }  // namespace raster_table_open_test
