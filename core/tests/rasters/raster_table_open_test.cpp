@@ -4,6 +4,7 @@
 // workspace, and the .TAB files that do not open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -256,6 +257,33 @@ TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
   EXPECT_EQ(cv::RunRegisterTableDialog((folder_ + "/plain.png").c_str(), cv::kKindRaster, &tab), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+}
+
+TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
+  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  struct Case {
+    const char *call, *answer;
+  } cases[] = {
+      {"RasterTableInfo(u, 2)", "50"},  {"RasterTableInfo(u, 3)", "20"},  {"RasterTableInfo(u, 4)", "0"},
+      {"RasterTableInfo(u, 5)", "8"},   {"RasterTableInfo(u, 6)", "1"},   {"RasterTableInfo(u, 7)", "4"},
+      {"RasterTableInfo(u, 8)", "50"},  {"RasterTableInfo(u, 10)", "F"},  {"RasterTableInfo(u, 13)", "255"},
+      {"ControlPointInfo(u, 3, 1)", "50"}, {"ControlPointInfo(u, 3, 2)", "20"},
+      {"ControlPointInfo(u, 3, 5)", "505000"}, {"ControlPointInfo(u, 3, 6)", "4098000"},
+      {"RasterTableInfo(u, 14)", "error644"}, {"ControlPointInfo(u, 5, 1)", "error644"},
+      {"ControlPointInfo(u, 1, 7)", "error644"}, {"RasterTableInfo(p, 1)", "error504"},
+  };
+  for (const Case &c : cases) {
+    std::string got = cvtest::RasterEval(c.call);
+    // Print's digit grouping and the blank of "error n" aside.
+    got.erase(std::remove_if(got.begin(), got.end(), [](char ch) { return ch == ' ' || ch == ','; }), got.end());
+    EXPECT_EQ(got, c.answer) << c.call;
+  }
+  EXPECT_EQ(cvtest::RasterEval("RasterTableInfo(u, 1)"), folder_ + "/utm.tif");
+  // In longitude and latitude (the session's system), the point through geographic coordinates.
+  ASSERT_EQ(cvtest::RunRaster("Set CoordSys Earth Projection 1, 104"), 1);
+  EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(u, 1, 3)")), -117, 1e-9);
 }
 
 }  // namespace raster_table_open_test
