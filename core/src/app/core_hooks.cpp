@@ -14,7 +14,7 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
-// Raster images and their engine (core/src/rasters).
+// Raster images and their engine, raster tables (core/src/rasters).
 void InstallRastersHooks();
 
 void InstallCoreHooks() {

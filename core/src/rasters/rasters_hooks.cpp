@@ -1,8 +1,9 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
-// raster engine's supported formats.
+// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
+#include "raster_tables.h"
 
 namespace cv {
 
@@ -19,6 +20,9 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 
 }  // namespace
 
-void InstallRastersHooks() { SetRasterPatternSource(EnginePatterns); }
+void InstallRastersHooks() {
+  SetRasterPatternSource(EnginePatterns);
+  InstallRasterTableHooks();
+}
 
 }  // namespace cv
