@@ -17,6 +17,8 @@
 #include "error_stack.h"
 #include "res_string.h"
 #include "interpreter.h"
+#include "open_tables.h"
+#include "table_versions.h"
 #include "shapes_window.h"
 #include "test_support.h"
 #include "paths.h"
@@ -265,11 +267,18 @@ TEST_F(SaveWindowAs, MapsAreOfferedGeoTiffAndRegisterTheirImage) {
   EXPECT_EQ(GDALGetGeoTransform(ds, geo), CE_None);
   EXPECT_LT(geo[0], -100);  // the west of the map's view, in degrees
   GDALClose(ds);
-  // Raster tables are not built yet: the composed registration says so, after the image
-  // was written.
+  // The composed registration writes the image's raster table beside it, which opens as
+  // a raster table over the map's system.
   const std::string shown = cvtest::TakeShownMessages();
-  EXPECT_NE(shown.find("raster"), std::string::npos) << shown;
+  EXPECT_EQ(shown, "");
   ClearErrors();
+  ASSERT_TRUE(std::filesystem::exists(folder_ + "/states_map.TAB") ||
+              std::filesystem::exists(folder_ + "/states_map.tab"));
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/states_map\" As save_as_image"), 0u);
+  cv::TableRecord *image = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("save_as_image", &image, nullptr));
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(cv::IsRasterTable(image));
 }
 
 }  // namespace
