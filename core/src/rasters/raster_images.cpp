@@ -71,10 +71,15 @@ int OpenGridImage(const CvRasterEngine *ops, CvGridEngine *grid, const char *pat
   std::int32_t type = 0;
   grid->getGridType(*gridSlot, &type);
   record->classified = type == CV_GRID_CLASSIFIED ? 1 : 0;
-  grid->getRasterHandle(*gridSlot, reinterpret_cast<CvGridRaster **>(&state->image));
+  if (!grid->getRasterHandle(*gridSlot, reinterpret_cast<CvGridRaster **>(&state->image)) || !state->image) {
+    // Nothing to draw (1959 follows): the grid is not left open.
+    grid->closeGrid(gridSlot);
+    state->image = nullptr;
+    return result;
+  }
   // The raster engine has the image once attached; a grid it cannot attach or prepare is
   // closed again.
-  const bool attached = state->image && ops->attachGrid(&state->image);
+  const bool attached = ops->attachGrid(&state->image);
   if (!attached || !ops->prepareGrid(&state->image)) {
     if (attached) {
       ops->releaseGrid(&state->image);
