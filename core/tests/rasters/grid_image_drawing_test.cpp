@@ -215,6 +215,23 @@ TEST(GridImageDrawing, AClassifiedGridIsFlaggedAndDrawnInItsClassColours) {
   EXPECT_EQ(heights.record.classified, 0);
 }
 
+// A working copy of a grid image (the image adjustment window's) draws as the grid does.
+TEST(GridImageDrawing, AWorkingCopyDrawsAsTheGrid) {
+  GridImage grid(cvtest::GridFixture("heights.asc"));
+  ASSERT_EQ(grid.result, 1);
+  ASSERT_EQ(cv::SetGridNullColor(grid.state(), 0x00C000), 1);
+  const std::vector<std::uint32_t> original = DrawCells(grid.state(), {0, 0, 6, 5});
+  ASSERT_EQ(original.size(), 30u);
+  cv::RasterImageState *state = grid.state();
+  ASSERT_EQ(cv::CloneRasterImage(&state), 1);
+  ASSERT_NE(state, grid.state());
+  EXPECT_EQ(DrawCells(state, {0, 0, 6, 5}), original);
+  EXPECT_EQ(original[3], 0x00C000u);   // cell (3, 0) has no value
+  ASSERT_EQ(cv::EndRasterImageClone(&state), 1);
+  EXPECT_EQ(state, grid.state());
+  EXPECT_TRUE(cvtest::PostedErrors().empty());
+}
+
 // Closing lets the grid go in both engines; the record keeps no image (the sanitizers check
 // that nothing stays allocated). A file no grid reader knows opens nothing.
 TEST(GridImageDrawing, ClosingFreesTheGridAndAFailedOpenKeepsNothing) {
