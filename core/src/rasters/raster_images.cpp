@@ -70,7 +70,6 @@ int OpenGridImage(const CvRasterEngine *ops, CvGridEngine *grid, const char *pat
   if (!result || !state->grid) return result;
   std::int32_t type = 0;
   grid->getGridType(*gridSlot, &type);
-  record->classified = type == CV_GRID_CLASSIFIED ? 1 : 0;
   if (!grid->getRasterHandle(*gridSlot, reinterpret_cast<CvGridRaster **>(&state->image)) || !state->image) {
     // Nothing to draw (1959 follows): the grid is not left open.
     grid->closeGrid(gridSlot);
@@ -91,6 +90,8 @@ int OpenGridImage(const CvRasterEngine *ops, CvGridEngine *grid, const char *pat
     state->image = nullptr;
     return 0;
   }
+  // The record changes only for a grid that opened.
+  record->classified = type == CV_GRID_CLASSIFIED ? 1 : 0;
   std::int32_t transparent = 1;
   std::uint32_t colour = 0;
   if (grid->getNullDisplay(*gridSlot, &transparent, &colour)) {

@@ -159,8 +159,14 @@ TEST(GridImageSteps, AGridTheRasterEngineCannotTakeIsClosedAgain) {
     cv::ClearErrors();
     cv::RasterTableRecord record;
     record.kind = cv::kRasterGrid;
-    EXPECT_EQ(cv::OpenRasterImage(cvtest::GridFixture("heights.asc").c_str(), &record), 0);
+    record.classified = 1;   // left as it was
+    EXPECT_EQ(cv::OpenRasterImage(cvtest::GridFixture("classes.tif").c_str(), &record), 0);
     EXPECT_EQ(record.image, nullptr);
+    EXPECT_EQ(record.classified, 1);
+    record.classified = 0;
+    g_calls.clear();
+    cv::ClearErrors();
+    EXPECT_EQ(cv::OpenRasterImage(cvtest::GridFixture("classes.tif").c_str(), &record), 0);
     EXPECT_EQ(record.classified, 0);
     ASSERT_EQ(cvtest::PostedErrors().size(), 1u);
     EXPECT_EQ(cvtest::PostedErrors()[0].id, static_cast<unsigned>(cv::kMsgRasterOpenFailed));
