@@ -8,7 +8,7 @@
 // freed at shutdown) and one for each grid object of the grid features.
 //
 // The library is always loaded by its full path in the program's folder (bin/, beside the
-// launcher and the test programs), never by a bare name: a name would let the loader's search
+// launcher and the test programs; LoadEngineLibrary), never by a bare name: a name would let the loader's search
 // order (the current folder, the library path) bring in a planted library.
 #pragma once
 
@@ -32,12 +32,9 @@ struct GridEngine {
 };
 
 // ---- The library ------------------------------------------------------------------------------
-// The file name of the grid engine library in the program's folder.
+// The file name of the grid engine library in the program's folder (loaded, as the raster
+// engine's, by LoadEngineLibrary of raster_images.h).
 inline constexpr const char *kGridEngineLibraryName = CV_GRID_ENGINE_MODULE_NAME;
-// The full path the library is loaded from: the program's folder (or the folder set below).
-const char *GridEngineLibraryPath();
-// Another folder to load the library from (a test's); null or "" returns to the program's.
-void SetGridEngineFolder(const char *folder);
 
 // ---- The table of flat entry points -------------------------------------------------------------
 enum GridEngineWord : int {

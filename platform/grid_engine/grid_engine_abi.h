@@ -77,7 +77,8 @@ typedef struct CvGridRaster {
                                    cells, for larger ones once GE_GetContinuousMinMax answered */
   int32_t hasNoValue;
   double noValue;
-  int32_t displayMode;          /* GE slot 3 */
+  int32_t displayMode;          /* GE slot 3: how the raster engine colours values between two
+                                   inflections (raster_engine_abi.h: 0 blended, 1 stepped) */
   int32_t nullTransparent;      /* 1: cells without value are not drawn */
   uint32_t nullColour;          /* 0x00RRGGBB, when not transparent */
   int32_t showHillshade;

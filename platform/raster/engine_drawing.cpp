@@ -291,7 +291,7 @@ int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   const int brightness = r->brightness != 50 ? r->brightness : im->brightness;
   const ColourAdjustment adjust(grey, contrast, brightness, r->alpha);
   const int resampling = r->mesh ? r->mesh->resampling : r->resampling;
-  const bool cubic = resampling == CV_RASTER_CUBIC;
+  const bool cubic = resampling == CV_RASTER_CUBIC && !im->grid;
   const CvRasterRect &s = r->source;
   if (!r->mesh && s.left >= 0 && s.top >= 0 && s.right <= im->width && s.bottom <= im->height) {
     // GDAL's cubic convolution reads the whole window at full resolution: taken while that

@@ -165,6 +165,10 @@ void CloseEngineImage(EngineImage *image) {
 bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int bw, int bh, bool cubic,
                    std::uint32_t *out, int stride) {
   if (bw <= 0 || bh <= 0) return true;
+  if (!im->dataset) {   // a grid image whose grid was released
+    im->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return false;
+  }
   if (!(w > 0) || !(h > 0) || x < 0 || y < 0 || x + w > im->width + 1e-6 || y + h > im->height + 1e-6) {
     im->lastError = CV_RASTER_ERROR_ARGUMENT;
     return false;
@@ -229,7 +233,13 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     for (int col = 0; col < bw; ++col) {
       const std::size_t i = base + col;
       std::uint32_t argb;
-      if (im->stretch) {
+      if (im->grid) {
+        const double v = numbers[i];
+        if (im->palette && !im->gridColouring.IsNull(v) && v >= 0 && v <= 255 && v == std::floor(v))
+          argb = im->paletteArgb[static_cast<int>(v)];
+        else
+          argb = im->gridColouring.Argb(v);
+      } else if (im->stretch) {
         const double v = numbers[i];
         if ((im->hasNodata && v == im->nodata) || std::isnan(v)) {
           argb = 0;

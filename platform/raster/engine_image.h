@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/grid_colouring.h"
 #include "platform/raster/raster_engine_abi.h"
 
 namespace cv::raster {
@@ -29,6 +30,11 @@ struct EngineImage {
   int colourMode = 1;              // 1 colour, 2 grey
   int contrast = 50, brightness = 50;
   int lastError = CV_RASTER_OK;
+  // A grid image (attachGrid): cells coloured by gridColouring (classified grids with a colour
+  // table through the palette); gridRaster is the grid engine's record until releaseGrid.
+  bool grid = false;
+  const CvGridRaster *gridRaster = nullptr;
+  GridColouring gridColouring;
 };
 
 // Opens the file as an image; null with *error set when it is none the engine can draw.

@@ -1,6 +1,6 @@
 // The raster engine library: its table of operations over GDAL and the factory it exports.
 // The library keeps true-colour pictures, so the palette operations answer success with no
-// palette; grids belong to the grid engine, so the grid steps fail here.
+// palette. Grids are opened by the grid engine and drawn here (engine_grid.cpp).
 #include <cpl_conv.h>
 #include <gdal.h>
 
@@ -16,6 +16,7 @@
 
 #include "platform/raster/colour_adjustment.h"
 #include "platform/raster/engine_drawing.h"
+#include "platform/raster/engine_grid.h"
 #include "platform/raster/engine_image.h"
 #include "platform/raster/raster_engine_abi.h"
 
@@ -56,6 +57,11 @@ int32_t Open(const char *path, int32_t mode, void **slot) {
 
 int32_t Close(void **slot) {
   if (!slot || !*slot) return 0;
+  if (IsGridImage(*slot)) {
+    // A grid image is let go by its own steps (releaseGrid, detachGrid).
+    Img(*slot)->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return 0;
+  }
   CloseEngineImage(Img(*slot));
   *slot = nullptr;
   return 1;
@@ -95,7 +101,10 @@ int32_t PixelColour(void *handle, const CvRasterPoint *at, uint8_t rgb[3]) {
   return ColourAt(im, at->x, at->y, rgb) ? 1 : 0;
 }
 
-int32_t LastError(void *handle) { return handle ? Img(handle)->lastError : g_openError; }
+int32_t LastError(void *handle) {
+  if (!handle) return g_openError != CV_RASTER_OK ? g_openError : LastGridError();
+  return Img(handle)->lastError;
+}
 
 // A working copy: the same file opened again with the image's display values; ending it
 // closes the copy and leaves the original as it was.
@@ -111,6 +120,16 @@ int32_t BeginCopy(void *handle, void **copy) {
   if (!c) {
     im->lastError = error;
     return 0;
+  }
+  if (im->grid) {
+    // The copy draws as the grid does; only the original is tied to the grid engine.
+    c->grid = true;
+    c->type = im->type;
+    c->stretch = true;
+    c->readCount = 1;
+    c->bandMap[3] = 0;
+    c->palette = im->palette;
+    c->gridColouring = im->gridColouring;
   }
   c->colourMode = im->colourMode;
   c->contrast = im->contrast;
@@ -158,15 +177,6 @@ int32_t SetBrightnessContrast(void *handle, int32_t contrast, int32_t brightness
   im->brightness = brightness;
   return 1;
 }
-
-// Grids open through the grid engine, not here.
-int32_t GridProvider(void **provider) {
-  if (provider) *provider = nullptr;
-  g_openError = CV_RASTER_ERROR_UNSUPPORTED;
-  return 0;
-}
-int32_t GridStep(void **) { return 0; }
-int32_t DetachGrid(void *) { return 0; }
 
 int32_t ColourAtPoint(void *handle, const CvRasterRect *source, const CvRasterRect *device,
                       const CvRasterPoint *screen, uint8_t rgb[3]) {
@@ -241,6 +251,10 @@ int32_t GetGeoInfo(void *handle, CvRasterGeoInfo **out) {
     return 0;
   }
   *out = nullptr;
+  if (!im->dataset) {
+    im->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return 0;
+  }
   QuietGdal quiet;
   auto *g = new (std::nothrow) CvRasterGeoInfo{};
   if (!g) return 0;
@@ -303,11 +317,11 @@ CvRasterEngine MakeEngine() {
   e.setColourMode = SetColourMode;
   e.setBrightnessContrast = SetBrightnessContrast;
   e.gridProvider = GridProvider;
-  e.attachGrid = GridStep;
-  e.releaseGrid = GridStep;
-  e.prepareGrid = GridStep;
-  e.beginGridChange = GridStep;
-  e.endGridChange = GridStep;
+  e.attachGrid = AttachGrid;
+  e.releaseGrid = ReleaseGrid;
+  e.prepareGrid = PrepareGrid;
+  e.beginGridChange = BeginGridChange;
+  e.endGridChange = EndGridChange;
   e.colourAtPoint = ColourAtPoint;
   e.displayedColour = DisplayedColour;
   e.fileFilter = FileFilter;

@@ -70,6 +70,28 @@ typedef struct CvRasterWarpMesh {
 
 enum CvRasterResampling { CV_RASTER_CUBIC = 0, CV_RASTER_NEAREST = 1 };
 
+/* Grid images. The grid engine (bin/cvgrid.so) opens the grid file and hands over its raster
+ * object, the CvGridRaster record of platform/grid_engine/grid_engine_abi.h, which carries all
+ * that drawing needs: the file, the no-value, the colour inflections, the display mode and how
+ * cells without value look. The two libraries never call each other; the program passes the
+ * record along:
+ *   21 gridProvider: the provider the grid engine's open is given;
+ *   22 attachGrid:   the slot holds the CvGridRaster; the engine opens the grid's file for its
+ *                    values and writes its own image handle into the slot;
+ *   24 prepareGrid:  takes the record's inflections, display mode and null display (again
+ *                    after every change of them; drawing never reads the record itself);
+ *   25 / 26:         bracket a change of the grid's display;
+ *   23 releaseGrid:  forgets the record and closes the file, before the grid engine closes the
+ *                    grid; 31 detachGrid then frees the image handle.
+ * Cells are drawn nearest-neighbour (values are never blended across cells). The display
+ * mode (grid engine slot 3) picks how values between two inflections are coloured: */
+enum CvRasterGridDisplayMode {
+  CV_RASTER_GRID_BLEND = 0, /* blended between the two inflections' colours */
+  CV_RASTER_GRID_STEPS = 1  /* the colour of the inflection at or below the value */
+};
+/* A classified grid whose file has a colour table takes each class's colour from it. */
+#define CV_RASTER_GRID_PROVIDER_TAG 0x43565250 /* "CVRP" */
+
 /* Non-zero when the user asked drawing to stop; polled once per block of rows. */
 typedef int (*CvRasterBreakPoll)(void);
 
@@ -141,7 +163,7 @@ typedef struct CvRasterEngine {
   void *unused18;                                                               /* 18 */
   int32_t (*setColourMode)(void *image, int32_t mode);                          /* 19: 1 colour, 2 grey */
   int32_t (*setBrightnessContrast)(void *image, int32_t contrast, int32_t brightness); /* 20 */
-  int32_t (*gridProvider)(void **provider);                                     /* 21 */
+  int32_t (*gridProvider)(void **provider);                                     /* 21: see grid images */
   int32_t (*attachGrid)(void **slot);                                           /* 22 */
   int32_t (*releaseGrid)(void **slot);                                          /* 23 */
   int32_t (*prepareGrid)(void **slot);                                          /* 24 */

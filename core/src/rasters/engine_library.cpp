@@ -41,6 +41,8 @@ bool LoadEngineLibrary(const char *libraryName, void **moduleOut) {
   if (slash != std::string::npos) name = name.substr(slash + 1);   // never another folder
   if (name.find('.') == std::string::npos) name += ".so";
   const std::string path = EngineLibraryFolder() + name;
+  // A full path only: a relative one would be found from the current folder.
+  if (path.front() != '/') return false;
   if (access(path.c_str(), R_OK) != 0) return false;
   void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return false;

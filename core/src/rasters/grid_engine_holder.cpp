@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "grid_engine.h"
+#include "raster_images.h"
 
 namespace cv {
 
@@ -22,10 +23,8 @@ GridEngineHolder *g_processHolder = nullptr;
 
 bool BindGridEngine(GridEngineHolder *holder) {
   if (!holder || !holder->table || holder->table->words[0]) return false;
-  const char *path = GridEngineLibraryPath();
-  if (!path[0] || path[0] != '/') return false;
-  void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!module) return false;
+  void *module = nullptr;
+  if (!LoadEngineLibrary(kGridEngineLibraryName, &module)) return false;
   for (int i = 0; i < CV_GRID_ENGINE_ENTRY_COUNT; ++i) {
     void *entry = dlsym(module, kGridEngineEntryNames[i]);
     if (!entry) {

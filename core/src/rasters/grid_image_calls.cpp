@@ -8,6 +8,7 @@
 #include "grid_engine.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "raster_engine.h"
 #include "raster_images.h"
 #include "raster_tables.h"
 #include "shapefile_tables.h"
@@ -29,6 +30,16 @@ CvGridHandle StateGrid(RasterImageState *state) {
     return nullptr;
   }
   return static_cast<CvGridHandle>(state->grid);
+}
+
+// The raster engine for a grid image's drawing steps (1956 when it cannot be loaded).
+const CvRasterEngine *RasterOpsOrPost() {
+  RasterEngine *engine = GetRasterEngine();
+  if (!engine || !engine->ops) {
+    PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
+    return nullptr;
+  }
+  return engine->ops;
 }
 
 }  // namespace
@@ -136,9 +147,16 @@ int CanAddGridHillshade(TableRecord *table) {
 int SetGridDisplayMode(RasterImageState *state, int mode) {
   GridEngine *engine = EngineOrPost();
   if (!engine) return 0;
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
   CvGridHandle grid = StateGrid(state);
   if (!grid) return 0;
-  return engine->ops->setDisplayMode(grid, mode);
+  // The image takes the grid's new colours inside the change bracket.
+  raster->beginGridChange(&state->image);
+  const int result = engine->ops->setDisplayMode(grid, mode);
+  raster->prepareGrid(&state->image);
+  raster->endGridChange(&state->image);
+  return result;
 }
 
 int ShowGridHillshade(RasterImageState *state, int flag) {
@@ -157,7 +175,11 @@ int SetGridNullTransparent(RasterImageState *state) {
   if (!engine) return 0;
   CvGridHandle grid = StateGrid(state);
   if (!grid) return 0;
-  return engine->ops->setNullTransparent(grid);
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
+  const int result = engine->ops->setNullTransparent(grid);
+  raster->prepareGrid(&state->image);
+  return result;
 }
 
 int SetGridNullColor(RasterImageState *state, std::uint32_t colour) {
@@ -165,7 +187,11 @@ int SetGridNullColor(RasterImageState *state, std::uint32_t colour) {
   if (!engine) return 0;
   CvGridHandle grid = StateGrid(state);
   if (!grid) return 0;
-  return engine->ops->setNullColour(grid, colour);
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
+  const int result = engine->ops->setNullColour(grid, colour);
+  raster->prepareGrid(&state->image);
+  return result;
 }
 
 int GetGridCoordSysClause(RasterImageState *state, char *clause, int size, double bounds[4]) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "error_stack.h"
+#include "grid_engine.h"
 #include "platform/graphics/graphics.h"
 #include "raster_engine.h"
 #include "raster_tables.h"
@@ -55,6 +56,54 @@ std::uint32_t StateColour(const RasterImageState *s) {
 
 // ---- Opening and closing -----------------------------------------------------------------------
 
+namespace {
+
+// Opens a grid through the grid engine and attaches its raster object to the raster engine:
+// the grid engine's result (0 when the raster engine could not take the grid, which is then
+// closed again).
+int OpenGridImage(const CvRasterEngine *ops, CvGridEngine *grid, const char *path, RasterImageState *state,
+                  RasterTableRecord *record) {
+  void *provider = nullptr;
+  ops->gridProvider(&provider);
+  auto *gridSlot = reinterpret_cast<CvGridHandle *>(&state->grid);
+  int result = grid->openGrid(path, provider, gridSlot);
+  if (!result || !state->grid) return result;
+  std::int32_t type = 0;
+  grid->getGridType(*gridSlot, &type);
+  if (!grid->getRasterHandle(*gridSlot, reinterpret_cast<CvGridRaster **>(&state->image)) || !state->image) {
+    // Nothing to draw (1959 follows): the grid is not left open.
+    grid->closeGrid(gridSlot);
+    state->image = nullptr;
+    return result;
+  }
+  // The raster engine has the image once attached; a grid it cannot attach or prepare is
+  // closed again.
+  const bool attached = ops->attachGrid(&state->image);
+  if (!attached || !ops->prepareGrid(&state->image)) {
+    if (attached) {
+      ops->releaseGrid(&state->image);
+      grid->closeGrid(gridSlot);
+      ops->detachGrid(state->image);
+    } else {
+      grid->closeGrid(gridSlot);
+    }
+    state->image = nullptr;
+    return 0;
+  }
+  // The record changes only for a grid that opened.
+  record->classified = type == CV_GRID_CLASSIFIED ? 1 : 0;
+  std::int32_t transparent = 1;
+  std::uint32_t colour = 0;
+  if (grid->getNullDisplay(*gridSlot, &transparent, &colour)) {
+    record->image = state;   // the null display applies to the record's image
+    ApplyGridNullDisplay(record, transparent, colour);
+    record->image = nullptr;
+  }
+  return result;
+}
+
+}  // namespace
+
 int OpenRasterImageEx(const char *path, int mode, RasterTableRecord *record) {
   const CvRasterEngine *ops = Engine();
   if (!ops) return 0;
@@ -62,8 +111,9 @@ int OpenRasterImageEx(const char *path, int mode, RasterTableRecord *record) {
     PostSimpleError(kMsgRasterNoImage);
     return 0;
   }
-  // Grids open through the grid engine; an image needs only the raster engine.
-  if (record->kind == kRasterGrid) {
+  // A grid needs the grid engine as well; an image only the raster engine.
+  GridEngine *grid = record->kind == kRasterGrid ? GetGridEngine() : nullptr;
+  if (record->kind == kRasterGrid && (!grid || !grid->ops)) {
     PostSimpleError(kMsgRasterEngineUnavailable);
     return 0;
   }
@@ -73,7 +123,11 @@ int OpenRasterImageEx(const char *path, int mode, RasterTableRecord *record) {
     PostSimpleError(kMsgRasterOpenFailed);
     return 0;
   }
-  const int result = ops->open ? ops->open(path, mode, &state->image) : 0;
+  int result = 0;
+  if (record->kind == kRasterGrid)
+    result = OpenGridImage(ops, grid->ops, path, state, record);
+  else
+    result = ops->open ? ops->open(path, mode, &state->image) : 0;
   if (!result) {
     PostSimpleError(kMsgRasterOpenFailed);
     delete state;
@@ -103,8 +157,22 @@ int CloseRasterImage(RasterTableRecord *record) {
     PostSimpleError(kMsgRasterEngineUnavailable);
   } else {
     void *handle = state->image;
-    result = e->ops->close(&state->image);
-    if (!result) ReportRasterError(handle);
+    if (record->kind == kRasterGrid && state->grid) {
+      // The raster engine lets the grid go, the grid engine closes it, the image is freed.
+      GridEngine *grid = GetGridEngine();
+      e->ops->releaseGrid(&state->image);
+      e->ops->beginGridChange(&state->image);
+      if (grid && grid->ops) {
+        result = grid->ops->closeGrid(reinterpret_cast<CvGridHandle *>(&state->grid));
+      } else {
+        PostSimpleError(kMsgRasterEngineUnavailable);
+      }
+      if (!result) ReportRasterError(handle);   // while the handle is still the engine's
+      e->ops->detachGrid(handle);
+    } else {
+      result = e->ops->close(&state->image);
+      if (!result) ReportRasterError(handle);
+    }
   }
   delete state;
   record->image = nullptr;

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "grid_engine.h"
 #include "grid_engine_support.h"
+#include "rasters/raster_engine.h"
 #include "raster_images.h"
 #include "test_support.h"
 
@@ -32,8 +33,8 @@ bool Posted(unsigned id) {
 }
 
 struct EngineFolder {
-  explicit EngineFolder(const std::string &folder) { cv::SetGridEngineFolder(folder.c_str()); }
-  ~EngineFolder() { cv::SetGridEngineFolder(nullptr); }
+  explicit EngineFolder(const std::string &folder) { cv::SetEngineLibraryFolder(folder); }
+  ~EngineFolder() { cv::SetEngineLibraryFolder(""); }
 };
 
 TEST(GridEngineBinding, LibraryLackingOneEntryLeavesTheHolderUnboundAndTheLibraryFreed) {
@@ -99,7 +100,18 @@ TEST(GridEngineBinding, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
   ASSERT_EQ(::chdir(planted.c_str()), 0);
   {
     EngineFolder use(empty);
-    EXPECT_EQ(std::string(cv::GridEngineLibraryPath()), empty + "/cvgrid.so");
+    EXPECT_EQ(cv::EngineLibraryFolder() + cv::kGridEngineLibraryName, empty + "/cvgrid.so");
+    cv::GridEngineHolder *holder = cv::NewGridEngineHolder();
+    EXPECT_FALSE(cv::IsGridEngineBound(holder));
+    cv::FreeGridEngineHolder(holder);
+    EXPECT_FALSE(IsLoaded(planted + "/cvgrid.so"));
+  }
+  {
+    // A folder given relative would be the current one: refused, not searched.
+    EngineFolder use(".");
+    void *module = nullptr;
+    EXPECT_FALSE(cv::LoadEngineLibrary(cv::kGridEngineLibraryName, &module));
+    EXPECT_EQ(module, nullptr);
     cv::GridEngineHolder *holder = cv::NewGridEngineHolder();
     EXPECT_FALSE(cv::IsGridEngineBound(holder));
     cv::FreeGridEngineHolder(holder);
@@ -107,7 +119,7 @@ TEST(GridEngineBinding, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
   }
   ASSERT_EQ(::chdir(before.c_str()), 0);
   // The program's own folder otherwise, by its full path.
-  const std::string path = cv::GridEngineLibraryPath();
+  const std::string path = cv::EngineLibraryFolder() + cv::kGridEngineLibraryName;
   EXPECT_EQ(path, cvtest::GridEngineProgramFolder() + "/cvgrid.so");
   EXPECT_EQ(path.front(), '/');
 }
@@ -115,7 +127,7 @@ TEST(GridEngineBinding, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
 // What a process without the library meets, then finds once the library is there.
 [[noreturn]] void MissingEngineThenFound(const std::string &empty) {
   int failures = 0;
-  cv::SetGridEngineFolder(empty.c_str());
+  cv::SetEngineLibraryFolder(empty);
   if (cv::GetGridEngine()) failures |= 1;
   cv::RasterImageState state{};
   double lo = 0;
@@ -125,7 +137,7 @@ TEST(GridEngineBinding, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
     failures |= 2;
   int count = 0;
   if (cv::CountGridWriteHandlers(1, &count) != 0) failures |= 4;
-  cv::SetGridEngineFolder(nullptr);
+  cv::SetEngineLibraryFolder("");
   if (!cv::GetGridEngine()) failures |= 8;
   if (cv::CountGridWriteHandlers(1, &count) != 1 || count < 3) failures |= 16;
   std::exit(failures);

@@ -73,10 +73,14 @@ TEST(RasterImageSettings, TrueColourNeedsNoPalette) {
 TEST(RasterImageSettings, GridsAreTheGridEnginesToOpen) {
   cv::RasterTableRecord record;
   record.kind = cv::kRasterGrid;
-  EXPECT_EQ(cv::OpenRasterImage(DataPath("area.asc").c_str(), &record), 0);
+  ASSERT_EQ(cv::OpenRasterImage(DataPath("area.asc").c_str(), &record), 1);
+  ASSERT_NE(record.image, nullptr);
+  // The grid engine's handle beside the raster engine's image.
+  EXPECT_NE(record.image->grid, nullptr);
+  EXPECT_NE(record.image->image, nullptr);
+  EXPECT_EQ(cv::CloseRasterImage(&record), 1);
   EXPECT_EQ(record.image, nullptr);
-  ASSERT_EQ(cvtest::PostedErrors().size(), 1u);
-  EXPECT_EQ(cvtest::PostedErrors()[0].id, 1956u);
+  EXPECT_TRUE(cvtest::PostedErrors().empty());
 }
 
 TEST(RasterImageSettings, APickedColourBecomesTheStatesTransparentColour) {
