@@ -1,5 +1,6 @@
-// The display of a grid table's cells without value: kept in the table's display block and
-// handed to the grid engine, whose change the table's image then takes.
+// How a grid table shows: its cells without value (kept in the table's display block and
+// handed to the grid engine, whose change the table's image then takes), its colouring mode
+// and its relief shading.
 #include "grid_engine.h"
 #include "raster_tables.h"
 
@@ -18,6 +19,24 @@ int ApplyGridNullDisplay(RasterTableRecord *record, int transparent, std::uint32
     SetGridNullTransparent(record->image);
   }
   return 1;
+}
+
+// A new colouring mode draws the grid's own colours as they are: the display block's
+// adjustments go back to their defaults.
+int SetTableGridDisplayMode(TableRecord *table, int mode) {
+  RasterTableRecord *record = GetTableRasterRecord(table);
+  if (!record) return 0;
+  const int ok = SetGridDisplayMode(record->image, mode);
+  record->display.grey = 0;
+  record->display.brightness = 50;
+  record->display.contrast = 50;
+  record->display.alpha = 255;
+  return ok;
+}
+
+int ShowTableGridHillshade(TableRecord *table, int flag) {
+  RasterTableRecord *record = GetTableRasterRecord(table);
+  return record ? ShowGridHillshade(record->image, flag) : 0;
 }
 
 }  // namespace cv
