@@ -35,6 +35,7 @@ enum RasterTableMessages : int {
   kMsgRasterNoGeoreference = 9782,       // ^0 the image
   kMsgRasterImageMissing = 9783,         // ^0 the image
   kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
+  kMsgRasterNoCoordSys = 9786,            // ^0 the image: its positions are not degrees
   kMsgRasterTooManyPoints = 9785,        // ^0 the count
 };
 

@@ -15,6 +15,7 @@
 #include "clause_parsers.h"
 #include "control_point_reader.h"
 #include "error_stack.h"
+#include "grid_engine.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -25,6 +26,7 @@
 #include "table_hooks.h"
 #include "token.h"
 #include "units.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -142,12 +144,19 @@ int ReadRasterDefinition(OpenContext *ctx) {
   if (!ReadStyles(&styles)) return 0;
   if (IsCompileMode()) return 1;
   if (!ctx) return 0;
+  // A .grd file is read by the grid handler that serves it: when one does, the table's grid
+  // open mode says whether it opens as a grid (1) or as an image (2); otherwise it has none.
+  int gridFromHandler = -1;
   if (ctx->dataFile && IsGridFile(ctx->dataFile)) {
-    if (ctx->gridKind == 1) {
-      PostError(4, kMsgTableKindNotAvailable, ctx->storage ? ctx->storage->name : "", "grid tables");
-      return 0;
+    char path[kMaxPath];
+    strcpyn(path, ctx->dataFile, kMaxPath);
+    if (!std::strchr(path, '/')) ResolvePathRelativeToFile(path, ctx->tabFile);
+    if (IsGridOfOtherHandler(path)) {
+      if (ctx->gridKind == 1) gridFromHandler = kRasterGrid;
+      else if (ctx->gridKind == 2) gridFromHandler = kRasterImage;
+    } else {
+      ctx->gridKind = 0;
     }
-    ctx->gridKind = 0;
   }
   RasterTableRecord *record = NewRasterTableRecord();
   if (!record) return 0;
@@ -157,7 +166,7 @@ int ReadRasterDefinition(OpenContext *ctx) {
     return 0;
   }
   record->display = styles.display;
-  record->kind = styles.kind;
+  record->kind = gridFromHandler >= 0 ? gridFromHandler : styles.kind;
   if (ctx->rasterInfo) GetTableEngineHooks().freeRasterInfo(ctx->rasterInfo);
   ctx->rasterInfo = record;
   ctx->stage = 3;

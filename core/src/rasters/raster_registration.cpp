@@ -8,6 +8,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "grid_engine.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "raster_images.h"
@@ -81,17 +82,47 @@ int ReadImageGeoreference(RasterTableRecord *record, int *known) {
   return ok;
 }
 
+// A grid's place from the grid engine: its four corners at the bounds the engine gives, and
+// its coordinate system when the engine's clause reads (known then tells so).
+int ReadGridGeoreference(RasterTableRecord *record, int *known) {
+  char clause[256] = "";
+  double b[4] = {0, 0, 0, 0};  // minimum x, minimum y, maximum x, maximum y
+  if (!GetGridCoordSysClause(record->image, clause, sizeof clause, b)) return 0;
+  for (double v : b)
+    if (!std::isfinite(v)) return 1;  // no usable bounds: no points
+  const std::int32_t w = record->width, h = record->height;
+  const double corners[4][4] = {{0, 0, b[0], b[3]}, {static_cast<double>(w), 0, b[2], b[3]},
+                                {static_cast<double>(w), static_cast<double>(h), b[2], b[1]},
+                                {0, static_cast<double>(h), b[0], b[1]}};
+  ControlPoint points[4];
+  for (int i = 0; i < 4; ++i) {
+    points[i].pixelX = static_cast<std::int32_t>(corners[i][0]);
+    points[i].pixelY = static_cast<std::int32_t>(corners[i][1]);
+    points[i].mapX = points[i].displayX = corners[i][2];
+    points[i].mapY = points[i].displayY = corners[i][3];
+  }
+  if (!CopyPoints(record->setup, points, 4)) return 0;
+  CoordSys cs{};
+  if (clause[0] && CoordSysFromClauseText(&cs, clause, 1)) {
+    record->setup->cs = cs;
+    *known = 1;
+  }
+  return 1;
+}
+
+// Whether every point's map position can be a longitude and latitude.
+bool PointsFitDegrees(const ControlPointSetup *setup) {
+  for (int i = 0; i < setup->count; ++i)
+    if (std::fabs(setup->points[i].mapX) > 360 || std::fabs(setup->points[i].mapY) > 90) return false;
+  return true;
+}
+
 }  // namespace
 
 int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, const CoordSys *cs,
                             const ControlPoint *points, int count) {
   ControlPointSetup *setup = record ? record->setup : nullptr;
   if (!setup) return 0;
-  if (record->kind == kRasterGrid) {
-    // Grids open through the grid engine, which this build does not have.
-    PostError(4, kMsgTableKindNotAvailable, imagePath, "grid tables");
-    return 0;
-  }
   if (!OpenRasterImage(imagePath, record)) return 0;
   RasterImageInfo info;
   if (!GetRasterImageInfo(record->image, &info)) return 0;
@@ -101,7 +132,8 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
   int known = 0;
   if (count > 0) {
     if (!CopyPoints(setup, points, count)) return 0;
-  } else if (!ReadImageGeoreference(record, &known)) {
+  } else if (!(record->kind == kRasterGrid ? ReadGridGeoreference(record, &known)
+                                           : ReadImageGeoreference(record, &known))) {
     return 0;
   }
   if (setup->count == 0) {
@@ -112,7 +144,14 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
     setup->cs = *cs;
     known = 1;
   }
-  if (!known) PreferredCoordSys(&setup->cs);
+  if (!known) {
+    PreferredCoordSys(&setup->cs);
+    // Positions that cannot be degrees need the system they are in to be named.
+    if (CoordSysUnits(&setup->cs) == kUnitDegree && !PointsFitDegrees(setup)) {
+      PostError(4, kMsgRasterNoCoordSys, imagePath, nullptr);
+      return 0;
+    }
+  }
   setup->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
   const int units = CoordSysUnits(&setup->cs);
   if (units == kUnitDegree) setup->flags |= kControlPointsDegrees;

@@ -58,14 +58,22 @@ TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
             "  Units \"m\"\n");
   // What was written reads back as it was written.
   EXPECT_EQ(cvtest::RewriteRasterTab(folder_ + "/g.TAB", folder_ + "/g2.tab"), cvtest::ReadWhole(folder_ + "/g.TAB"));
-  // Grids open through the grid engine, which is not built: nothing is written.
+  // As a grid (the grid engine reads the image's one band of values): the grid's style line.
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints (0, 10) (0, 0), "
                               "(10, 10) (10, 0), (10, 0) (10, 10) CoordSys Earth Projection 1, 104 Into \"" + folder_ +
                               "/grid.tab\""),
-            0);
-  EXPECT_NE(cvtest::RasterErrorText().find("not available"), std::string::npos) << cvtest::RasterErrorText();
-  EXPECT_FALSE(fs::exists(folder_ + "/grid.tab"));
+            1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/grid.tab"),
+            "!table\n!version 500\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
+            "  Type \"RASTER\"\n"
+            "  (0,10) (0,0) Label \"Point 1\",\n"
+            "  (10,10) (10,0) Label \"Point 2\",\n"
+            "  (10,0) (10,10) Label \"Point 3\"\n"
+            "  CoordSys Earth Projection 1, 104\n"
+            "  Units \"degree\"\n"
+            "  RasterStyle 6 1\n");
 }
 
 TEST_F(RasterTableRegisterTest, UnusablePointsWriteNothing) {
@@ -118,6 +126,39 @@ TEST_F(RasterTableRegisterTest, AMissingImageIsNamed) {
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterImageMissing);
   EXPECT_NE(cvtest::RasterErrorText().find(folder_ + "/none.png"), std::string::npos) << cvtest::RasterErrorText();
   EXPECT_FALSE(fs::exists(folder_ + "/none.TAB"));
+}
+
+// An image whose format's extension is not a table kind's (an ASCII grid) gets its .TAB
+// beside it under its base name; as a grid, the grid engine gives its corners and the
+// table opens as a grid.
+TEST_F(RasterTableRegisterTest, AnAsciiGridIsRegisteredUnderItsBaseName) {
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/area.asc", folder_ + "/area.asc");
+  const std::string utm = " CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/area.asc\" Type \"RASTER\"" + utm), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_TRUE(fs::exists(folder_ + "/area.TAB"));
+  EXPECT_FALSE(fs::exists(folder_ + "/area.asc.TAB"));
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/area.asc\" Type \"GRID\"" + utm + " Into \"" +
+                              folder_ + "/grid\""),
+            1)
+      << cvtest::RasterErrorText();
+  const std::string grid = cvtest::ReadWhole(folder_ + "/grid.TAB");
+  EXPECT_NE(grid.find("  (-2400000,3200000) (0,0) Label \"Point 1\",\n"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("  (2300000,200000) (60,40) Label \"Point 3\",\n"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("  RasterStyle 6 1\n"), std::string::npos) << grid;
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/grid\" As reg_grid"), 1) << cvtest::RasterErrorText();
+  cvtest::RunRaster("Close Table reg_grid");
+}
+
+// Positions from a world file that cannot be degrees, with no system named anywhere: the
+// statement asks for the system and writes nothing.
+TEST_F(RasterTableRegisterTest, AWorldFileInMetresNeedsItsSystem) {
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/photo.jpg", folder_ + "/photo.jpg");
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/photo.wld", folder_ + "/photo.wld");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/photo.jpg\" Type \"RASTER\""), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoCoordSys) << cvtest::RasterErrorText();
+  EXPECT_FALSE(fs::exists(folder_ + "/photo.TAB"));
 }
 
 }  // namespace raster_table_register_test

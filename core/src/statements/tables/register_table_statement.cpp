@@ -142,10 +142,18 @@ int RegisterServerTable(const char *serverTable) {
   return ok;
 }
 
-// The .TAB path of Into (".TAB" added when it has no extension), else the source's.
-int ReadIntoClause(const char *data, char tab[kMaxPath]) {
+// The .TAB path of Into (".TAB" added when it has no extension), else the source's. An
+// image's own extension is whatever its format uses (x.asc, x.jp2): with anyExtension it
+// is replaced even when it is not one of the table kinds' extensions.
+int ReadIntoClause(const char *data, char tab[kMaxPath], bool anyExtension = false) {
   if (!IsKeyword(kKwInto)) {
-    SetKindExtension(tab, data, kKindTable);
+    if (anyExtension) {
+      char base[kMaxPath];
+      MakePathWithoutExtension(data, base);
+      SetKindExtension(tab, base, kKindTable);
+    } else {
+      SetKindExtension(tab, data, kKindTable);
+    }
     return 1;
   }
   NextToken();
@@ -191,7 +199,7 @@ int RegisterRasterTable(const char *data, int mode) {
     interactive = 1;
   }
   char tab[kMaxPath];
-  if (!ReadIntoClause(data, tab)) return 0;
+  if (!ReadIntoClause(data, tab, true)) return 0;
   if (IsCompileMode()) return 1;
   const bool dataOpen = IsOpenAsTable(data);
   if (dataOpen || IsOpenAsTable(tab)) {
