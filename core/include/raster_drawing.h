@@ -8,8 +8,10 @@
 // edge tests and the vertices.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "coordsys.h"
 #include "platform/framework/framework.h"
 #include "rect.h"
 
@@ -34,6 +36,36 @@ inline std::size_t RasterWarpMeshVertexCount(const RasterWarpMesh &m) {
 
 // Draws a raster, grid or WMS layer of a map window into the target over the device rectangle.
 int DrawRasterLayer(FwObject window, const IntRect *device, FwObject target, LayerRecord *layer);
+// The same through a display system of its own (the map's view fitted into a print or an
+// export target); display null draws through the map's own system.
+int DrawRasterLayerIn(FwObject window, const CoordSys *display, const IntRect *device, FwObject target,
+                      LayerRecord *layer);
 void FreeRasterWarpMesh(LayerRecord *layer);
+
+// ---- The warp mesh ---------------------------------------------------------------------------------
+// ctx goes from the display system (first) to the layer's table system (second), whose
+// internal coordinates are image pixels.
+
+// The vertex block of a mesh made here (null for a mesh record made elsewhere).
+const double *RasterWarpMeshVertices(const RasterWarpMesh *mesh);
+// Frees a mesh made by BuildRasterWarpMesh or BuildIdentityMesh.
+void DeleteRasterWarpMesh(RasterWarpMesh *mesh);
+
+// Device positions of a (columns + 1) x (rows + 1) regular grid over a rectangle of internal
+// coordinates, row by row; the last column and row sit exactly on the right and bottom edges.
+void SampleDisplayGrid(const DisplayContext *ctx, const DblRect *region, DblPoint *out, int columns, int rows);
+// A device point taken to image pixels.
+void MapDisplayToSource(const DblPoint *device, DblPoint *source, const DisplayContext *ctx);
+// How many straight pieces approximate the device-to-image mapping along one edge (from .. to
+// at the fixed other coordinate `at`) within one image pixel, at most 800; 0 when the memory
+// for an attempt is missing. *error gets the largest deviation of the chosen count.
+int ChooseEdgeSegments(const DisplayContext *ctx, std::int32_t from, std::int32_t to, std::int32_t at,
+                       bool horizontal, double *error);
+// Builds the mesh over an image pixel rectangle into *mesh, replacing (and freeing) what was
+// there; 0 when no count of segments could be chosen. A mesh already made for the same
+// systems, view and rectangle is kept as it is.
+int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh);
+// A one-cell mesh mapping the device rectangle onto the source rectangle, or null.
+RasterWarpMesh *BuildIdentityMesh(const IntRect *source, const IntRect *device);
 
 }  // namespace cv
