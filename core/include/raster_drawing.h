@@ -68,4 +68,28 @@ int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, Raster
 // A one-cell mesh mapping the device rectangle onto the source rectangle, or null.
 RasterWarpMesh *BuildIdentityMesh(const IntRect *source, const IntRect *device);
 
+// ---- One layer's drawing ------------------------------------------------------------------------
+
+enum RasterDrawingMessages : unsigned {
+  kMsgWmsDrawingNotAvailable = 59630,   // web map layers cannot be drawn in this build yet
+};
+
+struct RasterLayerPlan {
+  IntRect source{0, 0, 0, 0};        // image pixels, inside the image
+  IntRect destination{0, 0, 0, 0};   // every device pixel the source covers, even partly
+  bool transform = false;            // the systems differ: drawn through a warp mesh
+};
+
+// False when the painted device rectangle shows nothing of a width x height image.
+bool PlanRasterLayerDrawing(const DisplayContext *ctx, std::int32_t width, std::int32_t height,
+                            const IntRect *device, RasterLayerPlan *plan);
+
+// The mesh a planned drawing goes through: the layer's warp mesh (built or kept) when the
+// systems differ; a one-cell mesh made into *identity (the caller frees it) when they do not
+// and the map always reprojects; null otherwise, or when no mesh could be built. *destination
+// gets the device rectangle to draw: with a warp mesh only its part inside the painted one.
+const RasterWarpMesh *ChooseRasterLayerMesh(const DisplayContext *ctx, const RasterLayerPlan &plan, int reprojection,
+                                            int resampling, const IntRect *device, LayerRecord *layer,
+                                            RasterWarpMesh **identity, IntRect *destination);
+
 }  // namespace cv

@@ -14,6 +14,8 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
+// Raster layers drawn in map windows (core/src/rasters).
+void InstallRasterDrawingHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -33,6 +35,7 @@ void InstallCoreHooks() {
   InstallMenuHooks();
   InstallOutputHooks();
   InstallThemesHooks();
+  InstallRasterDrawingHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();

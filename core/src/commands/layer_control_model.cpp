@@ -254,6 +254,7 @@ bool CopyLayerForControl(const LayerRecord *source, LayerRecord *copy) {
   copy->styleListTag = 0;
   copy->labels = nullptr;
   copy->hotlinks = nullptr;
+  copy->rasterMesh = nullptr;   // the copy draws nothing; the mesh stays the layer's
   if (source->labels) {
     copy->labels = CopyLabelSettings(source->labels);
     if (!copy->labels) return false;

@@ -27,6 +27,8 @@
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "map_theme_drawing.h"
+#include "map_raster_drawing.h"
+#include "table_record.h"
 #include "window_registry.h"
 #include "ruler_window.h"
 #include "seamless_layers.h"
@@ -133,6 +135,17 @@ MapThemeDrawHooks g_themeDraw;
 
 void SetMapThemeDrawHooks(const MapThemeDrawHooks &hooks) { g_themeDraw = hooks; }
 const MapThemeDrawHooks &GetMapThemeDrawHooks() { return g_themeDraw; }
+
+namespace {
+MapRasterDrawHooks g_rasterDraw;
+}  // namespace
+
+void SetMapRasterDrawHooks(const MapRasterDrawHooks &hooks) { g_rasterDraw = hooks; }
+const MapRasterDrawHooks &GetMapRasterDrawHooks() { return g_rasterDraw; }
+
+bool IsRasterLayer(const LayerRecord *layer) {
+  return layer && layer->table && layer->table->tableType == kTableRaster;
+}
 
 namespace {
 
@@ -321,7 +334,13 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
     const int kind = LayerKind(layer);
     if (kind >= 6) continue;
     int drawn = 0;
-    if (kind >= 3) {
+    if (IsRasterLayer(layer)) {
+      // An image has no rows: it is drawn whole by the raster layer, or fails without it.
+      drawn = g_rasterDraw.drawRasterLayer && map->window &&
+                      g_rasterDraw.drawRasterLayer(map->window, display, rect, target, layer)
+                  ? 0
+                  : -1;
+    } else if (kind >= 3) {
       if (g_themeDraw.drawThemeLayer)
         drawn = g_themeDraw.drawThemeLayer(target, layer, display, rect, clip && clip->on ? clip->region : nullptr);
     } else {

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Makes the images of the raster drawing tests (core/tests/rasters/data/):
+#  - utm_pattern.tif: a 400 x 300 GeoTIFF of 30 m pixels in UTM zone 32 north (WGS 84),
+#    written by GDAL, whose every pixel tells its own position: red = x mod 256,
+#    green = y mod 256, blue = 64 + 16 * (x / 256) + (y / 256);
+#  - warp_lonlat.png: GDAL's reprojection of it into the longitude/latitude view the test's
+#    map window shows, 400 x 300 pixels, nearest neighbour, with an alpha band outside it;
+#  - warp_identity.png: a part of it at twice its size in its own system.
+# The views are those the tests draw; change them together.
+set -e
+cd "$(dirname "$0")/.."
+out=core/tests/rasters/data
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+python3 - "$tmp/pattern.ppm" <<'PY'
+import sys
+w, h = 400, 300
+rows = bytearray()
+for y in range(h):
+    for x in range(w):
+        rows += bytes((x % 256, y % 256, 64 + 16 * (x // 256) + (y // 256)))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (w, h))
+    f.write(rows)
+PY
+gdal_translate -q -of GTiff -co COMPRESS=DEFLATE -a_srs EPSG:32632 -a_ullr 494000 5000000 506000 4991000 \
+  "$tmp/pattern.ppm" "$out/utm_pattern.tif"
+# The map of the test: longitude/latitude, the view below, 400 x 300 pixels.
+gdalwarp -q -overwrite -t_srs EPSG:4326 -te ${LONLAT_VIEW:-8.90 44.98 9.12 45.16} -ts 400 300 -r near -dstalpha \
+  "$out/utm_pattern.tif" "$tmp/lonlat.tif"
+gdal_translate -q -of PNG "$tmp/lonlat.tif" "$out/warp_lonlat.png"
+gdalwarp -q -overwrite -te 497000 4994000 503000 4998500 -ts 400 300 -r near -dstalpha \
+  "$out/utm_pattern.tif" "$tmp/identity.tif"
+gdal_translate -q -of PNG "$tmp/identity.tif" "$out/warp_identity.png"
+rm -f "$out"/*.aux.xml
+ls -l "$out"
