@@ -329,18 +329,20 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
                   MapClipPaint *clip) {
   int ok = 1;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    // An image, a grid or a web map has no rows: the raster layer draws it whole (a grid
+    // in its theme's colours), or it fails without it.
+    if (IsRasterLayer(layer)) {
+      if (!(g_rasterDraw.drawRasterLayer && map->window &&
+            g_rasterDraw.drawRasterLayer(map->window, display, rect, target, layer)))
+        ok = 0;
+      continue;
+    }
     // A restyling theme is drawn with the layer below it; charts, graduated symbols and
     // dot density draw their own marks.
     const int kind = LayerKind(layer);
     if (kind >= 6) continue;
     int drawn = 0;
-    if (IsRasterLayer(layer)) {
-      // An image has no rows: it is drawn whole by the raster layer, or fails without it.
-      drawn = g_rasterDraw.drawRasterLayer && map->window &&
-                      g_rasterDraw.drawRasterLayer(map->window, display, rect, target, layer)
-                  ? 0
-                  : -1;
-    } else if (kind >= 3) {
+    if (kind >= 3) {
       if (g_themeDraw.drawThemeLayer)
         drawn = g_themeDraw.drawThemeLayer(target, layer, display, rect, clip && clip->on ? clip->region : nullptr);
     } else {
