@@ -16,6 +16,8 @@ void InstallCwsHooks();
 void InstallFindHooks();
 // Raster layers drawn in map windows (core/src/rasters).
 void InstallRasterDrawingHooks();
+// Raster tables: their .TAB section, opening their images (core/src/rasters).
+void InstallRasterTableHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -36,6 +38,7 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallThemesHooks();
   InstallRasterDrawingHooks();
+  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();

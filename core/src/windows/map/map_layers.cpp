@@ -11,6 +11,7 @@
 #include "layer_styles.h"
 #include "open_tables.h"
 #include "queries.h"
+#include "raster_tables.h"
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "table_versions.h"
@@ -62,6 +63,7 @@ void FreeLayer(LayerRecord *layer) {
   FreeLayerHotlinks(layer);
   FreeLabelSettings(&layer->labels);
   if (layer->rasterMesh && GetMapRasterDrawHooks().freeLayerDrawing) GetMapRasterDrawHooks().freeLayerDrawing(layer);
+  FreeLayerRasterDisplay(layer);
   std::free(layer);
 }
 
