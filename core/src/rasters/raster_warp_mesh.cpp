@@ -238,9 +238,9 @@ int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, Raster
   FillVertices(ctx, bounds, columns, rows, &owned->vertices);
   // Where the mapping bends inside the box more than along its edges, finer cells.
   while (columns < kMaxSegments || rows < kMaxSegments) {
-    const std::size_t half = 2 * RasterWarpMeshVertexCount(*owned);
     owned->columns = columns;
     owned->rows = rows;
+    const std::size_t half = 2 * RasterWarpMeshVertexCount(*owned);
     if (InteriorError(ctx, owned->vertices.data(), owned->vertices.data() + half, columns, rows) <= kPixelBound) break;
     columns = std::min(kMaxSegments, columns * 2);
     rows = std::min(kMaxSegments, rows * 2);

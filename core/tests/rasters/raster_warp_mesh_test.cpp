@@ -41,10 +41,11 @@ cv::CoordSys LonLatDisplay(const cv::IntRect &device, const cv::DblRect &view) {
   return cs;
 }
 
-// A 400 x 300 image of 30 m pixels in UTM zone 32 north, near 45 N 9 E.
+// A 400 x 300 image of 30 m pixels in UTM zone 32 north, near 45.1 N 11.5 E: east of the
+// zone's meridian, where north turns against the image's columns.
 cv::CoordSys UtmImage() {
   const double utm[6] = {9, 0, 0.9996, 500000, 0, 0};
-  return ImageSystem(cv::kProjTransverseMercator, Wgs84(cv::kUnitMeter, utm), 494000, 5000000, 30);
+  return ImageSystem(cv::kProjTransverseMercator, Wgs84(cv::kUnitMeter, utm), 694000, 5000000, 30);
 }
 
 // The image position the mesh interpolates for a device point inside its bounds.
@@ -110,15 +111,23 @@ TEST(RasterWarpMesh, AnIdentityMeshIsOneCellFromTheDeviceToTheSourceCorners) {
 }
 
 TEST(RasterWarpMesh, EveryDevicePixelOfAUtmImageInALonLatMapIsWithinOneImagePixel) {
-  const cv::CoordSys image = UtmImage();
+  const double utm[6] = {9, 0, 0.9996, 500000, 0, 0};
   struct Case {
+    cv::CoordSys image;
     cv::IntRect device;
     cv::DblRect view;
   };
-  // The whole image in view, and a close view of a corner of it.
-  const Case cases[] = {{{0, 0, 400, 300}, {8.90, 44.98, 9.12, 45.16}},
-                        {{0, 0, 320, 240}, {8.92, 45.10, 8.96, 45.13}}};
+  const Case cases[] = {
+      // The whole image in view, and a close view of a corner of it.
+      {UtmImage(), {0, 0, 400, 300}, {11.4266946986, 45.025, 11.6533053014, 45.145}},
+      {UtmImage(), {0, 0, 320, 240}, {11.46, 45.10, 11.50, 45.13}},
+      // 2 km pixels over 800 x 600 km from the Rhone to Croatia: the image's rows bend.
+      {ImageSystem(cv::kProjTransverseMercator, Wgs84(cv::kUnitMeter, utm), 200000, 5300000, 2000),
+       {0, 0, 1024, 768},
+       {4.5, 41.8, 16.2, 48.2}},
+  };
   for (const Case &k : cases) {
+    const cv::CoordSys &image = k.image;
     const cv::CoordSys display = LonLatDisplay(k.device, k.view);
     cv::DisplayContext ctx;
     cv::InitCoordTransform(&ctx, &display, &image);
