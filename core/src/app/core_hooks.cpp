@@ -18,6 +18,8 @@ void InstallFindHooks();
 void InstallRasterDrawingHooks();
 // Raster tables: their .TAB section, opening their images (core/src/rasters).
 void InstallRasterTableHooks();
+// Raster images and their engine (core/src/rasters).
+void InstallRastersHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -36,6 +38,7 @@ void InstallCoreHooks() {
   InstallWindowHooks();
   InstallMenuHooks();
   InstallOutputHooks();
+  InstallRastersHooks();
   InstallThemesHooks();
   InstallRasterDrawingHooks();
   InstallRasterTableHooks();
