@@ -14,11 +14,7 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
-// Raster layers drawn in map windows (core/src/rasters).
-void InstallRasterDrawingHooks();
-// Raster tables: their .TAB section, opening their images (core/src/rasters).
-void InstallRasterTableHooks();
-// Raster images and their engine (core/src/rasters).
+// Raster images and their engine, raster tables (core/src/rasters).
 void InstallRastersHooks();
 
 void InstallCoreHooks() {
@@ -40,8 +36,6 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallRastersHooks();
   InstallThemesHooks();
-  InstallRasterDrawingHooks();
-  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();

@@ -1,12 +1,15 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
-// raster engine's supported formats.
+// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp); the
+// map window's drawing of raster layers (raster_drawing_hooks.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
+#include "raster_tables.h"
 
 namespace cv {
 
 void InstallRastersHooks();
+void InstallRasterDrawingHooks();
 
 namespace {
 
@@ -19,6 +22,10 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 
 }  // namespace
 
-void InstallRastersHooks() { SetRasterPatternSource(EnginePatterns); }
+void InstallRastersHooks() {
+  SetRasterPatternSource(EnginePatterns);
+  InstallRasterTableHooks();
+  InstallRasterDrawingHooks();
+}
 
 }  // namespace cv

@@ -3,6 +3,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "interpreter.h"
+#include "window_registry.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "raster_tables.h"
@@ -11,9 +12,26 @@
 #include "test_support.h"
 #include "vfile.h"
 
+#include <vector>
+
 namespace cvtest {
 
 int RunRaster(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+
+namespace {
+std::vector<std::string> g_printed;
+void Printed(const char *text) { g_printed.push_back(text); }
+}  // namespace
+
+std::string RasterEval(const std::string &expression) {
+  g_printed.clear();
+  cv::MessageEchoSink previous = cv::SetMessageEchoSink(Printed);
+  cv::ClearErrors();
+  const int ok = cv::RunStatementQuiet(("Print " + expression).c_str(), 0);
+  cv::SetMessageEchoSink(previous);
+  if (!ok) return "error " + std::to_string(RasterErrorId());
+  return g_printed.empty() ? "" : g_printed.back();
+}
 
 std::string RasterErrorText() {
   char buffer[2048] = "";

@@ -11,6 +11,8 @@ struct RasterTableRecord;
 namespace cvtest {
 
 int RunRaster(const std::string &statement);
+// The value an expression prints ("error n" when it fails).
+std::string RasterEval(const std::string &expression);
 std::string RasterErrorText();
 unsigned RasterErrorId();
 // Reads the .TAB (its raster section into a record) and writes the definition again to

@@ -372,7 +372,7 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
     }
   } else if (e->rasterGiven & ~kGivenAlpha) {
     // Not an image: the clause is noted and the statement goes on.
-    PostError(4, kMsgRasterClauseNotApplicable, e->rasterWord.c_str(), nullptr);
+    PostError(kSeverityWarning, kMsgRasterClauseNotApplicable, e->rasterWord.c_str(), nullptr);
   }
   if (editableChanged) {
     if (flags & kLayerEditable) {
