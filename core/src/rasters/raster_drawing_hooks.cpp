@@ -7,6 +7,7 @@ namespace cv {
 
 void InstallRasterDrawingHooks() {
   MapRasterDrawHooks hooks;
+  hooks.drawRasterLayer = &DrawRasterLayerIn;
   hooks.freeLayerDrawing = &FreeRasterWarpMesh;
   SetMapRasterDrawHooks(hooks);
 }
