@@ -5,7 +5,8 @@
 #    written by GDAL, whose every pixel tells its own position: red = x mod 256,
 #    green = y mod 256, blue = 64 + 16 * (x / 256) + (y / 256);
 #  - warp_lonlat.png: GDAL's reprojection of it into the longitude/latitude view the test's
-#    map window shows, 400 x 300 pixels, nearest neighbour, with an alpha band outside it;
+#    map window shows, 400 x 300 pixels, nearest neighbour, white outside it (no pattern
+#    colour is white);
 #  - warp_identity.png: a part of it at twice its size in its own system.
 # The views are those the tests draw; change them together.
 set -e
@@ -29,10 +30,10 @@ gdal_translate -q -of GTiff -co COMPRESS=DEFLATE -a_srs EPSG:32632 -a_ullr 69400
   "$tmp/pattern.ppm" "$out/utm_pattern.tif"
 # The map of the test: longitude/latitude, 400 x 300 pixels, latitudes 45.025 to 45.145 about
 # longitude 11.54, as wide as the map shows them (cos 45.085 degrees east-west per degree north).
-gdalwarp -q -overwrite -t_srs EPSG:4326 -te 11.4266946986 45.025 11.6533053014 45.145 -ts 400 300 -r near -dstalpha \
+gdalwarp -q -overwrite -t_srs EPSG:4326 -te 11.4266946986 45.025 11.6533053014 45.145 -ts 400 300 -r near -wo INIT_DEST=255 \
   "$out/utm_pattern.tif" "$tmp/lonlat.tif"
 gdal_translate -q -of PNG "$tmp/lonlat.tif" "$out/warp_lonlat.png"
-gdalwarp -q -overwrite -te 697000 4994000 703000 4998500 -ts 400 300 -r near -dstalpha \
+gdalwarp -q -overwrite -te 697000 4994000 703000 4998500 -ts 400 300 -r near -wo INIT_DEST=255 \
   "$out/utm_pattern.tif" "$tmp/identity.tif"
 gdal_translate -q -of PNG "$tmp/identity.tif" "$out/warp_identity.png"
 rm -f "$out"/*.aux.xml
