@@ -1,0 +1,229 @@
+// A GeoTIFF in UTM drawn by map windows and saved as PNG, held to GDAL's reprojection of the
+// same file (core/tests/rasters/data, made by scripts/make_raster_warp_references.sh): every
+// pixel of the test image tells its own position, so each device pixel is checked to show an
+// image pixel at most one off the one GDAL shows there; in the image's own system the
+// picture is exact. A view beside the image draws nothing; a workspace brings the picture
+// back pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "custom_symbols.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "raster_drawing.h"
+#include "rasters/raster_engine.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace raster_layer_drawing_test {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/";
+// The views of scripts/make_raster_warp_references.sh.
+const cv::DblRect kLonLatView{11.4266946986, 45.025, 11.6533053014, 45.145};
+const cv::DblRect kUtmView{697000, 4994000, 703000, 4998500};
+const char *kUtm = "CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0";
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;   // 0x00RRGGBB
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+bool ReadPicture(const std::string &path, Picture *out) {
+  const std::string bytes = cvtest::ReadWhole(path);
+  return !bytes.empty() && cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                                                &out->width, &out->height, &out->pixels);
+}
+
+// The image pixel a pattern colour stands for; false for a colour not of the pattern.
+bool PatternPixel(std::uint32_t argb, int *x, int *y) {
+  const int r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+  if (b < 64 || b > 81 || (b - 64) % 16 > 1) return false;
+  *x = r + 256 * ((b - 64) / 16);
+  *y = g + 256 * ((b - 64) % 16);
+  return *x < 400 && *y < 300;
+}
+
+class RasterLayerDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::SetErrorReportMode(2);
+    cv::ClearErrors();
+    folder_ = cvtest::FreshFolder("raster_layer_drawing");
+    fs::copy_file(kData + "utm_pattern.tif", folder_ + "/pattern.tif", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Run("Register Table \"" + folder_ + "/pattern.tif\" Type \"Raster\" ControlPoints (694000, 5000000) (0, 0), "
+                  "(706000, 5000000) (400, 0), (694000, 4991000) (0, 300) " + kUtm + " Into \"" + folder_ +
+                  "/pattern.tab\""),
+              "");
+    ASSERT_EQ(Run("Open Table \"" + folder_ + "/pattern.tab\" As pattern"), "");
+    // 400 x 300 pixels.
+    ASSERT_EQ(Run("Map From pattern Width 300 Units \"pt\" Height 225 Units \"pt\""), "");
+    window_ = cv::GetTopWindowOfType(cv::kWinMap);
+    map_ = cv::GetMapRecord(window_);
+    ASSERT_NE(map_, nullptr);
+    ASSERT_EQ(map_->clientWidth, 400);
+    ASSERT_EQ(map_->clientHeight, 300);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::ClearErrors();
+    cv::SetErrorReportMode(1);
+  }
+  // "" when the statement ran clean, else what it posted.
+  static std::string Run(const std::string &text) {
+    cv::ClearErrors();
+    const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+    std::string posted;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) posted += std::to_string(e.id) + " " + e.arg1 + " " + e.arg2 + "\n";
+    cv::ClearErrors();
+    return ok ? posted : "failed: " + posted;
+  }
+  // "" when the statement ran and posted nothing but warnings.
+  static std::string RunWarned(const std::string &text) {
+    cv::ClearErrors();
+    const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+    const bool warnings = cv::GetErrorStack()->postCount == 0 || cv::OnlyWarningsPosted();
+    std::string posted;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) posted += std::to_string(e.id) + " " + e.arg1 + "\n";
+    cv::ClearErrors();
+    return ok && warnings ? "" : "failed: " + posted;
+  }
+  void ShowView(const cv::DblRect &view) {
+    cv::SetMapViewRect(window_, map_, &view, 1, 0);
+    ASSERT_NEAR(map_->view.x1, view.x1, 1e-9 * std::fabs(view.x1) + 1e-12);
+    ASSERT_NEAR(map_->view.y2, view.y2, 1e-9 * std::fabs(view.y2) + 1e-12);
+    ASSERT_NEAR(map_->view.x2, view.x2, 1e-9 * std::fabs(view.x2) + 1e-12);
+    ASSERT_NEAR(map_->view.y1, view.y1, 1e-9 * std::fabs(view.y1) + 1e-12);
+  }
+  Picture Save(const std::string &name) {
+    const std::string path = folder_ + "/" + name;
+    EXPECT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path +
+                  "\" Type \"PNG\""),
+              "");
+    Picture p;
+    EXPECT_TRUE(ReadPicture(path, &p)) << path;
+    return p;
+  }
+  std::string folder_;
+  cv::FwObject window_ = 0;
+  cv::MapWindowRecord *map_ = nullptr;
+};
+
+TEST_F(RasterLayerDrawing, AUtmImageInALonLatMapIsWithinOnePixelOfGdalsWarp) {
+  ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(kLonLatView));
+  const Picture ours = Save("lonlat.png");
+  Picture gdal;
+  ASSERT_TRUE(ReadPicture(kData + "warp_lonlat.png", &gdal));
+  ASSERT_EQ(ours.width, gdal.width);
+  ASSERT_EQ(ours.height, gdal.height);
+  int compared = 0, offByMore = 0, missing = 0, extra = 0;
+  for (int y = 0; y < ours.height; ++y)
+    for (int x = 0; x < ours.width; ++x) {
+      int ox = 0, oy = 0, gx = 0, gy = 0;
+      const bool drawn = PatternPixel(ours.At(x, y), &ox, &oy);
+      const bool shown = PatternPixel(gdal.At(x, y), &gx, &gy);
+      if (drawn && shown) {
+        ++compared;
+        if (std::abs(ox - gx) > 1 || std::abs(oy - gy) > 1) ++offByMore;
+      } else if (shown) {
+        ++missing;
+      } else if (drawn) {
+        ++extra;
+      }
+    }
+  // The image covers about a third of the view; its outline may differ by a pixel.
+  EXPECT_GT(compared, 30000);
+  EXPECT_EQ(offByMore, 0);
+  EXPECT_LT(missing + extra, 2 * (ours.width + ours.height));
+}
+
+TEST_F(RasterLayerDrawing, InTheImagesOwnSystemThePictureIsExact) {
+  for (const char *mode : {"None", "Always"}) {
+    ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection " + mode + " Resampling NearestNeighbor"), "");
+    ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));
+    const Picture ours = Save(std::string("identity_") + mode + ".png");
+    Picture gdal;
+    ASSERT_TRUE(ReadPicture(kData + "warp_identity.png", &gdal));
+    ASSERT_EQ(ours.width, gdal.width);
+    int differ = 0;
+    for (int y = 0; y < ours.height; ++y)
+      for (int x = 0; x < ours.width; ++x) differ += ours.At(x, y) != gdal.At(x, y);
+    EXPECT_EQ(differ, 0) << mode;
+    EXPECT_EQ(map_->rasterReprojection, std::string(mode) == "Always" ? 1 : 0);
+  }
+}
+
+// The engine's drawings counted on their way to the real engine.
+int g_engineDraws = 0;
+const CvRasterEngine *g_realEngine = nullptr;
+int CountedDraw(void *image, const CvRasterDrawRequest *request) {
+  ++g_engineDraws;
+  return g_realEngine->draw(image, request);
+}
+
+TEST_F(RasterLayerDrawing, AViewBesideTheImageMakesNoEngineCall) {
+  cv::RasterEngine *engine = cv::GetRasterEngine();
+  ASSERT_NE(engine, nullptr);
+  g_realEngine = engine->ops;
+  static CvRasterEngine counted;
+  counted = *g_realEngine;
+  counted.draw = &CountedDraw;
+  cv::UseRasterEngineOperations(&counted);
+  struct Restore {
+    ~Restore() { cv::UseRasterEngineOperations(g_realEngine); }
+  } restore;
+  ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection Always Resampling NearestNeighbor"), "");
+  struct Case {
+    cv::DblRect view;
+    int draws;
+  } const cases[] = {
+      {{680000, 4991000, 692000, 5000000}, 0},   // wholly left of the image, which starts at 694000
+      {{694000, 5001000, 706000, 5010000}, 0},   // above it
+      {{690000, 4991000, 702000, 5000000}, 1},   // across its left edge
+  };
+  for (const Case &c : cases) {
+    ASSERT_NO_FATAL_FAILURE(ShowView(c.view));
+    g_engineDraws = 0;
+    const Picture ours = Save("beside.png");
+    EXPECT_EQ(g_engineDraws, c.draws) << c.view.x1 << " " << c.view.y1;
+    int white = 0;
+    for (const std::uint32_t p : ours.pixels) white += p == 0xFFFFFF;
+    EXPECT_EQ(white == ours.width * ours.height, c.draws == 0) << c.view.x1;
+  }
+}
+
+TEST_F(RasterLayerDrawing, AWorkspaceBringsThePictureBackPixelForPixel) {
+  ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(kLonLatView));
+  const Picture before = Save("before.png");
+  // (The map's distances, Cartesian from the image's system, draw a warning in longitude and
+  // latitude when the workspace is written and run: nothing fails.)
+  ASSERT_EQ(RunWarned("Save Workspace As \"" + folder_ + "/session.wor\""), "");
+  const std::string text = cvtest::ReadWhole(folder_ + "/session.wor");
+  EXPECT_NE(text.find("Image Reprojection Always Resampling NearestNeighbor"), std::string::npos) << text;
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  ASSERT_EQ(RunWarned("Run Application \"" + folder_ + "/session.wor\""), "");
+  window_ = cv::GetTopWindowOfType(cv::kWinMap);
+  map_ = cv::GetMapRecord(window_);
+  ASSERT_NE(map_, nullptr);
+  const Picture after = Save("after.png");
+  ASSERT_EQ(before.width, after.width);
+  ASSERT_EQ(before.height, after.height);
+  EXPECT_TRUE(before.pixels == after.pixels);
+}
+
+}  // namespace raster_layer_drawing_test
+}  // namespace
