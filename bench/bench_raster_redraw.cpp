@@ -2,7 +2,8 @@
 // /tmp) redrawn by a longitude/latitude map window of 1024 x 768 pixels, every image pixel
 // reprojected through the warp mesh; side by side with GDAL's warper making the same
 // 1024 x 768 picture of the same file in memory (nearest neighbour, as the map resamples).
-// The counters give GDAL's mean time and the ratio.
+// The counters give GDAL's mean time and the ratio (ours over GDAL's); the second run moves
+// the view a little at every redraw, so that the warp mesh is built anew each time.
 #include <benchmark/benchmark.h>
 
 #include <gdal.h>
@@ -86,6 +87,8 @@ double GdalWarpSeconds(GDALDatasetH source, const cv::MapWindowRecord *map) {
   return seconds;
 }
 
+// range(0) 0: the same view at every redraw (the layer keeps its warp mesh); 1: the view
+// moved a little at every redraw, so the mesh is made anew each time.
 void RedrawReprojected(benchmark::State &state) {
   const std::string image = ImagePath();
   if (access(image.c_str(), R_OK) != 0) {
@@ -102,7 +105,14 @@ void RedrawReprojected(benchmark::State &state) {
   GDALAllRegister();
   GDALDatasetH source = GDALOpen(image.c_str(), GA_ReadOnly);
   double ours = 0, peer = 0;
+  const cv::DblRect home = map->view;
+  int turn = 0;
   for (auto _ : state) {
+    if (state.range(0)) {
+      const double dx = (++turn % 2 ? 1 : -1) * (home.x2 - home.x1) / 1000;
+      const cv::DblRect moved{home.x1 + dx, home.y1, home.x2 + dx, home.y2};
+      cv::SetMapViewRect(window, map, &moved, 0, 0);
+    }
     const auto start = std::chrono::steady_clock::now();
     const int ok = cv::PaintMapWindow(window);
     const double a = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -125,6 +135,6 @@ void RedrawReprojected(benchmark::State &state) {
   state.counters["height"] = map->clientHeight;
   CloseAll();
 }
-BENCHMARK(RedrawReprojected)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(RedrawReprojected)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
