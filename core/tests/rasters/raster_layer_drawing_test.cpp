@@ -165,6 +165,27 @@ TEST_F(RasterLayerDrawing, InTheImagesOwnSystemThePictureIsExact) {
   }
 }
 
+TEST_F(RasterLayerDrawing, TheLayersTransparentColourIsLeftOutWhileItUsesItsOwnSettings) {
+  ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));
+  // Image pixel (150, 100) lands on device pixels (100..101, 100..101); its right neighbour
+  // on (102..103, 100..101).
+  const std::uint32_t colour = 150u << 16 | 100u << 8 | 64u;
+  ASSERT_EQ(Run("Set Map Layer 1 Transparency On Color " + std::to_string(colour)), "");
+  cv::LayerRecord *layer = cv::GetMapLayer(map_, 0);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(layer->flags & cv::kLayerOwnRasterDisplay);
+  const Picture own = Save("own.png");
+  for (const int x : {100, 101})
+    for (const int y : {100, 101}) EXPECT_EQ(own.At(x, y), 0xFFFFFFu) << x << "," << y;
+  EXPECT_EQ(own.At(102, 100), 151u << 16 | 100u << 8 | 64u);
+  // Its own settings kept but not in use: the table's, which leave nothing out.
+  layer->flags &= ~cv::kLayerOwnRasterDisplay;
+  const Picture table = Save("table.png");
+  EXPECT_EQ(table.At(100, 100), colour);
+  EXPECT_EQ(table.At(101, 101), colour);
+}
+
 // The engine's drawings counted on their way to the real engine.
 int g_engineDraws = 0;
 const CvRasterEngine *g_realEngine = nullptr;
