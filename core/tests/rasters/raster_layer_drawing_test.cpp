@@ -3,7 +3,7 @@
 // pixel of the test image tells its own position, so each device pixel is checked to show an
 // image pixel at most one off the one GDAL shows there; in the image's own system the
 // picture is exact. A view beside the image draws nothing; a workspace brings the picture
-// back pixel for pixel.
+// back pixel for pixel; printing, layout frames and the other picture types show it too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,10 +106,10 @@ class RasterLayerDrawing : public ::testing::Test {
     ASSERT_NEAR(map_->view.x2, view.x2, 1e-9 * std::fabs(view.x2) + 1e-12);
     ASSERT_NEAR(map_->view.y1, view.y1, 1e-9 * std::fabs(view.y1) + 1e-12);
   }
-  Picture Save(const std::string &name) {
+  Picture Save(const std::string &name, const std::string &type = "PNG") {
     const std::string path = folder_ + "/" + name;
     EXPECT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path +
-                  "\" Type \"PNG\""),
+                  "\" Type \"" + type + "\""),
               "");
     Picture p;
     EXPECT_TRUE(ReadPicture(path, &p)) << path;
@@ -161,6 +161,9 @@ TEST_F(RasterLayerDrawing, InTheImagesOwnSystemThePictureIsExact) {
     for (int y = 0; y < ours.height; ++y)
       for (int x = 0; x < ours.width; ++x) differ += ours.At(x, y) != gdal.At(x, y);
     EXPECT_EQ(differ, 0) << mode;
+    // The other picture types draw the same.
+    const Picture bmp = Save(std::string("identity_") + mode + ".bmp", "BMP");
+    EXPECT_TRUE(bmp.pixels == ours.pixels) << mode;
     EXPECT_EQ(map_->rasterReprojection, std::string(mode) == "Always" ? 1 : 0);
   }
 }
@@ -184,6 +187,34 @@ TEST_F(RasterLayerDrawing, TheLayersTransparentColourIsLeftOutWhileItUsesItsOwnS
   const Picture table = Save("table.png");
   EXPECT_EQ(table.At(100, 100), colour);
   EXPECT_EQ(table.At(101, 101), colour);
+}
+
+TEST_F(RasterLayerDrawing, PrintsAndLayoutFramesShowTheImage) {
+  ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));
+  const std::string map = std::to_string(static_cast<long long>(window_));
+  // Printed into a PDF file: the picture goes in as an image of the page.
+  const std::string pdf = folder_ + "/map.pdf";
+  ASSERT_EQ(Run("PrintWin Window " + map + " File \"" + pdf + "\" Overwrite"), "");
+  EXPECT_NE(cvtest::ReadWhole(pdf).find("/Subtype /Image"), std::string::npos);
+  // A layout frame of the map, saved as a picture.
+  ASSERT_EQ(Run("Layout Width 6 Units \"in\" Height 5 Units \"in\""), "");
+  const cv::FwObject layout = cv::GetTopWindowOfType(cv::kWinLayout);
+  ASSERT_NE(layout, 0);
+  const std::string id = std::to_string(static_cast<long long>(layout));
+  ASSERT_EQ(Run("Set CoordSys Layout Units \"in\""), "");
+  ASSERT_EQ(Run("Create Frame Into Window " + id + " (1, 1) (5, 4) From Window " + map), "");
+  const std::string path = folder_ + "/layout.png";
+  ASSERT_EQ(Run("Save Window " + id + " As \"" + path + "\" Type \"PNG\""), "");
+  Picture picture;
+  ASSERT_TRUE(ReadPicture(path, &picture));
+  int pattern = 0;
+  for (const std::uint32_t p : picture.pixels) {
+    int x = 0, y = 0;
+    pattern += PatternPixel(p, &x, &y);
+  }
+  // The frame's part of the page is the image's (without the drawing, none of it is).
+  EXPECT_GT(pattern, 10000);
 }
 
 // The engine's drawings counted on their way to the real engine.
