@@ -67,6 +67,9 @@ int ChooseEdgeSegments(const DisplayContext *ctx, std::int32_t from, std::int32_
 int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh);
 // A one-cell mesh mapping the device rectangle onto the source rectangle, or null.
 RasterWarpMesh *BuildIdentityMesh(const IntRect *source, const IntRect *device);
+// A one-cell mesh over the device rectangle whose corners keep their exact image positions
+// through a transform that needs no reprojection (source: the image rectangle it may read).
+RasterWarpMesh *BuildLinearMesh(const DisplayContext *ctx, const IntRect *source, const IntRect *device);
 
 // ---- One layer's drawing ------------------------------------------------------------------------
 
@@ -88,6 +91,9 @@ bool PlanRasterLayerDrawing(const DisplayContext *ctx, std::int32_t width, std::
 // systems differ; a one-cell mesh made into *identity (the caller frees it) when they do not
 // and the map always reprojects; null otherwise, or when no mesh could be built. *destination
 // gets the device rectangle to draw: with a warp mesh only its part inside the painted one.
+// An image pixel larger than the painted rectangle (a close zoom) would make the destination
+// many times that rectangle: then it is drawn over the painted part alone, through a one-cell
+// mesh that keeps the exact positions.
 const RasterWarpMesh *ChooseRasterLayerMesh(const DisplayContext *ctx, const RasterLayerPlan &plan, int reprojection,
                                             int resampling, const IntRect *device, LayerRecord *layer,
                                             RasterWarpMesh **identity, IntRect *destination);

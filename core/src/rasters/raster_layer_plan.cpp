@@ -103,6 +103,22 @@ const RasterWarpMesh *ChooseRasterLayerMesh(const DisplayContext *ctx, const Ras
     std::copy(clip, clip + 4, m->clip);
     return m;
   }
+  // A close zoom: the image pixels around the view would reach far beyond it.
+  const std::int64_t w = device->x2 - device->x1, h = device->y2 - device->y1;
+  if (plan.destination.x2 - plan.destination.x1 > 2 * w + 2 || plan.destination.y2 - plan.destination.y1 > 2 * h + 2) {
+    IntRect painted{};
+    if (!IntersectRects(&painted, &plan.destination, device)) {
+      *destination = IntRect{0, 0, 0, 0};
+      return nullptr;
+    }
+    *identity = BuildLinearMesh(ctx, &plan.source, &painted);
+    if (*identity) {
+      *destination = painted;
+      (*identity)->reprojection = reprojection;
+      (*identity)->resampling = resampling;
+    }
+    return *identity;
+  }
   // The map's own system: one cell from the device rectangle to the image rectangle when
   // the map always reprojects, plain scaling otherwise.
   if (reprojection != 1) return nullptr;

@@ -285,4 +285,19 @@ RasterWarpMesh *BuildIdentityMesh(const IntRect *source, const IntRect *device) 
   return mesh;
 }
 
+RasterWarpMesh *BuildLinearMesh(const DisplayContext *ctx, const IntRect *source, const IntRect *device) {
+  if (!ctx || !source || !device) return nullptr;
+  RasterWarpMesh *mesh = BuildIdentityMesh(source, device);
+  if (!mesh) return nullptr;
+  auto &block = static_cast<OwnedWarpMesh *>(mesh)->vertices;
+  for (int i = 0; i < 4; ++i) {
+    const DblPoint d{block[2 * i], block[2 * i + 1]};
+    DblPoint s{};
+    MapDisplayToSource(&d, &s, ctx);
+    block[8 + 2 * i] = s.x;
+    block[8 + 2 * i + 1] = s.y;
+  }
+  return mesh;
+}
+
 }  // namespace cv

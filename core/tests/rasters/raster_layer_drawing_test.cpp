@@ -6,6 +6,7 @@
 // back pixel for pixel; printing, layout frames and the other picture types show it too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -220,22 +221,55 @@ TEST_F(RasterLayerDrawing, PrintsAndLayoutFramesShowTheImage) {
 // The engine's drawings counted on their way to the real engine.
 int g_engineDraws = 0;
 const CvRasterEngine *g_realEngine = nullptr;
+long long g_largestDestination = 0;
 int CountedDraw(void *image, const CvRasterDrawRequest *request) {
   ++g_engineDraws;
+  const CvRasterRect &d = request->destination;
+  g_largestDestination = std::max(g_largestDestination, static_cast<long long>(d.right - d.left) * (d.bottom - d.top));
   return g_realEngine->draw(image, request);
 }
 
+// The engine's drawings counted while it lives.
+struct CountedEngine {
+  CvRasterEngine counted{};
+  bool ok = false;
+  CountedEngine() {
+    cv::RasterEngine *engine = cv::GetRasterEngine();
+    if (!engine || !engine->ops) return;
+    g_realEngine = engine->ops;
+    counted = *g_realEngine;
+    counted.draw = &CountedDraw;
+    cv::UseRasterEngineOperations(&counted);
+    g_engineDraws = 0;
+    g_largestDestination = 0;
+    ok = true;
+  }
+  ~CountedEngine() {
+    if (ok) cv::UseRasterEngineOperations(g_realEngine);
+  }
+};
+
+TEST_F(RasterLayerDrawing, ACloseZoomDrawsOnlyThePaintedPixels) {
+  CountedEngine engine;
+  ASSERT_TRUE(engine.ok);
+  for (const char *mode : {"None", "Always"}) {
+    ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection " + mode + " Resampling NearestNeighbor"), "");
+    // 4 m by 3 m inside image pixel (200, 150), which covers 700000..700030 east and
+    // 4995470..4995500 north: one image pixel is 3,000 device pixels wide.
+    ASSERT_NO_FATAL_FAILURE(ShowView({700010, 4995481.75, 700014, 4995484.75}));
+    g_largestDestination = 0;
+    const Picture ours = Save(std::string("close_") + mode + ".png");
+    int others = 0;
+    for (const std::uint32_t p : ours.pixels) others += p != (200u << 16 | 150u << 8 | 64u);
+    EXPECT_EQ(others, 0) << mode;
+    EXPECT_GT(g_largestDestination, 0) << mode;
+    EXPECT_LE(g_largestDestination, 400 * 300) << mode;
+  }
+}
+
 TEST_F(RasterLayerDrawing, AViewBesideTheImageMakesNoEngineCall) {
-  cv::RasterEngine *engine = cv::GetRasterEngine();
-  ASSERT_NE(engine, nullptr);
-  g_realEngine = engine->ops;
-  static CvRasterEngine counted;
-  counted = *g_realEngine;
-  counted.draw = &CountedDraw;
-  cv::UseRasterEngineOperations(&counted);
-  struct Restore {
-    ~Restore() { cv::UseRasterEngineOperations(g_realEngine); }
-  } restore;
+  CountedEngine engine;
+  ASSERT_TRUE(engine.ok);
   ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection Always Resampling NearestNeighbor"), "");
   struct Case {
     cv::DblRect view;
