@@ -62,9 +62,11 @@ void MapDisplayToSource(const DblPoint *device, DblPoint *source, const DisplayC
 int ChooseEdgeSegments(const DisplayContext *ctx, std::int32_t from, std::int32_t to, std::int32_t at,
                        bool horizontal, double *error);
 // Builds the mesh over an image pixel rectangle into *mesh, replacing (and freeing) what was
-// there; 0 when no count of segments could be chosen. A mesh already made for the same
-// systems, view and rectangle is kept as it is.
-int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh);
+// there; 0 when no count of segments could be chosen or nothing of it lies within. within
+// (when given) limits the mesh to that device rectangle, the part being painted. A mesh
+// already made for the same systems, view and rectangles is kept as it is.
+int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh,
+                        const IntRect *within = nullptr);
 // A one-cell mesh mapping the device rectangle onto the source rectangle, or null.
 RasterWarpMesh *BuildIdentityMesh(const IntRect *source, const IntRect *device);
 // A one-cell mesh over the device rectangle whose corners keep their exact image positions

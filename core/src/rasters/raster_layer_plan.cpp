@@ -93,13 +93,18 @@ const RasterWarpMesh *ChooseRasterLayerMesh(const DisplayContext *ctx, const Ras
   *identity = nullptr;
   *destination = plan.destination;
   if (plan.transform) {
-    if (!BuildRasterWarpMesh(ctx, &plan.source, &layer->rasterMesh)) return nullptr;
+    // The mesh places every pixel by itself: only the painted part needs drawing.
+    IntRect painted{};
+    if (!IntersectRects(&painted, &plan.destination, device)) {
+      *destination = IntRect{0, 0, 0, 0};
+      return nullptr;
+    }
+    if (!BuildRasterWarpMesh(ctx, &plan.source, &layer->rasterMesh, device)) return nullptr;
     RasterWarpMesh *m = layer->rasterMesh;
     m->reprojection = reprojection;
     m->resampling = resampling;
-    // The mesh places every pixel by itself: only the painted part needs drawing.
-    if (!IntersectRects(destination, &plan.destination, device)) *destination = IntRect{0, 0, 0, 0};
-    const std::int32_t clip[4] = {destination->x1, destination->y1, destination->x2, destination->y2};
+    *destination = painted;
+    const std::int32_t clip[4] = {painted.x1, painted.y1, painted.x2, painted.y2};
     std::copy(clip, clip + 4, m->clip);
     return m;
   }

@@ -53,12 +53,14 @@ void AppendSystemKey(std::vector<unsigned char> *key, const CoordSys *cs) {
   AppendBytes(key, &cs->flags, sizeof cs->flags);
 }
 
-std::vector<unsigned char> MeshKey(const DisplayContext *ctx, const IntRect *region) {
+std::vector<unsigned char> MeshKey(const DisplayContext *ctx, const IntRect *region, const IntRect *within) {
   std::vector<unsigned char> key;
   AppendSystemKey(&key, &ctx->first);
   AppendSystemKey(&key, &ctx->second);
   AppendBytes(&key, &ctx->swapped, sizeof ctx->swapped);
   AppendBytes(&key, region, sizeof *region);
+  const IntRect none{0, 0, -1, -1};
+  AppendBytes(&key, within ? within : &none, sizeof none);
   return key;
 }
 
@@ -195,9 +197,10 @@ int ChooseEdgeSegments(const DisplayContext *ctx, std::int32_t from, std::int32_
   return bestCount;
 }
 
-int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh) {
+int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, RasterWarpMesh **mesh,
+                        const IntRect *within) {
   if (!ctx || !region || !mesh) return 0;
-  std::vector<unsigned char> key = MeshKey(ctx, region);
+  std::vector<unsigned char> key = MeshKey(ctx, region, within);
   if (*mesh && static_cast<OwnedWarpMesh *>(*mesh)->key == key) return 1;
 
   DblRect r{};
@@ -216,6 +219,16 @@ int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, Raster
     }
   };
   widen(grid);
+  // Only the painted part needs cells: at a close zoom the image pixels around the view
+  // reach far beyond it.
+  auto clip = [&] {
+    if (!within) return;
+    x1 = std::max(x1, static_cast<double>(within->x1));
+    y1 = std::max(y1, static_cast<double>(within->y1));
+    x2 = std::min(x2, static_cast<double>(within->x2));
+    y2 = std::min(y2, static_cast<double>(within->y2));
+  };
+  clip();
   if (x2 < x1 || y2 < y1) return 0;
   const auto ix1 = static_cast<std::int32_t>(x1), iy1 = static_cast<std::int32_t>(y1);
   const auto ix2 = static_cast<std::int32_t>(x2), iy2 = static_cast<std::int32_t>(y2);
@@ -231,6 +244,7 @@ int BuildRasterWarpMesh(const DisplayContext *ctx, const IntRect *region, Raster
   grid.assign(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1), DblPoint{});
   SampleDisplayGrid(ctx, &r, grid.data(), columns, rows);
   widen(grid);
+  clip();
   const DblRect bounds{x1, y1, x2, y2};
 
   auto owned = std::unique_ptr<OwnedWarpMesh>(new (std::nothrow) OwnedWarpMesh);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -265,6 +266,21 @@ TEST_F(RasterLayerDrawing, ACloseZoomDrawsOnlyThePaintedPixels) {
     EXPECT_GT(g_largestDestination, 0) << mode;
     EXPECT_LE(g_largestDestination, 400 * 300) << mode;
   }
+  // Reprojected, the mesh's cells cover the painted rectangle alone.
+  ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling NearestNeighbor"), "");
+  const double lon = 11.54, lat = 45.085, half = 0.00000005;   // about 8 mm across
+  ASSERT_NO_FATAL_FAILURE(ShowView({lon - half, lat - half * 0.75 * std::cos(lat * M_PI / 180),
+                                    lon + half, lat + half * 0.75 * std::cos(lat * M_PI / 180)}));
+  g_largestDestination = 0;
+  const Picture ours = Save("close_lonlat.png");
+  EXPECT_EQ(ours.At(0, 0), ours.At(399, 299));   // one image pixel fills the view
+  const cv::RasterWarpMesh *mesh = cv::GetMapLayer(map_, 0)->rasterMesh;
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_GE(mesh->displayBounds[0], 0);
+  EXPECT_GE(mesh->displayBounds[1], 0);
+  EXPECT_LE(mesh->displayBounds[2], 400);
+  EXPECT_LE(mesh->displayBounds[3], 300);
+  EXPECT_LE(g_largestDestination, 400 * 300);
 }
 
 TEST_F(RasterLayerDrawing, AViewBesideTheImageMakesNoEngineCall) {
