@@ -191,6 +191,20 @@ TEST_F(RasterLayerDrawing, TheLayersTransparentColourIsLeftOutWhileItUsesItsOwnS
   EXPECT_EQ(table.At(101, 101), colour);
 }
 
+TEST_F(RasterLayerDrawing, ATranslucentImageShowsWhatLiesBelow) {
+  ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));
+  ASSERT_EQ(Run("Set Map Layer 1 Alpha 128"), "");
+  const Picture half = Save("half.png");
+  // Image pixel (150, 100) at device (100, 100), half over the white paper.
+  const int image[3] = {150, 100, 64};
+  for (int c = 0; c < 3; ++c) {
+    const int got = (half.At(100, 100) >> (16 - 8 * c)) & 255;
+    const int expected = (image[c] * 128 + 255 * 127) / 255;
+    EXPECT_NEAR(got, expected, 2) << c;
+  }
+}
+
 TEST_F(RasterLayerDrawing, PrintsAndLayoutFramesShowTheImage) {
   ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
   ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));
