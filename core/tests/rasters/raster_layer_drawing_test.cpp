@@ -20,6 +20,7 @@
 #include "map_window.h"
 #include "open_tables.h"
 #include "raster_drawing.h"
+#include "raster_tables.h"
 #include "rasters/raster_engine.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -203,6 +204,19 @@ TEST_F(RasterLayerDrawing, ATranslucentImageShowsWhatLiesBelow) {
     const int expected = (image[c] * 128 + 255 * 127) / 255;
     EXPECT_NEAR(got, expected, 2) << c;
   }
+}
+
+TEST_F(RasterLayerDrawing, AWebMapLayerIsRefusedNotDrawnBlank) {
+  cv::RasterTableRecord *record = cv::GetTableRasterRecord(cv::FindTable("pattern"));
+  ASSERT_NE(record, nullptr);
+  const std::int32_t kind = record->kind;
+  record->kind = cv::kRasterWms;
+  const std::string path = folder_ + "/wms.png";
+  const std::string posted =
+      Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\"");
+  record->kind = kind;
+  EXPECT_EQ(posted.rfind("failed: " + std::to_string(cv::kMsgWmsDrawingNotAvailable), 0), 0u) << posted;
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(RasterLayerDrawing, PrintsAndLayoutFramesShowTheImage) {
