@@ -4,6 +4,7 @@
 // workspace, and the .TAB files that do not open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -12,8 +13,13 @@
 #include <string>
 
 #include "error_stack.h"
+#include "layer_control.h"
+#include "map_window.h"
+#include "window_registry.h"
 #include "open_tables.h"
+#include "file_kinds.h"
 #include "raster_table_support.h"
+#include "register_table_dialogs.h"
 #include "raster_tables.h"
 #include "table_definition.h"
 #include "test_support.h"
@@ -197,10 +203,87 @@ TEST_F(RasterTableOpenTest, ALayersDisplaySettingsTravelThroughAWorkspace) {
                     "    GrayScale On\n"),
             std::string::npos)
       << ws;
+  // The CWS document carries them too, the colour with its first and third bytes exchanged.
+  ASSERT_EQ(cvtest::RunRaster("Save CWS Window (FrontWindow()) Default FrontWindow() As " + Q("m.cws")), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/m.cws")
+                .find("<RasterDisplay grayscale=\"1\" transparent=\"1\" transparentColour=\"16711680\" alpha=\"127\" "
+                      "contrast=\"70\" brightness=\"30\"/>"),
+            std::string::npos)
+      << cvtest::ReadWhole(folder_ + "/m.cws");
   cvtest::RunRaster("Close All");
   ASSERT_EQ(cvtest::RunRaster("Run Application " + Q("ws.wor")), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "127");
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 24)"), "2");
+}
+
+TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
+  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("lonlat.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("lonlat.TAB") + " As ll"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From ll"), 1);
+  ASSERT_EQ(cvtest::RunRaster("Set Map Layer 1 Contrast 60"), 1) << cvtest::RasterErrorText();
+  cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  cv::LayerControlModel model;
+  ASSERT_EQ(cv::BuildLayerControlModel(window, map, &model), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(model.layers.size(), 1u);
+  cv::LayerRecord &copy = model.layers[0]->layer;
+  const cv::LayerRecord *live = model.layers[0]->origin;
+  ASSERT_NE(copy.rasterDisplay, nullptr);
+  // The copy's settings are its own: changed in the dialog, the map's layer keeps its own.
+  EXPECT_NE(copy.rasterDisplay, live->rasterDisplay);
+  EXPECT_TRUE(cv::ComposeLayerControlStatements(&model).empty());  // nothing changed yet
+  cv::SetRasterBrightness(copy.rasterDisplay, 20);
+  EXPECT_EQ(cv::GetRasterBrightness(live->rasterDisplay), 50);
+  const std::vector<std::string> run = cv::ComposeLayerControlStatements(&model);
+  std::string all;
+  for (const std::string &r : run) all += r + "\n";
+  EXPECT_NE(all.find("Contrast 60 Brightness 20 Alpha 255 Transparency Off Color 0 GrayScale Off"), std::string::npos)
+      << all;
+  ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::RasterErrorText() << all;
+  EXPECT_EQ(cv::GetRasterBrightness(cv::LayerRasterDisplay(cv::GetMapLayer(map, 0))), 20);
+  cv::ClearLayerControlModel(&model);
+}
+
+TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
+  std::string tab;
+  ASSERT_EQ(cv::RunRegisterTableDialog((folder_ + "/lonlat.tif").c_str(), cv::kKindRaster, &tab), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(tab, folder_ + "/lonlat.TAB");
+  EXPECT_NE(cvtest::ReadWhole(tab).find("  (-10,60) (0,0) Label \"Point 1\",\n"), std::string::npos);
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As chosen"), 1) << cvtest::RasterErrorText();
+  // An image without a georeference is refused, and nothing is written.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunRegisterTableDialog((folder_ + "/plain.png").c_str(), cv::kKindRaster, &tab), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+}
+
+TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
+  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  struct Case {
+    const char *call, *answer;
+  } cases[] = {
+      {"RasterTableInfo(u, 2)", "50"},  {"RasterTableInfo(u, 3)", "20"},  {"RasterTableInfo(u, 4)", "0"},
+      {"RasterTableInfo(u, 5)", "8"},   {"RasterTableInfo(u, 6)", "1"},   {"RasterTableInfo(u, 7)", "4"},
+      {"RasterTableInfo(u, 8)", "50"},  {"RasterTableInfo(u, 10)", "F"},  {"RasterTableInfo(u, 13)", "255"},
+      {"ControlPointInfo(u, 3, 1)", "50"}, {"ControlPointInfo(u, 3, 2)", "20"},
+      {"ControlPointInfo(u, 3, 5)", "505000"}, {"ControlPointInfo(u, 3, 6)", "4098000"},
+      {"RasterTableInfo(u, 14)", "error644"}, {"ControlPointInfo(u, 5, 1)", "error644"},
+      {"ControlPointInfo(u, 1, 7)", "error644"}, {"RasterTableInfo(p, 1)", "error504"},
+  };
+  for (const Case &c : cases) {
+    std::string got = cvtest::RasterEval(c.call);
+    // Print's digit grouping and the blank of "error n" aside.
+    got.erase(std::remove_if(got.begin(), got.end(), [](char ch) { return ch == ' ' || ch == ','; }), got.end());
+    EXPECT_EQ(got, c.answer) << c.call;
+  }
+  EXPECT_EQ(cvtest::RasterEval("RasterTableInfo(u, 1)"), folder_ + "/utm.tif");
+  // In longitude and latitude (the session's system), the point through geographic coordinates.
+  ASSERT_EQ(cvtest::RunRaster("Set CoordSys Earth Projection 1, 104"), 1);
+  EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(u, 1, 3)")), -117, 1e-9);
 }
 
 }  // namespace raster_table_open_test
