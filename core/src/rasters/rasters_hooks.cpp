@@ -1,5 +1,6 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
-// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp).
+// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp); the
+// map window's drawing of raster layers (raster_drawing_hooks.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
@@ -8,6 +9,7 @@
 namespace cv {
 
 void InstallRastersHooks();
+void InstallRasterDrawingHooks();
 
 namespace {
 
@@ -23,6 +25,7 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 void InstallRastersHooks() {
   SetRasterPatternSource(EnginePatterns);
   InstallRasterTableHooks();
+  InstallRasterDrawingHooks();
 }
 
 }  // namespace cv
