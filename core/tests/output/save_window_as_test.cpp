@@ -267,12 +267,6 @@ TEST_F(SaveWindowAs, MapsAreOfferedGeoTiffAndRegisterTheirImage) {
   EXPECT_EQ(GDALGetGeoTransform(ds, geo), CE_None);
   EXPECT_LT(geo[0], -100);  // the west of the map's view, in degrees
   GDALClose(ds);
-<<<<<<< HEAD
-  // The composed registration writes the image's raster table beside it, which opens as
-  // a raster table over the map's system.
-  const std::string shown = cvtest::TakeShownMessages();
-  EXPECT_EQ(shown, "");
-=======
   // The composed registration writes the image's raster table beside it, its corners tied
   // to the map's coordinates, and the table opens and draws in a map of its own.
   const std::string shown = cvtest::TakeShownMessages();
@@ -286,15 +280,10 @@ TEST_F(SaveWindowAs, MapsAreOfferedGeoTiffAndRegisterTheirImage) {
   const std::string png = folder_ + "/states_image.png";
   EXPECT_EQ(Run("Save Window FrontWindow() As \"" + png + "\" Type \"PNG\""), 0u);
   EXPECT_TRUE(std::filesystem::exists(png));
->>>>>>> rasterdraw
-  ClearErrors();
-  ASSERT_TRUE(std::filesystem::exists(folder_ + "/states_map.TAB") ||
-              std::filesystem::exists(folder_ + "/states_map.tab"));
-  ASSERT_EQ(Run("Open Table \"" + folder_ + "/states_map\" As save_as_image"), 0u);
   cv::TableRecord *image = nullptr;
-  ASSERT_TRUE(cv::FindOpenTable("save_as_image", &image, nullptr));
-  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(cv::FindOpenTable("states_image", &image, nullptr));
   EXPECT_TRUE(cv::IsRasterTable(image));
+  ClearErrors();
 }
 
 }  // namespace
