@@ -579,6 +579,16 @@ int VFileFlushBlocks(int handle) {
   return rc;
 }
 
+const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n) {
+  if (!g_cache || offset < 0 || n <= 0) return nullptr;
+  const int off = offset % kVFileBlockSize;
+  if (off + n > kVFileBlockSize) return nullptr;
+  const int node = Find(handle, offset / kVFileBlockSize);
+  if (node < 0 || g_cache->nodes[node].used < off + n) return nullptr;
+  Touch(node);
+  return Slot(node) + off;
+}
+
 int VFileDropBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = VFileFlushBlocks(handle);
