@@ -421,6 +421,49 @@ TEST_F(VFileTest, WholeBlocksWrittenInACreatedFileReadBack) {
   EXPECT_EQ(ReadFile(path), block('A') + block('C'));
 }
 
+// Bytes read in place are those a read gives, changes not yet on the disk included; a
+// range the cache does not hold within one block is not given.
+TEST_F(VFileTest, HeldBytesAreWhatAReadGives) {
+  std::string path = dir_ + "/held.dat";
+  WriteFile(path, std::string(3 * kVFileBlockSize, 'a'));
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+  EXPECT_EQ(VFileHeldBytes(h, 0, 4), nullptr) << "nothing read yet";
+  ASSERT_EQ(VFileSeek(h, 520, 0), 520);
+  ASSERT_EQ(VFileWrite(h, "held", 4), 4);
+  const struct {
+    std::int32_t offset;
+    int n;
+    const char *want;  // null: not given
+  } cases[] = {
+      {520, 4, "held"},
+      {518, 4, "aahe"},
+      {1020, 8, nullptr},   // across two blocks
+      {2 * kVFileBlockSize, 4, nullptr},  // not held
+      {-4, 4, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.offset);
+    const unsigned char *held = VFileHeldBytes(h, c.offset, c.n);
+    if (c.want) {
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(held), static_cast<std::size_t>(c.n)), c.want);
+    } else {
+      EXPECT_EQ(held, nullptr);
+    }
+  }
+  ASSERT_NE(VFileHeldBytes(h, 512, kVFileBlockSize), nullptr);
+  std::string read(kVFileBlockSize, '?');
+  ASSERT_EQ(VFileSeek(h, 512, 0), 512);
+  ASSERT_EQ(VFileRead(h, read.data(), kVFileBlockSize), kVFileBlockSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(VFileHeldBytes(h, 512, kVFileBlockSize)), read.size()), read);
+  // Past what the block holds (the end of a shorter file) nothing is given.
+  ASSERT_EQ(VFileTruncate(h, 600), 0);
+  EXPECT_NE(VFileHeldBytes(h, 596, 4), nullptr);
+  EXPECT_EQ(VFileHeldBytes(h, 598, 4), nullptr);
+  VFileClose(h);
+}
+
 // Interleaved whole-block writes and reads at random block offsets against a byte vector,
 // in files that outgrow the cache so blocks are evicted and written back, with two files
 // sharing the cache and the files reopened (created again or read and write) on the way.

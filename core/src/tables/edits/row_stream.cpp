@@ -60,7 +60,7 @@ RowStream *BeginRowStream(TableStorage *s) {
     st->objectsInUse = ok;
     // The file is written all over while the shared file cache holds it (the copy gives
     // that cache room for it): its blocks go there once, not also into a cache of its own.
-    if (ok) KeepMapBlocksInFileCache(&s->objects.map);
+    if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
   }
   if (!ok) {
