@@ -92,6 +92,10 @@ struct RowOperation {
   // Inserts into a table being made: the rows go straight into its files (row_stream.h)
   // instead of its edit store (null: the edit store).
   RowStream *stream;
+  // Inserts: the record the source rows' objects are read into, one after the other
+  // (made on first use; the runner's caller frees it).
+  ObjectHandle rowObject;
+  ObjectRecord *rowObjectRecord;
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).

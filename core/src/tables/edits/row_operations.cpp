@@ -292,12 +292,11 @@ int CopyRowStep(RowOperation *op) {
   op->changed = 1;
   if (object) return StoreAssignedObject(t, id, &object, op->stream);
   if (op->cursor && t->objectMember) {
-    // The source row's object travels with it.
-    ObjectHandle h = nullptr;
-    ObjectRecord *o = nullptr;
-    std::int32_t srcId = 0;
-    srcId = GetCurrentRowId(op->source, nullptr);
-    if (NewObject(&h, &o, kObjPoint, 0)) {
+    // The source row's object travels with it. Each row's object is read into the same
+    // record, whose blocks the reader grows and reuses.
+    const std::int32_t srcId = GetCurrentRowId(op->source, nullptr);
+    if (op->rowObject || NewObject(&op->rowObject, &op->rowObjectRecord, kObjPoint, 0)) {
+      ObjectRecord *o = op->rowObjectRecord;
       int ok = 1;
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
@@ -316,7 +315,6 @@ int CopyRowStep(RowOperation *op) {
         }
         if (fits) ok = StoreCopiedObject(t, id, o, op->stream);
       }
-      FreeObject(&h);
       if (!ok) return 0;
     }
   }
@@ -497,6 +495,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
     if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }
+  if (op.rowObject) FreeObject(&op.rowObject);
   if (cursorOpen) RowCursorClose(&cursor);
   if (source) ReleaseTable(source);
   if (op.newRowId > 0) {
