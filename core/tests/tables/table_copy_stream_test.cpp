@@ -98,25 +98,31 @@ TEST_F(TableCopyStream, PartsChangeNoByte) {
 }
 
 // The copy's data and map files are those a save writes when the same rows are inserted
-// as pending edits into an empty table of the same structure and committed.
+// as pending edits into an empty table of the same structure and committed: points (whose
+// records go into their leaves in place), lines, regions and the other kinds.
 TEST_F(TableCopyStream, FilesAreThoseASaveOfTheSameRowsWrites) {
-  const std::string folder = cvtest::FreshFolder("copy_stream_save");
-  cvtest::CopyFixtureTable("world/places", folder);
-  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
-  // An empty table of the same structure and system: the copy's own rows deleted and packed.
-  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Delete From saved"), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Pack Table saved Graphic Data"), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::EvalText("TableInfo(saved, 8)"), "0");
-  ASSERT_EQ(cvtest::RunText("Insert Into saved Select * From places"), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
-  cvtest::CloseEverything();
-  EXPECT_TRUE(Bytes(folder, "saved.dat") == Bytes(folder, "copy.dat"));
-  EXPECT_TRUE(Bytes(folder, "saved.map") == Bytes(folder, "copy.map"));
-  EXPECT_EQ(Bytes(folder, "copy.map").size(), Bytes(folder, "saved.map").size());
+  cv::VFileCacheInit();  // as the application's start makes it
+  for (const char *fixture : {"world/places", "world/borders", "world/countries", "shapes/shapes"}) {
+    SCOPED_TRACE(fixture);
+    const std::string name = std::string(fixture).substr(std::string(fixture).find('/') + 1);
+    const std::string folder = cvtest::FreshFolder("copy_stream_save_" + name);
+    cvtest::CopyFixtureTable(fixture, folder);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + name + ".tab\" As src"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+    // An empty table of the same structure and system: a copy's rows deleted and packed.
+    ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Delete From saved"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Pack Table saved Graphic Data"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::EvalText("TableInfo(saved, 8)"), "0");
+    ASSERT_EQ(cvtest::RunText("Insert Into saved Select * From src"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
+    cvtest::CloseEverything();
+    EXPECT_GT(Bytes(folder, "copy.map").size(), 1024u);
+    EXPECT_TRUE(Bytes(folder, "saved.dat") == Bytes(folder, "copy.dat"));
+    EXPECT_TRUE(Bytes(folder, "saved.map") == Bytes(folder, "copy.map"));
+  }
 }
 
 }  // namespace table_copy_stream_test
