@@ -290,18 +290,6 @@ int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
   return kDbfOk;
 }
 
-// The records a run of new ones gathers before it is written. Records appended at the end
-// fill the whole buffer (the size of a read block): a table being filled row by row
-// reaches the file in writes large enough to go straight to it, rather than through the
-// shared file cache a few hundred bytes at a time (where they would push out the blocks
-// that are used again). The end-of-file mark goes out with them, so one byte stays free.
-int BatchOf(const DbfFile *d) {
-  if (d->state != kDbfAppending || d->recordLength == 0) return d->recordsPerBuffer;
-  const int whole = (kDbfReadBlockBytes - 1) / d->recordLength;
-  const int batch = whole > 65535 ? 65535 : whole;
-  return batch > d->recordsPerBuffer ? batch : d->recordsPerBuffer;
-}
-
 bool Holds(const DbfFile *d, std::uint32_t record) {
   return d->heldRecords > 0 && record >= d->firstRecord &&
          record < d->firstRecord + d->heldRecords;
@@ -346,7 +334,7 @@ int AppendDbfRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes)
   std::memcpy(p + 1, bytes, d->recordLength - 1);
   ++d->heldRecords;
   d->state = d->firstRecord == d->recordCount + 1 ? kDbfAppending : kDbfInserting;
-  if (d->heldRecords >= BatchOf(d)) return FlushDbfFile(d);
+  if (d->heldRecords >= d->recordsPerBuffer) return FlushDbfFile(d);
   return kDbfOk;
 }
 
