@@ -4,8 +4,9 @@
 //
 // The copy is made with the engines a user's statements use: an empty table is created
 // and opened hidden, given objects when the table has them, and filled with the rows (the
-// objects travel with them, moved into the new coordinate system), saved part by part so
-// that memory does not grow with the rows.
+// objects travel with them, moved into the new coordinate system), which stream into its
+// files as they come (a text file's rows are saved part by part), so that memory does not
+// grow with the rows.
 //
 // The copy is built under a name of its own beside the target, which carries the number
 // of the process making it ("<name>.~cv<process>.new.tab" and its data and object files)
