@@ -16,6 +16,7 @@
 #include "interpreter.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "vfile.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ void RemoveOutput(const std::string &f) {
 }
 
 void CommitAs(benchmark::State &state, bool project) {
+  // The application's start makes the shared file cache; the copy is measured with it,
+  // as a user runs it.
+  cv::VFileCacheInit();
   const std::int64_t rows = state.range(0);
   if (!MakePoints(rows)) {
     state.SkipWithError("the points table could not be made");

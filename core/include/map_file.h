@@ -116,6 +116,9 @@ struct MapFileState {
   std::int32_t uses;              // nested uses (BeginMapFileUse / EndMapFileUse)
   MapBlockLog *blockLog;          // while set: the blocks handed out and not yet returned
   MapBlockCache *blockCache;      // the blocks kept for readers (made on first read)
+  // 1: no block cache of its own; blocks are read from the shared file cache in place
+  // (KeepMapBlocksInFileCache).
+  std::uint8_t fileCacheOnly;
 };
 
 // Style table slots in MapFileState::styleCounts / styleTables.
@@ -158,6 +161,10 @@ struct MapBlockCacheStats {
 std::int64_t SetMapBlockCacheLimit(std::int64_t bytes);
 std::int64_t GetMapBlockCacheLimit();
 void GetMapBlockCacheStats(const MapFileState *st, MapBlockCacheStats *out);
+// A file being written all over while the shared file cache holds it whole (a table
+// copy's) keeps no copies of its own: each block written goes into that cache once, and
+// readers take the blocks from there. Until the state is cleared.
+void KeepMapBlocksInFileCache(MapFileState *st);
 
 // Raw file access of the state (positions are file offsets).
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);

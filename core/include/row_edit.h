@@ -21,6 +21,8 @@
 
 namespace cv {
 
+struct RowStream;
+
 // Messages (severity 4).
 enum RowEditMessage : unsigned {
   kMsgObjectValueNeeded = 355,     // ^0 column ("Obj" for the object)
@@ -87,6 +89,13 @@ struct RowOperation {
   // rows are converted by it (null: the same system).
   const CoordTransform *sourceTransform;
   int keepRowsOfUnplaceableObjects;  // copies: such a row is kept without its object
+  // Inserts into a table being made: the rows go straight into its files (row_stream.h)
+  // instead of its edit store (null: the edit store).
+  RowStream *stream;
+  // Inserts: the record the source rows' objects are read into, one after the other
+  // (made on first use; the runner's caller frees it).
+  ObjectHandle rowObject;
+  ObjectRecord *rowObjectRecord;
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).

@@ -137,6 +137,10 @@ int VFileCacheInit();
 int SetVFileCacheBlocks(int blocks);
 bool VFileCacheActive();
 int VFileFlushBlocks(int handle);  // -1 for every file
+// The n bytes at the offset of the file as the cache holds them, when one block holds them
+// all; to be read in place until the next call of this layer. Null when not held (read
+// them with VFileRead then).
+const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n);
 int VFileDropBlocks(int handle);
 int VFileCachedBlocks(int handle);  // blocks held for a file (tests)
 

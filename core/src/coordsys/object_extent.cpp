@@ -111,7 +111,9 @@ bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordS
 
 bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
   if (!object || !from || !to || to->projectionType != kProjTransverseMercator) return true;
-  ConvertedExtentScratch scratch;
+  // Asked for every object of a copy: the lists keep their room from one object to the next.
+  static thread_local ConvertedExtentScratch scratch;
+  scratch.nodes.clear();
   CollectObjectNodes(object, &scratch.nodes);
   const int n = static_cast<int>(scratch.nodes.size());
   scratch.points.resize(scratch.nodes.size());

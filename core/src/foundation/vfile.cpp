@@ -657,6 +657,10 @@ int SetFileSize(int descriptor, std::int64_t size) {
 int VFileTruncate(int handle, std::int32_t length) {
   VFileEntry *e = VFileEntryQuiet(handle);
   if (!e || e->descriptor < 0 || length < 0) return -1;
+  if (EntryMode(*e) != kVFileRead && CacheGrowByBlocks(e, handle, length)) {
+    e->length = length;
+    return 0;
+  }
   if (SetFileSize(e->descriptor, length) != 0) {
     NoteWriteError(e, errno);
     return -1;

@@ -42,6 +42,10 @@ constexpr std::uint16_t kNil = 0xFFFF;
 constexpr int kDirectReadBytes = 4 * kVFileBlockSize;
 // Writes of at least this many bytes go straight to the file (DirectWrite).
 constexpr int kDirectWriteBytes = 4 * kVFileBlockSize;
+// A file grown by at most this many whole blocks from a whole last block (a map file
+// giving out a block) grows in the cache: zero blocks held dirty, written back with the
+// others, instead of a call to the system for each.
+constexpr int kGrowInCacheBlocks = 4;
 // The most blocks a sequential miss brings in at once (16 KB): a small part of the
 // cache, so that one file walked in small steps never pushes the others' blocks out.
 constexpr int kReadAheadBlocks = 32;
@@ -579,6 +583,16 @@ int VFileFlushBlocks(int handle) {
   return rc;
 }
 
+const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n) {
+  if (!g_cache || offset < 0 || n <= 0) return nullptr;
+  const int off = offset % kVFileBlockSize;
+  if (off + n > kVFileBlockSize) return nullptr;
+  const int node = Find(handle, offset / kVFileBlockSize);
+  if (node < 0 || g_cache->nodes[node].used < off + n) return nullptr;
+  Touch(node);
+  return Slot(node) + off;
+}
+
 int VFileDropBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = VFileFlushBlocks(handle);
@@ -622,6 +636,21 @@ void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
       node.dirty = 1;
     }
   }
+}
+
+bool CacheGrowByBlocks(VFileEntry *e, int handle, std::int32_t newLength) {
+  if (!g_cache || handle == 0 || e->descriptor < 0 || e->length % kVFileBlockSize != 0 ||
+      newLength % kVFileBlockSize != 0 || newLength <= e->length ||
+      newLength - e->length > kGrowInCacheBlocks * kVFileBlockSize)
+    return false;
+  for (std::int32_t b = e->length / kVFileBlockSize; b < newLength / kVFileBlockSize; ++b) {
+    const int n = GetBlock(handle, b, false, e->descriptor);
+    if (n < 0) return false;  // the blocks taken so far hold zeros past the old end: no harm
+    std::memset(Slot(n), 0, kVFileBlockSize);
+    g_cache->nodes[n].used = kVFileBlockSize;
+    g_cache->nodes[n].dirty = 1;
+  }
+  return true;
 }
 
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
@@ -680,10 +709,13 @@ int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
     if (chunk > n - done) chunk = n - done;
     std::int64_t end = pos + chunk;
     // A write that reaches past the block of the old end grows the file at once, so
-    // the blocks between read back as the zeros the file now holds.
+    // the blocks between read back as the zeros the file now holds. A write into the
+    // block that follows a whole last block leaves nothing between: the file grows when
+    // that block is written back (it stays here until then), not with a call per block.
     if (end > e->length) {
       std::int32_t oldEndBlock = e->length > 0 ? (e->length - 1) / kVFileBlockSize : 0;
-      if (block > oldEndBlock) {
+      const bool adjoining = e->length % kVFileBlockSize == 0 && block == e->length / kVFileBlockSize;
+      if (block > oldEndBlock && !adjoining) {
         if (SetFileSize(e->descriptor, end) != 0) {
           NoteWriteError(e, errno);
           e->position = static_cast<std::int32_t>(pos);

@@ -22,6 +22,9 @@ std::int64_t DescriptorModTime(int fd);
 void CacheFree();
 void CacheForget(int handle);                  // drops blocks without writing them
 void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength);
+// Grows a file of whole blocks by a few whole blocks as zero blocks held dirty; false
+// when the growth is not of that kind or no block could be had (grow the file then).
+bool CacheGrowByBlocks(VFileEntry *entry, int handle, std::int32_t newLength);
 // Blocks wholly inside [fromBlock, toBlock) become full (the file grew over them).
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock);
 int CacheRead(VFileEntry *entry, int handle, void *buffer, int n);

@@ -421,6 +421,101 @@ TEST_F(VFileTest, WholeBlocksWrittenInACreatedFileReadBack) {
   EXPECT_EQ(ReadFile(path), block('A') + block('C'));
 }
 
+// Bytes read in place are those a read gives, changes not yet on the disk included; a
+// range the cache does not hold within one block is not given.
+TEST_F(VFileTest, HeldBytesAreWhatAReadGives) {
+  std::string path = dir_ + "/held.dat";
+  WriteFile(path, std::string(3 * kVFileBlockSize, 'a'));
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+  EXPECT_EQ(VFileHeldBytes(h, 0, 4), nullptr) << "nothing read yet";
+  ASSERT_EQ(VFileSeek(h, 520, 0), 520);
+  ASSERT_EQ(VFileWrite(h, "held", 4), 4);
+  const struct {
+    std::int32_t offset;
+    int n;
+    const char *want;  // null: not given
+  } cases[] = {
+      {520, 4, "held"},
+      {518, 4, "aahe"},
+      {1020, 8, nullptr},   // across two blocks
+      {2 * kVFileBlockSize, 4, nullptr},  // not held
+      {-4, 4, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.offset);
+    const unsigned char *held = VFileHeldBytes(h, c.offset, c.n);
+    if (c.want) {
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(held), static_cast<std::size_t>(c.n)), c.want);
+    } else {
+      EXPECT_EQ(held, nullptr);
+    }
+  }
+  ASSERT_NE(VFileHeldBytes(h, 512, kVFileBlockSize), nullptr);
+  std::string read(kVFileBlockSize, '?');
+  ASSERT_EQ(VFileSeek(h, 512, 0), 512);
+  ASSERT_EQ(VFileRead(h, read.data(), kVFileBlockSize), kVFileBlockSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(VFileHeldBytes(h, 512, kVFileBlockSize)), read.size()), read);
+  // Past what the block holds (the end of a shorter file) nothing is given.
+  ASSERT_EQ(VFileTruncate(h, 600), 0);
+  EXPECT_NE(VFileHeldBytes(h, 596, 4), nullptr);
+  EXPECT_EQ(VFileHeldBytes(h, 598, 4), nullptr);
+  VFileClose(h);
+}
+
+// A file of whole blocks that grows by a few blocks, or by a write into the block after
+// its end, grows in the cache: the system's file takes the size when the blocks are
+// written back, and reads see the zeros and bytes meanwhile. A write past a gap still
+// grows the file at once, so that the gap reads as zeros whatever is held.
+TEST_F(VFileTest, GrowthAtTheEndWaitsForTheWriteBack) {
+  const auto osSize = [](const std::string &p) { return static_cast<long>(std::filesystem::file_size(p)); };
+  const std::int32_t B = kVFileBlockSize;
+  const struct {
+    const char *what;
+    std::int32_t at;       // -1: VFileTruncate to `length`, else a write of `n` bytes there
+    std::int32_t length;
+    int n;
+    long osAfter;          // the system's size before the write-back
+    std::int32_t logical;  // VFileLength
+  } cases[] = {
+      {"one block given out", -1, 3 * B, 0, 2 * B, 3 * B},
+      {"four blocks given out", -1, 6 * B, 0, 2 * B, 6 * B},
+      {"five blocks: the system grows it", -1, 7 * B, 0, 7 * B, 7 * B},
+      {"a write into the next block", 2 * B, 0, 10, 2 * B, 2 * B + 10},
+      {"a write across the end", 2 * B - 3, 0, 10, 2 * B, 2 * B + 7},
+      {"a write past a gap", 3 * B + 5, 0, 10, 3 * B + 15, 3 * B + 15},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_ + "/grow" + std::to_string(&c - cases) + ".dat";
+    WriteFile(path, std::string(2 * B, 'a'));
+    int h = NewVFileHandle(path.c_str(), 17);
+    ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+    std::string model(2 * B, 'a');
+    if (c.at < 0) {
+      ASSERT_EQ(VFileTruncate(h, c.length), 0);
+      model.resize(static_cast<std::size_t>(c.length), '\0');
+    } else {
+      const std::string bytes(static_cast<std::size_t>(c.n), 'w');
+      ASSERT_EQ(VFileSeek(h, c.at, 0), c.at);
+      ASSERT_EQ(VFileWrite(h, bytes.data(), c.n), c.n);
+      if (model.size() < static_cast<std::size_t>(c.at + c.n)) model.resize(static_cast<std::size_t>(c.at + c.n), '\0');
+      model.replace(static_cast<std::size_t>(c.at), bytes.size(), bytes);
+    }
+    EXPECT_EQ(osSize(path), c.osAfter);
+    EXPECT_EQ(VFileLength(h), c.logical);
+    std::string got(model.size() + 8, '?');
+    ASSERT_EQ(VFileSeek(h, 0, 0), 0);
+    got.resize(static_cast<std::size_t>(VFileRead(h, got.data(), static_cast<int>(got.size()))));
+    EXPECT_TRUE(got == model) << "read " << got.size() << " of " << model.size();
+    EXPECT_EQ(VFileFlushBlocks(h), 0);
+    EXPECT_EQ(osSize(path), static_cast<long>(model.size()));
+    VFileClose(h);
+    EXPECT_TRUE(ReadFile(path) == model);
+  }
+}
+
 // Interleaved whole-block writes and reads at random block offsets against a byte vector,
 // in files that outgrow the cache so blocks are evicted and written back, with two files
 // sharing the cache and the files reopened (created again or read and write) on the way.

@@ -90,4 +90,10 @@ void StopUndoRecording(EditStore *store);
 // operation is open.
 int JoinTableOperation(TableStorage *storage, int operationKind);
 
+// The steps of a write of table files that can fail (a copy, a write, a rename), counted
+// for the failure injection of SetSaveFailureStep: a new write starts the count again;
+// a step is false when a test asked it to fail.
+void StartSaveSteps();
+bool TakeSaveStep();
+
 }  // namespace cv

@@ -20,6 +20,7 @@
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_range_copy.h"
+#include "row_stream.h"
 #include "row_fetch.h"
 #include "table_hooks.h"
 
@@ -208,10 +209,22 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
   return 1;
 }
 
-int StoreAssignedObject(TableRecord *table, std::int32_t row, ObjectHandle *object) {
+// The object of a row an insert made: into the edit store, or straight into the files
+// of a table being made.
+int StoreCopiedObject(TableRecord *table, std::int32_t row, ObjectRecord *o, RowStream *stream) {
+  if (!stream) return StoreRowObjectEx(table, row, o, 0, nullptr, -1, 0);
+  if (o->type == kObjFrame && table->tableType != kTableLayout) {
+    PostError(4, kMsgFrameOutsideLayout, nullptr, nullptr);
+    return 0;
+  }
+  o->rowId = static_cast<std::uint32_t>(row);
+  return StreamRowObject(stream, row, o);
+}
+
+int StoreAssignedObject(TableRecord *table, std::int32_t row, ObjectHandle *object, RowStream *stream = nullptr) {
   if (!*object) return 1;
   ObjectRecord *o = LockObject(*object);
-  const int ok = StoreRowObjectEx(table, row, o, 0, nullptr, -1, 0);
+  const int ok = StoreCopiedObject(table, row, o, stream);
   UnlockObject(*object);
   FreeObject(object);
   return ok;
@@ -267,22 +280,23 @@ int CopyRowStep(RowOperation *op) {
     if (object) FreeObject(&object);
     return 0;
   }
-  const std::int32_t id = NextNewRowId(target);
-  if (!ApplyRowEdit(target, id, kEditAppendRow, op->values, nullptr)) {
+  std::int32_t id = 0;
+  if (op->stream ? !StreamRowValues(op->stream, op->values, &id)
+                 : !ApplyRowEdit(target, id = NextNewRowId(target), kEditAppendRow, op->values, nullptr)) {
     if (object) FreeObject(&object);
-    PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
+    // A row that did not reach a stream's files is told by the stream's maker.
+    if (!op->stream) PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
     return 0;
   }
   op->newRowId = id;
   op->changed = 1;
-  if (object) return StoreAssignedObject(t, id, &object);
+  if (object) return StoreAssignedObject(t, id, &object, op->stream);
   if (op->cursor && t->objectMember) {
-    // The source row's object travels with it.
-    ObjectHandle h = nullptr;
-    ObjectRecord *o = nullptr;
-    std::int32_t srcId = 0;
-    srcId = GetCurrentRowId(op->source, nullptr);
-    if (NewObject(&h, &o, kObjPoint, 0)) {
+    // The source row's object travels with it. Each row's object is read into the same
+    // record, whose blocks the reader grows and reuses.
+    const std::int32_t srcId = GetCurrentRowId(op->source, nullptr);
+    if (op->rowObject || NewObject(&op->rowObject, &op->rowObjectRecord, kObjPoint, 0)) {
+      ObjectRecord *o = op->rowObjectRecord;
       int ok = 1;
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
@@ -299,9 +313,8 @@ int CopyRowStep(RowOperation *op) {
             PostError(4, kMsgObjectBeyondProjection, t->name, nullptr);
           }
         }
-        if (fits) ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+        if (fits) ok = StoreCopiedObject(t, id, o, op->stream);
       }
-      FreeObject(&h);
       if (!ok) return 0;
     }
   }
@@ -433,7 +446,7 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
 
 int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count,
                  TableRecord *source, std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId,
-                 int keepRowsOfUnplaceableObjects) {
+                 int keepRowsOfUnplaceableObjects, RowStream *stream) {
   if (newRowId) *newRowId = 0;
   if (!target) return 0;
   if (!AcquireTable(target)) return 0;
@@ -459,12 +472,13 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
   op.progressText = kResInsertingRows;
   op.step = CopyRowStep;
   op.keepRowsOfUnplaceableObjects = keepRowsOfUnplaceableObjects;
+  op.stream = stream;
   RowCursor cursor{};
   bool cursorOpen = false;
   int ok = 0;
   ValueBuffer buffer;
   CoordTransform transform;
-  if (s && MarkTableEdited(s, kOperationInsert)) {
+  if (s && (stream || MarkTableEdited(s, kOperationInsert))) {
     buffer.columns = NewColumnBuffers(s, &buffer.count);
     op.values = buffer.columns;
     if (source && source->objectMember && target->objectMember && RowCursorOpen(&cursor, source)) {
@@ -481,10 +495,12 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
     if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }
+  if (op.rowObject) FreeObject(&op.rowObject);
   if (cursorOpen) RowCursorClose(&cursor);
   if (source) ReleaseTable(source);
   if (op.newRowId > 0) {
-    FetchRow(target, kFetchRow, RowIdToRowNumber(target, op.newRowId, nullptr));
+    // Rows streamed into a table being made are read once it is whole.
+    if (!stream) FetchRow(target, kFetchRow, RowIdToRowNumber(target, op.newRowId, nullptr));
     if (newRowId) *newRowId = op.newRowId;
     const TableEngineHooks &h = GetTableEngineHooks();
     if (h.storageRowsChanged) h.storageRowsChanged(s);

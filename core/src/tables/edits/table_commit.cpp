@@ -636,6 +636,9 @@ int SaveOnServer(TableStorage *s, int mode, const char *name) {
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks) { g_remoteSavers = hooks; }
 const RemoteSaverHooks &GetRemoteSaverHooks() { return g_remoteSavers; }
 
+void StartSaveSteps() { g_stepCount = 0; }
+bool TakeSaveStep() { return Step(); }
+
 void SetSaveFailureStep(int step, int count) {
   g_failStep = step;
   g_failCount = count > 0 ? count : 1;

@@ -19,6 +19,7 @@
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -223,6 +224,7 @@ bool Grow(MapBlockCache *c, std::int32_t maxSlots) {
 // lowered limit, starts again.
 MapBlockCache *CacheOf(const MapFileState *st) {
   MapFileState *s = const_cast<MapFileState *>(st);
+  if (st->fileCacheOnly) return nullptr;
   const std::int32_t maxSlots = MaxSlots(st->blockSize);
   MapBlockCache *c = s->blockCache;
   if (c && (c->blockSize != st->blockSize || c->slots > maxSlots)) FreeCache(&s->blockCache);
@@ -278,6 +280,11 @@ void GetMapBlockCacheStats(const MapFileState *st, MapBlockCacheStats *out) {
 
 void FreeMapBlockCache(MapFileState *st) { FreeCache(&st->blockCache); }
 
+void KeepMapBlocksInFileCache(MapFileState *st) {
+  FreeCache(&st->blockCache);
+  st->fileCacheOnly = 1;
+}
+
 void ClearMapBlockCache(MapFileState *st) {
   MapBlockCache *c = st->blockCache;
   if (!c) return;
@@ -314,6 +321,9 @@ int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_
 }
 
 const std::uint8_t *HeldMapBlockBytes(const MapFileState *st, std::uint32_t address) {
+  if (st->fileCacheOnly)
+    return st->uses > 0 && address != 0 ? VFileHeldBytes(st->file, static_cast<std::int32_t>(address), st->blockSize)
+                                        : nullptr;
   MapBlockCache *c = st->uses > 0 && address != 0 ? st->blockCache : nullptr;
   if (!c || c->used == 0 || c->blockSize != st->blockSize) return nullptr;
   const std::int32_t slot = c->hash[Probe(c, address)];

@@ -25,6 +25,9 @@ using namespace mapimpl;
 namespace {
 
 int g_splitToggle = 0;
+// The largest record appended to a leaf in place (records without coordinate data are
+// far smaller).
+constexpr int kInPlaceRecordBytes = 64;
 constexpr int kPathCapacity = kMapPathCapacity;
 
 struct Entry {
@@ -114,16 +117,29 @@ bool ValidNode(const MapFileState *st, const MapBlockBuffer *b) {
   return n >= 0 && n <= NodeCapacity(st);
 }
 
-int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr) {
+// Descends to the leaf the rectangle enlarges least. The leaf goes to the session's
+// buffer, where the insertion changes it; with `heldLeaf`, a leaf the shared file cache
+// holds is not copied: *heldLeaf gives its bytes in place (to be read before anything else
+// is) and the buffer is left as it was.
+int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const std::uint8_t **heldLeaf = nullptr) {
+  if (heldLeaf) *heldLeaf = nullptr;
   s->level = 0;
   while (true) {
     if (s->level >= st->depth) break;
     MapPathEntry &e = s->path[s->level];
     // The nodes above the leaf are only read: from the block cache in place when it
-    // holds them. The leaf goes to the session's buffer, where the insertion changes it.
+    // holds them.
     const std::uint8_t *bytes = nullptr;
-    if (s->level < st->depth - 1 && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
+    const bool leafLevel = s->level == st->depth - 1;
+    if ((!leafLevel || (heldLeaf && st->fileCacheOnly)) && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
       bytes = HeldMapBlockBytes(st, e.address);
+    if (bytes && leafLevel) {
+      if (GetU16(bytes) != kMapBlockLeaf || GetI16(bytes + 2) < 0 ||
+          GetI16(bytes + 2) > st->blockSize - kMapLeafHeader)
+        break;
+      *heldLeaf = bytes;
+      return 1;
+    }
     if (!bytes) {
       if (!ReadMapBlock(st, s->node, e.address)) break;
       bytes = s->node->bytes;
@@ -655,6 +671,7 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   o.rowId = row;
   s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
   int leafLevel = 0;
+  const std::uint8_t *held = nullptr;
   if (st->depth == 0) {
     std::uint32_t a;
     if (!AllocMapBlock(st, &a)) return 0;
@@ -669,13 +686,24 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
     PutU32(s->node->bytes + 8, static_cast<std::uint32_t>(base.y));
     image->headerChanged = 1;
   } else {
-    if (!ChooseLeaf(s, st, o.mbr)) return 0;
+    if (!ChooseLeaf(s, st, o.mbr, &held)) return 0;
     leafLevel = s->level;
   }
-  IntPoint base = LeafBase(s->node);
+  // A leaf read in place: what the append needs of it is taken before any other access.
+  const std::uint8_t *leafBytes = held ? held : s->node->bytes;
+  const IntPoint leafBase{GetI32(leafBytes + 4), GetI32(leafBytes + 8)};
+  IntPoint base = leafBase;
   const int code = SelectMapRecordCode(st, &o, &base);
   const int size = MapRecordSize(st, code);
   if (code == 0 || size == 0) return 0;
+  const int inUse = GetI16(leafBytes + 2);
+  std::uint8_t record[kInPlaceRecordBytes];
+  const bool inPlace = held && inUse > 0 && size <= kInPlaceRecordBytes && !MapCodeHasData(st, code) &&
+                       o.type != kObjText && st->blockSize >= size + inUse + kMapLeafHeader;
+  if (inPlace) std::memcpy(record, held + kMapLeafHeader + inUse, static_cast<std::size_t>(size));
+  // Otherwise the leaf goes to the buffer after all.
+  if (held && !inPlace && !ReadMapBlock(st, s->node, s->path[leafLevel].address)) return 0;
+  held = nullptr;
   std::uint32_t dataSize = 0;
   GetObjectStorageKind(&o, nullptr, 1);
   {
@@ -690,6 +718,25 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   if (dataSize > image->maxDataSize) {
     image->maxDataSize = dataSize;
     image->headerChanged = 1;
+  }
+  if (inPlace) {
+    // The bytes that change, and no others: the record and the count of bytes in use
+    // (those AppendRecord would write into a copy of the leaf written whole).
+    const std::uint32_t leaf = s->path[leafLevel].address;
+    const std::uint32_t at = leaf + kMapLeafHeader + static_cast<std::uint32_t>(inUse);
+    if (!setPosition(row, at, context)) return 0;
+    IntPoint recordBase = leafBase;
+    WriteMapObject(st, &o, code, record, 0, &recordBase, 1);
+    PutU32(record + 1, row);
+    std::uint8_t count[2];
+    PutU16(count, static_cast<std::uint32_t>(inUse + size));
+    if (MapFileWrite(st, at, record, size) != size || MapFileWrite(st, leaf + 2, count, 2) != 2) {
+      PostMapError(st, kMsgMapFileIo);
+      return 0;
+    }
+    NoteMapFileChange(st);
+    Entry e{RectUnion(s->path[leafLevel].rect, o.mbr), leaf};
+    return AdjustIndexPath(w, st, image, leafLevel, e, nullptr);
   }
   if (st->blockSize >= size + LeafInUse(s->node) + kMapLeafHeader) {
     if (!AppendRecord(st, s->node, s->coord, &o, code, row, setPosition, context, 1)) {

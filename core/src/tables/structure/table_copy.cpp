@@ -4,8 +4,9 @@
 //
 // The copy is made with the engines a user's statements use: an empty table is created
 // and opened hidden, given objects when the table has them, and filled with the rows (the
-// objects travel with them, moved into the new coordinate system), saved part by part so
-// that memory does not grow with the rows.
+// objects travel with them, moved into the new coordinate system), which stream into its
+// files as they come (a text file's rows are saved part by part), so that memory does not
+// grow with the rows.
 //
 // The copy is built under a name of its own beside the target, which carries the number
 // of the process making it ("<name>.~cv<process>.new.tab" and its data and object files)
@@ -47,6 +48,7 @@
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "row_range_copy.h"
+#include "row_stream.h"
 #include "table_copy_parts.h"
 #include "table_source.h"
 #include "table_structure.h"
@@ -538,19 +540,31 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       a.code = static_cast<const ExpressionCode *>(table->columns[i].code);
       assignments.push_back(a);
     }
-    // The rows go in parts, each saved before the next is read: the copy's pending rows
-    // (and their objects) never hold more than one part in memory, whatever the table's
-    // size. A part that fails leaves the whole copy to be removed below.
+    // The rows go in parts, each written before the next is read: the copy never holds
+    // more than one part in memory, whatever the table's size. A native or dBASE copy
+    // takes its rows straight into its files; a text file, which is written whole, takes
+    // each part as pending rows saved before the next. A part that fails leaves the whole
+    // copy to be removed below.
+    RowStream *stream = kind != kSourceKindDelimited ? BeginRowStream(copy->members[0]) : nullptr;
+    if (kind != kSourceKindDelimited && !stream) {
+      PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+      ok = 0;
+    }
     const std::int32_t rows = GetTableRowCount(table);
     for (std::int32_t first = 1; ok && first <= rows; first += g_copyPartRows) {
       std::int32_t last = 0;
       const std::int32_t end = rows - first < g_copyPartRows ? rows : first + g_copyPartRows - 1;
-      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last, 1);
       // The row copy converts each object from the table's system into the copy's.
-      if (ok && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
+      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last, 1,
+                        stream);
+      if (ok && !stream && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
         PostError(4, kMsgCopyNotWritten, table->name, nullptr);
         ok = 0;
       }
+    }
+    if (stream && !EndRowStream(stream, ok)) {
+      PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+      ok = 0;
     }
   }
   if (copy) {

@@ -1,0 +1,110 @@
+// Rows written straight into the files of a table being made. The data file is held open
+// for appending and the object store for writing for the whole stream: each row's record
+// is appended as it comes, and its object goes into the map file's index at once, so a
+// copy of any size holds one row at a time. The bytes are those a save of the same rows
+// as pending edits writes (records appended in row order, objects inserted in row order).
+#include <new>
+
+#include "edit_store_internal.h"
+#include "error_stack.h"
+#include "map_file.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_stream.h"
+#include "table_source.h"
+#include "vfile.h"
+
+namespace cv {
+
+struct RowStream {
+  TableStorage *storage = nullptr;
+  int sourceOpen = 0;
+  int objectsInUse = 0;
+  int writing = 0;
+  int failed = 0;  // a row or object that did not reach the files
+  ObjectWriteSession write{};
+};
+
+namespace {
+
+bool HasObjectFiles(const TableStorage *s) {
+  return s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile;
+}
+
+// Ends what the stream holds open; 1 when every file took its bytes.
+int CloseStream(RowStream *st) {
+  TableStorage *s = st->storage;
+  int ok = 1;
+  if (st->writing) EndObjectWrite(&st->write);
+  st->writing = 0;
+  if (st->objectsInUse && !EndObjectStoreUse(&s->objects)) ok = 0;
+  st->objectsInUse = 0;
+  if (st->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
+  st->sourceOpen = 0;
+  return ok;
+}
+
+}  // namespace
+
+RowStream *BeginRowStream(TableStorage *s) {
+  if (!s || s->editStore) return nullptr;
+  auto *st = new (std::nothrow) RowStream;
+  if (!st) return nullptr;
+  st->storage = s;
+  StartSaveSteps();
+  int ok = TakeSaveStep() && OpenTableSource(s, &s->source, 2);
+  st->sourceOpen = ok;
+  if (ok && HasObjectFiles(s)) {
+    ok = BeginObjectStoreUse(&s->objects, 2);
+    st->objectsInUse = ok;
+    // The file is written all over while the shared file cache holds it (the copy gives
+    // that cache room for it): its blocks go there once, not also into a cache of its own.
+    if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
+  }
+  if (!ok) {
+    CloseStream(st);
+    delete st;
+    return nullptr;
+  }
+  return st;
+}
+
+int StreamRowValues(RowStream *st, const FieldDef *values, std::int32_t *rowId) {
+  if (!st || !values || !rowId) return 0;
+  *rowId = 0;
+  if (TakeSaveStep() && AppendSourceRecord(&st->storage->source, const_cast<FieldDef *>(values), rowId) &&
+      *rowId > 0)
+    return 1;
+  st->failed = 1;
+  return 0;
+}
+
+int StreamRowObject(RowStream *st, std::int32_t rowId, const ObjectRecord *object) {
+  if (!st || !st->writing || rowId < 1 || !object) return 0;
+  // A new row has no object to replace.
+  if (TakeSaveStep() && WriteObject(&st->write, object, static_cast<std::uint32_t>(rowId))) return 1;
+  st->failed = 1;
+  return 0;
+}
+
+int EndRowStream(RowStream *st, int finish) {
+  if (!st) return 0;
+  TableStorage *s = st->storage;
+  int ok = !st->failed;
+  if (!CloseStream(st)) ok = 0;
+  delete st;
+  if (ok && finish) {
+    if (!TakeSaveStep() || VFileFlushBlocks(-1) < 0) ok = 0;
+    // A write the system kept back may fail only at the close.
+    const bool mapped = HasObjectFiles(s);
+    for (int handle : {s->source.file, mapped ? s->objects.map.file : 0,
+                       mapped && (s->objects.flags & kStoreHasRowPositions) ? s->objects.rowPositions.file : 0})
+      if (ok && handle > 0 && VFileCloseOsIfOpen(handle) < 0) ok = 0;
+  }
+  s->changeStamp = NextTableChangeStamp();
+  return ok;
+}
+
+}  // namespace cv

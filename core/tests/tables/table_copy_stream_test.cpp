@@ -1,0 +1,129 @@
+// Commit Table As streams the rows into the copy's files: the copy keeps no pending rows,
+// its map file's blocks are held once (in the shared file cache), the files are those a
+// save of the same rows as pending edits writes, and the size of the parts changes no byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edit_support.h"
+#include "error_stack.h"
+#include "map_file.h"
+#include "open_tables.h"
+#include "table_copy_parts.h"
+#include "table_hooks.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+namespace table_copy_stream_test {
+
+class TableCopyStream : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    cv::SetTableCopyPartRows(0);
+    cvtest::CloseEverything();
+  }
+};
+
+std::string Bytes(const std::string &folder, const std::string &name) {
+  return cvtest::FileBytes(folder + "/" + name);
+}
+
+// What the copy holds at each report of its rows (the end of each part).
+struct Seen {
+  int reports = 0;
+  int pendingRows = 0;      // reports where the copy had an edit store
+  int ownBlocks = 0;        // blocks of the copy's map file in a cache of its own
+  int sharedBlocks = 0;     // the most blocks of it the shared file cache held
+};
+Seen g_seen;
+const cv::TableStorage *g_source = nullptr;
+void (*g_next)(cv::TableStorage *) = nullptr;
+
+void Watch(cv::TableStorage *s) {
+  if (s && s->objects.kind == cv::kStoreMapFile && s->objects.map.file && s != g_source) {
+    ++g_seen.reports;
+    if (s->editStore) ++g_seen.pendingRows;
+    cv::MapBlockCacheStats stats{};
+    cv::GetMapBlockCacheStats(&s->objects.map, &stats);
+    g_seen.ownBlocks += stats.blocks;
+    g_seen.sharedBlocks = std::max(g_seen.sharedBlocks, cv::VFileCachedBlocks(s->objects.map.file));
+  }
+  if (g_next) g_next(s);
+}
+
+TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
+  cv::VFileCacheInit();  // as the application's start makes it
+  const std::string folder = cvtest::FreshFolder("copy_stream_watch");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << cvtest::FirstErrorText();
+  cv::SetTableCopyPartRows(40);
+  cv::TableEngineHooks hooks = cv::GetTableEngineHooks();
+  g_next = hooks.storageRowsChanged;
+  hooks.storageRowsChanged = Watch;
+  cv::SetTableEngineHooks(hooks);
+  g_seen = Seen{};
+  g_source = cvtest::StorageOf("places");
+  const int ok = cvtest::RunText("Commit Table places As \"" + folder + "/copy.tab\"");
+  hooks.storageRowsChanged = g_next;
+  cv::SetTableEngineHooks(hooks);
+  ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(g_seen.reports, 5) << "177 rows in parts of 40";
+  EXPECT_EQ(g_seen.pendingRows, 0) << "the rows reach the files as they come";
+  EXPECT_EQ(g_seen.ownBlocks, 0) << "the copy's map blocks are not kept a second time";
+  EXPECT_GT(g_seen.sharedBlocks, 0);
+}
+
+// Parts of any size give the same files, and the row positions cover the rows, no more.
+TEST_F(TableCopyStream, PartsChangeNoByte) {
+  const std::string folder = cvtest::FreshFolder("copy_stream_parts");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << cvtest::FirstErrorText();
+  const struct {
+    int partRows;
+    const char *name;
+  } cases[] = {{0, "whole"}, {40, "forty"}, {1, "single"}, {176, "all_but_one"}};
+  for (const auto &c : cases) {
+    cv::SetTableCopyPartRows(c.partRows);
+    ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/" + c.name + ".tab\""), 1)
+        << c.name << ": " << cvtest::FirstErrorText();
+  }
+  cv::SetTableCopyPartRows(0);
+  EXPECT_EQ(Bytes(folder, "whole.id").size(), 177u * 4);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char *ext : {".dat", ".map", ".id"})
+      EXPECT_TRUE(Bytes(folder, std::string(c.name) + ext) == Bytes(folder, std::string("whole") + ext)) << ext;
+  }
+}
+
+// The copy's data and map files are those a save writes when the same rows are inserted
+// as pending edits into an empty table of the same structure and committed: points (whose
+// records go into their leaves in place), lines, regions and the other kinds.
+TEST_F(TableCopyStream, FilesAreThoseASaveOfTheSameRowsWrites) {
+  cv::VFileCacheInit();  // as the application's start makes it
+  for (const char *fixture : {"world/places", "world/borders", "world/countries", "shapes/shapes"}) {
+    SCOPED_TRACE(fixture);
+    const std::string name = std::string(fixture).substr(std::string(fixture).find('/') + 1);
+    const std::string folder = cvtest::FreshFolder("copy_stream_save_" + name);
+    cvtest::CopyFixtureTable(fixture, folder);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + name + ".tab\" As src"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+    // An empty table of the same structure and system: a copy's rows deleted and packed.
+    ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Delete From saved"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Pack Table saved Graphic Data"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::EvalText("TableInfo(saved, 8)"), "0");
+    ASSERT_EQ(cvtest::RunText("Insert Into saved Select * From src"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
+    cvtest::CloseEverything();
+    EXPECT_GT(Bytes(folder, "copy.map").size(), 1024u);
+    EXPECT_TRUE(Bytes(folder, "saved.dat") == Bytes(folder, "copy.dat"));
+    EXPECT_TRUE(Bytes(folder, "saved.map") == Bytes(folder, "copy.map"));
+  }
+}
+
+}  // namespace table_copy_stream_test
+}  // namespace
