@@ -311,6 +311,19 @@ bool CountRows(LiveSource *live, std::int32_t *count) {
   return ok;
 }
 
+// The row's values from a fetched row of the query, into the block's entry `at`.
+bool StoreFetchedRow(LiveSource *live, ServerStatement *st, std::size_t at) {
+  TableStorage *s = live->storage;
+  RowValues values(static_cast<std::size_t>(s->fieldCount));
+  bool ok = true;
+  for (int k = 0; ok && k < s->fieldCount; ++k)
+    ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
+  FreeRow(&live->block[at]);
+  live->block[at] = std::move(values);
+  live->blockHas[at] = ok;
+  return ok;
+}
+
 // Reads the rows from `first` (those numbered, up to a block) in one statement.
 bool ReadBlock(LiveSource *live, std::int32_t first) {
   // The block after the one read last: the rows are being read in order.
@@ -318,7 +331,6 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   if (live->rowBlock == 1) live->nextBlock = 1;
   else live->nextBlock = following ? std::min(live->nextBlock * 2, kLargestRowBlock) : live->rowBlock;
   live->DropBlock();
-  TableStorage *s = live->storage;
   std::string keys;
   std::int32_t last = std::min(first + live->nextBlock - 1, live->map.Known());
   // Keys that ascend with the rows (the scan's, none deleted) are read as their range:
@@ -359,18 +371,58 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
     const std::int32_t row = live->map.RowOfKey(key);
     if (row < first || row > last) continue;
     ++live->counts.rowsRead;
-    RowValues values(static_cast<std::size_t>(s->fieldCount));
-    for (int k = 0; ok && k < s->fieldCount; ++k)
-      ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
-    const std::size_t at = static_cast<std::size_t>(row - first);
-    FreeRow(&live->block[at]);
-    live->block[at] = std::move(values);
-    live->blockHas[at] = ok;
-    if (!ok) break;
+    if (!(ok = StoreFetchedRow(live, st, static_cast<std::size_t>(row - first)))) break;
   }
   ServerCloseStatement(live->c, st);
   if (!ok) live->DropBlock();
   return ok;
+}
+
+// Reads the rows after the last key scanned, from row `first` (the next to be numbered),
+// numbering their keys as they come: going through the table in order costs one
+// statement per block, not a key scan and a row read. The blocks grow as ReadBlock's do.
+bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
+  const bool following = live->blockFirst > 0 && first == live->blockFirst + static_cast<std::int32_t>(live->block.size());
+  live->nextBlock = following ? std::min(live->nextBlock * 2, kLargestRowBlock) : live->rowBlock;
+  live->DropBlock();
+  double last = 0;
+  const std::string after = live->map.LastScannedKey(&last) ? SqlNumber(last) : "";
+  const long wanted = live->nextBlock;
+  ServerStatement *st = ServerExecute(live->c, RowsAfterKeySql(live->query, live->key, after, wanted).c_str());
+  if (!st) return false;
+  ++live->counts.rowStatements;  // one statement, though it numbers keys too
+  live->blockFirst = first;
+  live->block.reserve(static_cast<std::size_t>(wanted));
+  long fetched = 0;
+  bool ok = true;
+  for (;;) {
+    bool got = false;
+    if (!(ok = NextRow(live->c, st, &got)) || !got) break;
+    double key = 0;
+    if (!(ok = KeyOfFetchedRow(live, st, live->keyColumn + 1, &key))) break;
+    ++fetched;
+    ++live->counts.keysRead;
+    // A key numbered before (a row saved or met outside the scan) keeps its number.
+    const std::int32_t row = live->map.AddScannedKey(key);
+    if (row < first) continue;
+    ++live->counts.rowsRead;
+    const std::size_t at = static_cast<std::size_t>(row - first);
+    if (live->block.size() <= at) {
+      live->block.resize(at + 1);
+      live->blockHas.resize(at + 1, false);
+    }
+    if (!(ok = StoreFetchedRow(live, st, at))) break;
+  }
+  ServerCloseStatement(live->c, st);
+  if (!ok) {
+    live->DropBlock();
+    return false;
+  }
+  if (fetched < wanted) live->map.SetAllRead(true);
+  TableSource &src = live->storage->source;
+  if (live->map.AllRead()) src.rowCount = live->map.Known();
+  else if (live->map.Known() > src.rowCount) src.rowCount = live->map.Known();
+  return true;
 }
 
 bool CopyRow(const RowValues &from, RowValues *to) {
@@ -530,8 +582,13 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   }
   if (row > live->map.Known()) {
     if (live->map.AllRead()) return 0;  // no statement for a row that is not there
-    const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
-    if (!ContinueScan(live, row + beyond)) return 0;
+    if (row == live->map.Known() + 1 && live->limitClause && live->rowBlock > 1) {
+      // The next row of the scan: its keys and rows come together.
+      if (!ReadBeyondScan(live, row)) return 0;
+    } else {
+      const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
+      if (!ContinueScan(live, row + beyond)) return 0;
+    }
     if (row > live->map.Known()) return 0;
   }
   double key = 0;
