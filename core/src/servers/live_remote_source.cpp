@@ -88,11 +88,17 @@ struct LiveSource {
   std::int32_t blockFirst = 0;
   std::vector<RowValues> block;
   std::vector<bool> blockHas;
-  // The row as it was first read since the last save.
+  // The rows of the block whose values as read are their originals: they join the
+  // originals when the block goes, without a copy.
+  std::vector<bool> blockKept;
+  // The row as it was first read since the last save (with the rows kept in the block).
   std::map<std::int32_t, RowValues> originals;
   // The size at which the originals of unedited rows are dropped next: twice what stayed
   // the last time, so that a table whose every row is edited is not scanned at each row.
   std::size_t pruneAt = kOriginalsKept;
+  // The rows added to the originals since they were last pruned: those that stayed then
+  // were edited, and only the others need looking at again.
+  std::vector<std::int32_t> sincePrune;
   // The rectangle asked last and its rows.
   bool haveRectangle = false;
   double rect[4] = {0, 0, 0, 0};
@@ -101,14 +107,49 @@ struct LiveSource {
   std::uint32_t generation = 0;
 
   ~LiveSource() {
-    DropBlock();
+    DropBlock(false);
     for (auto &entry : originals) FreeRow(&entry.second);
   }
-  void DropBlock() {
-    for (RowValues &r : block) FreeRow(&r);
+  // Ends the block; with `keep`, the rows kept from it become originals.
+  void DropBlock(bool keep = true) {
+    for (std::size_t at = 0; at < block.size(); ++at) {
+      if (keep && at < blockKept.size() && blockKept[at]) {
+        const std::int32_t row = blockFirst + static_cast<std::int32_t>(at);
+        RowValues &slot = originals[row];
+        FreeRow(&slot);
+        slot = std::move(block[at]);
+        sincePrune.push_back(row);
+      } else {
+        FreeRow(&block[at]);
+      }
+    }
     block.clear();
     blockHas.clear();
+    blockKept.clear();
     blockFirst = 0;
+    if (keep) PruneOriginals();
+  }
+  // Rows nobody edited are read afresh when they are edited later.
+  void PruneOriginals() {
+    if (originals.size() < pruneAt) return;
+    const EditStore *store = GetEditStore(storage);
+    for (std::int32_t row : sincePrune) {
+      auto k = originals.find(row);
+      if (k != originals.end() && (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(row)))) {
+        FreeRow(&k->second);
+        originals.erase(k);
+      }
+    }
+    sincePrune.clear();
+    pruneAt = std::max(kOriginalsKept, originals.size() * 2);
+  }
+  // The values the row was read with, from the originals or the block.
+  const RowValues *Original(std::int32_t row) const {
+    if (blockFirst > 0 && row >= blockFirst && row < blockFirst + static_cast<std::int32_t>(block.size()) &&
+        blockKept[static_cast<std::size_t>(row - blockFirst)])
+      return &block[static_cast<std::size_t>(row - blockFirst)];
+    auto it = originals.find(row);
+    return it == originals.end() ? nullptr : &it->second;
   }
 };
 
@@ -352,6 +393,7 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   live->blockFirst = first;
   live->block.resize(static_cast<std::size_t>(last - first + 1));
   live->blockHas.assign(live->block.size(), false);
+  live->blockKept.assign(live->block.size(), false);
   if (keys.empty()) return true;
   const std::string sql = ascending && last > first
                               ? RowsByKeyRangeSql(live->query, live->key, SqlNumber(lowest), SqlNumber(highest))
@@ -410,6 +452,7 @@ bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
     if (live->block.size() <= at) {
       live->block.resize(at + 1);
       live->blockHas.resize(at + 1, false);
+      live->blockKept.resize(at + 1, false);
     }
     if (!(ok = StoreFetchedRow(live, st, at))) break;
   }
@@ -425,38 +468,19 @@ bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
   return true;
 }
 
-bool CopyRow(const RowValues &from, RowValues *to) {
-  FreeRow(to);
-  to->resize(from.size());
-  for (std::size_t k = 0; k < from.size(); ++k)
-    if (!DuplicateValue(&(*to)[k], &from[k])) return false;
-  return true;
-}
-
-// Keeps the row as read, unless an edit started from an earlier reading of it.
-void KeepOriginal(LiveSource *live, std::int32_t row, const RowValues &values) {
-  const EditStore *store = GetEditStore(live->storage);
+// Keeps the row as read from the block, unless an edit started from an earlier reading
+// of it.
+void KeepOriginal(LiveSource *live, std::int32_t row) {
+  const std::size_t at = static_cast<std::size_t>(row - live->blockFirst);
+  if (live->blockKept[at]) return;  // kept from this reading already
   auto it = live->originals.find(row);
-  if (it != live->originals.end() && store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
-  if (live->originals.size() >= live->pruneAt) {
-    // Rows nobody edited are read afresh when they are edited later.
-    for (auto k = live->originals.begin(); k != live->originals.end();) {
-      if (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(k->first))) {
-        FreeRow(&k->second);
-        k = live->originals.erase(k);
-      } else {
-        ++k;
-      }
-    }
-    live->pruneAt = std::max(kOriginalsKept, live->originals.size() * 2);
+  if (it != live->originals.end()) {
+    const EditStore *store = GetEditStore(live->storage);
+    if (store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
+    FreeRow(&it->second);
+    live->originals.erase(it);
   }
-  RowValues copy;
-  if (CopyRow(values, &copy)) {
-    FreeRow(&live->originals[row]);
-    live->originals[row] = std::move(copy);
-  } else {
-    FreeRow(&copy);
-  }
+  live->blockKept[at] = true;
 }
 
 // ---- The members of source kind 10 ------------------------------------------------------------
@@ -602,7 +626,7 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   TableStorage *s = live->storage;
   for (int k = 0; k < s->fieldCount && k < static_cast<int>(values.size()); ++k)
     if (!StoreColumnValue(&columns[k], values[static_cast<std::size_t>(k)])) return 0;
-  KeepOriginal(live, row, values);
+  KeepOriginal(live, row);
   source->currentRecord = row;
   return 1;
 }
@@ -629,11 +653,10 @@ void WriteLiveDefinition(TableStorage *s, std::string *out) {
 LiveSource *GetLiveSource(TableStorage *storage) { return storage ? State(&storage->source) : nullptr; }
 
 bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns) {
-  if (!live) return false;
-  auto it = live->originals.find(row);
-  if (it == live->originals.end()) return false;
-  for (std::size_t k = 0; k < it->second.size(); ++k)
-    if (!StoreColumnValue(&columns[k], it->second[k])) return false;
+  const RowValues *values = live ? live->Original(row) : nullptr;
+  if (!values) return false;
+  for (std::size_t k = 0; k < values->size(); ++k)
+    if (!StoreColumnValue(&columns[k], (*values)[k])) return false;
   return true;
 }
 
@@ -662,9 +685,10 @@ void LiveRowInserted(LiveSource *live, std::int32_t row, const Value &key) {
 
 void LiveSaveDone(LiveSource *live) {
   if (!live) return;
-  live->DropBlock();
+  live->DropBlock(false);
   for (auto &entry : live->originals) FreeRow(&entry.second);
   live->originals.clear();
+  live->sincePrune.clear();
   live->pruneAt = kOriginalsKept;
   live->haveRectangle = false;
   ++live->generation;
