@@ -958,7 +958,8 @@ class LinkSaver {
     std::string sql = "SELECT ";
     std::vector<ServerParameter> values;
     for (std::size_t k = 0; k < arrays.size(); ++k) {
-      sql += (k ? ", " : "") + std::string("set_config('cv.array") + std::to_string(k) + "', ?, true)";
+      // Each setting's length comes back, not its text: the arrays are not sent twice.
+      sql += (k ? ", " : "") + std::string("length(set_config('cv.array") + std::to_string(k) + "', ?, true))";
       values.push_back(ServerParameter::Text("{" + arrays[k] + "}"));
     }
     SavedErrors saved;
