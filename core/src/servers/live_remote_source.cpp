@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbase_source.h"
@@ -92,7 +92,7 @@ struct LiveSource {
   // originals when the block goes, without a copy.
   std::vector<bool> blockKept;
   // The row as it was first read since the last save (with the rows kept in the block).
-  std::map<std::int32_t, RowValues> originals;
+  std::unordered_map<std::int32_t, RowValues> originals;
   // The size at which the originals of unedited rows are dropped next: twice what stayed
   // the last time, so that a table whose every row is edited is not scanned at each row.
   std::size_t pruneAt = kOriginalsKept;
