@@ -607,8 +607,10 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   if (row > live->map.Known()) {
     if (live->map.AllRead()) return 0;  // no statement for a row that is not there
     if (row == live->map.Known() + 1 && live->limitClause && live->rowBlock > 1) {
-      // The next row of the scan: its keys and rows come together.
-      if (!ReadBeyondScan(live, row)) return 0;
+      // The next row of the scan: its keys and rows come together (a block whose keys were
+      // all numbered already, by a rectangle's rows, numbers nothing: the next one is read).
+      while (row > live->map.Known() && !live->map.AllRead())
+        if (!ReadBeyondScan(live, row)) return 0;
     } else {
       const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
       if (!ContinueScan(live, row + beyond)) return 0;
