@@ -131,7 +131,15 @@ struct LiveSource {
   }
   // Rows nobody edited are read afresh when they are edited later.
   void PruneOriginals() {
-    if (originals.size() < pruneAt) return;
+    if (originals.size() < pruneAt) {
+      // The same rows read again and again are listed once (those still kept).
+      if (sincePrune.size() > 2 * pruneAt) {
+        std::sort(sincePrune.begin(), sincePrune.end());
+        sincePrune.erase(std::unique(sincePrune.begin(), sincePrune.end()), sincePrune.end());
+        std::erase_if(sincePrune, [&](std::int32_t row) { return originals.find(row) == originals.end(); });
+      }
+      return;
+    }
     const EditStore *store = GetEditStore(storage);
     for (std::int32_t row : sincePrune) {
       auto k = originals.find(row);
