@@ -484,6 +484,10 @@ void ScaleRectToInternal(const DblRect *in, DblRect *out, const CoordSys *cs);
 void IntPointsToCoordsBase(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n);
 void IntRectToCoordsBase(const IntRect *in, DblRect *out, const CoordSys *cs);
 void IntPointsToCoords(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n);
+// One internal point as a coordinate of cs, then (grid not null) given the resolution of
+// grid's integer grid: IntPointsToCoords, CoordsToIntPoints of grid and IntPointsToCoords
+// of grid in one step, the same arithmetic (a query asks once per row).
+void IntPointToCoordsOnGrid(const IntPoint *in, DblPoint *out, const CoordSys *cs, const CoordSys *grid);
 void IntRectToCoords(const IntRect *in, DblRect *out, const CoordSys *cs);
 void InternalToCoords(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
 void CoordsToIntPointsBase(const DblPoint *in, IntPoint *out, const CoordSys *cs, int n);

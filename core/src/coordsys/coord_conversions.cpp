@@ -201,6 +201,26 @@ void IntPointsToCoords(const IntPoint *in, DblPoint *out, const CoordSys *cs, in
   ApplyAffine(out, out, cs, n);
 }
 
+void IntPointToCoordsOnGrid(const IntPoint *in, DblPoint *out, const CoordSys *cs, const CoordSys *grid) {
+  DblPoint d{static_cast<double>(in->x), static_cast<double>(in->y)};
+  d.x = (d.x - cs->dispX) / cs->scaleX;
+  d.y = (d.y - cs->dispY) / cs->scaleY;
+  if (cs->flags & kCsHasRecordAffine) Affine6(cs->recordAffine, &d, &d, 1);
+  if (grid) {
+    if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine + 6, &d, &d, 1);
+    ClampCoordPoint(&d);
+    d.x = d.x * grid->scaleX + grid->dispX;
+    d.y = d.y * grid->scaleY + grid->dispY;
+    IntPoint p;
+    DblPointsToInt(&d, &p, 1);
+    d = {static_cast<double>(p.x), static_cast<double>(p.y)};
+    d.x = (d.x - grid->dispX) / grid->scaleX;
+    d.y = (d.y - grid->dispY) / grid->scaleY;
+    if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine, &d, &d, 1);
+  }
+  *out = d;
+}
+
 void IntRectToCoords(const IntRect *in, DblRect *out, const CoordSys *cs) {
   DblRect r;
   IntRectToCoordsBase(in, &r, cs);

@@ -91,9 +91,8 @@ bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in,
   // the current grid's resolution.
   const SystemMatch match = SystemMatchesCurrent(index);
   if (match != kNoMatch) {
-    IntPointsToCoords(in, out, cs, count);
     const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(GetCurrentCoordSysIndex()) : nullptr;
-    if (current) SnapToGrid(out, count, current);
+    for (int i = 0; i < count; ++i) IntPointToCoordsOnGrid(&in[i], &out[i], cs, current);
     return true;
   }
   const Current cur = CurrentSystem();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +41,7 @@
 #include "queries/query_internal.h"
 #include "row_fetch.h"
 #include "row_object_reads.h"
+#include "row_read_columns.h"
 #include "spatial_join_order.h"
 #include "table_source.h"
 
@@ -1214,6 +1216,67 @@ int MakeGroupedTable(Scan *s) {
   return ok;
 }
 
+// Marks the columns of `storage` the code reads, when it reads them only through plain
+// references: false for anything that may read a column another way (a name bound as the
+// row is read, a variable (an Alias among them), a program's or an outside function, a
+// subquery, a column of another table or of a derived record).
+bool ColumnsOfCode(const ExpressionCode *code, const TableStorage *storage, std::vector<bool> *wanted) {
+  if (!code) return true;
+  const ExpressionCode *p = code;
+  std::uint8_t byte = 0;
+  std::uint16_t word = 0;
+  for (std::uint8_t op; (op = ReadExpressionCode(&p, &byte, &word)) != kOpEnd;) {
+    switch (op) {
+      case kOpOutsideCall:
+      case kOpProgramCall:
+      case kOpSharedVariable:
+      case kOpStatementVariable:
+      case kOpLocalVariable:
+      case kOpGlobalVariable:
+        return false;
+      case kOpOperand:
+        if (byte == kOperandName || byte == kOperandSourceColumn || byte == kOperandSubquery ||
+            byte == kOperandCorrelatedSubquery || byte == kOperandThirdColumn)
+          return false;
+        if (byte == kOperandColumn) {
+          if (ReadCodeRef(code + word) != storage) return false;
+          const std::size_t column = code[word + kExprRefSize];
+          if (column >= wanted->size()) return false;
+          (*wanted)[column] = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// The columns a scan of one native table reads: those its condition, result columns,
+// weights and keys name, when they name every column they read and leave some out.
+bool ScanColumns(const Scan &s, const QueryBuild &build, std::vector<bool> *wanted) {
+  if (s.sourceCount != 1) return false;
+  const TableRecord *t = s.sources[0];
+  if (t->storageClass != kClassBase || t->memberCount != 1 || !t->members[0] ||
+      t->members[0]->source.kind != kSourceKindNative)
+    return false;
+  const TableStorage *storage = t->members[0];
+  wanted->assign(static_cast<std::size_t>(storage->fieldCount), false);
+  const TableRecord *q = s.query;
+  auto reads = [&](const void *code) {
+    return ColumnsOfCode(static_cast<const ExpressionCode *>(code), storage, wanted);
+  };
+  if (!reads(s.ownCondition ? s.scanCondition : q->condition)) return false;
+  for (int c = 0; c < q->columnCount; ++c)
+    if (!reads(q->columns[c].code)) return false;
+  for (MemHandle weight : build.weights)
+    if (!reads(weight)) return false;
+  for (const QueryKeyList *keys : {&build.group, &build.order})
+    for (int k = 0; k < keys->count; ++k)
+      if (!reads(keys->items[k].code)) return false;
+  return std::find(wanted->begin(), wanted->end(), false) != wanted->end();
+}
+
 int CollectMembers(Scan *s) {
   TableRecord *q = s->query;
   s->sourceCount = q->sourceTableCount;
@@ -1329,9 +1392,13 @@ int ExecuteQuery(QueryBuild *build) {
         s.directColumns[static_cast<std::size_t>(c)] =
             DirectColumnValue(static_cast<const ExpressionCode *>(q->columns[c].code));
     JoinBlockCache cache(s);
+    // A scan reads only the columns its expressions name.
+    std::optional<RowReadColumnsScope> narrowed;
+    if (std::vector<bool> wanted; ScanColumns(s, *build, &wanted)) narrowed.emplace(s.sources[0], std::move(wanted));
     BeginRowObjectReads();
     VisitLevel(&s, 0);
     EndRowObjectReads();
+    narrowed.reset();
     if (s.failed) ok = false;
   }
   for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbase_source.h"
@@ -88,11 +88,17 @@ struct LiveSource {
   std::int32_t blockFirst = 0;
   std::vector<RowValues> block;
   std::vector<bool> blockHas;
-  // The row as it was first read since the last save.
-  std::map<std::int32_t, RowValues> originals;
+  // The rows of the block whose values as read are their originals: they join the
+  // originals when the block goes, without a copy.
+  std::vector<bool> blockKept;
+  // The row as it was first read since the last save (with the rows kept in the block).
+  std::unordered_map<std::int32_t, RowValues> originals;
   // The size at which the originals of unedited rows are dropped next: twice what stayed
   // the last time, so that a table whose every row is edited is not scanned at each row.
   std::size_t pruneAt = kOriginalsKept;
+  // The rows added to the originals since they were last pruned: those that stayed then
+  // were edited, and only the others need looking at again.
+  std::vector<std::int32_t> sincePrune;
   // The rectangle asked last and its rows.
   bool haveRectangle = false;
   double rect[4] = {0, 0, 0, 0};
@@ -101,14 +107,57 @@ struct LiveSource {
   std::uint32_t generation = 0;
 
   ~LiveSource() {
-    DropBlock();
+    DropBlock(false);
     for (auto &entry : originals) FreeRow(&entry.second);
   }
-  void DropBlock() {
-    for (RowValues &r : block) FreeRow(&r);
+  // Ends the block; with `keep`, the rows kept from it become originals.
+  void DropBlock(bool keep = true) {
+    for (std::size_t at = 0; at < block.size(); ++at) {
+      if (keep && at < blockKept.size() && blockKept[at]) {
+        const std::int32_t row = blockFirst + static_cast<std::int32_t>(at);
+        RowValues &slot = originals[row];
+        FreeRow(&slot);
+        slot = std::move(block[at]);
+        sincePrune.push_back(row);
+      } else {
+        FreeRow(&block[at]);
+      }
+    }
     block.clear();
     blockHas.clear();
+    blockKept.clear();
     blockFirst = 0;
+    if (keep) PruneOriginals();
+  }
+  // Rows nobody edited are read afresh when they are edited later.
+  void PruneOriginals() {
+    if (originals.size() < pruneAt) {
+      // The same rows read again and again are listed once (those still kept).
+      if (sincePrune.size() > 2 * pruneAt) {
+        std::sort(sincePrune.begin(), sincePrune.end());
+        sincePrune.erase(std::unique(sincePrune.begin(), sincePrune.end()), sincePrune.end());
+        std::erase_if(sincePrune, [&](std::int32_t row) { return originals.find(row) == originals.end(); });
+      }
+      return;
+    }
+    const EditStore *store = GetEditStore(storage);
+    for (std::int32_t row : sincePrune) {
+      auto k = originals.find(row);
+      if (k != originals.end() && (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(row)))) {
+        FreeRow(&k->second);
+        originals.erase(k);
+      }
+    }
+    sincePrune.clear();
+    pruneAt = std::max(kOriginalsKept, originals.size() * 2);
+  }
+  // The values the row was read with, from the originals or the block.
+  const RowValues *Original(std::int32_t row) const {
+    if (blockFirst > 0 && row >= blockFirst && row < blockFirst + static_cast<std::int32_t>(block.size()) &&
+        blockKept[static_cast<std::size_t>(row - blockFirst)])
+      return &block[static_cast<std::size_t>(row - blockFirst)];
+    auto it = originals.find(row);
+    return it == originals.end() ? nullptr : &it->second;
   }
 };
 
@@ -311,6 +360,19 @@ bool CountRows(LiveSource *live, std::int32_t *count) {
   return ok;
 }
 
+// The row's values from a fetched row of the query, into the block's entry `at`.
+bool StoreFetchedRow(LiveSource *live, ServerStatement *st, std::size_t at) {
+  TableStorage *s = live->storage;
+  RowValues values(static_cast<std::size_t>(s->fieldCount));
+  bool ok = true;
+  for (int k = 0; ok && k < s->fieldCount; ++k)
+    ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
+  FreeRow(&live->block[at]);
+  live->block[at] = std::move(values);
+  live->blockHas[at] = ok;
+  return ok;
+}
+
 // Reads the rows from `first` (those numbered, up to a block) in one statement.
 bool ReadBlock(LiveSource *live, std::int32_t first) {
   // The block after the one read last: the rows are being read in order.
@@ -318,7 +380,6 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   if (live->rowBlock == 1) live->nextBlock = 1;
   else live->nextBlock = following ? std::min(live->nextBlock * 2, kLargestRowBlock) : live->rowBlock;
   live->DropBlock();
-  TableStorage *s = live->storage;
   std::string keys;
   std::int32_t last = std::min(first + live->nextBlock - 1, live->map.Known());
   // Keys that ascend with the rows (the scan's, none deleted) are read as their range:
@@ -340,6 +401,7 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   live->blockFirst = first;
   live->block.resize(static_cast<std::size_t>(last - first + 1));
   live->blockHas.assign(live->block.size(), false);
+  live->blockKept.assign(live->block.size(), false);
   if (keys.empty()) return true;
   const std::string sql = ascending && last > first
                               ? RowsByKeyRangeSql(live->query, live->key, SqlNumber(lowest), SqlNumber(highest))
@@ -359,52 +421,74 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
     const std::int32_t row = live->map.RowOfKey(key);
     if (row < first || row > last) continue;
     ++live->counts.rowsRead;
-    RowValues values(static_cast<std::size_t>(s->fieldCount));
-    for (int k = 0; ok && k < s->fieldCount; ++k)
-      ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
-    const std::size_t at = static_cast<std::size_t>(row - first);
-    FreeRow(&live->block[at]);
-    live->block[at] = std::move(values);
-    live->blockHas[at] = ok;
-    if (!ok) break;
+    if (!(ok = StoreFetchedRow(live, st, static_cast<std::size_t>(row - first)))) break;
   }
   ServerCloseStatement(live->c, st);
   if (!ok) live->DropBlock();
   return ok;
 }
 
-bool CopyRow(const RowValues &from, RowValues *to) {
-  FreeRow(to);
-  to->resize(from.size());
-  for (std::size_t k = 0; k < from.size(); ++k)
-    if (!DuplicateValue(&(*to)[k], &from[k])) return false;
+// Reads the rows after the last key scanned, from row `first` (the next to be numbered),
+// numbering their keys as they come: going through the table in order costs one
+// statement per block, not a key scan and a row read. The blocks grow as ReadBlock's do.
+bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
+  const bool following = live->blockFirst > 0 && first == live->blockFirst + static_cast<std::int32_t>(live->block.size());
+  live->nextBlock = following ? std::min(live->nextBlock * 2, kLargestRowBlock) : live->rowBlock;
+  live->DropBlock();
+  double last = 0;
+  const std::string after = live->map.LastScannedKey(&last) ? SqlNumber(last) : "";
+  const long wanted = live->nextBlock;
+  ServerStatement *st = ServerExecute(live->c, RowsAfterKeySql(live->query, live->key, after, wanted).c_str());
+  if (!st) return false;
+  ++live->counts.rowStatements;  // one statement, though it numbers keys too
+  live->blockFirst = first;
+  live->block.reserve(static_cast<std::size_t>(wanted));
+  long fetched = 0;
+  bool ok = true;
+  for (;;) {
+    bool got = false;
+    if (!(ok = NextRow(live->c, st, &got)) || !got) break;
+    double key = 0;
+    if (!(ok = KeyOfFetchedRow(live, st, live->keyColumn + 1, &key))) break;
+    ++fetched;
+    ++live->counts.keysRead;
+    // A key numbered before (a row saved or met outside the scan) keeps its number.
+    const std::int32_t row = live->map.AddScannedKey(key);
+    if (row < first) continue;
+    ++live->counts.rowsRead;
+    const std::size_t at = static_cast<std::size_t>(row - first);
+    if (live->block.size() <= at) {
+      live->block.resize(at + 1);
+      live->blockHas.resize(at + 1, false);
+      live->blockKept.resize(at + 1, false);
+    }
+    if (!(ok = StoreFetchedRow(live, st, at))) break;
+  }
+  ServerCloseStatement(live->c, st);
+  if (!ok) {
+    live->DropBlock();
+    return false;
+  }
+  if (fetched < wanted) live->map.SetAllRead(true);
+  TableSource &src = live->storage->source;
+  if (live->map.AllRead()) src.rowCount = live->map.Known();
+  else if (live->map.Known() > src.rowCount) src.rowCount = live->map.Known();
   return true;
 }
 
-// Keeps the row as read, unless an edit started from an earlier reading of it.
-void KeepOriginal(LiveSource *live, std::int32_t row, const RowValues &values) {
-  const EditStore *store = GetEditStore(live->storage);
+// Keeps the row as read from the block, unless an edit started from an earlier reading
+// of it.
+void KeepOriginal(LiveSource *live, std::int32_t row) {
+  const std::size_t at = static_cast<std::size_t>(row - live->blockFirst);
+  if (live->blockKept[at]) return;  // kept from this reading already
   auto it = live->originals.find(row);
-  if (it != live->originals.end() && store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
-  if (live->originals.size() >= live->pruneAt) {
-    // Rows nobody edited are read afresh when they are edited later.
-    for (auto k = live->originals.begin(); k != live->originals.end();) {
-      if (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(k->first))) {
-        FreeRow(&k->second);
-        k = live->originals.erase(k);
-      } else {
-        ++k;
-      }
-    }
-    live->pruneAt = std::max(kOriginalsKept, live->originals.size() * 2);
+  if (it != live->originals.end()) {
+    const EditStore *store = GetEditStore(live->storage);
+    if (store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
+    FreeRow(&it->second);
+    live->originals.erase(it);
   }
-  RowValues copy;
-  if (CopyRow(values, &copy)) {
-    FreeRow(&live->originals[row]);
-    live->originals[row] = std::move(copy);
-  } else {
-    FreeRow(&copy);
-  }
+  live->blockKept[at] = true;
 }
 
 // ---- The members of source kind 10 ------------------------------------------------------------
@@ -530,8 +614,15 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   }
   if (row > live->map.Known()) {
     if (live->map.AllRead()) return 0;  // no statement for a row that is not there
-    const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
-    if (!ContinueScan(live, row + beyond)) return 0;
+    if (row == live->map.Known() + 1 && live->limitClause && live->rowBlock > 1) {
+      // The next row of the scan: its keys and rows come together (a block whose keys were
+      // all numbered already, by a rectangle's rows, numbers nothing: the next one is read).
+      while (row > live->map.Known() && !live->map.AllRead())
+        if (!ReadBeyondScan(live, row)) return 0;
+    } else {
+      const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
+      if (!ContinueScan(live, row + beyond)) return 0;
+    }
     if (row > live->map.Known()) return 0;
   }
   double key = 0;
@@ -545,7 +636,7 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   TableStorage *s = live->storage;
   for (int k = 0; k < s->fieldCount && k < static_cast<int>(values.size()); ++k)
     if (!StoreColumnValue(&columns[k], values[static_cast<std::size_t>(k)])) return 0;
-  KeepOriginal(live, row, values);
+  KeepOriginal(live, row);
   source->currentRecord = row;
   return 1;
 }
@@ -572,11 +663,10 @@ void WriteLiveDefinition(TableStorage *s, std::string *out) {
 LiveSource *GetLiveSource(TableStorage *storage) { return storage ? State(&storage->source) : nullptr; }
 
 bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns) {
-  if (!live) return false;
-  auto it = live->originals.find(row);
-  if (it == live->originals.end()) return false;
-  for (std::size_t k = 0; k < it->second.size(); ++k)
-    if (!StoreColumnValue(&columns[k], it->second[k])) return false;
+  const RowValues *values = live ? live->Original(row) : nullptr;
+  if (!values) return false;
+  for (std::size_t k = 0; k < values->size(); ++k)
+    if (!StoreColumnValue(&columns[k], (*values)[k])) return false;
   return true;
 }
 
@@ -605,9 +695,10 @@ void LiveRowInserted(LiveSource *live, std::int32_t row, const Value &key) {
 
 void LiveSaveDone(LiveSource *live) {
   if (!live) return;
-  live->DropBlock();
+  live->DropBlock(false);
   for (auto &entry : live->originals) FreeRow(&entry.second);
   live->originals.clear();
+  live->sincePrune.clear();
   live->pruneAt = kOriginalsKept;
   live->haveRectangle = false;
   ++live->generation;

@@ -193,6 +193,16 @@ std::string RowsByKeyRangeSql(const std::string &query, const std::string &key, 
          " ORDER BY " + key;
 }
 
+std::string RowsAfterKeySql(const std::string &query, const std::string &key, const std::string &afterKey,
+                            long limit) {
+  std::string body = query;
+  const std::size_t cut = FindGroupOrOrderTail(query);
+  if (cut != std::string::npos) body = query.substr(0, cut);
+  body = Trimmed(body);
+  if (!afterKey.empty()) body = AddWhereCondition(body, key + " > " + afterKey);
+  return body + " ORDER BY " + key + " LIMIT " + std::to_string(limit);
+}
+
 std::string RowByKeySql(const std::string &query, const std::string &key, const std::string &literal) {
   return AddWhereCondition(query, key + " = " + literal);
 }

@@ -31,6 +31,10 @@ std::string KeyScanSql(const std::string &query, const std::string &key, const s
 // The rows whose keys lie from `first` to `last` (literals), in key order.
 std::string RowsByKeyRangeSql(const std::string &query, const std::string &key, const std::string &first,
                               const std::string &last);
+// The query's rows after the key `afterKey` (a literal; none: from the first), in key
+// order, at most `limit`: the key scan and the rows' reading in one statement.
+std::string RowsAfterKeySql(const std::string &query, const std::string &key, const std::string &afterKey,
+                            long limit);
 // The row of one key.
 std::string RowByKeySql(const std::string &query, const std::string &key, const std::string &literal);
 // The number of the query's rows.

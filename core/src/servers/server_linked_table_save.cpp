@@ -807,41 +807,66 @@ class LinkSaver {
   // changed: false when it goes the way of single rows.
   bool QueueChecked(const Edit &e) {
     if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
-    RowBuffers now(s_), before(s_);
+    // The buffers of the rows as read and as edited serve every row of the save.
+    if (!queuedNow_) {
+      queuedNow_ = std::make_unique<RowBuffers>(s_);
+      queuedBefore_ = std::make_unique<RowBuffers>(s_);
+    }
+    RowBuffers &now = *queuedNow_, &before = *queuedBefore_;
+    now.Clear();
+    before.Clear();
     if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data()) ||
         !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
       return false;
     const int count = s_->fieldCount;
-    std::vector<int> states(static_cast<std::size_t>(count));
-    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), states.data(), count);
-    std::vector<int> changed;
+    queuedStates_.resize(static_cast<std::size_t>(count));
+    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), queuedStates_.data(), count);
+    std::string &signature = queuedSignature_;
+    signature.clear();
     for (int k = 0; k < count; ++k)
-      if (states[static_cast<std::size_t>(k)] == kConflictLocal) changed.push_back(k);
-    if (changed.empty()) return true;  // nothing of the row changed
-    std::vector<std::string> elements;
-    std::string element, key;
-    if (!ArrayElement(before.columns[static_cast<std::size_t>(key_)].value, &element) || element == "NULL" ||
-        !SqlValueText(c_, before.columns[static_cast<std::size_t>(key_)].value, &key))
+      if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) (signature += std::to_string(k)) += ',';
+    if (signature.empty()) return true;  // nothing of the row changed
+    const Value &keyValue = before.columns[static_cast<std::size_t>(key_)].value;
+    std::string key;
+    if (!SqlValueText(c_, keyValue, &key)) return false;
+    auto found = checked_.find(signature);
+    const bool made = found == checked_.end();
+    CheckedBatch &b = made ? checked_[signature] : found->second;
+    if (made) {
+      for (int k = 0; k < count; ++k)
+        if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) b.columns.push_back(k);
+      b.arrays.resize(b.columns.size() + static_cast<std::size_t>(count));
+    }
+    // The key, the new values, then every column as read but the key (whose value is the
+    // row's key itself), each appended to its array; a value an array cannot carry takes
+    // the row's values out again, and the row goes the way of single rows.
+    std::string &element = queuedElement_;
+    element.clear();
+    if (!AppendArrayElement(keyValue, &element) || element == "NULL") {
+      if (b.edits.empty()) checked_.erase(signature);
       return false;
-    elements.push_back(element);
-    for (int k : changed) {
-      if (!ArrayElement(now.columns[static_cast<std::size_t>(k)].value, &element)) return false;
-      elements.push_back(element);
     }
-    // Every column as read but the key, whose value is the row's key itself.
-    for (int k = 0; k < count; ++k) {
-      if (k == key_) continue;
-      if (!ArrayElement(before.columns[static_cast<std::size_t>(k)].value, &element)) return false;
-      elements.push_back(element);
+    std::vector<std::size_t> &sizes = queuedSizes_;
+    sizes.clear();
+    auto append = [&](std::size_t at, const Value &v) {
+      std::string &array = b.arrays[at];
+      sizes.push_back(array.size());
+      if (!array.empty()) array += ',';
+      return AppendArrayElement(v, &array);
+    };
+    bool ok = append(0, keyValue);
+    std::size_t at = 1;
+    for (std::size_t k = 0; ok && k < b.columns.size(); ++k)
+      ok = append(at++, now.columns[static_cast<std::size_t>(b.columns[k])].value);
+    for (int k = 0; ok && k < count; ++k)
+      if (k != key_) ok = append(at++, before.columns[static_cast<std::size_t>(k)].value);
+    if (!ok) {
+      for (std::size_t k = 0; k < sizes.size(); ++k) b.arrays[k].resize(sizes[k]);
+      if (b.edits.empty()) checked_.erase(signature);
+      return false;
     }
-    std::string signature;
-    for (int k : changed) signature += std::to_string(k) + ",";
-    CheckedBatch &b = checked_[signature];
-    b.columns = changed;
-    b.arrays.resize(elements.size());
-    for (std::size_t k = 0; k < elements.size(); ++k) b.arrays[k] += (b.arrays[k].empty() ? "" : ",") + elements[k];
     b.edits.push_back(e);
-    b.keys.push_back(key);
+    b.keys.push_back(std::move(key));
     return true;
   }
 
@@ -933,7 +958,8 @@ class LinkSaver {
     std::string sql = "SELECT ";
     std::vector<ServerParameter> values;
     for (std::size_t k = 0; k < arrays.size(); ++k) {
-      sql += (k ? ", " : "") + std::string("set_config('cv.array") + std::to_string(k) + "', ?, true)";
+      // Each setting's length comes back, not its text: the arrays are not sent twice.
+      sql += (k ? ", " : "") + std::string("length(set_config('cv.array") + std::to_string(k) + "', ?, true))";
       values.push_back(ServerParameter::Text("{" + arrays[k] + "}"));
     }
     SavedErrors saved;
@@ -982,6 +1008,12 @@ class LinkSaver {
 
   // A value as an element of a PostgreSQL array's text; false for one it cannot carry.
   static bool ArrayElement(const Value &v, std::string *out) {
+    out->clear();
+    return AppendArrayElement(v, out);
+  }
+
+  // The same, appended to *out.
+  static bool AppendArrayElement(const Value &v, std::string *out) {
     char text[64];
     switch (v.tag) {
       case kTagChar:
@@ -990,13 +1022,16 @@ class LinkSaver {
         // An empty text goes as a null, as a single value does.
         const char *t = GetValueString(&v);
         if (!t || !*t) {
-          *out = "NULL";
+          *out += "NULL";
           return true;
         }
-        *out = "\"";
-        for (; *t; ++t) {
-          if (*t == '"' || *t == '\\') *out += '\\';
-          *out += *t;
+        *out += '"';
+        for (const char *run = t;; ++t) {
+          if (*t && *t != '"' && *t != '\\') continue;
+          out->append(run, static_cast<std::size_t>(t - run));
+          if (!*t) break;
+          *out += '\\';
+          run = t;
         }
         *out += '"';
         return true;
@@ -1008,40 +1043,40 @@ class LinkSaver {
       case kTagDecimal: {
         double d = 0;
         if (!ValueToDouble(&v, &d)) return false;
-        *out = SqlNumber(d);
+        *out += SqlNumber(d);
         return true;
       }
       case kTagLogical: {
         std::int32_t b = 0;
         if (!ValueToLong(&v, &b)) return false;
         // Quoted: the driver would read "{t" opening the array as an escape of its own.
-        *out = b ? "\"t\"" : "\"f\"";
+        *out += b ? "\"t\"" : "\"f\"";
         return true;
       }
       case kTagDate: {
         DateRec d{};
         if (!ValueToDate(&v, &d)) return false;
-        if (d.month == 0 || d.day == 0) *out = "NULL";
-        else std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day), *out = text;
+        if (d.month == 0 || d.day == 0) *out += "NULL";
+        else std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day), *out += text;
         return true;
       }
       case kTagDateTime: {
         DateTimeRec d{};
         if (!ValueToDateTime(&v, &d)) return false;
         if (d.date.month == 0 || d.date.day == 0) {
-          *out = "NULL";
+          *out += "NULL";
           return true;
         }
         std::snprintf(text, sizeof text, "\"%04d-%02d-%02d %02d:%02d:%02d.%03d\"", d.date.year, d.date.month, d.date.day,
                       d.time.hour < 0 ? 0 : d.time.hour, d.time.minute, d.time.second, d.time.milliseconds);
-        *out = text;
+        *out += text;
         return true;
       }
       case kTagTime: {
         TimeRec t{};
         if (!ValueToTime(&v, &t)) return false;
-        if (t.hour < 0) *out = "NULL";
-        else std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.milliseconds), *out = text;
+        if (t.hour < 0) *out += "NULL";
+        else std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.milliseconds), *out += text;
         return true;
       }
       default:
@@ -1122,6 +1157,11 @@ class LinkSaver {
     std::vector<std::string> keys;    // each edit's key as a literal
   };
   std::map<std::string, CheckedBatch> checked_;
+  // QueueChecked's buffers, kept from row to row.
+  std::unique_ptr<RowBuffers> queuedNow_, queuedBefore_;
+  std::vector<int> queuedStates_;
+  std::vector<std::size_t> queuedSizes_;
+  std::string queuedSignature_, queuedElement_;
   TableStorage *s_;
   TableRecord *t_;
   int mode_;

@@ -15,6 +15,14 @@ RowBuffers::~RowBuffers() {
   for (FieldDef &c : columns) FreeValue(&c.value);
 }
 
+void RowBuffers::Clear() {
+  for (FieldDef &c : columns) {
+    FreeValue(&c.value);
+    c.value = Value{};
+    c.value.tag = static_cast<std::uint8_t>(c.type);
+  }
+}
+
 bool SqlValueText(const DbmsConnection *c, const Value &v, std::string *out) {
   switch (v.tag) {
     case kTagChar:

@@ -14,6 +14,8 @@ struct RowBuffers {
   std::vector<FieldDef> columns;
   explicit RowBuffers(const TableStorage *s);
   ~RowBuffers();
+  // Back to the empty values of the columns' types, for the next row.
+  void Clear();
   RowBuffers(const RowBuffers &) = delete;
   RowBuffers &operator=(const RowBuffers &) = delete;
 };

@@ -3,6 +3,7 @@
 // texts and Decimal numbers are text; everything else is little-endian binary.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "byte_order.h"
 #include "charset.h"
@@ -11,6 +12,7 @@
 #include "dbf_source_internal.h"
 #include "error_stack.h"
 #include "memory_handle.h"
+#include "row_read_columns.h"
 
 namespace cv {
 
@@ -271,10 +273,14 @@ int ReadDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *colu
   if (ok) {
     const DbfFile *dbf = source->dbf;
     const std::uint8_t *p = source->record;
+    // A scan that reads only some columns has them alone decoded.
+    const std::vector<bool> *wanted = RowColumnsWanted(source);
     for (int i = 0; ok && i < dbf->fieldCount && i < source->columnCount; ++i) {
-      ok = DecodeNativeField(source, dbf->fields[i], p, columns[i]);
+      if (!wanted || (static_cast<std::size_t>(i) < wanted->size() && (*wanted)[static_cast<std::size_t>(i)]))
+        ok = DecodeNativeField(source, dbf->fields[i], p, columns[i]);
       p += dbf->fields[i].length;
     }
+    if (ok && wanted) NoteNarrowedRead();
     if (ok) source->currentRecord = record;
   }
   if (own) CloseDbfSource(source);

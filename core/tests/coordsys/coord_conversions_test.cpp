@@ -188,3 +188,54 @@ TEST(CoordConversions, UnitConversionsGoThroughTheProjection) {
 }
 
 }  // namespace
+
+namespace {
+namespace coord_conversions_on_grid {
+
+// A point of one system as a coordinate on another's grid in one step is the three steps
+// it stands for, to the bit: with and without the record affines, on grids finer and
+// coarser than the point's, at the grid's edges.
+TEST(CoordConversions, OneStepToAnotherGridIsTheThreeSteps) {
+  cv::CoordSys plain;
+  cv::SetDefaultLongLat(&plain);
+  const cv::CoordSysParams params = plain.params;
+  cv::CoordSys narrow, wide, turned;
+  const cv::DblRect narrowBounds = {-10, -5, 20, 15}, wideBounds = {-1000, -1000, 1000, 1000};
+  cv::MakeCoordSysBounded(&narrow, 1, &params, &narrowBounds);
+  cv::MakeCoordSysBounded(&wide, 1, &params, &wideBounds);
+  turned = narrow;
+  const double forward[6] = {0.8, -0.6, 3, 0.6, 0.8, -2}, inverse[6] = {0.8, 0.6, -1.2, -0.6, 0.8, 3.4};
+  for (int i = 0; i < 6; ++i) {
+    turned.recordAffine[i] = forward[i];
+    turned.recordAffine[6 + i] = inverse[i];
+  }
+  turned.flags |= cv::kCsHasRecordAffine;
+  const cv::CoordSys *systems[] = {&plain, &narrow, &wide, &turned};
+  const cv::IntPoint points[] = {{0, 0},          {123456789, -98765432}, {-1000000000, 1000000000},
+                                 {7, -3},         {999999999, 1},         {-555555555, -444444444}};
+  for (const cv::CoordSys *from : systems) {
+    for (const cv::CoordSys *grid : systems) {
+      for (const cv::IntPoint &p : points) {
+        cv::DblPoint expected, got;
+        cv::IntPointsToCoords(&p, &expected, from, 1);
+        cv::IntPoint onGrid;
+        cv::CoordsToIntPoints(&expected, &onGrid, grid, 1);
+        cv::IntPointsToCoords(&onGrid, &expected, grid, 1);
+        cv::IntPointToCoordsOnGrid(&p, &got, from, grid);
+        EXPECT_EQ(got.x, expected.x) << p.x << " " << p.y;
+        EXPECT_EQ(got.y, expected.y) << p.x << " " << p.y;
+      }
+    }
+  }
+  // Without a grid, the point's own coordinate.
+  for (const cv::IntPoint &p : points) {
+    cv::DblPoint expected, got;
+    cv::IntPointsToCoords(&p, &expected, &turned, 1);
+    cv::IntPointToCoordsOnGrid(&p, &got, &turned, nullptr);
+    EXPECT_EQ(got.x, expected.x);
+    EXPECT_EQ(got.y, expected.y);
+  }
+}
+
+}  // namespace coord_conversions_on_grid
+}  // namespace

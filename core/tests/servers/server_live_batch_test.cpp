@@ -79,6 +79,10 @@ TEST_F(ServerLiveBatch, AnUpdateOfEveryRowIsReadAndSavedInBlocks) {
   EXPECT_LE(read.rowsRead, kRows + 50);
   // Blocks that grow as the statement goes on: a few statements, not one per 50 rows.
   EXPECT_LT(read.rowStatements - before.rowStatements, 20);
+  // Going through the table in order, the statement that reads a block of rows numbers
+  // their keys too: no statement reads keys alone, and no key is read apart from its row.
+  EXPECT_EQ(read.keyStatements, before.keyStatements);
+  EXPECT_EQ(read.keysRead - before.keysRead, read.rowsRead - before.rowsRead);
   // Every 2,000th row changed meanwhile by another client: the save stops and changes nothing.
   ASSERT_TRUE(Sql("UPDATE " + schema_ + ".many SET name = 'theirs' WHERE id % 2000 = 0"));
   ASSERT_TRUE(Sql("DELETE FROM " + schema_ + ".many_updates"));

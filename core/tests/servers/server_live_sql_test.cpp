@@ -39,6 +39,11 @@ TEST(LiveTableSql, KeyScanKeepsKeyOrderInEveryBlock) {
             "SELECT \"id\" FROM s.towns WHERE (pop > 10) AND \"id\" > -7 ORDER BY \"id\" LIMIT 120");
   EXPECT_EQ(cv::KeyScanSql("SELECT * FROM t", "k", "3", 0, false), "SELECT k FROM t WHERE k > 3 ORDER BY k");
   EXPECT_EQ(cv::RowCountSql(query), "SELECT COUNT(*) FROM s.towns WHERE pop > 10");
+  // The rows after a key, read with their keys by one statement: the query's own order
+  // gives way to the key's.
+  EXPECT_EQ(cv::RowsAfterKeySql(query, "\"id\"", "-7", 120),
+            "SELECT id, name FROM s.towns WHERE (pop > 10) AND \"id\" > -7 ORDER BY \"id\" LIMIT 120");
+  EXPECT_EQ(cv::RowsAfterKeySql("SELECT * FROM t", "k", "", 50), "SELECT * FROM t ORDER BY k LIMIT 50");
   EXPECT_EQ(cv::RowByKeySql(query, "k", "-1"), "SELECT id, name FROM s.towns WHERE (pop > 10) AND k = -1 ORDER BY name");
 }
 

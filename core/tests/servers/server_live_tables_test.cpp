@@ -341,6 +341,60 @@ TEST_F(ServerLiveTables, LargeTableReadsOnlyWhatIsAsked) {
   Sql("DROP TABLE " + table);
 }
 
+// Rows a rectangle numbered ahead of the scan (a whole block of the keys that follow the
+// last one scanned) are passed by when the scan goes on in order: the rows after them are
+// still read, each under its own number.
+TEST_F(ServerLiveTables, TheScanGoesOnPastRowsARectangleNumbered) {
+  const std::string folder = cvtest::FreshFolder("live-met");
+  Connect(cvtest::PostgresConnectionString());
+  const std::string table = cvtest::ServerTestSchema() + ".livemet";
+  Sql("DROP TABLE IF EXISTS " + table);
+  Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, x float8)");
+  Sql("INSERT INTO " + table + " SELECT g, g FROM generate_series(1, 300) g");
+  const std::string tab = folder + "/m.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT id, x FROM " + table +
+                        "\" Connection Handle " + n_ + " Into \"" + tab + "\""));
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As m")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  cv::TableStorage *s = Storage("m");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(ServerRun("Fetch Rec 50 From m"));
+  EXPECT_EQ(ServerEval("m.id"), "50");
+  // The rectangle's rows: ids 51 to 150, numbered 51 to 150 as they come.
+  const cv::LiveObjectHooks installed = cv::GetLiveObjectHooks();
+  cv::LiveObjectHooks hooks;
+  hooks.rectangleCondition = [](cv::TableStorage *, cv::DbmsConnection *, double x1, double, double x2, double,
+                                std::string *condition) {
+    *condition = "x BETWEEN " + cv::SqlNumber(x1) + " AND " + cv::SqlNumber(x2);
+    return true;
+  };
+  cv::SetLiveObjectHooks(hooks);
+  std::vector<std::int32_t> rows;
+  auto collect = [](std::int32_t row, void *context) {
+    static_cast<std::vector<std::int32_t> *>(context)->push_back(row);
+    return true;
+  };
+  ASSERT_TRUE(cv::ForEachLiveRowInRectangle(s, 51, 0, 150, 1, collect, &rows));
+  cv::SetLiveObjectHooks(installed);
+  ASSERT_EQ(rows.size(), 100u);
+  // The row after them, read afresh (not following a block of rows read in order): the
+  // first block of keys after the last scanned holds none but the rectangle's.
+  ASSERT_TRUE(ServerRun("Fetch Rec 10 From m"));
+  ASSERT_TRUE(ServerRun("Fetch Rec 151 From m"));
+  EXPECT_EQ(ServerEval("m.id"), "151");
+  // Every row in order: the rectangle's under their numbers, then the rest of the table.
+  std::string ids;
+  for (int row = 51; row <= 300; ++row) {
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From m")) << row;
+    ids += ServerEval("m.id") + ",";
+  }
+  std::string expected;
+  for (int id = 51; id <= 300; ++id) expected += std::to_string(id) + ",";
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(ServerEval("TableInfo(m, 8)"), "300");
+  ServerRun("Close Table m");
+  Sql("DROP TABLE " + table);
+}
+
 }  // namespace server_live_tables_test
 
 }  // namespace
