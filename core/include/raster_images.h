@@ -20,6 +20,15 @@ namespace cv {
 struct RasterTableRecord;
 struct RasterWarpMesh;
 
+enum RasterImageMessages : int {
+  kMsgRasterOpenFailed = 1954,
+  kMsgRasterNoImage = 1955,
+  kMsgRasterEngineUnavailable = 1956,
+  kMsgRasterEngineError = 1957,
+  kMsgRasterPaletteFailed = 1958,
+  kMsgRasterNothingOpened = 1959,
+};
+
 // One open image (or grid).
 struct RasterImageState {
   void *image = nullptr;            // the raster engine's image handle; for a grid its raster object
@@ -109,7 +118,18 @@ int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject win
 // ---- Georeference and files --------------------------------------------------------------------
 // What the engine knows of an image's place: a geotransform and/or ground control points,
 // and the coordinate system as WKT. Freed with FreeRasterGeoInfo.
-struct RasterGeoInfo;
+struct RasterGeoPoint {
+  double pixel = 0, line = 0;   // image position
+  double x = 0, y = 0, z = 0;   // map position
+  char id[32] = {};
+};
+struct RasterGeoInfo {
+  bool hasTransform = false;
+  double transform[6] = {0, 1, 0, 0, 0, 1};   // x = t0 + px t1 + py t2, y = t3 + px t4 + py t5
+  int pointCount = 0;
+  RasterGeoPoint *points = nullptr;           // pointCount entries
+  char *wkt = nullptr;                        // "" when the file names no system
+};
 int GetRasterGeoInfo(RasterImageState *state, RasterGeoInfo **out);
 void FreeRasterGeoInfo(RasterGeoInfo *info);
 // An open-dialog filter of the supported formats (grid formats when gridFlag is 1).

@@ -14,6 +14,8 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
+// Raster images and their engine (core/src/rasters).
+void InstallRastersHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -32,6 +34,7 @@ void InstallCoreHooks() {
   InstallWindowHooks();
   InstallMenuHooks();
   InstallOutputHooks();
+  InstallRastersHooks();
   InstallThemesHooks();
   InstallStatementHooks();
   InstallCwsHooks();

@@ -1,0 +1,24 @@
+// What the raster layer installs: the open dialog's raster and grid patterns, from the
+// raster engine's supported formats.
+#include "file_dialogs.h"
+#include "raster_engine.h"
+#include "raster_images.h"
+
+namespace cv {
+
+void InstallRastersHooks();
+
+namespace {
+
+// Quiet: without an engine the dialog falls back to its own list.
+bool EnginePatterns(int grids, char *buffer, int size) {
+  RasterEngine *e = GetRasterEngine();
+  if (!e || !e->ops || !e->ops->fileFilter || !buffer || size <= 0) return false;
+  return e->ops->fileFilter(grids, buffer, size < CV_RASTER_FILTER_MAX ? size : CV_RASTER_FILTER_MAX) != 0;
+}
+
+}  // namespace
+
+void InstallRastersHooks() { SetRasterPatternSource(EnginePatterns); }
+
+}  // namespace cv

@@ -1,0 +1,297 @@
+// Drawing source rectangles into pixel buffers: against GDAL's own resampling (references
+// made by scripts/make_raster_fixtures.sh), through warp meshes, with the display
+// adjustments, and stopped by the break callback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "error_stack.h"
+#include "platform/graphics/graphics.h"
+#include "raster_drawing.h"
+#include "rasters_support.h"
+#include "test_support.h"
+
+namespace {
+namespace raster_image_drawing_test {
+
+using rastertest::DataPath;
+using rastertest::OpenImage;
+using rastertest::Render;
+
+std::uint32_t Argb(int a, int r, int g, int b) {
+  return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+         (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+// The pixel GDAL's rendering of a file gives, as the engine shows it.
+std::uint32_t Expected(const std::string &file, const std::string &raw, std::size_t i, std::size_t n) {
+  auto band = [&](int b) { return static_cast<std::uint8_t>(raw[b * n + i]); };
+  if (file == "rgb.tif") return Argb(255, band(0), band(1), band(2));
+  if (file == "rgba.tif") return Argb(band(3), band(0), band(1), band(2));
+  if (file == "palette.png") {
+    const int v = band(0);
+    return Argb(255, (v * 37) % 256, (v * 91) % 256, 255 - v);
+  }
+  const int v = band(0);   // grey.tif: nodata 0
+  return v ? Argb(255, v, v, v) : 0;
+}
+
+TEST(RasterImageDrawing, SourceRectanglesMatchGdalsResampling) {
+  const auto lines = rastertest::ReferenceLines("draws.txt");
+  ASSERT_GE(lines.size(), 9u);
+  for (const auto &w : lines) {
+    SCOPED_TRACE(w[0] + " " + w[1] + " " + w[8]);
+    OpenImage im(DataPath(w[0]));
+    ASSERT_EQ(im.result, 1);
+    const int sx = std::atoi(w[2].c_str()), sy = std::atoi(w[3].c_str());
+    const int sw = std::atoi(w[4].c_str()), sh = std::atoi(w[5].c_str());
+    const int ow = std::atoi(w[6].c_str()), oh = std::atoi(w[7].c_str());
+    const bool cubic = w[1] == "cubic";
+    int ok = 0;
+    const auto pixels = Render(im.state(), {sx, sy, sx + sw, sy + sh}, ow, oh,
+                               cubic ? CV_RASTER_CUBIC : CV_RASTER_NEAREST, &ok);
+    ASSERT_EQ(ok, 1);
+    const std::string raw = cvtest::ReadWhole(DataPath(w[8]));
+    const std::size_t n = static_cast<std::size_t>(ow) * oh;
+    ASSERT_GE(raw.size(), n);
+    int wrong = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (pixels[i] != Expected(w[0], raw, i, n) && ++wrong == 1) ADD_FAILURE() << i << " " << std::hex << pixels[i] << " " << Expected(w[0], raw, i, n);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A mesh of columns x rows cells over the device rectangle whose image points are an affine
+// function of the device points.
+struct Mesh {
+  cv::RasterWarpMesh record;
+  std::vector<double> vertices;
+  Mesh(int w, int h, int columns, int rows, double ax, double bx, double cx, double ay, double by, double cy,
+       int resampling) {
+    record.displayBounds[2] = w;
+    record.displayBounds[3] = h;
+    record.columns = columns;
+    record.rows = rows;
+    record.resampling = resampling;
+    const std::size_t n = cv::RasterWarpMeshVertexCount(record);
+    vertices.resize(4 * n);
+    for (int r = 0; r <= rows; ++r)
+      for (int c = 0; c <= columns; ++c) {
+        const std::size_t k = static_cast<std::size_t>(r) * (columns + 1) + c;
+        const double x = static_cast<double>(w) * c / columns, y = static_cast<double>(h) * r / rows;
+        vertices[2 * k] = x;
+        vertices[2 * k + 1] = y;
+        vertices[2 * (n + k)] = ax + bx * x + cx * y;
+        vertices[2 * (n + k) + 1] = ay + by * x + cy * y;
+      }
+  }
+};
+
+std::vector<std::uint32_t> RenderMesh(cv::RasterImageState *s, const Mesh &m, CvRasterRect source, int w, int h,
+                                      int *ok) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  CvRasterWarpMesh warp{};
+  std::copy(m.record.displayBounds, m.record.displayBounds + 4, warp.displayBounds);
+  warp.columns = m.record.columns;
+  warp.rows = m.record.rows;
+  warp.resampling = m.record.resampling;
+  CvRasterDrawRequest r{};
+  r.source = source;
+  r.destination = {0, 0, w, h};
+  r.pixels = pixels.data();
+  r.stride = w;
+  r.contrast = r.brightness = 50;
+  r.alpha = 255;
+  r.mesh = &warp;
+  r.meshVertices = m.vertices.data();
+  *ok = rastertest::EngineOps()->draw(s->image, &r);
+  return pixels;
+}
+
+TEST(RasterImageDrawing, AnAffineMeshDrawsAsPlainScaling) {
+  OpenImage im(DataPath("rgb.tif"));
+  // Twice the size, upside down: device (x, y) shows image (x / 2, 80 - y / 2).
+  const Mesh mesh(240, 160, 4, 3, 0, 0.5, 0, 80, 0, -0.5, CV_RASTER_NEAREST);
+  int ok = 0;
+  const auto warped = RenderMesh(im.state(), mesh, {0, 0, 120, 80}, 240, 160, &ok);
+  ASSERT_EQ(ok, 1);
+  const auto plain = Render(im.state(), {0, 0, 120, 80}, 240, 160);
+  int wrong = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x)
+      if (warped[y * 240 + x] != plain[(159 - y) * 240 + x]) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(RasterImageDrawing, AMeshLeavesWhatItDoesNotCoverTransparent) {
+  OpenImage im(DataPath("rgb.tif"));
+  // Device pixels map to image points left of the image for x < 40.
+  const Mesh mesh(100, 50, 2, 2, -40, 1, 0, 10, 0, 1, CV_RASTER_CUBIC);
+  int ok = 0;
+  const auto pixels = RenderMesh(im.state(), mesh, {0, 0, 120, 80}, 100, 50, &ok);
+  ASSERT_EQ(ok, 1);
+  for (int y = 0; y < 50; ++y) {
+    EXPECT_EQ(pixels[y * 100 + 39], 0u);
+    EXPECT_EQ(pixels[y * 100 + 45] >> 24, 255u) << y;
+  }
+}
+
+TEST(RasterImageDrawing, CubicMeshesAgreeWithGdalsCubicWithinALevel) {
+  OpenImage im(DataPath("rgb.tif"));
+  // The draw_7 reference: the whole image at twice its size by cubic convolution.
+  const Mesh mesh(240, 160, 3, 2, 0, 0.5, 0, 0, 0, 0.5, CV_RASTER_CUBIC);
+  int ok = 0;
+  const auto pixels = RenderMesh(im.state(), mesh, {0, 0, 120, 80}, 240, 160, &ok);
+  ASSERT_EQ(ok, 1);
+  const std::string raw = cvtest::ReadWhole(DataPath("draw_7.raw"));
+  const std::size_t n = 240 * 160;
+  ASSERT_EQ(raw.size(), 3 * n);
+  int far = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int b = 0; b < 3; ++b) {
+      const int mine = (pixels[i] >> (16 - 8 * b)) & 0xFF;
+      if (std::abs(mine - static_cast<std::uint8_t>(raw[b * n + i])) > 2) ++far;
+    }
+  }
+  EXPECT_LT(far, static_cast<int>(n) / 50);   // image edges are extended differently
+}
+
+struct Adjustment {
+  const char *what;
+  int grey, contrast, brightness, alpha;
+  int inR, inG, inB;
+  std::uint32_t out;
+};
+
+TEST(RasterImageDrawing, AdjustmentsFollowTheirFormula) {
+  const Adjustment cases[] = {
+      {"neutral", 0, 50, 50, 255, 232, 164, 16, Argb(255, 232, 164, 16)},
+      {"grey", 1, 50, 50, 255, 232, 164, 16, Argb(255, 167, 167, 167)},   // (299*232+587*164+114*16)/1000
+      {"brightness 100", 0, 50, 100, 255, 232, 164, 16, Argb(255, 255, 255, 255)},
+      {"brightness 75", 0, 50, 75, 255, 100, 20, 0, Argb(255, 228, 148, 128)},
+      {"brightness 0", 0, 50, 0, 255, 232, 164, 16, Argb(255, 0, 0, 0)},
+      {"contrast 25", 0, 25, 50, 255, 232, 164, 16, Argb(255, 180, 146, 72)},
+      {"contrast 75", 0, 75, 50, 255, 160, 120, 16, Argb(255, 192, 112, 0)},
+      {"contrast 0", 0, 0, 50, 255, 232, 164, 16, Argb(255, 128, 128, 128)},
+      {"alpha 128", 0, 50, 50, 128, 232, 164, 16, Argb(128, 232, 164, 16)},
+  };
+  for (const Adjustment &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint8_t rgb[3];
+    ASSERT_EQ(rastertest::EngineOps()->displayedColour(cv::RgbToColor(c.inR, c.inG, c.inB), c.grey, c.contrast,
+                                                        c.brightness, rgb),
+              1);
+    if (c.alpha == 255) EXPECT_EQ(cv::RgbToColor(rgb[0], rgb[1], rgb[2]), c.out & 0xFFFFFFu);
+  }
+  // The same in drawing: pixel (30, 20) of rgb.tif is (232, 164, 16).
+  OpenImage im(DataPath("rgb.tif"));
+  for (const Adjustment &c : cases) {
+    if (c.inR != 232 || c.inG != 164) continue;
+    SCOPED_TRACE(c.what);
+    std::uint32_t pixel = 0;
+    CvRasterDrawRequest r{};
+    r.source = {30, 20, 31, 21};
+    r.destination = {0, 0, 1, 1};
+    r.pixels = &pixel;
+    r.stride = 1;
+    r.grey = c.grey;
+    r.contrast = c.contrast;
+    r.brightness = c.brightness;
+    r.alpha = c.alpha;
+    r.resampling = CV_RASTER_NEAREST;
+    ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+    EXPECT_EQ(pixel, c.out);
+  }
+}
+
+TEST(RasterImageDrawing, TheTransparentColourAndNodataDrawNothing) {
+  OpenImage im(DataPath("rgb.tif"));
+  std::vector<std::uint32_t> pixels(120 * 80);
+  CvRasterDrawRequest r{};
+  r.source = {0, 0, 120, 80};
+  r.destination = {0, 0, 120, 80};
+  r.pixels = pixels.data();
+  r.stride = 120;
+  r.contrast = r.brightness = 50;
+  r.alpha = 255;
+  r.transparencyMode = 1;
+  r.transparentColour = 0xE8A410;   // (232, 164, 16)
+  r.resampling = CV_RASTER_NEAREST;
+  ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+  EXPECT_EQ(pixels[20 * 120 + 30], 0u);
+  EXPECT_EQ(pixels[40 * 120 + 60], Argb(255, 240, 200, 10));
+  // The grey image's nodata (0) is transparent; the ASCII grid's -9999 too.
+  OpenImage grey(DataPath("grey.tif"));
+  auto g = Render(grey.state(), {0, 0, 120, 80}, 120, 80);
+  EXPECT_EQ(g[0], 0u);
+  EXPECT_EQ(g[20 * 120 + 30], Argb(255, 16, 16, 16));
+  OpenImage grid(DataPath("area.asc"));
+  auto a = Render(grid.state(), {0, 0, 60, 40}, 60, 40);
+  EXPECT_EQ(a[0], 0u);
+  EXPECT_EQ(a[10 * 60 + 15] >> 24, 255u);
+}
+
+TEST(RasterImageDrawing, TheBindingPutsThePictureOnTheTarget) {
+  OpenImage im(DataPath("rgb.tif"));
+  cv::FwObject target = cv::CreateImageDrawTarget(60, 40);
+  const cv::IntRect source{0, 0, 120, 80}, destination{0, 0, 60, 40};
+  ASSERT_EQ(cv::DrawRasterImage(im.state(), &source, 0, target, &destination, 0, 0, nullptr, nullptr, 0, 50, 50,
+                                255),
+            1);
+  const auto mine = Render(im.state(), {0, 0, 120, 80}, 60, 40);
+  EXPECT_EQ(cv::GetDrawPixel(target, 15, 10), mine[10 * 60 + 15] & 0xFFFFFFu);
+  EXPECT_EQ(cv::GetDrawPixel(target, 30, 20), mine[20 * 60 + 30] & 0xFFFFFFu);
+  cv::DestroyDrawTarget(target);
+}
+
+int g_polls = 0;
+
+TEST(RasterImageDrawing, TheBreakCallbackStopsDrawing) {
+  OpenImage im(DataPath("rgb.tif"));
+  std::vector<std::uint32_t> pixels(400 * 300);
+  CvRasterDrawRequest r{};
+  r.source = {0, 0, 120, 80};
+  r.destination = {0, 0, 400, 300};
+  r.pixels = pixels.data();
+  r.stride = 400;
+  r.contrast = r.brightness = 50;
+  r.alpha = 255;
+  r.resampling = CV_RASTER_NEAREST;
+  g_polls = 0;
+  r.breakPoll = [] { return ++g_polls >= 2 ? 1 : 0; };
+  EXPECT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 0);
+  EXPECT_EQ(g_polls, 2);
+  EXPECT_EQ(rastertest::EngineOps()->lastError(im.state()->image), CV_RASTER_ERROR_STOPPED);
+  EXPECT_NE(pixels[10 * 400 + 100], 0u);     // the first block was drawn
+  EXPECT_EQ(pixels[299 * 400 + 100], 0u);    // the last was not
+}
+
+TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
+  OpenImage im(DataPath("rgb.tif"));
+  std::uint32_t pixel = 5;
+  CvRasterDrawRequest r{};
+  r.source = {0, 0, 120, 80};
+  r.destination = {0, 0, 1, 1};
+  r.pixels = &pixel;
+  r.stride = 1;
+  r.alpha = 255;
+  const CvRasterDrawRequest base = r;
+  const char *what[] = {"no pixels", "empty source", "empty destination", "short stride", "mesh without vertices"};
+  CvRasterWarpMesh mesh{};
+  mesh.columns = mesh.rows = 1;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(what[i]);
+    r = base;
+    if (i == 0) r.pixels = nullptr;
+    if (i == 1) r.source.right = 0;
+    if (i == 2) r.destination.right = 0;
+    if (i == 3) r.stride = 0;
+    if (i == 4) r.mesh = &mesh;
+    EXPECT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 0);
+    EXPECT_EQ(rastertest::EngineOps()->lastError(im.state()->image), CV_RASTER_ERROR_ARGUMENT);
+  }
+}
+
+}  // namespace raster_image_drawing_test
+}  // namespace

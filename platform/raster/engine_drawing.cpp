@@ -1,0 +1,314 @@
+// Drawing an image into an ARGB buffer.
+//
+// Only the part of the image that lands in the destination is read, at about the resolution
+// it is shown at. Plain scaling reads the window straight at the destination's size through
+// GDAL (nearest neighbour, or cubic convolution when the image is shrunk at most by two);
+// a warp mesh, or cubic convolution of an image shrunk further, reads the window covering
+// every sampled position decimated to about the destination's density and samples that
+// picture at each device pixel's image position.
+#include "platform/raster/engine_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "platform/raster/colour_adjustment.h"
+
+namespace cv::raster {
+
+namespace {
+
+constexpr int kRowsPerBlock = 64;
+constexpr int kLargestSide = 1 << 15;
+
+struct Target {
+  std::uint32_t *pixels;
+  int width, height, stride;
+};
+
+bool Stopped(const CvRasterDrawRequest *r) { return r->breakPoll && r->breakPoll() != 0; }
+
+// Transparent colour, then the adjustments, over rows [row0, row1) of the target.
+void Finish(const CvRasterDrawRequest *r, const ColourAdjustment &adjust, const Target &t, int row0, int row1) {
+  const bool keyed = r->transparencyMode != 0;
+  const std::uint32_t key = r->transparentColour & 0xFFFFFFu;
+  for (int y = row0; y < row1; ++y) {
+    std::uint32_t *p = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;
+    for (int x = 0; x < t.width; ++x) {
+      std::uint32_t v = p[x];
+      if (!(v >> 24)) continue;
+      if (keyed && (v & 0xFFFFFFu) == key) {
+        p[x] = 0;
+        continue;
+      }
+      if (!adjust.Neutral()) p[x] = adjust.Apply(v);
+    }
+  }
+}
+
+// Keys' cubic convolution weights (a = -0.5) for a fraction f.
+void CubicWeights(double f, double w[4]) {
+  const double a = -0.5;
+  auto k = [a](double x) {
+    x = std::fabs(x);
+    if (x <= 1) return ((a + 2) * x - (a + 3)) * x * x + 1;
+    if (x < 2) return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a;
+    return 0.0;
+  };
+  w[0] = k(1 + f);
+  w[1] = k(f);
+  w[2] = k(1 - f);
+  w[3] = k(2 - f);
+}
+
+// A picture read from the image: bw x bh pixels covering the image window (x0, y0, w, h).
+struct Picture {
+  std::vector<std::uint32_t> pixels;
+  int bw = 0, bh = 0;
+  double x0 = 0, y0 = 0, sx = 1, sy = 1;   // picture = (image - origin) * scale
+
+  std::uint32_t Nearest(double ix, double iy) const {
+    const int px = std::clamp(static_cast<int>(std::floor((ix - x0) * sx)), 0, bw - 1);
+    const int py = std::clamp(static_cast<int>(std::floor((iy - y0) * sy)), 0, bh - 1);
+    return pixels[static_cast<std::size_t>(py) * bw + px];
+  }
+
+  std::uint32_t Cubic(double ix, double iy) const {
+    const double tx = (ix - x0) * sx - 0.5, ty = (iy - y0) * sy - 0.5;
+    const int cx = static_cast<int>(std::floor(tx)), cy = static_cast<int>(std::floor(ty));
+    double wx[4], wy[4];
+    CubicWeights(tx - cx, wx);
+    CubicWeights(ty - cy, wy);
+    double acc[4] = {0, 0, 0, 0};   // premultiplied r, g, b and alpha
+    for (int j = 0; j < 4; ++j) {
+      const int py = std::clamp(cy - 1 + j, 0, bh - 1);
+      const std::uint32_t *row = pixels.data() + static_cast<std::size_t>(py) * bw;
+      for (int i = 0; i < 4; ++i) {
+        const int px = std::clamp(cx - 1 + i, 0, bw - 1);
+        const std::uint32_t v = row[px];
+        const double wgt = wx[i] * wy[j];
+        const double a = (v >> 24) * wgt;
+        acc[0] += ((v >> 16) & 0xFF) * a;
+        acc[1] += ((v >> 8) & 0xFF) * a;
+        acc[2] += (v & 0xFF) * a;
+        acc[3] += a;
+      }
+    }
+    if (acc[3] <= 0.5) return 0;
+    auto channel = [&](double c) {
+      return static_cast<std::uint32_t>(std::clamp(std::lround(c / acc[3]), 0L, 255L));
+    };
+    const auto alpha = static_cast<std::uint32_t>(std::clamp(std::lround(acc[3]), 0L, 255L));
+    return (alpha << 24) | (channel(acc[0]) << 16) | (channel(acc[1]) << 8) | channel(acc[2]);
+  }
+};
+
+// Plain scaling through GDAL's own resampling, block by block of destination rows.
+int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
+               bool cubic) {
+  const CvRasterRect &s = r->source;
+  const double rx = static_cast<double>(s.right - s.left) / t.width;
+  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
+  // The destination pixels whose centres fall inside the image.
+  auto first = [](double origin, double ratio) {
+    return static_cast<int>(std::ceil((0 - origin) / ratio - 0.5));
+  };
+  auto end = [](double origin, double ratio, int size) {
+    return static_cast<int>(std::ceil((size - origin) / ratio - 0.5));
+  };
+  const int i0 = std::max(0, first(s.left, rx)), i1 = std::min(t.width, end(s.left, rx, im->width));
+  const int j0 = std::max(0, first(s.top, ry)), j1 = std::min(t.height, end(s.top, ry, im->height));
+  if (i0 >= i1 || j0 >= j1) return 1;
+  const double x = std::max(0.0, s.left + i0 * rx);
+  const double w = std::min(static_cast<double>(im->width), s.left + i1 * rx) - x;
+  for (int row = j0; row < j1; row += kRowsPerBlock) {
+    if (Stopped(r)) {
+      im->lastError = CV_RASTER_ERROR_STOPPED;
+      return 0;
+    }
+    const int rows = std::min(kRowsPerBlock, j1 - row);
+    const double y = std::max(0.0, s.top + row * ry);
+    const double h = std::min(static_cast<double>(im->height), s.top + (row + rows) * ry) - y;
+    std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(row) * t.stride + i0;
+    if (!ReadImageArgb(im, x, y, w, h, i1 - i0, rows, cubic, out, t.stride)) return 0;
+    Finish(r, adjust, t, row, row + rows);
+  }
+  return 1;
+}
+
+// Sampling: the image position of every destination pixel first (NaN where nothing is
+// drawn), then one decimated read of the window they need, then the samples.
+int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
+                bool cubic) {
+  const std::size_t count = static_cast<std::size_t>(t.width) * t.height;
+  std::vector<float> xs, ys;
+  try {
+    xs.resize(count);
+    ys.resize(count);
+  } catch (const std::bad_alloc &) {
+    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+    return 0;
+  }
+  // The part of the image that may be drawn: the image, and with a mesh its source rectangle.
+  double limX0 = 0, limY0 = 0, limX1 = im->width, limY1 = im->height;
+  const CvRasterRect &s = r->source;
+  if (r->mesh) {
+    limX0 = std::max(limX0, static_cast<double>(s.left));
+    limY0 = std::max(limY0, static_cast<double>(s.top));
+    limX1 = std::min(limX1, static_cast<double>(s.right));
+    limY1 = std::min(limY1, static_cast<double>(s.bottom));
+  }
+  const double rx = static_cast<double>(s.right - s.left) / t.width;
+  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
+  double bx0 = std::numeric_limits<double>::max(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
+  std::size_t used = 0;
+  for (int j = 0; j < t.height; ++j) {
+    for (int i = 0; i < t.width; ++i) {
+      double ix, iy;
+      bool inside;
+      if (r->mesh) {
+        inside = MeshSourcePoint(*r->mesh, r->meshVertices, r->destination.left + i + 0.5,
+                                 r->destination.top + j + 0.5, &ix, &iy);
+      } else {
+        ix = s.left + (i + 0.5) * rx;
+        iy = s.top + (j + 0.5) * ry;
+        inside = true;
+      }
+      inside = inside && ix >= limX0 && ix < limX1 && iy >= limY0 && iy < limY1;
+      const std::size_t k = static_cast<std::size_t>(j) * t.width + i;
+      if (!inside) {
+        xs[k] = std::numeric_limits<float>::quiet_NaN();
+        continue;
+      }
+      xs[k] = static_cast<float>(ix);
+      ys[k] = static_cast<float>(iy);
+      bx0 = std::min(bx0, ix);
+      by0 = std::min(by0, iy);
+      bx1 = std::max(bx1, ix);
+      by1 = std::max(by1, iy);
+      ++used;
+    }
+  }
+  if (!used) return 1;
+  // The window, with room for the cubic kernel, and its decimation.
+  const int margin = cubic ? 2 : 0;
+  const int wx0 = std::max(0, static_cast<int>(std::floor(bx0)) - margin);
+  const int wy0 = std::max(0, static_cast<int>(std::floor(by0)) - margin);
+  const int wx1 = std::min(im->width, static_cast<int>(std::floor(bx1)) + 1 + margin);
+  const int wy1 = std::min(im->height, static_cast<int>(std::floor(by1)) + 1 + margin);
+  const double area = static_cast<double>(wx1 - wx0) * (wy1 - wy0);
+  double density = std::sqrt(area / static_cast<double>(used));   // image pixels a device pixel
+  if (!r->mesh) density = std::min(rx, ry);
+  int step = std::max(1, static_cast<int>(std::floor(cubic ? density / 2 : density)));
+  Picture pic;
+  pic.bw = std::max(1, (wx1 - wx0 + step - 1) / step);
+  pic.bh = std::max(1, (wy1 - wy0 + step - 1) / step);
+  pic.x0 = wx0;
+  pic.y0 = wy0;
+  pic.sx = static_cast<double>(pic.bw) / (wx1 - wx0);
+  pic.sy = static_cast<double>(pic.bh) / (wy1 - wy0);
+  try {
+    pic.pixels.resize(static_cast<std::size_t>(pic.bw) * pic.bh);
+  } catch (const std::bad_alloc &) {
+    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+    return 0;
+  }
+  if (static_cast<std::int64_t>(pic.pixels.size()) * 4 > ImageReadLimit()) {
+    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+    return 0;
+  }
+  // Read in strips of picture rows, polling between them.
+  const int stripRows = std::max(1, kRowsPerBlock * 4);
+  for (int row = 0; row < pic.bh; row += stripRows) {
+    if (Stopped(r)) {
+      im->lastError = CV_RASTER_ERROR_STOPPED;
+      return 0;
+    }
+    const int rows = std::min(stripRows, pic.bh - row);
+    const double y = wy0 + row / pic.sy;
+    const double h = std::min(static_cast<double>(wy1), wy0 + (row + rows) / pic.sy) - y;
+    if (!ReadImageArgb(im, wx0, y, wx1 - wx0, h, pic.bw, rows, false,
+                       pic.pixels.data() + static_cast<std::size_t>(row) * pic.bw, pic.bw))
+      return 0;
+  }
+  for (int row = 0; row < t.height; row += kRowsPerBlock) {
+    if (Stopped(r)) {
+      im->lastError = CV_RASTER_ERROR_STOPPED;
+      return 0;
+    }
+    const int end = std::min(t.height, row + kRowsPerBlock);
+    for (int j = row; j < end; ++j) {
+      std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(j) * t.stride;
+      const std::size_t base = static_cast<std::size_t>(j) * t.width;
+      for (int i = 0; i < t.width; ++i) {
+        const float ix = xs[base + i];
+        if (std::isnan(ix)) continue;
+        out[i] = cubic ? pic.Cubic(ix, ys[base + i]) : pic.Nearest(ix, ys[base + i]);
+      }
+    }
+    Finish(r, adjust, t, row, end);
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool MeshSourcePoint(const CvRasterWarpMesh &m, const double *v, double px, double py, double *x, double *y) {
+  if (!v || m.columns < 1 || m.rows < 1) return false;
+  const double minX = m.displayBounds[0], minY = m.displayBounds[1];
+  const double maxX = m.displayBounds[2], maxY = m.displayBounds[3];
+  if (!(maxX > minX) || !(maxY > minY) || px < minX || px >= maxX || py < minY || py >= maxY) return false;
+  if (m.clip[2] > m.clip[0] && m.clip[3] > m.clip[1] &&
+      (px < m.clip[0] || px >= m.clip[2] || py < m.clip[1] || py >= m.clip[3]))
+    return false;
+  const int cols = m.columns + 1;
+  const std::size_t n = static_cast<std::size_t>(cols) * (m.rows + 1);
+  const int c = std::clamp(static_cast<int>((px - minX) / (maxX - minX) * m.columns), 0, m.columns - 1);
+  const int r = std::clamp(static_cast<int>((py - minY) / (maxY - minY) * m.rows), 0, m.rows - 1);
+  auto device = [&](int cc, int rr, int k) { return v[2 * (static_cast<std::size_t>(rr) * cols + cc) + k]; };
+  auto image = [&](int cc, int rr, int k) { return v[2 * (n + static_cast<std::size_t>(rr) * cols + cc) + k]; };
+  const double dx = device(c + 1, r, 0) - device(c, r, 0);
+  const double dy = device(c, r + 1, 1) - device(c, r, 1);
+  const double u = dx != 0 ? (px - device(c, r, 0)) / dx : 0;
+  const double w = dy != 0 ? (py - device(c, r, 1)) / dy : 0;
+  for (int k = 0; k < 2; ++k) {
+    const double top = image(c, r, k) + (image(c + 1, r, k) - image(c, r, k)) * u;
+    const double bottom = image(c, r + 1, k) + (image(c + 1, r + 1, k) - image(c, r + 1, k)) * u;
+    (k ? *y : *x) = top + (bottom - top) * w;
+  }
+  return std::isfinite(*x) && std::isfinite(*y);
+}
+
+int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
+  if (!im) return 0;
+  im->lastError = CV_RASTER_OK;
+  const CvRasterRect &d = r ? r->destination : CvRasterRect{};
+  const int width = d.right - d.left, height = d.bottom - d.top;
+  if (!r || !r->pixels || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
+      r->stride < width || r->source.right <= r->source.left || r->source.bottom <= r->source.top ||
+      (r->mesh && (!r->meshVertices || r->mesh->columns < 1 || r->mesh->rows < 1 ||
+                   r->mesh->columns > kLargestSide || r->mesh->rows > kLargestSide))) {
+    im->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return 0;
+  }
+  const Target t{r->pixels, width, height, r->stride};
+  for (int y = 0; y < height; ++y)
+    std::memset(t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride, 0, sizeof(std::uint32_t) * width);
+  const bool grey = r->grey != 0 || im->colourMode == 2;
+  const int contrast = r->contrast != 50 ? r->contrast : im->contrast;
+  const int brightness = r->brightness != 50 ? r->brightness : im->brightness;
+  const ColourAdjustment adjust(grey, contrast, brightness, r->alpha);
+  const int resampling = r->mesh ? r->mesh->resampling : r->resampling;
+  const bool cubic = resampling == CV_RASTER_CUBIC;
+  if (!r->mesh) {
+    const double shrink = std::min(static_cast<double>(r->source.right - r->source.left) / width,
+                                   static_cast<double>(r->source.bottom - r->source.top) / height);
+    if (!cubic || shrink <= 2) return DrawScaled(im, r, t, adjust, cubic);
+  }
+  return DrawSampled(im, r, t, adjust, cubic);
+}
+
+}  // namespace cv::raster

@@ -1,0 +1,269 @@
+// Opening an image file through GDAL and reading windows of it as ARGB pixels.
+#include "platform/raster/engine_image.h"
+
+#include <cpl_error.h>
+#include <gdal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace cv::raster {
+
+namespace {
+
+// A block GDAL would allocate whole to read one pixel: larger than this is refused at open,
+// so a forged header cannot make a read allocate gigabytes.
+constexpr std::int64_t kLargestBlockBytes = std::int64_t{256} << 20;
+
+std::int64_t g_readLimit = std::int64_t{307200} * 1024;
+
+bool IsAlpha(GDALRasterBandH band) { return GDALGetRasterColorInterpretation(band) == GCI_AlphaBand; }
+
+int BandOf(GDALDatasetH ds, int count, GDALColorInterp interp, int fallback) {
+  for (int i = 1; i <= count; ++i)
+    if (GDALGetRasterColorInterpretation(GDALGetRasterBand(ds, i)) == interp) return i;
+  return fallback;
+}
+
+// Decides how the bands make colours.
+bool DescribeBands(EngineImage *im) {
+  GDALDatasetH ds = im->dataset;
+  const int count = GDALGetRasterCount(ds);
+  if (count < 1) return false;
+  GDALRasterBandH first = GDALGetRasterBand(ds, 1);
+  const GDALDataType dt = GDALGetRasterDataType(first);
+  int hasNodata = 0;
+  const double nodata = GDALGetRasterNoDataValue(first, &hasNodata);
+  im->hasNodata = hasNodata != 0 && !std::isnan(nodata);
+  im->nodata = nodata;
+  if (count >= 3) {
+    im->type = CV_RASTER_TYPE_RGB;
+    im->bandMap[0] = BandOf(ds, count, GCI_RedBand, 1);
+    im->bandMap[1] = BandOf(ds, count, GCI_GreenBand, 2);
+    im->bandMap[2] = BandOf(ds, count, GCI_BlueBand, 3);
+    im->bandMap[3] = BandOf(ds, count, GCI_AlphaBand, 0);
+    im->readCount = im->bandMap[3] ? 4 : 3;
+    return true;
+  }
+  im->bandMap[0] = im->bandMap[1] = im->bandMap[2] = 1;
+  im->bandMap[3] = count == 2 && IsAlpha(GDALGetRasterBand(ds, 2)) ? 2 : 0;
+  im->readCount = im->bandMap[3] ? 2 : 1;
+  GDALColorTableH table = GDALGetRasterColorTable(first);
+  const char *nbits = GDALGetMetadataItem(first, "NBITS", "IMAGE_STRUCTURE");
+  if (table && dt == GDT_Byte) {
+    im->palette = true;
+    im->type = nbits && std::atoi(nbits) == 1 ? CV_RASTER_TYPE_BITMAP : CV_RASTER_TYPE_PALETTE;
+    const int n = std::min(GDALGetColorEntryCount(table), 256);
+    for (int i = 0; i < n; ++i) {
+      GDALColorEntry e;
+      if (!GDALGetColorEntryAsRGB(table, i, &e)) continue;
+      im->paletteArgb[i] = (static_cast<std::uint32_t>(std::clamp<short>(e.c4, 0, 255)) << 24) |
+                           (static_cast<std::uint32_t>(std::clamp<short>(e.c1, 0, 255)) << 16) |
+                           (static_cast<std::uint32_t>(std::clamp<short>(e.c2, 0, 255)) << 8) |
+                           static_cast<std::uint32_t>(std::clamp<short>(e.c3, 0, 255));
+    }
+    return true;
+  }
+  if (nbits && std::atoi(nbits) == 1) {
+    // One bit a pixel: 0 black, 1 white.
+    im->type = CV_RASTER_TYPE_BITMAP;
+    im->stretch = true;
+    im->low = 0;
+    im->high = 1;
+    return true;
+  }
+  im->type = CV_RASTER_TYPE_GREY;
+  if (dt != GDT_Byte) {
+    im->stretch = true;
+    double mm[2] = {0, 255};
+    if (GDALComputeRasterMinMax(first, TRUE, mm) != CE_None || !std::isfinite(mm[0]) ||
+        !std::isfinite(mm[1])) {
+      mm[0] = 0;
+      mm[1] = 255;
+    }
+    im->low = mm[0];
+    im->high = mm[1];
+  }
+  return true;
+}
+
+bool BlocksAreSane(GDALDatasetH ds) {
+  const int count = GDALGetRasterCount(ds);
+  for (int i = 1; i <= count; ++i) {
+    GDALRasterBandH b = GDALGetRasterBand(ds, i);
+    int bx = 0, by = 0;
+    GDALGetBlockSize(b, &bx, &by);
+    const std::int64_t bytes = std::int64_t{std::max(bx, 1)} * std::max(by, 1) *
+                               std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1) *
+                               (i == 1 ? count : 1);
+    if (bx <= 0 || by <= 0 || bytes > kLargestBlockBytes) return false;
+  }
+  return true;
+}
+
+std::uint8_t StretchToByte(const EngineImage *im, double v) {
+  if (im->high <= im->low) return v >= im->high ? 255 : 0;
+  const double t = (v - im->low) / (im->high - im->low) * 255.0;
+  return static_cast<std::uint8_t>(std::clamp(std::lround(t), 0L, 255L));
+}
+
+}  // namespace
+
+QuietGdal::QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+QuietGdal::~QuietGdal() {
+  CPLPopErrorHandler();
+  CPLErrorReset();
+}
+
+void SetImageReadLimit(std::int64_t bytes) { g_readLimit = std::max<std::int64_t>(bytes, 1 << 20); }
+std::int64_t ImageReadLimit() { return g_readLimit; }
+
+EngineImage *OpenEngineImage(const char *path, int *error) {
+  *error = CV_RASTER_ERROR_OPEN;
+  if (!path || !path[0]) return nullptr;
+  QuietGdal quiet;
+  GDALDatasetH ds = GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return nullptr;
+  const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+  if (w <= 0 || h <= 0 || GDALGetRasterCount(ds) < 1) {
+    GDALClose(ds);
+    return nullptr;
+  }
+  if (!BlocksAreSane(ds)) {
+    *error = CV_RASTER_ERROR_TOO_LARGE;
+    GDALClose(ds);
+    return nullptr;
+  }
+  auto *im = new (std::nothrow) EngineImage;
+  if (!im) {
+    GDALClose(ds);
+    return nullptr;
+  }
+  im->dataset = ds;
+  im->path = path;
+  im->width = w;
+  im->height = h;
+  if (!DescribeBands(im)) {
+    CloseEngineImage(im);
+    return nullptr;
+  }
+  *error = CV_RASTER_OK;
+  return im;
+}
+
+void CloseEngineImage(EngineImage *image) {
+  if (!image) return;
+  if (image->dataset) {
+    QuietGdal quiet;
+    GDALClose(image->dataset);
+  }
+  delete image;
+}
+
+bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int bw, int bh, bool cubic,
+                   std::uint32_t *out, int stride) {
+  if (bw <= 0 || bh <= 0) return true;
+  if (!(w > 0) || !(h > 0) || x < 0 || y < 0 || x + w > im->width + 1e-6 || y + h > im->height + 1e-6) {
+    im->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return false;
+  }
+  const std::int64_t pixels = std::int64_t{bw} * bh;
+  const int sampleBytes = im->stretch ? 8 : 1;
+  if (pixels * im->readCount * sampleBytes > g_readLimit) {
+    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+    return false;
+  }
+  // The integer window enclosing the fractional one.
+  const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, im->width - 1);
+  const int y0 = std::clamp(static_cast<int>(std::floor(y)), 0, im->height - 1);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(x + w)), x0 + 1, im->width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(y + h)), y0 + 1, im->height);
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg = cubic ? GRIORA_Cubic : GRIORA_NearestNeighbour;
+  extra.bFloatingPointWindowValidity = TRUE;
+  extra.dfXOff = x;
+  extra.dfYOff = y;
+  extra.dfXSize = std::min(w, im->width - x);
+  extra.dfYSize = std::min(h, im->height - y);
+
+  // The distinct bands, in the order red, green, blue, alpha (grey: one, grey+alpha: two).
+  int bands[4];
+  if (im->readCount >= 3) {
+    for (int i = 0; i < im->readCount; ++i) bands[i] = im->bandMap[i];
+  } else {
+    bands[0] = im->bandMap[0];
+    bands[1] = im->bandMap[3];
+  }
+  QuietGdal quiet;
+  std::vector<std::uint8_t> bytes;
+  std::vector<double> numbers;
+  CPLErr err;
+  try {
+    if (im->stretch) {
+      numbers.resize(static_cast<std::size_t>(pixels) * im->readCount);
+      err = GDALDatasetRasterIOEx(im->dataset, GF_Read, x0, y0, x1 - x0, y1 - y0, numbers.data(), bw, bh,
+                                  GDT_Float64, im->readCount, bands, 8, 8 * std::int64_t{bw},
+                                  8 * pixels, &extra);
+    } else {
+      bytes.resize(static_cast<std::size_t>(pixels) * im->readCount);
+      err = GDALDatasetRasterIOEx(im->dataset, GF_Read, x0, y0, x1 - x0, y1 - y0, bytes.data(), bw, bh,
+                                  GDT_Byte, im->readCount, bands, 1, bw, pixels, &extra);
+    }
+  } catch (const std::bad_alloc &) {
+    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+    return false;
+  }
+  if (err != CE_None) {
+    im->lastError = CV_RASTER_ERROR_READ;
+    return false;
+  }
+  const bool byteNodata = im->hasNodata && !im->stretch && im->nodata >= 0 && im->nodata <= 255 &&
+                          im->nodata == std::floor(im->nodata);
+  const auto nodataByte = static_cast<std::uint8_t>(byteNodata ? im->nodata : 0);
+  for (int row = 0; row < bh; ++row) {
+    std::uint32_t *o = out + static_cast<std::ptrdiff_t>(row) * stride;
+    const std::size_t base = static_cast<std::size_t>(row) * bw;
+    for (int col = 0; col < bw; ++col) {
+      const std::size_t i = base + col;
+      std::uint32_t argb;
+      if (im->stretch) {
+        const double v = numbers[i];
+        if ((im->hasNodata && v == im->nodata) || std::isnan(v)) {
+          argb = 0;
+        } else {
+          const std::uint32_t g = StretchToByte(im, v);
+          argb = 0xFF000000u | (g << 16) | (g << 8) | g;
+          if (im->readCount == 2) {
+            const double a = numbers[static_cast<std::size_t>(pixels) + i];
+            argb = (argb & 0xFFFFFFu) | (static_cast<std::uint32_t>(std::clamp(a, 0.0, 255.0)) << 24);
+          }
+        }
+      } else if (im->readCount >= 3) {
+        const std::uint8_t r = bytes[i], g = bytes[pixels + i], b = bytes[2 * pixels + i];
+        const std::uint32_t a = im->readCount == 4 ? bytes[3 * pixels + i] : 255u;
+        argb = (a << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+        if (byteNodata && r == nodataByte && g == nodataByte && b == nodataByte) argb = 0;
+      } else {
+        const std::uint8_t v = bytes[i];
+        if (byteNodata && v == nodataByte) {
+          argb = 0;
+        } else if (im->palette) {
+          argb = im->paletteArgb[v];
+        } else {
+          argb = 0xFF000000u | (std::uint32_t{v} << 16) | (std::uint32_t{v} << 8) | v;
+        }
+        if (im->readCount == 2 && argb) {
+          const std::uint32_t a = bytes[pixels + i];
+          argb = (argb & 0xFFFFFFu) | (a << 24);
+        }
+      }
+      o[col] = argb;
+    }
+  }
+  return true;
+}
+
+}  // namespace cv::raster

@@ -1,0 +1,58 @@
+// An open image of the raster engine: the GDAL dataset, how its bands make colours, the
+// image's own display values, and the reading of a window of it as ARGB pixels.
+#pragma once
+
+#include <gdal.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/raster/raster_engine_abi.h"
+
+namespace cv::raster {
+
+struct EngineImage {
+  GDALDatasetH dataset = nullptr;
+  std::string path;
+  int width = 0, height = 0;
+  int type = CV_RASTER_TYPE_GREY;
+  // The bands that give red, green, blue (all three the same for grey) and alpha (0: none).
+  int bandMap[4] = {1, 1, 1, 0};
+  int readCount = 1;              // distinct bands read: 1 (grey/palette), 2 (grey+alpha), 3, 4
+  bool palette = false;
+  std::uint32_t paletteArgb[256] = {};
+  bool stretch = false;            // numbers other than bytes: min..max stretched to grey
+  double low = 0, high = 255;
+  bool hasNodata = false;
+  double nodata = 0;
+  int colourMode = 1;              // 1 colour, 2 grey
+  int contrast = 50, brightness = 50;
+  int lastError = CV_RASTER_OK;
+};
+
+// Opens the file as an image; null with *error set when it is none the engine can draw.
+EngineImage *OpenEngineImage(const char *path, int *error);
+void CloseEngineImage(EngineImage *image);
+
+// Reads the image window (x, y, w, h in image pixels, fractions allowed) resampled to
+// bufferWidth x bufferHeight into out (rows stride pixels apart) as 0xAARRGGBB, nodata and
+// alpha-band pixels transparent. The window must lie inside the image. False (with the
+// image's last error set) when the data cannot be read or needs more memory than allowed.
+bool ReadImageArgb(EngineImage *image, double x, double y, double w, double h, int bufferWidth,
+                   int bufferHeight, bool cubic, std::uint32_t *out, int stride);
+
+// The largest number of bytes one read may allocate (the image cache size).
+void SetImageReadLimit(std::int64_t bytes);
+std::int64_t ImageReadLimit();
+
+// Keeps GDAL's messages off the terminal for the lifetime of the object.
+class QuietGdal {
+ public:
+  QuietGdal();
+  ~QuietGdal();
+  QuietGdal(const QuietGdal &) = delete;
+  QuietGdal &operator=(const QuietGdal &) = delete;
+};
+
+}  // namespace cv::raster
