@@ -1,8 +1,9 @@
 // Fuzz target of the .TAB definition reader: the input is a whole definition file. It is
 // read for its field definitions (the Definition Table section, the old keyword form and
-// the metadata section), its metadata section is read on its own, and it is opened as a
-// table (whose data file is missing, or the definition refused). Whatever the bytes, the
-// readers refuse with an error or accept, and nothing is left open.
+// the metadata section), its metadata section is read on its own, a raster section it holds
+// is read into its record and written again, and it is opened as a table (whose data file
+// is missing, or the definition refused). Whatever the bytes, the readers refuse with an
+// error or accept, and nothing is left open.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "harness_support.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "raster_tables.h"
 #include "table_definition.h"
 #include "table_metadata.h"
 #include "vfile.h"
@@ -35,6 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     cv::VFileFree(tab);
   }
+  cv::OpenContext context{};
+  context.mode = 1;
+  context.storage = cv::NewTableStorage();
+  context.tabFile = cv::NewVFileHandleUnchecked(path.c_str(), cv::kKindTable);
+  if (context.storage && context.tabFile && cv::RunTableDefinitionFile(&context) && context.rasterInfo) {
+    context.storage->rasterInfo = context.rasterInfo;
+    context.rasterInfo = nullptr;
+    std::string section;
+    cv::WriteRasterSection(context.storage, &section, 0);
+  }
+  cv::FreeOpenContextParts(&context);
+  if (context.tabFile) cv::VFileFree(context.tabFile);
+  cv::FreeTableStorage(context.storage);
   cv::OpenTableByFile(path.c_str(), "fuzzed", 1, 0, 1, 1);
   cv::CloseAllTables();
   cvfuzz::EndInput();

@@ -19,6 +19,7 @@
 
 namespace cv {
 
+struct OpenContext;
 struct RasterImageState;
 struct TableRecord;
 struct TableStorage;
@@ -29,6 +30,11 @@ enum RasterKind : std::int32_t { kRasterImage = 0, kRasterGrid = 1, kRasterWms =
 enum RasterTableMessages : int {
   kMsgRasterTooFewPoints = 759,   // fewer than three control points
   kMsgRasterNoTransform = 760,    // the control points give no valid transform
+  kMsgRasterClauseNotApplicable = 1375,  // ^0 the clause's word
+  kMsgRasterBadControlPoint = 9781,      // ^0 the point as given
+  kMsgRasterNoGeoreference = 9782,       // ^0 the image
+  kMsgRasterImageMissing = 9783,         // ^0 the image
+  kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
 };
 
 // The display settings (the table's block and a layer's own record share the layout).
@@ -81,6 +87,32 @@ struct RasterTableRecord {
   WmsRuntime *wms = nullptr;
 };
 
+// ---- The .TAB raster section ------------------------------------------------------------------
+// Reads what follows Type "RASTER" in a definition (control points, CoordSys, Units,
+// RasterStyle pairs) into a new RasterTableRecord left in the context's rasterInfo. 1 on
+// success; in compile mode it only parses.
+int ReadRasterDefinition(OpenContext *context);
+// Appends the raster section (control points, CoordSys, Units, RasterStyle lines) of a raster
+// table's storage to a definition being written; wms leaves out what WMS layers do not write.
+void WriteRasterSection(TableStorage *storage, std::string *text, int wms);
+// A control point whose positions the section can hold and a transform can use: finite map
+// coordinates below 1e15 in magnitude ("%.12f" then fits the line).
+bool IsUsableControlPoint(double x, double y);
+// The pixel-to-coordinates affine part of the points (forward then inverse, as
+// SetCoordSysAffine takes it); 0 for fewer than three points, points on one line or a fit
+// that is not finite.
+int ComputeRasterTransform(const ControlPoint *points, int count, double coefficients[12]);
+// Fits the set-up's transform from its points: flag bit 2 and the coordinate system's affine
+// part when it succeeds, both cleared when it does not.
+void UpdateControlPointTransform(ControlPointSetup *setup);
+
+// Fills the record's set-up for a new raster table: from the given points and coordinate
+// system, else from the image's own georeference; opens the image (closed again with the
+// record). Points are renumbered from text 3230; flag bit 3 follows the system's units.
+// 1 when the registration is complete (three or more points with a transform).
+int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, const CoordSys *cs,
+                            const ControlPoint *points, int count);
+
 // ---- Records -------------------------------------------------------------------------------------
 RasterTableRecord *NewRasterTableRecord();
 ControlPointSetup *NewControlPointSetup();
@@ -122,6 +154,14 @@ int ApplyGridNullDisplay(RasterTableRecord *record, int transparent, std::uint32
 int SetTableGridDisplayMode(TableRecord *table, int mode);
 int ShowTableGridHillshade(TableRecord *table, int flag);
 int SetTableRasterStyle(TableRecord *table, int brightness, int contrast, int grey, int alpha);
+
+// The layer's own settings, made from the table's when the layer has none (Set Map Layer's
+// raster clauses); null when they cannot be made.
+RasterDisplaySettings *EnsureLayerRasterDisplay(LayerRecord *layer);
+// Frees what a layer holds of raster display (where layers are freed).
+void FreeLayerRasterDisplay(LayerRecord *layer);
+
+void InstallRasterTableHooks();
 
 // ---- Writing a raster table ----------------------------------------------------------------------
 // Writes the .TAB of an image (mode 0 raster, 1 grid, 2 WMS) with its control points and

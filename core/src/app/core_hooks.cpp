@@ -16,6 +16,8 @@ void InstallCwsHooks();
 void InstallFindHooks();
 // Raster images and their engine (core/src/rasters).
 void InstallRastersHooks();
+// Raster tables: their .TAB section, opening their images (core/src/rasters).
+void InstallRasterTableHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -36,6 +38,7 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallRastersHooks();
   InstallThemesHooks();
+  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();

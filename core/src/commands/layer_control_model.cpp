@@ -14,6 +14,7 @@
 #include "layer_styles.h"
 #include "open_tables.h"
 #include "preferences.h"
+#include "raster_tables.h"
 #include "res_string.h"
 #include "style_clause.h"
 #include "table_versions.h"
@@ -185,8 +186,15 @@ std::string LayerClauses(const LayerControlEntry &e, bool *enhanced) {
   }
   if (!given || !SameZoom(r, l)) out += ZoomClause(l);
   if (IsImageLayer(l)) {
-    // The image display settings travel with the image's own dialog; here only whether
-    // its objects may be selected.
+    // The image's own display settings, and whether its objects may be selected.
+    std::string display;
+    if ((l.flags & kLayerOwnRasterDisplay) && BuildRasterDisplayClause(l.rasterDisplay, 0, &display)) {
+      const RasterDisplaySettings *was = given ? LayerRasterDisplay(&r) : nullptr;
+      if (!was || std::memcmp(was, l.rasterDisplay, sizeof *was) != 0) {
+        while (!display.empty() && display.back() == ' ') display.pop_back();
+        out += display;
+      }
+    }
     AppendSwitch(&out, kTextSelectable, given, r.flags & kLayerSelectable, l.flags & kLayerSelectable);
   } else {
     const std::uint32_t was = EditableImpliesSelectable(r.flags);
@@ -254,15 +262,30 @@ bool CopyLayerForControl(const LayerRecord *source, LayerRecord *copy) {
   copy->styleListTag = 0;
   copy->labels = nullptr;
   copy->hotlinks = nullptr;
+  copy->rasterDisplay = nullptr;
+  copy->rasterMesh = nullptr;
+  // An image layer's own display settings: the copy's own, changed only with it.
+  if (source->rasterDisplay) {
+    copy->rasterDisplay = NewRasterDisplaySettings();
+    if (!copy->rasterDisplay || !CopyRasterDisplaySettings(copy->rasterDisplay, source->rasterDisplay)) {
+      FreeRasterDisplaySettings(copy->rasterDisplay);
+      copy->rasterDisplay = nullptr;
+      return false;
+    }
+  }
   if (source->labels) {
     copy->labels = CopyLabelSettings(source->labels);
-    if (!copy->labels) return false;
+    if (!copy->labels) {
+      FreeLayerRasterDisplay(copy);
+      return false;
+    }
     copy->labels->owner = copy;
   }
   if (GetLayerHotlinkCount(source) > 0) {
     copy->hotlinks = CopyLayerHotlinkList(source->hotlinks);
     if (!copy->hotlinks) {
       FreeLabelSettings(&copy->labels);
+      FreeLayerRasterDisplay(copy);
       return false;
     }
   }
@@ -276,6 +299,7 @@ void FreeLayerControlEntry(LayerControlEntry *entry) {
   FreeLabelSettings(&entry->layer.labels);
   FreeLayerHotlinkList(entry->layer.hotlinks);
   entry->layer.hotlinks = nullptr;
+  FreeLayerRasterDisplay(&entry->layer);
   if (entry->baseline) FreeLayer(entry->baseline);
   FreeThemeHandle(&entry->editedTheme);
   // A style list made for the copy (the default styles dialog reads one) is the copy's.
@@ -293,6 +317,7 @@ LayerControlEntryPtr CopyEntry(const LayerRecord *source, std::int32_t position)
   if (!copy(source, &e->layer)) {
     e->layer.labels = nullptr;  // a failed copier keeps nothing of its own
     e->layer.hotlinks = nullptr;
+    e->layer.rasterDisplay = nullptr;
     return nullptr;
   }
   return e;

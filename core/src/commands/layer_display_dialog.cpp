@@ -11,6 +11,7 @@
 
 #include "dialog_runner.h"
 #include "help.h"
+#include "raster_tables.h"
 #include "res_string.h"
 #include "style_dialogs.h"
 #include "text_style_dialog.h"
@@ -197,6 +198,10 @@ int RunLayerDisplayDialog(MapWindowRecord *map, LayerRecord *layer) {
   layer->flags = e.flags;
   layer->global = e.global;
   layer->alpha = e.alpha;
+  // An image shown with the style override shows with display settings of its own, made from
+  // the image's own when it has none yet.
+  if (!s.vector && e.displayMode == kLayerDisplayGlobal && !IsGridTable(layer->table))
+    EnsureLayerRasterDisplay(layer);
   const bool rangeChanged = e.zoomUnit != layer->zoomUnit || std::fabs(e.zoomMin - layer->zoomMin) > 0 ||
                             std::fabs(e.zoomMax - layer->zoomMax) > 0;
   if (rangeChanged) {

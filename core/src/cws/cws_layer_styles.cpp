@@ -1,8 +1,10 @@
-// The layer-level styles of a CWS layer: the Display Global style set and the display
-// settings of grid layers.
+// The layer-level styles of a CWS layer: the Display Global style set with an image
+// layer's display settings, and the display settings of grid layers.
 #include "cws_writer.h"
 
 #include "grid_theme_part.h"
+#include "map_window.h"
+#include "raster_tables.h"
 #include "res_string.h"
 #include "theme_record.h"
 
@@ -28,7 +30,15 @@ bool WriteCwsGlobalStyles(CwsLayer *object, const LayerRecord *layer) {
     }
   }
   ok = ok && set->SetFont(MakeCwsFont(s.font));
-  // Raster layers keep no display settings of their own in this build: no raster part.
+  // An image layer with display settings of its own: those settings, the transparent
+  // colour with its first and third bytes exchanged.
+  if (ok && (layer->flags & kLayerOwnRasterDisplay) && layer->rasterDisplay) {
+    const RasterDisplaySettings *d = layer->rasterDisplay;
+    const std::uint32_t c = d->transparentColour;
+    const std::uint32_t swapped = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+    ok = set->SetRasterDisplay(d->grey != 0, GetRasterTransparencyFlag(d) != 0, swapped, GetRasterAlpha(d),
+                               GetRasterContrast(d), GetRasterBrightness(d));
+  }
   set->End();
   return ok;
 }

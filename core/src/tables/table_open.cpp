@@ -484,7 +484,6 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
     }
   }
   // What was not handed on goes.
-  if (ctx.rasterInfo) h.freeRasterInfo(ctx.rasterInfo);
   FreeOpenContextParts(&ctx);
   if (ctx.storage) {
     if (!ctx.storage->tabFile) ctx.storage->tabFile = ctx.tabFile;

@@ -29,7 +29,9 @@
 #include "res_string.h"
 #include "object_record.h"
 #include "object_values.h"
+#include "raster_tables.h"
 #include "statements/map/map_statements_internal.h"
+#include "table_versions.h"
 #include "token.h"
 #include "units.h"
 #include "vfile.h"
@@ -92,7 +94,23 @@ struct LayerEdit {
   bool hotlinksGiven = false;
   LabelSettings *labels = nullptr;       // the working copy of the label settings, owned
   bool labelsGiven = false;
+  // The image display clauses given (RasterGiven bits): an image layer takes them into its
+  // own display settings at commit, other layers say they do not apply.
+  std::uint8_t rasterGiven = 0;
+  std::int32_t contrast = 50, brightness = 50, grey = 0, transparency = 0;
+  std::uint32_t colour = 0;
+  std::int16_t rasterAlpha = 255;
+  std::string rasterWord;                // the first image clause's word, for the message
 };
+
+enum RasterGiven : std::uint8_t {
+  kGivenContrast = 1, kGivenBrightness = 2, kGivenGrey = 4, kGivenTransparency = 8, kGivenColour = 16,
+  kGivenAlpha = 32,
+};
+
+bool IsImageLayer(const LayerRecord *l) {
+  return l && l->table && (IsImageRasterTable(l->table) || IsWmsTable(l->table));
+}
 
 void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdit> &earlier) {
   e->live = layer;
@@ -111,6 +129,14 @@ void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdi
     e->hotlinks = CopyLayerHotlinkList(before->hotlinks);
     e->labelsGiven = before->labelsGiven;
     e->labels = CopyLabelSettings(before->labels);
+    e->rasterGiven = before->rasterGiven;
+    e->contrast = before->contrast;
+    e->brightness = before->brightness;
+    e->grey = before->grey;
+    e->transparency = before->transparency;
+    e->colour = before->colour;
+    e->rasterAlpha = before->rasterAlpha;
+    e->rasterWord = before->rasterWord;
   } else {
     e->displayMode = layer->displayMode;
     e->flags = layer->flags;
@@ -230,6 +256,8 @@ int ParseLayerClausesInto(LayerEdit *e) {
         return 0;
       }
       e->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
+      e->rasterAlpha = e->alpha;
+      e->rasterGiven |= kGivenAlpha;
     } else if (IsKeyword(kKwLabel)) {
       NextToken();
       LabelSettings *labels = IsCompileMode() ? nullptr : WorkingLabels(e);
@@ -240,11 +268,44 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       LabelSettings scratch;
       if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
+    } else if ((IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
+                IsKeyword(kKwTransparency) || IsKeyword(kKwColor)) &&
+               (IsCompileMode() || !IsGridTable(layer->table))) {
+      // An image's display: its contrast, brightness, grey-scale and transparent colour.
+      const std::string word = TokenBuffer();
+      if (e->rasterWord.empty()) e->rasterWord = word;
+      if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness)) {
+        const bool contrast = IsKeyword(kKwContrast);
+        NextToken();
+        std::int32_t n = 0;
+        if (!ParseLongClause(&n)) return 0;
+        if (n < 0 || n > 100) {
+          const std::string value = std::to_string(n);
+          PostError(4, kMsgClauseValueRange, word.c_str(), value.c_str());
+          return 0;
+        }
+        (contrast ? e->contrast : e->brightness) = n;
+        e->rasterGiven |= contrast ? kGivenContrast : kGivenBrightness;
+      } else if (IsKeyword(kKwColor)) {
+        NextToken();
+        std::int32_t n = 0;
+        if (!ParseLongClause(&n)) return 0;
+        e->colour = static_cast<std::uint32_t>(n);
+        e->rasterGiven |= kGivenColour;
+      } else if (IsKeyword(kKwGrayscale)) {
+        NextToken();
+        e->grey = ParseOnOff(1);
+        e->rasterGiven |= kGivenGrey;
+      } else {
+        NextToken();
+        e->transparency = ParseOnOff(0);
+        e->rasterGiven |= kGivenTransparency;
+      }
     } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
                IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
                IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
-      // The display settings of raster and grid layers, and the highlight: words of the
-      // statement whose work is not built yet.
+      // The display settings of grid layers, relief shading, colour inflections and the
+      // highlight: words of the statement whose work is not built yet.
       std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
       PostNotAvailable(what.c_str());
       return 0;
@@ -268,6 +329,9 @@ int ParseLayerClausesInto(LayerEdit *e) {
 // The working copy into the live layer; 1 when the map must be drawn again.
 int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   LayerRecord *l = e->live;
+  // An image layer's alpha belongs to its display settings, not to the layer.
+  const bool image = IsImageLayer(l);
+  if (image && (e->rasterGiven & kGivenAlpha)) e->alpha = l->alpha;
   int changed = l->displayMode != e->displayMode || std::memcmp(&l->global, &e->global, sizeof l->global) != 0 ||
                 l->zoomMin != e->zoomMin || l->zoomMax != e->zoomMax || l->zoomUnit != e->zoomUnit ||
                 l->alpha != e->alpha ||
@@ -294,6 +358,21 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
     FreeLabelSettings(&l->labels);
     l->labels = e->labels;
     e->labels = nullptr;
+  }
+  if (image && e->rasterGiven) {
+    RasterDisplaySettings *d = EnsureLayerRasterDisplay(l);
+    if (d) {
+      if (e->rasterGiven & kGivenContrast) SetRasterContrast(d, e->contrast);
+      if (e->rasterGiven & kGivenBrightness) SetRasterBrightness(d, e->brightness);
+      if (e->rasterGiven & kGivenGrey) SetRasterGreyFlag(d, e->grey);
+      if (e->rasterGiven & kGivenTransparency) SetRasterTransparencyFlag(d, e->transparency);
+      if (e->rasterGiven & kGivenColour) SetRasterTransparentColor(d, e->colour);
+      if (e->rasterGiven & kGivenAlpha) SetRasterAlpha(d, e->rasterAlpha);
+      changed = 1;
+    }
+  } else if (e->rasterGiven & ~kGivenAlpha) {
+    // Not an image: the clause is noted and the statement goes on.
+    PostError(kSeverityWarning, kMsgRasterClauseNotApplicable, e->rasterWord.c_str(), nullptr);
   }
   if (editableChanged) {
     if (flags & kLayerEditable) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "control_point_reader.h"
 #include "coordsys.h"
 #include "digitizer.h"
 #include "error_stack.h"
@@ -27,9 +28,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kTextPointName = 3230;
-constexpr int kPointNameLimit = 30;
 
 // The first and second On/Off form: Mode is read already when modeWord is set.
 int RunSwitchForm(bool modeWord) {
@@ -48,99 +46,24 @@ int RunSwitchForm(bool modeWord) {
   return on ? now : 1;
 }
 
-struct StatementPoint {
-  double x = 0, y = 0;
-  std::int32_t u = 0, v = 0;
-  std::string name;
-};
-
-int ReadControlPoint(StatementPoint *p, int number) {
-  if (!ParsePointClause(&p->x, &p->y) || !ParseIntPairClause(&p->u, &p->v)) return 0;
-  if (IsKeyword(kKwLabel)) {
-    NextToken();
-    char *text = nullptr;
-    if (!ParseTextHandleClause(&text, 1)) return 0;
-    p->name = text ? text : "";
-    ffree2(&text);
-  } else {
-    p->name = ExpandResText(kTextPointName, {std::to_string(number)});
-  }
-  if (p->name.size() > static_cast<std::size_t>(kPointNameLimit)) p->name.resize(kPointNameLimit);
-  return 1;
-}
-
 int RunControlPointForm() {
-  std::vector<StatementPoint> points;
-  for (;;) {
-    StatementPoint p;
-    if (!ReadControlPoint(&p, static_cast<int>(points.size()) + 1)) return 0;
-    points.push_back(std::move(p));
-    if (!IsKeyword(kKwComma)) break;
-    NextToken();
-  }
-  if (!IsKeyword(kKwCoordsys)) {
-    ReportSyntaxError(kKwCoordsys);
-    return 0;
-  }
-  NextToken();
-  std::int16_t projection = 0;
-  CoordSys cs{};
-  if (!ParseCoordSysClause(&projection, &cs, nullptr)) return 0;
-  const int systemUnits = IsCompileMode() ? 0 : CoordSysUnits(&cs);
-  int statementUnits = systemUnits;
-  DigitizerSetup setup;
-  int mode = -1;
-  for (;;) {
-    if (IsKeyword(kKwUnits)) {
-      std::int16_t unit = 0;
-      // Linear units or degrees: the points may be given in longitude and latitude.
-      if (!ParseUnitName(-1, &unit, 1)) return 0;
-      if (!IsCompileMode()) {
-        if (!IsLinearUnit(unit) && unit != kUnitDegree) {
-          PostError(4, kMsgLinearUnitRequired, nullptr, nullptr);
-          return 0;
-        }
-        statementUnits = unit;
-      }
-    } else if (IsKeyword(kKwWidth)) {
-      NextToken();
-      if (!ParseLongClause(&setup.size[0])) return 0;
-    } else if (IsKeyword(kKwHeight)) {
-      NextToken();
-      if (!ParseLongClause(&setup.size[1])) return 0;
-    } else if (IsKeyword(kKwResolution)) {
-      NextToken();
-      if (!ParseLongClause(&setup.resolution[0]) || !ExpectKeyword(kKwComma) ||
-          !ParseLongClause(&setup.resolution[1]))
-        return 0;
-    } else if (IsKeyword(kKwButton)) {
-      NextToken();
-      std::int16_t first = 0, second = 0;
-      if (!ParseShortClause(&first) || !ExpectKeyword(kKwComma) || !ParseShortClause(&second)) return 0;
-      setup.primaryButton = first;
-      setup.secondaryButton = second;
-    } else if (IsKeyword(kKwMode)) {
-      NextToken();
-      if (IsKeyword(kKwOn)) mode = 1;
-      else if (IsKeyword(kKwOff)) mode = 0;
-      else {
-        ReportSyntaxError(kKwOn);
-        return 0;
-      }
-      NextToken();
-    } else {
-      break;
-    }
-  }
+  ControlPointClauses read;
+  if (!ReadControlPointClauses(&read, kControlPointsStatement)) return 0;
   if (IsCompileMode()) return 1;
-  setup.cs = cs;
-  setup.geographic = statementUnits == kUnitDegree;
-  for (const StatementPoint &p : points) {
+  DigitizerSetup setup;
+  setup.size[0] = read.size[0];
+  setup.size[1] = read.size[1];
+  setup.resolution[0] = read.resolution[0];
+  setup.resolution[1] = read.resolution[1];
+  setup.primaryButton = read.buttons[0];
+  setup.secondaryButton = read.buttons[1];
+  setup.cs = read.cs;
+  setup.geographic = read.statementUnits == kUnitDegree;
+  for (int i = 0; i < static_cast<int>(read.points.size()); ++i) {
+    const ReadControlPoint &p = read.points[static_cast<std::size_t>(i)];
     ControlPointRecord r;
-    const DblPoint given{p.x, p.y};
-    DblPoint map = given, degrees = given;
-    ConvertPointBetweenUnits(&map, systemUnits, &given, statementUnits, &cs);
-    ConvertPointBetweenUnits(&degrees, kUnitDegree, &given, statementUnits, &cs);
+    DblPoint map{}, degrees{};
+    ControlPointPositions(read, i, &map, &degrees);
     r.mapX = map.x;
     r.mapY = map.y;
     r.longitude = degrees.x;
@@ -150,7 +73,7 @@ int RunControlPointForm() {
     std::strncpy(r.name, p.name.c_str(), sizeof r.name - 1);
     setup.points.push_back(r);
   }
-  return StoreDigitizerSetup(setup, mode);
+  return StoreDigitizerSetup(setup, read.mode);
 }
 
 int RunSetDigitizerStatement(int) {

@@ -14,6 +14,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "raster_tables.h"
 #include "statements/tables/table_statements_internal.h"
 #include "shapefile_tables.h"
 #include "table_definition.h"
@@ -101,11 +102,14 @@ int ReadTypeClause(OpenContext *ctx) {
   }
   const char *word = TokenBuffer();
   TableStorage *s = ctx->storage;
-  if (StringsEqualNoCase(word, "RASTER") || StringsEqualNoCase(word, "WMS")) {
+  if (StringsEqualNoCase(word, "RASTER")) {
+    NextToken();
+    return ReadRasterDefinition(ctx);
+  }
+  if (StringsEqualNoCase(word, "WMS")) {
     ctx->stage = 3;
     ctx->result = kDefinitionRaster;
-    // The raster definition (control points, styles) belongs to the raster layer.
-    PostError(4, kMsgTableKindNotAvailable, s->name, "raster tables");
+    PostError(4, kMsgTableKindNotAvailable, s->name, "WMS tables");
     return 0;
   }
   if (StringsEqualNoCase(word, "SHAPEFILE") || StringsEqualNoCase(word, "WFS") ||

@@ -2,8 +2,9 @@
 // writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
 // delimited-text, shapefiles, worksheets (Type XLS or WKS, Titles, Range), Access tables
 // (Type ACCESS Table "name": the .TAB is named after the table, beside the database) and
-// translator tables (Type "FME", translator_tables.h) are registered; grid, raster, WMS and the other
-// kinds parse and then say "not available yet".
+// translator tables (Type "FME", translator_tables.h) are registered, and images as raster
+// or grid tables (raster_tables.h); WMS and the other kinds parse and then say "not
+// available yet".
 //
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
@@ -12,6 +13,7 @@
 #include <string.h>  // explicit_bzero
 
 #include <cstring>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -23,6 +25,7 @@
 #include "memory_handle.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "raster_tables.h"
 #include "row_edit.h"
 #include "statements/tables/table_statements_internal.h"
 #include "shapefile_tables.h"
@@ -139,6 +142,66 @@ int RegisterServerTable(const char *serverTable) {
   return ok;
 }
 
+// The .TAB path of Into (".TAB" added when it has no extension), else the source's.
+int ReadIntoClause(const char *data, char tab[kMaxPath]) {
+  if (!IsKeyword(kKwInto)) {
+    SetKindExtension(tab, data, kKindTable);
+    return 1;
+  }
+  NextToken();
+  char *into = nullptr;
+  if (!ParseTextHandle(&into)) return 0;
+  strcpyn(tab, into, kMaxPath);
+  ffree2(&into);
+  const char *slash = std::strrchr(tab, '/');
+  if (!std::strrchr(slash ? slash : tab, '.')) SetKindExtension(tab, tab, kKindTable);
+  return 1;
+}
+
+// Register Table image Type "RASTER" | "GRID" [ControlPoints (x, y) (a, b) [, ...]]
+// [CoordSys ...] [Interactive] [Into tab]: the image's control points (map position,
+// pixel) and coordinate system, else the image's own georeference.
+int RegisterRasterTable(const char *data, int mode) {
+  NextToken();  // past the kind
+  std::vector<ControlPoint> points;
+  if (IsKeyword(kKwControlpoints)) {
+    NextToken();
+    for (;;) {
+      ControlPoint p;
+      if (!ParsePointClause(&p.mapX, &p.mapY) || !ParseIntPairClause(&p.pixelX, &p.pixelY)) return 0;
+      p.displayX = p.mapX;
+      p.displayY = p.mapY;
+      points.push_back(p);
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+    }
+  }
+  CoordSys cs{};
+  bool csGiven = false;
+  if (IsKeyword(kKwCoordsys)) {
+    NextToken();
+    std::int16_t projection = 0;
+    DblRect bounds{};
+    if (!ParseCoordSysClause(&projection, &cs, &bounds)) return 0;
+    csGiven = true;
+  }
+  int interactive = 0;
+  if (IsKeyword(kKwInteractive)) {
+    NextToken();
+    interactive = 1;
+  }
+  char tab[kMaxPath];
+  if (!ReadIntoClause(data, tab)) return 0;
+  if (IsCompileMode()) return 1;
+  const bool dataOpen = IsOpenAsTable(data);
+  if (dataOpen || IsOpenAsTable(tab)) {
+    PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
+    return 0;
+  }
+  return WriteRasterTableFile(data, tab, mode, interactive, csGiven ? &cs : nullptr, points.data(),
+                              static_cast<int>(points.size()));
+}
+
 }  // namespace
 
 int RunRegisterStatement(int) {
@@ -150,8 +213,9 @@ int RunRegisterStatement(int) {
   strcpyn(data, file, sizeof data);
   ffree2(&file);
   if (!ExpectKeyword(kKwType)) return 0;
-  if (IsTypeWord("grid") || IsTypeWord("raster") || IsTypeWord("wms")) {
-    PostError(4, kMsgSourceKindNotAvailable, "raster", nullptr);
+  if (IsTypeWord("grid") || IsTypeWord("raster")) return RegisterRasterTable(data, IsTypeWord("grid") ? kRasterGrid : kRasterImage);
+  if (IsTypeWord("wms")) {
+    PostError(4, kMsgSourceKindNotAvailable, "WMS", nullptr);
     return 0;
   }
   TableTypeRecord type{};

@@ -70,6 +70,8 @@ void FreeOpenContextParts(OpenContext *ctx) {
   if (ctx->wfsState) h.freeForeignState(2, ctx->wfsState);
   if (ctx->fmeState) h.freeForeignState(3, ctx->fmeState);
   ctx->shapefileState = ctx->wfsState = ctx->fmeState = nullptr;
+  if (ctx->rasterInfo) h.freeRasterInfo(ctx->rasterInfo);
+  ctx->rasterInfo = nullptr;
   ffree2(&ctx->objectDefaults);
   ffree2(&ctx->wfsDefaults);
   ffree2(&ctx->translatorDefaults);

@@ -17,6 +17,8 @@
 #include "map_window_writer.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "raster_tables.h"
+#include "table_versions.h"
 #include "units.h"
 #include "value.h"
 #include "window_registry.h"
@@ -190,7 +192,15 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
     case 21: return StoreLogical(slot, layer->flags & kLayerArrows);
     case 22: return StoreLogical(slot, layer->flags & kLayerNodes);
     case 23: return StoreLogical(slot, layer->flags & kLayerCentroids);
-    case 24: return StoreSmall(slot, (layer->flags & kLayerCosmetic) ? 1 : IsThemeLayer(layer) ? 3 : 0);
+    case 24: {
+      int kind = 0;
+      if (layer->flags & kLayerCosmetic) kind = 1;
+      else if (IsThemeLayer(layer)) kind = 3;
+      else if (IsGridTable(layer->table)) kind = 4;
+      else if (IsWmsTable(layer->table)) kind = 5;
+      else if (IsRasterTable(layer->table)) kind = 2;
+      return StoreSmall(slot, kind);
+    }
     case 34: case 35: case 36: {
       // The first HotLink; empty, 0 and false without one.
       const MapHotlink *h = GetLayerHotlink(layer, 0);
@@ -199,8 +209,13 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
       return StoreLogical(slot, h && h->relative);
     }
     case 37: return StoreSmall(slot, GetLayerHotlinkCount(layer));
-    case 39: return StoreSmall(slot, layer->alpha);
-    case 40: return StoreSmall(slot, static_cast<int>((255 - layer->alpha) / 2.55));
+    case 39: case 40: {
+      // An image shows with the alpha of its display settings.
+      int alpha = layer->alpha;
+      if (!IsThemeLayer(layer) && (IsImageRasterTable(layer->table) || IsWmsTable(layer->table)))
+        alpha = GetRasterAlpha(LayerRasterDisplay(layer));
+      return StoreSmall(slot, code == 39 ? alpha : static_cast<int>((255 - alpha) / 2.55));
+    }
     default: return LayerLabelInfo(slot, layer, static_cast<int>(code));
   }
 }

@@ -10,6 +10,7 @@
 #include "layer_styles.h"
 #include "open_tables.h"
 #include "queries.h"
+#include "raster_tables.h"
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "table_versions.h"
@@ -60,6 +61,7 @@ void FreeLayer(LayerRecord *layer) {
   FreeLayerStyleList(layer);
   FreeLayerHotlinks(layer);
   FreeLabelSettings(&layer->labels);
+  FreeLayerRasterDisplay(layer);
   std::free(layer);
 }
 

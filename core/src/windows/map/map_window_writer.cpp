@@ -10,6 +10,7 @@
 // so a view, zoom or range comes back bit for bit. Names and texts go through the
 // statement quoting, so that a name holding a quote reads back as itself.
 #include "map_window_writer.h"
+#include "raster_tables.h"
 #include "label_settings.h"
 
 #include <cstdarg>
@@ -248,6 +249,13 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
     out += Printf("   Alpha %hd\n", l->alpha);
     if (w->Fits(before, 32767, 65535)) RequireWorkspaceVersion(950);
   }
+  // An image layer shown with its own display settings.
+  std::string image;
+  if ((l->flags & kLayerOwnRasterDisplay) && BuildRasterDisplayClause(l->rasterDisplay, 1, &image)) {
+    const std::size_t before = out.size();
+    out += image;
+    w->Fits(before, 32767, 65535);
+  }
   const std::size_t before = out.size();
   out += HotlinkClauses(l);
   w->Fits(before, 32767, 65535);
@@ -422,12 +430,10 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     // Raster layers: how their images are reprojected and resampled, when not the default.
     bool raster = false;
     for (const LayerRecord *l : written) raster = raster || (l->table && l->table->tableType == kTableRaster);
-    if (raster && (map->rasterReprojection != 0 || map->rasterResampling != 1)) {
-      static const char *const kReprojection[] = {"None", "Always", "Auto"};
-      RequireWorkspaceVersion(850);
-      s += Printf("  Image Reprojection %s Resampling %s\n", kReprojection[map->rasterReprojection % 3],
-                  map->rasterResampling ? "NearestNeighbor" : "CubicConvolution");
-    }
+    std::string reprojection;
+    if (raster && (map->rasterReprojection != 0 || map->rasterResampling != 1) &&
+        BuildImageReprojectionClause(map->rasterReprojection, map->rasterResampling, &reprojection))
+      s += reprojection;
     CoordSys system{};
     MapCoordSysForText(map, &system);
     std::string clause;

@@ -1,0 +1,52 @@
+// What raster tables install in the layers below them: the table engine's raster open,
+// free and kind hooks, the raster facts of the table predicates and the raster section of
+// the .TAB writer.
+#include "raster_tables.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+int OpenRaster(TableStorage *storage, void **rasterInfo, const char *path) {
+  if (!storage || !rasterInfo || !*rasterInfo) return 0;
+  return OpenRasterTableData(path, storage, static_cast<RasterTableRecord *>(*rasterInfo));
+}
+
+void FreeRaster(void *rasterInfo) { CloseRasterTableData(static_cast<RasterTableRecord *>(rasterInfo)); }
+
+int RasterKindOf(const void *rasterInfo) {
+  return rasterInfo ? static_cast<const RasterTableRecord *>(rasterInfo)->kind : -1;
+}
+
+int RasterFacts(const void *rasterInfo, RasterDescriptionFacts *facts) {
+  auto *r = static_cast<const RasterTableRecord *>(rasterInfo);
+  if (!r || !facts) return 0;
+  facts->kind = r->kind;
+  facts->depth = r->bits;
+  facts->gridFlag = r->classified == 2;
+  facts->style4 = r->display.transparency != 0;
+  facts->style8 = r->display.alpha;
+  return 1;
+}
+
+}  // namespace
+
+void InstallRasterTableHooks() {
+  TableEngineHooks engine = GetTableEngineHooks();
+  engine.openRaster = OpenRaster;
+  engine.freeRasterInfo = FreeRaster;
+  engine.rasterKind = RasterKindOf;
+  SetTableEngineHooks(engine);
+  TablePredicateHooks predicates = GetTablePredicateHooks();
+  predicates.rasterFacts = RasterFacts;
+  SetTablePredicateHooks(predicates);
+  TabMetadataWriters writers = GetTabMetadataWriters();
+  writers.rasterRegistration = WriteRasterSection;
+  SetTabMetadataWriters(writers);
+}
+
+}  // namespace cv

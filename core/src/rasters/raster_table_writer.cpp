@@ -1,0 +1,145 @@
+// The raster section of a raster table's .TAB, and writing the .TAB of a newly registered
+// image (Register Table ... Type "RASTER" / "GRID").
+//
+//   Type "RASTER"
+//   (-10.5,60) (0,0) Label "Pt 1",
+//   (12,60) (640,0) Label "Pt 2",
+//   (12,35) (640,480) Label "Pt 3"
+//   CoordSys Earth Projection 1, 104
+//   Units "degree"
+//   RasterStyle 1 60                 only the settings that differ from their defaults
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "locale_format.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_images.h"
+#include "raster_tables.h"
+#include "res_string.h"
+#include "table_definition.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "units.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextPointName = 3230;
+
+std::string Number12(double v) {
+  char text[30];
+  FormatDouble12(v, text, sizeof text);
+  return text;
+}
+
+void AppendLine(std::string *out, const char *format, long value) {
+  char line[64];
+  std::snprintf(line, sizeof line, format, value);
+  *out += line;
+}
+
+}  // namespace
+
+void WriteRasterSection(TableStorage *storage, std::string *out, int wms) {
+  auto *record = storage ? static_cast<const RasterTableRecord *>(storage->rasterInfo) : nullptr;
+  if (!record || !out) return;
+  const ControlPointSetup *setup = record->setup;
+  const int count = setup ? setup->count : 0;
+  const bool degrees = setup && (setup->flags & kControlPointsDegrees);
+  if (!wms) {
+    for (int i = 0; i < count; ++i) {
+      const ControlPoint &p = setup->points[i];
+      char label[2 * sizeof p.label + 4];
+      QuoteText(label, p.label, sizeof label);
+      char pixels[48];
+      std::snprintf(pixels, sizeof pixels, ") (%ld,%ld) Label ", static_cast<long>(p.pixelX),
+                    static_cast<long>(p.pixelY));
+      *out += "  (" + Number12(degrees ? p.displayX : p.mapX) + "," + Number12(degrees ? p.displayY : p.mapY) +
+              pixels + label + (i + 1 < count ? ",\n" : "\n");
+    }
+  }
+  if (setup && (count > 0 || wms)) {
+    CoordSys plain = setup->cs;
+    plain.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+    char clause[1024];
+    CoordSysToText(&plain, clause, sizeof clause, 0);
+    *out += std::string("  ") + clause + "\n";
+    if (!wms) {
+      char unit[64];
+      UnitKeyword(degrees ? kUnitDegree : CoordSysUnits(&plain), unit, sizeof unit);
+      *out += std::string("  Units \"") + unit + "\"\n";
+    }
+  }
+  const RasterDisplaySettings &d = record->display;
+  if (record->kind == kRasterGrid) {
+    *out += "  RasterStyle 6 1\n";
+    return;
+  }
+  if (d.brightness != 50) AppendLine(out, "  RasterStyle 1 %ld\n", d.brightness);
+  if (d.contrast != 50) AppendLine(out, "  RasterStyle 2 %ld\n", d.contrast);
+  if (d.grey) *out += "  RasterStyle 3 1\n";
+  if (d.transparency && !wms) *out += "  RasterStyle 4 1\n";
+  if (d.colourSet && !wms) AppendLine(out, "  RasterStyle 7 %ld\n", static_cast<long>(d.transparentColour));
+  if (d.alpha != 255) AppendLine(out, "  RasterStyle 8 %ld\n", d.alpha);
+}
+
+int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
+                         const CoordSys *cs, const ControlPoint *points, int count) {
+  (void)interactive;
+  if (!imagePath || !tabPath || count < 0 || (count > 0 && !points)) return 0;
+  if (mode == kRasterWms) {
+    PostError(4, kMsgTableKindNotAvailable, tabPath, "WMS tables");
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!IsUsableControlPoint(points[i].mapX, points[i].mapY)) {
+      const std::string given = Number12(points[i].mapX) + ", " + Number12(points[i].mapY);
+      PostError(4, kMsgRasterBadControlPoint, given.c_str(), nullptr);
+      return 0;
+    }
+  }
+  if (count > 0x7fff) {
+    PostError(4, kMsgRasterRegistrationNoTransform, imagePath, nullptr);
+    return 0;
+  }
+  if (CheckFileAccess(imagePath, 0) != 0) {
+    PostError(4, kMsgRasterImageMissing, imagePath, nullptr);
+    return 0;
+  }
+  RasterTableRecord *record = NewRasterTableRecord();
+  ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
+  if (!setup) {
+    delete record;
+    return 0;
+  }
+  record->kind = mode == kRasterGrid ? kRasterGrid : kRasterImage;
+  record->setup = setup;
+  TableStorage *s = NewTableStorage();
+  if (!s) {
+    CloseRasterTableData(record);
+    return 0;
+  }
+  s->rasterInfo = record;  // freed with the storage
+  int ok = RegisterRasterImageFile(imagePath, record, cs, points, count);
+  if (ok) {
+    s->source.kind = kSourceKindRaster;
+    MakeUniqueTableName(tabPath, s->name);
+    SetTableVersions(s, record->kind == kRasterGrid ? 500 : 300);
+    s->source.file = NewVFileHandleUnchecked(imagePath, kKindRaster);
+    s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+    ok = s->source.file && s->tabFile && WriteTabFile(s, nullptr);
+  }
+  FreeTableStorage(s);
+  return ok;
+}
+
+}  // namespace cv

@@ -1,0 +1,118 @@
+// Register Table of an image as a raster or grid table: the .TAB it writes, and the input
+// that writes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "error_stack.h"
+#include "raster_table_support.h"
+#include "raster_tables.h"
+#include "test_support.h"
+
+namespace {
+namespace raster_table_register_test {
+
+namespace fs = std::filesystem;
+
+class RasterTableRegisterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("raster_register");
+    cvtest::WriteWhole(folder_ + "/img.png", "an image");
+    cv::ClearErrors();
+  }
+  std::string Register(const std::string &rest) {
+    return "Register Table \"" + folder_ + "/img.png\" Type \"RASTER\" " + rest;
+  }
+  std::string folder_;
+};
+
+TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
+  ASSERT_EQ(cvtest::RunRaster(Register("ControlPoints (10.25, 50) (0, 0), (20, 50) (640, 0), (20, 40) (640, 480) "
+                                       "CoordSys Earth Projection 1, 104")),
+            1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/img.TAB"),
+            "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
+            "  Type \"RASTER\"\n"
+            "  (10.25,50) (0,0) Label \"Point 1\",\n"
+            "  (20,50) (640,0) Label \"Point 2\",\n"
+            "  (20,40) (640,480) Label \"Point 3\"\n"
+            "  CoordSys Earth Projection 1, 104\n"
+            "  Units \"degree\"\n");
+  // A grid, into a named .TAB (the extension added), projected: version 500, its style line.
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints "
+                              "(500000, 4100000) (0, 0), (501000, 4100000) (100, 0), (501000, 4099000) (100, 100) "
+                              "CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0 Into \"" +
+                              folder_ + "/g\""),
+            1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/g.TAB"),
+            "!table\n!version 500\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
+            "  Type \"RASTER\"\n"
+            "  (500000,4100000) (0,0) Label \"Point 1\",\n"
+            "  (501000,4100000) (100,0) Label \"Point 2\",\n"
+            "  (501000,4099000) (100,100) Label \"Point 3\"\n"
+            "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n"
+            "  Units \"m\"\n"
+            "  RasterStyle 6 1\n");
+  // What was written reads back as it was written.
+  EXPECT_EQ(cvtest::RewriteRasterTab(folder_ + "/g.TAB", folder_ + "/g2.tab"), cvtest::ReadWhole(folder_ + "/g.TAB"));
+}
+
+TEST_F(RasterTableRegisterTest, UnusablePointsWriteNothing) {
+  const std::string third = "(20, 40) (640, 480)";
+  struct Case {
+    const char *name;
+    std::string points;
+    unsigned error;
+  } cases[] = {
+      {"too large to write", "(1e308, 50) (0, 0), (20, 50) (640, 0), " + third, cv::kMsgRasterBadControlPoint},
+      {"on one line", "(0, 0) (0, 0), (10, 10) (100, 100), (20, 20) (200, 200)", cv::kMsgRasterRegistrationNoTransform},
+      {"pixels on one line", "(0, 0) (0, 0), (10, 0) (100, 0), (20, 20) (200, 0)", cv::kMsgRasterRegistrationNoTransform},
+      {"two points", "(10, 50) (0, 0), (20, 50) (640, 0)", cv::kMsgRasterTooFewPoints},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster(Register("ControlPoints " + c.points + " CoordSys Earth Projection 1, 104")), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.error) << cvtest::RasterErrorText();
+    EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
+  }
+  // A position that is not a number (no statement makes one; a program's caller could).
+  cv::ClearErrors();
+  cv::ControlPoint nan[3];
+  nan[0].mapX = std::nan("");
+  nan[1].mapX = 20;
+  nan[1].pixelX = 640;
+  nan[2].mapX = 20;
+  nan[2].mapY = 40;
+  nan[2].pixelY = 480;
+  EXPECT_EQ(cv::WriteRasterTableFile((folder_ + "/img.png").c_str(), (folder_ + "/img.TAB").c_str(), cv::kRasterImage,
+                                     0, nullptr, nan, 3),
+            0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterBadControlPoint);
+  EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
+  // Pixels beyond what an integer holds do not read as pixels.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster(Register("ControlPoints (10, 50) (0, 0), (20, 50) (4294967296, 0), " + third +
+                                       " CoordSys Earth Projection 1, 104")),
+            0);
+  EXPECT_NE(cvtest::RasterErrorText(), "");
+  EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
+}
+
+TEST_F(RasterTableRegisterTest, AMissingImageIsNamed) {
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/none.png\" Type \"RASTER\" ControlPoints "
+                              "(10, 50) (0, 0), (20, 50) (640, 0), (20, 40) (640, 480) CoordSys Earth Projection 1, 104"),
+            0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterImageMissing);
+  EXPECT_NE(cvtest::RasterErrorText().find(folder_ + "/none.png"), std::string::npos) << cvtest::RasterErrorText();
+  EXPECT_FALSE(fs::exists(folder_ + "/none.TAB"));
+}
+
+}  // namespace raster_table_register_test
+}  // namespace
