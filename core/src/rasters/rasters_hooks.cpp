@@ -7,6 +7,8 @@
 namespace cv {
 
 void InstallRastersHooks();
+// The image registration and adjustment windows and menu commands 413 and 414.
+void InstallImageWindows();
 
 namespace {
 
@@ -19,6 +21,9 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 
 }  // namespace
 
-void InstallRastersHooks() { SetRasterPatternSource(EnginePatterns); }
+void InstallRastersHooks() {
+  SetRasterPatternSource(EnginePatterns);
+  InstallImageWindows();
+}
 
 }  // namespace cv

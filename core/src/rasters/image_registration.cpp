@@ -1,0 +1,290 @@
+// Image registration: the set-up from the image's georeference or the given values, the
+// hand-over to the registration window when it is incomplete, the completions that write,
+// open or apply the registration, and the interactive and open-after paths of writing a new
+// raster table.
+#include "image_registration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "file_open_command.h"
+#include "image_registration_window.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_images.h"
+#include "res_string.h"
+#include "shapefile_tables.h"
+#include "table_definition.h"
+#include "table_record.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "units.h"
+#include "vfile.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
+
+bool HasCoordSys(const CoordSys *cs) {
+  static const CoordSys kNone{};
+  return cs && std::memcmp(cs, &kNone, sizeof kNone) != 0;
+}
+
+void ReplacePoints(ControlPointSetup *setup, const ControlPoint *points, int count) {
+  ControlPoint *copy = count > 0 ? new ControlPoint[static_cast<std::size_t>(count)]() : nullptr;
+  for (int i = 0; i < count; ++i) copy[i] = points[i];
+  delete[] setup->points;
+  setup->points = copy;
+  setup->count = static_cast<std::int16_t>(count);
+}
+
+RasterRegistrationJob *JobOf(void *job) { return static_cast<RasterRegistrationJob *>(job); }
+
+TableStorage *StorageOf(RasterRegistrationJob *job) { return job ? job->storage : nullptr; }
+
+// The .TAB of a new raster table from the job's storage, whole or not at all.
+int WriteJobDefinition(RasterRegistrationJob *job) {
+  TableStorage *s = StorageOf(job);
+  if (!s || !s->tabFile) return 0;
+  UpdateControlPointTransform(job->raster->setup);
+  const int ok = WriteTabFile(s, nullptr);
+  if (ok) job->written = 1;
+  return ok;
+}
+
+// Everything the job holds: the image, the file handles, the storage with its records.
+void FreeJob(RasterRegistrationJob *job) {
+  if (!job) return;
+  if (TableStorage *s = job->storage) {
+    if (job->raster && job->raster->image) CloseRasterImage(job->raster);
+    FreeTableStorage(s);
+  }
+  delete job;
+}
+
+int FinishNewTable(void *context, int confirmed, bool open) {
+  RasterRegistrationJob *job = JobOf(context);
+  if (!job) return 0;
+  job->completed = confirmed ? 1 : -1;
+  if (job->raster && job->raster->image) CloseRasterImage(job->raster);
+  // A cancelled registration writes nothing: the .TAB was never begun.
+  const int ok = confirmed ? WriteJobDefinition(job) : 0;
+  const std::string tab = job->tabPath;
+  FreeJob(job);
+  if (ok && open) return OpenTableByPath(tab.c_str());
+  return ok;
+}
+
+// The windows that show the table draw again.
+void NotifyTableWindows(TableRecord *table) {
+  if (!table) return;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor))
+    for (int i = 0; i < r->shownTableCount; ++i)
+      if (r->shownTables[i] == table) {
+        RedrawWindowByEvent(r->window);
+        break;
+      }
+}
+
+}  // namespace
+
+// ---- Georeference ---------------------------------------------------------------------------
+
+int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *setup, int *known) {
+  if (known) *known = 0;
+  RasterGeoInfo *info = nullptr;
+  if (!setup || !GetRasterGeoInfo(image, &info) || !info) {
+    ClearErrors();
+    return 1;
+  }
+  RasterImageInfo size;
+  const bool sized = GetRasterImageInfo(image, &size) != 0;
+  if (info->pointCount >= 3 && info->points) {
+    const int n = info->pointCount > 0x7fff ? 0x7fff : info->pointCount;
+    ControlPoint *points = new ControlPoint[static_cast<std::size_t>(n)]();
+    for (int i = 0; i < n; ++i) {
+      points[i].pixelX = static_cast<std::int32_t>(std::lround(info->points[i].pixel));
+      points[i].pixelY = static_cast<std::int32_t>(std::lround(info->points[i].line));
+      points[i].mapX = points[i].displayX = info->points[i].x;
+      points[i].mapY = points[i].displayY = info->points[i].y;
+    }
+    ReplacePoints(setup, points, n);
+    delete[] points;
+  } else if (info->hasTransform && sized) {
+    // The geotransform as the image's four corners.
+    const double *t = info->transform;
+    const int corners[4][2] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    ControlPoint points[4];
+    for (int i = 0; i < 4; ++i) {
+      const double px = corners[i][0], py = corners[i][1];
+      points[i].pixelX = corners[i][0];
+      points[i].pixelY = corners[i][1];
+      points[i].mapX = points[i].displayX = t[0] + px * t[1] + py * t[2];
+      points[i].mapY = points[i].displayY = t[3] + px * t[4] + py * t[5];
+    }
+    ReplacePoints(setup, points, 4);
+  }
+  CoordSys read{};
+  char clause[1024];
+  if (info->wkt && *info->wkt &&
+      SpatialReferenceToClause(info->wkt, static_cast<int>(std::strlen(info->wkt)), clause, sizeof clause) &&
+      CoordSysFromClauseText(&read, clause, 1)) {
+    setup->cs = read;
+    if (known) *known = 1;
+  } else {
+    ClearErrors();
+    PreferredCoordSys(&setup->cs);
+  }
+  FreeRasterGeoInfo(info);
+  return 1;
+}
+
+int RegistrationFromGrid(RasterImageState *, ControlPointSetup *, int *known) {
+  if (known) *known = 0;
+  PostError(4, kMsgGridRegistrationUnavailable, nullptr, nullptr);
+  return 0;
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+int RegisterRasterImage(RasterImageState *image, ControlPointSetup *setup, TableRecord *owner,
+                        ImageWindowCompletion completion, void *context, int noWindow, const CoordSys *cs,
+                        int count, const ControlPoint *points) {
+  if (IsRegistrationWindowOpen()) {
+    PostError(4, kMsgRegistrationOpen, nullptr, nullptr);
+    return 0;
+  }
+  RasterImageInfo info;
+  if (!image || !setup || !GetRasterImageInfo(image, &info)) return 0;
+  RasterRegistrationJob *job = JobOf(context);
+  if (job && job->raster) job->raster->setup = setup;
+  int known = 0;
+  const int taken = image->grid ? RegistrationFromGrid(image, setup, &known)
+                                : RegistrationFromImageGeoInfo(image, setup, &known);
+  if (!taken) return 0;
+  if (cs && HasCoordSys(cs)) {
+    setup->cs = *cs;
+    known = 1;
+  }
+  if (count > 0 && points) ReplacePoints(setup, points, count);
+  if (setup->count > 0 && !known && !noWindow) {
+    int changed = 0;
+    if (!PickCoordSys(&setup->cs, 0, &changed)) return 0;
+    known = 1;
+  }
+  setup->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+  const int units = CoordSysUnits(&setup->cs);
+  if (units == kUnitDegree) setup->flags |= kControlPointsDegrees;
+  else setup->flags &= ~kControlPointsDegrees;
+  bool complete = false;
+  if (setup->count > 0) {
+    for (int i = 0; i < setup->count; ++i) {
+      ControlPoint &p = setup->points[i];
+      if (known) {
+        const DblPoint map{p.mapX, p.mapY};
+        DblPoint degrees = map;
+        ConvertPointBetweenUnits(&degrees, kUnitDegree, &map, units, &setup->cs);
+        p.displayX = degrees.x;
+        p.displayY = degrees.y;
+      }
+    }
+    RenumberControlPoints(setup->points, setup->count);
+    complete = known && setup->count >= 3;
+  }
+  if (complete) {
+    if (completion) completion(context, 1);
+    return 1;
+  }
+  return OpenRegistrationWindow(image, setup, owner, completion, context, noWindow);
+}
+
+// ---- Completions ----------------------------------------------------------------------------
+
+int WriteAndOpenRasterTable(void *job, int confirmed) { return FinishNewTable(job, confirmed, true); }
+int WriteRasterTableOnly(void *job, int confirmed) { return FinishNewTable(job, confirmed, false); }
+
+int CommitRegistrationEdit(void *context, int confirmed) {
+  RasterRegistrationJob *job = JobOf(context);
+  if (!job) return 0;
+  job->completed = confirmed ? 1 : -1;
+  int ok = 1;
+  if (confirmed && job->table && job->raster && job->raster->setup) {
+    UpdateControlPointTransform(job->raster->setup);
+    TableStorage *s = job->table->memberCount > 0 ? job->table->members[0] : nullptr;
+    ok = s ? WriteTabFile(s, nullptr) : 0;
+    NotifyTableWindows(job->table);
+  }
+  delete job;
+  return ok;
+}
+
+int CommitImageAdjustment(void *context, int confirmed) {
+  auto *table = static_cast<TableRecord *>(context);
+  RasterTableRecord *raster = table ? GetTableRasterRecord(table) : nullptr;
+  if (!raster) return 0;
+  const RasterDisplaySettings &now = raster->display, &was = raster->savedDisplay;
+  const bool changed = now.brightness != was.brightness || now.contrast != was.contrast || now.grey != was.grey ||
+                       now.transparency != was.transparency || now.alpha != was.alpha ||
+                       now.transparentColour != was.transparentColour;
+  if (!confirmed || !changed) return 1;
+  NotifyTableWindows(table);
+  return table->memberCount > 0 && table->members[0] ? WriteTabFile(table->members[0], nullptr) : 0;
+}
+
+// ---- Writing a new raster table interactively -------------------------------------------------
+
+int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, int mode, int openAfter,
+                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count) {
+  if (!imagePath || !tabPath) return 0;
+  TableStorage *s = NewTableStorage();
+  RasterTableRecord *record = s ? NewRasterTableRecord() : nullptr;
+  ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
+  if (!setup) {
+    delete record;
+    if (s) FreeTableStorage(s);
+    return 0;
+  }
+  record->kind = mode == kRasterGrid ? kRasterGrid : kRasterImage;
+  record->setup = setup;
+  s->rasterInfo = record;  // freed with the storage
+  auto *job = new RasterRegistrationJob;
+  job->storage = s;
+  job->raster = record;
+  job->imagePath = imagePath;
+  job->tabPath = tabPath;
+  if (!OpenRasterImage(imagePath, record)) {
+    FreeJob(job);
+    return 0;
+  }
+  s->source.kind = kSourceKindRaster;
+  MakeUniqueTableName(tabPath, s->name);
+  SetTableVersions(s, record->kind == kRasterGrid ? 500 : 300);
+  s->source.file = NewVFileHandleUnchecked(imagePath, kKindRaster);
+  s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+  if (!s->tabFile) {
+    FreeJob(job);
+    return 0;
+  }
+  ImageWindowCompletion completion = openAfter ? WriteAndOpenRasterTable : WriteRasterTableOnly;
+  const int noWindow = openAfter && !interactive ? 1 : 0;
+  // From here the completion owns the job, whether it runs now or when the window closes.
+  const int result = RegisterRasterImage(record->image, setup, nullptr, completion, job, noWindow, cs, count, points);
+  if (!result) {
+    FreeJob(job);
+    return 0;
+  }
+  return result;
+}
+
+}  // namespace cv
