@@ -1,0 +1,194 @@
+// The image registration window worked by an answers file, as a batch run works it: an image
+// without georeference registered through Register Table ... Interactive, its points added,
+// moved and deleted and its projection chosen, compared with what GDAL makes of a copy of
+// the image given the same ground control points (scripts/make_image_registration_references.sh).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog_answers.h"
+#include "paths.h"
+#include "error_stack.h"
+#include "image_registration_window.h"
+#include "platform/framework/framework.h"
+#include "raster_table_support.h"
+#include "raster_tables.h"
+#include "test_support.h"
+
+namespace {
+namespace image_registration_window_test {
+
+namespace fs = std::filesystem;
+
+std::string Reference(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/rasters/registration_data/" + name;
+}
+
+std::vector<std::string> Boxes;
+void Sink(const char *caption, const char *text, void *) {
+  Boxes.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
+}
+
+class ImageRegistrationWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();  // the projection file of the projection picker
+    folder_ = cvtest::FreshFolder("image_registration_window");
+    fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
+    cv::ClearErrors();
+    Boxes.clear();
+    cv::SetMessageSink(Sink, nullptr);
+  }
+  void TearDown() override {
+    cv::SetMessageSink(nullptr, nullptr);
+    cv::ForgetDialogAnswers();
+  }
+  // Registers plain.png with the answers; the statement's result.
+  int Register(const std::string &answers) {
+    const std::string path = folder_ + "/answers.txt";
+    std::ofstream(path) << answers;
+    EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    const int ok = cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
+                                     folder_ + "/plain.tab\"");
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << cvtest::RasterErrorText();
+    return ok;
+  }
+  std::string folder_;
+};
+
+struct Point {
+  double x, y;
+  int px, py;
+  std::string label;
+};
+
+std::vector<Point> TabPoints(const std::string &text) {
+  std::vector<Point> out;
+  const std::regex line(R"re(\(([-0-9.e]+),([-0-9.e]+)\) \((-?\d+),(-?\d+)\) Label "([^"]*)")re");
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    out.push_back(Point{std::stod((*it)[1]), std::stod((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), (*it)[5]});
+  return out;
+}
+
+// Lines of a reference file that begin with the word, split into words.
+std::vector<std::vector<std::string>> ReferenceLines(const std::string &file, const std::string &word) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(Reference(file));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string one; words >> one;) w.push_back(one);
+    if (!w.empty() && w[0] == word) out.push_back(w);
+  }
+  return out;
+}
+
+// New points come at pixel (0, 0) and are given their place in the point dialog; the second
+// is deleted again and the first moved to (1, 1): the points of gcp_reference.txt remain.
+constexpr const char *kRegisterAnswers =
+    "dialog 6370\n"
+    "press 10\n"
+    "press 19\npress 8\n"
+    "press 19\npress 8\n"
+    "press 19\npress 8\n"
+    "press 19\npress 8\n"
+    "press 19\npress 8\n"
+    "item 13 1\npress 11\n"
+    "item 13 0\npress 8\n"
+    "press 4\n"
+    "dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n"
+    "dialog 6360\nset 5 500000\nset 6 5000000\nok\n"
+    "dialog 6360\nset 7 60\nset 8 0\nset 5 999\nset 6 999\nok\n"
+    "dialog 6360\nset 7 120\nset 8 0\nset 5 501200\nset 6 5000000\nok\n"
+    "dialog 6360\nset 7 120\nset 8 80\nset 5 501200\nset 6 4999200\nok\n"
+    "dialog 6360\nset 7 0\nset 8 80\nset 5 500003\nset 6 4999197\nok\n"
+    "dialog \"Edit Control Point\"\nset 7 1\nset 8 1\nset 5 500010\nset 6 4999990\nok\n";
+
+TEST_F(ImageRegistrationWindowTest, PointsPlacedInTheWindowMatchGdalsReadingOfTheSamePoints) {
+  ASSERT_EQ(Register(kRegisterAnswers), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
+  // The deletion asked first.
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], "Corvane: Delete the control point Point 2?");
+  const std::string tab = cvtest::ReadWhole(folder_ + "/plain.tab");
+  const std::vector<Point> points = TabPoints(tab);
+  const auto gcps = ReferenceLines("gcp_reference.txt", "gcp");
+  ASSERT_EQ(points.size(), gcps.size()) << tab;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].px, std::stoi(gcps[i][1])) << i;
+    EXPECT_EQ(points[i].py, std::stoi(gcps[i][2])) << i;
+    EXPECT_DOUBLE_EQ(points[i].x, std::stod(gcps[i][3])) << i;
+    EXPECT_DOUBLE_EQ(points[i].y, std::stod(gcps[i][4])) << i;
+  }
+  // A deleted point renumbers nothing.
+  EXPECT_EQ(points[0].label, "Point 1");
+  EXPECT_EQ(points[1].label, "Point 3");
+  EXPECT_EQ(points[3].label, "Point 5");
+  // The system chosen: zone 33 is the transverse Mercator about 15 degrees east.
+  const auto srs = ReferenceLines("gcp_reference.txt", "srs");
+  ASSERT_EQ(srs.size(), 1u);
+  EXPECT_NE(std::find(srs[0].begin(), srs[0].end(), "+zone=33"), srs[0].end());
+  EXPECT_NE(tab.find("CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0\n"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("Units \"m\""), std::string::npos);
+  // Pixel to ground through the points' least-squares fit, as gdaltransform -order 1 puts it,
+  // within a thousandth of a pixel (10 m here): GDAL fits the ground on the pixels, the
+  // registration fits the pixels on the ground and inverts that, as the digitizer does.
+  std::vector<cv::ControlPoint> fit(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    fit[i].mapX = points[i].x;
+    fit[i].mapY = points[i].y;
+    fit[i].pixelX = points[i].px;
+    fit[i].pixelY = points[i].py;
+  }
+  double c[12];
+  ASSERT_EQ(cv::ComputeRasterTransform(fit.data(), static_cast<int>(fit.size()), c), 1);
+  const auto pixels = ReferenceLines("gcp_reference.txt", "pixel");
+  ASSERT_EQ(pixels.size(), 5u);
+  for (const auto &p : pixels) {
+    const double px = std::stod(p[1]), py = std::stod(p[2]);
+    EXPECT_NEAR(c[0] * px + c[1] * py + c[2], std::stod(p[3]), 0.01) << px << " " << py;
+    EXPECT_NEAR(c[3] * px + c[4] * py + c[5], std::stod(p[4]), 0.01) << px << " " << py;
+  }
+}
+
+TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegistrationWritesNothing) {
+  // OK with two points: told, the window stays; its answer used up, the window is cancelled.
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 19\npress 4\n"), 1);
+  EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
+  ASSERT_GE(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], "Alert: Registering an image takes at least three control points.");
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+  // Three points in one line give no transform.
+  Boxes.clear();
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\npress 5\n"
+                     "dialog 6360\nset 5 1\nset 6 1\nok\n"
+                     "dialog 6360\nset 7 10\nset 5 2\nset 6 2\nok\n"
+                     "dialog 6360\nset 7 20\nset 5 3\nset 6 3\nok\n"),
+            1);
+  ASSERT_GE(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], "Alert: The control points give no transform: at least three of them must not lie in one line.");
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+  // Cancel outright.
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 5\n"), 1);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+}
+
+TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
+  // A pixel beyond the image's 120 columns is refused in the dialog, which stays open.
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 5\n"
+                     "dialog 6360\nset 7 121\nset 5 1\nset 6 1\nok\ncancel\n"),
+            1);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+  ASSERT_GE(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("120"), std::string::npos) << Boxes[0];
+}
+
+}  // namespace image_registration_window_test
+}  // namespace
