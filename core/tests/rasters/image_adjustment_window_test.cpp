@@ -1,0 +1,121 @@
+// The image adjustment window worked by answers: sliders, colour or grey-scale, transparency
+// and translucency committed into the raster record's display block on OK, nothing on Cancel.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "dialog_answers.h"
+#include "error_stack.h"
+#include "image_adjustment_window.h"
+#include "rasters_support.h"
+#include "test_support.h"
+
+namespace {
+namespace image_adjustment_window_test {
+
+struct Completion {
+  int calls = 0, confirmed = -1;
+};
+
+int Complete(void *context, int confirmed) {
+  auto *c = static_cast<Completion *>(context);
+  ++c->calls;
+  c->confirmed = confirmed;
+  return 1;
+}
+
+class ImageAdjustmentWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("image_adjustment_window");
+    cv::ClearErrors();
+  }
+  void TearDown() override { cv::ForgetDialogAnswers(); }
+  // Opens the window on the image's record with the answers; the completion's record.
+  Completion Adjust(rastertest::OpenImage &image, const std::string &answers) {
+    const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
+    std::ofstream(path) << answers;
+    EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    Completion c;
+    cv::RasterImageState *before = image.state();
+    EXPECT_EQ(cv::OpenImageAdjustWindow(&image.record, "image.tif", Complete, &c, 0), 1);
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    // The working copy has ended: the record keeps its own image.
+    EXPECT_EQ(image.state(), before);
+    EXPECT_EQ(c.calls, 1);
+    return c;
+  }
+  std::string folder_;
+  int count_ = 0;
+};
+
+TEST_F(ImageAdjustmentWindowTest, OkCommitsTheSettingsIntoTheDisplayBlock) {
+  rastertest::OpenImage image(rastertest::DataPath("rgb.tif"));
+  ASSERT_EQ(image.result, 1);
+  const Completion c = Adjust(image, "dialog 6430\nset 12 70\nset 13 30\npress 9\nset 22 40\npress 4\n");
+  EXPECT_EQ(c.confirmed, 1);
+  const cv::RasterDisplaySettings &d = image.record.display;
+  EXPECT_EQ(d.contrast, 70);
+  EXPECT_EQ(d.brightness, 30);
+  EXPECT_EQ(d.grey, 1);
+  EXPECT_EQ(d.alpha, 153);  // 40 % translucent: 255 - 40 * 2.55
+  EXPECT_EQ(d.transparency, 0);
+}
+
+TEST_F(ImageAdjustmentWindowTest, CancelLeavesTheDisplayBlockAsItWas) {
+  rastertest::OpenImage image(rastertest::DataPath("rgb.tif"));
+  ASSERT_EQ(image.result, 1);
+  image.record.display.brightness = 60;
+  const Completion c = Adjust(image, "dialog 6430\nset 12 90\npress 9\npress 5\n");
+  EXPECT_EQ(c.confirmed, 0);
+  EXPECT_EQ(image.record.display.contrast, 50);
+  EXPECT_EQ(image.record.display.brightness, 60);
+  EXPECT_EQ(image.record.display.grey, 0);
+}
+
+TEST_F(ImageAdjustmentWindowTest, TransparencyWithoutAPickedColourIsSwitchedOffByOk) {
+  rastertest::OpenImage image(rastertest::DataPath("rgb.tif"));
+  ASSERT_EQ(image.result, 1);
+  // The pick button is offered once transparency is on, but no colour was picked.
+  const Completion c = Adjust(image, "dialog 6430\npress 18\npress 19\npress 4\n");
+  EXPECT_EQ(c.confirmed, 1);
+  EXPECT_EQ(image.record.display.transparency, 0);
+  // A table whose colour was set keeps transparency on.
+  image.record.display.colourSet = 1;
+  image.record.display.transparentColour = 0x00FF00;
+  const Completion kept = Adjust(image, "dialog 6430\npress 18\npress 4\n");
+  EXPECT_EQ(kept.confirmed, 1);
+  EXPECT_EQ(image.record.display.transparency, 1);
+  EXPECT_EQ(image.record.display.transparentColour, 0x00FF00u);
+}
+
+TEST_F(ImageAdjustmentWindowTest, AOneBitImageOffersNoGreyScaleChoice) {
+  rastertest::OpenImage image(rastertest::DataPath("mask.tif"));
+  ASSERT_EQ(image.result, 1);
+  // The disabled button cannot be pressed: the answer fails and the window is cancelled.
+  const Completion c = Adjust(image, "dialog 6430\npress 9\npress 4\n");
+  EXPECT_EQ(c.confirmed, 0);
+  EXPECT_EQ(image.record.display.grey, 0);
+}
+
+TEST(ImageAdjustmentSliders, StepsStayWithinZeroToAHundred) {
+  struct Case {
+    int value, code, position, result, changed;
+  } const kCases[] = {
+      {100, 2, 0, 100, 0}, {0, 3, 0, 0, 0}, {50, 1, 0, 49, 1}, {50, 2, 0, 51, 1},
+      {95, 4, 0, 100, 1},  {5, 3, 0, 0, 1}, {50, 5, 73, 73, 1}, {50, 8, 20, 50, 0},
+  };
+  for (const Case &c : kCases) {
+    std::int32_t value = c.value;
+    EXPECT_EQ(cv::SliderEvent(0, 14, c.code, c.position, &value), c.changed) << c.value << " code " << c.code;
+    EXPECT_EQ(value, c.result) << c.value << " code " << c.code;
+  }
+  EXPECT_EQ(cv::AlphaToPercent(255), 0);
+  EXPECT_EQ(cv::AlphaToPercent(0), 100);
+  EXPECT_EQ(cv::PercentToAlpha(100), 0);
+  EXPECT_EQ(cv::PercentToAlpha(40), 153);
+}
+
+}  // namespace image_adjustment_window_test
+}  // namespace
