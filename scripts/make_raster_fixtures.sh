@@ -95,4 +95,13 @@ draw palette.png nearest 0 0 120 80 77 51
 draw rgb.tif cubic 0 0 120 80 240 160
 draw rgb.tif cubic 10 10 80 60 50 40
 draw rgba.tif nearest 0 0 120 80 60 40
-echo "made $out"
+
+
+# The seeds of the raster image fuzz target: the small images above and the bad files.
+seeds=fuzz/corpus/raster_image
+mkdir -p "$seeds"
+rm -f "$seeds"/seed-*
+for f in grey.tif rgba.tif palette.png photo.jpg area.asc mask.tif gcps.tif bad/truncated.tif bad/huge.tif; do
+  install -m 644 "$out/$f" "$seeds/seed-$(basename "$f")"
+done
+echo "made $seeds"

@@ -14,10 +14,8 @@ void InstallCommandHooks();
 void InstallCwsHooks();
 // Find and geocoding against tables (core/src/find).
 void InstallFindHooks();
-// Raster images and their engine (core/src/rasters).
+// Raster images and their engine, raster tables (core/src/rasters).
 void InstallRastersHooks();
-// Raster tables: their .TAB section, opening their images (core/src/rasters).
-void InstallRasterTableHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -38,7 +36,6 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallRastersHooks();
   InstallThemesHooks();
-  InstallRasterTableHooks();
   InstallStatementHooks();
   InstallCwsHooks();
   InstallServerHooks();

@@ -1,5 +1,6 @@
 // The layer-level styles of a CWS layer: the Display Global style set with an image
-// layer's display settings, and the display settings of grid layers.
+// layer's display settings (alone in a style set of their own when the layer shows no
+// override styles), and the display settings of grid layers.
 #include "cws_writer.h"
 
 #include "grid_theme_part.h"
@@ -12,6 +13,17 @@ namespace cv {
 
 namespace {
 constexpr unsigned kResStyleSet = 3480;
+
+// An image layer with display settings of its own: those settings, the transparent colour
+// with its first and third bytes exchanged.
+bool RasterDisplayPart(CwsStyleSet *set, const LayerRecord *layer) {
+  if (!(layer->flags & kLayerOwnRasterDisplay) || !layer->rasterDisplay) return true;
+  const RasterDisplaySettings *d = layer->rasterDisplay;
+  const std::uint32_t c = d->transparentColour;
+  const std::uint32_t swapped = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+  return set->SetRasterDisplay(d->grey != 0, GetRasterTransparencyFlag(d) != 0, swapped, GetRasterAlpha(d),
+                               GetRasterContrast(d), GetRasterBrightness(d));
+}
 }  // namespace
 
 bool WriteCwsGlobalStyles(CwsLayer *object, const LayerRecord *layer) {
@@ -30,15 +42,16 @@ bool WriteCwsGlobalStyles(CwsLayer *object, const LayerRecord *layer) {
     }
   }
   ok = ok && set->SetFont(MakeCwsFont(s.font));
-  // An image layer with display settings of its own: those settings, the transparent
-  // colour with its first and third bytes exchanged.
-  if (ok && (layer->flags & kLayerOwnRasterDisplay) && layer->rasterDisplay) {
-    const RasterDisplaySettings *d = layer->rasterDisplay;
-    const std::uint32_t c = d->transparentColour;
-    const std::uint32_t swapped = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-    ok = set->SetRasterDisplay(d->grey != 0, GetRasterTransparencyFlag(d) != 0, swapped, GetRasterAlpha(d),
-                               GetRasterContrast(d), GetRasterBrightness(d));
-  }
+  ok = ok && RasterDisplayPart(set.get(), layer);
+  set->End();
+  return ok;
+}
+
+bool WriteCwsRasterDisplay(CwsLayer *object, const LayerRecord *layer) {
+  if (!(layer->flags & kLayerOwnRasterDisplay) || !layer->rasterDisplay) return true;
+  std::unique_ptr<CwsStyleSet> set;
+  if (!object->AddStyleSet(&set, LoadResString(kResStyleSet))) return false;
+  const bool ok = RasterDisplayPart(set.get(), layer);
   set->End();
   return ok;
 }

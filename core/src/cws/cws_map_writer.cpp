@@ -97,6 +97,7 @@ bool WriteLayer(CwsWindowState *state, CwsMap *map, LayerRecord *layer, CwsLabel
     }
     if (layer->table && IsGridTable(layer->table)) result = WriteCwsGridDisplay(object.get(), layer);
     else if (layer->displayMode == kLayerDisplayGlobal) result = WriteCwsGlobalStyles(object.get(), layer);
+    else result = WriteCwsRasterDisplay(object.get(), layer);
     if (result) state->control.push_back(CwsControlItem{layer, object->GetItem()});
   } while (false);
   if (object) object->End();

@@ -60,6 +60,8 @@ std::string CwsThemeId(const MapWindowRecord *map, const LayerRecord *thematic);
 // ---- Styles ----
 bool WriteCwsGlobalStyles(CwsLayer *object, const LayerRecord *layer);
 bool WriteCwsGridDisplay(CwsLayer *object, const LayerRecord *layer);
+// An image layer's own display settings in a style set of their own (nothing without them).
+bool WriteCwsRasterDisplay(CwsLayer *object, const LayerRecord *layer);
 
 // ---- Labels ----
 bool WriteCwsLabels(const CwsWindowState &state, const LayerRecord *layer, const char *table,

@@ -47,6 +47,21 @@ void GrowBounds(IntRect *r, std::int32_t u, std::int32_t v, bool first) {
   r->y2 = std::max(r->y2, v);
 }
 
+// A definition writes its system without bounds, NonEarth ones too: the points' transform,
+// not the bounds, places its pixels. A system read without them takes its default bounds.
+int ReadDefinitionCoordSys(CoordSys *cs) {
+  std::int16_t type = 0;
+  CoordSysParams params{};
+  int hasBounds = 0;
+  if (!ParseCoordSysParams(&type, &params, nullptr, &hasBounds)) return 0;
+  if (IsCompileMode()) return 1;
+  DblRect bounds{};
+  GetDefaultCoordSysBounds(type, &params, &bounds);
+  if (!(bounds.x2 > bounds.x1) || !(bounds.y2 > bounds.y1)) bounds = DblRect{-1e9, -1e9, 1e9, 1e9};
+  MakeCoordSysBounded(cs, type, &params, &bounds);
+  return 1;
+}
+
 }  // namespace
 
 int ReadControlPointClauses(ControlPointClauses *out, int form) {
@@ -64,7 +79,11 @@ int ReadControlPointClauses(ControlPointClauses *out, int form) {
   if (IsKeyword(kKwCoordsys)) {
     NextToken();
     std::int16_t projection = 0;
-    if (!ParseCoordSysClause(&projection, &out->cs, nullptr)) return 0;
+    if (!definition) {
+      if (!ParseCoordSysClause(&projection, &out->cs, nullptr)) return 0;
+    } else if (!ReadDefinitionCoordSys(&out->cs)) {
+      return 0;
+    }
     out->coordSysGiven = 1;
   } else if (!out->points.empty()) {
     ReportSyntaxError(kKwCoordsys);

@@ -1,8 +1,9 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
-// raster engine's supported formats.
+// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
+#include "raster_tables.h"
 
 namespace cv {
 
@@ -23,6 +24,7 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 
 void InstallRastersHooks() {
   SetRasterPatternSource(EnginePatterns);
+  InstallRasterTableHooks();
   InstallImageWindows();
 }
 

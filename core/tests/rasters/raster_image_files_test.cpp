@@ -161,25 +161,35 @@ TEST(RasterImageFiles, GeoreferenceGivesTheTransformOrTheControlPoints) {
 }
 
 TEST(RasterImageFiles, BadFilesFailCleanly) {
-  const char *files[] = {"bad/truncated.tif", "bad/huge.tif", "bad/empty.tif", "no-such-file.tif"};
-  for (const char *f : files) {
-    SCOPED_TRACE(f);
+  struct Case {
+    const char *file;
+    bool opens;      // from its header, failing when its data is read
+    int drawError;
+  } cases[] = {
+      {"bad/truncated.tif", true, CV_RASTER_ERROR_READ},
+      {"bad/huge.tif", false, 0},   // 2^30 x 2^30 pixels in one strip: refused, nothing allocated
+      {"bad/empty.tif", false, 0},
+      {"no-such-file.tif", false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
     cv::ClearErrors();
-    OpenImage im(DataPath(f));
-    if (im.result == 0) {
+    OpenImage im(DataPath(c.file));
+    if (!c.opens) {
+      EXPECT_EQ(im.result, 0);
       EXPECT_EQ(im.state(), nullptr);
       ASSERT_FALSE(cvtest::PostedErrors().empty());
       EXPECT_EQ(cvtest::PostedErrors()[0].id, 1954u);
       continue;
     }
-    // Opened from its header: drawing it fails with the engine's code, nothing is allocated
-    // for the size the header claims.
+    ASSERT_EQ(im.result, 1);
     int ok = -1;
     rastertest::Render(im.state(), {0, 0, im.state()->width, im.state()->height}, 64, 48, CV_RASTER_NEAREST, &ok);
     EXPECT_EQ(ok, 0);
     cv::ReportRasterError(im.state()->image);
     ASSERT_FALSE(cvtest::PostedErrors().empty());
     EXPECT_EQ(cvtest::PostedErrors().back().id, 1957u);
+    EXPECT_EQ(cvtest::PostedErrors().back().arg1, std::to_string(c.drawError));
   }
 }
 

@@ -20,7 +20,7 @@ class RasterTableRegisterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = cvtest::FreshFolder("raster_register");
-    cvtest::WriteWhole(folder_ + "/img.png", "an image");
+    fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/world.png", folder_ + "/img.png");
     cv::ClearErrors();
   }
   std::string Register(const std::string &rest) {
@@ -42,24 +42,30 @@ TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
             "  (20,40) (640,480) Label \"Point 3\"\n"
             "  CoordSys Earth Projection 1, 104\n"
             "  Units \"degree\"\n");
-  // A grid, into a named .TAB (the extension added), projected: version 500, its style line.
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints "
-                              "(500000, 4100000) (0, 0), (501000, 4100000) (100, 0), (501000, 4099000) (100, 100) "
-                              "CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0 Into \"" +
-                              folder_ + "/g\""),
+  // Into a named .TAB (the extension added), projected.
+  ASSERT_EQ(cvtest::RunRaster(Register("ControlPoints (500000, 4100000) (0, 0), (501000, 4100000) (100, 0), "
+                                       "(501000, 4099000) (100, 100) CoordSys Earth Projection 8, 104, \"m\", -117, 0, "
+                                       "0.9996, 500000, 0 Into \"" + folder_ + "/g\"")),
             1)
       << cvtest::RasterErrorText();
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/g.TAB"),
-            "!table\n!version 500\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
+            "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
             "  Type \"RASTER\"\n"
             "  (500000,4100000) (0,0) Label \"Point 1\",\n"
             "  (501000,4100000) (100,0) Label \"Point 2\",\n"
             "  (501000,4099000) (100,100) Label \"Point 3\"\n"
             "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n"
-            "  Units \"m\"\n"
-            "  RasterStyle 6 1\n");
+            "  Units \"m\"\n");
   // What was written reads back as it was written.
   EXPECT_EQ(cvtest::RewriteRasterTab(folder_ + "/g.TAB", folder_ + "/g2.tab"), cvtest::ReadWhole(folder_ + "/g.TAB"));
+  // Grids open through the grid engine, which is not built: nothing is written.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints (0, 10) (0, 0), "
+                              "(10, 10) (10, 0), (10, 0) (10, 10) CoordSys Earth Projection 1, 104 Into \"" + folder_ +
+                              "/grid.tab\""),
+            0);
+  EXPECT_NE(cvtest::RasterErrorText().find("not available"), std::string::npos) << cvtest::RasterErrorText();
+  EXPECT_FALSE(fs::exists(folder_ + "/grid.tab"));
 }
 
 TEST_F(RasterTableRegisterTest, UnusablePointsWriteNothing) {

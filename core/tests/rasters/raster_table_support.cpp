@@ -30,7 +30,10 @@ std::string RasterEval(const std::string &expression) {
   const int ok = cv::RunStatementQuiet(("Print " + expression).c_str(), 0);
   cv::SetMessageEchoSink(previous);
   if (!ok) return "error " + std::to_string(RasterErrorId());
-  return g_printed.empty() ? "" : g_printed.back();
+  std::string text;
+  for (const std::string &piece : g_printed) text += piece;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 std::string RasterErrorText() {

@@ -126,7 +126,8 @@ bool TableDataBounds(const TableRecord *table, IntRect *out) {
     RowCursorClose(&cursor);
     return found;
   }
-  if (GetStoreObjectCount(&s->objects) == 0) return false;
+  // A raster table holds no objects: its bounds are the image's pixel rectangle.
+  if (GetStoreObjectCount(&s->objects) == 0 && table->tableType != kTableRaster) return false;
   return GetObjectStoreBounds(&s->objects, out) && out->x1 <= out->x2 && out->y1 <= out->y2;
 }
 
