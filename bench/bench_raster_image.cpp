@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "raster_drawing.h"
 #include "raster_images.h"
 #include "raster_tables.h"
 
@@ -78,6 +79,42 @@ void DrawThroughEngine(benchmark::State &state) {
   cv::CloseRasterImage(&record);
 }
 
+// Through a warp mesh of 16 x 12 cells (a slight shear, as a reprojection gives), by cubic
+// convolution (Arg 0) or nearest neighbour (Arg 1).
+void DrawThroughMesh(benchmark::State &state) {
+  cv::RasterTableRecord record;
+  if (cv::OpenRasterImage(ImagePath(false).c_str(), &record) != 1) {
+    state.SkipWithError("not opened");
+    return;
+  }
+  cv::RasterWarpMesh mesh;
+  mesh.displayBounds[2] = kWidth;
+  mesh.displayBounds[3] = kHeight;
+  mesh.columns = 16;
+  mesh.rows = 12;
+  mesh.resampling = static_cast<std::int32_t>(state.range(0));
+  const std::size_t n = cv::RasterWarpMeshVertexCount(mesh);
+  std::vector<double> v(4 * n);
+  for (int r = 0; r <= mesh.rows; ++r)
+    for (int c = 0; c <= mesh.columns; ++c) {
+      const std::size_t k = static_cast<std::size_t>(r) * (mesh.columns + 1) + c;
+      const double x = kWidth * c / 16.0, y = kHeight * r / 12.0;
+      v[2 * k] = x;
+      v[2 * k + 1] = y;
+      v[2 * (n + k)] = x * (kSide - 200) / kWidth + y * 0.2;
+      v[2 * (n + k) + 1] = y * (kSide - 1) / kHeight;
+    }
+  cv::FwObject target = cv::CreateImageDrawTarget(kWidth, kHeight);
+  const cv::IntRect source{0, 0, kSide, kSide}, destination{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    if (!cv::DrawRasterImage(record.image, &source, 0, target, &destination, 0, 0, &mesh, v.data(), 0, 50, 50,
+                             255))
+      state.SkipWithError("not drawn");
+  }
+  cv::DestroyDrawTarget(target);
+  cv::CloseRasterImage(&record);
+}
+
 // Opened, drawn once and closed each time: nothing of the image is in GDAL's block cache.
 void OpenDrawClose(benchmark::State &state) {
   const bool overviews = state.range(0) != 0;
@@ -125,6 +162,7 @@ void ReadWithGdal(benchmark::State &state) {
 
 BENCHMARK(DrawThroughEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadWithGdal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawThroughMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenDrawClose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenReadCloseWithGdal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

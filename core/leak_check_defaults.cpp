@@ -12,3 +12,12 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_options() {
   return "print_suppressions=0";
 }
+
+// The leak checker reads each thread's dynamic TLS blocks through the runtime's record of
+// __tls_get_addr; with this glibc that record goes stale when loading a library makes the
+// loader enlarge a thread's TLS vector (the raster engine brings GDAL and its dozens of
+// libraries in after the first dynamic TLS was used), and the checker crashes at exit on the
+// stale range. Not intercepting the call keeps the checker on the loader's own TLS blocks.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}

@@ -95,6 +95,9 @@ draw palette.png nearest 0 0 120 80 77 51
 draw rgb.tif cubic 0 0 120 80 240 160
 draw rgb.tif cubic 10 10 80 60 50 40
 draw rgba.tif nearest 0 0 120 80 60 40
+# Shrunk four times by cubic convolution: compared within a tolerance (the engine samples a
+# decimated read rather than widening the kernel).
+draw rgb.tif cubic 0 0 120 80 30 20
 
 
 # The seeds of the raster image fuzz target: the small images above and the bad files.

@@ -2,10 +2,10 @@
 //
 // Only the part of the image that lands in the destination is read, at about the resolution
 // it is shown at. Plain scaling reads the window straight at the destination's size through
-// GDAL (nearest neighbour, or cubic convolution when the image is shrunk at most by two);
-// a warp mesh, or cubic convolution of an image shrunk further, reads the window covering
-// every sampled position decimated to about the destination's density and samples that
-// picture at each device pixel's image position.
+// GDAL (nearest neighbour, or cubic convolution while the window is small or shrunk at most
+// by two); a warp mesh, or cubic convolution of a large window shrunk further, reads the
+// window covering every sampled position decimated to about the destination's density and
+// samples that picture at each device pixel's image position.
 #include "platform/raster/engine_drawing.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kRowsPerBlock = 64;
 constexpr int kLargestSide = 1 << 15;
+constexpr int kSmallWindow = 1 << 20;   // pixels
 
 struct Target {
   std::uint32_t *pixels;
@@ -304,9 +305,12 @@ int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   const int resampling = r->mesh ? r->mesh->resampling : r->resampling;
   const bool cubic = resampling == CV_RASTER_CUBIC;
   if (!r->mesh) {
-    const double shrink = std::min(static_cast<double>(r->source.right - r->source.left) / width,
-                                   static_cast<double>(r->source.bottom - r->source.top) / height);
-    if (!cubic || shrink <= 2) return DrawScaled(im, r, t, adjust, cubic);
+    // GDAL's cubic convolution reads the whole window at full resolution: taken while that
+    // is at most four times the destination (or a small window), else the decimated read.
+    const double window = static_cast<double>(r->source.right - r->source.left) *
+                          (r->source.bottom - r->source.top);
+    const double shown = static_cast<double>(width) * height;
+    if (!cubic || window <= std::max(4 * shown, double{kSmallWindow})) return DrawScaled(im, r, t, adjust, cubic);
   }
   return DrawSampled(im, r, t, adjust, cubic);
 }

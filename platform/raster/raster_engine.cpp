@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -193,14 +194,11 @@ int32_t DisplayedColour(uint32_t colour, int32_t grey, int32_t contrast, int32_t
   return 1;
 }
 
-// The drivers whose files hold grids of numbers rather than pictures.
-bool IsGridDriver(const char *name) {
-  static const char *const kGrids[] = {"AAIGrid", "GSAG", "GSBG", "GS7BG", "USGSDEM", "GTX", "BT",
-                                       "EHdr", "XYZ", "NTv2", "SRTMHGT", "ISIS3", "Terragen"};
-  for (const char *g : kGrids)
-    if (std::strcmp(g, name) == 0) return true;
-  return false;
-}
+// The formats the open dialog offers, by GDAL driver: pictures, and grids of numbers. (GDAL
+// reads many more; a list of them all would crowd the dialog's type list.)
+const char *const kImageDrivers[] = {"GTiff", "JPEG", "PNG", "GIF", "BMP", "EHdr", "JP2OpenJPEG",
+                                     "MrSID", "ECW", "HFA", "NITF", "WEBP", "AAIGrid"};
+const char *const kGridDrivers[] = {"AAIGrid", "GSAG", "GSBG", "GS7BG", "USGSDEM", "EHdr", "GTX", "XYZ"};
 
 int32_t FileFilter(int32_t grids, char *buffer, int32_t size) {
   if (!buffer || size <= 0) return 0;
@@ -208,11 +206,11 @@ int32_t FileFilter(int32_t grids, char *buffer, int32_t size) {
   buffer[0] = 0;
   std::string out;
   std::set<std::string> seen;
-  for (int i = 0; i < GDALGetDriverCount(); ++i) {
-    GDALDriverH d = GDALGetDriver(i);
-    const char *raster = GDALGetMetadataItem(d, GDAL_DCAP_RASTER, nullptr);
-    if (!raster || std::strcmp(raster, "YES") != 0) continue;
-    if (grids && !IsGridDriver(GDALGetDriverShortName(d))) continue;   // images: every format
+  const char *const *names = grids ? kGridDrivers : kImageDrivers;
+  const std::size_t count = grids ? std::size(kGridDrivers) : std::size(kImageDrivers);
+  for (std::size_t i = 0; i < count; ++i) {
+    GDALDriverH d = GDALGetDriverByName(names[i]);
+    if (!d) continue;   // not in this GDAL
     const char *list = GDALGetMetadataItem(d, GDAL_DMD_EXTENSIONS, nullptr);
     if (!list) continue;
     std::string word;

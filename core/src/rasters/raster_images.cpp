@@ -222,10 +222,11 @@ int PickRasterColor(RasterImageState *state, const IntRect *source, const IntRec
   std::uint8_t rgb[3] = {0, 0, 0};
   const int result = ops->colourAtPoint(state->image, &s, &d, &p, rgb);
   if (!result) return Reported(result, state->image);
-  // The colour number's lowest, second and third bytes, in this order.
-  state->transparentColour[0] = rgb[2];
+  // The engine's colour as the drawing layer numbers colours (red in the lowest byte): its
+  // lowest, second and third bytes, in this order, so the state holds 0x00RRGGBB.
+  state->transparentColour[0] = rgb[0];
   state->transparentColour[1] = rgb[1];
-  state->transparentColour[2] = rgb[0];
+  state->transparentColour[2] = rgb[2];
   return result;
 }
 

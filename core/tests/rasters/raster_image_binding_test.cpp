@@ -231,7 +231,7 @@ TEST_F(RasterImageBinding, TransparencyIsKeptInTheStateHighByteFirst) {
   EXPECT_EQ(Ids(), std::vector<unsigned>{1955});
 }
 
-TEST_F(RasterImageBinding, APickedColourIsStoredLowestByteFirst) {
+TEST_F(RasterImageBinding, APickedColourIsStoredRedFirst) {
   cv::RasterImageState s;
   s.image = &g_handle;
   s.width = 100;
@@ -247,7 +247,7 @@ TEST_F(RasterImageBinding, APickedColourIsStoredLowestByteFirst) {
   EXPECT_EQ(g_calls.pickSource.left, 0);     // clamped to the image
   EXPECT_EQ(g_calls.pickSource.right, 100);
   EXPECT_EQ(g_calls.pickSource.bottom, 50);
-  EXPECT_EQ(colour, 0x332211u);              // the picked 0x112233 with two bytes exchanged
+  EXPECT_EQ(colour, 0x112233u);              // red first, as the system numbers colours
 }
 
 TEST_F(RasterImageBinding, ColourModeTakesOnlyGreyOrColour) {

@@ -3,6 +3,7 @@
 // adjustments, and stopped by the break callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,7 +40,7 @@ std::uint32_t Expected(const std::string &file, const std::string &raw, std::siz
 
 TEST(RasterImageDrawing, SourceRectanglesMatchGdalsResampling) {
   const auto lines = rastertest::ReferenceLines("draws.txt");
-  ASSERT_GE(lines.size(), 9u);
+  ASSERT_GE(lines.size(), 10u);
   for (const auto &w : lines) {
     SCOPED_TRACE(w[0] + " " + w[1] + " " + w[8]);
     OpenImage im(DataPath(w[0]));
@@ -60,6 +61,26 @@ TEST(RasterImageDrawing, SourceRectanglesMatchGdalsResampling) {
       if (pixels[i] != Expected(w[0], raw, i, n) && ++wrong == 1) ADD_FAILURE() << i << " " << std::hex << pixels[i] << " " << Expected(w[0], raw, i, n);
     EXPECT_EQ(wrong, 0);
   }
+}
+
+TEST(RasterImageDrawing, ASourceReachingPastTheImageLeavesTheRestTransparent) {
+  OpenImage im(DataPath("rgb.tif"));
+  // Half the source left of the image: the left half of the buffer stays transparent, the
+  // right half is the image's left half.
+  const auto half = Render(im.state(), {-60, 0, 60, 80}, 240, 160);
+  const auto inside = Render(im.state(), {0, 0, 60, 80}, 120, 160);
+  int wrong = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const std::uint32_t want = x < 120 ? 0u : inside[y * 120 + x - 120];
+      if (half[y * 240 + x] != want) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  // Wholly outside: nothing drawn, and no failure.
+  int ok = 0;
+  const auto none = Render(im.state(), {200, 0, 300, 80}, 50, 40, CV_RASTER_CUBIC, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(std::count(none.begin(), none.end(), 0u), 50 * 40);
 }
 
 // A mesh of columns x rows cells over the device rectangle whose image points are an affine
@@ -155,6 +176,32 @@ TEST(RasterImageDrawing, CubicMeshesAgreeWithGdalsCubicWithinALevel) {
     }
   }
   EXPECT_LT(far, static_cast<int>(n) / 50);   // image edges are extended differently
+}
+
+TEST(RasterImageDrawing, ACubicMeshShrinkingTheImageKeepsItsFlatAreas) {
+  OpenImage im(DataPath("rgb.tif"));
+  // The draw_10 reference: the whole image at a quarter of its size by cubic convolution.
+  const Mesh mesh(30, 20, 2, 2, 0, 4, 0, 0, 0, 4, CV_RASTER_CUBIC);
+  int ok = 0;
+  const auto pixels = RenderMesh(im.state(), mesh, {0, 0, 120, 80}, 30, 20, &ok);
+  ASSERT_EQ(ok, 1);
+  const std::string raw = cvtest::ReadWhole(DataPath("draw_10.raw"));
+  const int w = 30, h = 20;
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  ASSERT_EQ(raw.size(), 3 * n);
+  auto ref = [&](int x, int y) { return Expected("rgb.tif", raw, static_cast<std::size_t>(y) * w + x, n); };
+  int flat = 0, wrong = 0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      bool uniform = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) uniform = uniform && ref(x + dx, y + dy) == ref(x, y);
+      if (!uniform) continue;
+      ++flat;
+      if (pixels[static_cast<std::size_t>(y) * w + x] != ref(x, y)) ++wrong;
+    }
+  EXPECT_GT(flat, 50);
+  EXPECT_EQ(wrong, 0);
 }
 
 struct Adjustment {

@@ -213,5 +213,16 @@ TEST(RasterImageFiles, TheOpenDialogListsTheEnginesFormats) {
   EXPECT_NE(std::string(pattern).find("*.tif"), std::string::npos);
 }
 
+TEST(RasterImageFiles, TheOpenDialogsTypeListKeepsEveryKindWithTheEnginesPatterns) {
+  // The Open dialog's list of every openable kind, raster images and grids among them.
+  char filter[cv::kFilterBufferSize];
+  const int entries = cv::BuildFileFilter(filter, sizeof filter, cv::ChooseOpenTypeList(0, true, 1), 1);
+  EXPECT_GT(entries, 2);
+  EXPECT_TRUE(cvtest::PostedErrors().empty());   // no type left out for want of room
+  std::string all;
+  for (const char *p = filter; *p; p += std::strlen(p) + 1) all += std::string(p) + "|";
+  EXPECT_NE(all.find("*.tif;*.tiff"), std::string::npos) << all;
+}
+
 }  // namespace raster_image_files_test
 }  // namespace
