@@ -23,6 +23,7 @@ struct RasterRegistrationJob {
   std::string imagePath, tabPath;
   int completed = 0;                     // the completion ran (1 confirmed, -1 cancelled)
   int written = 0;                       // the .TAB was written
+  int openByCaller = 0;                  // the open-after completion leaves the opening to the caller
 };
 
 // Completions, each called with (job, confirmed); each frees the job.
@@ -46,8 +47,12 @@ int RegistrationFromGrid(RasterImageState *image, ControlPointSetup *setup, int 
 // image is opened, registered from its georeference or the window, and the .TAB written
 // (and opened) when the registration completes; a cancelled one writes nothing. 1 when the
 // registration completed or the window opened.
+// openByCaller: the caller opens the written table itself (Open Table of an image).
 int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, int mode, int openAfter,
-                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count);
+                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count,
+                                  int openByCaller = 0);
+// The table engine's hook for an image file opened as a table (table_hooks.h imageTable).
+int OpenImageTableFile(const char *imagePath, char *tabPath, int size);
 
 // Menu commands 413 and 414.
 int RunModifyRegistrationCommand();

@@ -341,11 +341,16 @@ int CloseImageAdjustWindow(FwObject window, int confirmed) {
   if (confirmed && r->raster) {
     RasterTableRecord *raster = r->raster;
     raster->image = r->image;
-    const RasterDisplaySettings &was = raster->display, &now = r->display;
+    const RasterDisplaySettings was = raster->display, &now = r->display;
     if (now.grey != was.grey) SetRasterColorMode(r->image, now.grey ? 0 : 1);
     if (now.grey != was.grey || now.brightness != was.brightness || now.contrast != was.contrast)
       SetRasterBrightnessContrast(r->image, now.contrast, now.brightness);
     raster->display = now;
+    // The colour the window starts from when the table has none is no choice of the user's.
+    if (!was.colourSet && !r->pointPicked) {
+      raster->display.colourSet = 0;
+      raster->display.transparentColour = was.transparentColour;
+    }
   }
   if (r->completion) r->completion(r->context, confirmed);
   delete r;

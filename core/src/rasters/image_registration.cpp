@@ -34,6 +34,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
+constexpr unsigned kMsgImageNotRegistered = 63743;
 
 bool HasCoordSys(const CoordSys *cs) {
   static const CoordSys kNone{};
@@ -211,7 +212,9 @@ int RegisterRasterImage(RasterImageState *image, ControlPointSetup *setup, Table
 
 // ---- Completions ----------------------------------------------------------------------------
 
-int WriteAndOpenRasterTable(void *job, int confirmed) { return FinishNewTable(job, confirmed, true); }
+int WriteAndOpenRasterTable(void *job, int confirmed) {
+  return FinishNewTable(job, confirmed, !(JobOf(job) && JobOf(job)->openByCaller));
+}
 int WriteRasterTableOnly(void *job, int confirmed) { return FinishNewTable(job, confirmed, false); }
 
 int CommitRegistrationEdit(void *context, int confirmed) {
@@ -245,7 +248,8 @@ int CommitImageAdjustment(void *context, int confirmed) {
 // ---- Writing a new raster table interactively -------------------------------------------------
 
 int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, int mode, int openAfter,
-                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count) {
+                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count,
+                                  int openByCaller) {
   if (!imagePath || !tabPath) return 0;
   TableStorage *s = NewTableStorage();
   RasterTableRecord *record = s ? NewRasterTableRecord() : nullptr;
@@ -263,6 +267,7 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
   job->raster = record;
   job->imagePath = imagePath;
   job->tabPath = tabPath;
+  job->openByCaller = openByCaller;
   if (!OpenRasterImage(imagePath, record)) {
     FreeJob(job);
     return 0;
@@ -285,6 +290,37 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
     return 0;
   }
   return result;
+}
+
+// ---- Opening an image as a table ------------------------------------------------------------
+
+int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
+  if (!imagePath || !tabPath || size <= 0) return -1;
+  const char *dot = std::strrchr(imagePath, '.');
+  const char *slash = std::strrchr(imagePath, '/');
+  if (!dot || (slash && dot < slash)) return -1;
+  std::string ext = dot + 1;
+  for (char &c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  static const char *const kImageExtensions[] = {"tif", "tiff", "png", "jpg", "jpeg", "gif", "bmp", "jp2"};
+  bool image = false;
+  for (const char *e : kImageExtensions) image = image || ext == e;
+  if (!image || CheckFileAccess(imagePath, 0) != 0) return -1;
+  char tab[kMaxPath];
+  strcpyn(tab, imagePath, sizeof tab);
+  ReplaceExtension(tab, ".TAB");
+  char found[kMaxPath];
+  if (CheckFileAccess(tab, 0) != 0 && FindPathIgnoringCase(tab, found, sizeof found)) strcpyn(tab, found, sizeof tab);
+  if (CheckFileAccess(tab, 0) != 0) {
+    // No table yet: the image's own georeference, or its registration by the user, makes one.
+    const auto posted = GetErrorStack()->postCount;
+    WriteRasterTableInteractively(imagePath, tab, kRasterImage, 1, 1, nullptr, nullptr, 0, 1);
+    if (CheckFileAccess(tab, 0) != 0) {
+      if (GetErrorStack()->postCount == posted) PostError(4, kMsgImageNotRegistered, imagePath, nullptr);
+      return 0;
+    }
+  }
+  strcpyn(tabPath, tab, size);
+  return 1;
 }
 
 }  // namespace cv

@@ -152,18 +152,9 @@ struct PointDialog {
   bool confirmed = false;
 };
 
+// OK only while both coordinates read as numbers (as the user's number format writes them).
 void EnablePointOk(FwObject dialog) {
-  double x = 0, y = 0;
-  char text[100] = {};
-  bool numbers = true;
-  for (int id : {kPtX, kPtY}) {
-    GetDialogText(dialog, id, text, sizeof text);
-    char *end = nullptr;
-    std::strtod(text, &end);
-    if (!*text || end == text || *end) numbers = false;
-  }
-  (void)x;
-  (void)y;
+  const bool numbers = GetDialogDouble(dialog, kPtX, nullptr) && GetDialogDouble(dialog, kPtY, nullptr);
   if (FwObject ok = GetDlgCtl(dialog, 1)) EnableWin(ok, numbers ? 1 : 0);
 }
 

@@ -13,6 +13,7 @@
 #include "raster_images.h"
 #include "statement_files.h"
 #include "table_lists.h"
+#include "table_hooks.h"
 #include "table_record.h"
 
 namespace cv {
@@ -131,6 +132,9 @@ int RunAdjustImageStylesCommand() {
 }
 
 void InstallImageWindows() {
+  TableEngineHooks engine = GetTableEngineHooks();
+  engine.imageTable = OpenImageTableFile;
+  SetTableEngineHooks(engine);
   InstallImageRegistrationWindow();
   InstallImageAdjustmentWindow();
   AddMenuCommandHandler(RasterMenuCommand);
