@@ -170,5 +170,21 @@ TEST_F(ImageTableTest, CommandsEditTheRegistrationAndTheDisplayOfTheOnlyImageTab
   EXPECT_NE(tab.find("  RasterStyle 2 70\n"), std::string::npos) << tab;
 }
 
+TEST_F(ImageTableTest, SeveralImageTablesAreChosenFrom) {
+  fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/one.tif");
+  fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/two.tif");
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/one.tif\" As one"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/two.tif\" As two"), 1) << cvtest::RasterErrorText();
+  Answers("dialog 6410\nset 4 two\nok\ndialog 6430\nset 12 60\npress 4\n");
+  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 414"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/two.TAB").find("RasterStyle 2 60"), std::string::npos);
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/one.TAB").find("RasterStyle"), std::string::npos);
+  // Cancelled, the chooser opens nothing.
+  Answers("dialog 6410\ncancel\n");
+  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 413"), 1);
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+}
+
 }  // namespace image_registration_test
 }  // namespace

@@ -190,5 +190,28 @@ TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
   EXPECT_NE(Boxes[0].find("120"), std::string::npos) << Boxes[0];
 }
 
+TEST_F(ImageRegistrationWindowTest, CoordinatesShownInDegreesAreWrittenInDegrees) {
+  // The points typed in UTM metres, then shown in degrees (the units dialog's first entry):
+  // the .TAB holds their degrees as cs2cs gives them.
+  ASSERT_EQ(Register("dialog 6370\npress 10\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 9\npress 4\n"
+                     "dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n"
+                     "dialog 6360\nset 5 500000\nset 6 5000000\nok\n"
+                     "dialog 6360\nset 7 120\nset 5 501200\nset 6 5000000\nok\n"
+                     "dialog 6360\nset 7 120\nset 8 80\nset 5 501200\nset 6 4999200\nok\n"
+                     "dialog 6350\nitem 4 0\nok\n"),
+            1)
+      << cvtest::RasterErrorText();
+  const std::string tab = cvtest::ReadWhole(folder_ + "/plain.tab");
+  EXPECT_NE(tab.find("Units \"degree\""), std::string::npos) << tab;
+  const std::vector<Point> points = TabPoints(tab);
+  ASSERT_EQ(points.size(), 3u) << tab;
+  for (const auto &d : ReferenceLines("gcp_reference.txt", "degrees")) {
+    const double x = std::stod(d[1]), y = std::stod(d[2]);
+    const Point &p = x == 500000 ? points[0] : points[2];
+    EXPECT_NEAR(p.x, std::stod(d[3]), 1e-8) << x << " " << y;
+    EXPECT_NEAR(p.y, std::stod(d[4]), 1e-8) << x << " " << y;
+  }
+}
+
 }  // namespace image_registration_window_test
 }  // namespace
