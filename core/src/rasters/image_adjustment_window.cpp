@@ -384,6 +384,17 @@ int HandleRasterAdjustEvent(FwObject window, WindowEvent *event, void **) {
         HandleControl(window, r, static_cast<int>(event->param1 & 0xFFFF), static_cast<int>(event->param2),
                       static_cast<int>(event->position));
       return 1;
+    case kEvDestroyed:
+      // Closed from outside (all windows at once): as a Cancel.
+      if (r) {
+        if (AppWindowRecord *a = GetWindowRecord(window)) a->typeRecord = nullptr;
+        RestoreRasterTransparency(r->image);
+        EndRasterImageClone(&r->image);
+        if (r->parent) EnableWin(r->parent, 1);
+        if (r->completion) r->completion(r->context, 0);
+        delete r;
+      }
+      return DocWindowDefaultEvent(window, event, nullptr);
     case kEvClose:
       if (r) {
         RestoreRasterTransparency(r->image);

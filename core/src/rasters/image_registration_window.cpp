@@ -497,7 +497,9 @@ int OpenRegistrationWindow(RasterImageState *image, ControlPointSetup *setup, Ta
     r->points.assign(setup->points, setup->points + setup->count);
     RenumberControlPoints(r->points.data(), static_cast<int>(r->points.size()));
     if (hasCs) {
+      // Points are typed in the system itself, not through the pixel transform it carries.
       r->cs = setup->cs;
+      r->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
       r->degrees = (setup->flags & kControlPointsDegrees) ? 1 : 0;
     } else {
       LoadDefaultCoordSys(&r->cs);
@@ -626,6 +628,15 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
     case kEvClose:
       if (r) CloseRegistrationWindow(window, 0);
       return 1;
+    case kEvDestroyed:
+      // Closed from outside (all windows at once): the registration is cancelled.
+      if (r) {
+        if (AppWindowRecord *a = GetWindowRecord(window)) a->typeRecord = nullptr;
+        if (g_window == window) g_window = 0;
+        if (r->completion) r->completion(r->context, 0);
+        FreeRecord(r);
+      }
+      return DocWindowDefaultEvent(window, event, nullptr);
     case kEvProgram:
       if (r && event->param1 == kEvNotification && event->param2 == 2) CloseRegistrationWindow(window, 0);
       return 1;

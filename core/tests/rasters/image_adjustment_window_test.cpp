@@ -44,6 +44,7 @@ class ImageAdjustmentWindowTest : public ::testing::Test {
     // The working copy has ended: the record keeps its own image.
     EXPECT_EQ(image.state(), before);
     EXPECT_EQ(c.calls, 1);
+    EXPECT_FALSE(cv::IsWindowTypeOpen(cv::kWinRasterAdjust));
     return c;
   }
   std::string folder_;

@@ -114,6 +114,7 @@ constexpr const char *kRegisterAnswers =
 TEST_F(ImageRegistrationWindowTest, PointsPlacedInTheWindowMatchGdalsReadingOfTheSamePoints) {
   ASSERT_EQ(Register(kRegisterAnswers), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
+  EXPECT_FALSE(cv::IsWindowTypeOpen(cv::kWinRasterRegistration));
   // The deletion asked first.
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], "Corvane: Delete the control point Point 2?");
