@@ -2,7 +2,14 @@
 // visible extent, zoom, scroll bars and scrolling, centring and the pixel under a click.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "image_view_window.h"
+#include "platform/graphics/graphics.h"
+#include "rasters_support.h"
+#include "tool_windows.h"
 #include "window_registry.h"
 
 namespace {
@@ -173,6 +180,58 @@ TEST(ImageViewWindow, AClickHitsThePixelUnderItOnlyOverTheImage) {
   cv::TrackRegistrationPointer(0, &small, cv::IntPoint{50, 90});
   EXPECT_EQ(small.pointerOverImage, 0);
   EXPECT_FALSE(cv::ViewPointToImagePixel(&small, cv::IntPoint{50, 90}, &pixel));
+}
+
+TEST(ImageViewWindow, TheVisiblePartIsDrawnWithTheControlPointsOverIt) {
+  rastertest::OpenImage image(rastertest::DataPath("rgb.tif"));
+  ASSERT_EQ(image.result, 1);
+  const int rect[4] = {0, 0, 500, 400};
+  const cv::FwObject window = cv::CreateToolWindow(cv::kWinRasterRegistration, nullptr, "view", rect);
+  ASSERT_NE(window, 0);
+  ASSERT_EQ(cv::CreateOffscreenBitmap(window, nullptr), 1);
+  ImageViewWindowRecord r;
+  r.windowType = cv::kWinRasterRegistration;
+  r.image = image.state();
+  r.imageWidth = 120;
+  r.imageHeight = 80;
+  cv::LayoutImageViewFrame(0, &r, cv::IntRect{10, 10, 412, 312});
+  cv::ZoomImageIn(0, &r);  // each image pixel 2 x 2 screen pixels
+  r.originX = r.originY = 0;
+  cv::UpdateVisibleExtent(0, &r);
+  cv::ControlPoint p;
+  p.pixelX = 60;
+  p.pixelY = 40;
+  std::strcpy(p.label, "Point 1");
+  r.points.push_back(p);
+  const cv::FwObject target = cv::GetOffscreenTarget(window);
+  ASSERT_NE(target, 0);
+  cv::SetDrawRecording(target, true);
+  cv::DrawImageView(window, &r);
+  const std::vector<cv::FwDrawCall> calls = cv::TakeDrawRecord(target);
+  cv::SetDrawRecording(target, false);
+  cv::CloseAppWindow(window);
+  // The whole image (120 x 80 at zoom 1) at the view's corner.
+  bool picture = false;
+  std::vector<std::vector<std::int32_t>> lines;
+  std::string text;
+  for (const cv::FwDrawCall &c : calls) {
+    if (c.op == "DrawImage") {
+      picture = true;
+      ASSERT_GE(c.args.size(), 4u);
+      EXPECT_EQ(c.args[0], 11);
+      EXPECT_EQ(c.args[1], 11);
+      EXPECT_EQ(c.args[2], 11 + 240);
+      EXPECT_EQ(c.args[3], 11 + 160);
+    }
+    if (c.op == "DrawLine") lines.push_back(c.args);
+    if (!c.text.empty()) text += c.text;
+  }
+  EXPECT_TRUE(picture);
+  // The cross at the point's screen position (11 + 120, 11 + 80): white 3 wide, then blue.
+  const std::vector<std::vector<std::int32_t>> cross = {
+      {131, 85, 131, 98}, {125, 91, 138, 91}, {131, 86, 131, 96}, {126, 91, 136, 91}};
+  EXPECT_EQ(lines, cross);
+  EXPECT_EQ(text, "Point 1");
 }
 
 }  // namespace image_view_window_test
