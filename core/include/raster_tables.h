@@ -28,13 +28,14 @@ struct LayerRecord;
 enum RasterKind : std::int32_t { kRasterImage = 0, kRasterGrid = 1, kRasterWms = 2 };
 
 enum RasterTableMessages : int {
-  kMsgRasterTooFewPoints = 759,   // fewer than three control points
-  kMsgRasterNoTransform = 760,    // the control points give no valid transform
+  kMsgRasterTooFewPoints = 759,   // ^0 the table: fewer than three control points
+  kMsgRasterNoTransform = 760,    // ^0 the table: the control points give no valid transform
   kMsgRasterClauseNotApplicable = 1375,  // ^0 the clause's word
   kMsgRasterBadControlPoint = 9781,      // ^0 the point as given
   kMsgRasterNoGeoreference = 9782,       // ^0 the image
   kMsgRasterImageMissing = 9783,         // ^0 the image
   kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
+  kMsgRasterTooManyPoints = 9785,        // ^0 the count
 };
 
 // The display settings (the table's block and a layer's own record share the layout).

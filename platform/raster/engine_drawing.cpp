@@ -107,34 +107,22 @@ struct Picture {
   }
 };
 
-// Plain scaling through GDAL's own resampling, block by block of destination rows.
+// Plain scaling of a source rectangle inside the image through GDAL's own resampling, block
+// by block of destination rows.
 int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
                bool cubic) {
   const CvRasterRect &s = r->source;
-  const double rx = static_cast<double>(s.right - s.left) / t.width;
   const double ry = static_cast<double>(s.bottom - s.top) / t.height;
-  // The destination pixels whose centres fall inside the image.
-  auto first = [](double origin, double ratio) {
-    return static_cast<int>(std::ceil((0 - origin) / ratio - 0.5));
-  };
-  auto end = [](double origin, double ratio, int size) {
-    return static_cast<int>(std::ceil((size - origin) / ratio - 0.5));
-  };
-  const int i0 = std::max(0, first(s.left, rx)), i1 = std::min(t.width, end(s.left, rx, im->width));
-  const int j0 = std::max(0, first(s.top, ry)), j1 = std::min(t.height, end(s.top, ry, im->height));
-  if (i0 >= i1 || j0 >= j1) return 1;
-  const double x = std::max(0.0, s.left + i0 * rx);
-  const double w = std::min(static_cast<double>(im->width), s.left + i1 * rx) - x;
-  for (int row = j0; row < j1; row += kRowsPerBlock) {
+  for (int row = 0; row < t.height; row += kRowsPerBlock) {
     if (Stopped(r)) {
       im->lastError = CV_RASTER_ERROR_STOPPED;
       return 0;
     }
-    const int rows = std::min(kRowsPerBlock, j1 - row);
-    const double y = std::max(0.0, s.top + row * ry);
-    const double h = std::min(static_cast<double>(im->height), s.top + (row + rows) * ry) - y;
-    std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(row) * t.stride + i0;
-    if (!ReadImageArgb(im, x, y, w, h, i1 - i0, rows, cubic, out, t.stride)) return 0;
+    const int rows = std::min(kRowsPerBlock, t.height - row);
+    const double y = s.top + row * ry;
+    const double h = std::min(static_cast<double>(s.bottom), s.top + (row + rows) * ry) - y;
+    std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(row) * t.stride;
+    if (!ReadImageArgb(im, s.left, y, s.right - s.left, h, t.width, rows, cubic, out, t.stride)) return 0;
     Finish(r, adjust, t, row, row + rows);
   }
   return 1;
@@ -304,11 +292,12 @@ int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   const ColourAdjustment adjust(grey, contrast, brightness, r->alpha);
   const int resampling = r->mesh ? r->mesh->resampling : r->resampling;
   const bool cubic = resampling == CV_RASTER_CUBIC;
-  if (!r->mesh) {
+  const CvRasterRect &s = r->source;
+  if (!r->mesh && s.left >= 0 && s.top >= 0 && s.right <= im->width && s.bottom <= im->height) {
     // GDAL's cubic convolution reads the whole window at full resolution: taken while that
     // is at most four times the destination (or a small window), else the decimated read.
-    const double window = static_cast<double>(r->source.right - r->source.left) *
-                          (r->source.bottom - r->source.top);
+    // (A source reaching past the image is sampled: GDAL reads only inside it.)
+    const double window = static_cast<double>(s.right - s.left) * (s.bottom - s.top);
     const double shown = static_cast<double>(width) * height;
     if (!cubic || window <= std::max(4 * shown, double{kSmallWindow})) return DrawScaled(im, r, t, adjust, cubic);
   }

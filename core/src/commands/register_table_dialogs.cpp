@@ -3,7 +3,8 @@
 // existing .TAB is replaced, the options of the file's kind (templates 2720 dBASE, 2710
 // delimited and comma-separated text, 2725 shapefiles; worksheets their range dialogs;
 // Access databases the table chooser, 7250),
-// then the Register Table statement of those choices, run as typed.
+// then the Register Table statement of those choices, run as typed. An image needs no
+// choices: its .TAB is written from its own georeference.
 #include "register_table_dialogs.h"
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
+#include "raster_tables.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "structure_statements.h"
@@ -301,8 +303,17 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
       if (password) password->swap(secret);
       return 1;
     }
+    case kKindRaster: {
+      // An image is registered at once from its own georeference: its .TAB is written, no
+      // statement runs.
+      std::string tab;
+      if (!ChooseTabPath(dataPath, fileKind, &tab)) return 0;
+      if (!WriteRasterTableFile(dataPath, tab.c_str(), kRasterImage, 1, nullptr, nullptr, 0)) return 0;
+      if (tabPath) *tabPath = tab;
+      return 1;
+    }
     default:
-      // Images and translator sources.
+      // Grids and translator sources.
       PostError(4, kMsgStatementNotAvailable, "Register Table of this kind of file", nullptr);
       return 0;
   }

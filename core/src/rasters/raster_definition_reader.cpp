@@ -10,6 +10,7 @@
 // 8 alpha (0..255). Values out of range are read and ignored.
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "clause_parsers.h"
 #include "control_point_reader.h"
@@ -94,6 +95,7 @@ ControlPointSetup *MakeSetup(const ControlPointClauses &read) {
   if (!setup) return nullptr;
   const int count = static_cast<int>(read.points.size());
   if (count > 0x7fff) {
+    PostError(4, kMsgRasterTooManyPoints, std::to_string(count).c_str(), nullptr);
     FreeControlPointSetup(setup);
     return nullptr;
   }

@@ -133,7 +133,7 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
     strcpyn(p.label, label.c_str(), sizeof p.label);
   }
   if (setup->count < 3) {
-    PostError(4, kMsgRasterTooFewPoints, nullptr, nullptr);
+    PostError(4, kMsgRasterTooFewPoints, imagePath, nullptr);
     return 0;
   }
   UpdateControlPointTransform(setup);

@@ -1,6 +1,6 @@
 // What raster tables install in the layers below them: the table engine's raster open,
-// free and kind hooks, the raster facts of the table predicates and the raster section of
-// the .TAB writer.
+// free and kind hooks, the raster facts of the table predicates, the raster section of
+// the .TAB writer, and the built-in functions RasterTableInfo and ControlPointInfo.
 #include "raster_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
@@ -8,6 +8,8 @@
 #include "table_versions.h"
 
 namespace cv {
+
+void InstallRasterTableFunctions();
 
 namespace {
 
@@ -47,6 +49,7 @@ void InstallRasterTableHooks() {
   TabMetadataWriters writers = GetTabMetadataWriters();
   writers.rasterRegistration = WriteRasterSection;
   SetTabMetadataWriters(writers);
+  InstallRasterTableFunctions();
 }
 
 }  // namespace cv

@@ -34,8 +34,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextPointName = 3230;
-
 std::string Number12(double v) {
   char text[30];
   FormatDouble12(v, text, sizeof text);
@@ -102,13 +100,14 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
   }
   for (int i = 0; i < count; ++i) {
     if (!IsUsableControlPoint(points[i].mapX, points[i].mapY)) {
-      const std::string given = Number12(points[i].mapX) + ", " + Number12(points[i].mapY);
-      PostError(4, kMsgRasterBadControlPoint, given.c_str(), nullptr);
+      char given[64];
+      std::snprintf(given, sizeof given, "%.15g, %.15g", points[i].mapX, points[i].mapY);
+      PostError(4, kMsgRasterBadControlPoint, given, nullptr);
       return 0;
     }
   }
   if (count > 0x7fff) {
-    PostError(4, kMsgRasterRegistrationNoTransform, imagePath, nullptr);
+    PostError(4, kMsgRasterTooManyPoints, std::to_string(count).c_str(), nullptr);
     return 0;
   }
   if (CheckFileAccess(imagePath, 0) != 0) {

@@ -19,6 +19,7 @@
 #include "mbstring.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "table_arguments.h"
 #include "table_hooks.h"
 #include "table_metadata.h"
 #include "table_versions.h"
@@ -49,49 +50,6 @@ int NumberOf(const TableRecord *t) {
   return 0;
 }
 
-TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *number) {
-  if (IsStringTag(v->tag)) {
-    char name[kTableNameSize];
-    CopyValueString(name, v, sizeof name);
-    TableRecord *t = FindTable(name);
-    if (!t) {
-      PostError(4, kMsgTableNotOpenForFunction, name, nullptr);
-      return nullptr;
-    }
-    if (number) *number = NumberOf(t);
-    return t;
-  }
-  if (IsNumberTag(v->tag)) {
-    std::int16_t n = 0;
-    if (!ValueToShort(v, &n)) {
-      PostBadArgument(row, 1);
-      return nullptr;
-    }
-    if (n == 0) {
-      TableRecord *last = GetLastOpenedTable();
-      if (!last) {
-        PostError(4, kMsgTableNotOpenForFunction, "0", nullptr);
-        return nullptr;
-      }
-      if (number) *number = 1;
-      return last;
-    }
-    int count = 0;
-    for (TableRecord *r = FirstOpenTable(0); r; r = r->next) {
-      if (r->hidden || r->internal) continue;
-      if (++count == n) {
-        if (number) *number = n;
-        return r;
-      }
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    PostError(4, kMsgTableNotOpenForFunction, text, nullptr);
-    return nullptr;
-  }
-  PostBadArgument(row, 1);
-  return nullptr;
-}
 
 
 int TableKind(const TableRecord *t) {
@@ -390,6 +348,50 @@ int EvalGetMetadata(Value **top, const BuiltinFunctionRow *row) {
 }
 
 }  // namespace
+
+TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *number) {
+  if (IsStringTag(v->tag)) {
+    char name[kTableNameSize];
+    CopyValueString(name, v, sizeof name);
+    TableRecord *t = FindTable(name);
+    if (!t) {
+      PostError(4, kMsgTableNotOpenForFunction, name, nullptr);
+      return nullptr;
+    }
+    if (number) *number = NumberOf(t);
+    return t;
+  }
+  if (IsNumberTag(v->tag)) {
+    std::int16_t n = 0;
+    if (!ValueToShort(v, &n)) {
+      PostBadArgument(row, 1);
+      return nullptr;
+    }
+    if (n == 0) {
+      TableRecord *last = GetLastOpenedTable();
+      if (!last) {
+        PostError(4, kMsgTableNotOpenForFunction, "0", nullptr);
+        return nullptr;
+      }
+      if (number) *number = 1;
+      return last;
+    }
+    int count = 0;
+    for (TableRecord *r = FirstOpenTable(0); r; r = r->next) {
+      if (r->hidden || r->internal) continue;
+      if (++count == n) {
+        if (number) *number = n;
+        return r;
+      }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n);
+    PostError(4, kMsgTableNotOpenForFunction, text, nullptr);
+    return nullptr;
+  }
+  PostBadArgument(row, 1);
+  return nullptr;
+}
 
 void InstallTableInfoFunctions() {
   RegisterBuiltinHandler(kRowEot, EvalEotOrNumCols);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "error_stack.h"
+#include "platform/framework/fw_interrupt.h"
 #include "platform/graphics/graphics.h"
 #include "raster_drawing.h"
 #include "rasters_support.h"
@@ -312,6 +313,19 @@ TEST(RasterImageDrawing, TheBreakCallbackStopsDrawing) {
   EXPECT_EQ(rastertest::EngineOps()->lastError(im.state()->image), CV_RASTER_ERROR_STOPPED);
   EXPECT_NE(pixels[10 * 400 + 100], 0u);     // the first block was drawn
   EXPECT_EQ(pixels[299 * 400 + 100], 0u);    // the last was not
+}
+
+TEST(RasterImageDrawing, TheBindingStopsWhenTheUserBreaks) {
+  OpenImage im(DataPath("rgb.tif"));
+  const cv::IntRect source{0, 0, 120, 80}, destination{0, 0, 120, 80};
+  EXPECT_EQ(cv::RasterDrawBreakCallback(), 0);
+  cv::RaiseFwTermination();   // every break poll now says stop
+  EXPECT_EQ(cv::RasterDrawBreakCallback(), 1);
+  EXPECT_EQ(cv::DrawRasterImage(im.state(), &source, 0, 0, &destination, 0, 0, nullptr, nullptr, 0, 50, 50, 255), 0);
+  cv::ClearFwTermination();
+  ASSERT_EQ(cvtest::PostedErrors().size(), 1u);
+  EXPECT_EQ(cvtest::PostedErrors()[0].id, 1957u);
+  EXPECT_EQ(cvtest::PostedErrors()[0].arg1, std::to_string(CV_RASTER_ERROR_STOPPED));
 }
 
 TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {

@@ -151,6 +151,16 @@ TEST(RasterImageFiles, GeoreferenceGivesTheTransformOrTheControlPoints) {
     cv::FreeRasterGeoInfo(info);
   }
   {
+    // A JPEG placed by its world file.
+    OpenImage im(DataPath("photo.jpg"));
+    cv::RasterGeoInfo *info = nullptr;
+    ASSERT_EQ(cv::GetRasterGeoInfo(im.state(), &info), 1);
+    EXPECT_TRUE(info->hasTransform);
+    EXPECT_NEAR(info->transform[0], -2400000.0, 1e-6);
+    EXPECT_NEAR(info->transform[5], -37500.0, 1e-6);
+    cv::FreeRasterGeoInfo(info);
+  }
+  {
     OpenImage im(DataPath("palette.png"));
     cv::RasterGeoInfo *info = nullptr;
     ASSERT_EQ(cv::GetRasterGeoInfo(im.state(), &info), 1);

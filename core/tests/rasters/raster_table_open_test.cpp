@@ -4,6 +4,7 @@
 // workspace, and the .TAB files that do not open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include "map_window.h"
 #include "window_registry.h"
 #include "open_tables.h"
+#include "file_kinds.h"
 #include "raster_table_support.h"
+#include "register_table_dialogs.h"
 #include "raster_tables.h"
 #include "table_definition.h"
 #include "test_support.h"
@@ -240,6 +243,47 @@ TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
   ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::RasterErrorText() << all;
   EXPECT_EQ(cv::GetRasterBrightness(cv::LayerRasterDisplay(cv::GetMapLayer(map, 0))), 20);
   cv::ClearLayerControlModel(&model);
+}
+
+TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
+  std::string tab;
+  ASSERT_EQ(cv::RunRegisterTableDialog((folder_ + "/lonlat.tif").c_str(), cv::kKindRaster, &tab), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(tab, folder_ + "/lonlat.TAB");
+  EXPECT_NE(cvtest::ReadWhole(tab).find("  (-10,60) (0,0) Label \"Point 1\",\n"), std::string::npos);
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As chosen"), 1) << cvtest::RasterErrorText();
+  // An image without a georeference is refused, and nothing is written.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunRegisterTableDialog((folder_ + "/plain.png").c_str(), cv::kKindRaster, &tab), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+}
+
+TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
+  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  struct Case {
+    const char *call, *answer;
+  } cases[] = {
+      {"RasterTableInfo(u, 2)", "50"},  {"RasterTableInfo(u, 3)", "20"},  {"RasterTableInfo(u, 4)", "0"},
+      {"RasterTableInfo(u, 5)", "8"},   {"RasterTableInfo(u, 6)", "1"},   {"RasterTableInfo(u, 7)", "4"},
+      {"RasterTableInfo(u, 8)", "50"},  {"RasterTableInfo(u, 10)", "F"},  {"RasterTableInfo(u, 13)", "255"},
+      {"ControlPointInfo(u, 3, 1)", "50"}, {"ControlPointInfo(u, 3, 2)", "20"},
+      {"ControlPointInfo(u, 3, 5)", "505000"}, {"ControlPointInfo(u, 3, 6)", "4098000"},
+      {"RasterTableInfo(u, 14)", "error644"}, {"ControlPointInfo(u, 5, 1)", "error644"},
+      {"ControlPointInfo(u, 1, 7)", "error644"}, {"RasterTableInfo(p, 1)", "error504"},
+  };
+  for (const Case &c : cases) {
+    std::string got = cvtest::RasterEval(c.call);
+    // Print's digit grouping and the blank of "error n" aside.
+    got.erase(std::remove_if(got.begin(), got.end(), [](char ch) { return ch == ' ' || ch == ','; }), got.end());
+    EXPECT_EQ(got, c.answer) << c.call;
+  }
+  EXPECT_EQ(cvtest::RasterEval("RasterTableInfo(u, 1)"), folder_ + "/utm.tif");
+  // In longitude and latitude (the session's system), the point through geographic coordinates.
+  ASSERT_EQ(cvtest::RunRaster("Set CoordSys Earth Projection 1, 104"), 1);
+  EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(u, 1, 3)")), -117, 1e-9);
 }
 
 }  // namespace raster_table_open_test

@@ -153,5 +153,20 @@ TEST_F(RasterTableSectionTest, ACutSectionDoesNotRead) {
   }
 }
 
+TEST_F(RasterTableSectionTest, MorePointsThanARecordHoldsAreRefused) {
+  std::string section = "  Type \"RASTER\"\n";
+  const int count = 32768;
+  for (int i = 0; i < count; ++i)
+    section += "  (" + std::to_string(i % 181) + "," + std::to_string(i / 181 % 90) + ") (" + std::to_string(i % 181) +
+               "," + std::to_string(i / 181) + ")" + (i + 1 < count ? ",\n" : "\n");
+  section += "  CoordSys Earth Projection 1, 104\n";
+  cvtest::TakeShownMessages();
+  cvtest::ReadRasterFacts f;
+  EXPECT_EQ(cvtest::RewriteRasterTab(Tab(std::string(kHeader) + section), folder_ + "/out.tab", &f), "");
+  EXPECT_FALSE(f.read);
+  const std::string shown = cvtest::TakeShownMessages() + cvtest::RasterErrorText();
+  EXPECT_NE(shown.find("32768 control points"), std::string::npos) << shown.substr(0, 400);
+}
+
 }  // namespace raster_table_section_test
 }  // namespace

@@ -31,7 +31,7 @@ std::string RasterEval(const std::string &expression) {
   cv::SetMessageEchoSink(previous);
   if (!ok) return "error " + std::to_string(RasterErrorId());
   std::string text;
-  for (const std::string &piece : g_printed) text += piece;
+  for (const std::string &chunk : g_printed) text += chunk;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
