@@ -24,6 +24,7 @@ struct RasterRegistrationJob {
   int completed = 0;                     // the completion ran (1 confirmed, -1 cancelled)
   int written = 0;                       // the .TAB was written
   int openByCaller = 0;                  // the open-after completion leaves the opening to the caller
+  int *outcome = nullptr;                // set by a new table's completion: 1 written, 0 not
 };
 
 // Completions, each called with (job, confirmed); each frees the job.

@@ -34,7 +34,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
-constexpr unsigned kMsgImageNotRegistered = 63743;
 
 bool HasCoordSys(const CoordSys *cs) {
   static const CoordSys kNone{};
@@ -80,6 +79,7 @@ int FinishNewTable(void *context, int confirmed, bool open) {
   if (job->raster && job->raster->image) CloseRasterImage(job->raster);
   // A cancelled registration writes nothing: the .TAB was never begun.
   const int ok = confirmed ? WriteJobDefinition(job) : 0;
+  if (job->outcome) *job->outcome = ok;
   const std::string tab = job->tabPath;
   FreeJob(job);
   if (ok && open) return OpenTableByPath(tab.c_str());
@@ -284,12 +284,20 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
   ImageWindowCompletion completion = openAfter ? WriteAndOpenRasterTable : WriteRasterTableOnly;
   const int noWindow = openAfter && !interactive ? 1 : 0;
   // From here the completion owns the job, whether it runs now or when the window closes.
+  int outcome = -1;
+  job->outcome = &outcome;
+  const auto posted = GetErrorStack()->postCount;
   const int result = RegisterRasterImage(record->image, setup, nullptr, completion, job, noWindow, cs, count, points);
   if (!result) {
     FreeJob(job);
-    return 0;
+    outcome = 0;
+  } else if (outcome == -1) {
+    // The window is open: its completion will say.
+    job->outcome = nullptr;
+    return 1;
   }
-  return result;
+  if (!outcome && GetErrorStack()->postCount == posted) PostError(4, kMsgRasterNoGeoreference, imagePath, nullptr);
+  return outcome;
 }
 
 // ---- Opening an image as a table ------------------------------------------------------------
@@ -312,12 +320,9 @@ int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
   if (CheckFileAccess(tab, 0) != 0 && FindPathIgnoringCase(tab, found, sizeof found)) strcpyn(tab, found, sizeof tab);
   if (CheckFileAccess(tab, 0) != 0) {
     // No table yet: the image's own georeference, or its registration by the user, makes one.
-    const auto posted = GetErrorStack()->postCount;
-    WriteRasterTableInteractively(imagePath, tab, kRasterImage, 1, 1, nullptr, nullptr, 0, 1);
-    if (CheckFileAccess(tab, 0) != 0) {
-      if (GetErrorStack()->postCount == posted) PostError(4, kMsgImageNotRegistered, imagePath, nullptr);
+    if (!WriteRasterTableInteractively(imagePath, tab, kRasterImage, 1, 1, nullptr, nullptr, 0, 1) ||
+        CheckFileAccess(tab, 0) != 0)
       return 0;
-    }
   }
   strcpyn(tabPath, tab, size);
   return 1;

@@ -133,7 +133,7 @@ TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpe
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
   // Nobody answers the window: nothing is written, the table does not open.
   EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/plain.png\""), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), 63743u);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
   // Three points placed: written and opened.
   Answers("dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"

@@ -160,8 +160,10 @@ TEST_F(ImageRegistrationWindowTest, PointsPlacedInTheWindowMatchGdalsReadingOfTh
 }
 
 TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegistrationWritesNothing) {
-  // OK with two points: told, the window stays; its answer used up, the window is cancelled.
-  EXPECT_EQ(Register("dialog 6370\npress 19\npress 19\npress 4\n"), 1);
+  // OK with two points: told, the window stays; its answer used up, the window is cancelled
+  // and the statement fails, saying the image has no georeference.
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 19\npress 4\n"), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
   ASSERT_GE(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], "Alert: Registering an image takes at least three control points.");
@@ -172,12 +174,12 @@ TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegis
                      "dialog 6360\nset 5 1\nset 6 1\nok\n"
                      "dialog 6360\nset 7 10\nset 5 2\nset 6 2\nok\n"
                      "dialog 6360\nset 7 20\nset 5 3\nset 6 3\nok\n"),
-            1);
+            0);
   ASSERT_GE(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], "Alert: The control points give no transform: at least three of them must not lie in one line.");
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
   // Cancel outright.
-  EXPECT_EQ(Register("dialog 6370\npress 19\npress 5\n"), 1);
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 5\n"), 0);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
 }
 
@@ -185,7 +187,7 @@ TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
   // A pixel beyond the image's 120 columns is refused in the dialog, which stays open.
   EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 5\n"
                      "dialog 6360\nset 7 121\nset 5 1\nset 6 1\nok\ncancel\n"),
-            1);
+            0);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
   ASSERT_GE(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("120"), std::string::npos) << Boxes[0];
