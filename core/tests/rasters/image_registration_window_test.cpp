@@ -183,6 +183,17 @@ TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegis
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
 }
 
+TEST_F(ImageRegistrationWindowTest, AnAnswerTheWindowCannotTakeIsToldAfterANestedDialogToo) {
+  // The place-on-map button is disabled: pressing it ends the answer with an error naming it.
+  EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 21\npress 4\n"
+                     "dialog 6360\nset 5 1\nset 6 1\nok\n"),
+            0);
+  bool told = false;
+  for (const std::string &b : Boxes) told = told || b.find("control 21 is disabled") != std::string::npos;
+  EXPECT_TRUE(told) << (Boxes.empty() ? "" : Boxes.back());
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+}
+
 TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
   // A pixel beyond the image's 120 columns is refused in the dialog, which stays open.
   EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 5\n"
