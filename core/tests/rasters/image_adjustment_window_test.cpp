@@ -8,6 +8,8 @@
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "image_adjustment_window.h"
+#include "platform/framework/fw_dialogs.h"
+#include "window_registry.h"
 #include "rasters_support.h"
 #include "test_support.h"
 
@@ -98,6 +100,55 @@ TEST_F(ImageAdjustmentWindowTest, AOneBitImageOffersNoGreyScaleChoice) {
   const Completion c = Adjust(image, "dialog 6430\npress 9\npress 4\n");
   EXPECT_EQ(c.confirmed, 0);
   EXPECT_EQ(image.record.display.grey, 0);
+}
+
+// A user at the window: transparency on, Pick, a click on the image's pixel (30, 20), OK.
+int g_clickedTemplate = 0;
+int ClickingUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  g_clickedTemplate = static_cast<int>(templateId);
+  int type = 0;
+  void *data = nullptr;
+  cv::GetWindowTypeAndData(window, &type, &data);
+  auto *r = static_cast<cv::ImageViewWindowRecord *>(data);
+  auto control = [&](int id) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvControl;
+    e.param1 = static_cast<std::uintptr_t>(id);
+    cv::DispatchWindowEvent(window, &e);
+  };
+  auto mouse = [&](int code, int x, int y) {
+    cv::WindowEvent e{};
+    e.code = static_cast<std::uint32_t>(code);
+    e.position = (static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x);
+    cv::DispatchWindowEvent(window, &e);
+  };
+  control(18);
+  control(19);
+  const cv::IntPoint at = cv::ImagePixelToView(r, 30, 20);
+  mouse(cv::kEvMouseMove, at.x, at.y);
+  mouse(cv::kEvMouseDown, at.x, at.y);
+  out->dialogId = templateId;
+  out->steps = {cv::FwPress(4)};
+  out->strict = true;
+  return cv::kFwScriptGiven;
+}
+
+TEST_F(ImageAdjustmentWindowTest, AClickInPickingModeTakesTheTransparentColourFromTheImage) {
+  rastertest::OpenImage image(rastertest::DataPath("rgb.tif"));
+  ASSERT_EQ(image.result, 1);
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.source = ClickingUser;
+  cv::SetFwScriptHooks(hooks);
+  Completion c;
+  EXPECT_EQ(cv::OpenImageAdjustWindow(&image.record, "rgb.tif", Complete, &c, 0), 1);
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(g_clickedTemplate, 6430);
+  EXPECT_EQ(c.confirmed, 1);
+  const cv::RasterDisplaySettings &d = image.record.display;
+  EXPECT_EQ(d.transparency, 1);
+  EXPECT_EQ(d.colourSet, 1);
+  EXPECT_EQ(d.transparentColour, 0xE8A410u);  // (232, 164, 16), as gdallocationinfo reads it
 }
 
 TEST(ImageAdjustmentSliders, StepsStayWithinZeroToAHundred) {

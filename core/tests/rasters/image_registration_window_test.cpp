@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "image_registration_window.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
 #include "test_support.h"
@@ -191,6 +192,63 @@ TEST_F(ImageRegistrationWindowTest, AnAnswerTheWindowCannotTakeIsToldAfterANeste
   bool told = false;
   for (const std::string &b : Boxes) told = told || b.find("control 21 is disabled") != std::string::npos;
   EXPECT_TRUE(told) << (Boxes.empty() ? "" : Boxes.back());
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+}
+
+// A user clicking the image: a click with no point selected opens the point dialog for a new
+// point there, which is then selected; a click with a point selected moves it there. What the
+// window holds is noted before the user cancels.
+int g_clicks = 0;
+std::vector<cv::ControlPoint> g_seen;
+int ClickingUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  out->dialogId = templateId;
+  out->strict = true;
+  if (templateId == cv::kControlPointDialog) {
+    ++g_clicks;
+    out->steps = {cv::FwValue(5, std::to_string(10 + g_clicks)), cv::FwValue(6, "40"), cv::FwPress(1)};
+    return cv::kFwScriptGiven;
+  }
+  cv::ImageViewWindowRecord *r = cv::GetRegistrationRecord();
+  auto click = [&](int px, int py) {
+    const cv::IntPoint at = cv::ImagePixelToView(r, px, py);
+    cv::WindowEvent e{};
+    e.position = (static_cast<std::uint32_t>(at.y) << 16) | static_cast<std::uint32_t>(at.x);
+    e.code = cv::kEvMouseMove;
+    cv::DispatchWindowEvent(window, &e);
+    e.code = cv::kEvMouseDown;
+    cv::DispatchWindowEvent(window, &e);
+  };
+  cv::WindowEvent zoom{};
+  zoom.code = cv::kEvControl;
+  zoom.param1 = 6;  // zoomed in, the clicks still land on their pixels
+  cv::DispatchWindowEvent(window, &zoom);
+  click(5, 5);
+  g_seen = r->points;
+  click(100, 70);
+  g_seen.insert(g_seen.end(), r->points.begin(), r->points.end());
+  out->steps = {cv::FwPress(5)};
+  return cv::kFwScriptGiven;
+}
+
+TEST_F(ImageRegistrationWindowTest, AClickPlacesANewPointOrMovesTheSelectedOne) {
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.source = ClickingUser;
+  cv::SetFwScriptHooks(hooks);
+  g_clicks = 0;
+  g_seen.clear();
+  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+                    "/plain.tab\"");
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(g_clicks, 2);
+  ASSERT_EQ(g_seen.size(), 2u);  // one point after each click
+  EXPECT_EQ(g_seen[0].pixelX, 5);
+  EXPECT_EQ(g_seen[0].pixelY, 5);
+  EXPECT_EQ(g_seen[0].mapX, 11);
+  EXPECT_EQ(g_seen[1].pixelX, 100);
+  EXPECT_EQ(g_seen[1].pixelY, 70);
+  EXPECT_EQ(g_seen[1].mapX, 12);
+  EXPECT_STREQ(g_seen[1].label, "Point 1");
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
 }
 
