@@ -34,6 +34,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
+constexpr unsigned kMsgNoSystemChosen = 63743;
 
 bool HasCoordSys(const CoordSys *cs) {
   static const CoordSys kNone{};
@@ -289,6 +290,9 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
   const auto posted = GetErrorStack()->postCount;
   const int result = RegisterRasterImage(record->image, setup, nullptr, completion, job, noWindow, cs, count, points);
   if (!result) {
+    // Points from the image, but the projection picker was cancelled.
+    if (setup->count > 0 && GetErrorStack()->postCount == posted)
+      PostError(4, kMsgNoSystemChosen, imagePath, nullptr);
     FreeJob(job);
     outcome = 0;
   } else if (outcome == -1) {

@@ -129,6 +129,21 @@ TEST_F(ImageTableTest, AGeoreferencedImageOpensThroughATabWrittenFromItsGeorefer
   ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::RasterErrorText();
 }
 
+TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
+  // A world file places the image but names no system: the projection picker is asked.
+  fs::copy_file(rastertest::DataPath("photo.jpg"), folder_ + "/photo.jpg");
+  fs::copy_file(rastertest::DataPath("photo.wld"), folder_ + "/photo.wld");
+  EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\""), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 63743u);
+  EXPECT_FALSE(fs::exists(folder_ + "/photo.TAB"));
+  Answers("dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n");
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\" As ph"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  const std::string tab = cvtest::ReadWhole(folder_ + "/photo.TAB");
+  EXPECT_NE(tab.find("(-2400000,3200000) (0,0) Label \"Point 1\""), std::string::npos) << tab;
+  EXPECT_NE(tab.find("CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"), std::string::npos) << tab;
+}
+
 TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpened) {
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
   // Nobody answers the window: nothing is written, the table does not open.
