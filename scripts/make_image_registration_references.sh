@@ -10,6 +10,8 @@
 #       pixel <pixel> <line> <x> <y>    gdaltransform -order 1 (least-squares affine fit of
 #                                       the points) of image positions to the ground
 #       degrees <x> <y> <lon> <lat>     cs2cs of points of the system to WGS 84 degrees
+#       inverse <x> <y> <pixel> <line>  gdaltransform -i -order 1 (image positions fitted on
+#                                       the ground) of each point's ground position
 #     geo_reference.txt, of the raster tests' georeferenced images:
 #       srs <file> <proj string>
 #       corner <file> <pixel> <line> <x> <y>   the corners gdalinfo gives from a geotransform
@@ -35,6 +37,9 @@ for g in json.load(sys.stdin)["gcps"]["gcpList"]:
     print("gcp %.17g %.17g %.17g %.17g" % (g["pixel"], g["line"], g["x"], g["y"]))'
   for p in "0 0" "60 40" "120 80" "17 63" "1 1"; do
     echo "$p" | gdaltransform -order 1 "$tmp/copy.tif" | awk -v p="$p" '{ printf "pixel %s %.17g %.17g\n", p, $1, $2 }'
+  done
+  for p in "500010 4999990" "501200 5000000" "501200 4999200" "500003 4999197"; do
+    echo "$p" | gdaltransform -i -order 1 "$tmp/copy.tif" | awk -v p="$p" '{ printf "inverse %s %.17g %.17g\n", p, $1, $2 }'
   done
   for p in "500000 5000000" "501200 4999200"; do
     echo "$p" | cs2cs -f "%.10f" EPSG:32633 EPSG:4326 | awk -v p="$p" '{ printf "degrees %s %s %s\n", p, $2, $1 }'

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialog_controls.h"
+#include "help.h"
 #include "image_window_answers.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
@@ -220,6 +221,7 @@ void HandleControl(FwObject window, ImageViewWindowRecord *r, int id, int code, 
       r->picking = 0;
       c.view = true;
       break;
+    case kCtlHelp: ShowHelpById(1, kAdjustmentTemplate); return;
     case kCtlPick:
       r->picking = 1;
       r->pointPicked = 0;

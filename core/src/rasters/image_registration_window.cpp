@@ -15,6 +15,7 @@
 #include "dialog_controls.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "help.h"
 #include "image_registration.h"
 #include "image_window_answers.h"
 #include "interchange_file.h"
@@ -134,7 +135,10 @@ void FillPointList(FwObject window, ImageViewWindowRecord *r) {
     text += '\t';
     text += Number(r->degrees ? p.displayY : p.mapY, unit, r->degrees ? 6 : 2);
     text += '\t' + std::to_string(p.pixelX) + '\t' + std::to_string(p.pixelY) + '\t';
-    text += fitted ? Number(residuals[static_cast<std::size_t>(i)], 0, 2) : std::string("-----");
+    // The residual in image pixels.
+    char residual[32] = "-----";
+    if (fitted) std::snprintf(residual, sizeof residual, "%.2f", residuals[static_cast<std::size_t>(i)]);
+    text += residual;
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
     FitTextToTabStops(buffer.data(), kTextPointTabStops);
@@ -179,7 +183,10 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
     EnablePointOk(dialog);
     return 1;
   }
-  if (id == kPtHelp) return 1;
+  if (id == kPtHelp) {
+    ShowHelpById(1, kControlPointDialog);
+    return 1;
+  }
   if (id == 2) {
     EndFwDialog(dialog, 2);
     return 1;
@@ -403,6 +410,7 @@ void HandleControl(FwObject window, ImageViewWindowRecord *r, int id, int notifi
       if (notification == kFwNotifyDoubleClick) EditPoint(window, r, SelectedPoint(window), kTextEditPointCaption);
       break;
     case kCtlNewPoint: AppendPlainPoint(window, r); break;
+    case kCtlHelp: ShowHelpById(1, kRegistrationTemplate); break;
     default: break;
   }
   if (RecordOf(window)) UpdateButtons(window, r);
@@ -435,7 +443,7 @@ void RenumberControlPoints(ControlPoint *points, int count) {
                   ExpandResText(kTextPointLabel, {std::to_string(i + 1)}).c_str());
 }
 
-int ControlPointResiduals(const ControlPoint *points, int count, double *residuals, double t[12]) {
+int ControlPointResiduals(const ControlPoint *points, int count, double *residuals, double out[12]) {
   if (!points || count < 3) return 0;
   std::vector<ControlPointRecord> records(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -446,11 +454,14 @@ int ControlPointResiduals(const ControlPoint *points, int count, double *residua
   }
   DigitizerTransform transform;
   if (!ComputeDigitizerTransform(records.data(), count, &transform)) return 0;
-  for (int i = 0; i < count; ++i) {
-    ComputeControlPointResidual(&records[static_cast<std::size_t>(i)], transform, 0);
-    if (residuals) residuals[i] = records[static_cast<std::size_t>(i)].residual;
+  // How far, in image pixels, each point's pixel lies from where the fit puts its map position.
+  const double *t = transform.t;
+  for (int i = 0; residuals && i < count; ++i) {
+    const double u = t[6] * points[i].mapX + t[7] * points[i].mapY + t[8];
+    const double v = t[9] * points[i].mapX + t[10] * points[i].mapY + t[11];
+    residuals[i] = std::hypot(u - points[i].pixelX, v - points[i].pixelY);
   }
-  if (t) std::memcpy(t, transform.t, sizeof transform.t);
+  if (out) std::memcpy(out, transform.t, sizeof transform.t);
   return 1;
 }
 

@@ -160,6 +160,35 @@ TEST_F(ImageRegistrationWindowTest, PointsPlacedInTheWindowMatchGdalsReadingOfTh
   }
 }
 
+TEST(ImageRegistrationResiduals, EachPointsResidualIsItsDistanceFromTheFitInPixels) {
+  // The fit of pixels on the ground, as gdaltransform -i -order 1 makes it.
+  const auto gcps = ReferenceLines("gcp_reference.txt", "gcp");
+  std::vector<cv::ControlPoint> points(gcps.size());
+  for (std::size_t i = 0; i < gcps.size(); ++i) {
+    points[i].pixelX = std::stoi(gcps[i][1]);
+    points[i].pixelY = std::stoi(gcps[i][2]);
+    points[i].mapX = std::stod(gcps[i][3]);
+    points[i].mapY = std::stod(gcps[i][4]);
+  }
+  std::vector<double> residuals(points.size());
+  double t[12];
+  ASSERT_EQ(cv::ControlPointResiduals(points.data(), static_cast<int>(points.size()), residuals.data(), t), 1);
+  const auto inverse = ReferenceLines("gcp_reference.txt", "inverse");
+  ASSERT_EQ(inverse.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double expected = std::hypot(std::stod(inverse[i][3]) - points[i].pixelX, std::stod(inverse[i][4]) - points[i].pixelY);
+    EXPECT_NEAR(residuals[i], expected, 1e-6) << i;
+  }
+  EXPECT_GT(residuals[0], 0.1);  // the point off the others' fit
+  // Fewer than three points, or three in a line, give none.
+  EXPECT_EQ(cv::ControlPointResiduals(points.data(), 2, residuals.data(), t), 0);
+  points[2].pixelX = 2 * points[1].pixelX - points[0].pixelX;
+  points[2].pixelY = 2 * points[1].pixelY - points[0].pixelY;
+  points[2].mapX = 2 * points[1].mapX - points[0].mapX;
+  points[2].mapY = 2 * points[1].mapY - points[0].mapY;
+  EXPECT_EQ(cv::ControlPointResiduals(points.data(), 3, residuals.data(), t), 0);
+}
+
 TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegistrationWritesNothing) {
   // OK with two points: told, the window stays; its answer used up, the window is cancelled
   // and the statement fails, saying the image has no georeference.
