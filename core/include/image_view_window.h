@@ -66,7 +66,6 @@ struct ImageViewWindowRecord {
   // Window 23: the picked pixel and the flags carried in the display block's spare words.
   std::int32_t pickedX = 0, pickedY = 0;
   std::int16_t pointPicked = 0;
-  std::int16_t crosshairHidden = 0;
 };
 
 // Lengths between the screen and the image at a zoom.

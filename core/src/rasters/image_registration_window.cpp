@@ -35,6 +35,7 @@ enum : int {
   kCtlProjection = 10, kCtlDelete = 11, kCtlShow = 12, kCtlList = 13, kCtlHint = 18,
   kCtlNewPoint = 19, kCtlHelp = 20, kCtlTool = 21,
 };
+constexpr unsigned kTextApplicationTitle = 3772;
 // The point dialog's controls.
 enum : int { kPtLabel = 4, kPtX = 5, kPtY = 6, kPtPixelX = 7, kPtPixelY = 8, kPtHelp = 9 };
 
@@ -272,7 +273,8 @@ void DeletePoint(FwObject window, ImageViewWindowRecord *r) {
   const int index = SelectedPoint(window);
   if (index < 0 || index >= static_cast<int>(r->points.size())) return;
   const std::string text = ExpandResText(kMsgDeletePoint, {r->points[static_cast<std::size_t>(index)].label});
-  if (ShowFwMessageBox(window, text.c_str(), "Corvane", 0x21) != kFwOk) return;
+  // The application's title as the caption, OK and Cancel with a question icon.
+  if (ShowFwMessageBox(window, text.c_str(), LoadResString(kTextApplicationTitle), 0x21) != kFwOk) return;
   r->points.erase(r->points.begin() + index);
   SetListSel(GetDlgCtl(window, kCtlList), -1, 0);
   FillPointList(window, r);
