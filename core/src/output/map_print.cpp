@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "fonts.h"
 #include "interpreter.h"
+#include "map_raster_drawing.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
@@ -56,7 +57,9 @@ void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip
   SetClipState(target, &saved);
 }
 
+// Without the raster layer's drawing an image layer would come out blank: the map is refused.
 int ImageLayerRefused(const MapWindowRecord *map) {
+  if (GetMapRasterDrawHooks().drawRasterLayer) return 0;
   char name[64] = "";
   if (!MapShowsImageLayer(map, name, sizeof name)) return 0;
   PostError(4, kMsgMapImageLayerNotAvailable, name, nullptr);

@@ -1,5 +1,6 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
-// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp).
+// raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp); the
+// map window's drawing of raster layers (raster_drawing_hooks.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
@@ -10,6 +11,7 @@ namespace cv {
 void InstallRastersHooks();
 // The image registration and adjustment windows and menu commands 413 and 414.
 void InstallImageWindows();
+void InstallRasterDrawingHooks();
 
 namespace {
 
@@ -26,6 +28,7 @@ void InstallRastersHooks() {
   SetRasterPatternSource(EnginePatterns);
   InstallRasterTableHooks();
   InstallImageWindows();
+  InstallRasterDrawingHooks();
 }
 
 }  // namespace cv

@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_print.h"
+#include "map_raster_drawing.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "platform/graphics/graphics.h"
@@ -333,12 +334,14 @@ TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
   GetWindowPrintRecord(map_)->exportBorder = 0;
 }
 
-// Image layers are not drawn yet: a map showing one is neither printed nor saved, and no
-// file is left behind.
+// Without the raster layer's drawing, image layers would come out blank: a map showing one
+// is neither printed nor saved, and no file is left behind.
 TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
   MapWindowRecord *map = GetMapRecord(map_);
   LayerRecord *layer = GetMapLayer(map, 0);
   ASSERT_NE(layer, nullptr);
+  const MapRasterDrawHooks installed = GetMapRasterDrawHooks();
+  SetMapRasterDrawHooks(MapRasterDrawHooks{});
   const int kept = layer->table->tableType;
   layer->table->tableType = kTableRaster;
   const std::string id = std::to_string(static_cast<long long>(map_));
@@ -353,6 +356,7 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(png));
   EXPECT_EQ(Run("PrintWin Window " + id + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_TRUE(std::filesystem::exists(pdf));
+  SetMapRasterDrawHooks(installed);
 }
 
 // The Print command with the map in front prints it on the virtual printer, into its

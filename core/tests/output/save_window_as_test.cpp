@@ -265,10 +265,19 @@ TEST_F(SaveWindowAs, MapsAreOfferedGeoTiffAndRegisterTheirImage) {
   EXPECT_EQ(GDALGetGeoTransform(ds, geo), CE_None);
   EXPECT_LT(geo[0], -100);  // the west of the map's view, in degrees
   GDALClose(ds);
-  // Raster tables are not built yet: the composed registration says so, after the image
-  // was written.
+  // The composed registration writes the image's raster table beside it, its corners tied
+  // to the map's coordinates, and the table opens and draws in a map of its own.
   const std::string shown = cvtest::TakeShownMessages();
-  EXPECT_NE(shown.find("raster"), std::string::npos) << shown;
+  EXPECT_EQ(shown, "");
+  const std::string tab = folder_ + "/states_map.TAB";
+  const std::string definition = cvtest::ReadWhole(tab);
+  EXPECT_NE(definition.find("Type \"RASTER\""), std::string::npos) << tab << ": " << definition;
+  EXPECT_NE(definition.find("(0,0)"), std::string::npos) << definition;
+  ASSERT_EQ(Run("Open Table \"" + tab + "\" As states_image"), 0u);
+  ASSERT_EQ(Run("Map From states_image"), 0u);
+  const std::string png = folder_ + "/states_image.png";
+  EXPECT_EQ(Run("Save Window FrontWindow() As \"" + png + "\" Type \"PNG\""), 0u);
+  EXPECT_TRUE(std::filesystem::exists(png));
   ClearErrors();
 }
 

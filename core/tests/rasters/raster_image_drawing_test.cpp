@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/graphics/graphics.h"
 #include "raster_drawing.h"
@@ -323,6 +324,11 @@ TEST(RasterImageDrawing, TheBindingStopsWhenTheUserBreaks) {
   EXPECT_EQ(cv::RasterDrawBreakCallback(), 1);
   EXPECT_EQ(cv::DrawRasterImage(im.state(), &source, 0, 0, &destination, 0, 0, nullptr, nullptr, 0, 50, 50, 255), 0);
   cv::ClearFwTermination();
+  // The termination pressed Esc and Ctrl+Break too: taken back, so that no later drawing
+  // of this program meets them at its next due poll.
+  cv::GetFwAsyncKeyPressed(27);
+  cv::GetFwAsyncKeyPressed(3);
+  cv::DropFwPendingKeys();
   ASSERT_EQ(cvtest::PostedErrors().size(), 1u);
   EXPECT_EQ(cvtest::PostedErrors()[0].id, 1957u);
   EXPECT_EQ(cvtest::PostedErrors()[0].arg1, std::to_string(CV_RASTER_ERROR_STOPPED));

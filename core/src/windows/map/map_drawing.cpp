@@ -27,6 +27,8 @@
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "map_theme_drawing.h"
+#include "map_raster_drawing.h"
+#include "table_record.h"
 #include "window_registry.h"
 #include "ruler_window.h"
 #include "seamless_layers.h"
@@ -133,6 +135,17 @@ MapThemeDrawHooks g_themeDraw;
 
 void SetMapThemeDrawHooks(const MapThemeDrawHooks &hooks) { g_themeDraw = hooks; }
 const MapThemeDrawHooks &GetMapThemeDrawHooks() { return g_themeDraw; }
+
+namespace {
+MapRasterDrawHooks g_rasterDraw;
+}  // namespace
+
+void SetMapRasterDrawHooks(const MapRasterDrawHooks &hooks) { g_rasterDraw = hooks; }
+const MapRasterDrawHooks &GetMapRasterDrawHooks() { return g_rasterDraw; }
+
+bool IsRasterLayer(const LayerRecord *layer) {
+  return layer && layer->table && layer->table->tableType == kTableRaster;
+}
 
 namespace {
 
@@ -316,6 +329,14 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
                   MapClipPaint *clip) {
   int ok = 1;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    // An image, a grid or a web map has no rows: the raster layer draws it whole (a grid
+    // in its theme's colours), or it fails without it.
+    if (IsRasterLayer(layer)) {
+      if (!(g_rasterDraw.drawRasterLayer && map->window &&
+            g_rasterDraw.drawRasterLayer(map->window, display, rect, target, layer)))
+        ok = 0;
+      continue;
+    }
     // A restyling theme is drawn with the layer below it; charts, graduated symbols and
     // dot density draw their own marks.
     const int kind = LayerKind(layer);

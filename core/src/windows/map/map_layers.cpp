@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "label_settings.h"
+#include "map_raster_drawing.h"
 #include "map_window.h"
 #include "layer_styles.h"
 #include "open_tables.h"
@@ -61,6 +62,7 @@ void FreeLayer(LayerRecord *layer) {
   FreeLayerStyleList(layer);
   FreeLayerHotlinks(layer);
   FreeLabelSettings(&layer->labels);
+  if (layer->rasterMesh && GetMapRasterDrawHooks().freeLayerDrawing) GetMapRasterDrawHooks().freeLayerDrawing(layer);
   FreeLayerRasterDisplay(layer);
   std::free(layer);
 }

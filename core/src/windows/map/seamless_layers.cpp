@@ -28,6 +28,7 @@ std::vector<std::shared_ptr<LayerRecord>> SeamlessMemberLayers(const LayerRecord
     copy->labels = nullptr;
     copy->styleList = nullptr;
     copy->hotlinks = nullptr;
+    copy->rasterMesh = nullptr;
     if (!GetTableCoordSys(member, &copy->tableCs)) copy->tableCs = layer->tableCs;
     if (layer->owner) InitCoordTransform(&copy->display, &layer->owner->cs, &copy->tableCs);
     out.emplace_back(copy);

@@ -1,0 +1,15 @@
+// What raster layer drawing installs: the map window's drawing of raster layers and the
+// freeing of a layer's warp mesh with the layer.
+#include "map_raster_drawing.h"
+#include "raster_drawing.h"
+
+namespace cv {
+
+void InstallRasterDrawingHooks() {
+  MapRasterDrawHooks hooks;
+  hooks.drawRasterLayer = &DrawRasterLayerIn;
+  hooks.freeLayerDrawing = &FreeRasterWarpMesh;
+  SetMapRasterDrawHooks(hooks);
+}
+
+}  // namespace cv
