@@ -16,6 +16,7 @@
 #include "file_open_command.h"
 #include "image_registration_window.h"
 #include "mbstring.h"
+#include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "raster_images.h"
@@ -227,6 +228,8 @@ int CommitRegistrationEdit(void *context, int confirmed) {
     UpdateControlPointTransform(job->raster->setup);
     TableStorage *s = job->table->memberCount > 0 ? job->table->members[0] : nullptr;
     ok = s ? WriteTabFile(s, nullptr) : 0;
+    // The table's objects are pixels: the system with the new pixel transform places them.
+    if (s) SetObjectStoreCoordSys(&s->objects, &job->raster->setup->cs);
     NotifyTableWindows(job->table);
   }
   delete job;

@@ -175,13 +175,16 @@ TEST_F(ImageTableTest, CommandsEditTheRegistrationAndTheDisplayOfTheOnlyImageTab
     EXPECT_NE(tab.find(line), std::string::npos) << line << tab;
   // No colour was picked: none is written.
   EXPECT_EQ(tab.find("RasterStyle 7"), std::string::npos) << tab;
-  // 413: the registration window on the table's points; the first moved.
+  // 413: the registration window on the table's points; the first moved. The open table
+  // places its pixels by the new registration at once.
+  const std::string minX = cvtest::RasterEval("TableInfo(r, 20)");
   Answers("dialog 6370\nitem 13 0\npress 8\npress 4\n"
           "dialog 6360\nset 5 -2390000\nok\n");
   ASSERT_EQ(cvtest::RunRaster("Run Menu Command 413"), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   tab = cvtest::ReadWhole(folder_ + "/rgb.TAB");
   EXPECT_NE(tab.find("(-2390000,3200000) (0,0) Label \"Point 1\""), std::string::npos) << tab;
+  EXPECT_NE(cvtest::RasterEval("TableInfo(r, 20)"), minX);
   EXPECT_NE(tab.find("  RasterStyle 2 70\n"), std::string::npos) << tab;
 }
 
