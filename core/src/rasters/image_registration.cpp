@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "error_stack.h"
@@ -106,38 +107,44 @@ void NotifyTableWindows(TableRecord *table) {
 
 int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *setup, int *known) {
   if (known) *known = 0;
+  // What the engine cannot tell leaves the set-up as it was, and says nothing.
+  SavedErrors saved;
+  SaveErrors(&saved);
   RasterGeoInfo *info = nullptr;
   if (!setup || !GetRasterGeoInfo(image, &info) || !info) {
-    ClearErrors();
+    RestoreErrors(&saved);
     return 1;
   }
   RasterImageInfo size;
   const bool sized = GetRasterImageInfo(image, &size) != 0;
+  std::vector<ControlPoint> points;
   if (info->pointCount >= 3 && info->points) {
     const int n = info->pointCount > 0x7fff ? 0x7fff : info->pointCount;
-    ControlPoint *points = new ControlPoint[static_cast<std::size_t>(n)]();
     for (int i = 0; i < n; ++i) {
-      points[i].pixelX = static_cast<std::int32_t>(std::lround(info->points[i].pixel));
-      points[i].pixelY = static_cast<std::int32_t>(std::lround(info->points[i].line));
-      points[i].mapX = points[i].displayX = info->points[i].x;
-      points[i].mapY = points[i].displayY = info->points[i].y;
+      const RasterGeoPoint &g = info->points[i];
+      // A pixel position must be a whole number the record can hold.
+      if (!(std::fabs(g.pixel) <= 2e9) || !(std::fabs(g.line) <= 2e9)) continue;
+      ControlPoint p;
+      p.pixelX = static_cast<std::int32_t>(std::lround(g.pixel));
+      p.pixelY = static_cast<std::int32_t>(std::lround(g.line));
+      p.mapX = p.displayX = g.x;
+      p.mapY = p.displayY = g.y;
+      points.push_back(p);
     }
-    ReplacePoints(setup, points, n);
-    delete[] points;
   } else if (info->hasTransform && sized) {
     // The geotransform as the image's four corners.
     const double *t = info->transform;
     const int corners[4][2] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
-    ControlPoint points[4];
-    for (int i = 0; i < 4; ++i) {
-      const double px = corners[i][0], py = corners[i][1];
-      points[i].pixelX = corners[i][0];
-      points[i].pixelY = corners[i][1];
-      points[i].mapX = points[i].displayX = t[0] + px * t[1] + py * t[2];
-      points[i].mapY = points[i].displayY = t[3] + px * t[4] + py * t[5];
+    for (const auto &c : corners) {
+      ControlPoint p;
+      p.pixelX = c[0];
+      p.pixelY = c[1];
+      p.mapX = p.displayX = t[0] + c[0] * t[1] + c[1] * t[2];
+      p.mapY = p.displayY = t[3] + c[0] * t[4] + c[1] * t[5];
+      points.push_back(p);
     }
-    ReplacePoints(setup, points, 4);
   }
+  if (!points.empty()) ReplacePoints(setup, points.data(), static_cast<int>(points.size()));
   CoordSys read{};
   char clause[1024];
   if (info->wkt && *info->wkt &&
@@ -146,9 +153,9 @@ int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *set
     setup->cs = read;
     if (known) *known = 1;
   } else {
-    ClearErrors();
     PreferredCoordSys(&setup->cs);
   }
+  RestoreErrors(&saved);
   FreeRasterGeoInfo(info);
   return 1;
 }

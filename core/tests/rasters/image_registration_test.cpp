@@ -136,6 +136,7 @@ TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
   EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), 63743u);
   EXPECT_FALSE(fs::exists(folder_ + "/photo.TAB"));
+  cv::ClearErrors();
   Answers("dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n");
   ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\" As ph"), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
@@ -150,6 +151,7 @@ TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpe
   EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/plain.png\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+  cv::ClearErrors();
   // Three points placed: written and opened.
   Answers("dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"
           "dialog 6360\nset 5 10\nset 6 20\nok\n"
