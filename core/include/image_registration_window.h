@@ -3,7 +3,8 @@
 // coordinates are shown in, and confirms. One at a time. With no display it is worked by
 // the run's answers for its template 6370 (controls: 4 OK, 5 Cancel, 6 and 7 zoom, 8 edit
 // the selected point, 9 units, 10 projection, 11 delete the selected point, 12 show it,
-// 13 the point list, 19 a new point, 20 help); the point dialog is 6360 (4 label, 5 and 6
+// 13 the point list, 19 a new point, 20 help, 21 the control-point tool of map windows,
+// whose clicks give points their map positions); the point dialog is 6360 (4 label, 5 and 6
 // x and y, 7 and 8 pixel x and y) and the units dialog 6350 (list 4).
 #pragma once
 
@@ -43,6 +44,10 @@ int OpenRegistrationWindow(RasterImageState *image, ControlPointSetup *setup, Ta
 // otherwise and 0 is answered).
 int CloseRegistrationWindow(FwObject window, int confirmed);
 int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **data);
+// The control-point tool clicked in a map window: the clicked position (the map's
+// coordinates) for a new point, or for the selected one, through the point dialog. 0 after
+// posting 1231 without a registration window.
+int AddPointFromMap(FwObject mapWindow, const DblPoint *mapPoint);
 int IsRegistrationWindowOpen();
 FwObject GetRegistrationWindow();
 int GetRegistrationViewRect(IntRect *out);

@@ -19,7 +19,10 @@
 #include "image_registration.h"
 #include "image_window_answers.h"
 #include "interchange_file.h"
+#include "map_tools.h"
+#include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_menus.h"
 #include "raster_images.h"
 #include "res_string.h"
 #include "tool_windows.h"
@@ -36,6 +39,10 @@ enum : int {
   kCtlNewPoint = 19, kCtlHelp = 20, kCtlTool = 21,
 };
 constexpr unsigned kTextApplicationTitle = 3772;
+constexpr int kControlPointTool = 24;
+constexpr unsigned kControlPointToolCommand = 1730;
+constexpr unsigned kSelectToolCommand = 1701;
+MapToolHooks g_previousTools;
 // The point dialog's controls.
 enum : int { kPtLabel = 4, kPtX = 5, kPtY = 6, kPtPixelX = 7, kPtPixelY = 8, kPtHelp = 9 };
 
@@ -114,8 +121,10 @@ void UpdateButtons(FwObject window, ImageViewWindowRecord *r) {
     if (FwObject c = GetDlgCtl(window, id)) EnableWin(c, any ? 1 : 0);
   SetDialogText(window, kCtlHint, LoadResString(any ? kTextHintPoint : kTextHintNoPoint));
   EnableZoomButtons(window, r);
-  // The control-point tool of the map windows is not offered: points are placed here.
-  if (FwObject c = GetDlgCtl(window, kCtlTool)) EnableWin(c, 0);
+  if (FwObject c = GetDlgCtl(window, kCtlTool)) {
+    const FwObject front = GetFrontDocWindow();
+    EnableWin(c, front && GetMapRecord(front) && GetCurrentMapTool() != kControlPointTool ? 1 : 0);
+  }
 }
 
 void FillPointList(FwObject window, ImageViewWindowRecord *r) {
@@ -375,6 +384,14 @@ void ChooseProjection(FwObject window, ImageViewWindowRecord *r) {
 
 // ---- Window ---------------------------------------------------------------------------------
 
+// The control-point tool is offered while a map window is there to click.
+void ChooseControlPointTool() {
+  const FwObject front = GetFrontDocWindow();
+  if (!front || !GetMapRecord(front)) return;
+  EnableFwMenuCommand(kControlPointToolCommand, 1);
+  SetCurrentToolByCommand(kControlPointToolCommand);
+}
+
 void CreateControls(FwObject window, ImageViewWindowRecord *r) {
   g_viewRect = r->view;
   if (r->owner) AddWindowTable(true, window, r->owner);
@@ -388,6 +405,7 @@ void CreateControls(FwObject window, ImageViewWindowRecord *r) {
   SetListTabStops(window, kCtlList, kTextPointTabStops);
   AddRasterImageToWindow(r->image ? r->image->image : nullptr, window);
   EnableOffscreenDrawing(window);
+  ChooseControlPointTool();
   FillPointList(window, r);
 }
 
@@ -413,6 +431,7 @@ void HandleControl(FwObject window, ImageViewWindowRecord *r, int id, int notifi
       break;
     case kCtlNewPoint: AppendPlainPoint(window, r); break;
     case kCtlHelp: ShowHelpById(1, kRegistrationTemplate); break;
+    case kCtlTool: ChooseControlPointTool(); break;
     default: break;
   }
   if (RecordOf(window)) UpdateButtons(window, r);
@@ -600,6 +619,8 @@ int CloseRegistrationWindow(FwObject window, int confirmed) {
     else r->setup->flags &= ~kControlPointsDegrees;
   }
   g_window = 0;
+  EnableFwMenuCommand(kControlPointToolCommand, 0);
+  if (GetCurrentMapTool() == kControlPointTool) SetCurrentToolByCommand(kSelectToolCommand);
   // The record stays with the window until its completion ran.
   if (AppWindowRecord *a = GetWindowRecord(window)) a->typeRecord = nullptr;
   CloseAppWindow(window);
@@ -660,6 +681,77 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
   }
 }
 
-void InstallImageRegistrationWindow() { SetWindowTypeHandler(kWinRasterRegistration, HandleRasterRegistrationEvent); }
+int AddPointFromMap(FwObject mapWindow, const DblPoint *mapPoint) {
+  ImageViewWindowRecord *r = RecordOf(g_window);
+  if (!r) {
+    PostError(4, kMsgRegistrationNoWindow, nullptr, nullptr);
+    return 0;
+  }
+  const MapWindowRecord *map = mapWindow ? GetMapRecord(mapWindow) : nullptr;
+  if (!map || !mapPoint) return 0;
+  // The clicked position in the working system: through degrees unless either is NonEarth.
+  DblPoint at = *mapPoint;
+  if (!IsNonEarth(&map->cs) && !IsNonEarth(&r->cs)) {
+    DblPoint degrees{};
+    CoordsToGeographic(mapPoint, &degrees, &map->cs, 1);
+    GeographicToCoords(&degrees, &at, &r->cs, 1);
+  }
+  FwObject list = GetDlgCtl(g_window, kCtlList);
+  const int selected = SelectedPoint(g_window);
+  int index = selected;
+  ControlPoint p{};
+  if (selected >= 0 && selected < static_cast<int>(r->points.size())) {
+    p = r->points[static_cast<std::size_t>(selected)];
+  } else {
+    std::snprintf(p.label, sizeof p.label, "%s",
+                  ExpandResText(kTextPointLabel, {std::to_string(r->points.size() + 1)}).c_str());
+    index = -1;
+  }
+  p.mapX = at.x;
+  p.mapY = at.y;
+  CompleteFromMap(&p, &r->cs);
+  if (RunControlPointDialog(r, &p, index >= 0 ? kTextEditPointCaption : kTextNewPointCaption)) {
+    if (index >= 0) {
+      r->points[static_cast<std::size_t>(index)] = p;
+    } else {
+      r->points.push_back(p);
+      index = static_cast<int>(r->points.size()) - 1;
+    }
+  }
+  FillPointList(g_window, r);
+  if (index >= 0) SetListSel(list, index, 1);
+  UpdateButtons(g_window, r);
+  InvalidateWindow(g_window, nullptr);
+  return 1;
+}
+
+namespace {
+
+// A press of the control-point tool in a map window gives a point its map position.
+int ControlPointToolDispatch(FwObject window, WindowEvent *event) {
+  if (event && event->code == kEvMouseDown && event->button == 0 && GetCurrentMapTool() == kControlPointTool) {
+    if (const MapWindowRecord *map = GetMapRecord(window)) {
+      const int x = static_cast<std::int16_t>(event->position & 0xFFFF);
+      const int y = static_cast<std::int16_t>(event->position >> 16);
+      DblPoint at{};
+      MapPixelToCoords(map, x, y, &at);
+      AddPointFromMap(window, &at);
+      return 1;
+    }
+  }
+  return g_previousTools.dispatch ? g_previousTools.dispatch(window, event) : 0;
+}
+
+}  // namespace
+
+void InstallImageRegistrationWindow() {
+  SetWindowTypeHandler(kWinRasterRegistration, HandleRasterRegistrationEvent);
+  MapToolHooks tools = GetMapToolHooks();
+  if (tools.dispatch == ControlPointToolDispatch) return;
+  g_previousTools = tools;
+  tools.dispatch = ControlPointToolDispatch;
+  tools.controlPointToolOpen = IsRegistrationWindowOpen;
+  SetMapToolHooks(tools);
+}
 
 }  // namespace cv

@@ -19,6 +19,9 @@
 #include "image_registration_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_menus.h"
+#include "map_window.h"
+#include "window_registry.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
 #include "test_support.h"
@@ -279,6 +282,67 @@ TEST_F(ImageRegistrationWindowTest, AClickPlacesANewPointOrMovesTheSelectedOne) 
   EXPECT_EQ(g_seen[1].mapX, 12);
   EXPECT_STREQ(g_seen[1].label, "Point 1");
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
+}
+
+// A user with a map window: the control-point tool is current while the registration window
+// is open; a click in the map gives a new point the clicked position, its pixel typed in.
+struct MapClick {
+  int tool = -1, toolEnabled = -1, dialogs = 0;
+  std::vector<cv::ControlPoint> points;
+  cv::DblPoint clicked{0, 0};
+};
+MapClick g_map;
+int MapClickingUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  out->dialogId = templateId;
+  out->strict = true;
+  if (templateId == cv::kControlPointDialog) {
+    ++g_map.dialogs;
+    out->steps = {cv::FwValue(7, "30"), cv::FwValue(8, "20"), cv::FwPress(1)};
+    return cv::kFwScriptGiven;
+  }
+  g_map.tool = cv::GetCurrentMapTool();
+  g_map.toolEnabled = cv::IsFwMenuCommandEnabled(1730);
+  const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::WindowEvent e{};
+  e.code = cv::kEvMouseDown;
+  e.position = (80u << 16) | 100u;
+  cv::DispatchWindowEvent(map, &e);
+  cv::MapPixelToCoords(cv::GetMapRecord(map), 100, 80, &g_map.clicked);
+  g_map.points = cv::GetRegistrationRecord()->points;
+  out->steps = {cv::FwPress(5)};
+  return cv::kFwScriptGiven;
+}
+
+TEST_F(ImageRegistrationWindowTest, TheControlPointToolGivesAPointTheMapPositionClicked) {
+  // Without a registration window the tool has nothing to place points for.
+  cv::DblPoint somewhere{1, 1};
+  EXPECT_EQ(cv::AddPointFromMap(0, &somewhere), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 1231u);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From c"), 1) << cvtest::RasterErrorText();
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.source = MapClickingUser;
+  cv::SetFwScriptHooks(hooks);
+  g_map = MapClick{};
+  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+                    "/plain.tab\"");
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(g_map.tool, 24);
+  EXPECT_EQ(g_map.toolEnabled, 1);
+  EXPECT_EQ(g_map.dialogs, 1);
+  ASSERT_EQ(g_map.points.size(), 1u);
+  EXPECT_EQ(g_map.points[0].pixelX, 30);
+  EXPECT_EQ(g_map.points[0].pixelY, 20);
+  // As the point dialog's fields showed the position (and OK read it back).
+  EXPECT_NEAR(g_map.points[0].mapX, g_map.clicked.x, 1e-4);
+  EXPECT_NEAR(g_map.points[0].mapY, g_map.clicked.y, 1e-4);
+  // Closed, the window takes the tool with it.
+  EXPECT_EQ(cv::IsFwMenuCommandEnabled(1730), 0);
+  EXPECT_NE(cv::GetCurrentMapTool(), 24);
+  cvtest::RunRaster("Close All");
 }
 
 TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
