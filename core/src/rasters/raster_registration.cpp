@@ -20,7 +20,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextPointName = 3230;
+constexpr unsigned kTextRegisteredPointName = 3230;
 
 int CopyPoints(ControlPointSetup *setup, const ControlPoint *points, int count) {
   ControlPoint *copy = new (std::nothrow) ControlPoint[static_cast<std::size_t>(count)]();
@@ -129,7 +129,7 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
       p.mapX = p.displayX;
       p.mapY = p.displayY;
     }
-    const std::string label = ExpandResText(kTextPointName, {std::to_string(i + 1)});
+    const std::string label = ExpandResText(kTextRegisteredPointName, {std::to_string(i + 1)});
     strcpyn(p.label, label.c_str(), sizeof p.label);
   }
   if (setup->count < 3) {
