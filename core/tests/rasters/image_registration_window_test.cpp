@@ -345,6 +345,26 @@ TEST_F(ImageRegistrationWindowTest, TheControlPointToolGivesAPointTheMapPosition
   cvtest::RunRaster("Close All");
 }
 
+TEST_F(ImageRegistrationWindowTest, ZoomButtonsAreDisabledAtTheirLimits) {
+  struct Case {
+    const char *presses;
+    const char *refused;  // the press that finds its button disabled, or none
+  } const kCases[] = {
+      {"press 6\npress 6\npress 6\npress 6\npress 6\n", nullptr},              // up to 2^5
+      {"press 6\npress 6\npress 6\npress 6\npress 6\npress 6\n", "control 6 is disabled"},
+      {"press 7\npress 7\npress 7\npress 7\npress 7\n", nullptr},              // down to 2^-5
+      {"press 7\npress 7\npress 7\npress 7\npress 7\npress 7\n", "control 7 is disabled"},
+  };
+  for (const Case &c : kCases) {
+    Boxes.clear();
+    Register(std::string("dialog 6370\n") + c.presses + "press 5\n");
+    bool refused = false;
+    for (const std::string &b : Boxes) refused = refused || (c.refused && b.find(c.refused) != std::string::npos);
+    EXPECT_EQ(refused, c.refused != nullptr) << c.presses;
+    cv::ClearErrors();
+  }
+}
+
 TEST_F(ImageRegistrationWindowTest, ThePointDialogKeepsPixelsOnTheImage) {
   // A pixel beyond the image's 120 columns is refused in the dialog, which stays open.
   EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 5\n"
