@@ -104,8 +104,15 @@ TEST_F(ImageAdjustmentWindowTest, AOneBitImageOffersNoGreyScaleChoice) {
 
 // A user at the window: transparency on, Pick, a click on the image's pixel (30, 20), OK.
 int g_clickedTemplate = 0;
+std::string g_shown[3];  // controls 14, 15 and 23 as the window opened
 int ClickingUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
   g_clickedTemplate = static_cast<int>(templateId);
+  const int texts[3] = {14, 15, 23};
+  for (int i = 0; i < 3; ++i) {
+    char text[32] = {};
+    cv::GetWinText(cv::GetDlgCtl(window, texts[i]), text, sizeof text);
+    g_shown[i] = text;
+  }
   int type = 0;
   void *data = nullptr;
   cv::GetWindowTypeAndData(window, &type, &data);
@@ -144,6 +151,10 @@ TEST_F(ImageAdjustmentWindowTest, AClickInPickingModeTakesTheTransparentColourFr
   EXPECT_EQ(cv::OpenImageAdjustWindow(&image.record, "rgb.tif", Complete, &c, 0), 1);
   cv::SetFwScriptHooks(saved);
   EXPECT_EQ(g_clickedTemplate, 6430);
+  // Contrast, brightness and translucency as percentages in three places: alpha 255 is 0 %.
+  EXPECT_EQ(g_shown[0], " 50%");
+  EXPECT_EQ(g_shown[1], " 50%");
+  EXPECT_EQ(g_shown[2], "  0%");
   EXPECT_EQ(c.confirmed, 1);
   const cv::RasterDisplaySettings &d = image.record.display;
   EXPECT_EQ(d.transparency, 1);
