@@ -18,6 +18,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/statements/map/legend_statements.cpp
   core/src/themes/theme_legend_dialog.cpp
   core/src/statements/menus/menu_statements.cpp
+  core/src/rasters/image_*.cpp
+  core/src/rasters/raster_menu_commands.cpp
   core/src/menus/tool_manager.cpp
   core/src/app/graph_commands.cpp
   core/src/app/cart_legend_wizard.cpp

@@ -542,6 +542,9 @@ int MouseToMapPointInUnits(FwObject window, const IntPoint *mapPoint, DblPoint *
 struct WindowEvent;
 struct MapToolHooks {
   int (*dispatch)(FwObject window, WindowEvent *event) = nullptr;
+  // Whether the control-point tool (command 1730) has a registration window to place
+  // points for (null: never).
+  int (*controlPointToolOpen)() = nullptr;
 };
 void SetMapToolHooks(const MapToolHooks &hooks);
 const MapToolHooks &GetMapToolHooks();

@@ -168,7 +168,10 @@ void InstallRasterTableHooks();
 // ---- Writing a raster table ----------------------------------------------------------------------
 // Writes the .TAB of an image (mode 0 raster, 1 grid, 2 WMS) with its control points and
 // coordinate system, whole or not at all; 1 when written.
+// Interactive, or openAfter (the table is opened from the written file), register through
+// the image's georeference or the registration window; a cancelled registration writes
+// nothing.
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
-                         const CoordSys *cs, const ControlPoint *points, int count);
+                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter = 0);
 
 }  // namespace cv

@@ -90,6 +90,10 @@ struct TableEngineHooks {
   void (*freeRasterInfo)(void *rasterInfo) = nullptr;
   // 0 image, 1 grid, 2 WMS; -1 without a description.
   int (*rasterKind)(const void *rasterInfo) = nullptr;
+  // An image file opened as a table: the .TAB beside it (registered first when there is
+  // none) into tabPath. 1 open that; 0 failed or the registration was cancelled (posted);
+  // -1 the file is no image. Default: -1.
+  int (*imageTable)(const char *imagePath, char *tabPath, int size) = nullptr;
   // Prepares the remote database layer for a linked table (0: not available).
   int (*prepareDatabaseLayer)() = nullptr;
   void (*setUpRemoteLink)(TableStorage *storage) = nullptr;

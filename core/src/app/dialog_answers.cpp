@@ -2,6 +2,7 @@
 // script hooks that hand each modal dialog its answer and say on standard error why a
 // dialog was cancelled.
 #include "dialog_answers.h"
+#include "window_registry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -252,8 +253,8 @@ InUse *FindInUse(FwObject dialog) {
 
 int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   AnswerState &st = Answers();
-  // Answers of dialogs that have closed are done with.
-  std::erase_if(st.inUse, [](const InUse &u) { return !IsFwDialog(u.dialog); });
+  // Answers of dialogs (and tool windows worked as dialogs) that have closed are done with.
+  std::erase_if(st.inUse, [](const InUse &u) { return !IsFwDialog(u.dialog) && !IsWindowInList(u.dialog); });
   if (st.queue.empty()) return kFwScriptNone;
   const QueuedAnswer &next = st.queue.front();
   if (!Fits(next.answer, dialog, templateId)) {

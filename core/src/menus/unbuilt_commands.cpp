@@ -20,7 +20,6 @@ constexpr unsigned kUnbuiltCommands[] = {
     206,                                                   // Clear Map Objects Only
     313,                                                   // a web service on the map
     406, 410,                                              // Combine Objects Using Column, Rename Table
-    413, 414,                                              // rasters
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
     705, 706, 707, 708, 709,                               // redistricting

@@ -20,6 +20,7 @@
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "image_registration.h"
 #include "raster_images.h"
 #include "raster_tables.h"
 #include "res_string.h"
@@ -91,8 +92,7 @@ void WriteRasterSection(TableStorage *storage, std::string *out, int wms) {
 }
 
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
-                         const CoordSys *cs, const ControlPoint *points, int count) {
-  (void)interactive;
+                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter) {
   if (!imagePath || !tabPath || count < 0 || (count > 0 && !points)) return 0;
   if (mode == kRasterWms) {
     PostError(4, kMsgTableKindNotAvailable, tabPath, "WMS tables");
@@ -114,6 +114,8 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     PostError(4, kMsgRasterImageMissing, imagePath, nullptr);
     return 0;
   }
+  if (interactive || openAfter)
+    return WriteRasterTableInteractively(imagePath, tabPath, mode, openAfter, interactive, cs, points, count);
   RasterTableRecord *record = NewRasterTableRecord();
   ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
   if (!setup) {

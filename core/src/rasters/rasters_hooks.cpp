@@ -9,6 +9,8 @@
 namespace cv {
 
 void InstallRastersHooks();
+// The image registration and adjustment windows and menu commands 413 and 414.
+void InstallImageWindows();
 void InstallRasterDrawingHooks();
 
 namespace {
@@ -25,6 +27,7 @@ bool EnginePatterns(int grids, char *buffer, int size) {
 void InstallRastersHooks() {
   SetRasterPatternSource(EnginePatterns);
   InstallRasterTableHooks();
+  InstallImageWindows();
   InstallRasterDrawingHooks();
 }
 

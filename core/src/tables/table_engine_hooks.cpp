@@ -98,6 +98,7 @@ int NoRaster(TableStorage *storage, void **, const char *) {
 }
 void NoRasterInfo(void *) {}
 int NoRasterKind(const void *) { return -1; }
+int NoImageTable(const char *, char *, int) { return -1; }
 int NoDatabaseLayer() { return 0; }
 int NoForeignObjects(TableRecord *t, int, void *) {
   PostError(4, kMsgTableKindNotAvailable, t ? t->name : "", "foreign objects");
@@ -180,6 +181,7 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.openRaster = NoRaster;
   h.freeRasterInfo = NoRasterInfo;
   h.rasterKind = NoRasterKind;
+  h.imageTable = NoImageTable;
   h.prepareDatabaseLayer = NoDatabaseLayer;
   h.setUpRemoteLink = NoStorage;
   h.freeLinkBlock = NoStorage;
@@ -235,6 +237,7 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.openRaster, d.openRaster);
   Fill(h.freeRasterInfo, d.freeRasterInfo);
   Fill(h.rasterKind, d.rasterKind);
+  Fill(h.imageTable, d.imageTable);
   Fill(h.prepareDatabaseLayer, d.prepareDatabaseLayer);
   Fill(h.setUpRemoteLink, d.setUpRemoteLink);
   Fill(h.freeLinkBlock, d.freeLinkBlock);

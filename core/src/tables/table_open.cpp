@@ -395,6 +395,11 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   const TableEngineHooks &h = GetTableEngineHooks();
   char path[kMaxPath];
   strcpyn(path, pathIn ? pathIn : "", sizeof path);
+  // An image is opened through the .TAB beside it, registered first when it has none.
+  char tab[kMaxPath];
+  const int image = h.imageTable(path, tab, sizeof tab);
+  if (image == 0) return 0;
+  if (image == 1) strcpyn(path, tab, sizeof path);
   char name[kTableNameSize];
   int resolved = ResolveOpenTableName(path, o.interactive, o.alias, name);
   if (resolved == 2) return 0;

@@ -62,7 +62,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       // Not built yet.
       {{118, 119, 204, 313}, kNotAvailable, 0},
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
+      {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1803), kNotAvailable, 0},

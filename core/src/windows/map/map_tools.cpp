@@ -85,12 +85,17 @@ bool EditableLayerTakesDrawing(const MapWindowRecord *map) {
   return l->table->storageClass != kClassView;
 }
 
+bool ControlPointToolOpen() {
+  const MapToolHooks &h = GetMapToolHooks();
+  return h.controlPointToolOpen && h.controlPointToolOpen();
+}
+
 bool IsShapeDrawingCommand(unsigned c) { return c == 1709 || (c >= 1711 && c <= 1718); }
 
 bool ToolCommandEnabled(const MapWindowRecord *map, unsigned c, bool drawing, bool selectable) {
-  // The raster registration window is not part of this build.
   if (c == 1723) return map->nodeEditing == 1;
-  if (c == 1730 || c == 1719 || c == 1735) return false;
+  if (c == 1730) return ControlPointToolOpen();
+  if (c == 1719 || c == 1735) return false;
   if (c == 1736) return MapHasActiveHotlinks(map);
   if (c == 1731 || c == 1732 || (c >= 1724 && c <= 1729)) return false;
   if (!drawing && IsShapeDrawingCommand(c)) return false;
@@ -118,8 +123,9 @@ int IsToolAllowedInMap(const MapWindowRecord *map, int tool) {
   if (!map) return 0;
   if (tool == kToolAddNode) return IsReshapeMode(map) ? 1 : 0;
   const unsigned c = ToolToCommand(tool);
-  // The raster registration window is not part of this build: its point tool never runs.
-  if (c == 1719 || c == 1723 || c == 1735 || c == 1730) return 0;
+  // The control-point tool runs while a registration window takes its points.
+  if (c == 1730) return ControlPointToolOpen() ? 1 : 0;
+  if (c == 1719 || c == 1723 || c == 1735) return 0;
   if (EditableLayerTakesDrawing(map)) return 1;
   return IsShapeDrawingCommand(c) ? 0 : 1;
 }

@@ -1,0 +1,345 @@
+// Image registration: the set-up from the image's georeference or the given values, the
+// hand-over to the registration window when it is incomplete, the completions that write,
+// open or apply the registration, and the interactive and open-after paths of writing a new
+// raster table.
+#include "image_registration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "file_open_command.h"
+#include "image_registration_window.h"
+#include "mbstring.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_images.h"
+#include "res_string.h"
+#include "shapefile_tables.h"
+#include "table_definition.h"
+#include "table_record.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "units.h"
+#include "vfile.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
+constexpr unsigned kMsgNoSystemChosen = 63743;
+
+bool HasCoordSys(const CoordSys *cs) {
+  static const CoordSys kNone{};
+  return cs && std::memcmp(cs, &kNone, sizeof kNone) != 0;
+}
+
+void ReplacePoints(ControlPointSetup *setup, const ControlPoint *points, int count) {
+  ControlPoint *copy = count > 0 ? new ControlPoint[static_cast<std::size_t>(count)]() : nullptr;
+  for (int i = 0; i < count; ++i) copy[i] = points[i];
+  delete[] setup->points;
+  setup->points = copy;
+  setup->count = static_cast<std::int16_t>(count);
+}
+
+RasterRegistrationJob *JobOf(void *job) { return static_cast<RasterRegistrationJob *>(job); }
+
+TableStorage *StorageOf(RasterRegistrationJob *job) { return job ? job->storage : nullptr; }
+
+// The .TAB of a new raster table from the job's storage, whole or not at all.
+int WriteJobDefinition(RasterRegistrationJob *job) {
+  TableStorage *s = StorageOf(job);
+  if (!s || !s->tabFile) return 0;
+  UpdateControlPointTransform(job->raster->setup);
+  const int ok = WriteTabFile(s, nullptr);
+  if (ok) job->written = 1;
+  return ok;
+}
+
+// Everything the job holds: the image, the file handles, the storage with its records.
+void FreeJob(RasterRegistrationJob *job) {
+  if (!job) return;
+  if (TableStorage *s = job->storage) {
+    if (job->raster && job->raster->image) CloseRasterImage(job->raster);
+    FreeTableStorage(s);
+  }
+  delete job;
+}
+
+int FinishNewTable(void *context, int confirmed, bool open) {
+  RasterRegistrationJob *job = JobOf(context);
+  if (!job) return 0;
+  job->completed = confirmed ? 1 : -1;
+  if (job->raster && job->raster->image) CloseRasterImage(job->raster);
+  // A cancelled registration writes nothing: the .TAB was never begun.
+  const int ok = confirmed ? WriteJobDefinition(job) : 0;
+  if (job->outcome) *job->outcome = ok;
+  const std::string tab = job->tabPath;
+  FreeJob(job);
+  if (ok && open) return OpenTableByPath(tab.c_str());
+  return ok;
+}
+
+// The windows that show the table draw again.
+void NotifyTableWindows(TableRecord *table) {
+  if (!table) return;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor))
+    for (int i = 0; i < r->shownTableCount; ++i)
+      if (r->shownTables[i] == table) {
+        RedrawWindowByEvent(r->window);
+        break;
+      }
+}
+
+}  // namespace
+
+// ---- Georeference ---------------------------------------------------------------------------
+
+int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *setup, int *known) {
+  if (known) *known = 0;
+  // What the engine cannot tell leaves the set-up as it was, and says nothing.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  RasterGeoInfo *info = nullptr;
+  if (!setup || !GetRasterGeoInfo(image, &info) || !info) {
+    RestoreErrors(&saved);
+    return 1;
+  }
+  RasterImageInfo size;
+  const bool sized = GetRasterImageInfo(image, &size) != 0;
+  std::vector<ControlPoint> points;
+  if (info->pointCount >= 3 && info->points) {
+    const int n = info->pointCount > 0x7fff ? 0x7fff : info->pointCount;
+    for (int i = 0; i < n; ++i) {
+      const RasterGeoPoint &g = info->points[i];
+      // A pixel position must be a whole number the record can hold.
+      if (!(std::fabs(g.pixel) <= 2e9) || !(std::fabs(g.line) <= 2e9)) continue;
+      ControlPoint p;
+      p.pixelX = static_cast<std::int32_t>(std::lround(g.pixel));
+      p.pixelY = static_cast<std::int32_t>(std::lround(g.line));
+      p.mapX = p.displayX = g.x;
+      p.mapY = p.displayY = g.y;
+      points.push_back(p);
+    }
+  } else if (info->hasTransform && sized) {
+    // The geotransform as the image's four corners.
+    const double *t = info->transform;
+    const int corners[4][2] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    for (const auto &c : corners) {
+      ControlPoint p;
+      p.pixelX = c[0];
+      p.pixelY = c[1];
+      p.mapX = p.displayX = t[0] + c[0] * t[1] + c[1] * t[2];
+      p.mapY = p.displayY = t[3] + c[0] * t[4] + c[1] * t[5];
+      points.push_back(p);
+    }
+  }
+  if (!points.empty()) ReplacePoints(setup, points.data(), static_cast<int>(points.size()));
+  CoordSys read{};
+  char clause[1024];
+  if (info->wkt && *info->wkt &&
+      SpatialReferenceToClause(info->wkt, static_cast<int>(std::strlen(info->wkt)), clause, sizeof clause) &&
+      CoordSysFromClauseText(&read, clause, 1)) {
+    setup->cs = read;
+    if (known) *known = 1;
+  } else {
+    PreferredCoordSys(&setup->cs);
+  }
+  RestoreErrors(&saved);
+  FreeRasterGeoInfo(info);
+  return 1;
+}
+
+int RegistrationFromGrid(RasterImageState *, ControlPointSetup *, int *known) {
+  if (known) *known = 0;
+  PostError(4, kMsgGridRegistrationUnavailable, nullptr, nullptr);
+  return 0;
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+int RegisterRasterImage(RasterImageState *image, ControlPointSetup *setup, TableRecord *owner,
+                        ImageWindowCompletion completion, void *context, int noWindow, const CoordSys *cs,
+                        int count, const ControlPoint *points) {
+  if (IsRegistrationWindowOpen()) {
+    PostError(4, kMsgRegistrationOpen, nullptr, nullptr);
+    return 0;
+  }
+  RasterImageInfo info;
+  if (!image || !setup || !GetRasterImageInfo(image, &info)) return 0;
+  RasterRegistrationJob *job = JobOf(context);
+  if (job && job->raster) job->raster->setup = setup;
+  int known = 0;
+  const int taken = image->grid ? RegistrationFromGrid(image, setup, &known)
+                                : RegistrationFromImageGeoInfo(image, setup, &known);
+  if (!taken) return 0;
+  if (cs && HasCoordSys(cs)) {
+    setup->cs = *cs;
+    known = 1;
+  }
+  if (count > 0 && points) ReplacePoints(setup, points, count);
+  if (setup->count > 0 && !known && !noWindow) {
+    int changed = 0;
+    if (!PickCoordSys(&setup->cs, 0, &changed)) return 0;
+    known = 1;
+  }
+  setup->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+  const int units = CoordSysUnits(&setup->cs);
+  if (units == kUnitDegree) setup->flags |= kControlPointsDegrees;
+  else setup->flags &= ~kControlPointsDegrees;
+  bool complete = false;
+  if (setup->count > 0) {
+    for (int i = 0; i < setup->count; ++i) {
+      ControlPoint &p = setup->points[i];
+      if (known) {
+        const DblPoint map{p.mapX, p.mapY};
+        DblPoint degrees = map;
+        ConvertPointBetweenUnits(&degrees, kUnitDegree, &map, units, &setup->cs);
+        p.displayX = degrees.x;
+        p.displayY = degrees.y;
+      }
+    }
+    RenumberControlPoints(setup->points, setup->count);
+    complete = known && setup->count >= 3;
+  }
+  if (complete) {
+    if (completion) completion(context, 1);
+    return 1;
+  }
+  return OpenRegistrationWindow(image, setup, owner, completion, context, noWindow);
+}
+
+// ---- Completions ----------------------------------------------------------------------------
+
+int WriteAndOpenRasterTable(void *job, int confirmed) {
+  return FinishNewTable(job, confirmed, !(JobOf(job) && JobOf(job)->openByCaller));
+}
+int WriteRasterTableOnly(void *job, int confirmed) { return FinishNewTable(job, confirmed, false); }
+
+int CommitRegistrationEdit(void *context, int confirmed) {
+  RasterRegistrationJob *job = JobOf(context);
+  if (!job) return 0;
+  job->completed = confirmed ? 1 : -1;
+  int ok = 1;
+  if (confirmed && job->table && job->raster && job->raster->setup) {
+    UpdateControlPointTransform(job->raster->setup);
+    TableStorage *s = job->table->memberCount > 0 ? job->table->members[0] : nullptr;
+    ok = s ? WriteTabFile(s, nullptr) : 0;
+    // The table's objects are pixels: the system with the new pixel transform places them.
+    if (s) SetObjectStoreCoordSys(&s->objects, &job->raster->setup->cs);
+    NotifyTableWindows(job->table);
+  }
+  delete job;
+  return ok;
+}
+
+int CommitImageAdjustment(void *context, int confirmed) {
+  auto *table = static_cast<TableRecord *>(context);
+  RasterTableRecord *raster = table ? GetTableRasterRecord(table) : nullptr;
+  if (!raster) return 0;
+  const RasterDisplaySettings &now = raster->display, &was = raster->savedDisplay;
+  const bool changed = now.brightness != was.brightness || now.contrast != was.contrast || now.grey != was.grey ||
+                       now.transparency != was.transparency || now.alpha != was.alpha ||
+                       now.transparentColour != was.transparentColour;
+  if (!confirmed || !changed) return 1;
+  NotifyTableWindows(table);
+  return table->memberCount > 0 && table->members[0] ? WriteTabFile(table->members[0], nullptr) : 0;
+}
+
+// ---- Writing a new raster table interactively -------------------------------------------------
+
+int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, int mode, int openAfter,
+                                  int interactive, const CoordSys *cs, const ControlPoint *points, int count,
+                                  int openByCaller) {
+  if (!imagePath || !tabPath) return 0;
+  TableStorage *s = NewTableStorage();
+  RasterTableRecord *record = s ? NewRasterTableRecord() : nullptr;
+  ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
+  if (!setup) {
+    delete record;
+    if (s) FreeTableStorage(s);
+    return 0;
+  }
+  record->kind = mode == kRasterGrid ? kRasterGrid : kRasterImage;
+  record->setup = setup;
+  s->rasterInfo = record;  // freed with the storage
+  auto *job = new RasterRegistrationJob;
+  job->storage = s;
+  job->raster = record;
+  job->imagePath = imagePath;
+  job->tabPath = tabPath;
+  job->openByCaller = openByCaller;
+  if (!OpenRasterImage(imagePath, record)) {
+    FreeJob(job);
+    return 0;
+  }
+  s->source.kind = kSourceKindRaster;
+  MakeUniqueTableName(tabPath, s->name);
+  SetTableVersions(s, record->kind == kRasterGrid ? 500 : 300);
+  s->source.file = NewVFileHandleUnchecked(imagePath, kKindRaster);
+  s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+  if (!s->tabFile) {
+    FreeJob(job);
+    return 0;
+  }
+  ImageWindowCompletion completion = openAfter ? WriteAndOpenRasterTable : WriteRasterTableOnly;
+  const int noWindow = openAfter && !interactive ? 1 : 0;
+  // From here the completion owns the job, whether it runs now or when the window closes.
+  int outcome = -1;
+  job->outcome = &outcome;
+  const auto posted = GetErrorStack()->postCount;
+  const int result = RegisterRasterImage(record->image, setup, nullptr, completion, job, noWindow, cs, count, points);
+  if (!result) {
+    // Points from the image, but the projection picker was cancelled.
+    if (setup->count > 0 && GetErrorStack()->postCount == posted)
+      PostError(4, kMsgNoSystemChosen, imagePath, nullptr);
+    FreeJob(job);
+    outcome = 0;
+  } else if (outcome == -1) {
+    // The window is open: its completion will say.
+    job->outcome = nullptr;
+    return 1;
+  }
+  if (!outcome && GetErrorStack()->postCount == posted) PostError(4, kMsgRasterNoGeoreference, imagePath, nullptr);
+  return outcome;
+}
+
+// ---- Opening an image as a table ------------------------------------------------------------
+
+int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
+  if (!imagePath || !tabPath || size <= 0) return -1;
+  const char *dot = std::strrchr(imagePath, '.');
+  const char *slash = std::strrchr(imagePath, '/');
+  if (!dot || (slash && dot < slash)) return -1;
+  std::string ext = dot + 1;
+  for (char &c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  static const char *const kImageExtensions[] = {"tif", "tiff", "png", "jpg", "jpeg", "gif", "bmp", "jp2"};
+  bool image = false;
+  for (const char *e : kImageExtensions) image = image || ext == e;
+  if (!image || CheckFileAccess(imagePath, 0) != 0) return -1;
+  char tab[kMaxPath];
+  strcpyn(tab, imagePath, sizeof tab);
+  ReplaceExtension(tab, ".TAB");
+  char found[kMaxPath];
+  if (CheckFileAccess(tab, 0) != 0 && FindPathIgnoringCase(tab, found, sizeof found)) strcpyn(tab, found, sizeof tab);
+  if (CheckFileAccess(tab, 0) != 0) {
+    // No table yet: the image's own georeference, or its registration by the user, makes one.
+    if (!WriteRasterTableInteractively(imagePath, tab, kRasterImage, 1, 1, nullptr, nullptr, 0, 1) ||
+        CheckFileAccess(tab, 0) != 0)
+      return 0;
+  }
+  strcpyn(tabPath, tab, size);
+  return 1;
+}
+
+}  // namespace cv

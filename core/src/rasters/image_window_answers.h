@@ -1,0 +1,13 @@
+// The image tool windows worked by the run's answers (no display). See the .cpp.
+#pragma once
+
+#include "platform/framework/framework_app.h"
+
+namespace cv {
+
+// Works the answer waiting for the window's template on the window's controls; the window
+// is cancelled (its control cancelId pressed) when it is still open afterwards, or when no
+// answer waits. 1 when an answer was given.
+int WorkImageWindowAnswers(FwObject window, unsigned templateId, int cancelId);
+
+}  // namespace cv
