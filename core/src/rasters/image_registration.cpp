@@ -2,6 +2,7 @@
 // hand-over to the registration window when it is incomplete, the completions that write,
 // open or apply the registration, and the interactive and open-after paths of writing a new
 // raster table.
+#include "grid_engine.h"
 #include "image_registration.h"
 
 #include <cmath>
@@ -35,7 +36,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgGridRegistrationUnavailable = 63740;
 constexpr unsigned kMsgNoSystemChosen = 63743;
 
 bool HasCoordSys(const CoordSys *cs) {
@@ -160,10 +160,38 @@ int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *set
   return 1;
 }
 
-int RegistrationFromGrid(RasterImageState *, ControlPointSetup *, int *known) {
+// A grid's place from the grid engine: its four corners at the bounds the engine gives, and
+// its coordinate system when the engine's clause reads (known then tells so); otherwise the
+// preferred system.
+int RegistrationFromGrid(RasterImageState *image, ControlPointSetup *setup, int *known) {
   if (known) *known = 0;
-  PostError(4, kMsgGridRegistrationUnavailable, nullptr, nullptr);
-  return 0;
+  RasterImageInfo size;
+  char clause[256] = "";
+  double b[4] = {0, 0, 0, 0};  // minimum x, minimum y, maximum x, maximum y
+  if (!setup || !GetRasterImageInfo(image, &size) || !GetGridCoordSysClause(image, clause, sizeof clause, b))
+    return 0;
+  bool finite = true;
+  for (double v : b) finite = finite && std::isfinite(v);
+  if (finite) {
+    const double w = size.width, h = size.height;
+    const double corners[4][4] = {{0, 0, b[0], b[3]}, {w, 0, b[2], b[3]}, {w, h, b[2], b[1]}, {0, h, b[0], b[1]}};
+    ControlPoint points[4];
+    for (int i = 0; i < 4; ++i) {
+      points[i].pixelX = static_cast<std::int32_t>(corners[i][0]);
+      points[i].pixelY = static_cast<std::int32_t>(corners[i][1]);
+      points[i].mapX = points[i].displayX = corners[i][2];
+      points[i].mapY = points[i].displayY = corners[i][3];
+    }
+    ReplacePoints(setup, points, 4);
+  }
+  CoordSys read{};
+  if (clause[0] && CoordSysFromClauseText(&read, clause, 1)) {
+    setup->cs = read;
+    if (known) *known = 1;
+  } else {
+    PreferredCoordSys(&setup->cs);
+  }
+  return 1;
 }
 
 // ---- Registration ---------------------------------------------------------------------------

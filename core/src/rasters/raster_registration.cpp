@@ -8,7 +8,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
-#include "grid_engine.h"
+#include "image_registration.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "raster_images.h"
@@ -30,83 +30,6 @@ int CopyPoints(ControlPointSetup *setup, const ControlPoint *points, int count) 
   delete[] setup->points;
   setup->points = copy;
   setup->count = static_cast<std::int16_t>(count);
-  return 1;
-}
-
-// The image's own georeference into the set-up: its ground control points when it has
-// three or more, else the four corners of its geotransform; its coordinate system when the
-// file names one that reads (known then tells so). Nothing usable leaves the set-up as it was.
-int ReadImageGeoreference(RasterTableRecord *record, int *known) {
-  RasterGeoInfo *g = nullptr;
-  if (!GetRasterGeoInfo(record->image, &g) || !g) return 1;
-  ControlPointSetup *setup = record->setup;
-  std::vector<ControlPoint> points;
-  if (g->pointCount >= 3) {
-    const int count = g->pointCount < 0x7fff ? g->pointCount : 0x7fff;
-    for (int i = 0; i < count; ++i) {
-      const RasterGeoPoint &q = g->points[i];
-      if (!std::isfinite(q.pixel) || !std::isfinite(q.line) || std::fabs(q.pixel) > 2e9 || std::fabs(q.line) > 2e9)
-        continue;
-      ControlPoint p;
-      p.pixelX = static_cast<std::int32_t>(std::lround(q.pixel));
-      p.pixelY = static_cast<std::int32_t>(std::lround(q.line));
-      p.mapX = p.displayX = q.x;
-      p.mapY = p.displayY = q.y;
-      points.push_back(p);
-    }
-  } else if (g->hasTransform) {
-    const double *t = g->transform;
-    const std::int32_t w = record->width, h = record->height;
-    const std::int32_t corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    for (const auto &c : corners) {
-      ControlPoint p;
-      p.pixelX = c[0];
-      p.pixelY = c[1];
-      p.mapX = p.displayX = t[0] + c[0] * t[1] + c[1] * t[2];
-      p.mapY = p.displayY = t[3] + c[0] * t[4] + c[1] * t[5];
-      points.push_back(p);
-    }
-  }
-  int ok = 1;
-  if (!points.empty()) ok = CopyPoints(setup, points.data(), static_cast<int>(points.size()));
-  if (ok && !points.empty() && g->wkt && *g->wkt) {
-    char clause[1024] = "";
-    CoordSys cs{};
-    const int length = static_cast<int>(std::strlen(g->wkt));
-    if (SpatialReferenceToClause(g->wkt, length, clause, sizeof clause) && CoordSysFromClauseText(&cs, clause, 1)) {
-      setup->cs = cs;
-      *known = 1;
-    }
-  }
-  FreeRasterGeoInfo(g);
-  return ok;
-}
-
-// A grid's place from the grid engine: its four corners at the bounds the engine gives, and
-// its coordinate system when the engine's clause reads (known then tells so).
-int ReadGridGeoreference(RasterTableRecord *record, int *known) {
-  char clause[256] = "";
-  double b[4] = {0, 0, 0, 0};  // minimum x, minimum y, maximum x, maximum y
-  if (!GetGridCoordSysClause(record->image, clause, sizeof clause, b)) return 0;
-  for (double v : b)
-    if (!std::isfinite(v)) return 1;  // no usable bounds: no points
-  const std::int32_t w = record->width, h = record->height;
-  const double corners[4][4] = {{0, 0, b[0], b[3]}, {static_cast<double>(w), 0, b[2], b[3]},
-                                {static_cast<double>(w), static_cast<double>(h), b[2], b[1]},
-                                {0, static_cast<double>(h), b[0], b[1]}};
-  ControlPoint points[4];
-  for (int i = 0; i < 4; ++i) {
-    points[i].pixelX = static_cast<std::int32_t>(corners[i][0]);
-    points[i].pixelY = static_cast<std::int32_t>(corners[i][1]);
-    points[i].mapX = points[i].displayX = corners[i][2];
-    points[i].mapY = points[i].displayY = corners[i][3];
-  }
-  if (!CopyPoints(record->setup, points, 4)) return 0;
-  CoordSys cs{};
-  if (clause[0] && CoordSysFromClauseText(&cs, clause, 1)) {
-    record->setup->cs = cs;
-    *known = 1;
-  }
   return 1;
 }
 
@@ -132,8 +55,8 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
   int known = 0;
   if (count > 0) {
     if (!CopyPoints(setup, points, count)) return 0;
-  } else if (!(record->kind == kRasterGrid ? ReadGridGeoreference(record, &known)
-                                           : ReadImageGeoreference(record, &known))) {
+  } else if (!(record->kind == kRasterGrid ? RegistrationFromGrid(record->image, setup, &known)
+                                           : RegistrationFromImageGeoInfo(record->image, setup, &known))) {
     return 0;
   }
   if (setup->count == 0) {

@@ -15,6 +15,7 @@
 #include "image_registration.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "raster_images.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
 #include "rasters_support.h"
@@ -85,13 +86,33 @@ TEST(ImageRegistration, TheImagesGeoreferenceGivesPointsAndSystemWithoutADialog)
   }
 }
 
-TEST(ImageRegistration, AGridIsRefusedWhileThereIsNoGridEngine) {
+// A grid's registration comes from the grid engine: its four corners at the bounds of the
+// cells (gdalinfo's corners of the ASCII grid) and its system; without one given by the
+// file, the preferred system. A missing image is refused.
+TEST(ImageRegistration, AGridTakesItsCornersFromTheGridEngine) {
   cv::ClearErrors();
+  cv::RasterTableRecord record;
+  record.kind = cv::kRasterGrid;
+  const std::string grid = std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/area.asc";
+  ASSERT_NE(cv::OpenRasterImage(grid.c_str(), &record), 0) << cvtest::RasterErrorText();
   cv::ControlPointSetup setup;
   int known = 1;
-  EXPECT_EQ(cv::RegistrationFromGrid(nullptr, &setup, &known), 0);
+  ASSERT_EQ(cv::RegistrationFromGrid(record.image, &setup, &known), 1) << cvtest::RasterErrorText();
   EXPECT_EQ(known, 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), 63740u);
+  ASSERT_EQ(setup.count, 4);
+  const double expected[4][4] = {{0, 0, -2400000, 3200000}, {60, 0, 2300000, 3200000},
+                                 {60, 40, 2300000, 200000}, {0, 40, -2400000, 200000}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(setup.points[i].pixelX, expected[i][0]) << i;
+    EXPECT_EQ(setup.points[i].pixelY, expected[i][1]) << i;
+    EXPECT_NEAR(setup.points[i].mapX, expected[i][2], 1e-6) << i;
+    EXPECT_NEAR(setup.points[i].mapY, expected[i][3], 1e-6) << i;
+  }
+  delete[] setup.points;
+  cv::CloseRasterImage(&record);
+  cv::ControlPointSetup none;
+  EXPECT_EQ(cv::RegistrationFromGrid(nullptr, &none, &known), 0);
+  EXPECT_EQ(none.count, 0);
 }
 
 class ImageTableTest : public ::testing::Test {
