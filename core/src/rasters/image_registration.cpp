@@ -351,12 +351,22 @@ int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
   if (!dot || (slash && dot < slash)) return -1;
   std::string ext = dot + 1;
   for (char &c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  static const char *const kImageExtensions[] = {"tif", "tiff", "png", "jpg", "jpeg", "gif", "bmp", "jp2"};
+  // An image is a file of a kind the raster engine offers (its open dialog's patterns).
+  char patterns[1024] = "";
   bool image = false;
-  for (const char *e : kImageExtensions) image = image || ext == e;
+  if (ext != "tab" && GetRasterFileFilter(0, patterns, sizeof patterns)) {
+    const std::string wanted = "*." + ext;
+    for (const char *p = patterns; *p;) {
+      const char *end = std::strchr(p, ';');
+      const std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+      image = image || (n == wanted.size() && std::strncmp(p, wanted.c_str(), n) == 0);
+      p += n + (end ? 1 : 0);
+    }
+  }
   if (!image || CheckFileAccess(imagePath, 0) != 0) return -1;
+  // The .TAB beside the image, under its base name whatever the image's extension.
   char tab[kMaxPath];
-  strcpyn(tab, imagePath, sizeof tab);
+  MakePathWithoutExtension(imagePath, tab);
   ReplaceExtension(tab, ".TAB");
   char found[kMaxPath];
   if (CheckFileAccess(tab, 0) != 0 && FindPathIgnoringCase(tab, found, sizeof found)) strcpyn(tab, found, sizeof tab);

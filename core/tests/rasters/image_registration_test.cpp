@@ -166,6 +166,22 @@ TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
   EXPECT_NE(tab.find("CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"), std::string::npos) << tab;
 }
 
+// Any kind the raster engine reads is an image to Open Table, not only pictures: an ASCII
+// grid placed by its header asks for its system like a world file does; other files are
+// still read as tables.
+TEST_F(ImageTableTest, AnAsciiGridOpensAsAnImageTable) {
+  fs::copy_file(rastertest::DataPath("area.asc"), folder_ + "/area.asc");
+  Answers("dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n");
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/area.asc\" As ar"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  EXPECT_EQ(cvtest::RasterEval("TableInfo(ar, 3)"), "4");
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/area.TAB").find("(2300000,200000) (60,40)"), std::string::npos);
+  cvtest::WriteWhole(folder_ + "/notes.txt", "not a table\n");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/notes.txt\""), 0);
+  EXPECT_FALSE(fs::exists(folder_ + "/notes.TAB"));
+}
+
 TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpened) {
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
   // Nobody answers the window: nothing is written, the table does not open.
