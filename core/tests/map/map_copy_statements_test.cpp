@@ -357,6 +357,9 @@ TEST_F(MapCopyStatements, TextAndVersionByCase) {
       // A projected map measures in Cartesian unless told otherwise: spherical is written.
       {"states", "Set Map Distance Type Spherical", "  Distance Type Spherical", "", 550},
       {"countries", "Set Map Distance Type Spherical", "", "Distance Type", 400},
+      // Turned into longitude and latitude, it measures spherically: no Cartesian is written
+      // that would be refused when read back.
+      {"states", "Set Map CoordSys Earth Projection 1, 104", "", "Distance Type", 400},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.setup);

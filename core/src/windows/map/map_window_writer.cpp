@@ -464,15 +464,14 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       default: break;
     }
     // A method other than the one a new map in this system starts with is written too,
-    // or the copy would measure differently.
+    // or the copy would measure differently. The method written is the one the map
+    // measures with: a longitude/latitude map measures spherically whatever it was set to
+    // before its system changed (Cartesian would only be refused when read back).
     int method = map->distanceMethod, spherical = 0, cartesian = 0;
-    const int asked = method;
-    CheckDistanceMethod(&method, &system, &spherical, &cartesian, 0);
-    if (method == asked &&
-        (map->distanceMethod != 0 || GetRequiredWorkspaceVersion() == 550 ||
-         map->distanceMethod != DefaultDistanceMethod(&system))) {
+    CheckDistanceMethod(&method, &system, &spherical, &cartesian, 1);
+    if (method != 0 || GetRequiredWorkspaceVersion() == 550 || method != DefaultDistanceMethod(&system)) {
       RequireWorkspaceVersion(550);
-      s += "  " + ResF(kTextDistanceType, LoadResString(kTextSpherical + map->distanceMethod)) + "\n";
+      s += "  " + ResF(kTextDistanceType, LoadResString(kTextSpherical + method)) + "\n";
     }
     if (map->displayScaleFactor > 0) s += "  Container Zoom " + Number(map->displayScaleFactor) + "\n";
   }
