@@ -188,6 +188,9 @@ void SetCrosshair(int on);
 int IsCrosshairOn();
 // Draws it at the client point (erasing it where it was); 1 when shown.
 int UpdateCrosshair(FwObject window, IntPoint at);
+// The same in any window with a view (the image registration window's image), whatever the
+// tool; 0 while the switch is off.
+int ShowCrosshairAt(FwObject window, IntPoint at);
 void EraseCrosshair(FwObject window);
 // Where it is shown in the window; 0 when it is not shown there.
 int GetCrosshairPoint(FwObject window, IntPoint *at);

@@ -545,6 +545,10 @@ struct MapToolHooks {
   // Whether the control-point tool (command 1730) has a registration window to place
   // points for (null: never).
   int (*controlPointToolOpen)() = nullptr;
+  // The image registration window (null when none), told of every change of the current
+  // tool, and the view rectangle its crosshair spans.
+  FwObject (*registrationWindow)() = nullptr;
+  int (*registrationViewRect)(IntRect *out) = nullptr;
 };
 void SetMapToolHooks(const MapToolHooks &hooks);
 const MapToolHooks &GetMapToolHooks();

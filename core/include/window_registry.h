@@ -320,6 +320,8 @@ enum WindowEventCode : int {
   kEvAppActivate = 28,
   kEvNotification = 100, kEvRelease = 101, kEvDefaultStyle = 102, kEvDigitizer = 103,
   kEvCommand = 105, kEvRepeatTool = 106,
+  // The current tool of map windows changed (sent to the image registration window).
+  kEvToolChanged = 113,
   // Our own program code: a close posted while a modal dialog ran.
   kEvDeferredClose = 120,
 };

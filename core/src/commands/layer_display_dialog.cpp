@@ -1,7 +1,9 @@
 // Layer Control's Display button: the display options of one working layer (template 4491
 // for a vector layer, 4490 for an image or grid layer) on a private edit copy: the style
 // override and its styles, the zoom range shown in the map's distance unit, arrows, nodes,
-// centroids and transparency. OK puts the copy into the working layer; Cancel leaves it.
+// centroids and transparency, and an image layer's own display settings, set in the image
+// adjustment window over this dialog. OK puts the copy into the working layer; Cancel
+// leaves it.
 #include "layer_display_dialog.h"
 
 #include <cmath>
@@ -10,7 +12,11 @@
 #include <string>
 
 #include "dialog_runner.h"
+#include "error_stack.h"
 #include "help.h"
+#include "image_adjustment_window.h"
+#include "open_tables.h"
+#include "raster_images.h"
 #include "raster_tables.h"
 #include "res_string.h"
 #include "style_dialogs.h"
@@ -29,8 +35,10 @@ constexpr unsigned kTitleFormat = 2062;   // "%s Display"
 enum DisplayControl : int {
   kCtlOverride = 7, kCtlZoomLimited = 9, kCtlZoomMin = 11, kCtlUnitMin = 12, kCtlZoomMax = 14, kCtlUnitMax = 15,
   kCtlArrows = 16, kCtlNodes = 17, kCtlCentroids = 18, kCtlRegionStyle = 20, kCtlLineStyle = 21, kCtlSymbol = 22,
-  kCtlFont = 23, kCtlHelp = 25, kCtlTransparency = 29,
+  kCtlFont = 23, kCtlImageStyles = 24, kCtlHelp = 25, kCtlTransparency = 29,
 };
+
+constexpr unsigned kMsgWebMapNotAvailable = 59630;
 
 // The part of a layer the dialog edits.
 struct EditCopy {
@@ -40,6 +48,10 @@ struct EditCopy {
   double zoomMin, zoomMax;  // in the dialog's unit
   std::uint16_t zoomUnit;
   std::int16_t alpha;
+  // An image layer's display settings: its own, else the table's; edited marks a change made
+  // in the adjustment window.
+  RasterDisplaySettings raster;
+  bool rasterEdited;
 };
 
 struct DisplayState {
@@ -49,6 +61,10 @@ struct DisplayState {
   bool visible;
   bool vector;
   bool accepted = false;
+  // While the adjustment window shows the layer's settings: the table's own, put back when
+  // it closes.
+  RasterDisplaySettings tableDisplay{};
+  RasterTableRecord *previewed = nullptr;
 };
 
 bool IsImage(const LayerRecord *l) { return l->table && (IsRasterOrGridTable(l->table) || IsWmsTable(l->table)); }
@@ -65,6 +81,7 @@ void Refresh(FwObject dialog, DisplayState *s) {
   SetCtlChecked(GetDlgCtl(dialog, kCtlOverride), override);
   for (int id : {int{kCtlRegionStyle}, int{kCtlLineStyle}, int{kCtlSymbol}, int{kCtlFont}})
     EnableWin(GetDlgCtl(dialog, id), override && s->vector);
+  if (FwObject styles = GetDlgCtl(dialog, kCtlImageStyles)) EnableWin(styles, override && !s->vector);
   const bool limited = (e.flags & kLayerZoomLayering) != 0;
   SetCtlChecked(GetDlgCtl(dialog, kCtlZoomLimited), limited);
   for (int id = 10; id <= 15; ++id) EnableWin(GetDlgCtl(dialog, id), limited);
@@ -78,6 +95,43 @@ void Refresh(FwObject dialog, DisplayState *s) {
 }
 
 void ToggleFlag(DisplayState *s, std::uint32_t bit) { s->edit.flags ^= bit; }
+
+// The adjustment window closed: what it kept becomes the layer's settings, and the table
+// shows its own again.
+int RestoreRasterPreview(void *context, int keep) {
+  auto *s = static_cast<DisplayState *>(context);
+  RasterTableRecord *raster = s ? s->previewed : nullptr;
+  if (!raster) return 0;
+  if (keep) {
+    CopyRasterDisplaySettings(&s->edit.raster, &raster->display);
+    s->edit.rasterEdited = true;
+  }
+  const RasterDisplaySettings &own = s->tableDisplay;
+  CopyRasterDisplaySettingsBack(&own, &raster->display);
+  SetRasterColorMode(raster->image, own.grey ? 0 : 1);
+  SetRasterBrightnessContrast(raster->image, own.contrast, own.brightness);
+  SetRasterTransparency(raster->image, own.transparency, own.transparentColour);
+  s->previewed = nullptr;
+  return 1;
+}
+
+// The image adjustment window on the layer's settings, this dialog its parent.
+void AdjustImageStyles(FwObject dialog, DisplayState *s) {
+  TableRecord *table = s->layer->table;
+  if (IsWmsTable(table)) {
+    PostError(2, kMsgWebMapNotAvailable, nullptr, nullptr);
+    ReportErrors(0);
+    return;
+  }
+  RasterTableRecord *raster = GetTableRasterRecord(table);
+  if (!raster || !raster->image || IsGridTable(table)) return;
+  s->tableDisplay = raster->display;
+  s->previewed = raster;
+  CopyRasterDisplaySettingsBack(&s->edit.raster, &raster->display);
+  char path[1024] = {};
+  GetTableFileName(table, path, sizeof path);
+  if (!OpenImageAdjustWindow(raster, path, RestoreRasterPreview, s, dialog)) RestoreRasterPreview(s, 0);
+}
 
 bool ReadNumber(FwObject dialog, int id, double *out) {
   char text[64] = "";
@@ -168,6 +222,9 @@ int DisplayProc(FwObject dialog, FwEvent *event) {
       ChooseTextStyle(&e.global.font, &changed, 0x1FBA00, 0, 0);
       break;
     }
+    case kCtlImageStyles:
+      if (e.displayMode == kLayerDisplayGlobal && !s->vector) AdjustImageStyles(dialog, s);
+      return 0;
     case kCtlHelp:
       ShowHelpById(1, kImageDialog);
       return 0;
@@ -188,6 +245,11 @@ int RunLayerDisplayDialog(MapWindowRecord *map, LayerRecord *layer) {
   e.flags = layer->flags;
   e.global = layer->global;
   e.alpha = layer->alpha;
+  e.rasterEdited = false;
+  if (!s.vector) {
+    if (const RasterDisplaySettings *own = LayerRasterDisplay(layer)) e.raster = *own;
+    else InitRasterDisplaySettings(&e.raster, layer->table);
+  }
   // The range is shown in the map's distance unit.
   e.zoomUnit = GetMapDistanceUnit(map);
   ConvertUnits(&e.zoomMin, e.zoomUnit, layer->zoomMin, layer->zoomUnit);
@@ -200,8 +262,10 @@ int RunLayerDisplayDialog(MapWindowRecord *map, LayerRecord *layer) {
   layer->alpha = e.alpha;
   // An image shown with the style override shows with display settings of its own, made from
   // the image's own when it has none yet.
-  if (!s.vector && e.displayMode == kLayerDisplayGlobal && !IsGridTable(layer->table))
-    EnsureLayerRasterDisplay(layer);
+  if (!s.vector && e.displayMode == kLayerDisplayGlobal && !IsGridTable(layer->table)) {
+    RasterDisplaySettings *own = EnsureLayerRasterDisplay(layer);
+    if (own && e.rasterEdited) CopyRasterDisplaySettings(own, &e.raster);
+  }
   const bool rangeChanged = e.zoomUnit != layer->zoomUnit || std::fabs(e.zoomMin - layer->zoomMin) > 0 ||
                             std::fabs(e.zoomMax - layer->zoomMax) > 0;
   if (rangeChanged) {

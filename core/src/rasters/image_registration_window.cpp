@@ -4,6 +4,7 @@
 // that hands the points over to the set-up.
 #include "image_registration_window.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,57 @@ std::string Number(double value, int unit, int decimals) {
   return text;
 }
 
+// The crosshair of the map windows serves the image too: put away while the list or a
+// dialog works (it comes back after the next drawing), and after it is switched on the first
+// move of the pointer only arms it, so that it never starts where the pointer no longer is.
+struct ImageCrosshair {
+  bool restoreAfterDraw = false;
+  bool armed = false;
+} g_crosshair;
+
+constexpr unsigned kTextCrosshairKey = 2148;
+
+void HideCrosshair() {
+  if (!IsCrosshairOn()) return;
+  SetCrosshair(0);
+  g_crosshair.restoreAfterDraw = true;
+  g_crosshair.armed = false;
+  if (g_window) InvalidateWindow(g_window, nullptr);
+}
+
+bool IsCrosshairKey(std::uintptr_t key) {
+  const char *text = LoadResString(kTextCrosshairKey);
+  if (key >= 256 || !text || !text[0]) return false;
+  return std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<int>(key));
+}
+
+void ToggleCrosshair() {
+  g_crosshair.restoreAfterDraw = false;
+  g_crosshair.armed = false;
+  SetCrosshair(IsCrosshairOn() ? 0 : 1);
+}
+
+void MovePointer(FwObject window, ImageViewWindowRecord *r, IntPoint at) {
+  TrackRegistrationPointer(window, r, at);
+  if (!IsCrosshairOn()) return;
+  if (!r->pointerOverImage) {
+    EraseCrosshair(window);
+    return;
+  }
+  if (!g_crosshair.armed) {
+    g_crosshair.armed = true;
+    return;
+  }
+  ShowCrosshairAt(window, at);
+}
+
+// The window goes: its crosshair with it, the switch as the user left it.
+void EndImageCrosshair(FwObject window) {
+  EraseCrosshair(window);
+  if (g_crosshair.restoreAfterDraw) SetCrosshair(1);
+  g_crosshair = ImageCrosshair{};
+}
+
 int SelectedPoint(FwObject window) {
   FwObject list = GetDlgCtl(window, kCtlList);
   return list ? GetListSelIndex(list) : -1;
@@ -128,6 +180,7 @@ void UpdateButtons(FwObject window, ImageViewWindowRecord *r) {
 }
 
 void FillPointList(FwObject window, ImageViewWindowRecord *r) {
+  HideCrosshair();
   FwObject list = GetDlgCtl(window, kCtlList);
   if (!list) return;
   const int selected = GetListSelIndex(list);
@@ -228,6 +281,7 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
 
 // Runs the point dialog on a point; true when confirmed (the point then holds the entry).
 bool RunControlPointDialog(ImageViewWindowRecord *r, ControlPoint *point, unsigned caption) {
+  HideCrosshair();
   PointDialog d;
   d.record = r;
   d.point = *point;
@@ -282,6 +336,7 @@ void DeletePoint(FwObject window, ImageViewWindowRecord *r) {
   const int index = SelectedPoint(window);
   if (index < 0 || index >= static_cast<int>(r->points.size())) return;
   const std::string text = ExpandResText(kMsgDeletePoint, {r->points[static_cast<std::size_t>(index)].label});
+  HideCrosshair();
   // The application's title as the caption, OK and Cancel with a question icon.
   if (ShowFwMessageBox(window, text.c_str(), LoadResString(kTextApplicationTitle), 0x21) != kFwOk) return;
   r->points.erase(r->points.begin() + index);
@@ -345,6 +400,7 @@ void RunUnitsDialog(FwObject window, ImageViewWindowRecord *r) {
   d->working.cs = r->cs;
   d->working.units = r->units;
   d->working.degrees = r->degrees;
+  HideCrosshair();
   OpenTemplateDialog(8, kUnitsDialog, 0, UnitsDialogProc, d.get());
   if (!d->confirmed) return;
   r->units = d->working.units;
@@ -373,6 +429,7 @@ void ConvertRegistrationPoints(ImageViewWindowRecord *r, const CoordSys *from, c
 void ChooseProjection(FwObject window, ImageViewWindowRecord *r) {
   CoordSys chosen = r->cs;
   int changed = 0;
+  HideCrosshair();
   if (!PickCoordSys(&chosen, 0, &changed)) return;
   const CoordSys old = r->cs;
   r->cs = chosen;
@@ -406,6 +463,7 @@ void CreateControls(FwObject window, ImageViewWindowRecord *r) {
   AddRasterImageToWindow(r->image ? r->image->image : nullptr, window);
   EnableOffscreenDrawing(window);
   ChooseControlPointTool();
+  HideCrosshair();
   FillPointList(window, r);
 }
 
@@ -618,6 +676,7 @@ int CloseRegistrationWindow(FwObject window, int confirmed) {
     if (r->degrees) r->setup->flags |= kControlPointsDegrees;
     else r->setup->flags &= ~kControlPointsDegrees;
   }
+  EndImageCrosshair(window);
   g_window = 0;
   EnableFwMenuCommand(kControlPointToolCommand, 0);
   if (GetCurrentMapTool() == kControlPointTool) SetCurrentToolByCommand(kSelectToolCommand);
@@ -637,6 +696,15 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
       if (r) {
         RealizeRasterPalette(window);
         DrawImageView(window, r);
+        // The picture was drawn again under the crosshair; one put away for list or dialog
+        // work comes back.
+        if (g_crosshair.restoreAfterDraw) {
+          g_crosshair.restoreAfterDraw = false;
+          g_crosshair.armed = false;
+          SetCrosshair(1);
+        } else {
+          RedrawCrosshair(window);
+        }
       }
       return 1;
     case kEvMouseDown:
@@ -644,11 +712,12 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
                                              static_cast<std::int16_t>(event->position >> 16)});
       return 1;
     case kEvMouseMove:
-      if (r) TrackRegistrationPointer(window, r, IntPoint{static_cast<std::int16_t>(event->position & 0xFFFF),
-                                                          static_cast<std::int16_t>(event->position >> 16)});
+      if (r) MovePointer(window, r, IntPoint{static_cast<std::int16_t>(event->position & 0xFFFF),
+                                             static_cast<std::int16_t>(event->position >> 16)});
       return 1;
     case kEvKey:
       if (r && event->param1 == 13) EditPoint(window, r, SelectedPoint(window), kTextEditPointCaption);
+      else if (r && IsCrosshairKey(event->param1)) ToggleCrosshair();
       return 1;
     case kEvVScroll:
       if (r) ScrollViewVertical(window, r, static_cast<int>(event->param1), static_cast<int>(event->param2));
@@ -666,13 +735,18 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
       // Closed from outside (all windows at once): the registration is cancelled.
       if (r) {
         if (AppWindowRecord *a = GetWindowRecord(window)) a->typeRecord = nullptr;
-        if (g_window == window) g_window = 0;
+        if (g_window == window) {
+          EndImageCrosshair(window);
+          g_window = 0;
+        }
         if (r->completion) r->completion(r->context, 0);
         FreeRecord(r);
       }
       return DocWindowDefaultEvent(window, event, nullptr);
     case kEvProgram:
       if (r && event->param1 == kEvNotification && event->param2 == 2) CloseRegistrationWindow(window, 0);
+      // The control-point tool button follows the current tool.
+      else if (r && event->param1 == kEvToolChanged) UpdateButtons(window, r);
       return 1;
     case kEvCommand:
       return DocWindowDefaultEvent(window, event, nullptr);
@@ -751,6 +825,8 @@ void InstallImageRegistrationWindow() {
   g_previousTools = tools;
   tools.dispatch = ControlPointToolDispatch;
   tools.controlPointToolOpen = IsRegistrationWindowOpen;
+  tools.registrationWindow = GetRegistrationWindow;
+  tools.registrationViewRect = GetRegistrationViewRect;
   SetMapToolHooks(tools);
 }
 

@@ -140,6 +140,11 @@ int IsCrosshairOn() { return g_cross.on ? 1 : 0; }
 
 int UpdateCrosshair(FwObject window, IntPoint at) {
   if (!g_cross.on || !GetMapRecord(window) || !CurrentToolSnaps()) return 0;
+  return ShowCrosshairAt(window, at);
+}
+
+int ShowCrosshairAt(FwObject window, IntPoint at) {
+  if (!g_cross.on || !window) return 0;
   if (g_cross.shown && g_cross.window == window && g_cross.at.x == at.x && g_cross.at.y == at.y) return 1;
   if (g_cross.shown) EraseCrosshair(g_cross.window);
   g_cross.window = window;

@@ -195,6 +195,11 @@ std::uint32_t PackToolPoint(int x, int y) {
 
 void GetWindowViewRect(FwObject window, IntRect *out) {
   if (!out) return;
+  // The registration window's view is the image's part of it.
+  const AppWindowRecord *record = window ? GetWindowRecord(window) : nullptr;
+  if (record && record->type == kWinRasterRegistration && GetMapToolHooks().registrationViewRect &&
+      GetMapToolHooks().registrationViewRect(out))
+    return;
   int c[4] = {0, 0, 0, 0};
   GetWindowClientRect(window, c);
   *out = IntRect{0, 0, c[2] - c[0], c[3] - c[1]};

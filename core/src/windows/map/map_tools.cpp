@@ -44,6 +44,13 @@ void SetCurrentMapTool(int tool) {
     if (!ToolSnaps(tool)) EraseSnapFeedback(front);
     SetToolCursor(front, tool, 0);
   }
+  // The registration window offers the control-point tool while it is not current.
+  if (FwObject registration = g_toolHooks.registrationWindow ? g_toolHooks.registrationWindow() : 0) {
+    WindowEvent changed{};
+    changed.code = kEvProgram;
+    changed.param1 = kEvToolChanged;
+    DispatchWindowEvent(registration, &changed);
+  }
 }
 void SetCurrentMapToolQuiet(int tool) { g_currentTool = tool; }
 int GetCurrentMapTool() { return g_currentTool; }
