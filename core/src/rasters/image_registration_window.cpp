@@ -743,10 +743,15 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
         FreeRecord(r);
       }
       return DocWindowDefaultEvent(window, event, nullptr);
-    case kEvProgram:
-      if (r && event->param1 == kEvNotification && event->param2 == 2) CloseRegistrationWindow(window, 0);
+    case kEvNotification: {
+      // The table registered is going away: the registration with it.
+      const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
+      if (r && n && n->notice == 2) CloseRegistrationWindow(window, 0);
+      return 1;
+    }
+    case kEvToolChanged:
       // The control-point tool button follows the current tool.
-      else if (r && event->param1 == kEvToolChanged) UpdateButtons(window, r);
+      if (r) UpdateButtons(window, r);
       return 1;
     case kEvCommand:
       return DocWindowDefaultEvent(window, event, nullptr);

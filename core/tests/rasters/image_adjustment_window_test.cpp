@@ -2,12 +2,16 @@
 // and translucency committed into the raster record's display block on OK, nothing on Cancel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "image_adjustment_window.h"
+#include "map_window.h"
+#include "raster_table_support.h"
+#include "raster_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "window_registry.h"
 #include "rasters_support.h"
@@ -160,6 +164,85 @@ TEST_F(ImageAdjustmentWindowTest, AClickInPickingModeTakesTheTransparentColourFr
   EXPECT_EQ(d.transparency, 1);
   EXPECT_EQ(d.colourSet, 1);
   EXPECT_EQ(d.transparentColour, 0xE8A410u);  // (232, 164, 16), as gdallocationinfo reads it
+}
+
+// Layer Control's display options of an image layer open the adjustment window over
+// themselves on the layer's settings: what it keeps becomes the layer's own settings, applied
+// to the map by Layer Control, while the table's stay as they were.
+struct SeenWindow {
+  int opened = 0, parentDisabled = -1;
+  std::string parentTitle;
+  int (*answers)(cv::FwObject, unsigned, cv::FwDialogScript *) = nullptr;
+};
+SeenWindow g_seen;
+int NotingUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  if (templateId == cv::kAdjustmentTemplate) {
+    ++g_seen.opened;
+    const cv::AppWindowRecord *a = cv::GetWindowRecord(window);
+    const auto *r = a ? static_cast<const cv::ImageViewWindowRecord *>(a->typeRecord) : nullptr;
+    if (r && r->parent) {
+      g_seen.parentDisabled = cv::IsWinEnabled(r->parent) ? 0 : 1;
+      char title[128] = "";
+      cv::GetWinText(r->parent, title, sizeof title);
+      g_seen.parentTitle = title;
+    }
+  }
+  return g_seen.answers ? g_seen.answers(window, templateId, out) : cv::kFwScriptNone;
+}
+
+TEST_F(ImageAdjustmentWindowTest, LayerControlAdjustsAnImageLayersOwnSettings) {
+  struct Case {
+    const char *what;
+    const char *window;  // the adjustment window's answer
+    bool own;            // the layer has settings of its own after Layer Control
+    int contrast, grey;  // the settings the layer shows with
+  } const kCases[] = {
+      {"kept", "dialog 6430\nset 12 70\npress 9\npress 4\n", true, 70, 1},
+      {"cancelled", "dialog 6430\nset 12 70\npress 9\npress 5\n", false, 50, 0},
+  };
+  std::filesystem::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/rgb.tif");
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/rgb.tif\" Type \"RASTER\" Into \"" + folder_ +
+                              "/rgb.tab\""),
+            1)
+      << cvtest::RasterErrorText();
+  const std::string tab = cvtest::ReadWhole(folder_ + "/rgb.tab");
+  for (const Case &c : kCases) {
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tab\" As rgb"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Map From rgb"), 1) << cvtest::RasterErrorText();
+    const std::string path = folder_ + "/lc" + std::to_string(++count_) + ".txt";
+    std::ofstream(path) << "dialog 1800\nitem 4 1\npress 9\nok\n"
+                        << "dialog 4490\npress 7\npress 24\nok\n"
+                        << c.window;
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+    cv::FwScriptHooks hooks = saved;
+    g_seen = SeenWindow{};
+    g_seen.answers = saved.source;
+    hooks.source = NotingUser;
+    cv::SetFwScriptHooks(hooks);
+    EXPECT_EQ(cvtest::RunRaster("Run Menu Command 801"), 1) << c.what << cvtest::RasterErrorText();
+    cv::SetFwScriptHooks(saved);
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << c.what;
+    EXPECT_EQ(g_seen.opened, 1) << c.what;
+    EXPECT_EQ(g_seen.parentDisabled, 1) << c.what;
+    EXPECT_EQ(g_seen.parentTitle, "rgb Display") << c.what;
+    const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+    const cv::LayerRecord *layer = cv::GetMapLayer(cv::GetMapRecord(map), 0);
+    ASSERT_NE(layer, nullptr);
+    // Settings like the table's need no clause: the layer goes on showing the table's.
+    EXPECT_EQ((layer->flags & cv::kLayerOwnRasterDisplay) != 0, c.own) << c.what;
+    const cv::RasterDisplaySettings *shown = cv::LayerRasterDisplay(layer);
+    ASSERT_NE(shown, nullptr) << c.what;
+    EXPECT_EQ(shown->contrast, c.contrast) << c.what;
+    EXPECT_EQ(shown->grey, c.grey) << c.what;
+    // The table keeps its own settings, in memory and in its file.
+    const cv::RasterTableRecord *raster = cv::GetTableRasterRecord(layer->table);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->display.contrast, 50) << c.what;
+    EXPECT_EQ(raster->display.grey, 0) << c.what;
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/rgb.tab"), tab) << c.what;
+    cvtest::RunRaster("Close All");
+  }
 }
 
 TEST(ImageAdjustmentSliders, StepsStayWithinZeroToAHundred) {

@@ -20,6 +20,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "window_registry.h"
 #include "raster_table_support.h"
@@ -343,6 +344,121 @@ TEST_F(ImageRegistrationWindowTest, TheControlPointToolGivesAPointTheMapPosition
   EXPECT_EQ(cv::IsFwMenuCommandEnabled(1730), 0);
   EXPECT_NE(cv::GetCurrentMapTool(), 24);
   cvtest::RunRaster("Close All");
+}
+
+// A user with a map window who switches tools and the crosshair while the registration
+// window is open. What the window showed is noted before the user cancels.
+struct ToolsAndCrosshair {
+  std::vector<int> toolButton;   // button 21 enabled, after each tool change
+  std::vector<int> crossOn;      // the crosshair switch, after each step
+  std::vector<int> crossShown;   // shown in the window, after each step
+  cv::IntPoint shownAt{0, 0};
+  cv::IntPoint second{0, 0};
+};
+ToolsAndCrosshair g_tc;
+int ToolAndCrosshairUser(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  out->dialogId = templateId;
+  out->strict = true;
+  if (templateId != cv::kRegistrationTemplate) {
+    out->steps = {cv::FwPress(2)};
+    return cv::kFwScriptGiven;
+  }
+  auto button = [&] { g_tc.toolButton.push_back(cv::IsWinEnabled(cv::GetDlgCtl(window, 21)) ? 1 : 0); };
+  // The control-point tool current as the window opened: its button is not offered.
+  button();
+  cv::SetCurrentToolByCommand(1701);
+  button();
+  cv::SetCurrentToolByCommand(1730);
+  button();
+  cv::ImageViewWindowRecord *r = cv::GetRegistrationRecord();
+  auto send = [&](cv::WindowEvent e) {
+    cv::DispatchWindowEvent(window, &e);
+    cv::IntPoint at{};
+    g_tc.crossOn.push_back(cv::IsCrosshairOn());
+    const int shown = cv::GetCrosshairPoint(window, &at);
+    g_tc.crossShown.push_back(shown);
+    if (shown && g_tc.shownAt.x == 0) g_tc.shownAt = at;  // where it showed first
+  };
+  auto move = [&](int x, int y) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvMouseMove;
+    e.position = (static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x);
+    send(e);
+  };
+  auto key = [&](std::uintptr_t k) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = k;
+    send(e);
+  };
+  cv::WindowEvent e{};
+  const int x = r->view.x1, y = r->view.y1;
+  key('c');                 // 0: on, nothing shown yet
+  move(x + 10, y + 10);     // 1: the first move only arms it
+  move(x + 20, y + 15);     // 2: shown at the pointer
+  g_tc.second = cv::IntPoint{static_cast<std::int16_t>(x + 20), static_cast<std::int16_t>(y + 15)};
+  move(x + 2000, y + 10);   // 3: off the image, taken away
+  e.code = cv::kEvControl;
+  e.param1 = 19;            // 4: a new point fills the list: put away, the switch remembered
+  send(e);
+  e = cv::WindowEvent{};
+  e.code = cv::kEvPaint;    // 5: back after the drawing, armed again by the next move
+  send(e);
+  move(x + 5, y + 5);       // 6
+  move(x + 6, y + 6);       // 7: shown
+  key('C');                 // 8: either letter case switches it off
+  out->steps = {cv::FwPress(5)};
+  return cv::kFwScriptGiven;
+}
+
+TEST_F(ImageRegistrationWindowTest, TheToolButtonFollowsTheToolAndTheCrosshairFollowsThePointer) {
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From c"), 1) << cvtest::RasterErrorText();
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.source = ToolAndCrosshairUser;
+  cv::SetFwScriptHooks(hooks);
+  g_tc = ToolsAndCrosshair{};
+  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+                    "/plain.tab\"");
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(g_tc.toolButton, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(g_tc.crossOn, (std::vector<int>{1, 1, 1, 1, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(g_tc.crossShown, (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(g_tc.shownAt.x, g_tc.second.x);
+  EXPECT_EQ(g_tc.shownAt.y, g_tc.second.y);
+  EXPECT_EQ(cv::IsCrosshairOn(), 0);
+  cvtest::RunRaster("Close All");
+}
+
+// The notice that a table is going away (notice 2) closes the window as cancelled.
+int g_openAfterNotice = -1;
+int NoticeSender(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  out->dialogId = templateId;
+  cv::WindowNotification n{};
+  n.notice = 2;
+  cv::WindowEvent e{};
+  e.code = cv::kEvProgram;
+  e.param1 = cv::kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  cv::DispatchWindowEvent(window, &e);
+  g_openAfterNotice = cv::IsRegistrationWindowOpen();
+  return cv::kFwScriptGiven;
+}
+
+TEST_F(ImageRegistrationWindowTest, NoticeTwoClosesTheWindowAsCancelled) {
+  g_openAfterNotice = -1;
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.source = NoticeSender;
+  cv::SetFwScriptHooks(hooks);
+  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
+                              folder_ + "/plain.tab\""),
+            0);
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(g_openAfterNotice, 0);
+  EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
 }
 
 TEST_F(ImageRegistrationWindowTest, ZoomButtonsAreDisabledAtTheirLimits) {
