@@ -16,6 +16,7 @@
 namespace cv {
 
 struct TableRecord;
+struct RasterTableRecord;
 struct Value;
 struct ObjectRecord;
 
@@ -224,6 +225,10 @@ class CCVWriteableGrid : public CCVContinuousGrid {
 // (null when the table is not a grid table or its grid does not open).
 CCVReadOnlyGrid *TableOpenGrid(TableRecord *table);
 void ReleaseTableOpenGrid(TableRecord *table);
+void ReleaseRasterRecordGrid(const RasterTableRecord *record);  // the table's raster record freed
 void ReleaseAllTableOpenGrids();
+int CountTableOpenGrids();
+// Registers GridTableInfo, IsGridCellNull and GetGridCellValue.
+void InstallGridTableFunctions();
 
 }  // namespace cv
