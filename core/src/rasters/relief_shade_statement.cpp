@@ -66,7 +66,15 @@ int RunReliefShadeStatement(int) {
     PostError(4, kMsgReliefShadingFailed, name, nullptr);
     return 0;
   }
-  return WriteReliefShadingMetadata(&settings, table) ? 1 : 0;
+  if (!WriteReliefShadingMetadata(&settings, table)) return 0;
+  // A table that shows its shading shows the new shades.
+  RasterTableRecord *record = GetTableRasterRecord(table);
+  GridEngine *engine = GetGridEngine();
+  CvGridRaster *raster = nullptr;
+  if (record && engine && engine->ops && engine->ops->getRasterHandle(GetTableGridHandle(table), &raster) && raster &&
+      raster->showHillshade)
+    ShowGridHillshade(record->image, 1);
+  return 1;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include "error_stack.h"
 #include "grid_engine.h"
+#include "platform/graphics/graphics.h"
 #include "raster_images.h"
+#include "raster_tables.h"
 #include "raster_table_support.h"
 #include "relief_shading.h"
 #include "test_support.h"
@@ -225,6 +227,64 @@ TEST(ReliefShadeOfACell, FlatSlopedAndSteep) {
     EXPECT_EQ(cv::ReliefShade(&s, c.east, c.west, c.north, c.south), c.shade)
         << c.horizontal << " " << c.vertical << " " << c.range;
   }
+}
+
+}  // namespace relief_shading_test
+}  // namespace
+
+namespace {
+namespace relief_shading_test {
+
+// The terrain drawn one pixel a cell: 0xAARRGGBB of each cell, row by row.
+std::vector<std::uint32_t> DrawTerrain(cv::RasterImageState *state, int columns, int rows) {
+  cv::FwObject target = cv::CreateImageDrawTarget(columns, rows);
+  const cv::IntRect source{0, 0, columns, rows}, destination{0, 0, columns, rows};
+  std::vector<std::uint32_t> out;
+  if (cv::DrawRasterImage(state, &source, 0, target, &destination, 0, 0, nullptr, nullptr, 0, 50, 50, 255) == 1) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+  }
+  cv::DestroyDrawTarget(target);
+  return out;
+}
+
+int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+
+// A grid image shown with its shading: a cell lit as level ground keeps its colour, cells
+// turned to the light are no darker and those turned away no brighter, cells without value
+// stay as they were; hiding the shading gives the plain colours back.
+TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
+  ASSERT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
+      << cvtest::RasterErrorText();
+  int columns = 0, rows = 0;
+  const std::vector<int> shades = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
+  ASSERT_FALSE(shades.empty());
+  cv::RasterTableRecord record;
+  record.kind = cv::kRasterGrid;
+  ASSERT_EQ(cv::OpenRasterImage((folder_ + "/terrain.asc").c_str(), &record), 1);
+  const std::vector<std::uint32_t> plain = DrawTerrain(record.image, columns, rows);
+  ASSERT_EQ(cv::ShowGridHillshade(record.image, 1), 1);
+  const std::vector<std::uint32_t> lit = DrawTerrain(record.image, columns, rows);
+  ASSERT_EQ(cv::ShowGridHillshade(record.image, 0), 1);
+  const std::vector<std::uint32_t> again = DrawTerrain(record.image, columns, rows);
+  cv::CloseRasterImage(&record);
+  ASSERT_EQ(plain.size(), shades.size());
+  ASSERT_EQ(lit.size(), shades.size());
+  EXPECT_EQ(again, plain);
+  int brighter = 0, darker = 0;
+  for (std::size_t i = 0; i < shades.size(); ++i) {
+    const int shade = shades[i];
+    for (int shift : {0, 8, 16}) {
+      const int a = Channel(plain[i], shift), b = Channel(lit[i], shift);
+      if (shade == 52) EXPECT_EQ(b, a) << i;
+      if (shade > 52) EXPECT_GE(b, a) << i;
+      if (shade < 52) EXPECT_LE(b, a) << i;
+    }
+    if (lit[i] != plain[i]) (shade > 52 ? brighter : darker) += 1;
+  }
+  EXPECT_GT(brighter, 50);
+  EXPECT_GT(darker, 50);
+  EXPECT_EQ(lit[10 * static_cast<std::size_t>(columns) + 10], plain[10 * static_cast<std::size_t>(columns) + 10]);
 }
 
 }  // namespace relief_shading_test
