@@ -22,7 +22,7 @@ namespace cv {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr std::uint32_t kFeedbackTiming = 0x400000;
+constexpr std::uint32_t kReliefFeedbackTiming = 0x400000;
 constexpr int kSliceHundredths = 199;
 constexpr const char *kHillshadeFileKey = "\\Grid\\Hillshade File";
 constexpr int kHillshadeFileSize = 260;
@@ -77,7 +77,7 @@ std::uint16_t ReliefStep(ProgressState *state) {
   }
 }
 
-std::uint32_t FeedbackSetting() {
+std::uint32_t ReliefFeedbackSetting() {
   PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 0, "Feedback", kRegReadNumber);
   return ReadRegistryValue(nullptr, 0);
 }
@@ -215,7 +215,7 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
       if (dims(s->grid, &s->columns, &s->rows) && s->columns > 0 && s->rows > 0) {
         s->minimum = s->maximum = 0;
         range(s->grid, &s->minimum, &s->maximum);
-        const std::uint32_t feedback = FeedbackSetting();
+        const std::uint32_t feedback = ReliefFeedbackSetting();
         const auto started = std::chrono::steady_clock::now();
         ReliefRun run{s};
         ProgressState state;
@@ -225,7 +225,7 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
         const std::uint32_t done = RunProgressOperation(&state, ReliefStep);
         endRead(s->grid);
               ok = done && !run.failed && run.row > s->rows - 1;
-        if (feedback & kFeedbackTiming) {
+        if (feedback & kReliefFeedbackTiming) {
           const double seconds =
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
           char line[64];
