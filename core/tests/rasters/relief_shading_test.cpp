@@ -13,6 +13,7 @@
 
 #include "error_stack.h"
 #include "grid_engine.h"
+#include "open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "raster_images.h"
 #include "raster_tables.h"
@@ -154,6 +155,26 @@ TEST_F(ReliefShadingTest, SettingsAreKeptInTheMetadata) {
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Angle\")"), "60");
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Scale Factor\")"), "12.5");
   EXPECT_TRUE(cv::GridHasHillshade((folder_ + "/terrain.asc").c_str(), nullptr));
+  cv::TableRecord *current = nullptr, *table = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("terrain", &current, &table));
+  cv::ReliefShadingSettings read;
+  cv::InitReliefShading(&read);
+  ASSERT_TRUE(cv::ReadReliefShadingMetadata(&read, table));
+  EXPECT_EQ(read.horizontalAngle, 250);
+  EXPECT_EQ(read.verticalAngle, 60);
+  EXPECT_EQ(read.scaleFactor, 12.5);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&read, table), 0);
+  cv::ReliefShadingSettings copy;
+  copy.on = 1;
+  cv::CopyReliefShading(&copy, &read);
+  EXPECT_EQ(copy.on, 0);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&copy, table), 0);
+  copy.scaleFactor = 12.4;
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&copy, table), 1);
+  // The defaults differ from what is stored.
+  cv::ReliefShadingSettings defaults;
+  cv::InitReliefShading(&defaults);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&defaults, table), 1);
 }
 
 // A table that is not open, one that is not a grid, a statement cut short and a shading that
