@@ -17,6 +17,10 @@ using namespace cv;
 namespace {
 
 bool Readable(const CvGrid *h) { return h && h->role == CvGrid::kRead && h->band; }
+// A grid opened for shading is read too: the shades come from its values.
+bool ValuesReadable(const CvGrid *h) {
+  return h && (h->role == CvGrid::kRead || h->role == CvGrid::kShade) && h->band;
+}
 
 }  // namespace
 
@@ -104,7 +108,7 @@ CV_GRID_EXPORT int32_t GE_GetCoordSysInfo(CvGridHandle h, char *wkt, int32_t siz
 
 CV_GRID_EXPORT int32_t GE_GetContinuousValue(CvGridHandle h, int32_t column, int32_t row, double *value,
                                              uint8_t *noValue) {
-  if (!Readable(h)) return 0;
+  if (!ValuesReadable(h)) return 0;
   double v = 0;
   bool none = true;
   if (!grid::ReadCell(h, column, row, &v, &none)) return 0;
@@ -121,7 +125,7 @@ CV_GRID_EXPORT int32_t GE_GetDimensions(CvGridHandle h, int32_t *columns, int32_
 }
 
 CV_GRID_EXPORT int32_t GE_GetContinuousMinMax(CvGridHandle h, double *minimum, double *maximum) {
-  if (!Readable(h) || !grid::ComputeValueRange(h)) return 0;
+  if (!ValuesReadable(h) || !grid::ComputeValueRange(h)) return 0;
   if (minimum) *minimum = h->raster.minimum;
   if (maximum) *maximum = h->raster.maximum;
   return 1;
@@ -165,13 +169,13 @@ CV_GRID_EXPORT int32_t GE_GetGridType(CvGridHandle h, int32_t *type) {
 }
 
 CV_GRID_EXPORT int32_t GE_StartRead(CvGridHandle h) {
-  if (!Readable(h)) return 0;
+  if (!ValuesReadable(h)) return 0;
   ++h->readDepth;
   return 1;
 }
 
 CV_GRID_EXPORT int32_t GE_EndRead(CvGridHandle h) {
-  if (!Readable(h) || h->readDepth <= 0) return 0;
+  if (!ValuesReadable(h) || h->readDepth <= 0) return 0;
   if (--h->readDepth == 0) {
     h->cachedRow = -1;
     h->rowValues.clear();

@@ -102,6 +102,22 @@ int32_t PrepareGrid(void **slot) {
       low = high = 0;
     }
   }
+  // The shading while it is shown, taken again at each prepare (a new run rewrites its file).
+  if (im->shadeDataset) {
+    QuietGdal quiet;
+    GDALClose(im->shadeDataset);
+    im->shadeDataset = nullptr;
+  }
+  if (r.showHillshade && r.shadePath[0]) {
+    QuietGdal quiet;
+    im->shadeDataset = GDALOpenEx(r.shadePath, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (im->shadeDataset && (GDALGetRasterXSize(im->shadeDataset) != im->width ||
+                             GDALGetRasterYSize(im->shadeDataset) != im->height ||
+                             GDALGetRasterCount(im->shadeDataset) < 1)) {
+      GDALClose(im->shadeDataset);
+      im->shadeDataset = nullptr;
+    }
+  }
   try {
     im->gridColouring.Take(r, low, high);
   } catch (...) {
@@ -119,6 +135,11 @@ int32_t ReleaseGrid(void **slot) {
   EngineImage *im = AttachedImage(slot);
   if (!im) return 0;
   im->gridRaster = nullptr;
+  if (im->shadeDataset) {
+    QuietGdal quiet;
+    GDALClose(im->shadeDataset);
+    im->shadeDataset = nullptr;
+  }
   if (im->dataset) {
     QuietGdal quiet;
     GDALClose(im->dataset);

@@ -154,12 +154,28 @@ EngineImage *OpenEngineImage(const char *path, int *error) {
 }
 
 void CloseEngineImage(EngineImage *image) {
+  if (image && image->shadeDataset) {
+    QuietGdal quiet;
+    GDALClose(image->shadeDataset);
+    image->shadeDataset = nullptr;
+  }
   if (!image) return;
   if (image->dataset) {
     QuietGdal quiet;
     GDALClose(image->dataset);
   }
   delete image;
+}
+
+std::uint32_t LightColour(std::uint32_t argb, int shade) {
+  constexpr int kLevel = 52 + 255;
+  const int factor = std::clamp(shade, -255, 255) + 255;
+  std::uint32_t out = argb & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = static_cast<int>((argb >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(std::min(255, (c * factor + kLevel / 2) / kLevel)) << shift;
+  }
+  return out;
 }
 
 bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int bw, int bh, bool cubic,
@@ -224,6 +240,21 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     im->lastError = CV_RASTER_ERROR_READ;
     return false;
   }
+  // The shades of the same window, read the way the values were.
+  std::vector<std::int16_t> shades;
+  if (im->grid && im->shadeDataset) {
+    try {
+      shades.resize(static_cast<std::size_t>(pixels));
+    } catch (const std::bad_alloc &) {
+      im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+      return false;
+    }
+    if (GDALRasterIOEx(GDALGetRasterBand(im->shadeDataset, 1), GF_Read, x0, y0, x1 - x0, y1 - y0, shades.data(),
+                       bw, bh, GDT_Int16, 2, 2 * std::int64_t{bw}, &extra) != CE_None) {
+      im->lastError = CV_RASTER_ERROR_READ;
+      return false;
+    }
+  }
   const bool byteNodata = im->hasNodata && !im->stretch && im->nodata >= 0 && im->nodata <= 255 &&
                           im->nodata == std::floor(im->nodata);
   const auto nodataByte = static_cast<std::uint8_t>(byteNodata ? im->nodata : 0);
@@ -239,6 +270,7 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
           argb = im->paletteArgb[static_cast<int>(v)];
         else
           argb = im->gridColouring.Argb(v);
+        if (!shades.empty() && !im->gridColouring.IsNull(v)) argb = LightColour(argb, shades[i]);
       } else if (im->stretch) {
         const double v = numbers[i];
         if ((im->hasNodata && v == im->nodata) || std::isnan(v)) {

@@ -35,7 +35,15 @@ struct EngineImage {
   bool grid = false;
   const CvGridRaster *gridRaster = nullptr;
   GridColouring gridColouring;
+  // The grid's relief shading while it is shown (the grid engine's shading file, one shade
+  // -255..255 a cell, of the grid's size): the cells' colours are lit by it.
+  GDALDatasetH shadeDataset = nullptr;
 };
+
+// A colour (0xAARRGGBB) lit by a cell's shade: the shade of level ground (52) keeps it, each
+// channel scales by (shade + 255) / 307, so slopes facing the light brighten and the others
+// darken, black at -255.
+std::uint32_t LightColour(std::uint32_t argb, int shade);
 
 // Opens the file as an image; null with *error set when it is none the engine can draw.
 EngineImage *OpenEngineImage(const char *path, int *error);

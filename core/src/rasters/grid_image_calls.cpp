@@ -167,7 +167,14 @@ int ShowGridHillshade(RasterImageState *state, int flag) {
   std::int32_t present = 0;
   if (!engine->ops->containHillshade(grid, &present)) return 0;
   if (!present) return 1;
-  return engine->ops->displayHillshade(grid, flag);
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
+  // The image takes the shading (or drops it) inside the change bracket.
+  raster->beginGridChange(&state->image);
+  const int result = engine->ops->displayHillshade(grid, flag);
+  raster->prepareGrid(&state->image);
+  raster->endGridChange(&state->image);
+  return result;
 }
 
 int SetGridNullTransparent(RasterImageState *state) {

@@ -5,6 +5,7 @@
 #include "raster_engine.h"
 #include "raster_images.h"
 #include "raster_tables.h"
+#include "relief_shading.h"
 
 namespace cv {
 
@@ -29,6 +30,7 @@ void InstallRastersHooks() {
   InstallRasterTableHooks();
   InstallImageWindows();
   InstallRasterDrawingHooks();
+  InstallReliefShadeStatement();
 }
 
 }  // namespace cv

@@ -1,0 +1,191 @@
+// Grid objects over the grid engine: a read-only grid's range, size, place and cells against
+// GDAL's own reading of the same files (references by scripts/make_grid_fixtures.sh); the
+// histogram; a writeable grid written whole and read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "coordsys.h"
+#include "grid_engine_support.h"
+#include "grid_files.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+namespace grid_files_test {
+
+const char *const kContinuousFixtures[] = {"heights.asc", "heights_f32.tif", "heights.img"};
+
+TEST(GridFiles, ReadOnlyGridAgreesWithGdalsTools) {
+  for (const char *file : kContinuousFixtures) {
+    SCOPED_TRACE(file);
+    cvtest::GridReference ref;
+    ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture(std::string(file) + ".ref"), &ref));
+    cv::CCVReadOnlyGrid grid;
+    ASSERT_TRUE(grid.AllocInflections());
+    ASSERT_TRUE(grid.Open(cvtest::GridFixture(file).c_str()));
+    EXPECT_EQ(grid.Columns(), ref.columns);
+    EXPECT_EQ(grid.Rows(), ref.rows);
+    EXPECT_EQ(grid.CellMin(), std::min(ref.columns, ref.rows));
+    EXPECT_DOUBLE_EQ(grid.Minimum(), ref.minimum);
+    EXPECT_DOUBLE_EQ(grid.Maximum(), ref.maximum);
+    ASSERT_NE(grid.Histogram(), nullptr);
+    int withValue = 0;
+    for (const auto &cell : ref.cells) {
+      SCOPED_TRACE(testing::Message() << cell.column << "," << cell.row);
+      cv::Value v{};
+      const bool has = grid.GetCellValue(cell.column, cell.row, &v);
+      EXPECT_EQ(has, !cell.none);
+      if (!cell.none) {
+        ++withValue;
+        EXPECT_EQ(v.tag, cv::kTagDecimal);
+        EXPECT_NEAR(v.u.number, cell.value, 1e-6);
+      }
+    }
+    EXPECT_EQ(grid.Histogram()->Total(), static_cast<std::uint32_t>(withValue));
+    // Outside the grid: false, nothing opened.
+    cv::Value v{};
+    EXPECT_FALSE(grid.GetCellValue(ref.columns, 0, &v));
+    EXPECT_FALSE(grid.GetCellValue(0, ref.rows, &v));
+    EXPECT_FALSE(grid.GetCellValue(-1, 0, &v));
+  }
+}
+
+TEST(GridFiles, CellsOfAGridKeptOpenAreTheSame) {
+  cv::CCVReadOnlyGrid grid;
+  ASSERT_TRUE(grid.Open(cvtest::GridFixture("heights.asc").c_str()));
+  ASSERT_TRUE(grid.KeepOpen());
+  cv::Value v{};
+  EXPECT_TRUE(grid.GetCellValue(5, 0, &v));
+  EXPECT_DOUBLE_EQ(v.u.number, 18);
+  EXPECT_FALSE(grid.GetCellValue(3, 0, &v));  // no value
+  grid.Close();
+  EXPECT_TRUE(grid.GetCellValue(2, 1, &v));
+  EXPECT_DOUBLE_EQ(v.u.number, 13.5);
+}
+
+TEST(GridFiles, MissingFileDoesNotOpen) {
+  cv::CCVReadOnlyGrid grid;
+  EXPECT_FALSE(grid.Open((cvtest::TempDir() + "/no_such_grid.asc").c_str()));
+}
+
+TEST(GridHistogram, BinsAndPercents) {
+  cv::GridHistogram h(0, 100);
+  EXPECT_DOUBLE_EQ(h.Scale(), 10);
+  struct Case {
+    double v;
+    int bin;
+  } cases[] = {{0, 0}, {0.1, 0}, {0.15, 1}, {50, 499}, {100, 999}, {-5, 0}, {250, 999}};
+  for (const Case &c : cases) EXPECT_EQ(h.BinOf(c.v), c.bin) << c.v;
+  for (int i = 0; i < 100; ++i) h.Add(i + 0.5);
+  EXPECT_EQ(h.Total(), 100u);
+  EXPECT_NEAR(h.PercentOfValue(50), 50, 1);
+  EXPECT_NEAR(h.ValueAtPercent(50), 50, 1);
+  EXPECT_DOUBLE_EQ(h.ValueAtPercent(0), 0);
+}
+
+// A reset takes the new range's scale: values of the new range spread over the bins.
+TEST(GridHistogram, ResetRecomputesTheScale) {
+  cv::GridHistogram h(0, 10);
+  h.Reset(0, 1000);
+  EXPECT_DOUBLE_EQ(h.Scale(), 1);
+  h.Add(500);
+  EXPECT_EQ(h.Bin(499), 1);
+  EXPECT_EQ(h.Total(), 1u);
+  // Back to a narrow range: a value at its top stays in the last bin.
+  h.Reset(0, 10);
+  h.Add(10);
+  EXPECT_EQ(h.Bin(999), 1);
+}
+
+TEST(GridHistogram, FlatRangeCountsInTheFirstBin) {
+  cv::GridHistogram h(5, 5);
+  h.Add(5);
+  h.Add(5);
+  EXPECT_EQ(h.Bin(0), 2);
+  EXPECT_DOUBLE_EQ(h.PercentOfValue(5), 0);
+  EXPECT_DOUBLE_EQ(h.ValueAtPercent(50), 5);
+  cv::GridHistogram g(0, 1);
+  g.Reset(3, 3);
+  g.Add(3);
+  EXPECT_EQ(g.Bin(0), 1);
+}
+
+// A grid of 4 x 3 cells of 10 m in a plane system, written, then read back.
+void MakeGeometry(cv::CCVWriteableGrid *grid, cv::CoordSys *cs) {
+  ASSERT_TRUE(cv::CoordSysFromClauseText(cs, "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)", 1));
+  const cv::DblPoint corners[2] = {{100, 200}, {140, 230}};
+  cv::IntPoint p[2];
+  cv::CoordsToIntPoints(corners, p, cs, 2);
+  const cv::IntRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
+                      std::max(p[0].y, p[1].y)};
+  grid->SetGeometry(*cs, *cs, r, 3, 4, 10);
+}
+
+TEST(GridFiles, WriteableGridIsWrittenWholeAndClamped) {
+  const std::string folder = cvtest::FreshFolder("grid_files_write");
+  for (const char *handler : {"GTiff", "AAIGrid"}) {
+    SCOPED_TRACE(handler);
+    const std::string path = folder + "/made_" + handler + (std::string(handler) == "GTiff" ? ".tif" : ".asc");
+    {
+      cv::CCVWriteableGrid grid;
+      cv::CoordSys cs{};
+      MakeGeometry(&grid, &cs);
+      EXPECT_NEAR(grid.Bounds().x1, 100, 1e-6);
+      EXPECT_NEAR(grid.Bounds().y2, 230, 1e-6);
+      EXPECT_NEAR(grid.Bounds().x2, 140, 1e-6);
+      EXPECT_NEAR(grid.Bounds().y1, 200, 1e-6);
+      ASSERT_TRUE(grid.Create(path.c_str(), handler, 0, 20, nullptr));
+      for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+          EXPECT_EQ(grid.WriteValue(column, row, row * 4 + column), 1);
+      EXPECT_EQ(grid.WriteValue(3, 2, 55), 1);  // clamped to 20
+      EXPECT_EQ(grid.WriteValue(0, 0, -3), 1);  // clamped to 0
+      EXPECT_FALSE(std::filesystem::exists(path));  // nothing under the name before the close
+      grid.Close();
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    cv::CCVReadOnlyGrid back;
+    ASSERT_TRUE(back.Open(path.c_str()));
+    EXPECT_EQ(back.Columns(), 4);
+    EXPECT_EQ(back.Rows(), 3);
+    cv::Value v{};
+    ASSERT_TRUE(back.GetCellValue(3, 2, &v));
+    EXPECT_DOUBLE_EQ(v.u.number, 20);
+    ASSERT_TRUE(back.GetCellValue(0, 0, &v));
+    EXPECT_DOUBLE_EQ(v.u.number, 0);
+    ASSERT_TRUE(back.GetCellValue(1, 1, &v));
+    EXPECT_DOUBLE_EQ(v.u.number, 5);
+    EXPECT_NEAR(back.Bounds().x1, 100, 1e-6);
+    EXPECT_NEAR(back.Bounds().y2, 230, 1e-6);
+  }
+}
+
+TEST(GridFiles, WriteInflectionsTurnsPercentsIntoValues) {
+  const std::string path = cvtest::FreshFolder("grid_files_inflections") + "/infl.tif";
+  cv::CCVWriteableGrid grid;
+  cv::CoordSys cs{};
+  MakeGeometry(&grid, &cs);
+  ASSERT_TRUE(grid.Create(path.c_str(), nullptr, 0, 100, nullptr));
+  for (int i = 0; i < 12; ++i) grid.WriteValue(i % 4, i / 4, i * 100.0 / 11);
+  unsigned char table[cv::kGridInflectionBlockSize] = {};
+  cv::SetInflectionCount(table, 2);
+  cv::SetInflectionValue(table, 0, 0);
+  cv::SetInflectionValue(table, 1, 100);
+  ASSERT_TRUE(grid.WriteInflections(table, 5));
+  EXPECT_DOUBLE_EQ(cv::GetInflectionValue(table, 0), 0);
+  EXPECT_DOUBLE_EQ(cv::GetInflectionValue(table, 1), 100);
+  grid.Close();
+  cv::CCVReadOnlyGrid back;
+  ASSERT_TRUE(back.AllocInflections());
+  ASSERT_TRUE(back.Open(path.c_str()));
+  unsigned char read[cv::kGridInflectionBlockSize] = {};
+  back.GetInflectionTable(read);
+  EXPECT_EQ(cv::GetInflectionCount(read), 2);
+  EXPECT_DOUBLE_EQ(cv::GetInflectionValue(read, 1), 100);
+}
+
+}  // namespace grid_files_test
+}  // namespace

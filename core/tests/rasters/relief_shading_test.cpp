@@ -1,0 +1,312 @@
+// Relief shading: the Relief Shade statement on grid tables, its shades against GDAL's own hill
+// shading of the same grid (references made by scripts/make_relief_references.sh), the flat
+// shade, cells without value, the settings kept in the table's metadata and its messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "grid_engine.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "raster_images.h"
+#include "raster_tables.h"
+#include "raster_table_support.h"
+#include "relief_shading.h"
+#include "test_support.h"
+
+namespace {
+namespace relief_shading_test {
+
+namespace fs = std::filesystem;
+
+const std::string kUtm = " CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
+
+std::string Data(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/" + name;
+}
+
+// An ESRI ASCII grid's cells, row by row (its no-value kept as written).
+struct AsciiGrid {
+  int columns = 0, rows = 0;
+  double noValue = -9999;
+  std::vector<double> cells;
+  double at(int c, int r) const { return cells[static_cast<std::size_t>(r) * columns + c]; }
+};
+
+bool ReadAsciiGrid(const std::string &path, AsciiGrid *out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string word;
+  for (int i = 0; i < 6 && in >> word; ++i) {
+    double v = 0;
+    in >> v;
+    for (auto &ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (word == "ncols") out->columns = static_cast<int>(v);
+    if (word == "nrows") out->rows = static_cast<int>(v);
+    if (word == "nodata_value") out->noValue = v;
+  }
+  double v = 0;
+  while (in >> v) out->cells.push_back(v);
+  return out->columns > 0 && out->cells.size() == static_cast<std::size_t>(out->columns) * out->rows;
+}
+
+// The shades the engine keeps for a grid, read back through the engine (0 where none was set).
+std::vector<int> ReadShades(const std::string &shadeFile, int *columns, int *rows) {
+  std::vector<int> shades;
+  cv::GridEngine *engine = cv::GetGridEngine();
+  if (!engine || !engine->ops) return shades;
+  cv::CvGridHandle h = nullptr;
+  if (!engine->ops->openGrid(shadeFile.c_str(), nullptr, &h) || !h) return shades;
+  engine->ops->getDimensions(h, columns, rows);
+  for (int r = 0; r < *rows; ++r) {
+    for (int c = 0; c < *columns; ++c) {
+      double v = 0;
+      std::uint8_t none = 0;
+      engine->ops->getContinuousValue(h, c, r, &v, &none);
+      shades.push_back(none ? 0 : static_cast<int>(v));
+    }
+  }
+  engine->ops->closeGrid(&h);
+  return shades;
+}
+
+class ReliefShadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("relief_shading");
+    fs::copy_file(Data("terrain.asc"), folder_ + "/terrain.asc");
+    fs::copy_file(Data("terrain.prj"), folder_ + "/terrain.prj");
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/terrain.asc\" Type \"GRID\"" + kUtm + " Into \"" +
+                                folder_ + "/terrain\""),
+              1)
+        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/terrain\" As terrain"), 1) << cvtest::RasterErrorText();
+  }
+  void TearDown() override { cvtest::RunRaster("Close All"); }
+  std::string folder_;
+};
+
+// Each light against gdaldem's Zevenbergen-Thorne shading of the same grid: every inner cell
+// whose four neighbours hold values and that gdaldem lights at all (its 1 is every cell facing
+// away) within the two units of gdaldem's byte steps and our truncation.
+TEST_F(ReliefShadingTest, ShadesAgreeWithGdaldem) {
+  struct Light {
+    int horizontal, vertical;
+    double scale;
+    const char *reference;
+  };
+  const Light kLights[] = {
+      {135, 45, 50, "terrain_135_45_50.asc"},
+      {30, 30, 50, "terrain_30_30_50.asc"},
+      {250, 60, 120, "terrain_250_60_120.asc"},
+      {135, 45, 10, "terrain_135_45_10.asc"},
+  };
+  AsciiGrid heights;
+  ASSERT_TRUE(ReadAsciiGrid(Data("terrain.asc"), &heights));
+  for (const Light &light : kLights) {
+    SCOPED_TRACE(light.reference);
+    char statement[160];
+    std::snprintf(statement, sizeof statement, "Relief Shade Grid terrain Horizontal %d Vertical %d Scale %g",
+                  light.horizontal, light.vertical, light.scale);
+    ASSERT_EQ(cvtest::RunRaster(statement), 1) << cvtest::RasterErrorText();
+    int columns = 0, rows = 0;
+    const std::vector<int> ours = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
+    ASSERT_EQ(columns, heights.columns);
+    ASSERT_EQ(rows, heights.rows);
+    AsciiGrid gdal;
+    ASSERT_TRUE(ReadAsciiGrid(Data(light.reference), &gdal));
+    int compared = 0;
+    for (int r = 1; r + 1 < rows; ++r) {
+      for (int c = 1; c + 1 < columns; ++c) {
+        const int around[5][2] = {{c, r}, {c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+        bool whole = true;
+        for (const auto &p : around) whole = whole && heights.at(p[0], p[1]) != heights.noValue;
+        const double g = gdal.at(c, r);
+        if (!whole || g <= 1) continue;
+        const double expected = 255.0 * ((g - 1) / 254.0 - 0.5);
+        EXPECT_NEAR(ours[static_cast<std::size_t>(r) * columns + c], expected, 2.0) << "cell " << c << ", " << r;
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, columns * rows / 3);
+  }
+  // A cell without value gets no shade.
+  int columns = 0, rows = 0;
+  const std::vector<int> ours = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(ours[10 * static_cast<std::size_t>(columns) + 10], 0);
+  EXPECT_EQ(ours[25 * static_cast<std::size_t>(columns) + 33], 0);
+}
+
+// The settings stay in the table's metadata as "%g" and read back; the same settings do not
+// differ from them, others do.
+TEST_F(ReliefShadingTest, SettingsAreKeptInTheMetadata) {
+  ASSERT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 250 Vertical 60 Scale 12.5"), 1)
+      << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "250");
+  EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Angle\")"), "60");
+  EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Scale Factor\")"), "12.5");
+  EXPECT_TRUE(cv::GridHasHillshade((folder_ + "/terrain.asc").c_str(), nullptr));
+  cv::TableRecord *current = nullptr, *table = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("terrain", &current, &table));
+  cv::ReliefShadingSettings read;
+  cv::InitReliefShading(&read);
+  ASSERT_TRUE(cv::ReadReliefShadingMetadata(&read, table));
+  EXPECT_EQ(read.horizontalAngle, 250);
+  EXPECT_EQ(read.verticalAngle, 60);
+  EXPECT_EQ(read.scaleFactor, 12.5);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&read, table), 0);
+  cv::ReliefShadingSettings copy;
+  copy.on = 1;
+  cv::CopyReliefShading(&copy, &read);
+  EXPECT_EQ(copy.on, 0);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&copy, table), 0);
+  copy.scaleFactor = 12.4;
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&copy, table), 1);
+  // The defaults differ from what is stored.
+  cv::ReliefShadingSettings defaults;
+  cv::InitReliefShading(&defaults);
+  EXPECT_EQ(cv::ReliefSettingsDiffer(&defaults, table), 1);
+}
+
+// A table that is not open, one that is not a grid, a statement cut short and a shading that
+// cannot be written: each says why and changes nothing.
+TEST_F(ReliefShadingTest, FailuresSayWhy) {
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/world.png", folder_ + "/img.png");
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ +
+                              "/img.png\" Type \"RASTER\" ControlPoints (0, 10) (0, 0), (10, 10) (640, 0), "
+                              "(10, 0) (640, 480) CoordSys Earth Projection 1, 104"),
+            1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/img\" As img"), 1) << cvtest::RasterErrorText();
+  struct Case {
+    const char *statement;
+    unsigned message;
+  };
+  const Case kCases[] = {
+      {"Relief Shade Grid nosuch Horizontal 135 Vertical 45 Scale 50", cv::kMsgReliefTableNotOpen},
+      {"Relief Shade Grid img Horizontal 135 Vertical 45 Scale 50", cv::kMsgReliefNotGrid},
+      {"Relief Shade Grid terrain Horizontal 135 Vertical 45", 0},
+      {"Relief Shade terrain Horizontal 135 Vertical 45 Scale 50", 0},
+  };
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster(c.statement), 0);
+    if (c.message) EXPECT_EQ(cvtest::RasterErrorId(), c.message) << cvtest::RasterErrorText();
+    EXPECT_FALSE(fs::exists(folder_ + "/terrain.asc.shade.tif"));
+    EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
+  }
+  // The table names a shading file where none can be written.
+  ASSERT_EQ(cvtest::RunRaster("Metadata Table terrain SetKey \"\\Grid\\Hillshade File\" To \"" + folder_ +
+                              "/missing/shade.tif\""),
+            1)
+      << cvtest::RasterErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgReliefShadingFailed) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
+}
+
+// The shade of one cell from its neighbours: a flat neighbourhood (and a grid of one height,
+// whose range is 0) takes 255 * (cos V - 1/2), 52 for the defaults; steep slopes stay within
+// -255..255.
+TEST(ReliefShadeOfACell, FlatSlopedAndSteep) {
+  struct Case {
+    double horizontal, vertical, range, east, west, north, south;
+    int shade;
+  };
+  const Case kCases[] = {
+      {135, 45, 100, 5, 5, 5, 5, 52},
+      {135, 45, 0, 5, 5, 5, 5, 52},
+      {135, 30, 100, 5, 5, 5, 5, 93},      // 255 * (cos 30 - 1/2) = 93.3
+      {135, 45, 100, 2, 0, 0, 2, 123},     // facing the light
+      {135, 45, 100, 0, 2, 2, 0, -84},     // facing away
+      {135, 45, 1, 0, 1000, 1000, 0, -255},  // a cliff away from it: clamped
+      {135, 45, 1, 1000, 0, 0, 1000, 52},  // a cliff across it
+  };
+  for (const Case &c : kCases) {
+    cv::ReliefShadingSettings s;
+    cv::InitReliefShading(&s);
+    s.horizontalAngle = c.horizontal;
+    s.verticalAngle = c.vertical;
+    s.minimum = 0;
+    s.maximum = c.range;
+    s.range = c.range;
+    const double h = c.horizontal * 3.141592653589793 / 180, v = c.vertical * 3.141592653589793 / 180;
+    s.kx = -std::cos(h) * std::tan(v);
+    s.ky = -std::sin(h) * std::tan(v);
+    s.kz = std::sqrt(1 + s.kx * s.kx + s.ky * s.ky);
+    EXPECT_EQ(cv::ReliefShade(&s, c.east, c.west, c.north, c.south), c.shade)
+        << c.horizontal << " " << c.vertical << " " << c.range;
+  }
+}
+
+}  // namespace relief_shading_test
+}  // namespace
+
+namespace {
+namespace relief_shading_test {
+
+// The terrain drawn one pixel a cell: 0xAARRGGBB of each cell, row by row.
+std::vector<std::uint32_t> DrawTerrain(cv::RasterImageState *state, int columns, int rows) {
+  cv::FwObject target = cv::CreateImageDrawTarget(columns, rows);
+  const cv::IntRect source{0, 0, columns, rows}, destination{0, 0, columns, rows};
+  std::vector<std::uint32_t> out;
+  if (cv::DrawRasterImage(state, &source, 0, target, &destination, 0, 0, nullptr, nullptr, 0, 50, 50, 255) == 1) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+  }
+  cv::DestroyDrawTarget(target);
+  return out;
+}
+
+int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+
+// A grid image shown with its shading: a cell lit as level ground keeps its colour, cells
+// turned to the light are no darker and those turned away no brighter, cells without value
+// stay as they were; hiding the shading gives the plain colours back.
+TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
+  ASSERT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
+      << cvtest::RasterErrorText();
+  int columns = 0, rows = 0;
+  const std::vector<int> shades = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
+  ASSERT_FALSE(shades.empty());
+  cv::RasterTableRecord record;
+  record.kind = cv::kRasterGrid;
+  ASSERT_EQ(cv::OpenRasterImage((folder_ + "/terrain.asc").c_str(), &record), 1);
+  const std::vector<std::uint32_t> plain = DrawTerrain(record.image, columns, rows);
+  ASSERT_EQ(cv::ShowGridHillshade(record.image, 1), 1);
+  const std::vector<std::uint32_t> lit = DrawTerrain(record.image, columns, rows);
+  ASSERT_EQ(cv::ShowGridHillshade(record.image, 0), 1);
+  const std::vector<std::uint32_t> again = DrawTerrain(record.image, columns, rows);
+  cv::CloseRasterImage(&record);
+  ASSERT_EQ(plain.size(), shades.size());
+  ASSERT_EQ(lit.size(), shades.size());
+  EXPECT_EQ(again, plain);
+  int brighter = 0, darker = 0;
+  for (std::size_t i = 0; i < shades.size(); ++i) {
+    const int shade = shades[i];
+    for (int shift : {0, 8, 16}) {
+      const int a = Channel(plain[i], shift), b = Channel(lit[i], shift);
+      if (shade == 52) EXPECT_EQ(b, a) << i;
+      if (shade > 52) EXPECT_GE(b, a) << i;
+      if (shade < 52) EXPECT_LE(b, a) << i;
+    }
+    if (lit[i] != plain[i]) (shade > 52 ? brighter : darker) += 1;
+  }
+  EXPECT_GT(brighter, 50);
+  EXPECT_GT(darker, 50);
+  EXPECT_EQ(lit[10 * static_cast<std::size_t>(columns) + 10], plain[10 * static_cast<std::size_t>(columns) + 10]);
+}
+
+}  // namespace relief_shading_test
+}  // namespace
