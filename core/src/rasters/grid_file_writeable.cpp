@@ -84,14 +84,14 @@ bool CCVWriteableGrid::Create(const char *fileName, const char *handler, double 
   else if (!CV_GRID_ENTRY(holder_, GE_GetDefaultWriteHandler)(1, writer))
     writer[0] = 0;
   if (!writer[0]) return false;
-  char clause[301] = {};
-  CoordSysToText(&coordSys_, clause, sizeof clause, 0);
   SetValueRange(minimum, maximum);
   CvGridDefinition definition{};
   definition.tag = kGridDefinitionTag;
   definition.columns = columns_;
   definition.rows = rows_;
-  definition.wkt = clause;
+  // The engine takes well-known text, which the program does not write: the grid's system is
+  // kept in its table's .TAB (Register Table) and in its metadata.
+  definition.wkt = nullptr;
   definition.minX = bounds_.x1;
   definition.maxX = bounds_.x2;
   definition.minY = bounds_.y1;
