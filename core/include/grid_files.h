@@ -11,6 +11,7 @@
 
 #include "coordsys.h"
 #include "grid_engine.h"
+#include "object_handle.h"
 #include "rect.h"
 
 namespace cv {
@@ -187,6 +188,12 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   bool keptOpen_ = false;
 };
 
+// A clip region and the index of the registered coordinate system its coordinates are in.
+struct GridClipRecord {
+  ObjectHandle object = nullptr;  // owned until handed to SetClipRegion
+  std::int32_t csIndex = 0;
+};
+
 class CCVWriteableGrid : public CCVContinuousGrid {
  public:
   CCVWriteableGrid();
@@ -199,6 +206,9 @@ class CCVWriteableGrid : public CCVContinuousGrid {
   // Takes the region (its coordinates in the system registered at csIndex), converted in place
   // to cell coordinates; false and nothing changed for a null object.
   bool SetClipRegion(ObjectRecord *region, int csIndex);
+  // The union of every object of the table, in the table's system, replaces the record's
+  // object (the old one freed); false, the record unchanged, when there is none to merge.
+  bool MergeClipObjects(TableRecord *table, GridClipRecord *clip);
   const ObjectRecord *ClipRegion() const { return clip_; }
   // The writer's file: whole at Close. Handler null for the engine's default writer.
   bool Create(const char *fileName, const char *handler, double minimum, double maximum,

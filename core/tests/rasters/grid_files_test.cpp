@@ -10,6 +10,9 @@
 #include "coordsys.h"
 #include "grid_engine_support.h"
 #include "grid_files.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "raster_table_support.h"
 #include "test_support.h"
 #include "value.h"
 
@@ -185,6 +188,66 @@ TEST(GridFiles, WriteInflectionsTurnsPercentsIntoValues) {
   back.GetInflectionTable(read);
   EXPECT_EQ(cv::GetInflectionCount(read), 2);
   EXPECT_DOUBLE_EQ(cv::GetInflectionValue(read, 1), 100);
+}
+
+// Cell positions: whole numbers are the cells' centres.
+TEST(GridFiles, GridToCellPutsCellCentresOnWholeNumbers) {
+  cv::CCVWriteableGrid grid;
+  cv::CoordSys cs{};
+  MakeGeometry(&grid, &cs);
+  struct Case {
+    double x, y, column, row;
+  } cases[] = {{105, 225, 0, 0}, {135, 205, 3, 2}, {125, 215, 2, 1}, {100, 230, -0.5, -0.5}, {140, 200, 3.5, 2.5}};
+  for (const Case &c : cases) {
+    const cv::DblPoint at{c.x, c.y};
+    cv::IntPoint p{};
+    cv::CoordsToIntPoints(&at, &p, &cs, 1);
+    cv::DblPoint cell{};
+    grid.GridToCell(p, &cell);
+    EXPECT_NEAR(cell.x, c.column, 1e-6) << c.x;
+    EXPECT_NEAR(cell.y, c.row, 1e-6) << c.y;
+  }
+}
+
+// Two overlapping regions of a table merge into the clip region: the cells whose centres
+// they cover are written, the others left without value.
+TEST(GridFiles, ClipRegionFromATablesRegions) {
+  const std::string folder = cvtest::FreshFolder("grid_files_clip");
+  const std::string plane = "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)";
+  ASSERT_EQ(cvtest::RunRaster("Create Table clipper (id Integer) File \"" + folder + "/clipper.tab\""), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Map For clipper " + plane), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Set " + plane), 1) << cvtest::RasterErrorText();
+  cvtest::RunRaster("Dim part As Object");
+  ASSERT_EQ(cvtest::RunRaster("Create Region Into Variable part 1 4 (100, 200) (112, 200) (112, 230) (100, 230)"), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Insert Into clipper (id, obj) Values (1, part)"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Region Into Variable part 1 4 (108, 200) (120, 200) (120, 230) (108, 230)"), 1);
+  ASSERT_EQ(cvtest::RunRaster("Insert Into clipper (id, obj) Values (2, part)"), 1);
+  const std::string path = folder + "/clipped.tif";
+  {
+    cv::CCVWriteableGrid grid;
+    cv::CoordSys cs{};
+    MakeGeometry(&grid, &cs);
+    ASSERT_TRUE(grid.Create(path.c_str(), nullptr, 0, 10, nullptr));
+    cv::GridClipRecord clip;
+    ASSERT_TRUE(grid.MergeClipObjects(cv::FindTable("clipper"), &clip));
+    ASSERT_NE(clip.object, nullptr);
+    EXPECT_FALSE(grid.SetClipRegion(nullptr, clip.csIndex));
+    ASSERT_TRUE(grid.SetClipRegion(clip.object, clip.csIndex));
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 4; ++column) EXPECT_EQ(grid.WriteValue(column, row, 1 + column), 1);
+    grid.Close();
+  }
+  ASSERT_EQ(cvtest::RunRaster("Commit Table clipper"), 1);
+  cvtest::RunRaster("Close Table clipper");
+  cv::CCVReadOnlyGrid back;
+  ASSERT_TRUE(back.Open(path.c_str()));
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column) {
+      cv::Value v{};
+      EXPECT_EQ(back.GetCellValue(column, row, &v), column < 2) << column << "," << row;
+    }
 }
 
 }  // namespace grid_files_test
