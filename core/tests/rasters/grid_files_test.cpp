@@ -9,7 +9,10 @@
 
 #include "coordsys.h"
 #include "grid_engine_support.h"
+#include "edit_box.h"
 #include "grid_files.h"
+#include "lexaform_window.h"
+#include "system_services.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "raster_table_support.h"
@@ -248,6 +251,51 @@ TEST(GridFiles, ClipRegionFromATablesRegions) {
       cv::Value v{};
       EXPECT_EQ(back.GetCellValue(column, row, &v), column < 2) << column << "," << row;
     }
+}
+
+// A tall grid's histogram samples every step-th row and column; the timing line, when the
+// feedback setting asks for it, says how many cells each step skips.
+TEST(GridFiles, TallGridsAreSampledAndTimed) {
+  const std::string folder = cvtest::FreshFolder("grid_files_sampling");
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, 0x400000, "Feedback",
+                           cv::kRegWriteNumber);
+  ASSERT_NE(cv::WriteRegistryValue(), 0u);
+  ASSERT_EQ(cv::OpenLexaformWindow(nullptr), 1);
+  struct Case {
+    int rows;
+    std::uint32_t sampled;  // cells the histogram counts (2 columns)
+    const char *line;
+  } cases[] = {{1024, 2048, "Histogram for 1024 X 2 grid took"},
+               {1025, 2050, "skipping every 0 cells."},
+               {3000, 1000, "skipping every 2 cells."}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::string path = folder + "/tall" + std::to_string(c.rows) + ".tif";
+    {
+      cv::CCVWriteableGrid grid;
+      cv::CoordSys cs{};
+      ASSERT_TRUE(cv::CoordSysFromClauseText(&cs, "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100000, 100000)", 1));
+      const cv::DblPoint corners[2] = {{0, 0}, {2, static_cast<double>(c.rows)}};
+      cv::IntPoint p[2];
+      cv::CoordsToIntPoints(corners, p, &cs, 2);
+      grid.SetGeometry(cs, cs, cv::IntRect{p[0].x, p[0].y, p[1].x, p[1].y}, c.rows, 2, 1);
+      ASSERT_TRUE(grid.Create(path.c_str(), nullptr, 0, 1, nullptr));
+      for (int row = 0; row < c.rows; ++row)
+        for (int column = 0; column < 2; ++column) grid.WriteValue(column, row, 0.5);
+      grid.Close();
+    }
+    cv::CCVReadOnlyGrid back;
+    ASSERT_TRUE(back.Open(path.c_str()));
+    ASSERT_NE(back.Histogram(), nullptr);
+    EXPECT_EQ(back.Histogram()->Total(), c.sampled);
+    char text[8192] = {};
+    cv::GetEditBoxText(cv::GetLexaformEditBox(), text, sizeof text);
+    const std::string shown = text;
+    EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
+  }
+  cv::CloseLexaformWindow();
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, "Feedback", 0, nullptr, cv::kRegDeleteValue);
+  cv::WriteRegistryValue();
 }
 
 }  // namespace grid_files_test
