@@ -298,5 +298,43 @@ TEST(GridFiles, TallGridsAreSampledAndTimed) {
   cv::WriteRegistryValue();
 }
 
+// Map positions to cells as GDAL places them (gdallocationinfo -geoloc, references by
+// scripts/make_grid_location_references.sh).
+TEST(GridFiles, PositionsFallInTheCellsGdalFinds) {
+  for (const char *file : {"heights.asc", "heights_f32.tif"}) {
+    SCOPED_TRACE(file);
+    cv::CCVReadOnlyGrid grid;
+    ASSERT_TRUE(grid.Open(cvtest::GridFixture(file).c_str()));
+    std::ifstream in(cvtest::GridFixture(std::string(file) + ".locations"));
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+      SCOPED_TRACE(line);
+      std::istringstream words(line);
+      double x = 0, y = 0;
+      std::string column, row, value;
+      words >> x >> y >> column >> row >> value;
+      cv::DblPoint cell{};
+      grid.GridCoordsToCell(cv::DblPoint{x, y}, &cell);
+      const int c = static_cast<int>(std::floor(cell.x + 0.5)), r = static_cast<int>(std::floor(cell.y + 0.5));
+      const bool inside = c >= 0 && r >= 0 && c < grid.Columns() && r < grid.Rows();
+      ++count;
+      if (column == "outside") {
+        EXPECT_FALSE(inside);
+        continue;
+      }
+      ASSERT_TRUE(inside);
+      EXPECT_EQ(c, std::stoi(column));
+      EXPECT_EQ(r, std::stoi(row));
+      cv::Value v{};
+      const bool has = grid.GetCellValue(c, r, &v);
+      EXPECT_EQ(has, value != "none");
+      if (has) EXPECT_NEAR(v.u.number, std::stod(value), 1e-6);
+    }
+    EXPECT_EQ(count, 8);
+  }
+}
+
 }  // namespace grid_files_test
 }  // namespace
