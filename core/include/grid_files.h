@@ -172,6 +172,12 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   // Type clamped 0..17 (default 2), width 0..12, decimals 0..10 (4 for Float).
   bool ReadSourceExpression(char *buffer, int size, int *type, int *width, int *decimals) const;
   bool ReadIgnoreValue(Value *value) const;
+  // The tables the grid was made from, opened (hidden) when they are base tables not open;
+  // a query result must still be open under its stored name over the stored file. Null when
+  // the keys are missing or the table cannot be found.
+  TableRecord *OpenInterpolatorSourceTable();
+  // The clip table's name (kept in the clip table name field); false when it cannot be found.
+  bool GetClipTableName(char *buffer, int size);
 
  private:
   bool BuildHistogram();

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "error_stack.h"
 #include "grid_files.h"
+#include "interpreter.h"
 #include "locale_format.h"
 #include "numbers.h"
 #include "open_tables.h"
@@ -22,6 +25,9 @@ namespace cv {
 namespace {
 constexpr const char *kKeyInterpolator = "\\Interpolator";
 constexpr const char *kKeyVersion = "\\Interpolator\\Version";
+constexpr const char *kKeySourceTable = "\\Interpolator\\Source Data\\Table";
+constexpr const char *kKeySourcePermanent = "\\Interpolator\\Source Data\\Table\\Is Permanent";
+constexpr const char *kKeySourceAlias = "\\Interpolator\\Source Data\\Table\\Alias";
 constexpr const char *kKeyExpression = "\\Interpolator\\Source Data\\Expression";
 constexpr const char *kKeyExpressionType = "\\Interpolator\\Source Data\\Expression Type";
 constexpr const char *kKeyExpressionWidth = "\\Interpolator\\Source Data\\Expression Width";
@@ -48,6 +54,35 @@ bool ReadInt(TableRecord *table, const char *key, long *out) {
   if (!ReadKey(table, key, 15, text)) return false;
   *out = std::strtol(text, nullptr, 10);
   return true;
+}
+// The table a reference of the grid's table names (path key, alias key, permanence key).
+TableRecord *OpenReferencedTable(TableRecord *gridTable, const char *pathKey, const char *aliasKey,
+                                 const char *permanenceKey) {
+  char flag[16], path[261], alias[32];
+  const bool permanent = !ReadKey(gridTable, permanenceKey, 15, flag) || strcasecmp(flag, "TRUE") == 0;
+  if (!ReadKey(gridTable, pathKey, 260, path) || !path[0]) return nullptr;
+  char name[kTableNameSize] = {};
+  if (permanent) {
+    if (!FindJoinTableOfFile(path, name)) {
+      std::string statement = "Open Table \"" + std::string(path) + "\" Hide";
+      if (!RunStatementQuiet(statement.c_str(), 0)) {
+        ClearErrors();
+        return nullptr;
+      }
+      if (!FindJoinTableOfFile(path, name)) return nullptr;
+    }
+  } else {
+    if (!ReadKey(gridTable, aliasKey, 31, alias) || !alias[0]) return nullptr;
+    std::snprintf(name, sizeof name, "%s", alias);
+  }
+  TableRecord *record = nullptr;
+  if (!FindOpenTable(name, nullptr, &record) || !record) return nullptr;
+  if (!permanent) {
+    char file[260] = {};
+    GetTableFileName(record, file, sizeof file);
+    if (strcasecmp(file, path) != 0) return nullptr;
+  }
+  return record;
 }
 }  // namespace
 
@@ -125,6 +160,18 @@ bool CCVReadOnlyGrid::ReadIgnoreValue(Value *value) const {
   while (*end == ' ') ++end;
   if (*end) return false;
   return SetValueFromDouble(number, kTagDecimal, value) != 0;
+}
+
+TableRecord *CCVReadOnlyGrid::OpenInterpolatorSourceTable() {
+  return table_ ? OpenReferencedTable(table_, kKeySourceTable, kKeySourceAlias, kKeySourcePermanent) : nullptr;
+}
+
+bool CCVReadOnlyGrid::GetClipTableName(char *buffer, int size) {
+  TableRecord *clip = table_ ? OpenReferencedTable(table_, kKeyClipTable, kKeyClipAlias, kKeyClipPermanent) : nullptr;
+  if (!clip) return false;
+  SetClipTableNameField(clip->name);
+  if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", clipTableName_);
+  return true;
 }
 
 // ---- Writers --------------------------------------------------------------------------------------

@@ -115,6 +115,34 @@ TEST_F(GridFileMetadataTest, StoredNumbersAreClamped) {
   cvtest::RunRaster("Close Table made");
 }
 
+// A clip table stored by reference: a base table opens again (hidden) from its file; a query
+// result is found by its alias only while it is open.
+TEST_F(GridFileMetadataTest, ReferencedClipTablesAreFoundAgain) {
+  Open();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
+  ASSERT_TRUE(grid_.WriteClipTableMetadata(cv::FindTable("places")));
+  ASSERT_EQ(cvtest::RunRaster("Close Table places"), 1);
+  cv::CCVReadOnlyGrid back;
+  back.AttachTable(Table());
+  char name[40] = {};
+  ASSERT_TRUE(back.GetClipTableName(name, sizeof name));
+  EXPECT_STREQ(name, "places");
+  EXPECT_STREQ(back.ClipTableNameField(), "places");
+  ASSERT_EQ(cvtest::RunRaster("Select * From places Into chosen"), 1) << cvtest::RasterErrorText();
+  ASSERT_TRUE(grid_.WriteClipTableMetadata(cv::FindTable("chosen")));
+  char text[64] = {};
+  ASSERT_TRUE(back.ReadGridMetadata("\\Interpolator\\Source Data\\Clip Table\\Is Permanent", text, sizeof text));
+  EXPECT_STREQ(text, "FALSE");
+  ASSERT_TRUE(back.ReadGridMetadata("\\Interpolator\\Source Data\\Clip Table\\Alias", text, sizeof text));
+  EXPECT_STREQ(text, "chosen");
+  EXPECT_TRUE(back.GetClipTableName(name, sizeof name));
+  EXPECT_STREQ(name, "chosen");
+  ASSERT_EQ(cvtest::RunRaster("Close Table chosen"), 1);
+  EXPECT_FALSE(back.GetClipTableName(name, sizeof name));
+  cvtest::RunRaster("Close Table places");
+  cvtest::RunRaster("Close Table made");
+}
+
 // Without its table open the writers find nothing to write to.
 TEST_F(GridFileMetadataTest, WritersNeedTheGridsTable) {
   EXPECT_FALSE(grid_.WriteInflectionMetadata(1, 0));
