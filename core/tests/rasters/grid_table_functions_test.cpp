@@ -10,7 +10,10 @@
 
 #include "grid_engine_support.h"
 #include "display_transform.h"
+#include "grid_engine.h"
 #include "grid_files.h"
+#include "raster_images.h"
+#include "table_metadata.h"
 #include "info_window.h"
 #include "map_tools.h"
 #include "map_window.h"
@@ -87,6 +90,35 @@ TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
   cvtest::RunRaster("Close Table h");
   cvtest::RunRaster("Close Table p");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+}
+
+// A grid table whose metadata names a relief shading file hands it to the engine when a grid
+// object opens over it; without the key the engine keeps its own name.
+TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
+  OpenGrid("heights.asc", "h");
+  cv::TableRecord *t = cv::FindTable("h");
+  ASSERT_NE(t, nullptr);
+  cv::GridEngine *engine = cv::GetGridEngine();
+  ASSERT_NE(engine, nullptr);
+  auto shading = [&] {
+    char name[cv::CV_GRID_PATH_SIZE] = {};
+    engine->ops->getHillshadeFile(cv::GetTableGridHandle(t), name, sizeof name);
+    return std::string(name);
+  };
+  const std::string own = shading();
+  {
+    cv::CCVReadOnlyGrid grid;
+    grid.AttachTable(t);
+    ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
+    EXPECT_EQ(shading(), own);
+  }
+  const std::string named = folder_ + "/elsewhere.shade.tif";
+  ASSERT_TRUE(cv::SetTableMetadata(t, "\\Grid\\Hillshade File", named.c_str()));
+  cv::CCVReadOnlyGrid grid;
+  grid.AttachTable(t);
+  ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
+  EXPECT_EQ(shading(), named);
+  cvtest::RunRaster("Close Table h");
 }
 
 // The Info tool on a grid layer: the cell under the click, by its value or as without one.
