@@ -330,7 +330,9 @@ TEST(GridFiles, PositionsFallInTheCellsGdalFinds) {
       cv::Value v{};
       const bool has = grid.GetCellValue(c, r, &v);
       EXPECT_EQ(has, value != "none");
-      if (has) EXPECT_NEAR(v.u.number, std::stod(value), 1e-6);
+      if (has) {
+        EXPECT_NEAR(v.u.number, std::stod(value), 1e-6);
+      }
     }
     EXPECT_EQ(count, 8);
   }

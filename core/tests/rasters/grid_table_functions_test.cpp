@@ -63,10 +63,11 @@ TEST_F(GridTableFunctionsTest, CellsAndRangeAgreeWithGdalsTools) {
       SCOPED_TRACE(at);
       EXPECT_EQ(cvtest::RasterEval("IsGridCellNull" + at), cell.none ? "T" : "F");
       const std::string value = Clean(cvtest::RasterEval("GetGridCellValue" + at));
-      if (cell.none)
+      if (cell.none) {
         EXPECT_EQ(value, "error305");
-      else
+      } else {
         EXPECT_NEAR(std::atof(value.c_str()), cell.value, 1e-6);
+      }
     }
     // One grid kept open for all those calls, gone with the table.
     EXPECT_EQ(cv::CountTableOpenGrids(), 1);
