@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "grid_engine.h"
@@ -39,6 +41,14 @@ void SetInflectionValue(unsigned char *block, int index, double value);
 // Colours as 0x00RRGGBB.
 std::uint32_t GetInflectionColour(const unsigned char *block, int index);
 void SetInflectionColour(unsigned char *block, int index, std::uint32_t rgb);
+
+// ---- Interpolator parameters as the metadata keeps them ---------------------------------------------
+struct GridParameter {
+  std::string name;  // upper case, at most 63 characters
+  double value = 0;
+};
+// The same names (letter case aside) with the same values, in any order.
+bool GridParametersEqual(const std::vector<GridParameter> &a, const std::vector<GridParameter> &b);
 
 // ---- Histogram -----------------------------------------------------------------------------------
 // 1000 bins between a minimum and a maximum. A reset recomputes the scale from the new bounds; a
@@ -164,6 +174,10 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   // ---- Metadata readers (the grid's table; false without one) ----
   bool GetInterpolatorName(char *buffer, int size);
   bool GetInterpolatorVersion(char *buffer, int size);
+  // The entries under "\Interpolator\Parameter" (set into the list by name); true when any.
+  bool ReadInterpolatorParameters(std::vector<GridParameter> *list) const;
+  // True when the stored name, version (when the grid has one) or parameters differ.
+  bool HasInterpolatorChanged(const std::vector<GridParameter> &list);
   bool ReadGridMetadata(const char *key, char *buffer, int size) const;
   // Spread method clamped to 0..3, round-by a double; false (outputs unchanged) unless both keys.
   bool ReadInflectionSettings(int *spreadMethod, double *roundBy) const;
@@ -226,6 +240,11 @@ class CCVWriteableGrid : public CCVContinuousGrid {
   bool WriteInflections(unsigned char *table, double roundBy);
 
   // ---- Metadata writers (the open table named after the grid file) ----
+  bool WriteInterpolatorMetadata(const std::vector<GridParameter> &list, const char *name, const char *version);
+  // The source table's reference, the value expression's text, type, width and decimals, the
+  // ignore value and grid type when given, and the legend title (string 3067).
+  bool WriteInterpolatorSourceMetadata(TableRecord *source, const char *expression, int type, int width,
+                                       int decimals, const Value *ignore, const char *gridType);
   bool WriteInflectionMetadata(int spreadMethod, double roundBy);
   bool WriteGridCoordSysMetadata(const CoordSys &cs);
   bool WriteTableReference(TableRecord *table, const char *pathKey, const char *aliasKey,

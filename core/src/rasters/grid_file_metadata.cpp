@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "table_metadata.h"
 #include "table_record.h"
+#include "res_string.h"
 #include "table_versions.h"
 #include "value.h"
 
@@ -40,6 +41,9 @@ constexpr const char *kKeyClipAlias = "\\Interpolator\\Source Data\\Clip Table\\
 constexpr const char *kKeyGridCoordSys = "\\Interpolator\\Source Data\\Grid Coordsys";
 constexpr const char *kKeySpreadMethod = "\\Inflections\\Spread Method";
 constexpr const char *kKeyRoundBy = "\\Inflections\\Round By";
+constexpr const char *kKeyParameter = "\\Interpolator\\Parameter";
+constexpr const char *kKeyLegendTitle = "\\Legend\\Title";
+constexpr unsigned kResLegendTitle = 3067;  // ^0 table, ^1 expression
 constexpr int kTagFloatType = 8;
 
 // A key of the table read with at most limit characters; false when absent.
@@ -84,7 +88,29 @@ TableRecord *OpenReferencedTable(TableRecord *gridTable, const char *pathKey, co
   }
   return record;
 }
+void SetParameter(std::vector<GridParameter> *list, const std::string &name, double value) {
+  for (GridParameter &p : *list)
+    if (strcasecmp(p.name.c_str(), name.c_str()) == 0) {
+      p.value = value;
+      return;
+    }
+  list->push_back({name, value});
+}
 }  // namespace
+
+bool GridParametersEqual(const std::vector<GridParameter> &a, const std::vector<GridParameter> &b) {
+  if (a.size() != b.size()) return false;
+  for (const GridParameter &p : a) {
+    bool found = false;
+    for (const GridParameter &q : b)
+      if (strcasecmp(p.name.c_str(), q.name.c_str()) == 0) {
+        found = p.value == q.value;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
 
 // ---- Readers --------------------------------------------------------------------------------------
 bool CCVReadOnlyGrid::GetInterpolatorName(char *buffer, int size) {
@@ -99,6 +125,36 @@ bool CCVReadOnlyGrid::GetInterpolatorVersion(char *buffer, int size) {
   if (!interpolatorVersion_[0]) return false;
   if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", interpolatorVersion_);
   return true;
+}
+
+bool CCVReadOnlyGrid::ReadInterpolatorParameters(std::vector<GridParameter> *list) const {
+  if (!table_ || !list) return false;
+  MetadataEnum e{};
+  if (!BeginMetadataEnum(table_, kKeyParameter, &e)) return false;
+  bool any = false;
+  while (NextMetadataEntry(&e)) {
+    char key[257] = {}, text[257] = {};
+    GetEnumMetadataKey(&e, sizeof key, key);
+    GetEnumMetadataValue(&e, sizeof text, text);
+    const char *slash = std::strrchr(key, '\\');
+    const std::string name = slash ? slash + 1 : key;
+    if (name.empty()) continue;
+    double value = 0;
+    ParseDouble(text, &value);
+    SetParameter(list, name, value);
+    any = true;
+  }
+  return any;
+}
+
+bool CCVReadOnlyGrid::HasInterpolatorChanged(const std::vector<GridParameter> &list) {
+  char stored[64];
+  if (ReadKey(table_, kKeyInterpolator, 63, stored) && strcasecmp(stored, interpolatorName_) != 0) return true;
+  if (interpolatorVersion_[0] && ReadKey(table_, kKeyVersion, 3, stored) && std::strcmp(stored, interpolatorVersion_) != 0)
+    return true;
+  std::vector<GridParameter> read;
+  ReadInterpolatorParameters(&read);
+  return !GridParametersEqual(list, read);
 }
 
 bool CCVReadOnlyGrid::ReadGridMetadata(const char *key, char *buffer, int size) const {
@@ -181,6 +237,55 @@ TableRecord *CCVWriteableGrid::GridTable() const {
   TableRecord *record = nullptr;
   if (!FindOpenTable(name, nullptr, &record)) return nullptr;
   return record;
+}
+
+bool CCVWriteableGrid::WriteInterpolatorMetadata(const std::vector<GridParameter> &list, const char *name,
+                                                 const char *version) {
+  TableRecord *t = GridTable();
+  if (!t) return false;
+  char text[64];
+  if (name) {
+    std::snprintf(text, sizeof text, "%s", name);
+    if (!SetTableMetadata(t, kKeyInterpolator, text)) return false;
+  }
+  if (version) {
+    std::snprintf(text, 4, "%s", version);
+    if (!SetTableMetadata(t, kKeyVersion, text)) return false;
+  }
+  for (const GridParameter &p : list) {
+    char key[kMetadataNameSize], value[64];
+    std::snprintf(key, sizeof key, "%s\\%.63s", kKeyParameter, p.name.c_str());
+    std::snprintf(value, sizeof value, "%g", p.value);
+    if (!SetTableMetadata(t, key, value)) return false;
+  }
+  return true;
+}
+
+bool CCVWriteableGrid::WriteInterpolatorSourceMetadata(TableRecord *source, const char *expression, int type,
+                                                       int width, int decimals, const Value *ignore,
+                                                       const char *gridType) {
+  TableRecord *t = GridTable();
+  if (!t || !source) return false;
+  if (!WriteTableReference(source, kKeySourceTable, kKeySourceAlias, kKeySourcePermanent)) return false;
+  char text[257];
+  std::snprintf(text, sizeof text, "%s", expression ? expression : "");
+  if (!SetTableMetadata(t, kKeyExpression, text)) return false;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", type);
+  if (!SetTableMetadata(t, kKeyExpressionType, number)) return false;
+  std::snprintf(number, sizeof number, "%d", width);
+  if (!SetTableMetadata(t, kKeyExpressionWidth, number)) return false;
+  std::snprintf(number, sizeof number, "%d", type == kTagFloatType ? 4 : decimals);
+  if (!SetTableMetadata(t, kKeyExpressionDecimals, number)) return false;
+  if (ignore) {
+    char value[64] = {};
+    ValueToText(ignore, value, sizeof value, -1);
+    if (!SetTableMetadata(t, kKeyIgnore, value)) return false;
+  }
+  if (gridType && !SetTableMetadata(t, kKeyGridType, gridType)) return false;
+  std::string title = ExpandResText(kResLegendTitle, {source->name, text});
+  if (title.size() > 255) title.resize(255);
+  return SetTableMetadata(t, kKeyLegendTitle, title.c_str()) != 0;
 }
 
 bool CCVWriteableGrid::WriteInflectionMetadata(int spreadMethod, double roundBy) {

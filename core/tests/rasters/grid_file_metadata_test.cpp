@@ -143,6 +143,53 @@ TEST_F(GridFileMetadataTest, ReferencedClipTablesAreFoundAgain) {
   cvtest::RunRaster("Close Table made");
 }
 
+TEST_F(GridFileMetadataTest, InterpolatorAndSourceKeys) {
+  Open();
+  ASSERT_TRUE(grid_.WriteInterpolatorMetadata({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}, "IDW", "105"));
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
+  cv::Value ignore{};
+  cv::SetValueFromDouble(-1.5, cv::kTagDecimal, &ignore);
+  ASSERT_TRUE(grid_.WriteInterpolatorSourceMetadata(cv::FindTable("places"), "Pop", 8, 20, 2, &ignore, nullptr));
+  cv::CCVReadOnlyGrid back;
+  back.AttachTable(Table());
+  struct Key {
+    const char *key, *value;
+  } keys[] = {{"\\Interpolator", "IDW"},
+              {"\\Interpolator\\Version", "105"},
+              {"\\Interpolator\\Parameter\\EXPONENT", "2"},
+              {"\\Interpolator\\Parameter\\SMOOTHING", "0.5"},
+              {"\\Interpolator\\Source Data\\Table\\Is Permanent", "TRUE"},
+              {"\\Interpolator\\Source Data\\Expression", "Pop"},
+              {"\\Interpolator\\Source Data\\Expression Type", "8"},
+              {"\\Interpolator\\Source Data\\Expression Width", "20"},
+              {"\\Interpolator\\Source Data\\Expression Decimal Width", "4"},
+              {"\\Interpolator\\Source Data\\Ignore", "-1.5"},
+              {"\\Legend\\Title", "places by Pop"}};
+  for (const Key &k : keys) {
+    char text[300] = {};
+    EXPECT_TRUE(back.ReadGridMetadata(k.key, text, sizeof text)) << k.key;
+    EXPECT_STREQ(text, k.value) << k.key;
+  }
+  char text[300] = {};
+  EXPECT_FALSE(back.ReadGridType(text, sizeof text));
+  std::vector<cv::GridParameter> read;
+  ASSERT_TRUE(back.ReadInterpolatorParameters(&read));
+  EXPECT_TRUE(cv::GridParametersEqual(read, {{"SMOOTHING", 0.5}, {"EXPONENT", 2}}));
+  back.SetInterpolatorName("idw");
+  EXPECT_FALSE(back.HasInterpolatorChanged({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}));
+  EXPECT_TRUE(back.HasInterpolatorChanged({{"EXPONENT", 3}, {"SMOOTHING", 0.5}}));
+  EXPECT_TRUE(back.HasInterpolatorChanged({{"EXPONENT", 2}}));
+  back.SetInterpolatorVersion("106");
+  EXPECT_TRUE(back.HasInterpolatorChanged({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}));
+  cv::CCVReadOnlyGrid other;
+  other.AttachTable(Table());
+  other.SetInterpolatorName("Triangulation");
+  EXPECT_TRUE(other.HasInterpolatorChanged({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}));
+  EXPECT_EQ(back.OpenInterpolatorSourceTable(), cv::FindTable("places"));
+  cvtest::RunRaster("Close Table places");
+  cvtest::RunRaster("Close Table made");
+}
+
 // Without its table open the writers find nothing to write to.
 TEST_F(GridFileMetadataTest, WritersNeedTheGridsTable) {
   EXPECT_FALSE(grid_.WriteInflectionMetadata(1, 0));
