@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +72,33 @@ TEST(GridFiles, CellsOfAGridKeptOpenAreTheSame) {
   grid.Close();
   EXPECT_TRUE(grid.GetCellValue(2, 1, &v));
   EXPECT_DOUBLE_EQ(v.u.number, 13.5);
+}
+
+// A copy has the source's facts and histogram, a holder of its own and no open file.
+TEST(GridFiles, CopiesAreIndependent) {
+  auto grid = std::make_unique<cv::CCVReadOnlyGrid>();
+  ASSERT_TRUE(grid->AllocInflections());
+  ASSERT_TRUE(grid->Open(cvtest::GridFixture("heights.asc").c_str()));
+  grid->SetInterpolatorName("IDW");
+  grid->SetBorder(2);
+  ASSERT_TRUE(grid->KeepOpen());
+  cv::CCVReadOnlyGrid copy(*grid);
+  unsigned char a[cv::kGridInflectionBlockSize], b[cv::kGridInflectionBlockSize];
+  grid->GetInflectionTable(a);
+  grid.reset();
+  copy.GetInflectionTable(b);
+  EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+  EXPECT_EQ(copy.Columns(), 6);
+  EXPECT_EQ(copy.Rows(), 5);
+  EXPECT_EQ(copy.Border(), 2);
+  EXPECT_STREQ(copy.InterpolatorNameField(), "IDW");
+  EXPECT_DOUBLE_EQ(copy.Maximum(), 18);
+  ASSERT_NE(copy.Histogram(), nullptr);
+  EXPECT_EQ(copy.Histogram()->Total(), 28u);
+  ASSERT_NE(copy.Holder(), nullptr);
+  cv::Value v{};
+  EXPECT_TRUE(copy.GetCellValue(0, 0, &v));
+  EXPECT_DOUBLE_EQ(v.u.number, 12.5);
 }
 
 TEST(GridFiles, MissingFileDoesNotOpen) {
