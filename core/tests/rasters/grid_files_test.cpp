@@ -198,6 +198,31 @@ TEST(GridFiles, WriteableGridIsWrittenWholeAndClamped) {
   }
 }
 
+// A writer the engine does not know falls back on its default writer (a GeoTIFF); a grid
+// whose folder does not exist is absent after its close.
+TEST(GridFiles, CreateWritersAndFailures) {
+  const std::string folder = cvtest::FreshFolder("grid_files_create");
+  {
+    cv::CCVWriteableGrid grid;
+    cv::CoordSys cs{};
+    MakeGeometry(&grid, &cs);
+    ASSERT_TRUE(grid.Create((folder + "/fallback.tif").c_str(), "NoSuchWriter", 0, 1, nullptr));
+    grid.WriteValue(0, 0, 1);
+    grid.Close();
+  }
+  const std::string bytes = cvtest::ReadWhole(folder + "/fallback.tif");
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_TRUE(bytes.compare(0, 3, "II*") == 0 || bytes.compare(0, 2, "MM") == 0);  // a TIFF
+  cv::CCVWriteableGrid grid;
+  cv::CoordSys cs{};
+  MakeGeometry(&grid, &cs);
+  if (grid.Create((folder + "/no/such/folder/x.tif").c_str(), nullptr, 0, 1, nullptr)) grid.WriteValue(0, 0, 1);
+  grid.Close();
+  cv::CCVWriteableGrid unmade;
+  EXPECT_EQ(unmade.WriteValue(0, 0, 1), 0);  // no grid created
+  EXPECT_FALSE(std::filesystem::exists(folder + "/no"));
+}
+
 TEST(GridFiles, WriteInflectionsTurnsPercentsIntoValues) {
   const std::string path = cvtest::FreshFolder("grid_files_inflections") + "/infl.tif";
   cv::CCVWriteableGrid grid;
