@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "grid_engine.h"
+#include "object_handle.h"
 #include "rect.h"
 
 namespace cv {
@@ -38,6 +41,14 @@ void SetInflectionValue(unsigned char *block, int index, double value);
 // Colours as 0x00RRGGBB.
 std::uint32_t GetInflectionColour(const unsigned char *block, int index);
 void SetInflectionColour(unsigned char *block, int index, std::uint32_t rgb);
+
+// ---- Interpolator parameters as the metadata keeps them ---------------------------------------------
+struct GridParameter {
+  std::string name;  // upper case, at most 63 characters
+  double value = 0;
+};
+// The same names (letter case aside) with the same values, in any order.
+bool GridParametersEqual(const std::vector<GridParameter> &a, const std::vector<GridParameter> &b);
 
 // ---- Histogram -----------------------------------------------------------------------------------
 // 1000 bins between a minimum and a maximum. A reset recomputes the scale from the new bounds; a
@@ -163,6 +174,10 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   // ---- Metadata readers (the grid's table; false without one) ----
   bool GetInterpolatorName(char *buffer, int size);
   bool GetInterpolatorVersion(char *buffer, int size);
+  // The entries under "\Interpolator\Parameter" (set into the list by name); true when any.
+  bool ReadInterpolatorParameters(std::vector<GridParameter> *list) const;
+  // True when the stored name, version (when the grid has one) or parameters differ.
+  bool HasInterpolatorChanged(const std::vector<GridParameter> &list);
   bool ReadGridMetadata(const char *key, char *buffer, int size) const;
   // Spread method clamped to 0..3, round-by a double; false (outputs unchanged) unless both keys.
   bool ReadInflectionSettings(int *spreadMethod, double *roundBy) const;
@@ -171,6 +186,12 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   // Type clamped 0..17 (default 2), width 0..12, decimals 0..10 (4 for Float).
   bool ReadSourceExpression(char *buffer, int size, int *type, int *width, int *decimals) const;
   bool ReadIgnoreValue(Value *value) const;
+  // The tables the grid was made from, opened (hidden) when they are base tables not open;
+  // a query result must still be open under its stored name over the stored file. Null when
+  // the keys are missing or the table cannot be found.
+  TableRecord *OpenInterpolatorSourceTable();
+  // The clip table's name (kept in the clip table name field); false when it cannot be found.
+  bool GetClipTableName(char *buffer, int size);
 
  private:
   bool BuildHistogram();
@@ -187,6 +208,12 @@ class CCVReadOnlyGrid : public CCVContinuousGrid {
   bool keptOpen_ = false;
 };
 
+// A clip region and the index of the registered coordinate system its coordinates are in.
+struct GridClipRecord {
+  ObjectHandle object = nullptr;  // owned until handed to SetClipRegion
+  std::int32_t csIndex = 0;
+};
+
 class CCVWriteableGrid : public CCVContinuousGrid {
  public:
   CCVWriteableGrid();
@@ -199,6 +226,9 @@ class CCVWriteableGrid : public CCVContinuousGrid {
   // Takes the region (its coordinates in the system registered at csIndex), converted in place
   // to cell coordinates; false and nothing changed for a null object.
   bool SetClipRegion(ObjectRecord *region, int csIndex);
+  // The union of every object of the table, in the table's system, replaces the record's
+  // object (the old one freed); false, the record unchanged, when there is none to merge.
+  bool MergeClipObjects(TableRecord *table, GridClipRecord *clip);
   const ObjectRecord *ClipRegion() const { return clip_; }
   // The writer's file: whole at Close. Handler null for the engine's default writer.
   bool Create(const char *fileName, const char *handler, double minimum, double maximum,
@@ -210,6 +240,11 @@ class CCVWriteableGrid : public CCVContinuousGrid {
   bool WriteInflections(unsigned char *table, double roundBy);
 
   // ---- Metadata writers (the open table named after the grid file) ----
+  bool WriteInterpolatorMetadata(const std::vector<GridParameter> &list, const char *name, const char *version);
+  // The source table's reference, the value expression's text, type, width and decimals, the
+  // ignore value and grid type when given, and the legend title (string 3067).
+  bool WriteInterpolatorSourceMetadata(TableRecord *source, const char *expression, int type, int width,
+                                       int decimals, const Value *ignore, const char *gridType);
   bool WriteInflectionMetadata(int spreadMethod, double roundBy);
   bool WriteGridCoordSysMetadata(const CoordSys &cs);
   bool WriteTableReference(TableRecord *table, const char *pathKey, const char *aliasKey,

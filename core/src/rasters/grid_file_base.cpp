@@ -88,10 +88,13 @@ void CCVContinuousGrid::SetValueRange(double minimum, double maximum) {
   maximum_ = maximum;
 }
 
+// Cell centres land on whole numbers: the bounds are the cells' outer edges, so the first
+// cell's centre lies half a cell inside them.
 void CCVContinuousGrid::GridCoordsToCell(const DblPoint &in, DblPoint *out) const {
-  const double w = bounds_.x2 - bounds_.x1, h = bounds_.y2 - bounds_.y1;
-  out->x = w != 0 ? (in.x - bounds_.x1) / w * (columns_ - 1) : 0;
-  out->y = h != 0 ? (bounds_.y2 - in.y) / h * (rows_ - 1) : 0;
+  const double w = columns_ > 0 ? (bounds_.x2 - bounds_.x1) / columns_ : 0;
+  const double h = rows_ > 0 ? (bounds_.y2 - bounds_.y1) / rows_ : 0;
+  out->x = w != 0 ? (in.x - bounds_.x1) / w - 0.5 : 0;
+  out->y = h != 0 ? (bounds_.y2 - in.y) / h - 0.5 : 0;
 }
 
 void CCVContinuousGrid::GridToCell(const IntPoint &in, DblPoint *out) const {

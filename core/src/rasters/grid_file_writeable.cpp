@@ -7,19 +7,29 @@
 #include "grid_file_entries.h"
 #include "grid_files.h"
 #include "numbers.h"
+#include "object_operations.h"
 #include "object_record.h"
+#include "open_tables.h"
+#include "row_fetch.h"
 
 namespace cv {
 
 namespace {
 constexpr std::int32_t kGridDefinitionTag = 13124;
 constexpr std::uint32_t kWriterNullColour = 0x00FEFFFF;  // red 254, green 255, blue 255
+// The clip region's coordinates are cell positions times this: an edge between two cell
+// centres stays between them instead of rounding onto one.
+constexpr std::int32_t kClipSubdivision = 256;
 
-// The display system that maps the bounds onto the cells (0, 0)-(columns - 1, rows - 1), row 0 on top.
+// The display system whose multiples of kClipSubdivision are the cells' centres: the centres of
+// the corner cells (half a cell inside the bounds) on the corners of the device, row 0 on top.
 void MakeCellCoordSys(const CoordSys &grid, const DblRect &bounds, int rows, int columns, CoordSys *cells) {
   *cells = grid;
-  const IntRect device{0, 0, std::max(columns - 1, 1), std::max(rows - 1, 1)};
-  SetDisplayCoordSys(cells, &device, &bounds);
+  const double hw = columns > 0 ? (bounds.x2 - bounds.x1) / columns / 2 : 0;
+  const double hh = rows > 0 ? (bounds.y2 - bounds.y1) / rows / 2 : 0;
+  const DblRect centres{bounds.x1 + hw, bounds.y1 + hh, bounds.x2 - hw, bounds.y2 - hh};
+  const IntRect device{0, 0, std::max(columns - 1, 1) * kClipSubdivision, std::max(rows - 1, 1) * kClipSubdivision};
+  SetDisplayCoordSys(cells, &device, &centres);
 }
 }  // namespace
 
@@ -70,6 +80,38 @@ bool CCVWriteableGrid::SetClipRegion(ObjectRecord *region, int csIndex) {
   return true;
 }
 
+bool CCVWriteableGrid::MergeClipObjects(TableRecord *table, GridClipRecord *clip) {
+  if (!table || !clip) return false;
+  CoordSys cs{};
+  int index = 0;
+  if (!GetTableCoordSys(table, &cs) || !FindOrAddCoordSys(&cs, &index)) return false;
+  ObjectHandle row = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&row, &o, kObjPoint, 0)) return false;
+  RowCursor cursor;
+  ObjectHandle merged = nullptr;
+  bool ok = RowCursorOpen(&cursor, table) != 0;
+  if (ok) {
+    while (ok && RowCursorNext(&cursor, 1, o)) {
+      if (o->type != kObjRegion) continue;
+      ObjectHandle next = merged ? CombineObjects(merged, o, &cs) : DuplicateObject(o);
+      if (!next) ok = false;
+      FreeObject(&merged);
+      merged = next;
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&row);
+  if (!ok || !merged) {
+    FreeObject(&merged);
+    return false;
+  }
+  FreeObject(&clip->object);
+  clip->object = merged;
+  clip->csIndex = index;
+  return true;
+}
+
 bool CCVWriteableGrid::Create(const char *fileName, const char *handler, double minimum, double maximum,
                               const unsigned char *inflections) {
   Close();
@@ -84,14 +126,14 @@ bool CCVWriteableGrid::Create(const char *fileName, const char *handler, double 
   else if (!CV_GRID_ENTRY(holder_, GE_GetDefaultWriteHandler)(1, writer))
     writer[0] = 0;
   if (!writer[0]) return false;
-  char clause[301] = {};
-  CoordSysToText(&coordSys_, clause, sizeof clause, 0);
   SetValueRange(minimum, maximum);
   CvGridDefinition definition{};
   definition.tag = kGridDefinitionTag;
   definition.columns = columns_;
   definition.rows = rows_;
-  definition.wkt = clause;
+  // The engine takes well-known text, which the program does not write: the grid's system is
+  // kept in its table's .TAB (Register Table) and in its metadata.
+  definition.wkt = nullptr;
   definition.minX = bounds_.x1;
   definition.maxX = bounds_.x2;
   definition.minY = bounds_.y1;
@@ -112,7 +154,7 @@ int CCVWriteableGrid::WriteValue(int column, int row, double value) {
   if (!handle_) return 0;
   const double v = std::clamp(value, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
   if (clip_) {
-    const IntPoint cell{column, row};
+    const IntPoint cell{column * kClipSubdivision, row * kClipSubdivision};
     if (!IsPointInRegion(&cell, clip_)) return 1;
   }
   const int result = CV_GRID_ENTRY(holder_, GE_WriteContinuousValue)(handle_, column, row, v);

@@ -9,7 +9,16 @@
 #include <string>
 
 #include "grid_engine_support.h"
+#include "display_transform.h"
+#include "grid_engine.h"
 #include "grid_files.h"
+#include "raster_images.h"
+#include "table_metadata.h"
+#include "info_window.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "window_registry.h"
 #include "raster_table_support.h"
 #include "test_support.h"
 
@@ -54,10 +63,11 @@ TEST_F(GridTableFunctionsTest, CellsAndRangeAgreeWithGdalsTools) {
       SCOPED_TRACE(at);
       EXPECT_EQ(cvtest::RasterEval("IsGridCellNull" + at), cell.none ? "T" : "F");
       const std::string value = Clean(cvtest::RasterEval("GetGridCellValue" + at));
-      if (cell.none)
+      if (cell.none) {
         EXPECT_EQ(value, "error305");
-      else
+      } else {
         EXPECT_NEAR(std::atof(value.c_str()), cell.value, 1e-6);
+      }
     }
     // One grid kept open for all those calls, gone with the table.
     EXPECT_EQ(cv::CountTableOpenGrids(), 1);
@@ -80,6 +90,71 @@ TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
   for (const Case &c : cases) EXPECT_EQ(Clean(cvtest::RasterEval(c.call)), c.answer) << c.call;
   cvtest::RunRaster("Close Table h");
   cvtest::RunRaster("Close Table p");
+  EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+}
+
+// A grid table whose metadata names a relief shading file hands it to the engine when a grid
+// object opens over it; without the key the engine keeps its own name.
+TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
+  OpenGrid("heights.asc", "h");
+  cv::TableRecord *t = cv::FindTable("h");
+  ASSERT_NE(t, nullptr);
+  cv::GridEngine *engine = cv::GetGridEngine();
+  ASSERT_NE(engine, nullptr);
+  auto shading = [&] {
+    char name[cv::CV_GRID_PATH_SIZE] = {};
+    engine->ops->getHillshadeFile(cv::GetTableGridHandle(t), name, sizeof name);
+    return std::string(name);
+  };
+  const std::string own = shading();
+  {
+    cv::CCVReadOnlyGrid grid;
+    grid.AttachTable(t);
+    ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
+    EXPECT_EQ(shading(), own);
+  }
+  const std::string named = folder_ + "/elsewhere.shade.tif";
+  ASSERT_TRUE(cv::SetTableMetadata(t, "\\Grid\\Hillshade File", named.c_str()));
+  cv::CCVReadOnlyGrid grid;
+  grid.AttachTable(t);
+  ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
+  EXPECT_EQ(shading(), named);
+  cvtest::RunRaster("Close Table h");
+}
+
+// The Info tool on a grid layer: the cell under the click, by its value or as without one.
+TEST_F(GridTableFunctionsTest, InfoShowsTheCellUnderTheClick) {
+  cvtest::GridReference ref;
+  ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture("heights_f32.tif.ref"), &ref));
+  OpenGrid("heights_f32.tif", "g");
+  ASSERT_EQ(cvtest::RunRaster("Map From g Width 300 Units \"pt\" Height 250 Units \"pt\""), 1)
+      << cvtest::RasterErrorText();
+  cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  ASSERT_NE(map, nullptr);
+  cv::LayerRecord *layer = cv::GetMapLayer(map, 0);
+  ASSERT_NE(layer, nullptr);
+  cv::DisplayContext ctx;
+  cv::InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  for (const auto &cell : ref.cells) {
+    SCOPED_TRACE(testing::Message() << cell.column << "," << cell.row);
+    cv::DblPoint centre{cell.column + 0.5, cell.row + 0.5};
+    cv::WorldToDisplayPointsF(&centre, &centre, &ctx, 1);
+    const cv::IntPoint client{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+    std::vector<cv::MapHit> hits;
+    ASSERT_EQ(cv::CollectHitsAtPoint(window, &client, cv::kHitObjects | cv::kHitGrids, &hits), 1);
+    cv::ShowInfoHits(window, hits);
+    const std::vector<std::string> lines = cv::GetInfoWindowLines();
+    ASSERT_FALSE(lines.empty());
+    if (cell.none) {
+      EXPECT_EQ(lines[0], "g: no value");
+    } else {
+      ASSERT_EQ(lines[0].rfind("g: ", 0), 0u) << lines[0];
+      EXPECT_NEAR(std::atof(Clean(lines[0].substr(3)).c_str()), cell.value, 1e-4) << lines[0];
+    }
+  }
+  cv::CloseAllAppWindows();
+  cvtest::RunRaster("Close Table g");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);
 }
 
