@@ -198,8 +198,19 @@ bool IsNumericType(unsigned type) {
 struct SamplePoint {
   double x, y, value;
 };
+// bounds gets the extent of every row's centroid, ignored or not.
+struct Extent {
+  bool any = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  void Add(double x, double y) {
+    if (!any) minX = maxX = x, minY = maxY = y;
+    any = true;
+    minX = std::min(minX, x); maxX = std::max(maxX, x);
+    minY = std::min(minY, y); maxY = std::max(maxY, y);
+  }
+};
 bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CreateGridRequest &r,
-                      std::vector<SamplePoint> *out) {
+                      std::vector<SamplePoint> *out, Extent *bounds) {
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, table)) return false;
   ObjectHandle handle = nullptr;
@@ -213,6 +224,9 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CreateGridRe
     const auto rowId = static_cast<std::int32_t>(o->rowId);
     IntPoint centroid{};
     if (!GetObjectCentroid(o, &centroid) || !FetchRowById(table, rowId)) continue;
+    DblPoint p{};
+    IntPointsToCoords(&centroid, &p, cs, 1);
+    bounds->Add(p.x, p.y);
     Value v{};
     double d = 0;
     bool keep = EvaluateExpression(code, &v) != 0;
@@ -222,11 +236,7 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CreateGridRe
       if (CompareValues(&v, &r.ignoreValue, &order, 0) && order == 0) keep = false;
       ClearErrors();
     }
-    if (keep && ValueToDouble(&v, &d) && std::isfinite(d)) {
-      DblPoint p{};
-      IntPointsToCoords(&centroid, &p, cs, 1);
-      out->push_back({p.x, p.y, d});
-    }
+    if (keep && ValueToDouble(&v, &d) && std::isfinite(d)) out->push_back({p.x, p.y, d});
     FreeValue(&v);
   }
   FreeObject(&handle);
@@ -313,19 +323,16 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   CoordSys cs{};
   if (!GetTableCoordSys(table, &cs)) return 0;
   std::vector<SamplePoint> samples;
-  if (!ReadSamplePoints(table, &cs, *r, &samples)) return 0;
-  // The extent of the data.
+  Extent extent;
+  if (!ReadSamplePoints(table, &cs, *r, &samples, &extent)) return 0;
+  // The extent of the data: of the rows' centroids.
   GridFrame frame;
-  if (!samples.empty()) {
-    frame.minX = frame.maxX = samples[0].x;
-    frame.minY = frame.maxY = samples[0].y;
-    for (const auto &s : samples) {
-      frame.minX = std::min(frame.minX, s.x); frame.maxX = std::max(frame.maxX, s.x);
-      frame.minY = std::min(frame.minY, s.y); frame.maxY = std::max(frame.maxY, s.y);
-    }
-  }
+  frame.minX = extent.minX;
+  frame.maxX = extent.maxX;
+  frame.minY = extent.minY;
+  frame.maxY = extent.maxY;
   const double width0 = frame.maxX - frame.minX, height0 = frame.maxY - frame.minY;
-  if (samples.empty() || width0 <= 0 || height0 <= 0) {
+  if (!extent.any || width0 <= 0 || height0 <= 0) {
     PostError(4, kMsgGridBoundsEmpty, r->table, nullptr);
     return 0;
   }

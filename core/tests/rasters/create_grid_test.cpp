@@ -1,0 +1,303 @@
+// Create Grid with the interpolator plug-ins of the program's folder: the grids made from the
+// world places compared cell by cell with what gdal_grid makes of the same points
+// (scripts/make_grid_interpolation_references.sh), the aggregation of points sharing a cell,
+// the statement's failures, and the parameter list and point source a plug-in is handed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "grid_engine.h"
+#include "grid_interpolation.h"
+#include "open_tables.h"
+#include "raster_table_support.h"
+#include "test_support.h"
+
+namespace {
+namespace create_grid_test {
+
+std::string Reference(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/rasters/interpolation_data/" + name;
+}
+
+// An ASCII grid: its size, lower-left corner, cell size and cells (row 0 at the top).
+struct AsciiGrid {
+  int columns = 0, rows = 0;
+  double left = 0, bottom = 0, cell = 0, none = -9999;
+  std::vector<double> cells;
+};
+bool ReadAsciiGrid(const std::string &path, AsciiGrid *g) {
+  std::ifstream in(path);
+  std::string key;
+  for (int i = 0; i < 6 && in >> key; ++i) {
+    if (key == "ncols") in >> g->columns;
+    else if (key == "nrows") in >> g->rows;
+    else if (key == "xllcorner") in >> g->left;
+    else if (key == "yllcorner") in >> g->bottom;
+    else if (key == "cellsize") in >> g->cell;
+    else if (key == "NODATA_value") in >> g->none;
+  }
+  double v = 0;
+  while (in >> v) g->cells.push_back(v);
+  return g->columns > 0 && g->cells.size() == static_cast<size_t>(g->columns) * g->rows;
+}
+
+// The points gdal_grid was given, in cells of the reference grid.
+struct CellPoint {
+  int column, row;
+  double value;
+};
+std::vector<CellPoint> ReferencePoints(const AsciiGrid &g) {
+  std::vector<CellPoint> out;
+  std::ifstream in(Reference("points.csv"));
+  std::string line;
+  std::getline(in, line);
+  const double top = g.bottom + g.cell * g.rows;
+  while (std::getline(in, line)) {
+    double x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf,%lf", &x, &y, &z) != 3) continue;
+    out.push_back({static_cast<int>(std::lround((x - g.left) / g.cell - 0.5)),
+                   static_cast<int>(std::lround((top - y) / g.cell - 0.5)), z});
+  }
+  return out;
+}
+
+// True when the nearest `most` points within the radius of the cell are not one set: the
+// next point is as far as the last one taken (which of them counts is anybody's choice).
+bool NearestAreTied(const std::vector<CellPoint> &points, int column, int row, double radius, size_t most) {
+  std::vector<double> d2;
+  for (const auto &p : points) {
+    const double dx = p.column - column, dy = p.row - row, d = dx * dx + dy * dy;
+    if (d <= radius * radius) d2.push_back(d);
+  }
+  if (d2.size() <= most) return false;
+  std::sort(d2.begin(), d2.end());
+  return d2[most - 1] == d2[most];
+}
+
+// The cell of an open grid table (NaN without value).
+struct OpenGrid {
+  cv::CvGridHandle handle = nullptr;
+  int columns = 0, rows = 0;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  double Cell(int column, int row) const {
+    double value = 0;
+    std::uint8_t none = 0;
+    auto get = cv::BoundGridEntry<cv::GE_GetContinuousValue_Fn>(cv::ProcessGridEngineHolder(),
+                                                            cv::kGridWord_GE_GetContinuousValue);
+    if (!get(handle, column, row, &value, &none) || none) return std::nan("");
+    return value;
+  }
+};
+bool OpenGridTable(const std::string &name, OpenGrid *g) {
+  cv::TableRecord *table = nullptr;
+  if (!cv::FindOpenTable(name.c_str(), nullptr, &table) || !table) return false;
+  g->handle = cv::GetTableGridHandle(table);
+  if (!g->handle) return false;
+  cv::GridEngineHolder *h = cv::ProcessGridEngineHolder();
+  char wkt[4096];
+  cv::BoundGridEntry<cv::GE_GetDimensions_Fn>(h, cv::kGridWord_GE_GetDimensions)(g->handle, &g->columns, &g->rows);
+  cv::BoundGridEntry<cv::GE_GetCoordSysInfo_Fn>(h, cv::kGridWord_GE_GetCoordSysInfo)(
+      g->handle, wkt, sizeof wkt, &g->minX, &g->minY, &g->maxX, &g->maxY);
+  return true;
+}
+
+class CreateGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("create_grid");
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1)
+        << cvtest::RasterErrorText();
+  }
+  void TearDown() override { cvtest::RunRaster("Close All"); }
+  std::string Q(const std::string &name) { return "\"" + folder_ + "/" + name + "\""; }
+  std::string folder_;
+};
+
+TEST_F(CreateGridTest, GridsOfThePlacesAreThoseOfGdalGrid) {
+  // Points on whole cells are often as far from a cell as one another and often lie four on
+  // a circle: the nearest eight may be chosen either way, and so may a triangulation's
+  // diagonal. Such cells are left out of the nearest points' comparison; of the triangulation
+  // at most a few in a hundred may differ, each still a value between the points'.
+  const struct {
+    const char *name, *interpolator, *parameters, *reference;
+    size_t nearest;
+    int mostDiffering;   // in a thousand
+  } cases[] = {
+      {"idw", "IDW", "3 \"Exponent\" : \"2\" \"SEARCH RADIUS\" : \"6.5\" \"MAX POINTS\" : \"1000\"", "idw.asc", 0, 0},
+      {"near", "idw", "3 \"EXPONENT\" : \"2\" \"Search Radius\" : \"6.5\" \"MAX POINTS\" : \"8\"", "idw_near.asc", 8, 0},
+      {"tin", "TIN", "0", "tin.asc", 0, 30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    AsciiGrid ref;
+    ASSERT_TRUE(ReadAsciiGrid(Reference(c.reference), &ref));
+    const std::vector<CellPoint> points = ReferencePoints(ref);
+    ASSERT_GT(points.size(), 100u);
+    double low = points[0].value, high = points[0].value;
+    for (const auto &p : points) low = std::min(low, p.value), high = std::max(high, p.value);
+    const std::string file = std::string(c.name) + ".tif";
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(file) +
+                                " Type \"GTiff\" Inflect 0 Cell Size 5 Interpolate With \"" + c.interpolator +
+                                "\" Using " + c.parameters),
+              1)
+        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(std::string(c.name) + ".tab") + " As " + c.name), 1)
+        << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(c.name, &grid));
+    ASSERT_EQ(grid.columns, ref.columns);
+    ASSERT_EQ(grid.rows, ref.rows);
+    EXPECT_NEAR(grid.minX, ref.left, 1e-5);
+    EXPECT_NEAR(grid.minY, ref.bottom, 1e-5);
+    EXPECT_NEAR(grid.maxX - grid.minX, ref.cell * ref.columns, 1e-6);
+    int valued = 0, compared = 0, differing = 0;
+    for (int r = 0; r < ref.rows; ++r)
+      for (int col = 0; col < ref.columns; ++col) {
+        const double want = ref.cells[static_cast<size_t>(r) * ref.columns + col];
+        const double got = grid.Cell(col, r);
+        if (want == ref.none) {
+          EXPECT_TRUE(std::isnan(got)) << "cell " << col << "," << r << ": " << got;
+          continue;
+        }
+        ++valued;
+        if (c.nearest && NearestAreTied(points, col, r, 6.5, c.nearest)) continue;
+        ++compared;
+        if (std::fabs(got - want) <= 1e-9 * std::max(1.0, std::fabs(want))) continue;
+        ++differing;
+        EXPECT_TRUE(got >= low && got <= high) << "cell " << col << "," << r << ": " << got;
+        if (!c.mostDiffering) ADD_FAILURE() << "cell " << col << "," << r << ": " << got << " want " << want;
+      }
+    EXPECT_LE(differing * 1000, c.mostDiffering * valued) << differing << " of " << valued;
+    EXPECT_GT(valued, ref.columns * ref.rows / 4);
+    EXPECT_GT(compared, valued / 2);
+  }
+}
+
+// Two points in one cell with the values 1 and 3 and one in each far corner.
+TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
+  ASSERT_EQ(cvtest::RunRaster("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::RasterErrorText();
+  for (const char *row : {"(0, 0, 10)", "(10, 10, 20)", "(5.2, 5.2, 1)", "(5.4, 5.3, 3)"}) {
+    std::string r = row;
+    const std::string x = r.substr(1, r.find(',') - 1);
+    const std::string rest = r.substr(r.find(',') + 2);
+    const std::string y = rest.substr(0, rest.find(','));
+    const std::string v = rest.substr(rest.find(',') + 2, rest.size() - rest.find(',') - 3);
+    ASSERT_EQ(cvtest::RunRaster("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + x + ", " + y + "))"), 1)
+        << cvtest::RasterErrorText();
+  }
+  const struct {
+    int method;
+    double value;
+  } cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 3}, {4, 4}, {7, 4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string name = "agg" + std::to_string(c.method);
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q(name + ".tif") +
+                                " Inflect 0 Cell Size 1 Interpolate With \"IDW\" Using 1 \"Aggregation Method\" : \"" +
+                                std::to_string(c.method) + "\""),
+              1)
+        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(name + ".tab") + " As " + name), 1) << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(name, &grid));
+    ASSERT_EQ(grid.columns, 10);
+    ASSERT_EQ(grid.rows, 10);
+    EXPECT_DOUBLE_EQ(grid.Cell(5, 4), c.value);   // x 5..6, y 5..6 from the top
+    // A point alone in its cell: its value, or 1 counted.
+    EXPECT_DOUBLE_EQ(grid.Cell(0, 9), c.method == 1 ? 1 : 10);
+    EXPECT_DOUBLE_EQ(grid.Cell(9, 0), c.method == 1 ? 1 : 20);
+  }
+}
+
+TEST_F(CreateGridTest, FailuresSayWhy) {
+  const struct {
+    std::string statement;
+    unsigned id;
+  } cases[] = {
+      {"Create Grid From nowhere With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 405},
+      {"Create Grid From places With name Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 684},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"Kriging\" Using 0", 1370},
+      {"Create Grid From places With 0 * pop Ignore 0 Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1378},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster(c.statement), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+  }
+  // Nothing was written.
+  std::ifstream written(folder_ + "/a.tif");
+  EXPECT_FALSE(written.good());
+}
+
+TEST_F(CreateGridTest, ThePluginsOfTheProgramsFolderAreListed) {
+  cv::ForgetInterpolatorPluginNames();
+  const char *names = cv::GetInterpolatorPluginNames();
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names, "IDW;TIN;");
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), names);   // made once
+  CvInterpolator *found = cv::FindInterpolatorPlugin("tin");
+  ASSERT_NE(found, nullptr);
+  char own[65];
+  found->ops->getName(found, own, sizeof own);
+  EXPECT_STREQ(own, "TIN");
+  cv::ReleaseInterpolator(&found);
+  EXPECT_EQ(found, nullptr);
+}
+
+TEST(CreateGridParameters, NamesAreUpperCasedOrderedAndCut) {
+  cv::ParameterList *list = cv::NewParameterList();
+  CvParameterList *l = &list->base;
+  l->ops->set(l, "search radius", 50);
+  l->ops->set(l, "Exponent", 2);
+  double v = -1;
+  EXPECT_EQ(l->ops->get(l, "SEARCH RADIUS", &v), 1);
+  EXPECT_EQ(v, 50);
+  EXPECT_EQ(l->ops->get(l, "MAX POINTS", &v), 0);
+  EXPECT_EQ(v, 50);   // untouched
+  char name[5];
+  ASSERT_EQ(l->ops->enumerate(l, 1, name, sizeof name, &v), 1);
+  EXPECT_STREQ(name, "EXPO");
+  ASSERT_EQ(l->ops->enumerate(l, 0, name, sizeof name, &v), 1);
+  EXPECT_STREQ(name, "SEAR");
+  EXPECT_EQ(l->ops->enumerate(l, 0, name, sizeof name, &v), 0);
+  cv::ParameterList *copy = cv::CopyParameterList(l);
+  EXPECT_EQ(cv::ParameterListsEqual(l, &copy->base), 1);
+  copy->base.ops->set(&copy->base, "EXPONENT", 3);
+  EXPECT_EQ(cv::ParameterListsEqual(l, &copy->base), 0);
+  EXPECT_EQ(l->ops->remove(l, "exponent"), 1);
+  EXPECT_EQ(l->ops->remove(l, "exponent"), 0);
+  EXPECT_EQ(l->ops->count(l), 1);
+  cv::FreeParameterList(&copy);
+  cv::FreeParameterList(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST(CreateGridPointSource, PointsAreReadByIndex) {
+  cv::GridPointSource *source = cv::NewGridPointSource();
+  source->points = {{1, 1, 1}, {1, 1, 3}, {0, 2, 5}};
+  ASSERT_TRUE(cv::AggregateGridPoints(source, 0));
+  CvPointSource *s = &source->base;
+  ASSERT_EQ(s->ops->getCount(s), 2);
+  CvGridPoint p{};
+  EXPECT_EQ(s->ops->getPoint(s, 2, &p), 0);
+  EXPECT_EQ(s->ops->getPoint(s, -1, &p), 0);
+  ASSERT_EQ(s->ops->getPoint(s, 1, &p), 1);
+  EXPECT_EQ(p.value, 2);
+  EXPECT_EQ(source->minimum, 2);
+  EXPECT_EQ(source->maximum, 5);
+  cv::FreeGridPointSource(&source);
+  cv::GridPointSource *empty = cv::NewGridPointSource();
+  EXPECT_FALSE(cv::AggregateGridPoints(empty, 0));
+  cv::FreeGridPointSource(&empty);
+}
+
+}  // namespace create_grid_test
+}  // namespace
