@@ -5,6 +5,7 @@
 // a search radius of 10 cells and at most 12 points; what gdal_grid runs), both into memory.
 #include <benchmark/benchmark.h>
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <gdalgrid.h>
