@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,6 +216,70 @@ TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
     EXPECT_DOUBLE_EQ(grid.Cell(0, 9), c.method == 1 ? 1 : 10);
     EXPECT_DOUBLE_EQ(grid.Cell(9, 0), c.method == 1 ? 1 : 20);
   }
+}
+
+// The places span 286.76 by 154.39 degrees.
+TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
+  const struct {
+    const char *clauses;
+    int columns, rows;
+    double cell;
+    int inflections;
+  } cases[] = {
+      {"Inflect 0 Cell Size 10", 29, 15, 10, 0},
+      {"Inflect 0 Cell Size 10 Border 2", 33, 19, 10, 0},
+      {"Inflect 0 Cell Min 10", 19, 10, 15.43884, 0},
+      {"Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 1 # Cell Size 10", 29, 15, 10, 2},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 Cell Size 20", 14, 8, 20, 2},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string name = "shape" + std::to_string(n++);
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.clauses +
+                                " Interpolate With \"IDW\" Version \"100\" Using -1"),
+              1)
+        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(name + ".tab") + " As " + name), 1) << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(name, &grid));
+    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_EQ(grid.rows, c.rows);
+    EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.cell, 1e-4);
+    EXPECT_NEAR((grid.maxY - grid.minY) / grid.rows, c.cell, 1e-4);
+    // Centred on the places.
+    EXPECT_NEAR((grid.minX + grid.maxX) / 2, (-110.244510 + 176.517017) / 2, 1e-4);
+    EXPECT_NEAR((grid.minY + grid.maxY) / 2, (-74.429688 + 79.958737) / 2, 1e-4);
+    if (c.inflections) {
+      unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+      ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                    grid.handle, block),
+                1);
+      std::int16_t count = 0;
+      std::memcpy(&count, block, 2);
+      EXPECT_EQ(count, c.inflections);
+      double last = 0;
+      std::memcpy(&last, block + 16, 8);
+      EXPECT_GT(last, 0);
+      EXPECT_EQ(block[cv::CV_GRID_INFLECTION_COLOURS_AT], 255);        // blue first
+      EXPECT_EQ(block[cv::CV_GRID_INFLECTION_COLOURS_AT + 4 + 2], 255); // then red
+    }
+  }
+}
+
+// An open grid is not written over under its table: nothing changes.
+TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
+  const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
+                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"";
+  ASSERT_EQ(cvtest::RunRaster(statement + "2\""), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("open.tab") + " As opened"), 1) << cvtest::RasterErrorText();
+  std::ifstream before(folder_ + "/open.tif", std::ios::binary);
+  const std::string was((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster(statement + "3\""), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 420u) << cvtest::RasterErrorText();
+  std::ifstream after(folder_ + "/open.tif", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
 }
 
 TEST_F(CreateGridTest, FailuresSayWhy) {

@@ -16,6 +16,7 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "file_kinds.h"
+#include "foreign_registration.h"
 #include "grid_engine.h"
 #include "grid_interpolation.h"
 #include "interpreter.h"
@@ -393,6 +394,11 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   }
   char tab[kMaxPath];
   SetKindExtension(tab, path.c_str(), kKindTable);
+  // A grid open as a table is not written over under it.
+  if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab)) {
+    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
+    return 0;
+  }
   std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);
   MakeInflectionBlock(*r, run.source->minimum, run.source->maximum, block.data());
   CvGridDefinition definition{};
