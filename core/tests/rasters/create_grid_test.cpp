@@ -7,16 +7,20 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "edit_box.h"
 #include "error_stack.h"
 #include "grid_engine.h"
 #include "grid_interpolation.h"
+#include "lexaform_window.h"
 #include "open_tables.h"
 #include "raster_table_support.h"
+#include "system_services.h"
 #include "test_support.h"
 
 namespace {
@@ -280,6 +284,39 @@ TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
   EXPECT_EQ(cvtest::RasterErrorId(), 420u) << cvtest::RasterErrorText();
   std::ifstream after(folder_ + "/open.tif", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
+}
+
+void SetFeedback(std::uint32_t value) {
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, value, "Feedback",
+                           cv::kRegWriteNumber);
+  cv::WriteRegistryValue();
+}
+std::string LexaformText() {
+  cv::EditBox *box = cv::GetLexaformEditBox();
+  if (!box) return "";
+  std::string s(static_cast<std::size_t>(cv::GetEditBoxTextLength(box)) + 1, '\0');
+  s.resize(static_cast<std::size_t>(cv::GetEditBoxText(box, s.data(), static_cast<int>(s.size()))));
+  return s;
+}
+
+// With bit 0x400000 of "Feedback" the run's two timing lines go to the Lexaform window.
+TEST_F(CreateGridTest, TimingLinesWhenAskedFor) {
+  ASSERT_EQ(cv::OpenLexaformWindow(nullptr), 1);
+  const std::string statement = "Create Grid From places With pop Into " + Q("timed.tif") +
+                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0";
+  for (std::uint32_t feedback : {0u, 0x400000u}) {
+    SCOPED_TRACE(feedback);
+    SetFeedback(feedback);
+    cv::LexaformCommand(1101);   // cleared
+    ASSERT_EQ(cvtest::RunRaster(statement), 1) << cvtest::RasterErrorText();
+    const std::string text = LexaformText();
+    const std::regex lines("Preprocessing took [0-9]+\\.[0-9]{3} second\\(s\\)\r?\n"
+                           "Interpolation took [0-9]+\\.[0-9]{3} second\\(s\\)");
+    EXPECT_EQ(std::regex_search(text, lines), feedback != 0) << text;
+  }
+  SetFeedback(0);
+  cv::CloseLexaformWindow();
+  cv::ResetLexaformWindowMemory();
 }
 
 TEST_F(CreateGridTest, FailuresSayWhy) {
