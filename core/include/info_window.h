@@ -29,6 +29,7 @@ enum InfoWindowText : unsigned {
   kMsgInfoServiceHit = 4366,    // a web-service layer's line in the list
   kMsgInfoGridNotAvailable = 59590,
   kMsgInfoServiceNotAvailable = 59591,
+  kMsgInfoGridNoValue = 59592,  // a grid layer's cell without value (or outside the grid)
 };
 
 constexpr int kInfoMaxLines = 30;
@@ -71,7 +72,15 @@ struct InfoWindowRecord {
   // has no row to show; 0 otherwise.
   int serviceKind = 0;
   TableRecord *serviceTable = nullptr;
+  std::string serviceText;  // a grid's cell value text ("" while the grid layer cannot tell)
 };
+
+// The value of a grid layer's cell under a client point of its map window, as text; installed
+// by the raster layer. 1 with the text, 0 when the cell holds no value or lies outside the
+// grid, -1 when the layer is not a grid it can read.
+using InfoGridCellTextFn = int (*)(FwObject window, LayerRecord *layer, const IntPoint *point, char *text,
+                                   int size);
+void SetInfoGridCellText(InfoGridCellTextFn fn);
 
 FwObject CreateInfoWindow(const IntPoint *position);
 FwObject GetInfoWindow();
@@ -83,8 +92,9 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **typeRecord);
 // chosen). Pending edits are written first. show: the window is shown when hidden.
 int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int keepHits);
 // What the Info tool found at a click in window: none shows no row, one its row, several
-// the list. A grid or web-service layer's hit shows the layer's line saying that its cell
-// value or feature information is not available yet (neither engine is part of this build).
+// the list. A grid layer's hit shows the value of the cell under the click (through the
+// raster layer's hook; without it, that the value is not available yet); a web-service
+// layer's that its feature information is not available yet.
 void ShowInfoHits(FwObject window, const std::vector<MapHit> &hits);
 // Chooses a hit of the list (as a click on its line, "<<" or ">>" does) and shows its row.
 int ChooseInfoHit(int index);

@@ -1,6 +1,8 @@
 // What raster tables install in the layers below them: the table engine's raster open,
 // free and kind hooks, the raster facts of the table predicates, the raster section of
-// the .TAB writer, and the built-in functions RasterTableInfo and ControlPointInfo.
+// the .TAB writer, the built-in functions RasterTableInfo and ControlPointInfo and those of
+// grid tables (whose kept grids go with the table's raster record).
+#include "grid_files.h"
 #include "raster_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
@@ -18,7 +20,11 @@ int OpenRaster(TableStorage *storage, void **rasterInfo, const char *path) {
   return OpenRasterTableData(path, storage, static_cast<RasterTableRecord *>(*rasterInfo));
 }
 
-void FreeRaster(void *rasterInfo) { CloseRasterTableData(static_cast<RasterTableRecord *>(rasterInfo)); }
+void FreeRaster(void *rasterInfo) {
+  auto *record = static_cast<RasterTableRecord *>(rasterInfo);
+  ReleaseRasterRecordGrid(record);
+  CloseRasterTableData(record);
+}
 
 int RasterKindOf(const void *rasterInfo) {
   return rasterInfo ? static_cast<const RasterTableRecord *>(rasterInfo)->kind : -1;
@@ -50,6 +56,7 @@ void InstallRasterTableHooks() {
   writers.rasterRegistration = WriteRasterSection;
   SetTabMetadataWriters(writers);
   InstallRasterTableFunctions();
+  InstallGridTableFunctions();
 }
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 // What the raster layer installs: the open dialog's raster and grid patterns, from the
 // raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp); the
-// map window's drawing of raster layers (raster_drawing_hooks.cpp).
+// map window's drawing of raster layers (raster_drawing_hooks.cpp); the Info tool's grid
+// cell values (grid_info_values.cpp).
 #include "file_dialogs.h"
 #include "raster_engine.h"
 #include "raster_images.h"
@@ -12,6 +13,8 @@ void InstallRastersHooks();
 // The image registration and adjustment windows and menu commands 413 and 414.
 void InstallImageWindows();
 void InstallRasterDrawingHooks();
+// The Info tool's grid cell values (grid_info_values.cpp).
+void InstallGridInfoValues();
 
 namespace {
 
@@ -29,6 +32,7 @@ void InstallRastersHooks() {
   InstallRasterTableHooks();
   InstallImageWindows();
   InstallRasterDrawingHooks();
+  InstallGridInfoValues();
 }
 
 }  // namespace cv

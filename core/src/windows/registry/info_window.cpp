@@ -274,9 +274,20 @@ void DropHitsOfTable(InfoWindowRecord *rec, const TableRecord *table) {
 
 bool IsServiceKind(int kind) { return kind == 2 || kind == 5; }
 
+InfoGridCellTextFn g_gridCellText = nullptr;
+
+// A grid hit's text: the cell's value, that it has none, or that values are not available.
+std::string GridHitText(FwObject source, const MapHit &m) {
+  char text[256] = "";
+  const int got = g_gridCellText && m.layer ? g_gridCellText(source, m.layer, &m.point, text, sizeof text) : -1;
+  if (got > 0) return text;
+  return LoadResString(got == 0 ? kMsgInfoGridNoValue : kMsgInfoGridNotAvailable);
+}
+
 void ClearServiceHit(InfoWindowRecord *rec) {
   rec->serviceKind = 0;
   rec->serviceTable = nullptr;
+  rec->serviceText.clear();
 }
 
 // A grid or web-service layer's hit in row mode: no row and no boxes, only the layer's line.
@@ -285,9 +296,12 @@ void ShowServiceHit(FwObject window, InfoWindowRecord *rec, const InfoHit &h) {
   SetInfoTable(window, rec, nullptr);
   rec->serviceKind = h.kind;
   rec->serviceTable = h.table;
+  rec->serviceText = h.kind == 2 ? h.text : std::string();
 }
 
 }  // namespace
+
+void SetInfoGridCellText(InfoGridCellTextFn fn) { g_gridCellText = fn; }
 
 FwObject GetInfoWindow() {
   FwObject w = GetSingleWindow(kSingleInfo);
@@ -397,7 +411,7 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
     h.name = h.table->name;
     char text[64] = "";
     if (h.kind == 5) h.text = LoadResString(kMsgInfoServiceHit);
-    else if (h.kind == 2) h.text = LoadResString(kMsgInfoGridNotAvailable);
+    else if (h.kind == 2) h.text = GridHitText(source, m);
     else if (m.layer && GetLayerLabelText(m.layer, h.table, m.row, nullptr, text, sizeof text)) h.text = text;
     for (char &ch : h.text)
       if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
@@ -486,10 +500,10 @@ std::vector<std::string> GetInfoWindowLines() {
     }
     std::snprintf(footer, sizeof footer, " %s ", rec->table->name);
   } else if (rec->serviceKind && rec->serviceTable) {
-    // What a grid's cell or a service's answer would give needs engines not built: the
-    // line says so rather than show a value.
-    const unsigned id = rec->serviceKind == 2 ? kMsgInfoGridNotAvailable : kMsgInfoServiceNotAvailable;
-    out.push_back(std::string(rec->serviceTable->name) + ": " + LoadResString(id));
+    // A grid's line: its cell's value (or why there is none). What a service's answer would
+    // give needs an engine not built: the line says so rather than show a value.
+    const std::string text = rec->serviceKind == 2 ? rec->serviceText : LoadResString(kMsgInfoServiceNotAvailable);
+    out.push_back(std::string(rec->serviceTable->name) + ": " + text);
     std::snprintf(footer, sizeof footer, " %s ", rec->serviceTable->name);
   } else {
     std::snprintf(footer, sizeof footer, "%s", LoadResString(kMsgInfoNoRow));

@@ -1,0 +1,175 @@
+// The metadata keys a grid's table keeps about how the grid was made: their readers on the
+// read-only grid (over its table) and their writers on the writeable grid (over the open
+// table named after the grid file).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "grid_files.h"
+#include "locale_format.h"
+#include "numbers.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_metadata.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+constexpr const char *kKeyInterpolator = "\\Interpolator";
+constexpr const char *kKeyVersion = "\\Interpolator\\Version";
+constexpr const char *kKeyExpression = "\\Interpolator\\Source Data\\Expression";
+constexpr const char *kKeyExpressionType = "\\Interpolator\\Source Data\\Expression Type";
+constexpr const char *kKeyExpressionWidth = "\\Interpolator\\Source Data\\Expression Width";
+constexpr const char *kKeyExpressionDecimals = "\\Interpolator\\Source Data\\Expression Decimal Width";
+constexpr const char *kKeyIgnore = "\\Interpolator\\Source Data\\Ignore";
+constexpr const char *kKeyGridType = "\\Interpolator\\Source Data\\Grid Type";
+constexpr const char *kKeyClipTable = "\\Interpolator\\Source Data\\Clip Table";
+constexpr const char *kKeyClipPermanent = "\\Interpolator\\Source Data\\Clip Table\\Is Permanent";
+constexpr const char *kKeyClipAlias = "\\Interpolator\\Source Data\\Clip Table\\Alias";
+constexpr const char *kKeyGridCoordSys = "\\Interpolator\\Source Data\\Grid Coordsys";
+constexpr const char *kKeySpreadMethod = "\\Inflections\\Spread Method";
+constexpr const char *kKeyRoundBy = "\\Inflections\\Round By";
+constexpr int kTagFloatType = 8;
+
+// A key of the table read with at most limit characters; false when absent.
+bool ReadKey(TableRecord *table, const char *key, int limit, char *out) {
+  if (!table) return false;
+  out[0] = 0;
+  return GetTableMetadata(table, key, limit + 1, out) != 0;
+}
+
+bool ReadInt(TableRecord *table, const char *key, long *out) {
+  char text[32];
+  if (!ReadKey(table, key, 15, text)) return false;
+  *out = std::strtol(text, nullptr, 10);
+  return true;
+}
+}  // namespace
+
+// ---- Readers --------------------------------------------------------------------------------------
+bool CCVReadOnlyGrid::GetInterpolatorName(char *buffer, int size) {
+  if (!interpolatorName_[0] && table_) ReadKey(table_, kKeyInterpolator, 63, interpolatorName_);
+  if (!interpolatorName_[0]) return false;
+  if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", interpolatorName_);
+  return true;
+}
+
+bool CCVReadOnlyGrid::GetInterpolatorVersion(char *buffer, int size) {
+  if (!interpolatorVersion_[0] && table_) ReadKey(table_, kKeyVersion, 3, interpolatorVersion_);
+  if (!interpolatorVersion_[0]) return false;
+  if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", interpolatorVersion_);
+  return true;
+}
+
+bool CCVReadOnlyGrid::ReadGridMetadata(const char *key, char *buffer, int size) const {
+  if (!table_ || !key || !buffer || size <= 0) return false;
+  return GetTableMetadata(table_, key, size, buffer) != 0;
+}
+
+bool CCVReadOnlyGrid::ReadInflectionSettings(int *spreadMethod, double *roundBy) const {
+  char method[16], round[32];
+  if (!ReadKey(table_, kKeySpreadMethod, 15, method) || !ReadKey(table_, kKeyRoundBy, 31, round)) return false;
+  const long m = std::strtol(method, nullptr, 10);
+  const auto shortValue = static_cast<std::int16_t>(std::clamp<long>(m, INT16_MIN, INT16_MAX));
+  double r = 0;
+  ParseDouble(round, &r);
+  if (spreadMethod) *spreadMethod = std::clamp<int>(shortValue, 0, 3);
+  if (roundBy) *roundBy = r;
+  return true;
+}
+
+bool CCVReadOnlyGrid::ReadGridCoordSysText(char *buffer, int size) const {
+  return ReadGridMetadata(kKeyGridCoordSys, buffer, size);
+}
+
+bool CCVReadOnlyGrid::ReadGridType(char *buffer, int size) const {
+  return ReadGridMetadata(kKeyGridType, buffer, size);
+}
+
+bool CCVReadOnlyGrid::ReadSourceExpression(char *buffer, int size, int *type, int *width, int *decimals) const {
+  if (!table_) return false;
+  bool ok = true;
+  if (buffer && size > 0) {
+    char text[257];
+    if (ReadKey(table_, kKeyExpression, 256, text))
+      std::snprintf(buffer, static_cast<size_t>(size), "%s", text);
+    else
+      ok = false;
+  }
+  long t = 2, w = 0, d = 0;
+  const bool haveType = ReadInt(table_, kKeyExpressionType, &t);
+  const bool haveWidth = ReadInt(table_, kKeyExpressionWidth, &w);
+  if (!haveType) t = 2;
+  t = std::clamp<long>(t, 0, 17);
+  if (type) *type = static_cast<int>(t);
+  if (width && haveWidth) *width = static_cast<int>(std::clamp<long>(w, 0, 12));
+  if (!haveType || !haveWidth) ok = false;
+  if (decimals) {
+    if (!ReadInt(table_, kKeyExpressionDecimals, &d)) return false;
+    *decimals = t == kTagFloatType ? 4 : static_cast<int>(std::clamp<long>(d, 0, 10));
+  }
+  return ok;
+}
+
+bool CCVReadOnlyGrid::ReadIgnoreValue(Value *value) const {
+  char text[257];
+  if (!value || !ReadKey(table_, kKeyIgnore, 256, text)) return false;
+  double number = 0;
+  const char *end = ParseDouble(text, &number);
+  if (!end || end == text) return false;
+  while (*end == ' ') ++end;
+  if (*end) return false;
+  return SetValueFromDouble(number, kTagDecimal, value) != 0;
+}
+
+// ---- Writers --------------------------------------------------------------------------------------
+TableRecord *CCVWriteableGrid::GridTable() const {
+  char name[kTableNameSize] = {};
+  TableNameFromPath(fileName_, name);
+  TableRecord *record = nullptr;
+  if (!FindOpenTable(name, nullptr, &record)) return nullptr;
+  return record;
+}
+
+bool CCVWriteableGrid::WriteInflectionMetadata(int spreadMethod, double roundBy) {
+  TableRecord *t = GridTable();
+  if (!t) return false;
+  char method[16], round[32];
+  std::snprintf(method, sizeof method, "%d", spreadMethod);
+  FormatDoubleDefault(roundBy, round, sizeof round);
+  return SetTableMetadata(t, kKeySpreadMethod, method) && SetTableMetadata(t, kKeyRoundBy, round);
+}
+
+bool CCVWriteableGrid::WriteGridCoordSysMetadata(const CoordSys &cs) {
+  TableRecord *t = GridTable();
+  if (!t) return false;
+  char clause[301] = {};
+  CoordSysToText(&cs, clause, sizeof clause, cs.projectionType == kProjNonEarth ? 1 : 0);
+  return SetTableMetadata(t, kKeyGridCoordSys, clause) != 0;
+}
+
+bool CCVWriteableGrid::WriteTableReference(TableRecord *table, const char *pathKey, const char *aliasKey,
+                                           const char *permanenceKey) {
+  TableRecord *t = GridTable();
+  if (!t || !table) return false;
+  const bool permanent = IsBaseTable(table) != 0;
+  char name[32] = {};
+  std::snprintf(name, sizeof name, "%s", table->name);
+  char path[260] = {};
+  GetTableFileName(table, path, sizeof path);
+  if (permanenceKey && !SetTableMetadata(t, permanenceKey, permanent ? "TRUE" : "FALSE")) return false;
+  if (!SetTableMetadata(t, pathKey, path)) return false;
+  if (!permanent && aliasKey && !SetTableMetadata(t, aliasKey, name)) return false;
+  return true;
+}
+
+bool CCVWriteableGrid::WriteClipTableMetadata(TableRecord *clipTable) {
+  return WriteTableReference(clipTable, kKeyClipTable, kKeyClipAlias, kKeyClipPermanent);
+}
+
+}  // namespace cv

@@ -1,0 +1,129 @@
+// GridTableInfo, IsGridCellNull and GetGridCellValue on grid tables, against GDAL's reading of
+// the same grids (gdalinfo, gdallocationinfo: the .ref files of scripts/make_grid_fixtures.sh);
+// the table's grid stays open between calls and goes with the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "grid_engine_support.h"
+#include "display_transform.h"
+#include "grid_files.h"
+#include "info_window.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "window_registry.h"
+#include "raster_table_support.h"
+#include "test_support.h"
+
+namespace {
+namespace grid_table_functions_test {
+
+namespace fs = std::filesystem;
+
+std::string Clean(std::string s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](char ch) { return ch == ' ' || ch == ','; }), s.end());
+  return s;
+}
+
+class GridTableFunctionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = cvtest::FreshFolder("grid_table_functions"); }
+  void OpenGrid(const std::string &file, const std::string &alias) {
+    fs::copy_file(cvtest::GridFixture(file), folder_ + "/" + file, fs::copy_options::overwrite_existing);
+    if (fs::exists(cvtest::GridFixture("heights.prj")) && file == "heights.asc")
+      fs::copy_file(cvtest::GridFixture("heights.prj"), folder_ + "/heights.prj", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/" + file + "\" Type \"GRID\" Into \"" + folder_ +
+                                "/" + alias + "\""),
+              1)
+        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/" + alias + "\" As " + alias), 1)
+        << cvtest::RasterErrorText();
+  }
+  std::string folder_;
+};
+
+TEST_F(GridTableFunctionsTest, CellsAndRangeAgreeWithGdalsTools) {
+  for (const char *file : {"heights.asc", "heights_f32.tif"}) {
+    SCOPED_TRACE(file);
+    cvtest::GridReference ref;
+    ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture(std::string(file) + ".ref"), &ref));
+    OpenGrid(file, "g");
+    EXPECT_DOUBLE_EQ(std::atof(cvtest::RasterEval("GridTableInfo(g, 1)").c_str()), ref.minimum);
+    EXPECT_DOUBLE_EQ(std::atof(cvtest::RasterEval("GridTableInfo(g, 2)").c_str()), ref.maximum);
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(g, 3)"), "F");  // no relief shading
+    for (const auto &cell : ref.cells) {
+      const std::string at = "(g, " + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ")";
+      SCOPED_TRACE(at);
+      EXPECT_EQ(cvtest::RasterEval("IsGridCellNull" + at), cell.none ? "T" : "F");
+      const std::string value = Clean(cvtest::RasterEval("GetGridCellValue" + at));
+      if (cell.none)
+        EXPECT_EQ(value, "error305");
+      else
+        EXPECT_NEAR(std::atof(value.c_str()), cell.value, 1e-6);
+    }
+    // One grid kept open for all those calls, gone with the table.
+    EXPECT_EQ(cv::CountTableOpenGrids(), 1);
+    ASSERT_EQ(cvtest::RunRaster("Close Table g"), 1);
+    EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+  }
+}
+
+TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
+  OpenGrid("heights.asc", "h");
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  struct Case {
+    const char *call, *answer;
+  } cases[] = {
+      {"GetGridCellValue(h, 6, 0)", "error644"}, {"GetGridCellValue(h, 0, 5)", "error644"},
+      {"IsGridCellNull(h, -1, 0)", "error644"},  {"GridTableInfo(h, 4)", "error644"},
+      {"GridTableInfo(h, 0)", "error644"},       {"GridTableInfo(p, 1)", "error504"},
+      {"IsGridCellNull(p, 0, 0)", "error504"},   {"GetGridCellValue(h, 5, 0)", "18"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Clean(cvtest::RasterEval(c.call)), c.answer) << c.call;
+  cvtest::RunRaster("Close Table h");
+  cvtest::RunRaster("Close Table p");
+  EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+}
+
+// The Info tool on a grid layer: the cell under the click, by its value or as without one.
+TEST_F(GridTableFunctionsTest, InfoShowsTheCellUnderTheClick) {
+  cvtest::GridReference ref;
+  ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture("heights_f32.tif.ref"), &ref));
+  OpenGrid("heights_f32.tif", "g");
+  ASSERT_EQ(cvtest::RunRaster("Map From g Width 300 Units \"pt\" Height 250 Units \"pt\""), 1)
+      << cvtest::RasterErrorText();
+  cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  ASSERT_NE(map, nullptr);
+  cv::LayerRecord *layer = cv::GetMapLayer(map, 0);
+  ASSERT_NE(layer, nullptr);
+  cv::DisplayContext ctx;
+  cv::InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  for (const auto &cell : ref.cells) {
+    SCOPED_TRACE(testing::Message() << cell.column << "," << cell.row);
+    cv::DblPoint centre{cell.column + 0.5, cell.row + 0.5};
+    cv::WorldToDisplayPointsF(&centre, &centre, &ctx, 1);
+    const cv::IntPoint client{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+    std::vector<cv::MapHit> hits;
+    ASSERT_EQ(cv::CollectHitsAtPoint(window, &client, cv::kHitObjects | cv::kHitGrids, &hits), 1);
+    cv::ShowInfoHits(window, hits);
+    const std::vector<std::string> lines = cv::GetInfoWindowLines();
+    ASSERT_FALSE(lines.empty());
+    if (cell.none) {
+      EXPECT_EQ(lines[0], "g: no value");
+    } else {
+      ASSERT_EQ(lines[0].rfind("g: ", 0), 0u) << lines[0];
+      EXPECT_NEAR(std::atof(Clean(lines[0].substr(3)).c_str()), cell.value, 1e-4) << lines[0];
+    }
+  }
+  cv::CloseAllAppWindows();
+  cvtest::RunRaster("Close Table g");
+  EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+}
+
+}  // namespace grid_table_functions_test
+}  // namespace
