@@ -21,6 +21,7 @@
 #include "open_tables.h"
 #include "raster_table_support.h"
 #include "system_services.h"
+#include "table_metadata.h"
 #include "test_support.h"
 
 namespace {
@@ -153,8 +154,6 @@ TEST_F(CreateGridTest, GridsOfThePlacesAreThoseOfGdalGrid) {
                                 "\" Using " + c.parameters),
               1)
         << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(std::string(c.name) + ".tab") + " As " + c.name), 1)
-        << cvtest::RasterErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(c.name, &grid));
     ASSERT_EQ(grid.columns, ref.columns);
@@ -210,7 +209,6 @@ TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
                                 std::to_string(c.method) + "\""),
               1)
         << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(name + ".tab") + " As " + name), 1) << cvtest::RasterErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(name, &grid));
     ASSERT_EQ(grid.columns, 10);
@@ -244,7 +242,6 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
                                 " Interpolate With \"IDW\" Version \"100\" Using -1"),
               1)
         << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(name + ".tab") + " As " + name), 1) << cvtest::RasterErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(name, &grid));
     EXPECT_EQ(grid.columns, c.columns);
@@ -271,12 +268,44 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
   }
 }
 
+std::string Metadata(const char *table, const char *key) {
+  cv::TableRecord *t = nullptr;
+  char value[300] = "";
+  if (!cv::FindOpenTable(table, nullptr, &t) || !t || !cv::GetTableMetadata(t, key, sizeof value, value)) return "(none)";
+  return value;
+}
+
+// The grid opens as a table that keeps how it was made.
+TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Ignore 0 Into " + Q("made.tif") +
+                              " Type \"GTiff\" Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 2 # Cell Size 10"
+                              " Interpolate With \"IDW\" Version \"100\" Using 2 \"Exponent\" : \"3\" \"search radius\" : \"6.5\""),
+            1)
+      << cvtest::RasterErrorText();
+  const struct {
+    const char *key, *value;
+  } cases[] = {
+      {"\\Interpolator", "IDW"},
+      {"\\Interpolator\\Version", "100"},
+      {"\\Interpolator\\Parameter\\EXPONENT", "3"},
+      {"\\Interpolator\\Parameter\\SEARCH RADIUS", "6.5"},
+      {"\\Interpolator\\Parameter\\GRID HEIGHT", "(none)"},
+      {"\\Interpolator\\Source Data\\Table\\Is Permanent", "TRUE"},
+      {"\\Interpolator\\Source Data\\Expression", "pop"},
+      {"\\Interpolator\\Source Data\\Ignore", "0"},
+      {"\\Interpolator\\Source Data\\Grid Type", "GTiff"},
+      {"\\Inflections\\Spread Method", "2"},
+      {"\\Inflections\\Round By", "10"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Metadata("made", c.key), c.value) << c.key;
+  EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
+}
+
 // An open grid is not written over under its table: nothing changes.
 TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
   const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
                                 " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"";
   ASSERT_EQ(cvtest::RunRaster(statement + "2\""), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("open.tab") + " As opened"), 1) << cvtest::RasterErrorText();
   std::ifstream before(folder_ + "/open.tif", std::ios::binary);
   const std::string was((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
   cv::ClearErrors();
@@ -302,9 +331,9 @@ std::string LexaformText() {
 // With bit 0x400000 of "Feedback" the run's two timing lines go to the Lexaform window.
 TEST_F(CreateGridTest, TimingLinesWhenAskedFor) {
   ASSERT_EQ(cv::OpenLexaformWindow(nullptr), 1);
-  const std::string statement = "Create Grid From places With pop Into " + Q("timed.tif") +
-                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0";
   for (std::uint32_t feedback : {0u, 0x400000u}) {
+    const std::string statement = "Create Grid From places With pop Into " + Q("timed" + std::to_string(feedback) + ".tif") +
+                                  " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0";
     SCOPED_TRACE(feedback);
     SetFeedback(feedback);
     cv::LexaformCommand(1101);   // cleared

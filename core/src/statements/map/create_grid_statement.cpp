@@ -19,6 +19,7 @@
 #include "foreign_registration.h"
 #include "grid_engine.h"
 #include "grid_interpolation.h"
+#include "locale_format.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -30,7 +31,9 @@
 #include "raster_tables.h"
 #include "row_fetch.h"
 #include "statements/tables/table_statements_internal.h"
+#include "table_metadata.h"
 #include "table_record.h"
+#include "table_versions.h"
 #include "token.h"
 #include "units.h"
 #include "value.h"
@@ -276,6 +279,52 @@ void MakeInflectionBlock(const CreateGridRequest &r, double minimum, double maxi
   }
 }
 
+// How the grid was made, in its table's metadata; false at the first write that fails.
+bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, const CreateGridRequest &r,
+                             CvParameterList *list) {
+  auto set = [&](const std::string &key, const std::string &value) {
+    return SetTableMetadata(grid, key.c_str(), value.c_str()) != 0;
+  };
+  char text[320];
+  std::snprintf(text, 64, "%s", r.interpolator ? r.interpolator : "");
+  if (!set("\\Interpolator", text)) return false;
+  std::snprintf(text, 4, "%s", r.version ? r.version : "");
+  if (r.version && !set("\\Interpolator\\Version", text)) return false;
+  char name[64];
+  double value = 0;
+  for (int first = 1; list->ops->enumerate(list, first, name, sizeof name, &value); first = 0) {
+    std::snprintf(text, sizeof text, "%g", value);
+    if (!set(std::string("\\Interpolator\\Parameter\\") + name, text)) return false;
+  }
+  const bool permanent = IsBaseTable(source) != 0;
+  char path[kMaxPath] = "";
+  GetTableFileName(source, path, sizeof path);
+  if (!set("\\Interpolator\\Source Data\\Table\\Is Permanent", permanent ? "TRUE" : "FALSE") ||
+      !set("\\Interpolator\\Source Data\\Table", path))
+    return false;
+  if (!permanent && !set("\\Interpolator\\Source Data\\Table\\Alias", source->name)) return false;
+  unsigned type = 0;
+  int width = 0;
+  char expression[257] = "";
+  if (!WriteExpressionText(static_cast<const ExpressionCode *>(r.expression), &type, &width, expression,
+                           sizeof expression))
+    return false;
+  if (!set("\\Interpolator\\Source Data\\Expression", expression) ||
+      !set("\\Interpolator\\Source Data\\Expression Type", std::to_string(type)) ||
+      !set("\\Interpolator\\Source Data\\Expression Width", std::to_string(width)) ||
+      !set("\\Interpolator\\Source Data\\Expression Decimal Width", type == kTagFloat ? "4" : "0"))
+    return false;
+  if (r.ignore) {
+    ValueToText(&r.ignoreValue, text, 64, -1);
+    if (!set("\\Interpolator\\Source Data\\Ignore", text)) return false;
+  }
+  if (r.type && !set("\\Interpolator\\Source Data\\Grid Type", r.type)) return false;
+  char round[32];
+  FormatDoubleDefault(r.rounding, round, sizeof round);
+  return set("\\Inflections\\Spread Method", std::to_string(r.spreadMethod)) &&
+         set("\\Inflections\\Round By", round);
+}
+
 struct RunResources {
   CvInterpolator *interpolator = nullptr;
   ParameterList *parameters = nullptr;
@@ -437,7 +486,18 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     corners[i].pixelX = px[i];
     corners[i].pixelY = py[i];
   }
-  return WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3);
+  if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
+  // The new grid opens as a table, which keeps how it was made.
+  if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
+  char gridName[kTableNameSize] = "";
+  TableNameFromPath(tab, gridName);
+  TableRecord *grid = nullptr;
+  if (!FindOpenTable(gridName, nullptr, &grid) || !grid || !WriteCreateGridMetadata(grid, table, *r, list)) {
+    ClearErrors();
+    PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
