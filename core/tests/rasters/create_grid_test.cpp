@@ -20,6 +20,7 @@
 #include "lexaform_window.h"
 #include "open_tables.h"
 #include "raster_table_support.h"
+#include "rasters/raster_engine.h"
 #include "system_services.h"
 #include "table_metadata.h"
 #include "test_support.h"
@@ -382,6 +383,19 @@ TEST_F(CreateGridTest, ThePluginsOfTheProgramsFolderAreListed) {
   EXPECT_STREQ(own, "TIN");
   cv::ReleaseInterpolator(&found);
   EXPECT_EQ(found, nullptr);
+}
+
+// A folder without plug-ins: no names, and the list is not looked for again.
+TEST(CreateGridPlugins, AFolderWithoutPluginsHasNone) {
+  const std::string empty = cvtest::FreshFolder("no_plugins");
+  cv::SetEngineLibraryFolder(empty);
+  cv::ForgetInterpolatorPluginNames();
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), nullptr);
+  EXPECT_EQ(cv::FindInterpolatorPlugin("IDW"), nullptr);
+  cv::SetEngineLibraryFolder("");
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), nullptr);   // made once per process
+  cv::ForgetInterpolatorPluginNames();
+  EXPECT_NE(cv::GetInterpolatorPluginNames(), nullptr);
 }
 
 TEST(CreateGridParameters, NamesAreUpperCasedOrderedAndCut) {
