@@ -302,6 +302,27 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
   EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
 }
 
+// With a CoordSys clause the points are taken into that system and the grid is made there:
+// Mercator on WGS 84, where the places' extent is (-12272362.716, -12650175.027) -
+// (19649784.449, 15470177.797) by cs2cs (+proj=longlat +datum=WGS84 +to +proj=merc
+// +datum=WGS84).
+TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("merc.tif") +
+                              " CoordSys Earth Projection 10, 104, \"m\", 0 Inflect 0 Cell Size 100 Units \"km\""
+                              " Interpolate With \"IDW\" Using 1 \"SEARCH RADIUS\" : \"5\""),
+            1)
+      << cvtest::RasterErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("merc", &grid));
+  const double minX = -12272362.716, minY = -12650175.027, maxX = 19649784.449, maxY = 15470177.797;
+  EXPECT_EQ(grid.columns, std::lround((maxX - minX) / 1e5));
+  EXPECT_EQ(grid.rows, std::lround((maxY - minY) / 1e5));
+  EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, 1e5, 1e-3);
+  EXPECT_NEAR((grid.minX + grid.maxX) / 2, (minX + maxX) / 2, 1);
+  EXPECT_NEAR((grid.minY + grid.maxY) / 2, (minY + maxY) / 2, 1);
+  EXPECT_EQ(Metadata("merc", "\\Interpolator\\Source Data\\Grid Coordsys"), "CoordSys Earth Projection 10, 104, \"m\", 0");
+}
+
 // An open grid is not written over under its table: nothing changes.
 TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
   const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +

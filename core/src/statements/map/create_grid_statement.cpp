@@ -213,8 +213,9 @@ struct Extent {
     minY = std::min(minY, y); maxY = std::max(maxY, y);
   }
 };
-bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CreateGridRequest &r,
-                      std::vector<SamplePoint> *out, Extent *bounds) {
+// The points are in the grid's system: toGrid (when given) takes them there from the table's.
+bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransform *toGrid,
+                      const CreateGridRequest &r, std::vector<SamplePoint> *out, Extent *bounds) {
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, table)) return false;
   ObjectHandle handle = nullptr;
@@ -228,6 +229,11 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CreateGridRe
     const auto rowId = static_cast<std::int32_t>(o->rowId);
     IntPoint centroid{};
     if (!GetObjectCentroid(o, &centroid) || !FetchRowById(table, rowId)) continue;
+    if (toGrid) {
+      IntPoint moved = centroid;
+      TransformPointsForward(&centroid, &moved, toGrid, 1);
+      centroid = moved;
+    }
     DblPoint p{};
     IntPointsToCoords(&centroid, &p, cs, 1);
     bounds->Add(p.x, p.y);
@@ -319,6 +325,11 @@ bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, const Creat
     if (!set("\\Interpolator\\Source Data\\Ignore", text)) return false;
   }
   if (r.type && !set("\\Interpolator\\Source Data\\Grid Type", r.type)) return false;
+  if (r.coordSysGiven) {
+    char clause[301] = "";
+    CoordSysToText(&r.coordSys, clause, sizeof clause, r.coordSys.projectionType == kProjNonEarth ? 1 : 0);
+    if (!set("\\Interpolator\\Source Data\\Grid Coordsys", clause)) return false;
+  }
   char round[32];
   FormatDoubleDefault(r.rounding, round, sizeof round);
   return set("\\Inflections\\Spread Method", std::to_string(r.spreadMethod)) &&
@@ -355,8 +366,8 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridValueNotNumeric, nullptr, nullptr);
     return 0;
   }
-  if (r->clipping || r->coordSysGiven) {
-    PostError(4, kMsgStatementNotAvailable, r->clipping ? "Create Grid ... Clipping" : "Create Grid ... CoordSys", nullptr);
+  if (r->clipping) {
+    PostError(4, kMsgStatementNotAvailable, "Create Grid ... Clipping", nullptr);
     return 0;
   }
   RunResources run;
@@ -370,11 +381,17 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
     return 0;
   }
+  // The grid's system: the CoordSys clause's, else the table's.
   CoordSys cs{};
   if (!GetTableCoordSys(table, &cs)) return 0;
+  CoordTransform toGrid{};
+  if (r->coordSysGiven) {
+    InitCoordTransform(&toGrid, &cs, &r->coordSys);
+    cs = r->coordSys;
+  }
   std::vector<SamplePoint> samples;
   Extent extent;
-  if (!ReadSamplePoints(table, &cs, *r, &samples, &extent)) return 0;
+  if (!ReadSamplePoints(table, &cs, r->coordSysGiven ? &toGrid : nullptr, *r, &samples, &extent)) return 0;
   // The extent of the data: of the rows' centroids.
   GridFrame frame;
   frame.minX = extent.minX;
