@@ -9,26 +9,26 @@
 namespace cv {
 namespace {
 
-GridPointSource *Self(CvPointSource *source) { return reinterpret_cast<GridPointSource *>(source); }
+GridPointSource *SourceOf(CvPointSource *source) { return reinterpret_cast<GridPointSource *>(source); }
 
-void Destroy(CvPointSource *source) { delete Self(source); }
+void DestroySource(CvPointSource *source) { delete SourceOf(source); }
 
-int32_t GetCount(CvPointSource *source) { return static_cast<int32_t>(Self(source)->points.size()); }
+int32_t GetPointCount(CvPointSource *source) { return static_cast<int32_t>(SourceOf(source)->points.size()); }
 
-int32_t GetPoint(CvPointSource *source, int32_t index, CvGridPoint *point) {
-  const auto &points = Self(source)->points;
+int32_t GetSourcePoint(CvPointSource *source, int32_t index, CvGridPoint *point) {
+  const auto &points = SourceOf(source)->points;
   if (index < 0 || static_cast<size_t>(index) >= points.size() || !point) return 0;
   *point = points[static_cast<size_t>(index)];
   return 1;
 }
 
-int32_t WriteValue(CvPointSource *source, const CvGridPoint *point) {
-  GridPointSource *self = Self(source);
+int32_t WriteSourceCell(CvPointSource *source, const CvGridPoint *point) {
+  GridPointSource *self = SourceOf(source);
   if (!point || !self->writer) return 0;
   return self->writer(self->target, point->column, point->row, point->value);
 }
 
-const CvPointSourceOps kPointSourceOps = {Destroy, GetCount, GetPoint, WriteValue};
+const CvPointSourceOps kPointSourceOps = {DestroySource, GetPointCount, GetSourcePoint, WriteSourceCell};
 
 }  // namespace
 

@@ -9,32 +9,32 @@
 namespace cv {
 namespace {
 
-ParameterList *Self(CvParameterList *list) { return reinterpret_cast<ParameterList *>(list); }
+ParameterList *ListOf(CvParameterList *list) { return reinterpret_cast<ParameterList *>(list); }
 
-std::string Key(const char *name) {
+std::string UpperKey(const char *name) {
   std::string key = name ? name : "";
   for (char &c : key) c = static_cast<char>(CharToUpper(static_cast<unsigned char>(c)));
   return key;
 }
 
-void Destroy(CvParameterList *list) { delete Self(list); }
+void DestroyList(CvParameterList *list) { delete ListOf(list); }
 
-int32_t Set(CvParameterList *list, const char *name, double value) {
+int32_t SetEntry(CvParameterList *list, const char *name, double value) {
   if (!name) return 0;
-  Self(list)->entries[Key(name)] = value;
+  ListOf(list)->entries[UpperKey(name)] = value;
   return 1;
 }
 
-int32_t Get(CvParameterList *list, const char *name, double *value) {
+int32_t GetEntry(CvParameterList *list, const char *name, double *value) {
   if (!name) return 0;
-  auto it = Self(list)->entries.find(Key(name));
-  if (it == Self(list)->entries.end()) return 0;
+  auto it = ListOf(list)->entries.find(UpperKey(name));
+  if (it == ListOf(list)->entries.end()) return 0;
   if (value) *value = it->second;
   return 1;
 }
 
-int32_t Enumerate(CvParameterList *list, int32_t first, char *name, int32_t size, double *value) {
-  ParameterList *self = Self(list);
+int32_t EnumerateEntries(CvParameterList *list, int32_t first, char *name, int32_t size, double *value) {
+  ParameterList *self = ListOf(list);
   auto it = first || !self->cursorValid ? self->entries.begin() : self->entries.upper_bound(self->cursor);
   if (!first && !self->cursorValid) it = self->entries.end();
   if (it == self->entries.end()) return 0;
@@ -45,14 +45,14 @@ int32_t Enumerate(CvParameterList *list, int32_t first, char *name, int32_t size
   return 1;
 }
 
-int32_t Count(CvParameterList *list) { return static_cast<int32_t>(Self(list)->entries.size()); }
+int32_t CountEntries(CvParameterList *list) { return static_cast<int32_t>(ListOf(list)->entries.size()); }
 
-int32_t Remove(CvParameterList *list, const char *name) {
+int32_t RemoveEntry(CvParameterList *list, const char *name) {
   if (!name) return 0;
-  return Self(list)->entries.erase(Key(name)) == 1 ? 1 : 0;
+  return ListOf(list)->entries.erase(UpperKey(name)) == 1 ? 1 : 0;
 }
 
-const CvParameterListOps kParameterListOps = {Destroy, Set, Get, Enumerate, Count, Remove};
+const CvParameterListOps kParameterListOps = {DestroyList, SetEntry, GetEntry, EnumerateEntries, CountEntries, RemoveEntry};
 
 }  // namespace
 

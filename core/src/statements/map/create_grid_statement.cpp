@@ -83,7 +83,7 @@ struct CreateGridRequest {
 };
 
 // A text handle clause into a std::string.
-bool ParseText(std::string *out) {
+bool ParseGridParameterText(std::string *out) {
   char *text = nullptr;
   if (!ParseTextHandle(&text)) return false;
   *out = text ? text : "";
@@ -186,13 +186,13 @@ int ParseCreateGrid(CreateGridRequest *r) {
   count = count < 0 ? 0 : (count > kMaxParameters ? kMaxParameters : count);
   for (std::int32_t i = 0; i < count; ++i) {
     std::string name, value;
-    if (!ParseText(&name) || !ExpectKeyword(kKwColon) || !ParseText(&value)) return 0;
+    if (!ParseGridParameterText(&name) || !ExpectKeyword(kKwColon) || !ParseGridParameterText(&value)) return 0;
     r->parameters.emplace_back(std::move(name), std::move(value));
   }
   return 1;
 }
 
-bool IsNumericType(unsigned type) {
+bool IsNumericGridValue(unsigned type) {
   return type == kTagDecimal || type == kTagFloat || type == kTagSmallInt || type == kTagInteger ||
          type == kTagLargeInt;
 }
@@ -361,7 +361,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   unsigned type = 0;
   int width = 0;
   if (!ExpressionToText(static_cast<const ExpressionCode *>(r->expression), &type, &width, nullptr, 0, 0) ||
-      !IsNumericType(type)) {
+      !IsNumericGridValue(type)) {
     ClearErrors();
     PostError(4, kMsgGridValueNotNumeric, nullptr, nullptr);
     return 0;
