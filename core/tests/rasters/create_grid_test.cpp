@@ -378,6 +378,8 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
       {"Create Grid From nowhere With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 405},
       {"Create Grid From places With name Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 684},
       {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"Kriging\" Using 0", 1370},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Type \"NoSuchWriter\" Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1371},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0 Interpolate With \"IDW\" Using 0", 1371},
       {"Create Grid From places With 0 * pop Ignore 0 Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1378},
   };
   for (const auto &c : cases) {
