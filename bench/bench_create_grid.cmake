@@ -3,4 +3,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CV_BENCH_GRID_GDAL REQUIRED IMPORTED_TARGET gdal)
 target_link_libraries(${CV_TARGET} PRIVATE PkgConfig::CV_BENCH_GRID_GDAL)
-add_dependencies(${CV_TARGET} cv_interpolator_idw)
+add_dependencies(${CV_TARGET} cv_interpolator_idw cv_interpolator_tin)

@@ -2,7 +2,8 @@
 // plug-in (loaded from the program's folder, run as Create Grid runs it: Preprocess, then the
 // steps under the progress meter, each cell written through the point source) beside GDAL's
 // gridding of the same points with the same parameters (GDALGridCreate, invdist with power 2,
-// a search radius of 10 cells and at most 12 points; what gdal_grid runs), both into memory.
+// a search radius of 10 cells and at most 12 points; what gdal_grid runs), both into memory;
+// and the TIN plug-in on the same points.
 #include <benchmark/benchmark.h>
 
 #include <cpl_conv.h>
@@ -46,12 +47,12 @@ int StoreCell(void *target, std::int32_t column, std::int32_t row, double value)
   return 1;
 }
 
-void BM_CreateGridIdw(benchmark::State &state) {
+void RunPlugin(benchmark::State &state, const char *name) {
   std::vector<double> cells(static_cast<size_t>(kSide) * kSide);
   for (auto _ : state) {
-    CvInterpolator *idw = cv::FindInterpolatorPlugin("IDW");
+    CvInterpolator *idw = cv::FindInterpolatorPlugin(name);
     if (!idw) {
-      state.SkipWithError("no IDW plug-in beside the program");
+      state.SkipWithError("no such plug-in beside the program");
       return;
     }
     cv::ParameterList *list = cv::NewParameterList();
@@ -72,7 +73,11 @@ void BM_CreateGridIdw(benchmark::State &state) {
     benchmark::DoNotOptimize(cells.data());
   }
 }
+void BM_CreateGridIdw(benchmark::State &state) { RunPlugin(state, "IDW"); }
 BENCHMARK(BM_CreateGridIdw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The triangulation of the same points (no GDAL counterpart timed here).
+void BM_CreateGridTin(benchmark::State &state) { RunPlugin(state, "TIN"); }
+BENCHMARK(BM_CreateGridTin)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Cell centres at whole numbers: the grid spans -0.5 .. 999.5 both ways.
 void BM_GdalGridInvDist(benchmark::State &state) {

@@ -2,7 +2,8 @@
 // triangle (or on its edge) takes the plane through the triangle's three points; a cell
 // outside every triangle is left without value. The triangulation is Bowyer-Watson's, on
 // the points' cell coordinates (whole numbers, so the orientation and in-circle tests are
-// exact in doubles for grids of up to some ten thousand cells a side).
+// exact in doubles for grids of up to some ten thousand cells a side), with the points
+// taken from left to right so that triangles whose circle they have passed are set aside.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,7 +58,26 @@ class Triangulated final : public Method {
  private:
   using Triangle = std::array<size_t, 3>;   // counter-clockwise
 
+  // A triangle and the right edge of its circumcircle: once the points, taken from left to
+  // right, are past that edge, no later point can fall in the circle and the triangle is final.
+  struct Open {
+    Triangle t;
+    double right;
+  };
+
+  static double CircleRight(const Vertex &a, const Vertex &b, const Vertex &c) {
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double d = 2 * (bx * cy - by * cx);
+    if (d == 0) return std::numeric_limits<double>::infinity();
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const double r = std::sqrt(ux * ux + uy * uy);
+    return a.x + ux + r + 1e-9 * (std::fabs(a.x + ux) + r) + 1e-9;
+  }
+
   void Triangulate(std::vector<Vertex> &v) {
+    // Left to right, so finished triangles leave the working set.
+    std::sort(v.begin(), v.end(), [](const Vertex &a, const Vertex &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     const size_t n = v.size();
     double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
     for (const auto &p : v) {
@@ -69,34 +89,38 @@ class Triangulated final : public Method {
     v.push_back({cx - 2 * span, cy - span, 0});
     v.push_back({cx + 2 * span, cy - span, 0});
     v.push_back({cx, cy + 2 * span, 0});
-    std::vector<Triangle> triangles{{n, n + 1, n + 2}};
-    std::vector<Triangle> kept;
+    auto make = [&](size_t a, size_t b, size_t c) { return Open{{a, b, c}, CircleRight(v[a], v[b], v[c])}; };
+    std::vector<Open> open{make(n, n + 1, n + 2)}, kept, bad;
+    std::vector<Triangle> done;
     std::map<std::pair<size_t, size_t>, int> edges;
     for (size_t i = 0; i < n; ++i) {
       kept.clear();
+      bad.clear();
       edges.clear();
-      for (const auto &t : triangles) {
-        if (InCircle(v[t[0]], v[t[1]], v[t[2]], v[i]) > 0) {
+      for (const auto &o : open) {
+        const Triangle &t = o.t;
+        if (o.right < v[i].x) {
+          done.push_back(t);
+        } else if (InCircle(v[t[0]], v[t[1]], v[t[2]], v[i]) > 0) {
           for (int e = 0; e < 3; ++e) {
-            size_t a = t[e], b = t[(e + 1) % 3];
+            const size_t a = t[e], b = t[(e + 1) % 3];
             ++edges[{std::min(a, b), std::max(a, b)}];
           }
-          // Keep the edge's direction for the new triangle: remembered below.
-          bad_.push_back(t);
+          bad.push_back(o);
         } else {
-          kept.push_back(t);
+          kept.push_back(o);
         }
       }
-      for (const auto &t : bad_)
+      for (const auto &o : bad)
         for (int e = 0; e < 3; ++e) {
-          size_t a = t[e], b = t[(e + 1) % 3];
+          const size_t a = o.t[e], b = o.t[(e + 1) % 3];
           if (edges[{std::min(a, b), std::max(a, b)}] == 1 && Orient(v[a], v[b], v[i]) > 0)
-            kept.push_back({a, b, i});
+            kept.push_back(make(a, b, i));
         }
-      bad_.clear();
-      triangles.swap(kept);
+      open.swap(kept);
     }
-    for (const auto &t : triangles)
+    for (const auto &o : open) done.push_back(o.t);
+    for (const auto &t : done)
       if (t[0] < n && t[1] < n && t[2] < n) Fill(v[t[0]], v[t[1]], v[t[2]]);
   }
 
@@ -119,7 +143,6 @@ class Triangulated final : public Method {
 
   int32_t columns_ = 0, rows_ = 0;
   std::vector<double> cells_;
-  std::vector<Triangle> bad_;
 };
 
 }  // namespace
