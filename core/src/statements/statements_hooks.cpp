@@ -21,6 +21,7 @@ void InstallCustomDialogs();
 void InstallDdeStatements();
 void InstallProgramNotifiers();
 void InstallCreateRangesStatement();
+void InstallCreateGridStatement();
 void InstallMenuStatements();
 void InstallLegendStatements();
 void InstallCartLegendStatements();
@@ -44,6 +45,7 @@ void InstallStatementHooks() {
   InstallDdeStatements();
   InstallProgramNotifiers();
   InstallCreateRangesStatement();
+  InstallCreateGridStatement();
   InstallMenuStatements();
   InstallLegendStatements();
   InstallCartLegendStatements();

@@ -37,21 +37,6 @@
 
 namespace cv {
 
-namespace {
-
-bool IsWord(const char *word) {
-  const Token *t = CurrentToken();
-  if (!t || t->tag != kTokenIdentifier) return false;
-  return StringsEqualNoCase(TokenBuffer(), word) != 0;
-}
-
-// A source kind after Type, written as a word or as a quoted text ("Raster").
-bool IsTypeWord(const char *word) {
-  const Token *t = CurrentToken();
-  if (!t || (t->tag != kTokenIdentifier && t->tag != kTokenString)) return false;
-  return StringsEqualNoCase(TokenBuffer(), word) != 0;
-}
-
 // An open table whose .TAB or data file is the path.
 bool IsOpenAsTable(const char *path) {
   for (int special = 0; special < 2; ++special) {
@@ -68,6 +53,22 @@ bool IsOpenAsTable(const char *path) {
   }
   return false;
 }
+
+namespace {
+
+bool IsWord(const char *word) {
+  const Token *t = CurrentToken();
+  if (!t || t->tag != kTokenIdentifier) return false;
+  return StringsEqualNoCase(TokenBuffer(), word) != 0;
+}
+
+// A source kind after Type, written as a word or as a quoted text ("Raster").
+bool IsTypeWord(const char *word) {
+  const Token *t = CurrentToken();
+  if (!t || (t->tag != kTokenIdentifier && t->tag != kTokenString)) return false;
+  return StringsEqualNoCase(TokenBuffer(), word) != 0;
+}
+
 
 // The shapefile part after the Type clause (see above) into the description.
 int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {

@@ -10,6 +10,8 @@ namespace cv {
 // A table or column name: a bare word (a keyword that is a word included, in the letter
 // case it was typed) or a name expression. 1 on success.
 int ParseTableName(char name[kTableNameSize]);
+// An open table whose .TAB or data file is the path (letter case ignored).
+bool IsOpenAsTable(const char *path);
 
 int RunOpenTableStatement(int argument);
 int RunDefinitionStatement(int argument);

@@ -1,0 +1,534 @@
+// Create Grid From table With expression [Ignore value] Into file [Type handler]
+//   [CoordSys ...] [Clipping {Object obj | Table t}...] Inflect n [[By Percent] At colour :
+//   value [colour : value]... [Round step] [# [Use m]... [#]]] Cell {Size s [Units u] | Min n}
+//   [Border cells] Interpolate With name [Version text] Using count name : value [...]
+// interpolates a grid from the table's points with an interpolator plug-in, writes it
+// through the grid engine (whole or not at all) and registers it as a grid table.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "file_kinds.h"
+#include "foreign_registration.h"
+#include "grid_engine.h"
+#include "grid_interpolation.h"
+#include "locale_format.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "numbers.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_tables.h"
+#include "row_fetch.h"
+#include "statements/tables/table_statements_internal.h"
+#include "table_metadata.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "token.h"
+#include "units.h"
+#include "value.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgGridTableNotOpen = 405;
+constexpr unsigned kMsgGridValueNotNumeric = 684;
+constexpr int kMaxInflections = 255;
+constexpr int kMaxParameters = 64;
+
+struct CreateGridRequest {
+  char table[kTableNameSize] = "";
+  MemHandle expression = nullptr;
+  bool ignore = false;
+  Value ignoreValue{};
+  char *file = nullptr;
+  char *type = nullptr;
+  bool coordSysGiven = false;
+  CoordSys coordSys{};
+  bool clipping = false;
+  int inflectionCount = 0;
+  bool byPercent = false;
+  double inflectionValues[kMaxInflections] = {};
+  std::uint32_t inflectionColours[kMaxInflections] = {};
+  double rounding = 0;
+  int spreadMethod = 0;
+  bool cellMin = false;
+  double cellSize = 0;
+  std::int16_t cellUnits = -1;
+  std::int32_t minCells = 0;
+  std::int32_t border = 0;
+  char *interpolator = nullptr;
+  char *version = nullptr;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  ~CreateGridRequest() {
+    ffree2(&expression);
+    if (ignore) FreeValue(&ignoreValue);
+    ffree2(&file);
+    ffree2(&type);
+    ffree2(&interpolator);
+    ffree2(&version);
+  }
+};
+
+// A text handle clause into a std::string.
+bool ParseGridParameterText(std::string *out) {
+  char *text = nullptr;
+  if (!ParseTextHandle(&text)) return false;
+  *out = text ? text : "";
+  ffree2(&text);
+  return true;
+}
+
+int ParseGridInflections(CreateGridRequest *r) {
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  r->inflectionCount = n < 0 ? 0 : (n > kMaxInflections ? kMaxInflections : n);
+  if (r->inflectionCount == 0) return 1;
+  if (IsKeyword(kKwBy)) {
+    NextToken();
+    if (!ExpectKeyword(kKwPercent)) return 0;
+    r->byPercent = true;
+  }
+  if (!ExpectKeyword(kKwAt)) return 0;
+  for (int i = 0; i < r->inflectionCount; ++i) {
+    std::int32_t colour = 0;
+    if (!ParseLongClause(&colour) || !ExpectKeyword(kKwColon) || !ParseDoubleClause(&r->inflectionValues[i]))
+      return 0;
+    r->inflectionColours[i] = static_cast<std::uint32_t>(colour) & 0xFFFFFF;
+  }
+  if (IsKeyword(kKwRound)) {
+    NextToken();
+    if (!ParseDoubleClause(&r->rounding)) return 0;
+  }
+  if (IsKeyword(kKwHash)) {
+    NextToken();
+    while (IsKeyword(kKwUse)) {
+      NextToken();
+      std::int32_t m = 0;
+      if (!ParseLongClause(&m)) return 0;
+      r->spreadMethod = m & 0xFF;
+    }
+    if (IsKeyword(kKwHash)) NextToken();
+  }
+  return 1;
+}
+
+int ParseCreateGrid(CreateGridRequest *r) {
+  if (!ExpectKeyword(kKwFrom) || !ParseTableName(r->table)) return 0;
+  if (!ExpectKeyword(kKwWith) || !ParseExpressionCode(&r->expression, nullptr)) return 0;
+  if (IsKeyword(kKwIgnore)) {
+    NextToken();
+    if (!ParseExpressionValue(&r->ignoreValue, 0)) return 0;
+    r->ignore = true;
+  }
+  if (!ExpectKeyword(kKwInto) || !ParseTextHandle(&r->file)) return 0;
+  if (IsKeyword(kKwType)) {
+    NextToken();
+    if (!ParseTextHandle(&r->type)) return 0;
+  }
+  if (IsKeyword(kKwCoordsys)) {
+    NextToken();
+    std::int16_t projection = 0;
+    DblRect bounds{};
+    if (!ParseCoordSysClause(&projection, &r->coordSys, &bounds)) return 0;
+    r->coordSysGiven = true;
+  }
+  if (IsKeyword(kKwClipping)) {
+    NextToken();
+    r->clipping = true;
+    while (IsKeyword(kKwObject) || IsKeyword(kKwTable)) {
+      const bool object = IsKeyword(kKwObject);
+      NextToken();
+      if (object) {
+        Value clip{};
+        if (!ParseExpressionValue(&clip, 0)) return 0;
+        FreeValue(&clip);
+      } else {
+        char clipTable[kTableNameSize];
+        if (!ParseTableName(clipTable)) return 0;
+      }
+    }
+  }
+  if (!ExpectKeyword(kKwInflect) || !ParseGridInflections(r)) return 0;
+  if (!ExpectKeyword(kKwCell)) return 0;
+  if (IsKeyword(kKwMin)) {
+    NextToken();
+    if (!ParseLongClause(&r->minCells)) return 0;
+    r->cellMin = true;
+  } else {
+    if (!ExpectKeyword(kKwSize) || !ParseDoubleClause(&r->cellSize)) return 0;
+    if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &r->cellUnits)) return 0;
+  }
+  if (IsKeyword(kKwBorder)) {
+    NextToken();
+    if (!ParseLongClause(&r->border)) return 0;
+  }
+  if (!ExpectKeyword(kKwInterpolate) || !ExpectKeyword(kKwWith) || !ParseTextHandle(&r->interpolator)) return 0;
+  if (IsKeyword(kKwVersion)) {
+    NextToken();
+    if (!ParseTextHandle(&r->version)) return 0;
+  }
+  if (!ExpectKeyword(kKwUsing)) return 0;
+  std::int32_t count = 0;
+  if (!ParseLongClause(&count)) return 0;
+  count = count < 0 ? 0 : (count > kMaxParameters ? kMaxParameters : count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string name, value;
+    if (!ParseGridParameterText(&name) || !ExpectKeyword(kKwColon) || !ParseGridParameterText(&value)) return 0;
+    r->parameters.emplace_back(std::move(name), std::move(value));
+  }
+  return 1;
+}
+
+bool IsNumericGridValue(unsigned type) {
+  return type == kTagDecimal || type == kTagFloat || type == kTagSmallInt || type == kTagInteger ||
+         type == kTagLargeInt;
+}
+
+// The table's points: each row's object centroid in the table's coordinates and the value of
+// the expression for the row (rows whose value fails or equals the ignore value are left out).
+struct SamplePoint {
+  double x, y, value;
+};
+// bounds gets the extent of every row's centroid, ignored or not.
+struct Extent {
+  bool any = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  void Add(double x, double y) {
+    if (!any) minX = maxX = x, minY = maxY = y;
+    any = true;
+    minX = std::min(minX, x); maxX = std::max(maxX, x);
+    minY = std::min(minY, y); maxY = std::max(maxY, y);
+  }
+};
+// The points are in the grid's system: toGrid (when given) takes them there from the table's.
+bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransform *toGrid,
+                      const CreateGridRequest &r, std::vector<SamplePoint> *out, Extent *bounds) {
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, table)) return false;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return false;
+  }
+  const auto *code = static_cast<const ExpressionCode *>(r.expression);
+  while (RowCursorNext(&cursor, 1, o)) {
+    const auto rowId = static_cast<std::int32_t>(o->rowId);
+    IntPoint centroid{};
+    if (!GetObjectCentroid(o, &centroid) || !FetchRowById(table, rowId)) continue;
+    if (toGrid) {
+      IntPoint moved = centroid;
+      TransformPointsForward(&centroid, &moved, toGrid, 1);
+      centroid = moved;
+    }
+    DblPoint p{};
+    IntPointsToCoords(&centroid, &p, cs, 1);
+    bounds->Add(p.x, p.y);
+    Value v{};
+    double d = 0;
+    bool keep = EvaluateExpression(code, &v) != 0;
+    if (!keep) ClearErrors();
+    if (keep && r.ignore) {
+      int order = 1;
+      if (CompareValues(&v, &r.ignoreValue, &order, 0) && order == 0) keep = false;
+      ClearErrors();
+    }
+    if (keep && ValueToDouble(&v, &d) && std::isfinite(d)) out->push_back({p.x, p.y, d});
+    FreeValue(&v);
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return true;
+}
+
+// The grid file being written, cell by cell, through the grid engine.
+struct GridWriteTarget {
+  GridEngineHolder *holder = nullptr;
+  CvGridHandle grid = nullptr;
+};
+int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double value) {
+  auto *t = static_cast<GridWriteTarget *>(target);
+  if (std::isnan(value))
+    return BoundGridEntry<GE_WriteNull_Fn>(t->holder, kGridWord_GE_WriteNull)(t->grid, column, row);
+  return BoundGridEntry<GE_WriteContinuousValue_Fn>(t->holder, kGridWord_GE_WriteContinuousValue)(
+      t->grid, column, row, value);
+}
+
+// The inflection block of the grid engine: count, values, colours blue-green-red.
+void MakeInflectionBlock(const CreateGridRequest &r, double minimum, double maximum,
+                         unsigned char block[CV_GRID_INFLECTION_BLOCK_SIZE]) {
+  std::memset(block, 0, CV_GRID_INFLECTION_BLOCK_SIZE);
+  const std::int16_t count = static_cast<std::int16_t>(r.inflectionCount);
+  std::memcpy(block, &count, 2);
+  for (int i = 0; i < r.inflectionCount; ++i) {
+    double value = r.inflectionValues[i];
+    if (r.byPercent) value = minimum + (maximum - minimum) * value / 100.0;
+    if (r.rounding > 0) value = std::round(value / r.rounding) * r.rounding;
+    std::memcpy(block + 8 + 8 * i, &value, 8);
+    unsigned char *c = block + CV_GRID_INFLECTION_COLOURS_AT + 4 * i;
+    c[0] = static_cast<unsigned char>(r.inflectionColours[i] & 0xFF);
+    c[1] = static_cast<unsigned char>((r.inflectionColours[i] >> 8) & 0xFF);
+    c[2] = static_cast<unsigned char>((r.inflectionColours[i] >> 16) & 0xFF);
+  }
+}
+
+// How the grid was made, in its table's metadata; false at the first write that fails.
+bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, const CreateGridRequest &r,
+                             CvParameterList *list) {
+  auto set = [&](const std::string &key, const std::string &value) {
+    return SetTableMetadata(grid, key.c_str(), value.c_str()) != 0;
+  };
+  char text[320];
+  std::snprintf(text, 64, "%s", r.interpolator ? r.interpolator : "");
+  if (!set("\\Interpolator", text)) return false;
+  std::snprintf(text, 4, "%s", r.version ? r.version : "");
+  if (r.version && !set("\\Interpolator\\Version", text)) return false;
+  char name[64];
+  double value = 0;
+  for (int first = 1; list->ops->enumerate(list, first, name, sizeof name, &value); first = 0) {
+    std::snprintf(text, sizeof text, "%g", value);
+    if (!set(std::string("\\Interpolator\\Parameter\\") + name, text)) return false;
+  }
+  const bool permanent = IsBaseTable(source) != 0;
+  char path[kMaxPath] = "";
+  GetTableFileName(source, path, sizeof path);
+  if (!set("\\Interpolator\\Source Data\\Table\\Is Permanent", permanent ? "TRUE" : "FALSE") ||
+      !set("\\Interpolator\\Source Data\\Table", path))
+    return false;
+  if (!permanent && !set("\\Interpolator\\Source Data\\Table\\Alias", source->name)) return false;
+  unsigned type = 0;
+  int width = 0;
+  char expression[257] = "";
+  if (!WriteExpressionText(static_cast<const ExpressionCode *>(r.expression), &type, &width, expression,
+                           sizeof expression))
+    return false;
+  if (!set("\\Interpolator\\Source Data\\Expression", expression) ||
+      !set("\\Interpolator\\Source Data\\Expression Type", std::to_string(type)) ||
+      !set("\\Interpolator\\Source Data\\Expression Width", std::to_string(width)) ||
+      !set("\\Interpolator\\Source Data\\Expression Decimal Width", type == kTagFloat ? "4" : "0"))
+    return false;
+  if (r.ignore) {
+    ValueToText(&r.ignoreValue, text, 64, -1);
+    if (!set("\\Interpolator\\Source Data\\Ignore", text)) return false;
+  }
+  if (r.type && !set("\\Interpolator\\Source Data\\Grid Type", r.type)) return false;
+  if (r.coordSysGiven) {
+    char clause[301] = "";
+    CoordSysToText(&r.coordSys, clause, sizeof clause, r.coordSys.projectionType == kProjNonEarth ? 1 : 0);
+    if (!set("\\Interpolator\\Source Data\\Grid Coordsys", clause)) return false;
+  }
+  char round[32];
+  FormatDoubleDefault(r.rounding, round, sizeof round);
+  return set("\\Inflections\\Spread Method", std::to_string(r.spreadMethod)) &&
+         set("\\Inflections\\Round By", round);
+}
+
+struct RunResources {
+  CvInterpolator *interpolator = nullptr;
+  ParameterList *parameters = nullptr;
+  GridPointSource *source = nullptr;
+  GridWriteTarget target;
+  ~RunResources() {
+    if (target.grid) BoundGridEntry<GE_CloseContinuousGrid_Fn>(target.holder, kGridWord_GE_CloseContinuousGrid)(&target.grid);
+    FreeGridPointSource(&source);
+    FreeParameterList(&parameters);
+    ReleaseInterpolator(&interpolator);
+  }
+};
+
+int ExecuteCreateGrid(CreateGridRequest *r) {
+  TableRecord *table = nullptr;
+  if (!FindOpenTable(r->table, nullptr, &table) || !table) {
+    ClearErrors();
+    PostError(4, kMsgGridTableNotOpen, r->table, nullptr);
+    return 0;
+  }
+  void *tables[1] = {table};
+  if (!ResolveExpressionNames(1, tables, &r->expression)) return 0;
+  unsigned type = 0;
+  int width = 0;
+  if (!ExpressionToText(static_cast<const ExpressionCode *>(r->expression), &type, &width, nullptr, 0, 0) ||
+      !IsNumericGridValue(type)) {
+    ClearErrors();
+    PostError(4, kMsgGridValueNotNumeric, nullptr, nullptr);
+    return 0;
+  }
+  if (r->clipping) {
+    PostError(4, kMsgStatementNotAvailable, "Create Grid ... Clipping", nullptr);
+    return 0;
+  }
+  RunResources run;
+  run.interpolator = FindInterpolatorPlugin(r->interpolator);
+  if (!run.interpolator) {
+    PostError(4, kMsgInterpolatorNotFound, r->interpolator, nullptr);
+    return 0;
+  }
+  run.target.holder = ProcessGridEngineHolder();
+  if (!IsGridEngineBound(run.target.holder)) {
+    PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
+    return 0;
+  }
+  // The grid's system: the CoordSys clause's, else the table's.
+  CoordSys cs{};
+  if (!GetTableCoordSys(table, &cs)) return 0;
+  CoordTransform toGrid{};
+  if (r->coordSysGiven) {
+    InitCoordTransform(&toGrid, &cs, &r->coordSys);
+    cs = r->coordSys;
+  }
+  std::vector<SamplePoint> samples;
+  Extent extent;
+  if (!ReadSamplePoints(table, &cs, r->coordSysGiven ? &toGrid : nullptr, *r, &samples, &extent)) return 0;
+  // The extent of the data: of the rows' centroids.
+  GridFrame frame;
+  frame.minX = extent.minX;
+  frame.maxX = extent.maxX;
+  frame.minY = extent.minY;
+  frame.maxY = extent.maxY;
+  const double width0 = frame.maxX - frame.minX, height0 = frame.maxY - frame.minY;
+  if (!extent.any || width0 <= 0 || height0 <= 0) {
+    PostError(4, kMsgGridBoundsEmpty, r->table, nullptr);
+    return 0;
+  }
+  double cell = r->cellSize;
+  if (r->cellMin) {
+    cell = r->minCells > 0 ? std::min(width0, height0) / r->minCells : 0;
+  } else if (r->cellUnits >= 0) {
+    ConvertUnits(&cell, CoordSysUnits(&cs), r->cellSize, r->cellUnits);
+  }
+  if (!(cell > 0) || !std::isfinite(cell)) {
+    PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
+    return 0;
+  }
+  const double columns = std::floor(width0 / cell + 0.5) + 2.0 * r->border;
+  const double rows = std::floor(height0 / cell + 0.5) + 2.0 * r->border;
+  if (columns < 1 || rows < 1 || columns > 1e6 || rows > 1e6 || columns * rows > 4e8) {
+    PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
+    return 0;
+  }
+  frame.columns = static_cast<std::int32_t>(columns);
+  frame.rows = static_cast<std::int32_t>(rows);
+  // The cells are squares of the cell size, centred on the data's extent.
+  const double cx = (frame.minX + frame.maxX) / 2, cy = (frame.minY + frame.maxY) / 2;
+  frame.minX = cx - cell * frame.columns / 2;
+  frame.maxX = cx + cell * frame.columns / 2;
+  frame.minY = cy - cell * frame.rows / 2;
+  frame.maxY = cy + cell * frame.rows / 2;
+
+  run.parameters = NewParameterList();
+  CvParameterList *list = &run.parameters->base;
+  for (const auto &p : r->parameters) list->ops->set(list, p.first.c_str(), std::atof(p.second.c_str()));
+  list->ops->set(list, "Grid Height", frame.rows);
+  list->ops->set(list, "Grid Width", frame.columns);
+  double aggregation = 0;
+  list->ops->get(list, "Aggregation Method", &aggregation);
+  run.source = NewGridPointSource();
+  for (const auto &s : samples) {
+    CvGridPoint p{0, 0, s.value};
+    GridPositionToCell(frame, s.x, s.y, &p.column, &p.row);
+    run.source->points.push_back(p);
+  }
+  if (!AggregateGridPoints(run.source, static_cast<std::uint8_t>(RoundToInt(aggregation)))) {
+    PostError(4, kMsgGridNoPoints, nullptr, nullptr);
+    return 0;
+  }
+
+  // The grid file: the Into name, with the handler's extension when it has none.
+  char handler[CV_GRID_HANDLER_NAME_SIZE] = "";
+  if (r->type && *r->type) std::snprintf(handler, sizeof handler, "%s", r->type);
+  else BoundGridEntry<GE_GetDefaultWriteHandler_Fn>(run.target.holder, kGridWord_GE_GetDefaultWriteHandler)(CV_GRID_KIND_CONTINUOUS, handler);
+  std::string path = r->file;
+  const std::size_t slash = path.rfind('/');
+  if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) {
+    char extension[64] = "";
+    if (BoundGridEntry<GE_GetDefaultFileExtension_Fn>(run.target.holder, kGridWord_GE_GetDefaultFileExtension)(
+            CV_GRID_KIND_CONTINUOUS, handler, extension) && *extension)
+      path += std::string(".") + extension;
+  }
+  char tab[kMaxPath];
+  SetKindExtension(tab, path.c_str(), kKindTable);
+  // A grid open as a table is not written over under it.
+  if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab)) {
+    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
+    return 0;
+  }
+  std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);
+  MakeInflectionBlock(*r, run.source->minimum, run.source->maximum, block.data());
+  CvGridDefinition definition{};
+  definition.tag = CV_GRID_DEFINITION_TAG;
+  definition.columns = frame.columns;
+  definition.rows = frame.rows;
+  definition.wkt = nullptr;
+  definition.minX = frame.minX;
+  definition.maxX = frame.maxX;
+  definition.minY = frame.minY;
+  definition.maxY = frame.maxY;
+  if (!BoundGridEntry<GE_CreateContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CreateContinuousGrid)(
+          handler, path.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
+          run.source->minimum, run.source->maximum, &run.target.grid) ||
+      !run.target.grid) {
+    PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+    return 0;
+  }
+  // Every cell starts without value; the interpolator writes those it reaches.
+  run.source->writer = WriteGridCell;
+  run.source->target = &run.target;
+  if (!RunGridInterpolation(list, &run.source->base, run.interpolator)) return 0;
+  list->ops->remove(list, "Grid Height");
+  list->ops->remove(list, "Grid Width");
+  if (!BoundGridEntry<GE_CloseContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CloseContinuousGrid)(&run.target.grid)) {
+    PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+    return 0;
+  }
+  // The grid's table: its corners tie the cells to the table's coordinate system.
+  ControlPoint corners[3];
+  const double x[3] = {frame.minX, frame.maxX, frame.minX}, y[3] = {frame.maxY, frame.maxY, frame.minY};
+  const std::int32_t px[3] = {0, frame.columns, 0}, py[3] = {0, 0, frame.rows};
+  for (int i = 0; i < 3; ++i) {
+    corners[i].mapX = corners[i].displayX = x[i];
+    corners[i].mapY = corners[i].displayY = y[i];
+    corners[i].pixelX = px[i];
+    corners[i].pixelY = py[i];
+  }
+  if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
+  // The new grid opens as a table, which keeps how it was made.
+  if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
+  char gridName[kTableNameSize] = "";
+  TableNameFromPath(tab, gridName);
+  TableRecord *grid = nullptr;
+  if (!FindOpenTable(gridName, nullptr, &grid) || !grid || !WriteCreateGridMetadata(grid, table, *r, list)) {
+    ClearErrors();
+    PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int RunCreateGridStatement(int) {
+  NextToken();  // past Grid
+  CreateGridRequest request;
+  if (!ParseCreateGrid(&request)) return 0;
+  if (IsCompileMode()) return 1;
+  return ExecuteCreateGrid(&request);
+}
+
+void InstallCreateGridStatement() {
+  RegisterStatementHandler(kDispatchCreate, kKwGrid, RunCreateGridStatement, kHandlerParsesInCompileMode);
+}
+
+}  // namespace cv

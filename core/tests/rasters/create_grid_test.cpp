@@ -1,0 +1,472 @@
+// Create Grid with the interpolator plug-ins of the program's folder: the grids made from the
+// world places compared cell by cell with what gdal_grid makes of the same points
+// (scripts/make_grid_interpolation_references.sh), the aggregation of points sharing a cell,
+// the statement's failures, and the parameter list and point source a plug-in is handed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <regex>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "edit_box.h"
+#include "error_stack.h"
+#include "grid_engine.h"
+#include "grid_interpolation.h"
+#include "lexaform_window.h"
+#include "open_tables.h"
+#include "raster_table_support.h"
+#include "rasters/raster_engine.h"
+#include "system_services.h"
+#include "table_metadata.h"
+#include "test_support.h"
+
+namespace {
+namespace create_grid_test {
+
+std::string Reference(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/rasters/interpolation_data/" + name;
+}
+
+// An ASCII grid: its size, lower-left corner, cell size and cells (row 0 at the top).
+struct AsciiGrid {
+  int columns = 0, rows = 0;
+  double left = 0, bottom = 0, cell = 0, none = -9999;
+  std::vector<double> cells;
+};
+bool ReadAsciiGrid(const std::string &path, AsciiGrid *g) {
+  std::ifstream in(path);
+  std::string key;
+  for (int i = 0; i < 6 && in >> key; ++i) {
+    if (key == "ncols") in >> g->columns;
+    else if (key == "nrows") in >> g->rows;
+    else if (key == "xllcorner") in >> g->left;
+    else if (key == "yllcorner") in >> g->bottom;
+    else if (key == "cellsize") in >> g->cell;
+    else if (key == "NODATA_value") in >> g->none;
+  }
+  double v = 0;
+  while (in >> v) g->cells.push_back(v);
+  return g->columns > 0 && g->cells.size() == static_cast<size_t>(g->columns) * g->rows;
+}
+
+// The points gdal_grid was given, in cells of the reference grid.
+struct CellPoint {
+  int column, row;
+  double value;
+};
+std::vector<CellPoint> ReferencePoints(const AsciiGrid &g) {
+  std::vector<CellPoint> out;
+  std::ifstream in(Reference("points.csv"));
+  std::string line;
+  std::getline(in, line);
+  const double top = g.bottom + g.cell * g.rows;
+  while (std::getline(in, line)) {
+    double x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf,%lf", &x, &y, &z) != 3) continue;
+    out.push_back({static_cast<int>(std::lround((x - g.left) / g.cell - 0.5)),
+                   static_cast<int>(std::lround((top - y) / g.cell - 0.5)), z});
+  }
+  return out;
+}
+
+// True when the nearest `most` points within the radius of the cell are not one set: the
+// next point is as far as the last one taken (which of them counts is anybody's choice).
+bool NearestAreTied(const std::vector<CellPoint> &points, int column, int row, double radius, size_t most) {
+  std::vector<double> d2;
+  for (const auto &p : points) {
+    const double dx = p.column - column, dy = p.row - row, d = dx * dx + dy * dy;
+    if (d <= radius * radius) d2.push_back(d);
+  }
+  if (d2.size() <= most) return false;
+  std::sort(d2.begin(), d2.end());
+  return d2[most - 1] == d2[most];
+}
+
+// The cell of an open grid table (NaN without value).
+struct OpenGrid {
+  cv::CvGridHandle handle = nullptr;
+  int columns = 0, rows = 0;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  double Cell(int column, int row) const {
+    double value = 0;
+    std::uint8_t none = 0;
+    auto get = cv::BoundGridEntry<cv::GE_GetContinuousValue_Fn>(cv::ProcessGridEngineHolder(),
+                                                            cv::kGridWord_GE_GetContinuousValue);
+    if (!get(handle, column, row, &value, &none) || none) return std::nan("");
+    return value;
+  }
+};
+bool OpenGridTable(const std::string &name, OpenGrid *g) {
+  cv::TableRecord *table = nullptr;
+  if (!cv::FindOpenTable(name.c_str(), nullptr, &table) || !table) return false;
+  g->handle = cv::GetTableGridHandle(table);
+  if (!g->handle) return false;
+  cv::GridEngineHolder *h = cv::ProcessGridEngineHolder();
+  char wkt[4096];
+  cv::BoundGridEntry<cv::GE_GetDimensions_Fn>(h, cv::kGridWord_GE_GetDimensions)(g->handle, &g->columns, &g->rows);
+  cv::BoundGridEntry<cv::GE_GetCoordSysInfo_Fn>(h, cv::kGridWord_GE_GetCoordSysInfo)(
+      g->handle, wkt, sizeof wkt, &g->minX, &g->minY, &g->maxX, &g->maxY);
+  return true;
+}
+
+class CreateGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("create_grid");
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1)
+        << cvtest::RasterErrorText();
+  }
+  void TearDown() override { cvtest::RunRaster("Close All"); }
+  std::string Q(const std::string &name) { return "\"" + folder_ + "/" + name + "\""; }
+  std::string folder_;
+};
+
+TEST_F(CreateGridTest, GridsOfThePlacesAreThoseOfGdalGrid) {
+  // Points on whole cells are often as far from a cell as one another and often lie four on
+  // a circle: the nearest eight may be chosen either way, and so may a triangulation's
+  // diagonal. Such cells are left out of the nearest points' comparison; of the triangulation
+  // at most a few in a hundred may differ, each still a value between the points'.
+  const struct {
+    const char *name, *interpolator, *parameters, *reference;
+    size_t nearest;
+    int mostDiffering;   // in a thousand
+  } cases[] = {
+      {"idw", "IDW", "3 \"Exponent\" : \"2\" \"SEARCH RADIUS\" : \"6.5\" \"MAX POINTS\" : \"1000\"", "idw.asc", 0, 0},
+      {"near", "idw", "3 \"EXPONENT\" : \"2\" \"Search Radius\" : \"6.5\" \"MAX POINTS\" : \"8\"", "idw_near.asc", 8, 0},
+      {"tin", "TIN", "0", "tin.asc", 0, 30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    AsciiGrid ref;
+    ASSERT_TRUE(ReadAsciiGrid(Reference(c.reference), &ref));
+    const std::vector<CellPoint> points = ReferencePoints(ref);
+    ASSERT_GT(points.size(), 100u);
+    double low = points[0].value, high = points[0].value;
+    for (const auto &p : points) low = std::min(low, p.value), high = std::max(high, p.value);
+    const std::string file = std::string(c.name) + ".tif";
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(file) +
+                                " Type \"GTiff\" Inflect 0 Cell Size 5 Interpolate With \"" + c.interpolator +
+                                "\" Using " + c.parameters),
+              1)
+        << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(c.name, &grid));
+    ASSERT_EQ(grid.columns, ref.columns);
+    ASSERT_EQ(grid.rows, ref.rows);
+    EXPECT_NEAR(grid.minX, ref.left, 1e-5);
+    EXPECT_NEAR(grid.minY, ref.bottom, 1e-5);
+    EXPECT_NEAR(grid.maxX - grid.minX, ref.cell * ref.columns, 1e-6);
+    int valued = 0, compared = 0, differing = 0;
+    for (int r = 0; r < ref.rows; ++r)
+      for (int col = 0; col < ref.columns; ++col) {
+        const double want = ref.cells[static_cast<size_t>(r) * ref.columns + col];
+        const double got = grid.Cell(col, r);
+        if (want == ref.none) {
+          EXPECT_TRUE(std::isnan(got)) << "cell " << col << "," << r << ": " << got;
+          continue;
+        }
+        ++valued;
+        if (c.nearest && NearestAreTied(points, col, r, 6.5, c.nearest)) continue;
+        ++compared;
+        if (std::fabs(got - want) <= 1e-9 * std::max(1.0, std::fabs(want))) continue;
+        ++differing;
+        EXPECT_TRUE(got >= low && got <= high) << "cell " << col << "," << r << ": " << got;
+        if (!c.mostDiffering) ADD_FAILURE() << "cell " << col << "," << r << ": " << got << " want " << want;
+      }
+    EXPECT_LE(differing * 1000, c.mostDiffering * valued) << differing << " of " << valued;
+    EXPECT_GT(valued, ref.columns * ref.rows / 4);
+    EXPECT_GT(compared, valued / 2);
+  }
+}
+
+// Two points in one cell with the values 1 and 3 and one in each far corner.
+TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
+  ASSERT_EQ(cvtest::RunRaster("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::RasterErrorText();
+  for (const char *row : {"(0, 0, 10)", "(10, 10, 20)", "(5.2, 5.2, 1)", "(5.4, 5.3, 3)"}) {
+    std::string r = row;
+    const std::string x = r.substr(1, r.find(',') - 1);
+    const std::string rest = r.substr(r.find(',') + 2);
+    const std::string y = rest.substr(0, rest.find(','));
+    const std::string v = rest.substr(rest.find(',') + 2, rest.size() - rest.find(',') - 3);
+    ASSERT_EQ(cvtest::RunRaster("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + x + ", " + y + "))"), 1)
+        << cvtest::RasterErrorText();
+  }
+  const struct {
+    int method;
+    double value;
+  } cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 3}, {4, 4}, {7, 4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string name = "agg" + std::to_string(c.method);
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q(name + ".tif") +
+                                " Inflect 0 Cell Size 1 Interpolate With \"IDW\" Using 1 \"Aggregation Method\" : \"" +
+                                std::to_string(c.method) + "\""),
+              1)
+        << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(name, &grid));
+    ASSERT_EQ(grid.columns, 10);
+    ASSERT_EQ(grid.rows, 10);
+    EXPECT_DOUBLE_EQ(grid.Cell(5, 4), c.value);   // x 5..6, y 5..6 from the top
+    // A point alone in its cell: its value, or 1 counted.
+    EXPECT_DOUBLE_EQ(grid.Cell(0, 9), c.method == 1 ? 1 : 10);
+    EXPECT_DOUBLE_EQ(grid.Cell(9, 0), c.method == 1 ? 1 : 20);
+  }
+}
+
+// The places span 286.76 by 154.39 degrees.
+TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
+  const struct {
+    const char *clauses;
+    int columns, rows;
+    double cell;
+    int inflections;
+  } cases[] = {
+      {"Inflect 0 Cell Size 10", 29, 15, 10, 0},
+      {"Inflect 0 Cell Size 10 Border 2", 33, 19, 10, 0},
+      {"Inflect 0 Cell Min 10", 19, 10, 15.43884, 0},
+      {"Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 1 # Cell Size 10", 29, 15, 10, 2},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 Cell Size 20", 14, 8, 20, 2},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string name = "shape" + std::to_string(n++);
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.clauses +
+                                " Interpolate With \"IDW\" Version \"100\" Using -1"),
+              1)
+        << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(name, &grid));
+    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_EQ(grid.rows, c.rows);
+    EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.cell, 1e-4);
+    EXPECT_NEAR((grid.maxY - grid.minY) / grid.rows, c.cell, 1e-4);
+    // Centred on the places.
+    EXPECT_NEAR((grid.minX + grid.maxX) / 2, (-110.244510 + 176.517017) / 2, 1e-4);
+    EXPECT_NEAR((grid.minY + grid.maxY) / 2, (-74.429688 + 79.958737) / 2, 1e-4);
+    if (c.inflections) {
+      unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+      ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                    grid.handle, block),
+                1);
+      std::int16_t count = 0;
+      std::memcpy(&count, block, 2);
+      EXPECT_EQ(count, c.inflections);
+      double last = 0;
+      std::memcpy(&last, block + 16, 8);
+      EXPECT_GT(last, 0);
+      EXPECT_EQ(block[cv::CV_GRID_INFLECTION_COLOURS_AT], 255);        // blue first
+      EXPECT_EQ(block[cv::CV_GRID_INFLECTION_COLOURS_AT + 4 + 2], 255); // then red
+    }
+  }
+}
+
+std::string Metadata(const char *table, const char *key) {
+  cv::TableRecord *t = nullptr;
+  char value[300] = "";
+  if (!cv::FindOpenTable(table, nullptr, &t) || !t || !cv::GetTableMetadata(t, key, sizeof value, value)) return "(none)";
+  return value;
+}
+
+// The grid opens as a table that keeps how it was made.
+TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Ignore 0 Into " + Q("made.tif") +
+                              " Type \"GTiff\" Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 2 # Cell Size 10"
+                              " Interpolate With \"IDW\" Version \"100\" Using 2 \"Exponent\" : \"3\" \"search radius\" : \"6.5\""),
+            1)
+      << cvtest::RasterErrorText();
+  const struct {
+    const char *key, *value;
+  } cases[] = {
+      {"\\Interpolator", "IDW"},
+      {"\\Interpolator\\Version", "100"},
+      {"\\Interpolator\\Parameter\\EXPONENT", "3"},
+      {"\\Interpolator\\Parameter\\SEARCH RADIUS", "6.5"},
+      {"\\Interpolator\\Parameter\\GRID HEIGHT", "(none)"},
+      {"\\Interpolator\\Source Data\\Table\\Is Permanent", "TRUE"},
+      {"\\Interpolator\\Source Data\\Expression", "pop"},
+      {"\\Interpolator\\Source Data\\Ignore", "0"},
+      {"\\Interpolator\\Source Data\\Grid Type", "GTiff"},
+      {"\\Inflections\\Spread Method", "2"},
+      {"\\Inflections\\Round By", "10"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Metadata("made", c.key), c.value) << c.key;
+  EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
+}
+
+// With a CoordSys clause the points are taken into that system and the grid is made there:
+// Mercator on WGS 84, where the places' extent is (-12272362.716, -12650175.027) -
+// (19649784.449, 15470177.797) by cs2cs (+proj=longlat +datum=WGS84 +to +proj=merc
+// +datum=WGS84).
+TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("merc.tif") +
+                              " CoordSys Earth Projection 10, 104, \"m\", 0 Inflect 0 Cell Size 100 Units \"km\""
+                              " Interpolate With \"IDW\" Using 1 \"SEARCH RADIUS\" : \"5\""),
+            1)
+      << cvtest::RasterErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("merc", &grid));
+  const double minX = -12272362.716, minY = -12650175.027, maxX = 19649784.449, maxY = 15470177.797;
+  EXPECT_EQ(grid.columns, std::lround((maxX - minX) / 1e5));
+  EXPECT_EQ(grid.rows, std::lround((maxY - minY) / 1e5));
+  EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, 1e5, 1e-3);
+  EXPECT_NEAR((grid.minX + grid.maxX) / 2, (minX + maxX) / 2, 1);
+  EXPECT_NEAR((grid.minY + grid.maxY) / 2, (minY + maxY) / 2, 1);
+  EXPECT_EQ(Metadata("merc", "\\Interpolator\\Source Data\\Grid Coordsys"), "CoordSys Earth Projection 10, 104, \"m\", 0");
+}
+
+// An open grid is not written over under its table: nothing changes.
+TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
+  const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
+                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"";
+  ASSERT_EQ(cvtest::RunRaster(statement + "2\""), 1) << cvtest::RasterErrorText();
+  std::ifstream before(folder_ + "/open.tif", std::ios::binary);
+  const std::string was((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster(statement + "3\""), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 420u) << cvtest::RasterErrorText();
+  std::ifstream after(folder_ + "/open.tif", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
+}
+
+void SetFeedback(std::uint32_t value) {
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, value, "Feedback",
+                           cv::kRegWriteNumber);
+  cv::WriteRegistryValue();
+}
+std::string LexaformText() {
+  cv::EditBox *box = cv::GetLexaformEditBox();
+  if (!box) return "";
+  std::string s(static_cast<std::size_t>(cv::GetEditBoxTextLength(box)) + 1, '\0');
+  s.resize(static_cast<std::size_t>(cv::GetEditBoxText(box, s.data(), static_cast<int>(s.size()))));
+  return s;
+}
+
+// With bit 0x400000 of "Feedback" the run's two timing lines go to the Lexaform window.
+TEST_F(CreateGridTest, TimingLinesWhenAskedFor) {
+  ASSERT_EQ(cv::OpenLexaformWindow(nullptr), 1);
+  for (std::uint32_t feedback : {0u, 0x400000u}) {
+    const std::string statement = "Create Grid From places With pop Into " + Q("timed" + std::to_string(feedback) + ".tif") +
+                                  " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0";
+    SCOPED_TRACE(feedback);
+    SetFeedback(feedback);
+    cv::LexaformCommand(1101);   // cleared
+    ASSERT_EQ(cvtest::RunRaster(statement), 1) << cvtest::RasterErrorText();
+    const std::string text = LexaformText();
+    const std::regex lines("Preprocessing took [0-9]+\\.[0-9]{3} second\\(s\\)\r?\n"
+                           "Interpolation took [0-9]+\\.[0-9]{3} second\\(s\\)");
+    EXPECT_EQ(std::regex_search(text, lines), feedback != 0) << text;
+  }
+  SetFeedback(0);
+  cv::CloseLexaformWindow();
+  cv::ResetLexaformWindowMemory();
+}
+
+TEST_F(CreateGridTest, FailuresSayWhy) {
+  const struct {
+    std::string statement;
+    unsigned id;
+  } cases[] = {
+      {"Create Grid From nowhere With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 405},
+      {"Create Grid From places With name Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 684},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"Kriging\" Using 0", 1370},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Type \"NoSuchWriter\" Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1371},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0 Interpolate With \"IDW\" Using 0", 1371},
+      {"Create Grid From places With 0 * pop Ignore 0 Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1378},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster(c.statement), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+  }
+  // Nothing was written.
+  std::ifstream written(folder_ + "/a.tif");
+  EXPECT_FALSE(written.good());
+}
+
+TEST_F(CreateGridTest, ThePluginsOfTheProgramsFolderAreListed) {
+  cv::ForgetInterpolatorPluginNames();
+  const char *names = cv::GetInterpolatorPluginNames();
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names, "IDW;TIN;");
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), names);   // made once
+  CvInterpolator *found = cv::FindInterpolatorPlugin("tin");
+  ASSERT_NE(found, nullptr);
+  char own[65];
+  found->ops->getName(found, own, sizeof own);
+  EXPECT_STREQ(own, "TIN");
+  cv::ReleaseInterpolator(&found);
+  EXPECT_EQ(found, nullptr);
+}
+
+// A folder without plug-ins: no names, and the list is not looked for again.
+TEST(CreateGridPlugins, AFolderWithoutPluginsHasNone) {
+  const std::string empty = cvtest::FreshFolder("no_plugins");
+  cv::SetEngineLibraryFolder(empty);
+  cv::ForgetInterpolatorPluginNames();
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), nullptr);
+  EXPECT_EQ(cv::FindInterpolatorPlugin("IDW"), nullptr);
+  cv::SetEngineLibraryFolder("");
+  EXPECT_EQ(cv::GetInterpolatorPluginNames(), nullptr);   // made once per process
+  cv::ForgetInterpolatorPluginNames();
+  EXPECT_NE(cv::GetInterpolatorPluginNames(), nullptr);
+}
+
+TEST(CreateGridParameters, NamesAreUpperCasedOrderedAndCut) {
+  cv::ParameterList *list = cv::NewParameterList();
+  CvParameterList *l = &list->base;
+  l->ops->set(l, "search radius", 50);
+  l->ops->set(l, "Exponent", 2);
+  double v = -1;
+  EXPECT_EQ(l->ops->get(l, "SEARCH RADIUS", &v), 1);
+  EXPECT_EQ(v, 50);
+  EXPECT_EQ(l->ops->get(l, "MAX POINTS", &v), 0);
+  EXPECT_EQ(v, 50);   // untouched
+  char name[5];
+  ASSERT_EQ(l->ops->enumerate(l, 1, name, sizeof name, &v), 1);
+  EXPECT_STREQ(name, "EXPO");
+  ASSERT_EQ(l->ops->enumerate(l, 0, name, sizeof name, &v), 1);
+  EXPECT_STREQ(name, "SEAR");
+  EXPECT_EQ(l->ops->enumerate(l, 0, name, sizeof name, &v), 0);
+  cv::ParameterList *copy = cv::CopyParameterList(l);
+  EXPECT_EQ(cv::ParameterListsEqual(l, &copy->base), 1);
+  copy->base.ops->set(&copy->base, "EXPONENT", 3);
+  EXPECT_EQ(cv::ParameterListsEqual(l, &copy->base), 0);
+  EXPECT_EQ(l->ops->remove(l, "exponent"), 1);
+  EXPECT_EQ(l->ops->remove(l, "exponent"), 0);
+  EXPECT_EQ(l->ops->count(l), 1);
+  cv::FreeParameterList(&copy);
+  cv::FreeParameterList(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST(CreateGridPointSource, PointsAreReadByIndex) {
+  cv::GridPointSource *source = cv::NewGridPointSource();
+  source->points = {{1, 1, 1}, {1, 1, 3}, {0, 2, 5}};
+  ASSERT_TRUE(cv::AggregateGridPoints(source, 0));
+  CvPointSource *s = &source->base;
+  ASSERT_EQ(s->ops->getCount(s), 2);
+  CvGridPoint p{};
+  EXPECT_EQ(s->ops->getPoint(s, 2, &p), 0);
+  EXPECT_EQ(s->ops->getPoint(s, -1, &p), 0);
+  ASSERT_EQ(s->ops->getPoint(s, 1, &p), 1);
+  EXPECT_EQ(p.value, 2);
+  EXPECT_EQ(source->minimum, 2);
+  EXPECT_EQ(source->maximum, 5);
+  cv::FreeGridPointSource(&source);
+  cv::GridPointSource *empty = cv::NewGridPointSource();
+  EXPECT_FALSE(cv::AggregateGridPoints(empty, 0));
+  cv::FreeGridPointSource(&empty);
+}
+
+}  // namespace create_grid_test
+}  // namespace

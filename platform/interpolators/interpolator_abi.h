@@ -1,0 +1,108 @@
+/* The interface between the program and its interpolator plug-ins (bin/NAME.cvi).
+ *
+ * An interpolator plug-in is a library in the program's folder whose file name ends in
+ * ".cvi" and that exports "CreateInterpolator" (no arguments; a new interpolator object or
+ * null). Only C crosses, as with the engine libraries: every object is a record whose first
+ * member points to its table of operations, and each operation takes the object first.
+ * The program hands the interpolator a parameter list (names upper-cased, values doubles), a
+ * point source (the aggregated sample points in cell coordinates of the grid to be made, and
+ * the writer of its cells) and, for the properties dialog, a grid calculator. */
+#ifndef CV_INTERPOLATOR_ABI_H
+#define CV_INTERPOLATOR_ABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CV_INTERPOLATOR_FACTORY "CreateInterpolator"
+#define CV_INTERPOLATOR_EXTENSION ".cvi"
+
+/* ---- Parameter list: an ordered map of upper-cased names to doubles ---------------------- */
+typedef struct CvParameterList CvParameterList;
+typedef struct CvParameterListOps {
+  void (*destroy)(CvParameterList *list);                                    /* slot 0 */
+  int32_t (*set)(CvParameterList *list, const char *name, double value);     /* slot 1 */
+  /* 1 and the value when present, else 0 and the value untouched. */
+  int32_t (*get)(CvParameterList *list, const char *name, double *value);    /* slot 2 */
+  /* With first set the cursor restarts at the smallest name; 1 and the next entry (the name
+   * cut to size - 1 characters), 0 after the last. */
+  int32_t (*enumerate)(CvParameterList *list, int32_t first, char *name, int32_t size,
+                       double *value);                                        /* slot 3 */
+  int32_t (*count)(CvParameterList *list);                                   /* slot 4 */
+  int32_t (*remove)(CvParameterList *list, const char *name);                /* slot 5 */
+} CvParameterListOps;
+struct CvParameterList {
+  const CvParameterListOps *ops;
+};
+
+/* ---- Point source: the sample points and the target grid's cells -------------------------- */
+/* A sample point: its cell (column from the left, row from the top) and its value. */
+typedef struct CvGridPoint {
+  int32_t column, row;
+  double value;
+} CvGridPoint;
+
+typedef struct CvPointSource CvPointSource;
+typedef struct CvPointSourceOps {
+  void (*destroy)(CvPointSource *source);                                          /* slot 0 */
+  int32_t (*getCount)(CvPointSource *source);                                      /* slot 1 */
+  /* 1 and the point for 0 <= index < count, else 0. */
+  int32_t (*getPoint)(CvPointSource *source, int32_t index, CvGridPoint *point);  /* slot 2 */
+  /* Writes the value into the target grid's cell; a NaN value leaves the cell without value.
+   * 1 on success. */
+  int32_t (*writeValue)(CvPointSource *source, const CvGridPoint *point);         /* slot 3 */
+} CvPointSourceOps;
+struct CvPointSource {
+  const CvPointSourceOps *ops;
+};
+
+/* ---- Grid calculator: what an interpolator's properties dialog may ask ------------------- */
+typedef struct CvGridCalculator CvGridCalculator;
+typedef struct CvGridCalculatorOps {
+  void (*destroy)(CvGridCalculator *calc);                                         /* slot 0 */
+  void (*getUnitName)(CvGridCalculator *calc, char *buffer, int32_t size);        /* slot 1 */
+  /* 1 when both bounds of the named parameter are known. */
+  int32_t (*getRange)(CvGridCalculator *calc, const char *name, double *lower,
+                      double *upper);                                              /* slot 2 */
+  void (*getCellCount)(CvGridCalculator *calc, double cellSize, int32_t *rows,
+                       int32_t *columns);                                          /* slot 3 */
+} CvGridCalculatorOps;
+struct CvGridCalculator {
+  const CvGridCalculatorOps *ops;
+};
+
+/* ---- The interpolator object -------------------------------------------------------------- */
+typedef struct CvInterpolator CvInterpolator;
+typedef struct CvInterpolatorOps {
+  void *reserved0;
+  void (*getName)(CvInterpolator *self, char *buffer, int32_t size);               /* slot 1 */
+  void *reserved2;
+  /* Non-zero when the user confirmed. The parent is the native window handle (or null). */
+  int32_t (*showProperties)(CvInterpolator *self, void *parent, CvParameterList *list,
+                            CvGridCalculator *calc);                               /* slot 3 */
+  void *reserved4;
+  /* Reads the parameters and the points; non-zero on success. The list must hold
+   * "GRID HEIGHT" and "GRID WIDTH" (rows and columns of the grid to fill). */
+  int32_t (*preprocess)(CvInterpolator *self, CvParameterList *list,
+                        CvPointSource *source);                                    /* slot 5 */
+  /* The number of steps the run takes. */
+  int32_t (*beginRun)(CvInterpolator *self);                                       /* slot 6 */
+  /* One step; *finished becomes 1 after the last. Non-zero while the run may go on. */
+  int32_t (*step)(CvInterpolator *self, int16_t *finished);                        /* slot 7 */
+  void (*endRun)(CvInterpolator *self);                                            /* slot 8 */
+  void (*release)(CvInterpolator *self);                                           /* slot 9 */
+  void (*setHelpFile)(CvInterpolator *self, const char *path);                     /* slot 10 */
+} CvInterpolatorOps;
+struct CvInterpolator {
+  const CvInterpolatorOps *ops;
+};
+
+typedef CvInterpolator *(*CreateInterpolator_Fn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

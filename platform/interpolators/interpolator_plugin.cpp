@@ -1,0 +1,127 @@
+// The interpolator object of the plug-ins of this folder: parameters, points, and the run
+// in steps of a block of rows, computed on the machine's cores and written in row order.
+#include "platform/interpolators/interpolator_plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace cv::interpolators {
+namespace {
+
+struct Plugin {
+  CvInterpolator base;                 // first: the program sees only this
+  std::unique_ptr<Method> method;
+  RunInput input;
+  CvPointSource *source = nullptr;
+  int32_t nextRow = 0;
+  int32_t rowsPerStep = 1;
+  std::string helpFile;
+};
+
+Plugin *Self(CvInterpolator *object) { return reinterpret_cast<Plugin *>(object); }
+
+void GetName(CvInterpolator *object, char *buffer, int32_t size) {
+  if (!buffer || size <= 0) return;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", Self(object)->method->Name());
+}
+
+// The plug-ins have no window of their own: the program's interpolator properties dialog
+// edits their parameters; asked directly they leave the list as it is.
+int32_t ShowProperties(CvInterpolator *, void *, CvParameterList *, CvGridCalculator *) {
+  return 0;
+}
+
+int32_t Preprocess(CvInterpolator *object, CvParameterList *list, CvPointSource *source) {
+  Plugin *self = Self(object);
+  if (!list || !source) return 0;
+  double rows = 0, columns = 0;
+  if (!list->ops->get(list, "GRID HEIGHT", &rows) || !list->ops->get(list, "GRID WIDTH", &columns))
+    return 0;
+  if (!(rows >= 1 && columns >= 1 && rows <= 1e6 && columns <= 1e6)) return 0;
+  self->input.rows = static_cast<int32_t>(rows);
+  self->input.columns = static_cast<int32_t>(columns);
+  const int32_t count = source->ops->getCount(source);
+  self->input.points.clear();
+  self->input.points.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) {
+    CvGridPoint p{};
+    if (source->ops->getPoint(source, i, &p) && std::isfinite(p.value)) self->input.points.push_back(p);
+  }
+  if (self->input.points.empty()) return 0;
+  if (!self->method->Prepare(list, self->input)) return 0;
+  self->source = source;
+  return 1;
+}
+
+int32_t BeginRun(CvInterpolator *object) {
+  Plugin *self = Self(object);
+  self->nextRow = 0;
+  // About a hundred steps, so the progress meter moves, each at least a row per core.
+  const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  self->rowsPerStep = std::max(cores, (self->input.rows + 99) / 100);
+  return (self->input.rows + self->rowsPerStep - 1) / self->rowsPerStep;
+}
+
+int32_t Step(CvInterpolator *object, int16_t *finished) {
+  Plugin *self = Self(object);
+  if (finished) *finished = 0;
+  if (!self->source) return 0;
+  const int32_t first = self->nextRow;
+  const int32_t last = std::min(self->input.rows, first + self->rowsPerStep);
+  const int32_t columns = self->input.columns;
+  std::vector<double> block(static_cast<size_t>(last - first) * static_cast<size_t>(columns));
+  const int32_t threads = std::max<int32_t>(
+      1, std::min<int32_t>(last - first, static_cast<int32_t>(std::thread::hardware_concurrency())));
+  auto work = [&](int32_t t) {
+    for (int32_t r = first + t; r < last; r += threads)
+      self->method->Row(r, block.data() + static_cast<size_t>(r - first) * columns);
+  };
+  if (threads == 1) {
+    work(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (int32_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (auto &th : pool) th.join();
+  }
+  for (int32_t r = first; r < last; ++r)
+    for (int32_t c = 0; c < columns; ++c) {
+      CvGridPoint cell{c, r, block[static_cast<size_t>(r - first) * columns + c]};
+      if (!self->source->ops->writeValue(self->source, &cell)) return 0;
+    }
+  self->nextRow = last;
+  if (last >= self->input.rows && finished) *finished = 1;
+  return 1;
+}
+
+void EndRun(CvInterpolator *object) { Self(object)->source = nullptr; }
+
+void Release(CvInterpolator *object) { delete Self(object); }
+
+void SetHelpFile(CvInterpolator *object, const char *path) {
+  Self(object)->helpFile = path ? path : "";
+}
+
+const CvInterpolatorOps kOps = {nullptr, GetName,  nullptr, ShowProperties, nullptr, Preprocess,
+                                BeginRun, Step,    EndRun,  Release,        SetHelpFile};
+
+}  // namespace
+
+double ParameterOr(CvParameterList *list, const char *name, double fallback) {
+  double value = fallback;
+  if (list && list->ops->get(list, name, &value)) return value;
+  return fallback;
+}
+
+CvInterpolator *NewInterpolator(Method *method) {
+  auto *self = new Plugin;
+  self->base.ops = &kOps;
+  self->method.reset(method);
+  return &self->base;
+}
+
+}  // namespace cv::interpolators

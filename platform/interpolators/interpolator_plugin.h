@@ -1,0 +1,36 @@
+// What the interpolator plug-ins of this folder share: the object behind the C interface,
+// the reading of the common parameters and the points, and the row-by-row run that writes
+// the cells through the point source. Each plug-in supplies its name and a Cell function.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/interpolators/interpolator_abi.h"
+
+namespace cv::interpolators {
+
+// The grid to fill and the points read from the point source.
+struct RunInput {
+  int32_t rows = 0, columns = 0;
+  std::vector<CvGridPoint> points;
+};
+
+// One plug-in's method: prepares from the parameters and points, then gives each row's
+// cell values (NaN for a cell left without value). Rows may be asked from several threads.
+class Method {
+ public:
+  virtual ~Method() = default;
+  virtual const char *Name() const = 0;
+  virtual bool Prepare(CvParameterList *list, const RunInput &input) = 0;
+  virtual void Row(int32_t row, double *values) const = 0;
+};
+
+// The parameter of the list, or the fallback when absent.
+double ParameterOr(CvParameterList *list, const char *name, double fallback);
+
+// Makes the interpolator object of a method (owning it).
+CvInterpolator *NewInterpolator(Method *method);
+
+}  // namespace cv::interpolators
