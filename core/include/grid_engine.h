@@ -103,6 +103,7 @@ inline constexpr int kGridBlockMaxInflections = CV_GRID_MAX_INFLECTIONS;
 // as doubles from byte 8, blue-green-red-zero colours from kGridBlockColoursAt); the
 // image takes them inside the change bracket.
 int SetGridInflectionBlock(RasterImageState *state, const unsigned char *block);
+int GetGridInflectionBlock(RasterImageState *state, unsigned char *block);
 int ShowGridHillshade(RasterImageState *state, int flag);
 int SetGridNullTransparent(RasterImageState *state);
 int SetGridNullColor(RasterImageState *state, std::uint32_t colour);

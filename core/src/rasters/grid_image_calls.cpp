@@ -173,6 +173,14 @@ int SetGridInflectionBlock(RasterImageState *state, const unsigned char *block) 
   return result;
 }
 
+int GetGridInflectionBlock(RasterImageState *state, unsigned char *block) {
+  GridEngine *engine = EngineOrPost();
+  if (!engine) return 0;
+  CvGridHandle grid = StateGrid(state);
+  if (!grid) return 0;
+  return engine->ops->getInflections(grid, block);
+}
+
 int ShowGridHillshade(RasterImageState *state, int flag) {
   GridEngine *engine = EngineOrPost();
   if (!engine) return 0;

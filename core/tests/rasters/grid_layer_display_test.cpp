@@ -132,5 +132,31 @@ TEST_F(GridLayerDisplay, AFailedStatementLeavesTheInflections) {
   EXPECT_EQ(Cell(3, 2), 0x000200u);
 }
 
+// A workspace keeps the grid layer's inflections and display: run again, the map is drawn
+// the same pixel for pixel.
+TEST_F(GridLayerDisplay, AWorkspaceKeepsTheInflectionsAndTheDisplay) {
+  ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104"), "");
+  ASSERT_EQ(Run("Set Map Layer 1 Inflect 3 At RGB(255, 0, 0) : 10 RGB(0, 0, 255) : 14.25 RGB(0, 250, 0) : 18 "
+                "Brightness 60 GrayScale Off"),
+            "");
+  const std::string path = folder_ + "/map.png";
+  const std::string save = "Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\"";
+  ASSERT_EQ(Run(save), "");
+  const std::string before = cvtest::ReadWhole(path);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(Run("Save Workspace As \"" + folder_ + "/session.wor\""), "");
+  const std::string text = cvtest::ReadWhole(folder_ + "/session.wor");
+  EXPECT_NE(text.find("Inflect 3 At\n      RGB(255, 0, 0) : 10\n      RGB(0, 0, 255) : 14.25\n      RGB(0, 250, 0) : 18\n"),
+            std::string::npos)
+      << text;
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  ASSERT_EQ(Run("Run Application \"" + folder_ + "/session.wor\""), "");
+  window_ = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_NE(cv::GetMapRecord(window_), nullptr);
+  ASSERT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\""), "");
+  EXPECT_TRUE(cvtest::ReadWhole(path) == before);
+}
+
 }  // namespace grid_layer_display_test
 }  // namespace

@@ -366,10 +366,9 @@ int ParseLayerClausesInto(LayerEdit *e) {
     } else if (IsKeyword(kKwInflect) && (IsCompileMode() || IsGridTable(layer->table))) {
       if (!ParseGridInflectClause(e, layer)) return 0;
     } else if ((IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
-                IsKeyword(kKwTransparency) || IsKeyword(kKwColor)) &&
-               (IsCompileMode() || !IsGridTable(layer->table) || !(IsKeyword(kKwTransparency) || IsKeyword(kKwColor)))) {
-      // An image's display: its contrast, brightness, grey-scale and transparent colour; a
-      // grid's contrast, brightness and grey-scale are kept by its display the same way.
+                IsKeyword(kKwTransparency) || IsKeyword(kKwColor))) {
+      // An image's or a grid's display: its contrast, brightness, grey-scale and transparent
+      // colour (a grid's cells without value).
       const std::string word = TokenBuffer();
       if (e->rasterWord.empty()) e->rasterWord = word;
       if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness)) {
