@@ -101,9 +101,16 @@ TEST_F(GridLayerDisplay, InflectionsColourTheCells) {
       // Brightness 100 and 0 take every channel to its end; grey-scale makes it grey.
       {"Inflect 2 At RGB(0, 0, 0) : 11 RGB(0, 5, 0) : 18 Brightness 100", 3, 2, 0xFFFFFF},
       {"Inflect 2 At RGB(200, 100, 50) : 11 RGB(200, 100, 50) : 18 Brightness 0", 3, 2, 0x000000},
+      // The grids' table: brightness 60 adds 10 * 256 / 50 = 51; contrast 60 multiplies by
+      // tan (0.94248) = 1.376, truncated (100 to 137); contrast 100 makes every channel 255.
+      {"Inflect 2 At RGB(100, 0, 10) : 11 RGB(100, 0, 10) : 18 Brightness 60", 3, 2, 0x97333D},
+      {"Inflect 2 At RGB(100, 0, 10) : 11 RGB(100, 0, 10) : 18 Contrast 60", 3, 2, 0x89000D},
+      {"Inflect 2 At RGB(100, 0, 10) : 11 RGB(100, 0, 10) : 18 Contrast 100 Brightness 0", 3, 2, 0xFFFFFF},
+      // Grey 0.11 of blue 150 is 16.5: to the even 16.
+      {"Inflect 2 At RGB(0, 0, 150) : 11 RGB(0, 0, 150) : 18 GrayScale On", 3, 2, 0x101010},
   };
   for (const auto &c : cases) {
-    ASSERT_EQ(Run("Set Map Layer 1 Brightness 50 Grayscale Off"), "");
+    ASSERT_EQ(Run("Set Map Layer 1 Brightness 50 Contrast 50 Grayscale Off"), "");
     ASSERT_EQ(Run(std::string("Set Map Layer 1 ") + c.clauses), "") << c.clauses;
     EXPECT_EQ(Cell(c.column, c.row), c.colour) << c.clauses << " at " << c.column << ", " << c.row;
   }
