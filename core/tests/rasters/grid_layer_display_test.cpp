@@ -12,10 +12,12 @@
 
 #include "custom_symbols.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "test_support.h"
+#include "theme_record.h"
 #include "window_registry.h"
 
 namespace {
@@ -137,6 +139,27 @@ TEST_F(GridLayerDisplay, AFailedStatementLeavesTheInflections) {
   }
   ASSERT_EQ(Run("Set Map Layer 1 Inflect 0 Brightness 50"), "");
   EXPECT_EQ(Cell(3, 2), 0x000200u);
+}
+
+// A grid theme as the grid styles dialog leaves it shows on the grid layer through the
+// statement written from it: its inflections by percent of the grid's 9..18, its display.
+TEST_F(GridLayerDisplay, AGridThemesStatementShowsItOnTheLayer) {
+  cv::ThemeRecord *theme = cv::NewGridTheme();
+  ASSERT_NE(theme, nullptr);
+  cv::GridThemePart *part = cv::GetGridPart(theme);
+  part->minValue = 9;
+  part->maxValue = 18;
+  part->inflectionMethod = 0;
+  part->inflections = {{0, 0, 0x000000}, {0, 100, 0x005A00}};
+  cv::NormaliseGridInflections(part);
+  part->brightness = 60;
+  const std::string text = cv::WriteGridDisplayClause(static_cast<std::uintptr_t>(window_), theme, 1, false);
+  cv::FreeThemeHandle(&theme);
+  ASSERT_EQ(Run(text), "") << text;
+  // 14.5 is 5.5 / 9 of the way: green 55, then 51 brighter; the blue and red 0 + 51.
+  EXPECT_EQ(Cell(3, 2), 0x336A33u) << text;
+  EXPECT_EQ(Run("Set Map Layer 1 Relief Off"), "");
+  EXPECT_NE(Run("Set Map Layer 1 Relief On").rfind("failed", 0), std::string::npos);
 }
 
 // A workspace keeps the grid layer's inflections and display: run again, the map is drawn

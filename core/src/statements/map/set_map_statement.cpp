@@ -365,6 +365,13 @@ int ParseLayerClausesInto(LayerEdit *e) {
       if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
     } else if (IsKeyword(kKwInflect) && (IsCompileMode() || IsGridTable(layer->table))) {
       if (!ParseGridInflectClause(e, layer)) return 0;
+    } else if (IsKeyword(kKwRelief) && (IsCompileMode() || IsGridTable(layer->table))) {
+      // A grid without relief shading: Off is what it is; shading it is not built yet.
+      NextToken();
+      if (ParseOnOff(0) && !IsCompileMode()) {
+        PostNotAvailable("Set Map Layer ... Relief On");
+        return 0;
+      }
     } else if ((IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
                 IsKeyword(kKwTransparency) || IsKeyword(kKwColor))) {
       // An image's or a grid's display: its contrast, brightness, grey-scale and transparent
