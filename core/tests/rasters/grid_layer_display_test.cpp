@@ -16,6 +16,7 @@
 #include "interpreter.h"
 #include "map_window.h"
 #include "open_tables.h"
+#include "raster_tables.h"
 #include "test_support.h"
 #include "theme_record.h"
 #include "window_registry.h"
@@ -160,6 +161,30 @@ TEST_F(GridLayerDisplay, AGridThemesStatementShowsItOnTheLayer) {
   EXPECT_EQ(Cell(3, 2), 0x336A33u) << text;
   EXPECT_EQ(Run("Set Map Layer 1 Relief Off"), "");
   EXPECT_NE(Run("Set Map Layer 1 Relief On").rfind("failed", 0), std::string::npos);
+}
+
+// Inflections and relief shading belong to grids: on an image layer the statement fails with
+// 1375 and the layer keeps its display.
+TEST_F(GridLayerDisplay, InflectAndReliefOnAnImageLayerDoNotApply) {
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/grey.tif", folder_ + "/grey.tif");
+  ASSERT_EQ(Run("Register Table \"" + folder_ + "/grey.tif\" Type \"Raster\" ControlPoints (0, 0) (0, 0), (10, 0) (10, 0), "
+                "(0, 10) (0, 10) CoordSys Earth Projection 1, 104 Into \"" + folder_ + "/grey.tab\""),
+            "");
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/grey.tab\" As grey"), "");
+  ASSERT_EQ(Run("Map From grey"), "");
+  const cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  const std::string prefix = "Set Map Window " + std::to_string(static_cast<long long>(window)) + " Layer 1 ";
+  const struct {
+    const char *clauses;
+    const char *posted;
+  } cases[] = {
+      {"Contrast 55", ""},
+      {"Contrast 60 Inflect 2 At RGB(0, 0, 0) : 11 RGB(0, 5, 0) : 18", "failed: 1375 Inflect\n"},
+      {"Relief On Brightness 40", "failed: 1375 Relief\n"},
+      {"Relief Off", "failed: 1375 Relief\n"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Run(prefix + c.clauses), c.posted) << c.clauses;
+  EXPECT_EQ(cv::LayerRasterDisplay(cv::GetMapLayer(cv::GetMapRecord(window), 0))->contrast, 55);
 }
 
 // A workspace keeps the grid layer's inflections and display: run again, the map is drawn

@@ -363,9 +363,13 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       LabelSettings scratch;
       if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
-    } else if (IsKeyword(kKwInflect) && (IsCompileMode() || IsGridTable(layer->table))) {
+    } else if ((IsKeyword(kKwInflect) || IsKeyword(kKwRelief)) && !IsCompileMode() && !IsGridTable(layer->table)) {
+      // Inflections and relief shading belong to grids.
+      PostError(4, kMsgRasterClauseNotApplicable, TokenBuffer(), nullptr);
+      return 0;
+    } else if (IsKeyword(kKwInflect)) {
       if (!ParseGridInflectClause(e, layer)) return 0;
-    } else if (IsKeyword(kKwRelief) && (IsCompileMode() || IsGridTable(layer->table))) {
+    } else if (IsKeyword(kKwRelief)) {
       // A grid without relief shading: Off is what it is; shading it is not built yet.
       NextToken();
       if (ParseOnOff(0) && !IsCompileMode()) {
@@ -405,11 +409,8 @@ int ParseLayerClausesInto(LayerEdit *e) {
         e->transparency = ParseOnOff(0);
         e->rasterGiven |= kGivenTransparency;
       }
-    } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
-               IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
-               IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
-      // The display settings of grid layers, relief shading, colour inflections and the
-      // highlight: words of the statement whose work is not built yet.
+    } else if (IsKeyword(kKwHighlight)) {
+      // The highlight: a word of the statement whose work is not built yet.
       std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
       PostNotAvailable(what.c_str());
       return 0;
