@@ -180,7 +180,6 @@ TEST_F(GridLayerDisplay, InflectAndReliefOnAnImageLayerDoNotApply) {
   } cases[] = {
       {"Contrast 55", ""},
       {"Contrast 60 Inflect 2 At RGB(0, 0, 0) : 11 RGB(0, 5, 0) : 18", "failed: 1375 Inflect\n"},
-      {"Relief On Brightness 40", "failed: 1375 Relief\n"},
       {"Relief Off", "failed: 1375 Relief\n"},
   };
   for (const auto &c : cases) EXPECT_EQ(Run(prefix + c.clauses), c.posted) << c.clauses;

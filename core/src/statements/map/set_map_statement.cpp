@@ -363,17 +363,23 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       LabelSettings scratch;
       if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
-    } else if ((IsKeyword(kKwInflect) || IsKeyword(kKwRelief)) && !IsCompileMode() && !IsGridTable(layer->table)) {
-      // Inflections and relief shading belong to grids.
-      PostError(4, kMsgRasterClauseNotApplicable, TokenBuffer(), nullptr);
-      return 0;
     } else if (IsKeyword(kKwInflect)) {
+      // Inflections belong to grids.
+      if (!IsCompileMode() && !IsGridTable(layer->table)) {
+        PostError(4, kMsgRasterClauseNotApplicable, TokenBuffer(), nullptr);
+        return 0;
+      }
       if (!ParseGridInflectClause(e, layer)) return 0;
     } else if (IsKeyword(kKwRelief)) {
-      // A grid without relief shading: Off is what it is; shading it is not built yet.
+      // Relief shading is not built yet (said as the statement is checked); Off is what a
+      // grid is, and does not apply to other layers.
       NextToken();
-      if (ParseOnOff(0) && !IsCompileMode()) {
+      if (ParseOnOff(0)) {
         PostNotAvailable("Set Map Layer ... Relief On");
+        return 0;
+      }
+      if (!IsCompileMode() && !IsGridTable(layer->table)) {
+        PostError(4, kMsgRasterClauseNotApplicable, "Relief", nullptr);
         return 0;
       }
     } else if ((IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
