@@ -96,6 +96,14 @@ int SetGridHillshadeFile(TableRecord *table, const char *name);
 // 1 when the table's grid can take relief shading, and when no table is given.
 int CanAddGridHillshade(TableRecord *table);
 int SetGridDisplayMode(RasterImageState *state, int mode);
+inline constexpr int kGridBlockSize = CV_GRID_INFLECTION_BLOCK_SIZE;
+inline constexpr int kGridBlockColoursAt = CV_GRID_INFLECTION_COLOURS_AT;
+inline constexpr int kGridBlockMaxInflections = CV_GRID_MAX_INFLECTIONS;
+// The grid's colour inflections (a block of kGridBlockSize bytes: the count, the values
+// as doubles from byte 8, blue-green-red-zero colours from kGridBlockColoursAt); the
+// image takes them inside the change bracket.
+int SetGridInflectionBlock(RasterImageState *state, const unsigned char *block);
+int GetGridInflectionBlock(RasterImageState *state, unsigned char *block);
 int ShowGridHillshade(RasterImageState *state, int flag);
 int SetGridNullTransparent(RasterImageState *state);
 int SetGridNullColor(RasterImageState *state, std::uint32_t colour);

@@ -65,6 +65,14 @@ std::uint32_t GridColorAtValue(const GridThemePart &part, double value);
 // by the part's method, each taking the colour the old inflections gave its place; values
 // rounded to roundTo (0: not rounded).
 void RefreshGridInflections(GridThemePart *part, int count, double roundTo);
+// The inflection count changed to n as the part's spread method says: methods 0 and 1
+// spread every stop evenly (percentages rounded to whole ones, values to roundTo), 2 and 3
+// place only the added stops between the last two (their colours blended between those
+// two's, the last keeping the old last colour); a smaller count keeps the first n stops.
+// With fewer than two stops to spread between, 2 and 3 spread evenly as 0 and 1 do. A
+// count outside 1..255 (what the grid file's inflection block holds) is refused: 0 and
+// the part unchanged.
+int ChangeGridInflectionCount(GridThemePart *part, int n, double roundTo);
 // Puts the inflections in order after one was edited: by value for value methods (their
 // percentages computed again), else by percent (their values computed again).
 void NormaliseGridInflections(GridThemePart *part);

@@ -149,6 +149,10 @@ const RasterDisplaySettings *LayerRasterDisplay(const LayerRecord *layer);
 // The layer display clause text (one line, or one clause per line for workspaces); false when
 // there is no record.
 bool BuildRasterDisplayClause(const RasterDisplaySettings *settings, int perLine, std::string *out);
+// The Inflect clause of Set Map Layer that gives a grid table's layer the grid's colour
+// inflections as they are now (workspace form: one line a clause part); false when the
+// table is not an open grid.
+bool BuildGridInflectClause(TableRecord *table, std::string *out);
 bool BuildImageReprojectionClause(int mode, int resampling, std::string *out);
 
 // ---- Grid display (used by the grid themes) ------------------------------------------------------

@@ -289,7 +289,7 @@ int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   const bool grey = r->grey != 0 || im->colourMode == 2;
   const int contrast = r->contrast != 50 ? r->contrast : im->contrast;
   const int brightness = r->brightness != 50 ? r->brightness : im->brightness;
-  const ColourAdjustment adjust(grey, contrast, brightness, r->alpha);
+  const ColourAdjustment adjust(grey, contrast, brightness, r->alpha, im->grid);
   const int resampling = r->mesh ? r->mesh->resampling : r->resampling;
   const bool cubic = resampling == CV_RASTER_CUBIC && !im->grid;
   const CvRasterRect &s = r->source;

@@ -25,7 +25,8 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
   std::uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    const long c = std::clamp(std::lround(ca + (cb - ca) * t), 0L, 255L);
+    // Halves go to the even neighbour (the default rounding mode).
+    const long c = std::clamp(static_cast<long>(std::nearbyint(ca + (cb - ca) * t)), 0L, 255L);
     out |= static_cast<std::uint32_t>(c) << shift;
   }
   return out;

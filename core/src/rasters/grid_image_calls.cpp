@@ -159,6 +159,28 @@ int SetGridDisplayMode(RasterImageState *state, int mode) {
   return result;
 }
 
+int SetGridInflectionBlock(RasterImageState *state, const unsigned char *block) {
+  GridEngine *engine = EngineOrPost();
+  if (!engine) return 0;
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
+  CvGridHandle grid = StateGrid(state);
+  if (!grid) return 0;
+  raster->beginGridChange(&state->image);
+  const int result = engine->ops->setInflections(grid, block);
+  raster->prepareGrid(&state->image);
+  raster->endGridChange(&state->image);
+  return result;
+}
+
+int GetGridInflectionBlock(RasterImageState *state, unsigned char *block) {
+  GridEngine *engine = EngineOrPost();
+  if (!engine) return 0;
+  CvGridHandle grid = StateGrid(state);
+  if (!grid) return 0;
+  return engine->ops->getInflections(grid, block);
+}
+
 int ShowGridHillshade(RasterImageState *state, int flag) {
   GridEngine *engine = EngineOrPost();
   if (!engine) return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "numbers.h"
 #include "theme_record.h"
 #include "theme_template_file.h"
 
@@ -31,8 +32,9 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
   std::uint32_t out = 0;
   for (int shift : {16, 8, 0}) {
     const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    const long c = std::lround(ca + (cb - ca) * t);
-    out |= static_cast<std::uint32_t>(std::clamp(c, 0L, 255L)) << shift;
+    // Halves go to the even neighbour (the default rounding mode).
+    const double c = std::nearbyint(ca + (cb - ca) * t);
+    out |= static_cast<std::uint32_t>(std::clamp(c, 0.0, 255.0)) << shift;
   }
   return out;
 }
@@ -164,6 +166,68 @@ void RefreshGridInflections(GridThemePart *part, int count, double roundTo) {
     const double last = old.inflections.empty() ? 100 : old.inflections.back().percent;
     in.color = GridColorAtPercent(old, first + (last - first) * i / (count - 1));
   }
+}
+
+int ChangeGridInflectionCount(GridThemePart *part, int n, double roundTo) {
+  if (!part || n < 1 || n > kGridMaxInflections) return 0;
+  auto &in = part->inflections;
+  const int m = static_cast<int>(in.size());
+  int method = part->inflectionMethod;
+  // Two stops are needed to place the added ones between; fewer spread evenly.
+  if (m < 2 && method >= 2) method -= 2;
+  const std::uint32_t oldLast = m > 0 ? in[static_cast<std::size_t>(m - 1)].color : 0xFF0000;
+  const std::uint32_t beforeLast = m > 1 ? in[static_cast<std::size_t>(m - 2)].color : m > 0 ? oldLast : 0x0000FF;
+  if (n > m) in.resize(static_cast<std::size_t>(n));
+  const int spreadOver = n > 1 ? n - 1 : 1;
+  auto valueFromPercent = [&](GridInflection &i) { i.value = RoundToMultiple(ValueOf(*part, i.percent), roundTo); };
+  switch (method) {
+    case 0:
+      for (int i = 0; i < n; ++i) {
+        GridInflection &stop = in[static_cast<std::size_t>(i)];
+        stop.percent = RoundToMultiple(i * 100.0 / spreadOver, 1.0);
+        valueFromPercent(stop);
+      }
+      break;
+    case 1:
+      for (int i = 0; i < n; ++i) {
+        GridInflection &stop = in[static_cast<std::size_t>(i)];
+        stop.value = RoundToMultiple(part->minValue + i * Span(*part) / spreadOver, roundTo);
+        stop.percent = PercentOf(*part, stop.value);
+      }
+      break;
+    default:
+      if (n > m) {
+        const bool percent = method == 2;
+        const GridInflection &a = in[static_cast<std::size_t>(m - 2)], &b = in[static_cast<std::size_t>(m - 1)];
+        const double p0 = percent ? a.percent : a.value, p1 = percent ? b.percent : b.value;
+        const double step = (p1 - p0) / (n - m + 1);
+        for (int i = m - 2; i < n; ++i) {
+          GridInflection &stop = in[static_cast<std::size_t>(i)];
+          const double at = p0 + (i - (m - 2)) * step;
+          if (percent) {
+            stop.percent = RoundToMultiple(at, 1.0);
+            valueFromPercent(stop);
+          } else {
+            stop.value = at;
+            stop.percent = PercentOf(*part, at);
+          }
+        }
+      }
+      break;
+  }
+  if (n > m && m < 2) {
+    // Nothing to blend between: the added stops run from the first colour (blue without
+    // any) to the last (red without any).
+    for (int i = m; i < n; ++i) in[static_cast<std::size_t>(i)].color = Mix(beforeLast, oldLast, static_cast<double>(i) / spreadOver);
+  } else if (n > m) {
+    for (int k = 1; k <= n - m; ++k) {
+      in[static_cast<std::size_t>(m - 2 + k)].color = Mix(beforeLast, oldLast, static_cast<double>(k) / (n - m + 1));
+    }
+    in[static_cast<std::size_t>(n - 1)].color = oldLast;
+  } else {
+    in.resize(static_cast<std::size_t>(n));
+  }
+  return 1;
 }
 
 void NormaliseGridInflections(GridThemePart *part) {

@@ -171,7 +171,7 @@ void TakeCount(FwObject dialog, GridStylesState *s) {
   n = std::clamp(n, static_cast<long>(kGridMinInflections), static_cast<long>(kGridMaxInflections));
   GridThemePart *p = Part(s);
   if (static_cast<std::size_t>(n) == p->inflections.size()) return;
-  RefreshGridInflections(p, static_cast<int>(n), s->copy->roundTo);
+  ChangeGridInflectionCount(p, static_cast<int>(n), s->copy->roundTo);
 }
 
 // The typed value (value methods) or percentage (percent methods) of the selected

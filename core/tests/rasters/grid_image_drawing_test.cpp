@@ -40,8 +40,9 @@ struct GridImage {
   cv::RasterImageState *state() const { return record.image; }
 };
 
+// Rounded to the nearest, halves to the even neighbour (10.5 over 9..18 is 42.5 of red: 42).
 std::uint32_t Channel(double from, double to, double t) {
-  return static_cast<std::uint32_t>(std::lround(from + (to - from) * t));
+  return static_cast<std::uint32_t>(std::nearbyint(from + (to - from) * t));
 }
 
 // The colour (0xRRGGBB) of a value between two inflections blended.

@@ -54,20 +54,98 @@ class GridStyles : public ::testing::Test {
   cv::ThemeRecord *theme_ = nullptr;
 };
 
-TEST_F(GridStyles, CountIsClampedAndTheRampKept) {
+// The count typed is clamped to 2..255; a larger count keeps the ramp's ends (the added
+// stops blended towards the old last colour), a smaller one the first stops as they were.
+TEST_F(GridStyles, CountIsClampedAndTheStopsKept) {
   const struct {
     const char *typed;
     std::size_t count;
-  } cases[] = {{"300", 255}, {"1", 2}, {"9", 9}, {"255", 255}};
+    std::uint32_t last;
+  } cases[] = {{"300", 255, 0x000000}, {"1", 2, 0xC0C0C0}, {"9", 9, 0x000000}, {"255", 255, 0x000000}, {"3", 3, 0x808080}};
   for (const auto &c : cases) {
     EXPECT_EQ(Run({cv::FwType(12, c.typed), cv::FwPress(1)}), 1) << c.typed;
     ASSERT_EQ(Part().inflections.size(), c.count) << c.typed;
-    // The ends keep the ramp's end colours, and the stops run over the whole span.
     EXPECT_EQ(Part().inflections.front().color, 0xFFFFFFu) << c.typed;
-    EXPECT_EQ(Part().inflections.back().color, 0x000000u) << c.typed;
+    EXPECT_EQ(Part().inflections.back().color, c.last) << c.typed;
     EXPECT_DOUBLE_EQ(Part().inflections.back().percent, 100) << c.typed;
-    RefreshGridInflections(&Part(), 5, 0);
+    Part().inflections = {{0, 0, 0xFFFFFF}, {0, 25, 0xC0C0C0}, {0, 50, 0x808080}, {0, 75, 0x404040}, {0, 100, 0}};
+    cv::NormaliseGridInflections(&Part());
   }
+}
+
+// The spread of a new count by method, over a grid of 10..30: even percentages (rounded
+// to whole ones) or values, or, for the edited methods, the added stops between the last
+// two; fewer than two stops to place them between spread evenly; counts outside 1..255
+// are refused and change nothing.
+TEST(GridInflectionCount, SpreadByMethod) {
+  using Stops = std::vector<double>;
+  const struct {
+    int method;
+    Stops before;   // percentages (methods 0, 2) or values (1, 3)
+    int n;
+    int result;
+    Stops after;
+  } cases[] = {
+      {0, {0, 100}, 5, 1, {0, 25, 50, 75, 100}},
+      {1, {10, 30}, 3, 1, {10, 20, 30}},
+      {2, {0, 50, 100}, 5, 1, {0, 50, 67, 83, 100}},
+      {3, {10, 20, 30}, 5, 1, {10, 20, 23.3333333333, 26.6666666667, 30}},
+      {2, {0, 40, 100}, 2, 1, {0, 40}},
+      {0, {0, 100}, 1, 1, {0}},                 // one stop: nothing to divide by
+      {1, {10, 30}, 1, 1, {10}},
+      {2, {50}, 3, 1, {0, 50, 100}},            // one stop: spread evenly
+      {3, {}, 2, 1, {10, 30}},
+      {0, {0, 100}, 0, 0, {0, 100}},
+      {0, {0, 100}, 256, 0, {0, 100}},
+      {1, {10, 30}, -3, 0, {10, 30}},
+  };
+  for (const auto &c : cases) {
+    cv::GridThemePart part;
+    part.minValue = 10;
+    part.maxValue = 30;
+    part.inflectionMethod = static_cast<std::uint8_t>(c.method);
+    const bool percent = cv::IsPercentMethod(c.method);
+    for (std::size_t i = 0; i < c.before.size(); ++i) {
+      cv::GridInflection stop;
+      stop.percent = percent ? c.before[i] : (c.before[i] - 10) * 5;
+      stop.value = 10 + stop.percent / 5;
+      stop.color = i == 0 ? 0x0000FFu : i == 1 ? 0x00FF00u : 0xFF0000u;
+      part.inflections.push_back(stop);
+    }
+    const std::string what = std::to_string(c.method) + " to " + std::to_string(c.n);
+    EXPECT_EQ(cv::ChangeGridInflectionCount(&part, c.n, 0), c.result) << what;
+    ASSERT_EQ(part.inflections.size(), c.after.size()) << what;
+    for (std::size_t i = 0; i < c.after.size(); ++i) {
+      const cv::GridInflection &stop = part.inflections[i];
+      EXPECT_NEAR(percent ? stop.percent : stop.value, c.after[i], 1e-9) << what << " stop " << i;
+      // Percent and value agree over the grid's span.
+      if (c.result) EXPECT_NEAR(stop.value, 10 + stop.percent / 5, 1e-9) << what << " stop " << i;
+    }
+  }
+}
+
+// Growing 0, 50, 100 (blue, green, red) to five stops: the new stops 2 and 3 blend green
+// into red at 1/3 and 2/3, rounded halves to even, and the last keeps red.
+TEST(GridInflectionCount, AddedStopsBlendTheLastTwoColours) {
+  cv::GridThemePart part;
+  part.maxValue = 100;
+  part.inflectionMethod = 2;
+  part.inflections = {{0, 0, 0x0000FF}, {50, 50, 0x00FF00}, {100, 100, 0xFF0000}};
+  ASSERT_EQ(cv::ChangeGridInflectionCount(&part, 5, 0), 1);
+  const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0x55AA00, 0xAA5500, 0xFF0000};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(part.inflections[static_cast<std::size_t>(i)].color, colours[i]) << i;
+  // Two stops, blue at 0 and red at 100: 50 is 127.5 each way, rounded to the even 128.
+  cv::GridThemePart two;
+  two.maxValue = 100;
+  two.inflections = {{0, 0, 0x0000FF}, {100, 100, 0xFF0000}};
+  EXPECT_EQ(cv::GridColorAtValue(two, 50), 0x800080u);
+  EXPECT_EQ(cv::GridColorAtValue(two, 100), 0xFF0000u);
+  EXPECT_EQ(cv::GridColorAtValue(two, -5), 0x0000FFu);
+  // 0.5 of 1 to 2 is 1.5: to the even 2; 0.5 of 3 to 4: 3.5 to 4; of 0 to 5: 2.5 to 2.
+  cv::GridThemePart odd;
+  odd.maxValue = 1;
+  odd.inflections = {{0, 0, 0x010300}, {1, 100, 0x020405}};
+  EXPECT_EQ(cv::GridColorAtValue(odd, 0.5), 0x020402u);
 }
 
 // Editing a stop under an even spread makes it a spread set by hand, of its kind, and the

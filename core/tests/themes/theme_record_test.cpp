@@ -158,6 +158,53 @@ TEST(ThemeRecord, FailedCopyLeavesAFreeableRecord) {
   }
 }
 
+// Every owned part of the ranges (bins with values, expressions with their texts, the
+// ignore value, the selection rows, the quantile blocks, the custom order):
+// a copy that fails at any allocation leaves a record of its own, freed once, and the
+// source whole; one that succeeds is whole and outlives the source.
+TEST(ThemeRecord, ACopyFailingAnywhereSharesNothingWithItsSource) {
+  auto fill = [](cv::ThemeRecord *t) {
+    ASSERT_TRUE(cv::ResizeThemeBins(t, 3));
+    for (int i = 1; i <= 3; ++i) ThemeRecordTestSetRange(t, i, i, i + 1, "range");
+    ASSERT_TRUE(cv::SetIgnoreText(t, 1, "none"));
+    cv::MemHandle code = nullptr;
+    ASSERT_TRUE(cv::AllocHandle(8, &code, nullptr));
+    ASSERT_TRUE(cv::SetThemeExpr(t, 0, code, "Population"));
+    ASSERT_TRUE(cv::AllocHandle(16, &t->selectionRows, nullptr));
+    ASSERT_TRUE(cv::AllocHandle(8, &t->quantileExpr, nullptr));
+    ASSERT_TRUE(cv::AllocHandle(8, &t->quantileText, nullptr));
+    cv::SetLegendOrder(t, 0);
+    ASSERT_TRUE(cv::AppendCustomOrder(t, 2));
+    ASSERT_TRUE(cv::AppendCustomOrder(t, 1));
+  };
+  for (cv::ThemeRecord *(*make)() : {cv::NewRangesTheme, cv::NewValuesTheme}) {
+    ThemeRecordTestHolder source(make());
+    ASSERT_NO_FATAL_FAILURE(fill(source.theme));
+    int failed = 0;
+    for (int after = 0; after < 40; ++after) {
+      ThemeRecordTestHolder target(make());
+      cv::SetMemoryFailureInjection(after, 1);
+      const int ok = cv::CopyTheme(target.theme, source.theme);
+      cv::SetMemoryFailureInjection(-1, 0);
+      failed += !ok;
+      // Nothing the target owns is the source's (a shared block would be freed twice).
+      if (target.theme->bins) EXPECT_NE(target.theme->bins, source.theme->bins) << after;
+      if (target.theme->exprs) EXPECT_NE(target.theme->exprs, source.theme->exprs) << after;
+      if (target.theme->selectionRows) EXPECT_NE(target.theme->selectionRows, source.theme->selectionRows) << after;
+      if (target.theme->quantileExpr) EXPECT_NE(target.theme->quantileExpr, source.theme->quantileExpr) << after;
+      if (target.theme->quantileText) EXPECT_NE(target.theme->quantileText, source.theme->quantileText) << after;
+      if (target.theme->exprs && target.theme->exprs[0].code)
+        EXPECT_NE(target.theme->exprs[0].code, source.theme->exprs[0].code) << after;
+      if (ok) {
+        EXPECT_STREQ(cv::GetThemeExprSource(target.theme, 0), "Population");
+        EXPECT_EQ(cv::LegendPositionToRange(target.theme, 0), cv::LegendPositionToRange(source.theme, 0));
+      }
+    }
+    EXPECT_GT(failed, 8) << "the copy allocates at every owned part";
+    EXPECT_STREQ(cv::GetThemeExprSource(source.theme, 0), "Population");
+  }
+}
+
 TEST(ThemeRecord, ChartExpressionsGiveBinsAndLegendRows) {
   ThemeRecordTestHolder h(cv::NewBarTheme());
   ASSERT_TRUE(cv::SetChartExprCount(h.theme, 3));

@@ -23,6 +23,8 @@
 #include "keywords.h"
 #include "label_settings.h"
 #include "expression.h"
+#include "grid_engine.h"
+#include "numbers.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -101,6 +103,12 @@ struct LayerEdit {
   std::uint32_t colour = 0;
   std::int16_t rasterAlpha = 255;
   std::string rasterWord;                // the first image clause's word, for the message
+  // A grid layer's colour inflections (Inflect clause): colours 0xRRGGBB at values, or at
+  // percentages of the grid's value range, rounded to a multiple of inflectRound.
+  bool inflectGiven = false;
+  bool inflectPercent = false;
+  double inflectRound = 0;
+  std::vector<std::pair<std::uint32_t, double>> inflections;
 };
 
 enum RasterGiven : std::uint8_t {
@@ -110,6 +118,89 @@ enum RasterGiven : std::uint8_t {
 
 bool IsImageLayer(const LayerRecord *l) {
   return l && l->table && (IsImageRasterTable(l->table) || IsWmsTable(l->table));
+}
+
+bool IsGridLayer(const LayerRecord *l) { return l && l->table && IsGridTable(l->table); }
+
+// Inflect n [By Percent] At colour : number [colour : number]... [Round step]
+// [# [Use method]... [#]]: n is bounded to 0..255 (what a grid's inflection block holds);
+// with 0 nothing more is read and the inflections stay.
+int ParseGridInflectClause(LayerEdit *e, LayerRecord *layer) {
+  NextToken();  // past "inflect"
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  n = std::clamp<std::int32_t>(n, 0, kGridBlockMaxInflections);
+  if (n == 0) return 1;
+  bool percent = false;
+  if (IsKeyword(kKwBy)) {
+    NextToken();
+    if (!ExpectKeyword(kKwPercent)) return 0;
+    percent = true;
+  }
+  if (!ExpectKeyword(kKwAt)) return 0;
+  std::vector<std::pair<std::uint32_t, double>> stops;
+  for (std::int32_t i = 0; i < n; ++i) {
+    std::int32_t colour = 0;
+    double at = 0;
+    if (!ParseLongClause(&colour) || !ExpectKeyword(kKwColon) || !ParseDoubleClause(&at)) return 0;
+    if (!std::isfinite(at)) {
+      PostError(4, kMsgClauseValueRange, "Inflect", TokenBuffer());
+      return 0;
+    }
+    stops.emplace_back(static_cast<std::uint32_t>(colour) & 0xFFFFFFu, at);
+  }
+  double round = 0;
+  if (IsKeyword(kKwRound)) {
+    NextToken();
+    if (!ParseDoubleClause(&round)) return 0;
+    if (!std::isfinite(round) || round < 0) round = 0;
+  }
+  if (IsKeyword(kKwHash)) {
+    NextToken();
+    while (IsKeyword(kKwUse)) {
+      NextToken();
+      std::int32_t method = 0;   // how the inflections were spread: kept by grid themes
+      if (!ParseLongClause(&method)) return 0;
+    }
+    if (IsKeyword(kKwHash)) NextToken();
+  }
+  if (!IsCompileMode()) {
+    // The grid must be open, and percentages become values of its range now, so that the
+    // statement fails before it changes anything.
+    RasterTableRecord *record = GetTableRasterRecord(layer->table);
+    if (!record || !record->image) {
+      PostError(4, kMsgGridNoImage, nullptr, nullptr);
+      return 0;
+    }
+    double low = 0, high = 0;
+    if (percent && !GetGridValueRange(record->image, &low, &high)) return 0;
+    if (percent) {
+      for (auto &stop : stops) stop.second = RoundToMultiple(low + (high - low) * stop.second / 100.0, round);
+    }
+  }
+  e->inflectGiven = true;
+  e->inflectPercent = percent;
+  e->inflectRound = round;
+  e->inflections = std::move(stops);
+  return 1;
+}
+
+// The Inflect clause into the grid's inflection block, drawn from then on.
+void ApplyGridInflections(const LayerEdit *e) {
+  RasterTableRecord *record = GetTableRasterRecord(e->live->table);
+  if (!record || !record->image) return;
+  unsigned char block[kGridBlockSize] = {};
+  const auto count = static_cast<std::uint16_t>(e->inflections.size());
+  std::memcpy(block, &count, 2);
+  for (std::size_t i = 0; i < e->inflections.size(); ++i) {
+    const std::uint32_t c = e->inflections[i].first;
+    std::memcpy(block + 8 + 8 * i, &e->inflections[i].second, 8);
+    unsigned char *bgr = block + kGridBlockColoursAt + 4 * i;
+    bgr[0] = c & 0xFF;
+    bgr[1] = (c >> 8) & 0xFF;
+    bgr[2] = (c >> 16) & 0xFF;
+  }
+  SetGridInflectionBlock(record->image, block);
 }
 
 void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdit> &earlier) {
@@ -137,6 +228,10 @@ void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdi
     e->colour = before->colour;
     e->rasterAlpha = before->rasterAlpha;
     e->rasterWord = before->rasterWord;
+    e->inflectGiven = before->inflectGiven;
+    e->inflectPercent = before->inflectPercent;
+    e->inflectRound = before->inflectRound;
+    e->inflections = before->inflections;
   } else {
     e->displayMode = layer->displayMode;
     e->flags = layer->flags;
@@ -268,10 +363,29 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       LabelSettings scratch;
       if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
+    } else if (IsKeyword(kKwInflect)) {
+      // Inflections belong to grids.
+      if (!IsCompileMode() && !IsGridTable(layer->table)) {
+        PostError(4, kMsgRasterClauseNotApplicable, TokenBuffer(), nullptr);
+        return 0;
+      }
+      if (!ParseGridInflectClause(e, layer)) return 0;
+    } else if (IsKeyword(kKwRelief)) {
+      // Relief shading is not built yet (said as the statement is checked); Off is what a
+      // grid is, and does not apply to other layers.
+      NextToken();
+      if (ParseOnOff(0)) {
+        PostNotAvailable("Set Map Layer ... Relief On");
+        return 0;
+      }
+      if (!IsCompileMode() && !IsGridTable(layer->table)) {
+        PostError(4, kMsgRasterClauseNotApplicable, "Relief", nullptr);
+        return 0;
+      }
     } else if ((IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
-                IsKeyword(kKwTransparency) || IsKeyword(kKwColor)) &&
-               (IsCompileMode() || !IsGridTable(layer->table))) {
-      // An image's display: its contrast, brightness, grey-scale and transparent colour.
+                IsKeyword(kKwTransparency) || IsKeyword(kKwColor))) {
+      // An image's or a grid's display: its contrast, brightness, grey-scale and transparent
+      // colour (a grid's cells without value).
       const std::string word = TokenBuffer();
       if (e->rasterWord.empty()) e->rasterWord = word;
       if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness)) {
@@ -301,11 +415,8 @@ int ParseLayerClausesInto(LayerEdit *e) {
         e->transparency = ParseOnOff(0);
         e->rasterGiven |= kGivenTransparency;
       }
-    } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
-               IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
-               IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
-      // The display settings of grid layers, relief shading, colour inflections and the
-      // highlight: words of the statement whose work is not built yet.
+    } else if (IsKeyword(kKwHighlight)) {
+      // The highlight: a word of the statement whose work is not built yet.
       std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
       PostNotAvailable(what.c_str());
       return 0;
@@ -330,7 +441,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
 int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   LayerRecord *l = e->live;
   // An image layer's alpha belongs to its display settings, not to the layer.
-  const bool image = IsImageLayer(l);
+  const bool image = IsImageLayer(l) || IsGridLayer(l);
   if (image && (e->rasterGiven & kGivenAlpha)) e->alpha = l->alpha;
   int changed = l->displayMode != e->displayMode || std::memcmp(&l->global, &e->global, sizeof l->global) != 0 ||
                 l->zoomMin != e->zoomMin || l->zoomMax != e->zoomMax || l->zoomUnit != e->zoomUnit ||
@@ -358,6 +469,10 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
     FreeLabelSettings(&l->labels);
     l->labels = e->labels;
     e->labels = nullptr;
+  }
+  if (e->inflectGiven && IsGridLayer(l)) {
+    ApplyGridInflections(e);
+    changed = 1;
   }
   if (image && e->rasterGiven) {
     RasterDisplaySettings *d = EnsureLayerRasterDisplay(l);

@@ -249,7 +249,14 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
     out += Printf("   Alpha %hd\n", l->alpha);
     if (w->Fits(before, 32767, 65535)) RequireWorkspaceVersion(950);
   }
-  // An image layer shown with its own display settings.
+  // A grid layer's colour inflections, and an image or grid layer shown with its own
+  // display settings.
+  std::string inflect;
+  if (l->table && BuildGridInflectClause(l->table, &inflect)) {
+    const std::size_t at = out.size();
+    out += inflect;
+    w->Fits(at, 32767, 65535);
+  }
   std::string image;
   if ((l->flags & kLayerOwnRasterDisplay) && BuildRasterDisplayClause(l->rasterDisplay, 1, &image)) {
     const std::size_t before = out.size();
