@@ -67,9 +67,13 @@ class GridLayerDisplay : public ::testing::Test {
     if (bytes.empty() || !cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), &width,
                                                 &height, &pixels))
       return 0xFFFFFFFFu;
-    // The cell's centre in the map's coordinates (those of the grid's cells, as the map
-    // from a grid table shows them).
-    const cv::DblPoint centre{column + 0.5, row + 0.5};
+    // The cell's centre in the map's coordinates (the grid's system, its cells placed by
+    // the grid's control points).
+    cv::TableRecord *table = nullptr;
+    cv::FindOpenTable("heights", &table, nullptr);
+    const cv::RasterTableRecord *record = cv::GetTableRasterRecord(table);
+    cv::DblPoint centre{};
+    if (!record || !cv::RasterPixelToCoords(record, column + 0.5, row + 0.5, &centre.x, &centre.y)) return 0xFFFFFFFDu;
     cv::DblPoint topLeft{}, bottomRight{};
     cv::MapPixelToCoords(map_, 0, 0, &topLeft);
     cv::MapPixelToCoords(map_, width, height, &bottomRight);
@@ -209,6 +213,24 @@ TEST_F(GridLayerDisplay, AWorkspaceKeepsTheInflectionsAndTheDisplay) {
   window_ = cv::GetTopWindowOfType(cv::kWinMap);
   ASSERT_NE(cv::GetMapRecord(window_), nullptr);
   ASSERT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\""), "");
+  EXPECT_TRUE(cvtest::ReadWhole(path) == before);
+}
+
+// A map made straight from the grid is in the grid's system (not in its cells): its
+// workspace brings the same picture back, the cells as wide and as high as before.
+TEST_F(GridLayerDisplay, AMapStraightFromTheGridComesBackTheSame) {
+  const std::string path = folder_ + "/straight.png";
+  const std::string save = " As \"" + path + "\" Type \"PNG\"";
+  ASSERT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + save), "");
+  const std::string before = cvtest::ReadWhole(path);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(Run("Save Workspace As \"" + folder_ + "/straight.wor\""), "");
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  ASSERT_EQ(Run("Run Application \"" + folder_ + "/straight.wor\""), "");
+  window_ = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_NE(cv::GetMapRecord(window_), nullptr);
+  ASSERT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + save), "");
   EXPECT_TRUE(cvtest::ReadWhole(path) == before);
 }
 

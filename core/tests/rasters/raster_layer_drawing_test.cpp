@@ -338,8 +338,6 @@ TEST_F(RasterLayerDrawing, AWorkspaceBringsThePictureBackPixelForPixel) {
   ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling NearestNeighbor"), "");
   ASSERT_NO_FATAL_FAILURE(ShowView(kLonLatView));
   const Picture before = Save("before.png");
-  // (The map's distances, Cartesian from the image's system, draw a warning in longitude and
-  // latitude when the workspace is written and run: nothing fails.)
   ASSERT_EQ(RunWarned("Save Workspace As \"" + folder_ + "/session.wor\""), "");
   const std::string text = cvtest::ReadWhole(folder_ + "/session.wor");
   EXPECT_NE(text.find("Image Reprojection Always Resampling NearestNeighbor"), std::string::npos) << text;

@@ -5,6 +5,7 @@
 // (the display stretches x by the cosine of the centre's latitude). Also the extent of
 // the layers, Zoom Entire, centre, zoom and scale setters, distance units, reprojection
 // and the window's resize.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,6 +90,20 @@ bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const I
                     DblRect *out) {
   if (CoordSysEqualWithAffine(tableCs, &map->cs, 0)) {
     IntRectToCoordsBase(in, out, tableCs);
+  } else if (CoordSysEqual(tableCs, &map->cs, 0) && !(map->cs.flags & kCsHasRecordAffine) &&
+             !(map->cs.params.affineFlags & 1u)) {
+    // One system, the table's internal grid placed by a transform of its own (a raster's
+    // pixels): the corners through that transform, without a detour through degrees.
+    const IntPoint corners[4] = {{in->x1, in->y1}, {in->x2, in->y1}, {in->x2, in->y2}, {in->x1, in->y2}};
+    DblPoint c[4];
+    IntPointsToCoords(corners, c, tableCs, 4);
+    *out = {c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const DblPoint &p : c) {
+      out->x1 = std::min(out->x1, p.x);
+      out->x2 = std::max(out->x2, p.x);
+      out->y1 = std::min(out->y1, p.y);
+      out->y2 = std::max(out->y2, p.y);
+    }
   } else {
     DblRect g{};
     DatumBlock datum{};

@@ -16,6 +16,7 @@
 #include "open_tables.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "table_versions.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -44,11 +45,15 @@ void FreeMapRecord(MapWindowRecord *map) {
   delete map;
 }
 
-// The map's system and number formats from its first layer.
+// The map's system and number formats from its first layer. A raster table's system carries
+// the transform from its image pixels to coordinates: the map shows the coordinates, in the
+// system without that transform (pixels that are not square stay so on the map).
 void SetMapCoordSysFromFirstLayer(MapWindowRecord *map) {
   LayerRecord *first = GetMapLayer(map, 0);
   if (first && first->table) {
-    CopyCoordSysCentred(&map->cs, &first->tableCs, nullptr);
+    CoordSys source = first->tableCs;
+    if (IsRasterTable(first->table)) source.flags &= ~kCsHasRecordAffine;
+    CopyCoordSysCentred(&map->cs, &source, nullptr);
   } else {
     SetUnitNonEarthCoordSys(&map->cs);
   }
