@@ -125,5 +125,30 @@ TEST_F(TableCopyStream, FilesAreThoseASaveOfTheSameRowsWrites) {
   }
 }
 
+// A save of appended rows: the row position file holds one entry per row, a row without an
+// object a zero entry at its place, nothing past the last row (the appended rows were once
+// counted twice while the save wrote them).
+TEST_F(TableCopyStream, ASaveOfAppendedRowsWritesOnePositionPerRow) {
+  const std::string folder = cvtest::FreshFolder("appended_positions");
+  const std::string tab = folder + "/app.tab";
+  ASSERT_EQ(cvtest::RunText("Create Table app (a Integer) File \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For app CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
+  struct Step {
+    const char *rows;
+    std::size_t entries;
+  } const steps[] = {
+      {"Insert Into app (a, obj) Values (1, CreatePoint(1, 1))\n"
+       "Insert Into app (a, obj) Values (2, CreatePoint(2, 2))\n"
+       "Insert Into app (a, obj) Values (3, CreatePoint(3, 3))\n", 3},
+      {"Insert Into app (a, obj) Values (4, CreatePoint(4, 4))\nInsert Into app (a) Values (5)\n", 5},
+  };
+  for (const Step &step : steps) {
+    ASSERT_EQ(cvtest::RunText(step.rows), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table app"), 1) << cvtest::FirstErrorText();
+    const std::string ids = Bytes(folder, "app.ID").empty() ? Bytes(folder, "app.id") : Bytes(folder, "app.ID");
+    EXPECT_EQ(ids.size(), step.entries * 4) << step.rows;
+  }
+}
+
 }  // namespace table_copy_stream_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "edit_store.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "open_tables.h"
@@ -43,6 +44,10 @@ std::uint32_t OwnerRows(const ObjectStore *store) {
                               o->source.kind == kSourceKindFme
                           ? static_cast<std::int32_t>(o->source.dbf.recordCount)
                           : o->source.rowCount;
+  // While edits are pending the rows are those the store was made over and the rows
+  // appended since: during a save the data file already counts the appended rows, which
+  // must not be counted twice.
+  if (o->editStore) rows = EditStoreSavedRows(static_cast<const EditStore *>(o->editStore));
   rows += o->appendedRows;
   return rows > 0 ? static_cast<std::uint32_t>(rows) : 0;
 }
