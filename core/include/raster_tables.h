@@ -159,6 +159,8 @@ bool BuildImageReprojectionClause(int mode, int resampling, std::string *out);
 int ApplyGridNullDisplay(RasterTableRecord *record, int transparent, std::uint32_t gridColour);
 int SetTableGridDisplayMode(TableRecord *table, int mode);
 int ShowTableGridHillshade(TableRecord *table, int flag);
+// True when the table's grid is drawn lit by its relief shading.
+bool IsTableGridHillshadeShown(TableRecord *table);
 int SetTableRasterStyle(TableRecord *table, int brightness, int contrast, int grey, int alpha);
 
 // The layer's own settings, made from the table's when the layer has none (Set Map Layer's

@@ -2,6 +2,7 @@
 // handed to the grid engine, whose change the table's image then takes), its colouring mode
 // and its relief shading.
 #include "grid_engine.h"
+#include "raster_images.h"
 #include "raster_tables.h"
 
 namespace cv {
@@ -37,6 +38,14 @@ int SetTableGridDisplayMode(TableRecord *table, int mode) {
 int ShowTableGridHillshade(TableRecord *table, int flag) {
   RasterTableRecord *record = GetTableRasterRecord(table);
   return record ? ShowGridHillshade(record->image, flag) : 0;
+}
+
+bool IsTableGridHillshadeShown(TableRecord *table) {
+  GridEngine *engine = GetGridEngine();
+  const CvGridHandle grid = table ? GetTableGridHandle(table) : nullptr;
+  CvGridRaster *raster = nullptr;
+  return engine && engine->ops && grid && engine->ops->getRasterHandle(grid, &raster) && raster &&
+         raster->showHillshade;
 }
 
 }  // namespace cv

@@ -133,7 +133,7 @@ TEST_F(GridLayerDisplay, InflectionsColourTheCells) {
 TEST_F(GridLayerDisplay, AFailedStatementLeavesTheInflections) {
   ASSERT_EQ(Run("Set Map Layer 1 Inflect 2 At RGB(0, 0, 0) : 11 RGB(0, 5, 0) : 18"), "");
   const char *refused[] = {
-      "Set Map Layer 1 Inflect 2 At RGB(255, 0, 0) : 11 RGB(255, 0, 0) : 18 Relief On",
+      "Set Map Layer 1 Inflect 2 At RGB(255, 0, 0) : 11 RGB(255, 0, 0) : 18 Alpha 300",
       "Set Map Layer 1 Inflect 2 At RGB(255, 0, 0) : 11",
       "Set Map Layer 1 Inflect 2 By RGB(255, 0, 0) : 11 RGB(255, 0, 0) : 18",
       "Set Map Layer 1 Inflect 2 At RGB(255, 0, 0) : 11 RGB(255, 0, 0) : 18 Contrast 101",
@@ -164,7 +164,51 @@ TEST_F(GridLayerDisplay, AGridThemesStatementShowsItOnTheLayer) {
   // 14.5 is 5.5 / 9 of the way: green 55, then 51 brighter; the blue and red 0 + 51.
   EXPECT_EQ(Cell(3, 2), 0x336A33u) << text;
   EXPECT_EQ(Run("Set Map Layer 1 Relief Off"), "");
-  EXPECT_NE(Run("Set Map Layer 1 Relief On").rfind("failed", 0), std::string::npos);
+  // The grid has no shading: Relief On has nothing to show.
+  EXPECT_EQ(Run("Set Map Layer 1 Relief On"), "");
+  EXPECT_EQ(Cell(3, 2), 0x336A33u);
+}
+
+// Relief On lights the grid by the shading Relief Shade made, Relief Off draws the plain
+// colours again; a workspace keeps the switch and brings the lit picture back.
+TEST_F(GridLayerDisplay, ReliefShowsAndHidesTheShading) {
+  ASSERT_EQ(Run("Set Map Layer 1 Inflect 2 At RGB(100, 100, 100) : 9 RGB(100, 100, 100) : 18"), "");
+  auto cells = [this] {
+    std::vector<std::uint32_t> all;
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 6; ++column) all.push_back(Cell(column, row));
+    return all;
+  };
+  const std::vector<std::uint32_t> plain = cells();
+  ASSERT_EQ(plain[2 * 6 + 2], 0x646464u);
+  ASSERT_EQ(Run("Relief Shade Grid heights Horizontal 135 Vertical 45 Scale 50"), "");
+  ASSERT_EQ(Run("Set Map Layer 1 Relief Off"), "");
+  EXPECT_EQ(cells(), plain);
+  ASSERT_EQ(Run("Set Map Layer 1 Relief On"), "");
+  const std::vector<std::uint32_t> shown = cells();
+  int lit = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) lit += shown[i] != plain[i];
+  EXPECT_GT(lit, 0);
+
+  ASSERT_EQ(Run("Set Map CoordSys Earth Projection 1, 104"), "");
+  const std::string path = folder_ + "/lit.png";
+  const std::string save = "Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\"";
+  ASSERT_EQ(Run(save), "");
+  const std::string before = cvtest::ReadWhole(path);
+  ASSERT_EQ(Run("Save Workspace As \"" + folder_ + "/lit.wor\""), "");
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/lit.wor").find("    Relief On\n"), std::string::npos);
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  ASSERT_EQ(Run("Run Application \"" + folder_ + "/lit.wor\""), "");
+  window_ = cv::GetTopWindowOfType(cv::kWinMap);
+  map_ = cv::GetMapRecord(window_);
+  ASSERT_NE(map_, nullptr);
+  ASSERT_EQ(Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\""), "");
+  EXPECT_TRUE(cvtest::ReadWhole(path) == before);
+  // Switched off, the workspace says nothing of it.
+  ASSERT_EQ(Run("Set Map Layer 1 Relief Off"), "");
+  ASSERT_EQ(Run("Save Workspace As \"" + folder_ + "/plain.wor\""), "");
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/plain.wor").find("Relief"), std::string::npos);
 }
 
 // Inflections and relief shading belong to grids: on an image layer the statement fails with

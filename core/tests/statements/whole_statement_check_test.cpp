@@ -106,8 +106,8 @@ TEST_F(WholeStatementCheck, ATypoAnywhereRunsNothingAndNamesTheWord) {
       {change + "Map From places Postion (1, 1)", "Postion"},
       {change + "Set Map Zoom 100 Unts \"km\"", "Unts"},
       {change + "Set Map Layer 1 Display Off Contrst 50", "Contrst"},
-      // A layer clause of grid layers, which this build has not: it says so.
-      {change + "Set Map Layer 1 Display Off Relief On", "Relief"},
+      // A layer clause of grid layers.
+      {change + "Set Map Layer 1 Display Off Relief Onn", "Onn"},
       {change + "Set Window 1 Front Extra", "Extra"},
       // Files and interchange.
       {change + "Export places Into \"out.cvf\" Overwrit", "Overwrit"},

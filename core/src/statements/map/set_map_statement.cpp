@@ -109,6 +109,9 @@ struct LayerEdit {
   bool inflectPercent = false;
   double inflectRound = 0;
   std::vector<std::pair<std::uint32_t, double>> inflections;
+  // A grid layer's relief shading shown or hidden (Relief clause).
+  bool reliefGiven = false;
+  int relief = 0;
 };
 
 enum RasterGiven : std::uint8_t {
@@ -371,13 +374,10 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       if (!ParseGridInflectClause(e, layer)) return 0;
     } else if (IsKeyword(kKwRelief)) {
-      // Relief shading is not built yet (said as the statement is checked); Off is what a
-      // grid is, and does not apply to other layers.
+      // A grid shows its relief shading or hides it; other layers have none.
       NextToken();
-      if (ParseOnOff(0)) {
-        PostNotAvailable("Set Map Layer ... Relief On");
-        return 0;
-      }
+      e->relief = ParseOnOff(1);
+      e->reliefGiven = true;
       if (!IsCompileMode() && !IsGridTable(layer->table)) {
         PostError(4, kMsgRasterClauseNotApplicable, "Relief", nullptr);
         return 0;
@@ -472,6 +472,11 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   }
   if (e->inflectGiven && IsGridLayer(l)) {
     ApplyGridInflections(e);
+    changed = 1;
+  }
+  // A grid without shading stays as it is: there is nothing to show (Relief Shade makes it).
+  if (e->reliefGiven && IsGridLayer(l)) {
+    ShowTableGridHillshade(l->table, e->relief);
     changed = 1;
   }
   if (image && e->rasterGiven) {

@@ -257,6 +257,11 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
     out += inflect;
     w->Fits(at, 32767, 65535);
   }
+  if (l->table && IsGridTable(l->table) && IsTableGridHillshadeShown(l->table)) {
+    const std::size_t at = out.size();
+    out += "    Relief On\n";
+    w->Fits(at, 32767, 65535);
+  }
   std::string image;
   if ((l->flags & kLayerOwnRasterDisplay) && BuildRasterDisplayClause(l->rasterDisplay, 1, &image)) {
     const std::size_t before = out.size();
