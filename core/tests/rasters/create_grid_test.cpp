@@ -337,6 +337,82 @@ TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
 }
 
+// Cells whose centre is outside the clip have no value; those inside are the unclipped grid's.
+// The grid of the places at 10 degrees has its cell centres at -106.86 + 10 c, 72.76 - 10 r:
+// the rectangle (0, 0) - (100, 50) holds columns 11..20 of rows 3..7.
+TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
+  const std::string rest = " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("whole.tif") + rest), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As countries ReadOnly"), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Dim clip As Object"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Rect Into Variable clip (0, 0) (100, 50)"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("rect.tif") +
+                              " Clipping Object CreatePoint(0, 0) Object clip" + rest),
+            1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("land.tif") +
+                              " Clipping Table countries" + rest),
+            1)
+      << cvtest::RasterErrorText();
+  OpenGrid whole, rect, land;
+  ASSERT_TRUE(OpenGridTable("whole", &whole));
+  ASSERT_TRUE(OpenGridTable("rect", &rect));
+  ASSERT_TRUE(OpenGridTable("land", &land));
+  ASSERT_EQ(rect.columns, 29);
+  ASSERT_EQ(rect.rows, 15);
+  int inside = 0;
+  for (int row = 0; row < rect.rows; ++row)
+    for (int column = 0; column < rect.columns; ++column) {
+      SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+      const bool in = column >= 11 && column <= 20 && row >= 3 && row <= 7;
+      const double all = whole.Cell(column, row), clipped = rect.Cell(column, row);
+      if (!in) {
+        EXPECT_TRUE(std::isnan(clipped));
+      } else if (!std::isnan(all)) {
+        ++inside;
+        EXPECT_DOUBLE_EQ(clipped, all);
+      }
+    }
+  EXPECT_GT(inside, 40);
+  // By the countries: on land (Iowa, Brandenburg) the values, at sea (mid and south Atlantic) none.
+  const struct {
+    int column, row;
+    bool land;
+  } cells[] = {{1, 3, true}, {12, 2, true}, {8, 7, false}, {9, 10, false}};
+  for (const auto &c : cells) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+    ASSERT_FALSE(std::isnan(whole.Cell(c.column, c.row)));
+    if (c.land) EXPECT_DOUBLE_EQ(land.Cell(c.column, c.row), whole.Cell(c.column, c.row));
+    else EXPECT_TRUE(std::isnan(land.Cell(c.column, c.row)));
+  }
+  EXPECT_NE(Metadata("land", "\\Interpolator\\Source Data\\Clip Table").find("countries.tab"), std::string::npos);
+  EXPECT_EQ(Metadata("land", "\\Interpolator\\Source Data\\Clip Table\\Is Permanent"), "TRUE");
+}
+
+// A clip that cannot be made fails before anything is written.
+TEST_F(CreateGridTest, AClipThatCannotBeMadeWritesNothing) {
+  const struct {
+    const char *clip;
+    unsigned id;
+  } cases[] = {
+      {"Clipping Table nowhere", 1373},
+      {"Clipping Object CreatePoint(0, 0)", 656},
+      {"Clipping Object 5", 1373},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clip);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("clip.tif") + " " + c.clip +
+                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0"),
+              0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+  }
+  std::ifstream written(folder_ + "/clip.tif");
+  EXPECT_FALSE(written.good());
+}
+
 void SetFeedback(std::uint32_t value) {
   cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, value, "Feedback",
                            cv::kRegWriteNumber);
