@@ -323,18 +323,44 @@ TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
   EXPECT_EQ(Metadata("merc", "\\Interpolator\\Source Data\\Grid Coordsys"), "CoordSys Earth Projection 10, 104, \"m\", 0");
 }
 
-// An open grid is not written over under its table: nothing changes.
-TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
+// A grid open as a table is made again in its place: the table reads the new grid, its map
+// layer stays; a run that fails leaves the old grid and table as they were.
+TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
-                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"";
-  ASSERT_EQ(cvtest::RunRaster(statement + "2\""), 1) << cvtest::RasterErrorText();
-  std::ifstream before(folder_ + "/open.tif", std::ios::binary);
-  const std::string was((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+                                " Inflect 0 Cell Size ";
+  const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  ASSERT_EQ(cvtest::RunRaster(statement + "10" + rest), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From open"), 1) << cvtest::RasterErrorText();
+  OpenGrid before;
+  ASSERT_TRUE(OpenGridTable("open", &before));
+  ASSERT_EQ(before.columns, 29);
+  const double was = before.Cell(12, 2);
+  // A failing run changes nothing.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster(statement + "3\""), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), 420u) << cvtest::RasterErrorText();
-  std::ifstream after(folder_ + "/open.tif", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
+  EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("open.tif") +
+                              " Type \"NoSuchWriter\" Inflect 0 Cell Size 20" + rest),
+            0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 1371u) << cvtest::RasterErrorText();
+  OpenGrid same;
+  ASSERT_TRUE(OpenGridTable("open", &same));
+  EXPECT_EQ(same.columns, 29);
+  EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
+  // The refresh: cells of 20 degrees, the table and its layer still there.
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
+  OpenGrid after;
+  ASSERT_TRUE(OpenGridTable("open", &after));
+  EXPECT_EQ(after.columns, 14);
+  EXPECT_EQ(after.rows, 8);
+  EXPECT_NEAR((after.maxX - after.minX) / after.columns, 20, 1e-6);
+  EXPECT_EQ(cvtest::RunRaster("Print GetGridCellValue(\"open\", 6, 1)"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RunRaster("Set Map Layer \"open\" Contrast 60"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(Metadata("open", "\\Interpolator"), "IDW");
+  // Only the grid and its table remain in the folder.
+  std::vector<std::string> files;
+  for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
 }
 
 // Cells whose centre is outside the clip have no value; those inside are the unclipped grid's.

@@ -420,6 +420,15 @@ struct RunResources {
   }
 };
 
+// Files written under temporary names, removed unless they took their places.
+struct TemporaryFiles {
+  std::string grid, tab;
+  ~TemporaryFiles() {
+    if (!grid.empty()) std::remove(grid.c_str());
+    if (!tab.empty()) std::remove(tab.c_str());
+  }
+};
+
 int ExecuteCreateGrid(CreateGridRequest *r) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(r->table, nullptr, &table) || !table) {
@@ -443,6 +452,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridClipFailed, nullptr, nullptr);
     return 0;
   }
+  TemporaryFiles scratch;  // after the run's grid is closed
   RunResources run;
   run.interpolator = FindInterpolatorPlugin(r->interpolator);
   if (!run.interpolator) {
@@ -562,11 +572,23 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   }
   char tab[kMaxPath];
   SetKindExtension(tab, path.c_str(), kKindTable);
-  // A grid open as a table is not written over under it.
+  // A grid open as a table is made under temporary names and then takes the old one's place
+  // (the table reads it anew); another table of that file is not written over.
+  TableRecord *openGrid = nullptr;
   if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
-    return 0;
+    openGrid = FindOpenTableOfFile(path.c_str(), tab);
+    const RasterTableRecord *record = openGrid ? GetTableRasterRecord(openGrid) : nullptr;
+    if (!record || record->kind != kRasterGrid) {
+      PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
+      return 0;
+    }
   }
+  if (openGrid) {
+    const std::size_t dot = path.rfind('.');
+    scratch.grid = path.substr(0, dot) + "~new" + path.substr(dot);
+    scratch.tab = std::string(tab) + "~new";
+  }
+  const std::string writePath = openGrid ? scratch.grid : path;
   std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);
   MakeInflectionBlock(*r, run.source->minimum, run.source->maximum, block.data());
   CvGridDefinition definition{};
@@ -579,7 +601,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   definition.minY = frame.minY;
   definition.maxY = frame.maxY;
   if (!BoundGridEntry<GE_CreateContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CreateContinuousGrid)(
-          handler, path.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
+          handler, writePath.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
           run.source->minimum, run.source->maximum, &run.target.grid) ||
       !run.target.grid) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
@@ -605,13 +627,22 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     corners[i].pixelX = px[i];
     corners[i].pixelY = py[i];
   }
-  if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
-  // The new grid opens as a table, which keeps how it was made.
-  if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
-  char gridName[kTableNameSize] = "";
-  TableNameFromPath(tab, gridName);
-  TableRecord *grid = nullptr;
-  if (!FindOpenTable(gridName, nullptr, &grid) || !grid || !WriteCreateGridMetadata(grid, table, clipTable, *r, list)) {
+  TableRecord *grid = openGrid;
+  if (openGrid) {
+    if (!WriteRasterTableFile(path.c_str(), scratch.tab.c_str(), kRasterGrid, 0, &cs, corners, 3)) return 0;
+    if (!ReloadOpenGridTable(openGrid, scratch.grid.c_str(), path.c_str(), scratch.tab.c_str(), tab, cs, corners, 3)) {
+      PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+      return 0;
+    }
+  } else {
+    if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
+    // The new grid opens as a table, which keeps how it was made.
+    if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
+    char gridName[kTableNameSize] = "";
+    TableNameFromPath(tab, gridName);
+    if (!FindOpenTable(gridName, nullptr, &grid)) grid = nullptr;
+  }
+  if (!grid || !WriteCreateGridMetadata(grid, table, clipTable, *r, list)) {
     ClearErrors();
     PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
     return 0;
