@@ -345,6 +345,15 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   ASSERT_TRUE(OpenGridTable("open", &same));
   EXPECT_EQ(same.columns, 29);
   EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
+  // Nor does one whose new .TAB cannot be written after its grid was: the new grid is gone.
+  std::filesystem::create_directories(folder_ + "/open.TAB~new/in");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster(statement + "20" + rest), 0);
+  ASSERT_TRUE(OpenGridTable("open", &same));
+  EXPECT_EQ(same.columns, 29);
+  EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/open~new.tif"));
+  std::filesystem::remove_all(folder_ + "/open.TAB~new");
   // The refresh: cells of 20 degrees, the table and its layer still there.
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
