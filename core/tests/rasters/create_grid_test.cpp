@@ -422,6 +422,23 @@ TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
     if (c.land) EXPECT_DOUBLE_EQ(land.Cell(c.column, c.row), whole.Cell(c.column, c.row));
     else EXPECT_TRUE(std::isnan(land.Cell(c.column, c.row)));
   }
+  // Cell by cell as gdal_rasterize burns the countries into the same frame
+  // (scripts/make_grid_clip_reference.sh): a value where a cell's centre is on land.
+  std::ifstream maskFile(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/grid_clip_data/countries_mask.asc");
+  std::string line;
+  for (int i = 0; i < 5; ++i) std::getline(maskFile, line);
+  std::vector<int> mask;
+  for (int v = 0; maskFile >> v;) mask.push_back(v);
+  ASSERT_EQ(mask.size(), 29u * 15u);
+  int landCells = 0;
+  for (int row = 0; row < 15; ++row)
+    for (int column = 0; column < 29; ++column) {
+      if (std::isnan(whole.Cell(column, row))) continue;
+      const bool onLand = mask[row * 29 + column] == 1;
+      landCells += onLand;
+      EXPECT_EQ(!std::isnan(land.Cell(column, row)), onLand) << column << "," << row;
+    }
+  EXPECT_GT(landCells, 100);
   EXPECT_NE(Metadata("land", "\\Interpolator\\Source Data\\Clip Table").find("countries.tab"), std::string::npos);
   EXPECT_EQ(Metadata("land", "\\Interpolator\\Source Data\\Clip Table\\Is Permanent"), "TRUE");
 }
