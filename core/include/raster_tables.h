@@ -124,6 +124,13 @@ int OpenRasterTableData(const char *path, TableStorage *storage, RasterTableReco
 void CloseRasterTableData(RasterTableRecord *record);
 // The raster record of an open table, or null.
 RasterTableRecord *GetTableRasterRecord(const TableRecord *table);
+// The open table whose .TAB or data file is one of the paths, or null.
+TableRecord *FindOpenTableOfFile(const char *gridPath, const char *tabPath);
+// An open grid table made again: the grid and .TAB written under the new names replace the
+// old ones and the table reads its grid anew, tied to the coordinates by the corners. 1 when
+// done; 0 with the old files and the table as they were (the new files left to the caller).
+int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gridPath, const char *newTab,
+                        const char *tabPath, const CoordSys &cs, const ControlPoint *corners, int count);
 // Pixel <-> coordinates of the table's system through its control points' affine transform.
 int RasterPixelToCoords(const RasterTableRecord *record, double px, double py, double *x, double *y);
 int RasterCoordsToPixel(const RasterTableRecord *record, double x, double y, double *px, double *py);

@@ -323,18 +323,146 @@ TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
   EXPECT_EQ(Metadata("merc", "\\Interpolator\\Source Data\\Grid Coordsys"), "CoordSys Earth Projection 10, 104, \"m\", 0");
 }
 
-// An open grid is not written over under its table: nothing changes.
-TEST_F(CreateGridTest, AnOpenGridIsLeftAlone) {
+// A grid open as a table is made again in its place: the table reads the new grid, its map
+// layer stays; a run that fails leaves the old grid and table as they were.
+TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
-                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"";
-  ASSERT_EQ(cvtest::RunRaster(statement + "2\""), 1) << cvtest::RasterErrorText();
-  std::ifstream before(folder_ + "/open.tif", std::ios::binary);
-  const std::string was((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+                                " Inflect 0 Cell Size ";
+  const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  ASSERT_EQ(cvtest::RunRaster(statement + "10" + rest), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Map From open"), 1) << cvtest::RasterErrorText();
+  OpenGrid before;
+  ASSERT_TRUE(OpenGridTable("open", &before));
+  ASSERT_EQ(before.columns, 29);
+  const double was = before.Cell(12, 2);
+  // A failing run changes nothing.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster(statement + "3\""), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), 420u) << cvtest::RasterErrorText();
-  std::ifstream after(folder_ + "/open.tif", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), was);
+  EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("open.tif") +
+                              " Type \"NoSuchWriter\" Inflect 0 Cell Size 20" + rest),
+            0);
+  EXPECT_EQ(cvtest::RasterErrorId(), 1371u) << cvtest::RasterErrorText();
+  OpenGrid same;
+  ASSERT_TRUE(OpenGridTable("open", &same));
+  EXPECT_EQ(same.columns, 29);
+  EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
+  // Nor does one whose new .TAB cannot be written after its grid was: the new grid is gone.
+  std::filesystem::create_directories(folder_ + "/open.TAB~new/in");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunRaster(statement + "20" + rest), 0);
+  ASSERT_TRUE(OpenGridTable("open", &same));
+  EXPECT_EQ(same.columns, 29);
+  EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/open~new.tif"));
+  std::filesystem::remove_all(folder_ + "/open.TAB~new");
+  // The refresh: cells of 20 degrees, the table and its layer still there.
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
+  OpenGrid after;
+  ASSERT_TRUE(OpenGridTable("open", &after));
+  EXPECT_EQ(after.columns, 14);
+  EXPECT_EQ(after.rows, 8);
+  EXPECT_NEAR((after.maxX - after.minX) / after.columns, 20, 1e-6);
+  EXPECT_EQ(cvtest::RunRaster("Print GetGridCellValue(\"open\", 6, 1)"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RunRaster("Set Map Layer \"open\" Contrast 60"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(Metadata("open", "\\Interpolator"), "IDW");
+  // Only the grid and its table remain in the folder.
+  std::vector<std::string> files;
+  for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
+}
+
+// Cells whose centre is outside the clip have no value; those inside are the unclipped grid's.
+// The grid of the places at 10 degrees has its cell centres at -106.86 + 10 c, 72.76 - 10 r:
+// the rectangle (0, 0) - (100, 50) holds columns 11..20 of rows 3..7.
+TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
+  const std::string rest = " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("whole.tif") + rest), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As countries ReadOnly"), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Dim clip As Object"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Rect Into Variable clip (0, 0) (100, 50)"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("rect.tif") +
+                              " Clipping Object CreatePoint(0, 0) Object clip" + rest),
+            1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("land.tif") +
+                              " Clipping Table countries" + rest),
+            1)
+      << cvtest::RasterErrorText();
+  OpenGrid whole, rect, land;
+  ASSERT_TRUE(OpenGridTable("whole", &whole));
+  ASSERT_TRUE(OpenGridTable("rect", &rect));
+  ASSERT_TRUE(OpenGridTable("land", &land));
+  ASSERT_EQ(rect.columns, 29);
+  ASSERT_EQ(rect.rows, 15);
+  int inside = 0;
+  for (int row = 0; row < rect.rows; ++row)
+    for (int column = 0; column < rect.columns; ++column) {
+      SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+      const bool in = column >= 11 && column <= 20 && row >= 3 && row <= 7;
+      const double all = whole.Cell(column, row), clipped = rect.Cell(column, row);
+      if (!in) {
+        EXPECT_TRUE(std::isnan(clipped));
+      } else if (!std::isnan(all)) {
+        ++inside;
+        EXPECT_DOUBLE_EQ(clipped, all);
+      }
+    }
+  EXPECT_GT(inside, 40);
+  // By the countries: on land (Iowa, Brandenburg) the values, at sea (mid and south Atlantic) none.
+  const struct {
+    int column, row;
+    bool land;
+  } cells[] = {{1, 3, true}, {12, 2, true}, {8, 7, false}, {9, 10, false}};
+  for (const auto &c : cells) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+    ASSERT_FALSE(std::isnan(whole.Cell(c.column, c.row)));
+    if (c.land) EXPECT_DOUBLE_EQ(land.Cell(c.column, c.row), whole.Cell(c.column, c.row));
+    else EXPECT_TRUE(std::isnan(land.Cell(c.column, c.row)));
+  }
+  // Cell by cell as gdal_rasterize burns the countries into the same frame
+  // (scripts/make_grid_clip_reference.sh): a value where a cell's centre is on land.
+  std::ifstream maskFile(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/grid_clip_data/countries_mask.asc");
+  std::string line;
+  for (int i = 0; i < 5; ++i) std::getline(maskFile, line);
+  std::vector<int> mask;
+  for (int v = 0; maskFile >> v;) mask.push_back(v);
+  ASSERT_EQ(mask.size(), 29u * 15u);
+  int landCells = 0;
+  for (int row = 0; row < 15; ++row)
+    for (int column = 0; column < 29; ++column) {
+      if (std::isnan(whole.Cell(column, row))) continue;
+      const bool onLand = mask[row * 29 + column] == 1;
+      landCells += onLand;
+      EXPECT_EQ(!std::isnan(land.Cell(column, row)), onLand) << column << "," << row;
+    }
+  EXPECT_GT(landCells, 100);
+  EXPECT_NE(Metadata("land", "\\Interpolator\\Source Data\\Clip Table").find("countries.tab"), std::string::npos);
+  EXPECT_EQ(Metadata("land", "\\Interpolator\\Source Data\\Clip Table\\Is Permanent"), "TRUE");
+}
+
+// A clip that cannot be made fails before anything is written.
+TEST_F(CreateGridTest, AClipThatCannotBeMadeWritesNothing) {
+  const struct {
+    const char *clip;
+    unsigned id;
+  } cases[] = {
+      {"Clipping Table nowhere", 1373},
+      {"Clipping Object CreatePoint(0, 0)", 656},
+      {"Clipping Object 5", 1373},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clip);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("clip.tif") + " " + c.clip +
+                                " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0"),
+              0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+  }
+  std::ifstream written(folder_ + "/clip.tif");
+  EXPECT_FALSE(written.good());
 }
 
 void SetFeedback(std::uint32_t value) {

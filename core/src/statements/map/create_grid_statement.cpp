@@ -22,6 +22,8 @@
 #include "locale_format.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "map_window.h"
+#include "object_values.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "numbers.h"
@@ -45,6 +47,7 @@ namespace {
 
 constexpr unsigned kMsgGridTableNotOpen = 405;
 constexpr unsigned kMsgGridValueNotNumeric = 684;
+constexpr unsigned kMsgClipObjectNotRegion = 656;
 constexpr int kMaxInflections = 255;
 constexpr int kMaxParameters = 64;
 
@@ -58,6 +61,10 @@ struct CreateGridRequest {
   bool coordSysGiven = false;
   CoordSys coordSys{};
   bool clipping = false;
+  // The last Clipping Object and the last Clipping Table (the table wins when both are given).
+  bool clipObjectGiven = false;
+  Value clipObject{};
+  char clipTable[kTableNameSize] = "";
   int inflectionCount = 0;
   bool byPercent = false;
   double inflectionValues[kMaxInflections] = {};
@@ -75,6 +82,7 @@ struct CreateGridRequest {
   ~CreateGridRequest() {
     ffree2(&expression);
     if (ignore) FreeValue(&ignoreValue);
+    if (clipObjectGiven) FreeValue(&clipObject);
     ffree2(&file);
     ffree2(&type);
     ffree2(&interpolator);
@@ -154,10 +162,11 @@ int ParseCreateGrid(CreateGridRequest *r) {
       if (object) {
         Value clip{};
         if (!ParseExpressionValue(&clip, 0)) return 0;
-        FreeValue(&clip);
-      } else {
-        char clipTable[kTableNameSize];
-        if (!ParseTableName(clipTable)) return 0;
+        if (r->clipObjectGiven) FreeValue(&r->clipObject);
+        r->clipObject = clip;
+        r->clipObjectGiven = true;
+      } else if (!ParseTableName(r->clipTable)) {
+        return 0;
       }
     }
   }
@@ -254,13 +263,66 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransfo
   return true;
 }
 
+// The clip of the grid: regions in the grid's system; a cell whose centre is in none of them
+// gets no value.
+struct GridClip {
+  std::vector<ObjectHandle> regions;
+  CoordSys cs{};
+  GridFrame frame;
+  ~GridClip() {
+    for (ObjectHandle &h : regions) FreeObject(&h);
+  }
+  bool Contains(std::int32_t column, std::int32_t row) const {
+    const double w = (frame.maxX - frame.minX) / frame.columns, h = (frame.maxY - frame.minY) / frame.rows;
+    const DblPoint centre{frame.minX + (column + 0.5) * w, frame.maxY - (row + 0.5) * h};
+    IntPoint p{};
+    CoordsToIntPoints(&centre, &p, &cs, 1);
+    for (ObjectHandle region : regions)
+      if (IsPointInRegion(&p, region)) return true;
+    return false;
+  }
+};
+
+// A region of the object taken into the grid's system, added to the clip; false when the
+// object cannot bound a region.
+bool AddClipRegion(GridClip *clip, const ObjectRecord *object, const CoordSys &from) {
+  ObjectHandle region = MakeMapClipRegion(object);
+  if (!region) return false;
+  CoordTransform toGrid{};
+  InitCoordTransform(&toGrid, &from, &clip->cs);
+  TransformObject(region, &toGrid);
+  clip->regions.push_back(region);
+  return true;
+}
+
+// The clip table's regions, rectangles and ellipses (its other objects are passed over).
+bool AddClipTable(GridClip *clip, TableRecord *table) {
+  CoordSys cs{};
+  if (!GetTableCoordSys(table, &cs)) return false;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, table)) return false;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  bool ok = NewObject(&handle, &o, kObjPoint, 0) != 0;
+  while (ok && RowCursorNext(&cursor, 1, o)) {
+    if (o->type != kObjRegion && o->type != kObjRect && o->type != kObjRoundrect && o->type != kObjEllipse) continue;
+    ok = AddClipRegion(clip, o, cs);
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return ok;
+}
+
 // The grid file being written, cell by cell, through the grid engine.
 struct GridWriteTarget {
   GridEngineHolder *holder = nullptr;
   CvGridHandle grid = nullptr;
+  const GridClip *clip = nullptr;
 };
 int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double value) {
   auto *t = static_cast<GridWriteTarget *>(target);
+  // Every cell starts without value: one outside the clip is left so.
+  if (t->clip && !t->clip->Contains(column, row)) return 1;
   if (std::isnan(value))
     return BoundGridEntry<GE_WriteNull_Fn>(t->holder, kGridWord_GE_WriteNull)(t->grid, column, row);
   return BoundGridEntry<GE_WriteContinuousValue_Fn>(t->holder, kGridWord_GE_WriteContinuousValue)(
@@ -286,8 +348,8 @@ void MakeInflectionBlock(const CreateGridRequest &r, double minimum, double maxi
 }
 
 // How the grid was made, in its table's metadata; false at the first write that fails.
-bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, const CreateGridRequest &r,
-                             CvParameterList *list) {
+bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, TableRecord *clipTable,
+                             const CreateGridRequest &r, CvParameterList *list) {
   auto set = [&](const std::string &key, const std::string &value) {
     return SetTableMetadata(grid, key.c_str(), value.c_str()) != 0;
   };
@@ -309,6 +371,15 @@ bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, const Creat
       !set("\\Interpolator\\Source Data\\Table", path))
     return false;
   if (!permanent && !set("\\Interpolator\\Source Data\\Table\\Alias", source->name)) return false;
+  if (clipTable) {
+    const bool clipPermanent = IsBaseTable(clipTable) != 0;
+    char clipPath[kMaxPath] = "";
+    GetTableFileName(clipTable, clipPath, sizeof clipPath);
+    if (!set("\\Interpolator\\Source Data\\Clip Table\\Is Permanent", clipPermanent ? "TRUE" : "FALSE") ||
+        !set("\\Interpolator\\Source Data\\Clip Table", clipPath) ||
+        (!clipPermanent && !set("\\Interpolator\\Source Data\\Clip Table\\Alias", clipTable->name)))
+      return false;
+  }
   unsigned type = 0;
   int width = 0;
   char expression[257] = "";
@@ -349,6 +420,15 @@ struct RunResources {
   }
 };
 
+// Files written under temporary names, removed unless they took their places.
+struct TemporaryFiles {
+  std::string grid, tab;
+  ~TemporaryFiles() {
+    if (!grid.empty()) std::remove(grid.c_str());
+    if (!tab.empty()) std::remove(tab.c_str());
+  }
+};
+
 int ExecuteCreateGrid(CreateGridRequest *r) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(r->table, nullptr, &table) || !table) {
@@ -366,10 +446,13 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridValueNotNumeric, nullptr, nullptr);
     return 0;
   }
-  if (r->clipping) {
-    PostError(4, kMsgStatementNotAvailable, "Create Grid ... Clipping", nullptr);
+  TableRecord *clipTable = nullptr;
+  if (r->clipping && r->clipTable[0] && (!FindOpenTable(r->clipTable, nullptr, &clipTable) || !clipTable)) {
+    ClearErrors();
+    PostError(4, kMsgGridClipFailed, nullptr, nullptr);
     return 0;
   }
+  TemporaryFiles scratch;  // after the run's grid is closed
   RunResources run;
   run.interpolator = FindInterpolatorPlugin(r->interpolator);
   if (!run.interpolator) {
@@ -428,6 +511,35 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   frame.minY = cy - cell * frame.rows / 2;
   frame.maxY = cy + cell * frame.rows / 2;
 
+  // The clip, made before anything is written.
+  GridClip clip;
+  clip.cs = cs;
+  clip.frame = frame;
+  if (clipTable) {
+    if (!AddClipTable(&clip, clipTable) || clip.regions.empty()) {
+      ClearErrors();
+      PostError(4, kMsgGridClipFailed, nullptr, nullptr);
+      return 0;
+    }
+  } else if (r->clipping && r->clipObjectGiven) {
+    ObjectHandle object = nullptr;
+    CoordSys objectCs{};
+    int index = 0;
+    if (ObjectFromValue(&r->clipObject, &object, &objectCs, &index)) {
+      ClearErrors();
+      PostError(4, kMsgGridClipFailed, nullptr, nullptr);
+      return 0;
+    }
+    const bool made = AddClipRegion(&clip, object, objectCs);
+    FreeObject(&object);
+    if (!made) {
+      ClearErrors();
+      PostError(4, kMsgClipObjectNotRegion, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (!clip.regions.empty()) run.target.clip = &clip;
+
   run.parameters = NewParameterList();
   CvParameterList *list = &run.parameters->base;
   for (const auto &p : r->parameters) list->ops->set(list, p.first.c_str(), std::atof(p.second.c_str()));
@@ -460,11 +572,23 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   }
   char tab[kMaxPath];
   SetKindExtension(tab, path.c_str(), kKindTable);
-  // A grid open as a table is not written over under it.
+  // A grid open as a table is made under temporary names and then takes the old one's place
+  // (the table reads it anew); another table of that file is not written over.
+  TableRecord *openGrid = nullptr;
   if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
-    return 0;
+    openGrid = FindOpenTableOfFile(path.c_str(), tab);
+    const RasterTableRecord *record = openGrid ? GetTableRasterRecord(openGrid) : nullptr;
+    if (!record || record->kind != kRasterGrid) {
+      PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
+      return 0;
+    }
   }
+  if (openGrid) {
+    const std::size_t dot = path.rfind('.');
+    scratch.grid = path.substr(0, dot) + "~new" + path.substr(dot);
+    scratch.tab = std::string(tab) + "~new";
+  }
+  const std::string writePath = openGrid ? scratch.grid : path;
   std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);
   MakeInflectionBlock(*r, run.source->minimum, run.source->maximum, block.data());
   CvGridDefinition definition{};
@@ -477,7 +601,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   definition.minY = frame.minY;
   definition.maxY = frame.maxY;
   if (!BoundGridEntry<GE_CreateContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CreateContinuousGrid)(
-          handler, path.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
+          handler, writePath.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
           run.source->minimum, run.source->maximum, &run.target.grid) ||
       !run.target.grid) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
@@ -503,13 +627,22 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     corners[i].pixelX = px[i];
     corners[i].pixelY = py[i];
   }
-  if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
-  // The new grid opens as a table, which keeps how it was made.
-  if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
-  char gridName[kTableNameSize] = "";
-  TableNameFromPath(tab, gridName);
-  TableRecord *grid = nullptr;
-  if (!FindOpenTable(gridName, nullptr, &grid) || !grid || !WriteCreateGridMetadata(grid, table, *r, list)) {
+  TableRecord *grid = openGrid;
+  if (openGrid) {
+    if (!WriteRasterTableFile(path.c_str(), scratch.tab.c_str(), kRasterGrid, 0, &cs, corners, 3)) return 0;
+    if (!ReloadOpenGridTable(openGrid, scratch.grid.c_str(), path.c_str(), scratch.tab.c_str(), tab, cs, corners, 3)) {
+      PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+      return 0;
+    }
+  } else {
+    if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
+    // The new grid opens as a table, which keeps how it was made.
+    if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
+    char gridName[kTableNameSize] = "";
+    TableNameFromPath(tab, gridName);
+    if (!FindOpenTable(gridName, nullptr, &grid)) grid = nullptr;
+  }
+  if (!grid || !WriteCreateGridMetadata(grid, table, clipTable, *r, list)) {
     ClearErrors();
     PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
     return 0;

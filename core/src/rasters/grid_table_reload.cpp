@@ -1,0 +1,107 @@
+// A grid table open while its grid is made again: the new grid and .TAB, written whole under
+// temporary names, take the place of the old ones and the table reads its grid anew, its
+// layers kept. A failure at any step leaves the old files and the table as they were.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "grid_files.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_images.h"
+#include "raster_tables.h"
+#include "mbstring.h"
+#include "table_record.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+// Renames a to b; false when it fails.
+bool Move(const std::string &a, const std::string &b) { return std::rename(a.c_str(), b.c_str()) == 0; }
+
+}  // namespace
+
+TableRecord *FindOpenTableOfFile(const char *gridPath, const char *tabPath) {
+  for (int special = 0; special < 2; ++special) {
+    for (TableRecord *t = FirstOpenTable(special); t; t = t->next) {
+      for (int m = 0; m < t->memberCount; ++m) {
+        TableStorage *s = t->members[m];
+        if (!s) continue;
+        char p[kMaxPath];
+        if (s->tabFile && VFileGetPath(s->tabFile, p) >= 0 && StringsEqualNoCase(p, tabPath)) return t;
+        if (s->source.file && VFileGetPath(s->source.file, p) >= 0 && StringsEqualNoCase(p, gridPath)) return t;
+      }
+    }
+  }
+  return nullptr;
+}
+
+int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gridPath, const char *newTab,
+                        const char *tabPath, const CoordSys &cs, const ControlPoint *corners, int count) {
+  RasterTableRecord *record = GetTableRasterRecord(table);
+  if (!record || record->kind != kRasterGrid || table->memberCount < 1 || !table->members[0] || count < 3)
+    return 0;
+  TableStorage *storage = table->members[0];
+  // The new cells' tie to the coordinates, checked before anything changes.
+  ControlPointSetup *setup = NewControlPointSetup();
+  if (!setup) return 0;
+  setup->points = new ControlPoint[count];
+  std::memcpy(static_cast<void *>(setup->points), corners, sizeof(ControlPoint) * count);
+  setup->count = static_cast<std::int16_t>(count);
+  setup->cs = cs;
+  setup->flags = record->setup ? (record->setup->flags & kControlPointsDegrees) : 0;
+  UpdateControlPointTransform(setup);
+  if (!(setup->flags & kControlPointsTransformValid)) {
+    FreeControlPointSetup(setup);
+    return 0;
+  }
+  const std::string grid = gridPath, tab = tabPath;
+  const std::string oldGrid = grid + ".cvold", oldTab = tab + ".cvold";
+  ReleaseRasterRecordGrid(record);
+  CloseRasterImage(record);
+  // The old files aside, the new ones in their place.
+  bool moved = false;
+  if (Move(grid, oldGrid)) {
+    if (Move(tab, oldTab)) {
+      if (Move(newGrid, grid)) {
+        if (Move(newTab, tab)) moved = true;
+        else Move(grid, newGrid);
+      }
+      if (!moved) Move(oldTab, tab);
+    }
+    if (!moved) Move(oldGrid, grid);
+  }
+  RasterImageInfo info;
+  if (moved && OpenRasterImage(grid.c_str(), record) && GetRasterImageInfo(record->image, &info)) {
+    std::remove(oldGrid.c_str());
+    std::remove(oldTab.c_str());
+    FreeControlPointSetup(record->setup);
+    record->setup = setup;
+    record->width = info.width;
+    record->height = info.height;
+    record->bits = info.bitsPerPixel;
+    const IntRect pixels{0, 0, info.width, info.height};
+    SetObjectStoreCoordSys(&storage->objects, &setup->cs);
+    SetObjectStoreExtent(&storage->objects, &pixels);
+    SetObjectStoreBounds(&storage->objects, &pixels);
+    return 1;
+  }
+  // The old grid back in its place and open again.
+  if (record->image) CloseRasterImage(record);
+  if (moved) {
+    Move(grid, newGrid);
+    Move(tab, newTab);
+    Move(oldGrid, grid);
+    Move(oldTab, tab);
+  }
+  FreeControlPointSetup(setup);
+  ClearErrors();
+  OpenRasterImage(grid.c_str(), record);
+  return 0;
+}
+
+}  // namespace cv
