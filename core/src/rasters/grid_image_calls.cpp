@@ -42,6 +42,23 @@ const CvRasterEngine *RasterOpsOrPost() {
   return engine->ops;
 }
 
+// A change of a grid image made through the grid engine: the change on the grid, then the
+// raster engine prepares the image again (inside its change bracket when asked).
+template <class Change>
+int ChangeGridImage(RasterImageState *state, bool bracket, Change change) {
+  GridEngine *engine = EngineOrPost();
+  if (!engine) return 0;
+  CvGridHandle grid = StateGrid(state);
+  if (!grid) return 0;
+  const CvRasterEngine *raster = RasterOpsOrPost();
+  if (!raster) return 0;
+  if (bracket) raster->beginGridChange(&state->image);
+  const int result = change(engine, grid);
+  raster->prepareGrid(&state->image);
+  if (bracket) raster->endGridChange(&state->image);
+  return result;
+}
+
 }  // namespace
 
 CvGridHandle GetTableGridHandle(TableRecord *table) {
@@ -145,32 +162,11 @@ int CanAddGridHillshade(TableRecord *table) {
 }
 
 int SetGridDisplayMode(RasterImageState *state, int mode) {
-  GridEngine *engine = EngineOrPost();
-  if (!engine) return 0;
-  const CvRasterEngine *raster = RasterOpsOrPost();
-  if (!raster) return 0;
-  CvGridHandle grid = StateGrid(state);
-  if (!grid) return 0;
-  // The image takes the grid's new colours inside the change bracket.
-  raster->beginGridChange(&state->image);
-  const int result = engine->ops->setDisplayMode(grid, mode);
-  raster->prepareGrid(&state->image);
-  raster->endGridChange(&state->image);
-  return result;
+  return ChangeGridImage(state, true, [&](GridEngine *e, CvGridHandle g) { return e->ops->setDisplayMode(g, mode); });
 }
 
 int SetGridInflectionBlock(RasterImageState *state, const unsigned char *block) {
-  GridEngine *engine = EngineOrPost();
-  if (!engine) return 0;
-  const CvRasterEngine *raster = RasterOpsOrPost();
-  if (!raster) return 0;
-  CvGridHandle grid = StateGrid(state);
-  if (!grid) return 0;
-  raster->beginGridChange(&state->image);
-  const int result = engine->ops->setInflections(grid, block);
-  raster->prepareGrid(&state->image);
-  raster->endGridChange(&state->image);
-  return result;
+  return ChangeGridImage(state, true, [&](GridEngine *e, CvGridHandle g) { return e->ops->setInflections(g, block); });
 }
 
 int GetGridInflectionBlock(RasterImageState *state, unsigned char *block) {
@@ -189,38 +185,16 @@ int ShowGridHillshade(RasterImageState *state, int flag) {
   std::int32_t present = 0;
   if (!engine->ops->containHillshade(grid, &present)) return 0;
   if (!present) return 1;
-  const CvRasterEngine *raster = RasterOpsOrPost();
-  if (!raster) return 0;
   // The image takes the shading (or drops it) inside the change bracket.
-  raster->beginGridChange(&state->image);
-  const int result = engine->ops->displayHillshade(grid, flag);
-  raster->prepareGrid(&state->image);
-  raster->endGridChange(&state->image);
-  return result;
+  return ChangeGridImage(state, true, [&](GridEngine *e, CvGridHandle g) { return e->ops->displayHillshade(g, flag); });
 }
 
 int SetGridNullTransparent(RasterImageState *state) {
-  GridEngine *engine = EngineOrPost();
-  if (!engine) return 0;
-  CvGridHandle grid = StateGrid(state);
-  if (!grid) return 0;
-  const CvRasterEngine *raster = RasterOpsOrPost();
-  if (!raster) return 0;
-  const int result = engine->ops->setNullTransparent(grid);
-  raster->prepareGrid(&state->image);
-  return result;
+  return ChangeGridImage(state, false, [](GridEngine *e, CvGridHandle g) { return e->ops->setNullTransparent(g); });
 }
 
 int SetGridNullColor(RasterImageState *state, std::uint32_t colour) {
-  GridEngine *engine = EngineOrPost();
-  if (!engine) return 0;
-  CvGridHandle grid = StateGrid(state);
-  if (!grid) return 0;
-  const CvRasterEngine *raster = RasterOpsOrPost();
-  if (!raster) return 0;
-  const int result = engine->ops->setNullColour(grid, colour);
-  raster->prepareGrid(&state->image);
-  return result;
+  return ChangeGridImage(state, false, [&](GridEngine *e, CvGridHandle g) { return e->ops->setNullColour(g, colour); });
 }
 
 int GetGridCoordSysClause(RasterImageState *state, char *clause, int size, double bounds[4]) {
