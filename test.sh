@@ -29,9 +29,16 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The PostgreSQL server the server tests talk to: a cluster of our own on a loopback port,
 # stopped again however the run ends.
 ./scripts/pg_test_server.sh start
-trap './scripts/pg_test_server.sh stop' EXIT
+# The other servers (scripts/servers/: the display, the session bus, the map servers ...)
+# likewise, each in its own temporary folder.
+export CV_SERVERS_DIR="${CV_SERVERS_DIR:-$(mktemp -d /tmp/cv-servers.XXXXXX)}"
+export CV_SERVERS_STATE="$CV_SERVERS_DIR.env"
+trap './scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop' EXIT
+./scripts/test_servers.sh start
 # shellcheck disable=SC1091
 source "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+# shellcheck disable=SC1091
+source "$CV_SERVERS_STATE"
 
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
