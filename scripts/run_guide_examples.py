@@ -124,6 +124,8 @@ def run_page(path, zodavozi, fixtures, report):
             src = os.path.join(fixtures, entry)
             if os.path.isdir(src):
                 shutil.copytree(src, os.path.join(work, entry))
+                # The fixtures are read-only; the copies are the user's own files.
+                os.chmod(os.path.join(work, entry), 0o755)
                 for root, dirs, fs in os.walk(os.path.join(work, entry)):
                     for d in dirs:
                         os.chmod(os.path.join(root, d), 0o755)
