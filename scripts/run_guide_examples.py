@@ -12,7 +12,8 @@ between):
     the run must succeed (exit status 0).
 Each page runs in a folder of its own holding a copy of the shared fixtures (world/, us/,
 shape/, ...), its examples one after the other in that folder, so a later example sees
-the files an earlier one wrote. A page can give a file its examples need with a block
+the files an earlier one wrote, and with a user folder of its own (HOME and the XDG
+folders point into it), so preferences one example sets hold for the next. A page can give a file its examples need with a block
 tagged `file NAME` (written into the folder before the page's first example).
 
 usage: run_guide_examples.py --zodavozi PATH --fixtures DIR [--page NAME] GUIDE_DIR
@@ -136,6 +137,14 @@ def run_page(path, zodavozi, fixtures, report):
             os.makedirs(os.path.dirname(target) or work, exist_ok=True)
             with open(target, "w", encoding="utf-8") as f:
                 f.write("\n".join(fb["lines"]) + "\n")
+        # The user's own folders (preferences, registry values, templates) are the page's:
+        # the guide never reads or writes the settings of whoever runs it.
+        env = dict(os.environ)
+        for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "home/.config"),
+                         ("XDG_DATA_HOME", "home/.local/share"),
+                         ("XDG_CACHE_HOME", "home/.cache")):
+            env[var] = os.path.join(work, ".user", sub)
+            os.makedirs(env[var], exist_ok=True)
         for ex in exs:
             where = f"{name}:{ex['line']}"
             cmd = [zodavozi]
@@ -147,7 +156,7 @@ def run_page(path, zodavozi, fixtures, report):
             stdin = "\n".join(ex["statements"]) + "\n"
             try:
                 run = subprocess.run(cmd, input=stdin.encode("utf-8"), cwd=work,
-                                     capture_output=True, timeout=300)
+                                     capture_output=True, timeout=300, env=env)
             except subprocess.TimeoutExpired:
                 report(f"FAIL {where}: no end within 300 s")
                 failed += 1
