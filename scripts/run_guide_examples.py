@@ -16,7 +16,7 @@ the files an earlier one wrote, and with a user folder of its own (HOME and the 
 folders point into it), so preferences one example sets hold for the next. A page can give a file its examples need with a block
 tagged `file NAME` (written into the folder before the page's first example).
 
-usage: run_guide_examples.py --zodavozi PATH --fixtures DIR [--page NAME] GUIDE_DIR
+usage: run_guide_examples.py --zodavozi PATH --fixtures DIR [--page NAME] GUIDE_DIR | PAGE
 Prints one line per example and "N passed, N failed" at the end; exit status 1 on any
 failure.
 """
@@ -203,12 +203,16 @@ def main():
     if not os.path.isdir(a.fixtures):
         print(f"the fixtures folder {a.fixtures} is missing", file=sys.stderr)
         return 1
-    pages = sorted(p for p in os.listdir(a.guide) if p.endswith(".md"))
+    if os.path.isfile(a.guide):  # one page given by its path (the README's first session)
+        folder, pages = os.path.dirname(a.guide), [os.path.basename(a.guide)]
+    else:
+        folder = a.guide
+        pages = sorted(p for p in os.listdir(folder) if p.endswith(".md"))
     if a.page:
         pages = [p for p in pages if a.page in p]
     total_p = total_f = 0
     for p in pages:
-        ps, fs = run_page(os.path.join(a.guide, p), a.zodavozi, a.fixtures, print)
+        ps, fs = run_page(os.path.join(folder, p), a.zodavozi, a.fixtures, print)
         total_p += ps
         total_f += fs
     print(f"{total_p} passed, {total_f} failed")
