@@ -12,6 +12,7 @@
 
 namespace cv {
 
+struct LayerRecord;
 struct ThemeRecord;
 
 constexpr int kGridMinInflections = 2;
@@ -21,6 +22,11 @@ struct GridInflection {
   double value = 0;     // in the grid's units
   double percent = 0;   // of the span from the grid's minimum to its maximum
   std::uint32_t color = 0;   // 0xRRGGBB
+};
+
+struct GridThemeParameter {
+  std::string name;
+  double value = 0;
 };
 
 struct GridThemePart {
@@ -42,6 +48,14 @@ struct GridThemePart {
   bool reliefComputable = false;
   bool reliefFile = false;
   std::string clipLayer;          // the layer whose regions clip the grid (empty: none)
+  // How a new grid is made: the file it is written into, the interpolator's version and
+  // parameters (names upper case, in the order given), the cells along the smaller side of
+  // the data's extent and the cells added around it.
+  std::string outputFile;
+  std::string interpolatorVersion;
+  std::vector<GridThemeParameter> parameters;
+  int cellMin = 200;
+  int border = 0;
 };
 
 // The part of a grid theme, made when missing (null for another kind of theme or memory).
@@ -49,6 +63,11 @@ GridThemePart *GetGridPart(ThemeRecord *theme);
 const GridThemePart *GetGridPart(const ThemeRecord *theme);
 // A new grid theme with a part of five grey inflections over 0..100.
 ThemeRecord *NewGridTheme();
+// A map layer of an open grid table: the grid theme the layer shows.
+bool IsGridThemeLayer(const LayerRecord *layer);
+// The grid theme a grid layer shows (its inflections, spread, display and relief), its
+// table the grid's; null for another layer or a grid that cannot be read.
+ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer);
 // A new grid theme with a grid template's settings.
 struct GridTemplateSettings;
 ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &settings);
@@ -86,6 +105,15 @@ void SetGridTranslucency(ThemeRecord *theme, int percent);
 // writes "Prev" and leaves the inflections out): its inflections, contrast, brightness,
 // alpha, greyscale and relief. window 0 names no window. Empty without a grid part.
 std::string WriteGridDisplayClause(std::uintptr_t window, const ThemeRecord *theme, int layer, bool prev);
+// The Create Grid statement that makes the theme's grid anew: the points of the theme's
+// table, its expression and ignore value, into the part's output file through the
+// engine's default writer, in the map's CoordSys (the clause given, may be empty), clipped
+// by the clip layer, with the inflections, Cell Min, the border and the interpolator with
+// its parameters. Empty without a part, a table, an expression or an output file.
+std::string WriteGridInterpolationStatement(std::uintptr_t window, const ThemeRecord *theme,
+                                            const std::string &coordSysClause);
+// The Add Map statement that shows the grid of the part's output file on the map.
+std::string WriteGridThemeSource(std::uintptr_t window, const ThemeRecord *theme);
 // The Relief Shade statement of the grid table named.
 std::string WriteReliefShadeStatement(const ThemeRecord *theme, const char *tableName);
 

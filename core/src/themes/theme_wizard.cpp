@@ -2,18 +2,26 @@
 // and the field or the chart fields, then the customise dialog) build one working theme,
 // which is turned into the Shade and Set Legend statements a user could type and run as
 // typed ones. Nothing reaches the map but those statements.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include <cstdlib>
+
+#include "grid_interpolation.h"
 #include "grid_theme_part.h"
+#include "open_tables.h"
 #include "help.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "message_box.h"
+#include "paths.h"
+#include "vfile.h"
 #include "platform/graphics/graphics.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -36,6 +44,8 @@ constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
 constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
+constexpr unsigned kMsgGridPropertiesNotAvailable = 47812;   // "The interpolator's properties ... not available yet."
+constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
@@ -62,6 +72,11 @@ enum FieldStepControl : int {
   kFiIgnore = 10,
   kFiHelp = 11,
   kFiClip = 13,   // grids: the layer whose regions clip the grid
+  kFiGridFile = 14,       // grids: the file the grid is written into
+  kFiInterpolator = 15,   // grids: the interpolator plug-in
+  kFiCellMin = 16,        // grids: cells along the smaller side
+  kFiBorder = 17,         // grids: cells added around the data
+  kFiProperties = 18,     // grids: the interpolator's own settings
 };
 enum ChartStepControl : int {
   kCsCancel = 2,
@@ -407,6 +422,75 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }
 
+// Grids: the interpolator plug-ins of the program's folder, the file the grid goes into
+// (beside the table, named after it, when none is chosen yet), Cell Min and the border.
+void FillGridSettings(FwObject dialog, WizardState *s) {
+  GridThemePart *part = GetGridPart(s->record->theme);
+  if (!part) return;
+  ClearList(Ctl(dialog, kFiInterpolator));
+  std::vector<std::string> names;
+  if (const char *all = GetInterpolatorPluginNames()) {
+    std::string list = all;
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find(';', at);
+      const std::string name = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (!name.empty()) names.push_back(name);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  if (part->interpolatorName.empty() && !names.empty()) part->interpolatorName = names.front();
+  int selected = -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    FillComboList(dialog, kFiInterpolator, names[i].c_str(), 0);
+    if (CompareNoCase(names[i].c_str(), part->interpolatorName.c_str()) == 0) selected = static_cast<int>(i);
+  }
+  if (selected >= 0) SetComboSelection(dialog, kFiInterpolator, selected);
+  if (part->outputFile.empty()) {
+    if (TableRecord *table = ChosenTable(dialog, s, kFiLayer)) {
+      char path[kMaxPathLength] = "";
+      GetTableFileName(table, path, sizeof path);
+      std::string file = path;
+      const std::size_t slash = file.find_last_of('/');
+      file = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + table->name + "_grid.tif";
+      part->outputFile = file;
+    }
+  }
+  SetDialogText(dialog, kFiGridFile, part->outputFile.c_str());
+  SetDialogLong(dialog, kFiCellMin, part->cellMin);
+  SetDialogLong(dialog, kFiBorder, part->border);
+}
+
+// The grid settings of the page into the theme; false (nothing kept) when one is missing
+// or out of range.
+bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
+  GridThemePart *part = GetGridPart(t);
+  if (!part) return false;
+  char file[kMaxPathLength] = "", name[64] = "";
+  GetDialogText(dialog, kFiGridFile, file, sizeof file);
+  GetComboText(dialog, kFiInterpolator, name, sizeof name);
+  std::int32_t cellMin = 0, border = -1;
+  char text[32] = "";
+  GetDialogText(dialog, kFiCellMin, text, sizeof text);
+  if (text[0]) cellMin = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  GetDialogText(dialog, kFiBorder, text, sizeof text);
+  border = text[0] ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
+  if (!file[0] || !name[0] || cellMin < 1 || border < 0) {
+    ShowMessage(LoadResString(kMsgGridSettingsWanted));
+    return false;
+  }
+  if (CompareNoCase(name, part->interpolatorName.c_str()) != 0) {
+    // Another plug-in: the parameters of the old one mean nothing to it.
+    part->parameters.clear();
+    part->interpolatorVersion.clear();
+  }
+  part->outputFile = file;
+  part->interpolatorName = name;
+  part->cellMin = cellMin;
+  part->border = border;
+  return true;
+}
+
 // The ignore check box: a date or time field ignores its empty values anyway (checked and
 // disabled); dot density has nothing to ignore; otherwise it shows the theme's setting.
 void RefreshIgnore(FwObject dialog, WizardState *s) {
@@ -434,7 +518,10 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kFiLayer);
     FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
-    if (t->themeType == kThemeGrid) FillClipLayers(dialog, s);
+    if (t->themeType == kThemeGrid) {
+      FillClipLayers(dialog, s);
+      FillGridSettings(dialog, s);
+    }
     RefreshIgnore(dialog, s);
     return 0;
   }
@@ -478,6 +565,7 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
           if (GetErrorCode()) ReportErrors(0);
           return 0;   // Next waits for an expression that compiles
         }
+        if (t->themeType == kThemeGrid && !TakeGridSettings(dialog, t)) return 0;
         SetBaseTable(t, table);
         s->record->fresh = 1;
       }
@@ -488,6 +576,11 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
     case kFiCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
+      return 0;
+    case kFiProperties:
+      // The interpolator's own dialog comes with its plug-ins' settings.
+      PostError(4, kMsgGridPropertiesNotAvailable, nullptr, nullptr);
+      ReportErrors(0);
       return 0;
     case kFiHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     default: return 0;
@@ -617,7 +710,10 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
       steps.shade = true;
       steps.isNew = 1;
       steps.legend = true;
-      result = ApplyThemeChange(window, base, record.theme, steps);
+      // A grid theme is its grid: made, shown and given its display; no Shade, no legend.
+      result = record.theme && record.theme->themeType == kThemeGrid
+                   ? ApplyThemeStatements(window, base, record.theme, 1)
+                   : ApplyThemeChange(window, base, record.theme, steps);
       if (result && !state.templateName.empty())
         if (TemplateList *list = GetTemplateList()) TouchTemplate(list, state.templateName.c_str());
       break;
