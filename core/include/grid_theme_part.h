@@ -56,6 +56,9 @@ struct GridThemePart {
   std::vector<GridThemeParameter> parameters;
   int cellMin = 200;
   int border = 0;
+  // The inflections' values are those of a grid that exists (read from it), not yet to be
+  // made: its legend shows them rather than percentages.
+  bool valuesKnown = false;
 };
 
 // The part of a grid theme, made when missing (null for another kind of theme or memory).
@@ -97,6 +100,15 @@ int ChangeGridInflectionCount(GridThemePart *part, int n, double roundTo);
 void NormaliseGridInflections(GridThemePart *part);
 // Inflection i takes the colour inflection count-1-i had.
 void ReverseGridInflectionColors(GridThemePart *part);
+// The theme's legend rows: one bin (0 .. count-1) a colour inflection, shown, labelled
+// with its value as a range bound rounded by the theme's step (its percentage and "%" for
+// percent methods while the grid's values are not known); the legend title is the grid table's name unless one was set.
+int UpdateGridThemeBins(ThemeRecord *theme);
+// The colour the grid is drawn with at inflection i's value: the inflections' colour there,
+// through the display's grey-scale (0.3 R + 0.59 G + 0.11 B, halves to the even), contrast
+// (each channel times tan (contrast * 0.015708), truncated; 100 makes it 255) and
+// brightness ((brightness - 50) * 256 / 50 added), clamped to 0..255.
+std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i);
 // Translucency in percent, (255 - alpha) / 2.55, and back.
 int GetGridTranslucency(const ThemeRecord *theme);
 void SetGridTranslucency(ThemeRecord *theme, int percent);

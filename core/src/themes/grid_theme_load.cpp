@@ -44,6 +44,7 @@ ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer) {
     if (grid->GetInterpolatorName(name, sizeof name)) part->interpolatorName = name;
   }
   part->inflectionMethod = static_cast<std::uint8_t>(method);
+  part->valuesKnown = true;
   theme->roundTo = roundBy;
   part->inflections.clear();
   for (int i = 0; i < count; ++i) {

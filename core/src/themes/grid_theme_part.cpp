@@ -9,6 +9,8 @@
 #include <new>
 
 #include "numbers.h"
+#include "table_record.h"
+#include "theme_labels.h"
 #include "theme_record.h"
 #include "theme_template_file.h"
 
@@ -246,6 +248,52 @@ void ReverseGridInflectionColors(GridThemePart *part) {
   if (!part) return;
   auto &in = part->inflections;
   for (std::size_t i = 0, j = in.size(); i + 1 < j; ++i, --j) std::swap(in[i].color, in[j - 1].color);
+}
+
+int UpdateGridThemeBins(ThemeRecord *theme) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part) return 0;
+  const int count = static_cast<int>(part->inflections.size());
+  if (!ResizeThemeBins(theme, count)) return 0;
+  const bool percent = IsPercentMethod(part->inflectionMethod) && !part->valuesKnown;
+  for (int i = 0; i < count; ++i) {
+    const GridInflection &in = part->inflections[static_cast<std::size_t>(i)];
+    char label[64] = "";
+    FormatRangeBoundDouble(percent ? in.percent : in.value, theme->roundTo, 9, label, 22, 0);
+    std::string text = label;
+    if (percent) text += "%";
+    int userSet = 0;
+    GetThemeRangeLabel(theme, i, &userSet);
+    if (!userSet) SetThemeRangeLabel(theme, i, text.c_str(), 0);
+    SetBinShown(theme, i, 1);
+    theme->bins[i].styles.brush.pattern = 2;
+    theme->bins[i].styles.brush.foreColor = GridInflectionDisplayColor(theme, i);
+  }
+  if (count < theme->rangeCount + 1) SetBinShown(theme, count, 0);
+  int explicitTitle = 0;
+  GetLegendTitle(theme, &explicitTitle);
+  if (!explicitTitle && theme->baseTable) SetLegendTitle(theme, theme->baseTable->name, 0);
+  SetThemeLegendFlags(theme);
+  return 1;
+}
+
+std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part || i < 0 || i >= static_cast<int>(part->inflections.size())) return 0;
+  std::uint32_t c = GridColorAtValue(*part, part->inflections[static_cast<std::size_t>(i)].value);
+  int channel[3] = {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+  if (part->grayscale) {
+    const double grey = std::nearbyint(0.3 * channel[0] + 0.59 * channel[1] + 0.11 * channel[2]);
+    channel[0] = channel[1] = channel[2] = static_cast<int>(std::clamp(grey, 0.0, 255.0));
+  }
+  const int contrast = std::clamp<int>(part->contrast, 0, 100), brightness = std::clamp<int>(part->brightness, 0, 100);
+  const double slope = std::tan(contrast * 0.015708);
+  for (int &v : channel) {
+    const int out = contrast >= 100 ? 255 : static_cast<int>(v * slope) + (brightness - 50) * 256 / 50;
+    v = std::clamp(out, 0, 255);
+  }
+  return (static_cast<std::uint32_t>(channel[0]) << 16) | (static_cast<std::uint32_t>(channel[1]) << 8) |
+         static_cast<std::uint32_t>(channel[2]);
 }
 
 int GetGridTranslucency(const ThemeRecord *theme) {

@@ -18,6 +18,7 @@
 #include "platform/graphics/graphics.h"
 #include "res_string.h"
 #include "table_versions.h"
+#include "grid_theme_part.h"
 #include "theme_dialogs.h"
 #include "theme_labels.h"
 #include "theme_layers.h"
@@ -91,6 +92,7 @@ int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
 
 void RedrawPreview(FwObject dialog, CustomiseState *s) {
   ThemeRecord *t = s->record->theme;
+  if (t->themeType == kThemeGrid) UpdateGridThemeBins(t);   // a row per colour inflection
   SetThemeLegendFlags(t);
   if (!s->preview) {
     int rect[4] = {0, 0, 0, 0};
