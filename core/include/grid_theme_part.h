@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct GridThemeParameter {
 
 struct GridThemePart {
   std::string interpolatorName;
+  // How the grid is made (the interpolator properties dialog edits them): the plug-in's
+  // version, its parameters (names upper-cased; SEARCH RADIUS and BORDER in cells), the
+  // cells along the grid's shorter side and the cells added around the points' extent.
+  std::string interpolatorVersion;
+  std::map<std::string, double> interpolatorParameters;
+  std::int32_t cellMin = 0;
+  std::int32_t border = 0;
   double minValue = 0;
   double maxValue = 0;
   // 0 and 2 spread by percent, 1 and 3 by value; 2 and 3 once an inflection was edited.

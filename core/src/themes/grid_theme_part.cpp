@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "mbstring.h"
 #include "numbers.h"
 #include "table_record.h"
 #include "theme_labels.h"
@@ -109,6 +110,15 @@ ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &g) {
   GridThemePart *part = GetGridPart(theme);
   if (!part) return theme;
   part->interpolatorName = g.interpolatorName;
+  part->interpolatorVersion = g.interpolatorVersion;
+  // A template keeps the parameters, not the grid's size: Cell Min starts at the default's.
+  part->cellMin = 100;
+  for (const GridTemplateProperty &p : g.properties) {
+    if (!p.present) continue;
+    std::string key = p.name;
+    for (char &c : key) c = static_cast<char>(CharToUpper(static_cast<unsigned char>(c)));
+    part->interpolatorParameters[key] = p.value;
+  }
   part->brightness = g.brightness;
   part->contrast = g.contrast;
   part->grayscale = g.grayscale;
