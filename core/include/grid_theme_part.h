@@ -25,11 +25,6 @@ struct GridInflection {
   std::uint32_t color = 0;   // 0xRRGGBB
 };
 
-struct GridThemeParameter {
-  std::string name;
-  double value = 0;
-};
-
 struct GridThemePart {
   std::string interpolatorName;
   // How the grid is made (the interpolator properties dialog edits them): the plug-in's
@@ -56,14 +51,8 @@ struct GridThemePart {
   bool reliefComputable = false;
   bool reliefFile = false;
   std::string clipLayer;          // the layer whose regions clip the grid (empty: none)
-  // How a new grid is made: the file it is written into, the interpolator's version and
-  // parameters (names upper case, in the order given), the cells along the smaller side of
-  // the data's extent and the cells added around it.
+  // The file a new grid is written into.
   std::string outputFile;
-  std::string interpolatorVersion;
-  std::vector<GridThemeParameter> parameters;
-  int cellMin = 200;
-  int border = 0;
   // The inflections' values are those of a grid that exists (read from it), not yet to be
   // made: its legend shows them rather than percentages.
   bool valuesKnown = false;

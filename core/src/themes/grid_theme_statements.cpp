@@ -70,11 +70,11 @@ std::string WriteGridInterpolationStatement(std::uintptr_t window, const ThemeRe
   if (part->border != 0) s += "border " + std::to_string(part->border) + " ";
   s += "interpolate with " + Quoted(part->interpolatorName);
   if (!part->interpolatorVersion.empty()) s += "version " + Quoted(part->interpolatorVersion);
-  s += "using " + std::to_string(part->parameters.size()) + " ";
-  for (const GridThemeParameter &p : part->parameters) {
+  s += "using " + std::to_string(part->interpolatorParameters.size()) + " ";
+  for (const auto &[name, number] : part->interpolatorParameters) {
     char value[40];
-    std::snprintf(value, sizeof value, "%.12g", p.value);
-    s += Quoted(p.name) + ": " + Quoted(value);
+    std::snprintf(value, sizeof value, "%.12g", number);
+    s += Quoted(name) + ": " + Quoted(value);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

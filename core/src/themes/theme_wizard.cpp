@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "grid_interpolation.h"
+#include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
 #include "open_tables.h"
 #include "help.h"
@@ -44,7 +45,6 @@ constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
 constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
-constexpr unsigned kMsgGridPropertiesNotAvailable = 47812;   // "The interpolator's properties ... not available yet."
 constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
@@ -439,7 +439,7 @@ void FillGridSettings(FwObject dialog, WizardState *s) {
       at = end + 1;
     }
   }
-  if (part->interpolatorName.empty() && !names.empty()) part->interpolatorName = names.front();
+  if (part->interpolatorName.empty()) SetDefaultInterpolator(s->record->theme);
   int selected = -1;
   for (std::size_t i = 0; i < names.size(); ++i) {
     FillComboList(dialog, kFiInterpolator, names[i].c_str(), 0);
@@ -481,7 +481,7 @@ bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
   }
   if (CompareNoCase(name, part->interpolatorName.c_str()) != 0) {
     // Another plug-in: the parameters of the old one mean nothing to it.
-    part->parameters.clear();
+    part->interpolatorParameters.clear();
     part->interpolatorVersion.clear();
   }
   part->outputFile = file;
@@ -577,11 +577,17 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
-    case kFiProperties:
-      // The interpolator's own dialog comes with its plug-ins' settings.
-      PostError(4, kMsgGridPropertiesNotAvailable, nullptr, nullptr);
-      ReportErrors(0);
+    case kFiProperties: {
+      // The interpolator's own settings, over the table chosen and in the map's units;
+      // what the page shows goes to the theme first and comes back as the dialog left it.
+      TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+      if (!table || !TakeGridSettings(dialog, t)) return 0;
+      SetBaseTable(t, table);
+      if (RunGridPropertiesDialog(s->record->window, t)) s->record->fresh = 1;
+      ClearErrors();
+      FillGridSettings(dialog, s);
       return 0;
+    }
     case kFiHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     default: return 0;
   }
