@@ -293,7 +293,7 @@ std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i) {
   std::uint32_t c = GridColorAtValue(*part, part->inflections[static_cast<std::size_t>(i)].value);
   int channel[3] = {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
   if (part->grayscale) {
-    const double grey = std::nearbyint(0.3 * channel[0] + 0.59 * channel[1] + 0.11 * channel[2]);
+    const double grey = std::nearbyint(channel[2] * 0.11 + channel[0] * 0.3 + channel[1] * 0.59);
     channel[0] = channel[1] = channel[2] = static_cast<int>(std::clamp(grey, 0.0, 255.0));
   }
   const int contrast = std::clamp<int>(part->contrast, 0, 100), brightness = std::clamp<int>(part->brightness, 0, 100);
