@@ -106,6 +106,12 @@ int UpdateGridThemeBins(ThemeRecord *theme);
 // (each channel times tan (contrast * 0.015708), truncated; 100 makes it 255) and
 // brightness ((brightness - 50) * 256 / 50 added), clamped to 0..255.
 std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i);
+// Another grid theme's settings (a template's) over this one's grid: the spread method,
+// the inflections' colours and, by the method, their percentages (0, 2: values computed
+// over this grid's range) or values (3; 1 spreads them evenly over the range), the
+// interpolator when this theme has one, contrast, brightness, alpha, grey-scale and the
+// relief angles and scale. 0 without both grid parts.
+int CopyGridThemeSettings(ThemeRecord *to, const ThemeRecord *from);
 // Translucency in percent, (255 - alpha) / 2.55, and back.
 int GetGridTranslucency(const ThemeRecord *theme);
 void SetGridTranslucency(ThemeRecord *theme, int percent);

@@ -306,6 +306,41 @@ std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i) {
          static_cast<std::uint32_t>(channel[2]);
 }
 
+int CopyGridThemeSettings(ThemeRecord *to, const ThemeRecord *from) {
+  GridThemePart *part = GetGridPart(to);
+  const GridThemePart *source = GetGridPart(from);
+  if (!part || !source || source->inflections.size() < static_cast<std::size_t>(kGridMinInflections)) return 0;
+  part->inflectionMethod = source->inflectionMethod <= 3 ? source->inflectionMethod : 0;
+  if (part->inflectionMethod == 3) to->roundTo = 0;
+  const int count = static_cast<int>(source->inflections.size());
+  part->inflections.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    GridInflection &in = part->inflections[static_cast<std::size_t>(i)];
+    const GridInflection &from_ = source->inflections[static_cast<std::size_t>(i)];
+    in.color = from_.color;
+    in.percent = from_.percent;
+    in.value = from_.value;
+  }
+  if (part->inflectionMethod == 0 || part->inflectionMethod == 1) {
+    ChangeGridInflectionCount(part, count, to->roundTo);   // spread evenly over this grid
+  } else {
+    NormaliseGridInflections(part);   // by percent over this grid's range, or as values
+  }
+  if (!part->interpolatorName.empty() && !source->interpolatorName.empty()) {
+    part->interpolatorName = source->interpolatorName;
+    part->interpolatorVersion = source->interpolatorVersion;
+    for (const auto &[name, value] : source->interpolatorParameters) part->interpolatorParameters[name] = value;
+  }
+  part->contrast = source->contrast;
+  part->brightness = source->brightness;
+  to->alpha = from->alpha;
+  part->grayscale = source->grayscale;
+  part->reliefHorizontal = source->reliefHorizontal;
+  part->reliefVertical = source->reliefVertical;
+  part->reliefScale = source->reliefScale;
+  return 1;
+}
+
 int GetGridTranslucency(const ThemeRecord *theme) {
   return theme ? static_cast<int>(std::lround((255 - theme->alpha) / 2.55)) : 0;
 }
