@@ -1,25 +1,26 @@
-// Create and Modify Thematic Map through Run Menu Command. Modify: the thematic layer of
-// the front map (asked for with dialog 6630 when the map has several) is customised on a
-// copy, and a changed theme is written back as the Set Shade and Set Legend statements a
-// user could type, run as typed ones.
+// Create and Modify Thematic Map through Run Menu Command. Modify: the thematic or grid
+// layer of the front map (asked for with dialog 6630 when the map has several) is
+// customised on a copy, and a changed theme is written back as the Set Shade and Set
+// Legend statements a user could type (a grid layer: its Set Map display clause, after
+// Relief Shade when relief is on), run as typed ones.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "coordsys.h"
 #include "default_theme.h"
-#include "grid_theme_part.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "help.h"
 #include "interpreter.h"
-#include "paths.h"
-#include "table_record.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "statement_files.h"
+#include "table_record.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"
 #include "theme_record.h"

@@ -1,7 +1,8 @@
 // Create Thematic Map: the wizard's steps (the kind of theme and its template, the layer
 // and the field or the chart fields, then the customise dialog) build one working theme,
 // which is turned into the Shade and Set Legend statements a user could type and run as
-// typed ones. Nothing reaches the map but those statements.
+// typed ones (a grid theme: Create Grid, Add Map and the grid layer's display). Nothing
+// reaches the map but those statements.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,23 +10,20 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
-#include <cstdlib>
-
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
-#include "open_tables.h"
 #include "help.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
-#include "paths.h"
-#include "vfile.h"
 #include "platform/graphics/graphics.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "open_tables.h"
+#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
 #include "table_record.h"
@@ -36,6 +34,7 @@
 #include "theme_statement_writer.h"
 #include "theme_template_file.h"
 #include "theme_templates.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -476,7 +475,7 @@ bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
   GetDialogText(dialog, kFiBorder, text, sizeof text);
   border = text[0] ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
   if (!file[0] || !name[0] || cellMin < 1 || border < 0) {
-    ShowMessage(LoadResString(kMsgGridSettingsWanted));
+    ShowMessage("%s", LoadResString(kMsgGridSettingsWanted));
     return false;
   }
   if (CompareNoCase(name, part->interpolatorName.c_str()) != 0) {
