@@ -102,6 +102,7 @@ struct WizardState {
   FwObject preview = 0;                 // the template preview, drawn off screen
   std::vector<std::string> clipLayers;  // grids: the clip layers offered
   int clipIndex = -1;                   // grids: the clip choice (-1: none made yet)
+  std::string defaultGridFile;          // grids: the file offered for the chosen table
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -421,8 +422,27 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }
 
-// Grids: the interpolator plug-ins of the program's folder, the file the grid goes into
-// (beside the table, named after it, when none is chosen yet), Cell Min and the border.
+// Grids: the file the grid goes into, shown; one beside the chosen table and named after it
+// while the user has named none (the offer follows the table).
+void OfferGridFile(FwObject dialog, WizardState *s) {
+  GridThemePart *part = GetGridPart(s->record->theme);
+  if (!part) return;
+  if (part->outputFile.empty() || part->outputFile == s->defaultGridFile) {
+    s->defaultGridFile.clear();
+    if (TableRecord *table = ChosenTable(dialog, s, kFiLayer)) {
+      char path[kMaxPathLength] = "";
+      GetTableFileName(table, path, sizeof path);
+      std::string file = path;
+      const std::size_t slash = file.find_last_of('/');
+      s->defaultGridFile = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + table->name + "_grid.tif";
+    }
+    part->outputFile = s->defaultGridFile;
+  }
+  SetDialogText(dialog, kFiGridFile, part->outputFile.c_str());
+}
+
+// Grids: the interpolator plug-ins of the program's folder, the file the grid goes into,
+// Cell Min and the border.
 void FillGridSettings(FwObject dialog, WizardState *s) {
   GridThemePart *part = GetGridPart(s->record->theme);
   if (!part) return;
@@ -445,17 +465,7 @@ void FillGridSettings(FwObject dialog, WizardState *s) {
     if (CompareNoCase(names[i].c_str(), part->interpolatorName.c_str()) == 0) selected = static_cast<int>(i);
   }
   if (selected >= 0) SetComboSelection(dialog, kFiInterpolator, selected);
-  if (part->outputFile.empty()) {
-    if (TableRecord *table = ChosenTable(dialog, s, kFiLayer)) {
-      char path[kMaxPathLength] = "";
-      GetTableFileName(table, path, sizeof path);
-      std::string file = path;
-      const std::size_t slash = file.find_last_of('/');
-      file = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + table->name + "_grid.tif";
-      part->outputFile = file;
-    }
-  }
-  SetDialogText(dialog, kFiGridFile, part->outputFile.c_str());
+  OfferGridFile(dialog, s);
   SetDialogLong(dialog, kFiCellMin, part->cellMin);
   SetDialogLong(dialog, kFiBorder, part->border);
 }
@@ -551,6 +561,12 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
     case kFiLayer:
       if (event->a != kFwNotifySelChange) return 0;
       FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+      if (GridThemePart *part = GetGridPart(t)) {
+        char file[kMaxPathLength] = "";
+        GetDialogText(dialog, kFiGridFile, file, sizeof file);
+        part->outputFile = file;
+        OfferGridFile(dialog, s);
+      }
       s->record->fresh = 1;
       return 0;
     case kFiField: s->record->fresh = 1; return 0;

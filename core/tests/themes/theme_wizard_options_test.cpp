@@ -245,11 +245,12 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   cv::InstallDefaultTemplates();
   cv::FreeTemplateList();
   const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
-  const std::string file = data_ + "/area.tif";
+  // The grid goes beside the table chosen last, named after it.
+  const std::string file = data_ + "/countries_grid.tif";
   g_wizOptEcho.clear();
   for (const auto &s : {WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Rainbow Default"), cv::FwPress(5)}),
-                        WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwValue(13, "states"),
-                                            cv::FwValue(14, file), cv::FwValue(16, "30"), cv::FwPress(5)}),
+                        WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
+                                            cv::FwValue(13, "states"), cv::FwValue(16, "30"), cv::FwPress(5)}),
                         WizOptScript(5080, {cv::FwPress(8), cv::FwPress(1)}),
                         WizOptScript(6070, {cv::FwIdle(1), cv::FwValue(7, "on"), cv::FwType(12, "7"), cv::FwPress(1)})})
     cv::PushScriptedDialog(s);
@@ -263,16 +264,16 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   // The grid is made from the points clipped by the states, with the styles' seven stops;
   // it is shown above nothing else (one layer more) with the styles' grey-scale.
   ASSERT_GE(g_wizOptEcho.size(), 3u);
-  EXPECT_EQ(g_wizOptEcho[0].rfind("create grid from states with area_sqdeg into \"" + file + "\"", 0), 0u) << g_wizOptEcho[0];
+  EXPECT_EQ(g_wizOptEcho[0].rfind("create grid from countries with area_deg into \"" + file + "\"", 0), 0u) << g_wizOptEcho[0];
   for (const char *part : {" clipping table states ", " inflect 7 ", " cell min 30 ", " interpolate with \""})
     EXPECT_NE(g_wizOptEcho[0].find(part), std::string::npos) << part << " in " << g_wizOptEcho[0];
   EXPECT_EQ(g_wizOptEcho[1].rfind("add map window ", 0), 0u) << g_wizOptEcho[1];
-  EXPECT_NE(g_wizOptEcho[1].find(" auto layer area"), std::string::npos) << g_wizOptEcho[1];
+  EXPECT_NE(g_wizOptEcho[1].find(" auto layer countries_grid"), std::string::npos) << g_wizOptEcho[1];
   EXPECT_NE(g_wizOptEcho.back().find(" inflect 7 "), std::string::npos) << g_wizOptEcho.back();
   EXPECT_NE(g_wizOptEcho.back().find("grayscale On"), std::string::npos) << g_wizOptEcho.back();
   EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers + 1);
   cv::TableRecord *grid = nullptr;
-  EXPECT_TRUE(cv::FindOpenTable("area", &grid, nullptr) && grid);
+  EXPECT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
   // The rainbow template's ends, blue and red, are on the ramp.
   EXPECT_GT(g_wizOptRampBlue, 0);
   EXPECT_GT(g_wizOptRampRed, 0);
