@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "coordsys.h"
 #include "platform/interpolators/interpolator_abi.h"
 
 namespace cv {
@@ -72,6 +74,30 @@ const char *GetInterpolatorPluginNames();
 void ReleaseInterpolator(CvInterpolator **object);
 // Forgets the list of names (tests pointing the program's folder elsewhere).
 void ForgetInterpolatorPluginNames();
+
+// ---- Grid geometry of a point table ------------------------------------------------------
+// The extents in x and y of the table's data, its corners taken into cs, in unit.
+bool GetGridDataExtents(TableRecord *table, const CoordSys *cs, int unit, double *xExtent, double *yExtent);
+// Rows and columns of cells of cellSize (in unit) over the extents, each rounded up from a half.
+bool GetGridCellCounts(TableRecord *table, const CoordSys *cs, double cellSize, int unit, std::int32_t *rows,
+                       std::int32_t *columns);
+// The cell size (in unit) that puts cellCount cells along the shorter extent.
+bool GetGridCellSize(TableRecord *table, const CoordSys *cs, int cellCount, int unit, double *cellSize);
+
+// ---- Grid calculator: what a properties dialog may ask ----------------------------------------
+struct GridCalculator {
+  CvGridCalculator base;   // first: what a plug-in sees
+  TableRecord *table = nullptr;
+  CoordSys cs{};
+  int unit = 0;
+  std::map<std::string, std::pair<double, double>> ranges;   // upper-cased names
+};
+GridCalculator *NewGridCalculator(TableRecord *table, const CoordSys *cs, int unit);
+void FreeGridCalculator(GridCalculator **calc);
+bool SetGridCalculatorRange(GridCalculator *calc, const char *name, double lower, double upper);
+
+// The dialog host handed to a plug-in's ShowProperties as its parent.
+CvDialogHost *InterpolatorDialogHost();
 
 // Preprocess, then the steps under the progress meter; false when Preprocess fails or the
 // user cancels.

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace cv {
 
+struct LayerRecord;
 struct ThemeRecord;
 
 constexpr int kGridMinInflections = 2;
@@ -25,6 +27,13 @@ struct GridInflection {
 
 struct GridThemePart {
   std::string interpolatorName;
+  // How the grid is made (the interpolator properties dialog edits them): the plug-in's
+  // version, its parameters (names upper-cased; SEARCH RADIUS and BORDER in cells), the
+  // cells along the grid's shorter side and the cells added around the points' extent.
+  std::string interpolatorVersion;
+  std::map<std::string, double> interpolatorParameters;
+  std::int32_t cellMin = 0;
+  std::int32_t border = 0;
   double minValue = 0;
   double maxValue = 0;
   // 0 and 2 spread by percent, 1 and 3 by value; 2 and 3 once an inflection was edited.
@@ -42,6 +51,11 @@ struct GridThemePart {
   bool reliefComputable = false;
   bool reliefFile = false;
   std::string clipLayer;          // the layer whose regions clip the grid (empty: none)
+  // The file a new grid is written into.
+  std::string outputFile;
+  // The inflections' values are those of a grid that exists (read from it), not yet to be
+  // made: its legend shows them rather than percentages.
+  bool valuesKnown = false;
 };
 
 // The part of a grid theme, made when missing (null for another kind of theme or memory).
@@ -49,6 +63,11 @@ GridThemePart *GetGridPart(ThemeRecord *theme);
 const GridThemePart *GetGridPart(const ThemeRecord *theme);
 // A new grid theme with a part of five grey inflections over 0..100.
 ThemeRecord *NewGridTheme();
+// A map layer of an open grid table: the grid theme the layer shows.
+bool IsGridThemeLayer(const LayerRecord *layer);
+// The grid theme a grid layer shows (its inflections, spread, display and relief), its
+// table the grid's; null for another layer or a grid that cannot be read.
+ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer);
 // A new grid theme with a grid template's settings.
 struct GridTemplateSettings;
 ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &settings);
@@ -78,6 +97,21 @@ int ChangeGridInflectionCount(GridThemePart *part, int n, double roundTo);
 void NormaliseGridInflections(GridThemePart *part);
 // Inflection i takes the colour inflection count-1-i had.
 void ReverseGridInflectionColors(GridThemePart *part);
+// The theme's legend rows: one bin (0 .. count-1) a colour inflection, shown, labelled
+// with its value as a range bound rounded by the theme's step (its percentage and "%" for
+// percent methods while the grid's values are not known); the legend title is the grid table's name unless one was set.
+int UpdateGridThemeBins(ThemeRecord *theme);
+// The colour the grid is drawn with at inflection i's value: the inflections' colour there,
+// through the display's grey-scale (0.3 R + 0.59 G + 0.11 B, halves to the even), contrast
+// (each channel times tan (contrast * 0.015708), truncated; 100 makes it 255) and
+// brightness ((brightness - 50) * 256 / 50 added), clamped to 0..255.
+std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i);
+// Another grid theme's settings (a template's) over this one's grid: the spread method,
+// the inflections' colours and, by the method, their percentages (0, 2: values computed
+// over this grid's range) or values (3; 1 spreads them evenly over the range), the
+// interpolator when this theme has one, contrast, brightness, alpha, grey-scale and the
+// relief angles and scale. 0 without both grid parts.
+int CopyGridThemeSettings(ThemeRecord *to, const ThemeRecord *from);
 // Translucency in percent, (255 - alpha) / 2.55, and back.
 int GetGridTranslucency(const ThemeRecord *theme);
 void SetGridTranslucency(ThemeRecord *theme, int percent);
@@ -86,6 +120,15 @@ void SetGridTranslucency(ThemeRecord *theme, int percent);
 // writes "Prev" and leaves the inflections out): its inflections, contrast, brightness,
 // alpha, greyscale and relief. window 0 names no window. Empty without a grid part.
 std::string WriteGridDisplayClause(std::uintptr_t window, const ThemeRecord *theme, int layer, bool prev);
+// The Create Grid statement that makes the theme's grid anew: the points of the theme's
+// table, its expression and ignore value, into the part's output file through the
+// engine's default writer, in the map's CoordSys (the clause given, may be empty), clipped
+// by the clip layer, with the inflections, Cell Min, the border and the interpolator with
+// its parameters. Empty without a part, a table, an expression or an output file.
+std::string WriteGridInterpolationStatement(std::uintptr_t window, const ThemeRecord *theme,
+                                            const std::string &coordSysClause);
+// The Add Map statement that shows the grid of the part's output file on the map.
+std::string WriteGridThemeSource(std::uintptr_t window, const ThemeRecord *theme);
 // The Relief Shade statement of the grid table named.
 std::string WriteReliefShadeStatement(const ThemeRecord *theme, const char *tableName);
 

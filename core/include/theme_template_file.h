@@ -86,8 +86,8 @@ int EncodeGridTemplate(const GridTemplateSettings &grid, const TemplateSaveOptio
 // The theme type of the bytes when they start as a template does (magic and type byte); -1
 // otherwise.
 int TemplateTypeOfBytes(const std::uint8_t *data, std::size_t size);
-// A new theme of the stored type filled from the records; the caller owns it. 0 (nothing
-// made) for damaged bytes, a grid template, or memory.
+// A new theme of the stored type filled from the records (a grid template's settings make
+// a grid theme); the caller owns it. 0 (nothing made) for damaged bytes or memory.
 int DecodeThemeTemplate(const std::uint8_t *data, std::size_t size, ThemeRecord **out);
 // The grid settings of a grid template's bytes; 0 for damaged bytes or another type.
 int DecodeGridTemplate(const std::uint8_t *data, std::size_t size, GridTemplateSettings *out);

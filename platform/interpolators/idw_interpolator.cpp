@@ -17,6 +17,21 @@ class InverseDistance final : public Method {
  public:
   const char *Name() const override { return "IDW"; }
 
+  int32_t DialogTemplate() const override { return 6936; }
+  std::vector<Property> Properties() const override {
+    return {
+        {11, "CELL SIZE", CV_FIELD_NUMBER, 0, 0, 0, 0, 0},
+        {12, nullptr, CV_FIELD_TEXT, 0, 0, 0, 0, 0},
+        {14, "SEARCH RADIUS", CV_FIELD_NUMBER, CV_FIELD_BOUNDED, 0, 0, 1e300, 0},
+        {15, nullptr, CV_FIELD_TEXT, 0, 0, 0, 0, 0},
+        {17, "EXPONENT", CV_FIELD_NUMBER, CV_FIELD_BOUNDED, 2, 0, 10, 0},
+        {19, "MAX POINTS", CV_FIELD_NUMBER, CV_FIELD_BOUNDED | CV_FIELD_WHOLE, 0, 0, 1e6, 0},
+        {21, "BORDER", CV_FIELD_NUMBER, CV_FIELD_BOUNDED, 0, 0, 1e300, 0},
+        {22, nullptr, CV_FIELD_TEXT, 0, 0, 0, 0, 0},
+        {31, "AGGREGATION METHOD", CV_FIELD_CHOICE, 0, 0, 0, 4, 5},
+    };
+  }
+
   bool Prepare(CvParameterList *list, const RunInput &input) override {
     exponent_ = ParameterOr(list, "EXPONENT", 2.0);
     radius_ = ParameterOr(list, "SEARCH RADIUS", 0.0);

@@ -73,13 +73,50 @@ struct CvGridCalculator {
   const CvGridCalculatorOps *ops;
 };
 
+/* ---- Dialog host: how a plug-in shows its properties dialog -------------------------------
+ * The program's windows are its own; a plug-in describes its dialog instead: a dialog
+ * template of the program's resource file and the controls it fills and reads back. */
+enum {
+  CV_FIELD_NUMBER = 0,   /* an edit holding a number */
+  CV_FIELD_CHECK = 1,    /* a check box: value 0 or 1 */
+  CV_FIELD_TEXT = 2,     /* a static text showing text */
+  CV_FIELD_CHOICE = 3    /* radio buttons control .. control + choices - 1: value the index */
+};
+enum {
+  CV_FIELD_BOUNDED = 1,  /* a number must lie within lower .. upper */
+  CV_FIELD_WHOLE = 2     /* a number must be whole */
+};
+typedef struct CvDialogField {
+  int32_t control;       /* the control's id in the template */
+  int32_t kind;          /* CV_FIELD_* */
+  int32_t flags;         /* CV_FIELD_BOUNDED, CV_FIELD_WHOLE */
+  int32_t enabled;       /* 0: shown but not editable */
+  int32_t choices;       /* CV_FIELD_CHOICE: the number of radio buttons */
+  double lower, upper;
+  double value;          /* in: shown; out: what the user confirmed */
+  char text[128];        /* CV_FIELD_TEXT: the text shown */
+} CvDialogField;
+
+typedef struct CvDialogHost CvDialogHost;
+typedef struct CvDialogHostOps {
+  /* Runs the template with the fields' values. On OK every number is checked (the user is
+   * told and the dialog stays open while one is not a number within its bounds) and the
+   * fields take the controls' values; 1 then, 0 when cancelled or the dialog cannot open. */
+  int32_t (*runDialog)(CvDialogHost *host, int32_t templateId, CvDialogField *fields,
+                       int32_t count);
+} CvDialogHostOps;
+struct CvDialogHost {
+  const CvDialogHostOps *ops;
+};
+
 /* ---- The interpolator object -------------------------------------------------------------- */
 typedef struct CvInterpolator CvInterpolator;
 typedef struct CvInterpolatorOps {
   void *reserved0;
   void (*getName)(CvInterpolator *self, char *buffer, int32_t size);               /* slot 1 */
   void *reserved2;
-  /* Non-zero when the user confirmed. The parent is the native window handle (or null). */
+  /* Non-zero when the user confirmed. The parent is the program's dialog host
+   * (CvDialogHost *), null when no dialog can be shown. */
   int32_t (*showProperties)(CvInterpolator *self, void *parent, CvParameterList *list,
                             CvGridCalculator *calc);                               /* slot 3 */
   void *reserved4;

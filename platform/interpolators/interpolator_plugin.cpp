@@ -29,10 +29,47 @@ void GetName(CvInterpolator *object, char *buffer, int32_t size) {
   std::snprintf(buffer, static_cast<size_t>(size), "%s", Self(object)->method->Name());
 }
 
-// The plug-ins have no window of their own: the program's interpolator properties dialog
-// edits their parameters; asked directly they leave the list as it is.
-int32_t ShowProperties(CvInterpolator *, void *, CvParameterList *, CvGridCalculator *) {
-  return 0;
+// The dialog is the program's template, shown through its dialog host; the plug-in fills
+// it from the list and writes back what the user confirmed. With "READ ONLY" set the
+// dialog only shows the values.
+int32_t ShowProperties(CvInterpolator *object, void *parent, CvParameterList *list,
+                       CvGridCalculator *calc) {
+  auto *host = static_cast<CvDialogHost *>(parent);
+  if (!host || !host->ops || !host->ops->runDialog || !list) return 0;
+  const Method &method = *Self(object)->method;
+  const bool readOnly = ParameterOr(list, "READ ONLY", 0) != 0;
+  char unit[32] = "";
+  if (calc) calc->ops->getUnitName(calc, unit, sizeof unit);
+  const std::vector<Property> properties = method.Properties();
+  std::vector<CvDialogField> fields(properties.size());
+  for (size_t i = 0; i < properties.size(); ++i) {
+    const Property &p = properties[i];
+    CvDialogField &f = fields[i];
+    f.control = p.control;
+    f.kind = p.kind;
+    f.flags = p.flags;
+    f.enabled = readOnly ? 0 : 1;
+    f.choices = p.choices;
+    f.lower = p.lower;
+    f.upper = p.upper;
+    if (!p.parameter) {
+      std::snprintf(f.text, sizeof f.text, "%s", unit);
+      continue;
+    }
+    f.value = ParameterOr(list, p.parameter, p.fallback);
+    double lower = 0, upper = 0;
+    if (calc && calc->ops->getRange(calc, p.parameter, &lower, &upper)) {
+      f.lower = lower;
+      f.upper = upper;
+      f.flags |= CV_FIELD_BOUNDED;
+    }
+  }
+  if (!host->ops->runDialog(host, method.DialogTemplate(), fields.data(), static_cast<int32_t>(fields.size())))
+    return 0;
+  if (!readOnly)
+    for (size_t i = 0; i < properties.size(); ++i)
+      if (properties[i].parameter) list->ops->set(list, properties[i].parameter, fields[i].value);
+  return 1;
 }
 
 int32_t Preprocess(CvInterpolator *object, CvParameterList *list, CvPointSource *source) {

@@ -17,6 +17,19 @@ struct RunInput {
   std::vector<CvGridPoint> points;
 };
 
+// One entry of a plug-in's properties dialog: an edit, check box or radio group showing
+// a parameter (its value, or the fallback when the list has none; the bounds the grid
+// calculator knows for it replace lower and upper), or, without a parameter, a static text
+// showing the map's distance unit.
+struct Property {
+  int32_t control = 0;
+  const char *parameter = nullptr;
+  int32_t kind = CV_FIELD_NUMBER;
+  int32_t flags = 0;
+  double fallback = 0, lower = 0, upper = 0;
+  int32_t choices = 0;
+};
+
 // One plug-in's method: prepares from the parameters and points, then gives each row's
 // cell values (NaN for a cell left without value). Rows may be asked from several threads.
 class Method {
@@ -25,6 +38,9 @@ class Method {
   virtual const char *Name() const = 0;
   virtual bool Prepare(CvParameterList *list, const RunInput &input) = 0;
   virtual void Row(int32_t row, double *values) const = 0;
+  // The properties dialog: its template in the program's resources and what it shows.
+  virtual int32_t DialogTemplate() const = 0;
+  virtual std::vector<Property> Properties() const = 0;
 };
 
 // The parameter of the list, or the fallback when absent.

@@ -38,6 +38,17 @@ class Triangulated final : public Method {
  public:
   const char *Name() const override { return "TIN"; }
 
+  int32_t DialogTemplate() const override { return 6937; }
+  std::vector<Property> Properties() const override {
+    return {
+        {11, "CELL SIZE", CV_FIELD_NUMBER, 0, 0, 0, 0, 0},
+        {12, nullptr, CV_FIELD_TEXT, 0, 0, 0, 0, 0},
+        {21, "BORDER", CV_FIELD_NUMBER, CV_FIELD_BOUNDED, 0, 0, 1e300, 0},
+        {22, nullptr, CV_FIELD_TEXT, 0, 0, 0, 0, 0},
+        {31, "AGGREGATION METHOD", CV_FIELD_CHOICE, 0, 0, 0, 4, 5},
+    };
+  }
+
   bool Prepare(CvParameterList *, const RunInput &input) override {
     columns_ = input.columns;
     rows_ = input.rows;

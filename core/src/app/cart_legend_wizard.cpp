@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"
@@ -62,9 +63,12 @@ struct LayerSettings {
   bool fromCatalog = false;  // the styles of the table's map catalog
 };
 
+// A layer framed by its theme's legend: a thematic layer, or a grid layer (its grid theme).
+bool ThemeFramed(const LayerRecord *layer) { return layer && (layer->theme || IsGridThemeLayer(layer)); }
+
 // Whether the layer's table takes its styles from a server's map catalog.
 bool CatalogStyled(const LayerRecord *layer) {
-  return layer && !layer->theme && layer->table && CartTableHasCatalogStyles(layer->table);
+  return layer && !ThemeFramed(layer) && layer->table && CartTableHasCatalogStyles(layer->table);
 }
 
 struct Wizard {
@@ -251,7 +255,7 @@ bool ReadLegendKey(LayerRecord *layer, const char *key, std::string *out) {
 
 // A style layer's styles column and row label from its table's legend settings, once.
 void FillFromTable(LayerRecord *layer, LayerSettings *s) {
-  if (s->filled || !layer || layer->theme) return;
+  if (s->filled || !layer || ThemeFramed(layer)) return;
   s->filled = true;
   if (s->flags & 4) return;
   std::string column, label, from;
@@ -270,7 +274,7 @@ void FillFromTable(LayerRecord *layer, LayerSettings *s) {
 void FillLabelCombo(FwObject dialog, const LayerRecord *layer, const LayerSettings *s) {
   FwObject combo = Ctl(dialog, kFrLabel);
   ClearList(combo);
-  const bool theme = !layer || layer->theme;
+  const bool theme = !layer || ThemeFramed(layer);
   if (!theme && layer->table)
     for (int c = 0; c < layer->table->columnCount; ++c) AddListItem(combo, -1, layer->table->columns[c].name);
   if (!theme) {
@@ -288,7 +292,7 @@ void ShowFrame(FwObject dialog, Wizard *w) {
   SetDialogText(dialog, kFrSubtitle, s ? s->subtitle.c_str() : "");
   FwObject combo = Ctl(dialog, kFrColumn);
   ClearList(combo);
-  const bool theme = layer && layer->theme;
+  const bool theme = ThemeFramed(layer);
   // A layer drawn in one style of its own (a style override) shows that style in its
   // frame whatever the objects carry: the note says so.
   ShowWin(Ctl(dialog, kFrOverrideNote), !theme && GetLayerKindCode(layer) == 2 ? 1 : 0);
@@ -384,7 +388,7 @@ void StoreInTable(FwObject dialog, Wizard *w) {
   ReadFrame(dialog, w);
   LayerSettings *s = Selected(w);
   LayerRecord *layer = SelectedLayer(w);
-  if (!s || !layer || !layer->table || layer->theme) return;
+  if (!s || !layer || !layer->table || ThemeFramed(layer)) return;
   const bool byColumn = !s->column.empty();
   const std::pair<const char *, std::string> keys[] = {
       {"\\Legend\\Title", s->title},
@@ -492,7 +496,7 @@ int RunCartLegendWizard(FwObject window) {
     for (int i = 0; i < count; ++i) {
       LayerRecord *layer = GetMapLayer(map, i);
       if (!layer || !IsLayerDisplayed(map, layer)) continue;
-      if (pass == 0 ? (layer->theme || !IsLegendVectorLayer(layer)) : !layer->theme) continue;
+      if (pass == 0 ? (ThemeFramed(layer) || !IsLegendVectorLayer(layer)) : !ThemeFramed(layer)) continue;
       bool framed = false;
       if (legend)
         for (const auto &f : legend->frames) framed = framed || f->source == layer;

@@ -13,6 +13,7 @@
 
 #include "app.h"
 #include "charset.h"
+#include "dialog_runner.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework_app.h"
@@ -256,6 +257,9 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   // Answers of dialogs (and tool windows worked as dialogs) that have closed are done with.
   std::erase_if(st.inUse, [](const InUse &u) { return !IsFwDialog(u.dialog) && !IsWindowInList(u.dialog); });
   if (st.queue.empty()) return kFwScriptNone;
+  // The progress meter of a long operation is nobody's to answer: it runs its operation
+  // and the answers wait for the dialogs after it.
+  if (templateId == kProgressDialogId) return kFwScriptNone;
   const QueuedAnswer &next = st.queue.front();
   if (!Fits(next.answer, dialog, templateId)) {
     // Start-up's own dialogs (Quick Start) are not the user's to foresee: cancelled as

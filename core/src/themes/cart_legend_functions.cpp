@@ -193,9 +193,9 @@ int EvalLegendFrameInfo(Value **top, const BuiltinFunctionRow *row) {
     case 5: SlotFloat(slot, PaperUnits(f->y)); return 1;
     case 6: SlotFloat(slot, PaperUnits(f->width)); return 1;
     case 7: SlotFloat(slot, PaperUnits(f->height)); return 1;
-    case 8: SlotText(slot, theme && f->source ? f->source->theme->legendTitle : f->title.c_str()); return 1;
+    case 8: SlotText(slot, theme && f->source->theme ? f->source->theme->legendTitle : f->title.c_str()); return 1;
     case 9: return StoreFont(slot, f->titleFont);
-    case 10: SlotText(slot, theme && f->source ? f->source->theme->legendSubtitle : f->subtitle.c_str()); return 1;
+    case 10: SlotText(slot, theme && f->source->theme ? f->source->theme->legendSubtitle : f->subtitle.c_str()); return 1;
     case 11: return StoreFont(slot, f->subtitleFont);
     case 12: return StorePen(slot, f->border);
     case 13: SlotInteger(slot, theme ? 0 : static_cast<std::int32_t>(f->rows.size())); return 1;

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "grid_theme_part.h"
 #include "layer_styles.h"
 #include "open_tables.h"
 #include "table_metadata.h"
@@ -118,6 +119,27 @@ MapWindowRecord *OwnerMap(const CartLegendRecord *r) {
   return r && r->map && IsWindowInList(r->map) ? GetMapRecord(r->map) : nullptr;
 }
 
+// The theme a theme frame draws: its layer's own, or for a grid layer the grid theme read
+// from the grid as it is drawn now, titled as the frame says (owned by the holder).
+struct FrameTheme {
+  FrameTheme(const CartFrame *f, const LayerRecord *layer) {
+    if (layer && IsGridThemeLayer(layer)) {
+      owned = LoadGridThemeFromLayer(layer);
+      if (owned && !UpdateGridThemeBins(owned)) FreeThemeHandle(&owned);
+      if (owned && !f->title.empty()) SetLegendTitle(owned, f->title.c_str(), 1);
+      if (owned && !f->subtitle.empty()) SetLegendSubtitle(owned, f->subtitle.c_str(), 1);
+      theme = owned;
+    } else if (layer) {
+      theme = layer->theme;
+    }
+  }
+  ~FrameTheme() { FreeThemeHandle(&owned); }
+  FrameTheme(const FrameTheme &) = delete;
+  FrameTheme &operator=(const FrameTheme &) = delete;
+  ThemeRecord *owned = nullptr;
+  const ThemeRecord *theme = nullptr;
+};
+
 // The frame's layer while the owner map still holds it.
 LayerRecord *LiveSource(const CartLegendRecord *r, const CartFrame *f) {
   MapWindowRecord *map = OwnerMap(r);
@@ -129,7 +151,8 @@ FrameMetrics Measure(FwObject target, CartLegendRecord *r, CartFrame *f) {
   if (IsCartThemeFrame(f)) {
     LayerRecord *layer = LiveSource(r, f);
     ThemeLegendMeasure tm;
-    if (layer && MeasureThemeLegend(target, layer->theme, SizeScale(OwnerMap(r), layer->theme), &tm)) {
+    const FrameTheme shown(f, layer);
+    if (shown.theme && MeasureThemeLegend(target, shown.theme, SizeScale(OwnerMap(r), shown.theme), &tm)) {
       m.themeW = tm.width;
       m.themeH = tm.height;
     }
@@ -359,7 +382,8 @@ void FollowThemes(CartLegendRecord *r) {
   MapWindowRecord *map = OwnerMap(r);
   for (auto &f : r->frames) {
     if (!IsCartThemeFrame(f.get()) || !map) continue;
-    f->shown = IsLayerDisplayed(map, f->source) && (f->source->theme->legendFlags & kLegendDisplayed);
+    f->shown = IsLayerDisplayed(map, f->source) &&
+               (!f->source->theme || (f->source->theme->legendFlags & kLegendDisplayed));
   }
 }
 
@@ -524,7 +548,8 @@ void PaintFrame(FwObject target, const CartLegendRecord *r, const CartFrame *f, 
     LayerRecord *layer = LiveSource(r, f);
     if (!layer) return;
     IntPoint at{x, y};
-    DrawThemeLegend(target, layer->theme, SizeScale(OwnerMap(r), layer->theme), &at);
+    const FrameTheme shown(f, layer);
+    if (shown.theme) DrawThemeLegend(target, shown.theme, SizeScale(OwnerMap(r), shown.theme), &at);
     return;
   }
   int w = 0, h = 0;
@@ -661,13 +686,18 @@ std::unique_ptr<CartFrame> FrameFromRequest(CartLegendRecord *r, MapWindowRecord
   f->x = s.x;
   f->y = s.y;
   if (IsCartThemeFrame(f.get())) {
-    // A title the frame gives becomes the theme's legend title, as set by hand.
-    ThemeRecord *t = f->source->theme;
-    if (s.titleGiven) SetLegendTitle(t, f->title.c_str(), 1);
-    if (s.subtitleGiven) SetLegendSubtitle(t, f->subtitle.c_str(), 1);
+    // A title the frame gives becomes the theme's legend title, as set by hand; a grid
+    // layer's theme is read from its grid, so the frame keeps the titles given.
     f->automatic = false;
-    f->title.clear();
-    f->subtitle.clear();
+    if (ThemeRecord *t = f->source->theme) {
+      if (s.titleGiven) SetLegendTitle(t, f->title.c_str(), 1);
+      if (s.subtitleGiven) SetLegendSubtitle(t, f->subtitle.c_str(), 1);
+      f->title.clear();
+      f->subtitle.clear();
+    } else {
+      if (!s.titleGiven) f->title.clear();
+      if (!s.subtitleGiven) f->subtitle.clear();
+    }
     return f;
   }
   if (s.rowsGiven) {
@@ -718,10 +748,12 @@ void CartPreferenceDefaults(CartFrameDefaults *d, bool *large) {
   if (large) *large = read && (s12[966] | (s12[967] << 8)) != 0;
 }
 
-bool IsCartThemeFrame(const CartFrame *frame) { return frame && frame->source && frame->source->theme; }
+bool IsCartThemeFrame(const CartFrame *frame) {
+  return frame && frame->source && (frame->source->theme || IsGridThemeLayer(frame->source));
+}
 
 bool IsCartFrameLayer(const LayerRecord *layer) {
-  return layer && (layer->theme || IsLegendVectorLayer(layer));
+  return layer && (layer->theme || IsGridThemeLayer(layer) || IsLegendVectorLayer(layer));
 }
 
 std::string CartLayerName(const LayerRecord *layer) {
@@ -968,12 +1000,12 @@ int AlterCartFrames(FwObject legend, std::vector<CartFrameChange> *changes) {
       moved = true;
     }
     if (c.what & 2) {
-      if (IsCartThemeFrame(f)) SetLegendTitle(f->source->theme, c.title.c_str(), 1);
+      if (IsCartThemeFrame(f) && f->source->theme) SetLegendTitle(f->source->theme, c.title.c_str(), 1);
       else f->title = c.title;
     }
     if (c.what & 4) f->titleFont = c.titleFont;
     if (c.what & 8) {
-      if (IsCartThemeFrame(f)) SetLegendSubtitle(f->source->theme, c.subtitle.c_str(), 1);
+      if (IsCartThemeFrame(f) && f->source->theme) SetLegendSubtitle(f->source->theme, c.subtitle.c_str(), 1);
       else f->subtitle = c.subtitle;
     }
     if (c.what & 16) f->subtitleFont = c.subtitleFont;

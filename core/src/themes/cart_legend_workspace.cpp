@@ -97,7 +97,14 @@ std::string FrameText(const CartLegendRecord *r, const CartFrame *f, int layerNu
   std::string s = "  Frame From Layer " + std::to_string(layerNumber) + "\n";
   if (r->arrangement == -1) s += "    Position (" + Number(f->x) + "," + Number(f->y) + ") Units \"in\"\n";
   s += "    Border " + Pen(f->border) + "\n";
-  if (IsCartThemeFrame(f)) return s;
+  if (IsCartThemeFrame(f)) {
+    // A grid layer's frame keeps the titles it was given (its theme is read from the grid).
+    if (f->source && !f->source->theme && !f->title.empty())
+      s += "    Title " + Quote(Escaped(f->title, false)) + " " + Font(f->titleFont) + "\n";
+    if (f->source && !f->source->theme && !f->subtitle.empty())
+      s += "    Subtitle " + Quote(Escaped(f->subtitle, false)) + " " + Font(f->subtitleFont) + "\n";
+    return s;
+  }
   s += "    Title " + Quote(Escaped(f->title, false)) + " " + Font(f->titleFont) + "\n";
   s += "    Subtitle " + Quote(Escaped(f->subtitle, false)) + " " + Font(f->subtitleFont) + "\n";
   if (!f->styleColumn.empty() || f->fromCatalog || !f->labelExpression.empty()) {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <new>
 
+#include "mbstring.h"
 #include "numbers.h"
+#include "table_record.h"
+#include "theme_labels.h"
 #include "theme_record.h"
 #include "theme_template_file.h"
 
@@ -107,6 +110,15 @@ ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &g) {
   GridThemePart *part = GetGridPart(theme);
   if (!part) return theme;
   part->interpolatorName = g.interpolatorName;
+  part->interpolatorVersion = g.interpolatorVersion;
+  // A template keeps the parameters, not the grid's size: Cell Min starts at the default's.
+  part->cellMin = 100;
+  for (const GridTemplateProperty &p : g.properties) {
+    if (!p.present) continue;
+    std::string key = p.name;
+    for (char &c : key) c = static_cast<char>(CharToUpper(static_cast<unsigned char>(c)));
+    part->interpolatorParameters[key] = p.value;
+  }
   part->brightness = g.brightness;
   part->contrast = g.contrast;
   part->grayscale = g.grayscale;
@@ -246,6 +258,87 @@ void ReverseGridInflectionColors(GridThemePart *part) {
   if (!part) return;
   auto &in = part->inflections;
   for (std::size_t i = 0, j = in.size(); i + 1 < j; ++i, --j) std::swap(in[i].color, in[j - 1].color);
+}
+
+int UpdateGridThemeBins(ThemeRecord *theme) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part) return 0;
+  const int count = static_cast<int>(part->inflections.size());
+  if (!ResizeThemeBins(theme, count)) return 0;
+  const bool percent = IsPercentMethod(part->inflectionMethod) && !part->valuesKnown;
+  for (int i = 0; i < count; ++i) {
+    const GridInflection &in = part->inflections[static_cast<std::size_t>(i)];
+    char label[64] = "";
+    FormatRangeBoundDouble(percent ? in.percent : in.value, theme->roundTo, 9, label, 22, 0);
+    std::string text = label;
+    if (percent) text += "%";
+    int userSet = 0;
+    GetThemeRangeLabel(theme, i, &userSet);
+    if (!userSet) SetThemeRangeLabel(theme, i, text.c_str(), 0);
+    SetBinShown(theme, i, 1);
+    theme->bins[i].styles.brush.pattern = 2;
+    theme->bins[i].styles.brush.foreColor = GridInflectionDisplayColor(theme, i);
+  }
+  if (count < theme->rangeCount + 1) SetBinShown(theme, count, 0);
+  int explicitTitle = 0;
+  GetLegendTitle(theme, &explicitTitle);
+  if (!explicitTitle && theme->baseTable) SetLegendTitle(theme, theme->baseTable->name, 0);
+  SetThemeLegendFlags(theme);
+  return 1;
+}
+
+std::uint32_t GridInflectionDisplayColor(const ThemeRecord *theme, int i) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part || i < 0 || i >= static_cast<int>(part->inflections.size())) return 0;
+  std::uint32_t c = GridColorAtValue(*part, part->inflections[static_cast<std::size_t>(i)].value);
+  int channel[3] = {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+  if (part->grayscale) {
+    const double grey = std::nearbyint(channel[2] * 0.11 + channel[0] * 0.3 + channel[1] * 0.59);
+    channel[0] = channel[1] = channel[2] = static_cast<int>(std::clamp(grey, 0.0, 255.0));
+  }
+  const int contrast = std::clamp<int>(part->contrast, 0, 100), brightness = std::clamp<int>(part->brightness, 0, 100);
+  const double slope = std::tan(contrast * 0.015708);
+  for (int &v : channel) {
+    const int out = contrast >= 100 ? 255 : static_cast<int>(v * slope) + (brightness - 50) * 256 / 50;
+    v = std::clamp(out, 0, 255);
+  }
+  return (static_cast<std::uint32_t>(channel[0]) << 16) | (static_cast<std::uint32_t>(channel[1]) << 8) |
+         static_cast<std::uint32_t>(channel[2]);
+}
+
+int CopyGridThemeSettings(ThemeRecord *to, const ThemeRecord *from) {
+  GridThemePart *part = GetGridPart(to);
+  const GridThemePart *source = GetGridPart(from);
+  if (!part || !source || source->inflections.size() < static_cast<std::size_t>(kGridMinInflections)) return 0;
+  part->inflectionMethod = source->inflectionMethod <= 3 ? source->inflectionMethod : 0;
+  if (part->inflectionMethod == 3) to->roundTo = 0;
+  const int count = static_cast<int>(source->inflections.size());
+  part->inflections.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    GridInflection &in = part->inflections[static_cast<std::size_t>(i)];
+    const GridInflection &from_ = source->inflections[static_cast<std::size_t>(i)];
+    in.color = from_.color;
+    in.percent = from_.percent;
+    in.value = from_.value;
+  }
+  if (part->inflectionMethod == 0 || part->inflectionMethod == 1) {
+    ChangeGridInflectionCount(part, count, to->roundTo);   // spread evenly over this grid
+  } else {
+    NormaliseGridInflections(part);   // by percent over this grid's range, or as values
+  }
+  if (!part->interpolatorName.empty() && !source->interpolatorName.empty()) {
+    part->interpolatorName = source->interpolatorName;
+    part->interpolatorVersion = source->interpolatorVersion;
+    for (const auto &[name, value] : source->interpolatorParameters) part->interpolatorParameters[name] = value;
+  }
+  part->contrast = source->contrast;
+  part->brightness = source->brightness;
+  to->alpha = from->alpha;
+  part->grayscale = source->grayscale;
+  part->reliefHorizontal = source->reliefHorizontal;
+  part->reliefVertical = source->reliefVertical;
+  part->reliefScale = source->reliefScale;
+  return 1;
 }
 
 int GetGridTranslucency(const ThemeRecord *theme) {

@@ -11,6 +11,9 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "grid_interpolation.h"
+#include "grid_interpolator_dialog.h"
+#include "grid_theme_part.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -18,6 +21,7 @@
 #include "platform/graphics/graphics.h"
 #include "res_string.h"
 #include "table_versions.h"
+#include "grid_theme_part.h"
 #include "theme_dialogs.h"
 #include "theme_labels.h"
 #include "theme_layers.h"
@@ -82,15 +86,31 @@ bool CanSetDefaultTheme(const ThemeRecord *t) {
 }
 
 // The dialogs opened by controls 7 and 8 that are built in this version.
-bool HasSettingsDialog(int type) { return type == kThemeRanges || type == kThemeGraduated || type == kThemeDensity; }
+bool HasSettingsDialog(int type) {
+  return type == kThemeRanges || type == kThemeGraduated || type == kThemeDensity || type == kThemeGrid;
+}
 bool HasStylesDialog(int type) {
   return type == kThemeRanges || type == kThemeValues || type == kThemeBar || type == kThemePie || type == kThemeGrid;
 }
 
 int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
 
+// Combo 15 shows the grid theme's interpolator among the plug-ins (listed again when fill
+// is set); true when it is one of them, which the properties button needs.
+bool ShowThemeInterpolator(FwObject dialog, const ThemeRecord *t, bool fill) {
+  const GridThemePart *part = GetGridPart(t);
+  if (fill) FillComboList(dialog, kCusInterpolator, GetInterpolatorPluginNames(), 1);
+  int index = -1;
+  if (!part || part->interpolatorName.empty() ||
+      !FindComboItemByText(dialog, kCusInterpolator, &index, part->interpolatorName.c_str(), 0, 0))
+    return false;
+  if (GetComboSelection(dialog, kCusInterpolator) != index) SetComboSelection(dialog, kCusInterpolator, index);
+  return true;
+}
+
 void RedrawPreview(FwObject dialog, CustomiseState *s) {
   ThemeRecord *t = s->record->theme;
+  if (t->themeType == kThemeGrid) UpdateGridThemeBins(t);   // a row per colour inflection
   SetThemeLegendFlags(t);
   if (!s->preview) {
     int rect[4] = {0, 0, 0, 0};
@@ -122,6 +142,7 @@ void RefreshCustomise(FwObject dialog, CustomiseState *s) {
   } else {
     for (int id : {kCusAscending, kCusDescending, kCusCustom, kCusOrder}) EnableWin(Ctl(dialog, id), 0);
   }
+  if (t->themeType == kThemeGrid) ShowThemeInterpolator(dialog, t, false);
   SetCtlChecked(Ctl(dialog, kCusClearDefault), r->clearDefault);
   SetCtlChecked(Ctl(dialog, kCusSaveDefault), r->saveAsDefault);
   SetDefaultRequests(t, r->saveAsDefault, r->clearDefault);
@@ -134,6 +155,8 @@ void InitCustomise(FwObject dialog, CustomiseState *s) {
   const int type = t->themeType;
   CenterDialog(dialog);
   const bool defaults = CanSetDefaultTheme(t);
+  if (type == kThemeGrid && r->wizardMode && GetGridPart(t) && GetGridPart(t)->interpolatorName.empty())
+    SetDefaultInterpolator(t);
   EnableWin(Ctl(dialog, kCusSaveDefault), defaults);
   EnableWin(Ctl(dialog, kCusClearDefault), defaults);
   const bool styles = type == kThemeRanges || type == kThemeBar || type == kThemePie || type == kThemeValues ||
@@ -146,6 +169,7 @@ void InitCustomise(FwObject dialog, CustomiseState *s) {
   SetDialogText(dialog, kCusSettings, LoadResString(type == kThemeRanges ? kMsgRangesButton : kMsgSettingsButton));
   ShowDialogControl(dialog, kCusInterpolator, type == kThemeGrid);
   ShowDialogControl(dialog, kCusInterpolatorLabel, type == kThemeGrid);
+  if (type == kThemeGrid) EnableWin(Ctl(dialog, kCusSettings), ShowThemeInterpolator(dialog, t, true));
   if (type == kThemeGraduated)
     for (int id : {kCusSizeDefault, kCusSizeSmall, kCusSizeLarge, kCusColumns, kCusColumnsSpin}) EnableWin(Ctl(dialog, id), 0);
   if (type == kThemeDensity)
@@ -217,12 +241,22 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       if (t->themeType == kThemeRanges && RunRangesDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeGraduated && RunGraduatedSettingsDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeDensity && RunDotDensityDialog(t)) g_previewRedraw = 1;
+      if (t->themeType == kThemeGrid && RunGridPropertiesDialog(r->window, t)) g_previewRedraw = 1;
       break;
     case kCusStyles:
       if (t->themeType == kThemeRanges && RunRangeStylesDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeValues && RunValueStylesDialog(t)) g_previewRedraw = 1;
       if ((t->themeType == kThemeBar || t->themeType == kThemePie) && RunChartStylesDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeGrid && RunGridStylesDialog(t)) g_previewRedraw = 1;
+      break;
+    case kCusInterpolator:
+      if (t->themeType == kThemeGrid && CheckComboSelChanged(dialog, id)) {
+        char name[257] = "";
+        GetComboText(dialog, id, name, sizeof name);
+        if (GridThemePart *part = GetGridPart(t)) part->interpolatorName = name;
+        EnableWin(Ctl(dialog, kCusSettings), ShowThemeInterpolator(dialog, t, false));
+        g_previewRedraw = 1;
+      }
       break;
     case kCusLegend: {
       if (RunThemeLegendDialog(t, r->showFrameOption != 0)) g_previewRedraw = 1;

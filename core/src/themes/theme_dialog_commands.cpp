@@ -1,20 +1,26 @@
-// Create and Modify Thematic Map through Run Menu Command. Modify: the thematic layer of
-// the front map (asked for with dialog 6630 when the map has several) is customised on a
-// copy, and a changed theme is written back as the Set Shade and Set Legend statements a
-// user could type, run as typed ones.
+// Create and Modify Thematic Map through Run Menu Command. Modify: the thematic or grid
+// layer of the front map (asked for with dialog 6630 when the map has several) is
+// customised on a copy, and a changed theme is written back as the Set Shade and Set
+// Legend statements a user could type (a grid layer: its Set Map display clause, after
+// Relief Shade when relief is on), run as typed ones.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
 #include "default_theme.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
+#include "mbstring.h"
+#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "statement_files.h"
+#include "table_record.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"
 #include "theme_record.h"
@@ -28,7 +34,6 @@ namespace {
 constexpr unsigned kChooseThemeDialog = 6630;
 constexpr unsigned kMsgNoThematicLayer = 47810;   // "The map ^0 has no thematic layer."
 constexpr unsigned kMsgThemeNotWritten = 47811;   // "The theme of layer ^0 cannot be written..."
-constexpr unsigned kMsgGridThemesNotAvailable = 47812;   // "... grids ... not available yet."
 constexpr long kCommandCreateTheme = 307;
 constexpr long kCommandModifyTheme = 308;
 
@@ -47,9 +52,10 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
     ClearList(GetDlgCtl(dialog, kChoLayers));
     for (int i = 0; i < GetMapLayerCount(s->map); ++i) {
       LayerRecord *layer = GetMapLayer(s->map, i);
-      if (!IsThemeLayer(layer)) continue;
+      if (!IsThemeLayer(layer) && !IsGridThemeLayer(layer)) continue;
       char name[256] = "";
-      ThemeLayerName(layer, name, sizeof name);
+      if (IsThemeLayer(layer)) ThemeLayerName(layer, name, sizeof name);
+      else std::snprintf(name, sizeof name, "%s", layer->table->name);
       FillComboList(dialog, kChoLayers, name, 0);
       s->layers.push_back(i);
     }
@@ -74,6 +80,51 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
 }
 
 std::string WindowText(FwObject window) { return std::to_string(static_cast<long long>(window)); }
+
+// The map layer (0-based) of the table named, or -1.
+int LayerOfTable(MapWindowRecord *map, const char *name) {
+  for (int i = 0; map && i < GetMapLayerCount(map); ++i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (layer && layer->table && CompareNoCase(layer->table->name, name) == 0) return i;
+  }
+  return -1;
+}
+
+// A grid theme reaches the map as statements: a new one makes its grid (Create Grid) and
+// shows it (Add Map); new or changed, its relief is shaded when asked for and the layer
+// takes the theme's display (Set Map Layer). Every text is composed before the first runs.
+int ApplyGridThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew) {
+  MapWindowRecord *map = GetMapRecord(window);
+  const GridThemePart *part = GetGridPart(theme);
+  if (!map || !part) return 0;
+  std::vector<std::string> make;
+  char tableName[kTableNameSize * 2] = "";
+  if (isNew) {
+    CoordSys cs{};
+    MapCoordSysForText(map, &cs);
+    char clause[512] = "";
+    CoordSysToText(&cs, clause, sizeof clause, 0);
+    make.push_back(WriteGridInterpolationStatement(static_cast<std::uintptr_t>(window), theme, clause));
+    make.push_back(WriteGridThemeSource(static_cast<std::uintptr_t>(window), theme));
+    TableNameFromPath(part->outputFile.c_str(), tableName);
+  } else {
+    LayerRecord *layer = GetMapLayer(map, layerIndex);
+    if (layer && layer->table) std::snprintf(tableName, sizeof tableName, "%s", layer->table->name);
+  }
+  for (const std::string &text : make) {
+    if (text.empty() || !tableName[0]) {
+      PostError(4, kMsgThemeNotWritten, std::to_string(layerIndex + 1).c_str(), nullptr);
+      return 0;
+    }
+  }
+  if (!RunStatementList(make)) return 0;
+  const int at = LayerOfTable(map, tableName);
+  if (at < 0) return 0;
+  std::vector<std::string> show;
+  if (part->reliefOn) show.push_back(WriteReliefShadeStatement(theme, tableName));
+  show.push_back(WriteGridDisplayClause(static_cast<std::uintptr_t>(window), theme, at + 1, false));
+  return RunStatementList(show);
+}
 
 int ThemeMenuCommand(long id) {
   if (id == kCommandModifyTheme || id == kCommandCreateTheme) {
@@ -108,11 +159,7 @@ int RunThemeLegendStatement(FwObject window, int layerIndex, const ThemeRecord *
 int ApplyThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew) {
   if (!theme) return 0;
   std::string text;
-  if (theme->themeType == kThemeGrid) {
-    // A grid theme is shown by making its grid, which comes with rasters.
-    PostError(4, kMsgGridThemesNotAvailable, nullptr, nullptr);
-    return 0;
-  }
+  if (theme->themeType == kThemeGrid) return ApplyGridThemeStatements(window, layerIndex, theme, isNew);
   if (!WriteShadeStatement(window, theme, layerIndex, kThemeCommandForm, isNew ? 0 : 1, &text)) {
     if (!GetErrorCode()) PostError(4, kMsgThemeNotWritten, std::to_string(layerIndex + 1).c_str(), nullptr);
     return 0;
@@ -124,7 +171,7 @@ int ModifyThemeCommand(FwObject window, MapWindowRecord *map) {
   if (!map) return 0;
   std::vector<int> themed;
   for (int i = 0; i < GetMapLayerCount(map); ++i)
-    if (IsThemeLayer(GetMapLayer(map, i))) themed.push_back(i);
+    if (IsThemeLayer(GetMapLayer(map, i)) || IsGridThemeLayer(GetMapLayer(map, i))) themed.push_back(i);
   if (themed.empty()) {
     PostError(4, kMsgNoThematicLayer, WindowText(window).c_str(), nullptr);
     return 0;
@@ -142,7 +189,9 @@ int ModifyThemeCommand(FwObject window, MapWindowRecord *map) {
 
 int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex) {
   LayerRecord *layer = map ? GetMapLayer(map, layerIndex) : nullptr;
-  if (!layer || !layer->theme) return 0;
+  // A grid layer shows a grid theme of its own grid.
+  const bool grid = IsGridThemeLayer(layer);
+  if (!layer || (!layer->theme && !grid)) return 0;
   ThemeWizardRecord record;
   record.window = window;
   record.layerIndex = layerIndex;
@@ -150,7 +199,7 @@ int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex) {
   record.fresh = 0;
   record.showFrameOption = 1;
   GetMapUnitContext(map, &record.unitContext);
-  record.theme = DuplicateTheme(layer->theme);
+  record.theme = grid ? LoadGridThemeFromLayer(layer) : DuplicateTheme(layer->theme);
   if (!record.theme) return 0;
   int ok = CustomiseTheme(&record);
   if (ok && record.accepted) {
@@ -164,7 +213,8 @@ int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex) {
     } else if (!record.changed && record.clearDefault) {
       steps.after = [](ThemeRecord *t) { return ClearDefaultTheme(t, nullptr); };
     }
-    ok = ApplyThemeChange(window, layerIndex, record.theme, steps);
+    ok = type == kThemeGrid ? (record.changed ? ApplyThemeStatements(window, layerIndex, record.theme, 0) : 1)
+                            : ApplyThemeChange(window, layerIndex, record.theme, steps);
   }
   FreeThemeHandle(&record.theme);
   FreeThemeHandle(&record.backup);

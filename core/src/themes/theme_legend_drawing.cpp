@@ -22,6 +22,7 @@
 #include "platform/graphics/graphics.h"
 #include "symbols.h"
 #include "text_output.h"
+#include "grid_theme_part.h"
 #include "theme_legend.h"
 #include "theme_record.h"
 #include "units.h"
@@ -562,6 +563,14 @@ int DrawLegendRow(FwObject target, const ThemeRecord *t, int bin, int x, int *y,
     case kThemeDensity:
       DrawDotSwatch(target, &swatch, t);
       break;
+    case kThemeGrid: {
+      // The colour the grid is drawn with at the inflection, in a thin black frame.
+      const FwPen pen{1, 2, 0, 0x000000};
+      SetPen(target, &pen);
+      ApplyBrushStyle(target, BrushStyle{2, GridInflectionDisplayColor(t, bin), 0xFFFFFF, 0});
+      DrawStyledRectangle(target, &swatch);
+      break;
+    }
     default: {
       const FwPen pen{1, 2, 0, 0x000000};
       SetPen(target, &pen);

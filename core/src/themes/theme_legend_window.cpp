@@ -28,6 +28,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "text_output.h"
+#include "grid_theme_part.h"
 #include "theme_legend.h"
 #include "theme_record.h"
 #include "units.h"
@@ -81,8 +82,28 @@ double SizeScale(const MapWindowRecord *map, const ThemeRecord *theme) {
 }
 
 bool TakesPart(const MapWindowRecord *map, const LayerRecord *layer) {
+  if (layer && IsGridThemeLayer(layer)) return IsLayerDisplayed(map, layer);
   return layer && layer->theme && IsLayerDisplayed(map, layer) && (layer->theme->legendFlags & kLegendDisplayed);
 }
+
+// The theme a layer's legend shows: its own, or for a grid layer the grid theme read from
+// the grid as it is drawn now (owned by the holder).
+struct LegendTheme {
+  explicit LegendTheme(const LayerRecord *layer) {
+    if (layer && IsGridThemeLayer(layer)) {
+      owned = LoadGridThemeFromLayer(layer);
+      if (owned && !UpdateGridThemeBins(owned)) FreeThemeHandle(&owned);
+      theme = owned;
+    } else if (layer) {
+      theme = layer->theme;
+    }
+  }
+  ~LegendTheme() { FreeThemeHandle(&owned); }
+  LegendTheme(const LegendTheme &) = delete;
+  LegendTheme &operator=(const LegendTheme &) = delete;
+  ThemeRecord *owned = nullptr;
+  const ThemeRecord *theme = nullptr;
+};
 
 FontStyle DefaultLegendFont() {
   FontStyle font{};
@@ -112,7 +133,8 @@ void LayoutFor(FwObject target, ThemeLegendWindowRecord *r) {
       const LayerRecord *layer = GetMapLayer(map, i);
       if (!TakesPart(map, layer)) continue;
       ThemeLegendMeasure m;
-      if (!MeasureThemeLegend(target, layer->theme, SizeScale(map, layer->theme), &m)) continue;
+      const LegendTheme shown(layer);
+      if (!shown.theme || !MeasureThemeLegend(target, shown.theme, SizeScale(map, shown.theme), &m)) continue;
       r->common.contentWidth = std::max(r->common.contentWidth, m.width);
       height += m.height;
       r->entries[r->entryCount++] = ThemeLegendWindowRecord::Entry{height, layer};
@@ -431,7 +453,9 @@ void PaintThemeLegendContent(FwObject target, ThemeLegendWindowRecord *r, const 
     const LayerRecord *layer = r->entries[i].layer;
     if (GetMapLayerIndex(map, layer) < 0 || !TakesPart(map, layer)) continue;
     at.x = origin->x;
-    DrawThemeLegend(target, layer->theme, SizeScale(map, layer->theme), &at);
+    const LegendTheme shown(layer);
+    if (!shown.theme) continue;
+    DrawThemeLegend(target, shown.theme, SizeScale(map, shown.theme), &at);
     any = true;
   }
   if (GraphWindowRecord *g = map ? nullptr : SourceGraph(r)) {
@@ -467,6 +491,7 @@ int WindowHasThemeLegend(FwObject window) {
   for (int i = 0; i < GetMapLayerCount(map); ++i) {
     const LayerRecord *layer = GetMapLayer(map, i);
     if (layer && layer->theme && (layer->theme->legendFlags & kLegendDisplayed)) return 1;
+    if (IsGridThemeLayer(layer)) return 1;
   }
   return 0;
 }

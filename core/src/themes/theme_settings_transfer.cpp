@@ -7,6 +7,7 @@
 #include "clause_parsers.h"
 #include "theme_layers.h"
 #include "theme_bins.h"
+#include "grid_theme_part.h"
 #include "theme_record.h"
 #include "units.h"
 
@@ -133,6 +134,8 @@ int ApplyThemeSettings(ThemeRecord *to, const ThemeRecord *from) {
       if (!CopyCustomOrder(to, from)) return 0;
       break;
     }
+    case kThemeGrid:
+      return CopyGridThemeSettings(to, from);
     default:
       return 0;
   }

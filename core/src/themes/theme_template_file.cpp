@@ -15,6 +15,7 @@
 #include "mbstring.h"
 #include "paths.h"
 #include "style_records.h"
+#include "grid_theme_part.h"
 #include "theme_record.h"
 #include "value.h"
 #include "vfile.h"
@@ -28,7 +29,6 @@ constexpr unsigned kMsgTooManyExprs = 47801;
 constexpr unsigned kMsgTooManyNumbers = 47802;
 constexpr unsigned kMsgNotWritten = 47803;
 constexpr unsigned kMsgBadTemplateName = 47804;
-constexpr unsigned kMsgGridNotAvailable = 47806;
 constexpr unsigned kMsgNotRead = 47807;
 
 // Record types.
@@ -862,8 +862,11 @@ int DecodeThemeTemplate(const std::uint8_t *data, std::size_t size, ThemeRecord 
   *out = nullptr;
   const int type = TemplateTypeOfBytes(data, size);
   if (type == kThemeGrid) {
-    PostError(4, kMsgGridNotAvailable, nullptr, nullptr);
-    return 0;
+    // A grid template's settings make a grid theme of their own.
+    GridTemplateSettings grid;
+    if (!DecodeGridTemplate(data, size, &grid)) return 0;
+    *out = NewGridThemeFromTemplate(grid);
+    return *out != nullptr;
   }
   if (type < 0 || type > kThemeValues) return 0;
   ThemeRecord *t = NewThemeOfType(type);

@@ -1,22 +1,29 @@
 // Create Thematic Map: the wizard's steps (the kind of theme and its template, the layer
 // and the field or the chart fields, then the customise dialog) build one working theme,
 // which is turned into the Shade and Set Legend statements a user could type and run as
-// typed ones. Nothing reaches the map but those statements.
+// typed ones (a grid theme: Create Grid, Add Map and the grid layer's display). Nothing
+// reaches the map but those statements.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_interpolation.h"
+#include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
 #include "help.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "message_box.h"
 #include "platform/graphics/graphics.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "open_tables.h"
+#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
 #include "table_record.h"
@@ -27,6 +34,7 @@
 #include "theme_statement_writer.h"
 #include "theme_template_file.h"
 #include "theme_templates.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -36,6 +44,7 @@ constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
 constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
+constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
@@ -62,6 +71,11 @@ enum FieldStepControl : int {
   kFiIgnore = 10,
   kFiHelp = 11,
   kFiClip = 13,   // grids: the layer whose regions clip the grid
+  kFiGridFile = 14,       // grids: the file the grid is written into
+  kFiInterpolator = 15,   // grids: the interpolator plug-in
+  kFiCellMin = 16,        // grids: cells along the smaller side
+  kFiBorder = 17,         // grids: cells added around the data
+  kFiProperties = 18,     // grids: the interpolator's own settings
 };
 enum ChartStepControl : int {
   kCsCancel = 2,
@@ -88,6 +102,7 @@ struct WizardState {
   FwObject preview = 0;                 // the template preview, drawn off screen
   std::vector<std::string> clipLayers;  // grids: the clip layers offered
   int clipIndex = -1;                   // grids: the clip choice (-1: none made yet)
+  std::string defaultGridFile;          // grids: the file offered for the chosen table
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -407,6 +422,84 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }
 
+// Grids: the file the grid goes into, shown; one beside the chosen table and named after it
+// while the user has named none (the offer follows the table).
+void OfferGridFile(FwObject dialog, WizardState *s) {
+  GridThemePart *part = GetGridPart(s->record->theme);
+  if (!part) return;
+  if (part->outputFile.empty() || part->outputFile == s->defaultGridFile) {
+    s->defaultGridFile.clear();
+    if (TableRecord *table = ChosenTable(dialog, s, kFiLayer)) {
+      char path[kMaxPathLength] = "";
+      GetTableFileName(table, path, sizeof path);
+      std::string file = path;
+      const std::size_t slash = file.find_last_of('/');
+      s->defaultGridFile = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + table->name + "_grid.tif";
+    }
+    part->outputFile = s->defaultGridFile;
+  }
+  SetDialogText(dialog, kFiGridFile, part->outputFile.c_str());
+}
+
+// Grids: the interpolator plug-ins of the program's folder, the file the grid goes into,
+// Cell Min and the border.
+void FillGridSettings(FwObject dialog, WizardState *s) {
+  GridThemePart *part = GetGridPart(s->record->theme);
+  if (!part) return;
+  ClearList(Ctl(dialog, kFiInterpolator));
+  std::vector<std::string> names;
+  if (const char *all = GetInterpolatorPluginNames()) {
+    std::string list = all;
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find(';', at);
+      const std::string name = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (!name.empty()) names.push_back(name);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  if (part->interpolatorName.empty()) SetDefaultInterpolator(s->record->theme);
+  int selected = -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    FillComboList(dialog, kFiInterpolator, names[i].c_str(), 0);
+    if (CompareNoCase(names[i].c_str(), part->interpolatorName.c_str()) == 0) selected = static_cast<int>(i);
+  }
+  if (selected >= 0) SetComboSelection(dialog, kFiInterpolator, selected);
+  OfferGridFile(dialog, s);
+  SetDialogLong(dialog, kFiCellMin, part->cellMin);
+  SetDialogLong(dialog, kFiBorder, part->border);
+}
+
+// The grid settings of the page into the theme; false (nothing kept) when one is missing
+// or out of range.
+bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
+  GridThemePart *part = GetGridPart(t);
+  if (!part) return false;
+  char file[kMaxPathLength] = "", name[64] = "";
+  GetDialogText(dialog, kFiGridFile, file, sizeof file);
+  GetComboText(dialog, kFiInterpolator, name, sizeof name);
+  std::int32_t cellMin = 0, border = -1;
+  char text[32] = "";
+  GetDialogText(dialog, kFiCellMin, text, sizeof text);
+  if (text[0]) cellMin = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+  GetDialogText(dialog, kFiBorder, text, sizeof text);
+  border = text[0] ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0;
+  if (!file[0] || !name[0] || cellMin < 1 || border < 0) {
+    ShowMessage("%s", LoadResString(kMsgGridSettingsWanted));
+    return false;
+  }
+  if (CompareNoCase(name, part->interpolatorName.c_str()) != 0) {
+    // Another plug-in: the parameters of the old one mean nothing to it.
+    part->interpolatorParameters.clear();
+    part->interpolatorVersion.clear();
+  }
+  part->outputFile = file;
+  part->interpolatorName = name;
+  part->cellMin = cellMin;
+  part->border = border;
+  return true;
+}
+
 // The ignore check box: a date or time field ignores its empty values anyway (checked and
 // disabled); dot density has nothing to ignore; otherwise it shows the theme's setting.
 void RefreshIgnore(FwObject dialog, WizardState *s) {
@@ -434,7 +527,10 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kFiLayer);
     FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
-    if (t->themeType == kThemeGrid) FillClipLayers(dialog, s);
+    if (t->themeType == kThemeGrid) {
+      FillClipLayers(dialog, s);
+      FillGridSettings(dialog, s);
+    }
     RefreshIgnore(dialog, s);
     return 0;
   }
@@ -465,6 +561,12 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
     case kFiLayer:
       if (event->a != kFwNotifySelChange) return 0;
       FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+      if (GridThemePart *part = GetGridPart(t)) {
+        char file[kMaxPathLength] = "";
+        GetDialogText(dialog, kFiGridFile, file, sizeof file);
+        part->outputFile = file;
+        OfferGridFile(dialog, s);
+      }
       s->record->fresh = 1;
       return 0;
     case kFiField: s->record->fresh = 1; return 0;
@@ -478,6 +580,7 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
           if (GetErrorCode()) ReportErrors(0);
           return 0;   // Next waits for an expression that compiles
         }
+        if (t->themeType == kThemeGrid && !TakeGridSettings(dialog, t)) return 0;
         SetBaseTable(t, table);
         s->record->fresh = 1;
       }
@@ -489,6 +592,17 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
+    case kFiProperties: {
+      // The interpolator's own settings, over the table chosen and in the map's units;
+      // what the page shows goes to the theme first and comes back as the dialog left it.
+      TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+      if (!table || !TakeGridSettings(dialog, t)) return 0;
+      SetBaseTable(t, table);
+      if (RunGridPropertiesDialog(s->record->window, t)) s->record->fresh = 1;
+      ClearErrors();
+      FillGridSettings(dialog, s);
+      return 0;
+    }
     case kFiHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     default: return 0;
   }
@@ -617,7 +731,10 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
       steps.shade = true;
       steps.isNew = 1;
       steps.legend = true;
-      result = ApplyThemeChange(window, base, record.theme, steps);
+      // A grid theme is its grid: made, shown and given its display; no Shade, no legend.
+      result = record.theme && record.theme->themeType == kThemeGrid
+                   ? ApplyThemeStatements(window, base, record.theme, 1)
+                   : ApplyThemeChange(window, base, record.theme, steps);
       if (result && !state.templateName.empty())
         if (TemplateList *list = GetTemplateList()) TouchTemplate(list, state.templateName.c_str());
       break;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "grid_theme_part.h"
 #include "memory_handle.h"
 #include "theme_record.h"
 
@@ -159,7 +160,8 @@ TEST(ThemeRecord, FailedCopyLeavesAFreeableRecord) {
 }
 
 // Every owned part of the ranges (bins with values, expressions with their texts, the
-// ignore value, the selection rows, the quantile blocks, the custom order):
+// ignore value, the selection rows, the quantile blocks, the custom order, a grid theme's
+// grid part):
 // a copy that fails at any allocation leaves a record of its own, freed once, and the
 // source whole; one that succeeds is whole and outlives the source.
 TEST(ThemeRecord, ACopyFailingAnywhereSharesNothingWithItsSource) {
@@ -177,10 +179,11 @@ TEST(ThemeRecord, ACopyFailingAnywhereSharesNothingWithItsSource) {
     ASSERT_TRUE(cv::AppendCustomOrder(t, 2));
     ASSERT_TRUE(cv::AppendCustomOrder(t, 1));
   };
-  for (cv::ThemeRecord *(*make)() : {cv::NewRangesTheme, cv::NewValuesTheme}) {
+  cv::InstallGridThemePart();
+  for (cv::ThemeRecord *(*make)() : {cv::NewRangesTheme, cv::NewValuesTheme, cv::NewGridTheme}) {
     ThemeRecordTestHolder source(make());
     ASSERT_NO_FATAL_FAILURE(fill(source.theme));
-    int failed = 0;
+    int failed = 0, copied = 0;
     for (int after = 0; after < 40; ++after) {
       ThemeRecordTestHolder target(make());
       cv::SetMemoryFailureInjection(after, 1);
@@ -195,12 +198,19 @@ TEST(ThemeRecord, ACopyFailingAnywhereSharesNothingWithItsSource) {
       if (target.theme->quantileText) EXPECT_NE(target.theme->quantileText, source.theme->quantileText) << after;
       if (target.theme->exprs && target.theme->exprs[0].code)
         EXPECT_NE(target.theme->exprs[0].code, source.theme->exprs[0].code) << after;
+      if (target.theme->gridPart) EXPECT_NE(target.theme->gridPart, source.theme->gridPart) << after;
+      copied += ok;
       if (ok) {
         EXPECT_STREQ(cv::GetThemeExprSource(target.theme, 0), "Population");
+        if (source.theme->gridPart) {
+          ASSERT_NE(cv::GetGridPart(target.theme), nullptr);
+          EXPECT_EQ(cv::GetGridPart(target.theme)->inflections.size(), cv::GetGridPart(source.theme)->inflections.size());
+        }
         EXPECT_EQ(cv::LegendPositionToRange(target.theme, 0), cv::LegendPositionToRange(source.theme, 0));
       }
     }
     EXPECT_GT(failed, 8) << "the copy allocates at every owned part";
+    EXPECT_GT(copied, 0);
     EXPECT_STREQ(cv::GetThemeExprSource(source.theme, 0), "Population");
   }
 }

@@ -10,9 +10,11 @@
 #include "byte_order.h"
 #include "default_directories.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "test_support.h"
 #include "theme_record.h"
 #include "theme_template_file.h"
+#include "theme_templates.h"
 #include "value.h"
 
 namespace {
@@ -359,13 +361,36 @@ TEST(ThemeTemplateFile, GridSettingsReadBackAndShortGridRecordsKeepTheirDefaults
   EXPECT_DOUBLE_EQ(back.reliefHorizontal, 120);
   ASSERT_EQ(back.inflections.size(), 3u);
   EXPECT_EQ(back.inflections[2].color, 0x306090u);
-  // A grid template is no theme yet: loading it into one says so.
-  cv::ThemeRecord *t = nullptr;
+  // Read as a theme, a grid template is a grid theme with its settings.
+  cv::InstallGridThemePart();
+  ThmTestHolder grid;
   cv::ClearErrors();
-  EXPECT_FALSE(cv::DecodeThemeTemplate(b.data(), b.size(), &t));
-  ASSERT_FALSE(cvtest::PostedErrors().empty());
-  EXPECT_EQ(cvtest::PostedErrors().back().id, 47806u);
-  cv::ClearErrors();
+  ASSERT_TRUE(cv::DecodeThemeTemplate(b.data(), b.size(), &grid.theme));
+  const cv::GridThemePart *part = cv::GetGridPart(grid.theme);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->interpolatorName, "IDW");
+  EXPECT_DOUBLE_EQ(part->reliefHorizontal, 120);
+  ASSERT_EQ(part->inflections.size(), 3u);
+  EXPECT_DOUBLE_EQ(part->inflections[1].percent, 50);
+  EXPECT_EQ(part->inflections[2].color, 0x306090u);
+  // Merged into a grid theme over a grid of 10 .. 30: the percentages become its values;
+  // stops set by value keep their values.
+  for (const auto &c : {std::pair<int, double>{0, 20}, std::pair<int, double>{3, 7}}) {
+    ThmTestHolder shown(cv::NewGridTheme());
+    cv::GridThemePart *into = cv::GetGridPart(shown.theme);
+    ASSERT_NE(into, nullptr);
+    into->minValue = 10;
+    into->maxValue = 30;
+    into->valuesKnown = true;
+    cv::GetGridPart(grid.theme)->inflectionMethod = static_cast<std::uint8_t>(c.first);
+    cv::GetGridPart(grid.theme)->inflections[1].value = 7;
+    ASSERT_TRUE(cv::MergeThemeTemplate(shown.theme, grid.theme)) << c.first;
+    into = cv::GetGridPart(shown.theme);
+    ASSERT_EQ(into->inflections.size(), 3u);
+    EXPECT_DOUBLE_EQ(into->inflections[1].value, c.second) << c.first;
+    EXPECT_EQ(into->inflections[2].color, 0x306090u);
+    EXPECT_EQ(into->inflectionMethod, c.first);
+  }
 
   // A grid record of 180 bytes: no inflection mode (99, then the first inflection's flag
   // decides) and the relief settings as a new grid has them.

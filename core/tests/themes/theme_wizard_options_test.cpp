@@ -58,6 +58,7 @@ class ThemeWizardOptions : public ::testing::Test {
     cv::InitFonts();
     cv::LoadVectorSymbols();
     const std::string data = cvtest::FreshFolder("wizard-options-data");
+    data_ = data;
     templates_ = cvtest::FreshFolder("wizard-options-templates") + "/";
     cv::SetDefaultDirectory(cv::kTemplateFileKind, templates_.c_str());
     cv::FreeTemplateList();
@@ -79,6 +80,7 @@ class ThemeWizardOptions : public ::testing::Test {
     cv::ClearErrors();
     cvtest::TakeShownMessages();
   }
+  std::string data_;
   cv::FwObject Map() { return cv::GetTopWindowOfType(cv::kWinMap); }
   cv::ThemeRecord *Theme() {
     cv::MapWindowRecord *map = cv::GetMapRecord(Map());
@@ -217,13 +219,13 @@ TEST_F(ThemeWizardOptions, InstallsTheDefaultTemplatesFromTheFirstStep) {
 }
 
 // A grid theme through the wizard: the grid template, the grid step's field and clip layer
-// and the grid styles dialog are reached; the wizard then says that grids are not
-// available yet and leaves the map as it was.
+// and the grid styles dialog are reached; Finish then makes the grid and shows it.
 // The colours of the grid styles dialog's ramp when it was idle: how many pixels are pure
 // blue and pure red.
 long g_wizOptRampBlue = -1, g_wizOptRampRed = -1;
 int WizOptRampObserver(cv::FwObject dialog) {
-  if (cv::GetCurrentDialogId() != 6070) return 0;
+  // The progress meter of the grid's making goes on working.
+  if (cv::GetCurrentDialogId() != 6070) return cv::ProgressIdleHook(dialog);
   const auto ramp = static_cast<cv::FwObject>(cv::GetPreviewInControl(dialog, 15));
   if (!ramp) return 0;
   int w = 0, h = 0;
@@ -238,29 +240,40 @@ int WizOptRampObserver(cv::FwObject dialog) {
   return 0;
 }
 
-TEST_F(ThemeWizardOptions, GridThemeReachesItsStylesAndSaysGridsAreNotAvailable) {
+TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   cv::SetFwIdleHook(WizOptRampObserver);
   cv::InstallDefaultTemplates();
   cv::FreeTemplateList();
   const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
+  // The grid goes beside the table chosen last, named after it.
+  const std::string file = data_ + "/countries_grid.tif";
   g_wizOptEcho.clear();
   for (const auto &s : {WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Rainbow Default"), cv::FwPress(5)}),
-                        WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwValue(13, "states"),
-                                            cv::FwPress(5)}),
+                        WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
+                                            cv::FwValue(13, "states"), cv::FwValue(16, "30"), cv::FwPress(5)}),
                         WizOptScript(5080, {cv::FwPress(8), cv::FwPress(1)}),
                         WizOptScript(6070, {cv::FwIdle(1), cv::FwValue(7, "on"), cv::FwType(12, "7"), cv::FwPress(1)})})
     cv::PushScriptedDialog(s);
   cv::ClearErrors();
   cv::SetErrorReportMode(2);
-  EXPECT_EQ(cv::RunStatementQuiet("Run Menu Command 307", 0), 0);
+  EXPECT_EQ(cv::RunStatementQuiet("Run Menu Command 307", 0), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
-  bool said = false;
-  for (const auto &e : cvtest::PostedErrors()) said = said || e.id == 47812;
-  EXPECT_TRUE(said);
+  for (const auto &e : cvtest::PostedErrors()) ADD_FAILURE() << "posted " << e.id << " " << e.arg1;
   cv::ClearErrors();
-  EXPECT_TRUE(g_wizOptEcho.empty());
-  EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers);
   cv::SetFwIdleHook(cv::ProgressIdleHook);
+  // The grid is made from the points clipped by the states, with the styles' seven stops;
+  // it is shown above nothing else (one layer more) with the styles' grey-scale.
+  ASSERT_GE(g_wizOptEcho.size(), 3u);
+  EXPECT_EQ(g_wizOptEcho[0].rfind("create grid from countries with area_deg into \"" + file + "\"", 0), 0u) << g_wizOptEcho[0];
+  for (const char *part : {" clipping table states ", " inflect 7 ", " cell min 30 ", " interpolate with \""})
+    EXPECT_NE(g_wizOptEcho[0].find(part), std::string::npos) << part << " in " << g_wizOptEcho[0];
+  EXPECT_EQ(g_wizOptEcho[1].rfind("add map window ", 0), 0u) << g_wizOptEcho[1];
+  EXPECT_NE(g_wizOptEcho[1].find(" auto layer countries_grid"), std::string::npos) << g_wizOptEcho[1];
+  EXPECT_NE(g_wizOptEcho.back().find(" inflect 7 "), std::string::npos) << g_wizOptEcho.back();
+  EXPECT_NE(g_wizOptEcho.back().find("grayscale On"), std::string::npos) << g_wizOptEcho.back();
+  EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers + 1);
+  cv::TableRecord *grid = nullptr;
+  EXPECT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
   // The rainbow template's ends, blue and red, are on the ramp.
   EXPECT_GT(g_wizOptRampBlue, 0);
   EXPECT_GT(g_wizOptRampRed, 0);

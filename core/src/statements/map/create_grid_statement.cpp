@@ -636,8 +636,9 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     }
   } else {
     if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
-    // The new grid opens as a table, which keeps how it was made.
-    if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 1)) return 0;
+    // The new grid opens as a table of the user's (workspaces reopen it), which keeps how
+    // it was made.
+    if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 0)) return 0;
     char gridName[kTableNameSize] = "";
     TableNameFromPath(tab, gridName);
     if (!FindOpenTable(gridName, nullptr, &grid)) grid = nullptr;

@@ -146,7 +146,9 @@ void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   for (LayerRecord *l = FirstLayer(map); l && !base; l = l->next) base = IsBaseRegularLayer(l);
   Enable(307, base);
   bool themed = false;
-  for (LayerRecord *l = FirstLayer(map); l && !themed; l = l->next) themed = IsThemeLayer(l);
+  // A grid layer shows a grid theme, which Modify changes too.
+  for (LayerRecord *l = FirstLayer(map); l && !themed; l = l->next)
+    themed = IsThemeLayer(l) || (l->table && IsGridTable(l->table));
   Enable(308, themed);
   UpdateMapToolCommands(map, f->notView ? 1 : 0);
   Enable(312, f->showsSelection);
