@@ -1,11 +1,17 @@
 // What the web-service layer installs: the web-service preference dialog's push of the
-// stored settings into the live clients.
+// stored settings into the live clients; the connections closed before the clients go at
+// exit; the connection statements and the GeocodeInfo function.
+#include "geocode_connection.h"
 #include "preference_dialogs.h"
 #include "web_service_library.h"
 
 namespace cv {
 
 void InstallWebServicesHooks();
+// Open, Set and Close Connection (connection_statements.cpp).
+void InstallConnectionStatements();
+// The GeocodeInfo function (geocode_info_function.cpp).
+void InstallGeocodeInfoFunction();
 
 namespace {
 
@@ -23,6 +29,9 @@ void InstallWebServicesHooks() {
   WebServicePrefsHooks prefs;
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
   SetWebServicePrefsHooks(prefs);
+  SetWebServiceShutdownHook(ShutdownGeocodeConnections);
+  InstallConnectionStatements();
+  InstallGeocodeInfoFunction();
 }
 
 }  // namespace cv
