@@ -218,7 +218,8 @@ extern "C" CV_WS_EXPORT void Geocode_ReleaseGeocoder(void *client, void *geocode
 extern "C" CV_WS_EXPORT int32_t Geocode_GeocoderLimits(void *geocoder, int32_t *batchLimit, int32_t *minCandidates) {
   if (!geocoder) return 0;
   if (batchLimit) *batchLimit = static_cast<Geocoder *>(geocoder)->limit;
-  if (minCandidates) *minCandidates = 1;
+  // Two at least: an answer is clean only when the service knows one place for it.
+  if (minCandidates) *minCandidates = 2;
   return 1;
 }
 

@@ -27,7 +27,7 @@ STREETS = [
     ("1", "Main Street", "Springfield", "Sangamon County", "IL", "62701", 39.8017, -89.6437),
     ("1", "Main Street", "Springfield", "Hampden County", "MA", "01103", 42.1015, -72.5898),
     ("1", "Main Street", "Springfield", "Greene County", "MO", "65806", 37.2090, -93.2923),
-    ("200", "Lake Street", "Pinebluff", "Moore County", "NC", "283730123", 35.1096, -79.4686),
+    ("200", "Lake Street", "Pinebluff", "Moore County", "NC", "000123456", 35.1096, -79.4686),
 ]
 
 PLACES = []
@@ -117,8 +117,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+        # Head and body in one write: two small writes would wait on the client's
+        # delayed acknowledgement.
+        self._headers_buffer.append(b"\r\n" + data)
+        self.flush_headers()
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)

@@ -73,8 +73,9 @@ void SetGeocodeCandidateChooser(GeocodeCandidateChooser chooser);
 // Runs the request: true when it ended without a cancel. Counts go to the connection.
 bool GeocodeTableRows(GeocodeRequest *request);
 
-// The line the run leaves in the statement window: the counts and the time, and the rate
-// only when some time has passed.
-std::string FormatGeocodeSummary(std::int32_t geocoded, std::int32_t notGeocoded, double seconds);
+// The line the run leaves in the statement window: the counts, the batches sent and the
+// time, and the rate only when some time has passed.
+std::string FormatGeocodeSummary(std::int32_t geocoded, std::int32_t notGeocoded, std::int32_t batches,
+                                 double seconds);
 
 }  // namespace cv

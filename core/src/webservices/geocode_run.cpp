@@ -24,7 +24,7 @@
 #include "web_service_library.h"
 #include "webservices/geocode_calls.h"
 #include "webservices/geocode_request.h"
-#include "lexaform_window.h"
+#include "statement_files.h"
 #include "mbstring.h"
 
 namespace cv {
@@ -385,15 +385,17 @@ std::uint16_t GeocodeStep(ProgressState *progress) {
 
 void SetGeocodeCandidateChooser(GeocodeCandidateChooser chooser) { g_chooser = chooser; }
 
-std::string FormatGeocodeSummary(std::int32_t geocoded, std::int32_t notGeocoded, double seconds) {
+std::string FormatGeocodeSummary(std::int32_t geocoded, std::int32_t notGeocoded, std::int32_t batches,
+                                 double seconds) {
   char text[512];
   // A run quicker than the clock ticks has no rate to tell.
   if (seconds > 0) {
     std::snprintf(text, sizeof text, LoadResString(kMsgSummaryRate), static_cast<long>(geocoded),
-                  static_cast<long>(notGeocoded), seconds, (geocoded + notGeocoded) / seconds);
+                  static_cast<long>(notGeocoded), static_cast<long>(batches), seconds,
+                  (geocoded + notGeocoded) / seconds);
   } else {
     std::snprintf(text, sizeof text, LoadResString(kMsgSummary), static_cast<long>(geocoded),
-                  static_cast<long>(notGeocoded), 0.0);
+                  static_cast<long>(notGeocoded), static_cast<long>(batches));
   }
   return text;
 }
@@ -449,7 +451,7 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   }
   if (held) ReleaseTable(r->input);
   if (heldOutput) ReleaseTable(r->output);
-  AppendLexaformWindowText(FormatGeocodeSummary(geocoded, notGeocoded, seconds).c_str());
+  AppendMessageWindowText(FormatGeocodeSummary(geocoded, notGeocoded, run.batchNumber, seconds).c_str());
   return !run.cancelled && !run.failed;
 }
 
