@@ -174,7 +174,9 @@ typedef int32_t (*CvWsResponseCountFn)(const void *response);
 /* The address's candidate count, -1 when its exchange failed (its error stored). */
 typedef int32_t (*CvWsCandidateCountFn)(const void *response, int32_t address);
 typedef int32_t (*CvWsCleanMatchFn)(const void *response, int32_t address);
-/* 1 with longitude, latitude and the coordinate-system text. */
+/* 1 with longitude, latitude and the coordinate-system text; 0 for a candidate without a
+ * point (an error stored only when the text was asked for: without it the call asks
+ * whether there is a point). */
 typedef int32_t (*CvWsCandidateLocationFn)(const void *response, int32_t address, int32_t candidate,
                                            double *x, double *y, char *coordsys, int32_t size);
 /* 1 with the field's text ("" when the answer has none); key names an attribute. */

@@ -400,7 +400,8 @@ extern "C" CV_WS_EXPORT int32_t Geocode_CandidateLocation(const void *response, 
                                                           double *x, double *y, char *coordsys, int32_t size) {
   const GeocodeCandidate *c = Candidate(response, address, candidate);
   if (!c || !c->located) {
-    StoreError(CV_WS_ERR_BAD_ANSWER, "candidate", "no coordinates");
+    // Asked for the point itself (not whether there is one): the caller will report it.
+    if (coordsys && size > 0) StoreError(CV_WS_ERR_BAD_ANSWER, "candidate", "no coordinates");
     return 0;
   }
   if (x) *x = c->x;

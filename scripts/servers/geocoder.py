@@ -98,7 +98,8 @@ def search(params):
                 continue
             results.append(street_result(s, len(results)))
     text = q or city or country
-    if text and not results:
+    # A place's name is looked for when no street or postal code narrowed the search.
+    if text and not results and not (street or postcode):
         exact = [p for p in PLACES if p[0].lower() == text]
         part = [p for p in PLACES if text in p[0].lower() and p[0].lower() != text]
         for p in exact + part:

@@ -318,7 +318,6 @@ bool ProcessBatch(Run &run, ProgressState *progress) {
         taken = 0;
         markMultiple = run.connection->MarkMultiple();
       }
-      RetrieveWebServiceErrors(false);  // a candidate without coordinates is no error of the run
       if (taken >= 0) {
         if (!WriteCandidate(run, response, i, taken, row, markMultiple)) ok = false;
       } else {
