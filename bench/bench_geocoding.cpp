@@ -15,6 +15,7 @@
 
 #include "error_stack.h"
 #include "interpreter.h"
+#include "paths.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void BM_GeocodeStatement(benchmark::State &state) {
     return;
   }
   Folder folder;
+  cv::InitUserFolders();  // the geocoding client keeps its support file in the user's data folder
   cv::RunStatementQuiet(("Create Table Addr (place Char(40), lat Float, lon Float, code Char(4)) File \"" +
                          (folder.path / "addr.tab").string() + "\"").c_str(), 0);
   cv::RunStatementQuiet("Create Map For Addr CoordSys Earth Projection 1, 104", 0);
@@ -89,7 +91,9 @@ void BM_GeocodeStatement(benchmark::State &state) {
       "lon = Longitude, code = ResultCode Interactive Off First";
   for (auto _ : state) {
     if (!cv::RunStatementQuiet(geocode.c_str(), 0)) {
-      state.SkipWithError("the Geocode statement failed");
+      static char text[2048];
+      cv::FetchErrorText(1, text, sizeof text);
+      state.SkipWithError(text);
       break;
     }
   }
