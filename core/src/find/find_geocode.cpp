@@ -179,8 +179,7 @@ bool IsLocalForm() {
   const Token *t = CurrentToken();
   if (!t || (t->tag != kTokenIdentifier && t->tag != kTagAlias)) return false;
   if (GetRunMode() == kRunModeProgram) return true;
-  std::uint16_t index = 0;
-  return !(t->u.borrowed && LookupVariable(t->u.borrowed, &index));
+  return !NamesStatementVariable(t->u.borrowed);
 }
 
 int RunGeocodeStatement(int) {

@@ -294,3 +294,21 @@ TEST(GeocodeSummary, NoRateWithoutElapsedTime) {
 
 }  // namespace geocode_service_test
 }  // namespace
+
+namespace {
+namespace geocode_statement_text_test {
+
+using cvtest::GeocoderTest;
+
+// A text checked whole before it runs: the variable its own Dim declares names the connection.
+TEST_F(GeocoderTest, OneTextOpensAndGeocodes) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(Do("Dim k As Integer Dim p As Object Open Connection Service Geocode URL \"" + url +
+                 "\" Into k Geocode k Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable p Point"))
+      << Errors();
+  EXPECT_EQ(Print("ObjectInfo(p, 1)"), "5");
+}
+
+}  // namespace geocode_statement_text_test
+}  // namespace
