@@ -38,6 +38,11 @@ void DestroyWfsClient();
 void DestroyGeocodeClient();
 void DestroyRoutingClient();
 
+// The geocoding settings the dialogs start from: made by the geocoding client on first
+// need and kept (null when there is no client); released at exit or here.
+void *GetDefaultGeocodeSettings();
+void ReleaseDefaultGeocodeSettings();
+
 // Preference section 15 pushed into the existing clients: each time-out as stored, a
 // negative one as -1; the connection settings of every client.
 void ApplyWebServicePrefs();

@@ -47,6 +47,7 @@ void *g_wms = nullptr;
 void *g_wfs = nullptr;
 void *g_geocode = nullptr;
 void *g_routing = nullptr;
+void *g_defaultGeocodeSettings = nullptr;
 char g_errorText[kErrorTextSize] = {};
 WebServiceLoginHook g_loginHook = nullptr;
 WebServiceShutdownHook g_shutdownHook = nullptr;
@@ -240,6 +241,7 @@ std::int16_t UnloadWebServiceLibrary() {
   g_binding = Binding{};
   // Objects of the library die with it.
   g_wms = g_wfs = g_geocode = g_routing = nullptr;
+  g_defaultGeocodeSettings = nullptr;
   return 1;
 }
 
@@ -271,6 +273,21 @@ void *CreateRoutingClient() {
                     g_binding.module ? g_binding.RoutingClientFactory_Create
                                      : ResolveWebServiceEntry("RoutingClientFactory_Create"),
                     kSupportFileRouting, 14, ApplyRoutingTimeouts, false, true, false);
+}
+
+void *GetDefaultGeocodeSettings() {
+  if (g_defaultGeocodeSettings) return g_defaultGeocodeSettings;
+  void *client = CreateGeocodeClient();
+  auto create = reinterpret_cast<CvWsSettingsCreateFn>(ResolveWebServiceEntry("Geocode_CreateSettings"));
+  if (client && create) g_defaultGeocodeSettings = create(client);
+  return g_defaultGeocodeSettings;
+}
+
+void ReleaseDefaultGeocodeSettings() {
+  if (!g_defaultGeocodeSettings) return;
+  auto release = reinterpret_cast<CvWsSettingsReleaseFn>(ResolveWebServiceEntry("Geocode_ReleaseSettings"));
+  if (g_geocode && release) release(g_geocode, g_defaultGeocodeSettings);
+  g_defaultGeocodeSettings = nullptr;
 }
 
 void DestroyWmsClient() { DestroyClient(&g_wms, g_binding.WMSClient_Destroy); }
@@ -377,6 +394,7 @@ void SetWebServiceShutdownHook(WebServiceShutdownHook hook) { g_shutdownHook = h
 
 void ShutdownWebServices() {
   if (g_shutdownHook) g_shutdownHook();
+  ReleaseDefaultGeocodeSettings();
   DestroyWmsClient();
   DestroyWfsClient();
   DestroyGeocodeClient();

@@ -312,3 +312,30 @@ TEST_F(GeocoderTest, OneTextOpensAndGeocodes) {
 
 }  // namespace geocode_statement_text_test
 }  // namespace
+
+namespace {
+namespace geocode_unreachable_test {
+
+using cvtest::GeocoderTest;
+
+TEST_F(GeocoderTest, AServerThatCannotBeReachedIsNamedWithItsError) {
+  // Port 1 of this machine: nobody listens there.
+  ASSERT_TRUE(Do("Dim c As Integer Dim o As Object"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"http://127.0.0.1:1\" Into c")) << Errors();
+  EXPECT_FALSE(Do("Geocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point"));
+  EXPECT_TRUE(Posted(788)) << Errors();
+  ASSERT_TRUE(Posted(1805)) << Errors();
+  for (const auto &e : cvtest::PostedErrors())
+    if (e.id == 1805) EXPECT_EQ(e.arg1.rfind("http://127.0.0.1:1/search?", 0), 0u) << e.arg1;
+}
+
+TEST_F(GeocoderTest, DefaultSettingsAreKeptUntilReleased) {
+  void *settings = cv::GetDefaultGeocodeSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(cv::GetDefaultGeocodeSettings(), settings);
+  cv::ReleaseDefaultGeocodeSettings();
+  EXPECT_NE(cv::GetDefaultGeocodeSettings(), nullptr);  // made again; the exit releases it
+}
+
+}  // namespace geocode_unreachable_test
+}  // namespace
