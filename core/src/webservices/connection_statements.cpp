@@ -348,7 +348,7 @@ int RunSetConnectionStatement(int) {
   }
   NextToken();
   if (!geocode) {
-    if (IsCompileMode()) return 1;
+    // Its settings cannot even be read by this build.
     PostError(4, kMsgStatementNotAvailable, "Set Connection Isogram", nullptr);
     return 0;
   }

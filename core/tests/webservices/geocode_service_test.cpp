@@ -339,3 +339,73 @@ TEST_F(GeocoderTest, DefaultSettingsAreKeptUntilReleased) {
 
 }  // namespace geocode_unreachable_test
 }  // namespace
+
+namespace {
+namespace geocode_statement_errors_test {
+
+using cvtest::GeocoderTest;
+
+// Each statement fails with its message before anything is opened, changed or sent.
+TEST_F(GeocoderTest, StatementsRefuseTheirFaultsByMessage) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(Do("Dim c As Integer Dim o As Object Dim n As Integer"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "\" Into c"));
+  ASSERT_TRUE(Do("Create Table Addr (place Char(40), zip Integer, lat Float, code Char(4)) File \"" + dir_ + "/addr.tab\""));
+  ASSERT_TRUE(Do("Create Map For Addr CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Insert Into Addr (place, zip) Values (\"Chile\", 7)"));
+  const std::string open = "Open Connection Service Geocode URL \"" + url + "\"";
+  const struct {
+    std::string statement;
+    unsigned id;
+  } cases[] = {
+      {open + " Into n Service Geocode URL \"x\"", 779},
+      {open + " Into n Into n", 779},
+      {"Open Connection Service Pinloft URL \"x\" Into n", 775},
+      {"Open Connection Service Geocode Pinloft URL \"x\" User \"u\" Into n", 776},
+      {open, 777},
+      {"Open Connection Into n", 778},
+      {"Set Connection c Geocode", 784},
+      {"Set Connection c Geocode Dictionary Prefer All", 785},
+      {"Set Connection c Geocode Offset Center 5", 783},
+      {"Set Connection c Geocode Match Nothing", 769},
+      {"Set Connection c Geocode MixedCase On MixedCase Off", 779},
+      {"Set Connection c Isogram Banding On", 9601},
+      {"Geocode c Input Table Addr Country = \"x\" Output Point", 771},
+      {"Geocode c Input Table Addr PlaceName = place Output Point", 770},
+      {"Geocode c Input Table Addr Country = \"x\", Nowhere = place Output Point", 769},
+      {"Geocode c Input Table Addr Country = \"x\" PlaceName = place Output Point", 615},
+      {"Geocode c Input Table Addr Country = \"x\", PlaceName = zip Output Point", 1016},
+      {"Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, lat = Street", 1018},
+      {"Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, code = Latitude", 1020},
+      {"Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, none = Latitude", 319},
+      {"Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point Interactive On Max Candidates 0", 773},
+      {"Geocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point Off", 1014},
+      {"Geocode 999 Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point", 780},
+      {"Geocode c Input Table Nope Country = \"x\", PlaceName = \"Chile\" Output Point", 311},
+  };
+  for (const auto &k : cases) {
+    EXPECT_FALSE(Do(k.statement)) << k.statement;
+    EXPECT_TRUE(Posted(k.id)) << k.statement << ": " << Errors();
+  }
+  // Nothing was written by the refused statements, and no connection was opened.
+  EXPECT_EQ(Print("Addr.code"), "");
+  EXPECT_EQ(cv::ServiceConnectionCount(), 1);
+}
+
+TEST_F(GeocoderTest, ADeletedRowIsNeitherSentNorCounted) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(Do("Dim c As Integer"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "\" Into c"));
+  ASSERT_TRUE(Do("Create Table Addr (place Char(40), code Char(4)) File \"" + dir_ + "/addr.tab\""));
+  ASSERT_TRUE(Do("Create Map For Addr CoordSys Earth Projection 1, 104"));
+  for (const char *p : {"Chile", "Atlantis", "Peru"}) ASSERT_TRUE(Do(std::string("Insert Into Addr (place) Values (\"") + p + "\")"));
+  ASSERT_TRUE(Do("Delete From Addr Where RowID = 1")) << Errors();
+  ASSERT_TRUE(Do("Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, code = ResultCode "
+                 "Interactive Off First")) << Errors();
+  EXPECT_EQ(Print("GeocodeInfo(c, 19)") + " " + Print("GeocodeInfo(c, 20)"), "1 1");
+}
+
+}  // namespace geocode_statement_errors_test
+}  // namespace
