@@ -42,7 +42,7 @@ constexpr unsigned kMsgBatchSending = 4812;
 constexpr unsigned kMsgBatchWriting = 4813;
 constexpr unsigned kMsgBadCoordSys = 4814;   // ^0 the service's text
 constexpr unsigned kMsgSummary = 4815;       // the counts and time, printf form
-constexpr unsigned kMsgSummaryRate = 4816;   // the same with the rate
+constexpr unsigned kMsgSummaryRate = 4817;   // the same with the rate
 constexpr int kTextSize = 1024;
 constexpr const char *kCoordSysPrefix = "corvane:coordsys ";
 
