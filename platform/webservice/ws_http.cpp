@@ -16,7 +16,9 @@ namespace {
 
 constexpr long kDefaultConnectSeconds = 30;
 constexpr long kDefaultTotalSeconds = 120;
-constexpr std::size_t kParallelTransfers = 8;
+// Exchanges in flight at once: two keep one server busy while an answer is read, without
+// crowding a small (or public) server; more gained nothing against the test geocoder.
+constexpr std::size_t kParallelTransfers = 2;
 constexpr std::size_t kMostBodyBytes = 64u << 20;  // an answer past this is refused
 
 struct Session {
