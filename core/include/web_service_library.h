@@ -55,7 +55,8 @@ void ApplyRoutingTimeouts();
 // the user and password filled, 0 when the user declined. Dialogs install their own.
 using WebServiceLoginHook = int (*)(const char *server, char *user, int userSize, char *password,
                                     int passwordSize);
-void SetWebServiceLoginHook(WebServiceLoginHook hook);
+// Answers the hook it replaced.
+WebServiceLoginHook SetWebServiceLoginHook(WebServiceLoginHook hook);
 // The authenticator handed to the geocoding and routing clients: created on the first call
 // once the library is loaded; null when it cannot load.
 void *GetRavelinAuthenticator();

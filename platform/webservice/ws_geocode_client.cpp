@@ -34,6 +34,7 @@ struct Geocoder {
   std::string url, user, password;
   int limit = 500;
   int references = 0;
+  bool mayAsk = false;  // made while the client had an authenticator: it may ask for a login
 };
 
 struct Offset {
@@ -198,6 +199,7 @@ extern "C" CV_WS_EXPORT void *Geocode_CreateGeocoder(void *client, const char *u
   g->password = u.empty() || !password ? "" : password;
   g->limit = limit > 0 ? limit : 500;
   g->references = 1;
+  g->mayAsk = c->authenticate != nullptr;
   c->geocoders.push_back(std::move(g));
   return c->geocoders.back().get();
 }
@@ -344,7 +346,7 @@ extern "C" CV_WS_EXPORT void *Geocode_Geocode(void *geocoder, void *request) {
   // A server that wants a login: asked once through the authenticator, then sent again.
   bool refused = false;
   for (const HttpAnswer &a : answers) refused = refused || a.status == 401;
-  if (refused && g->client->authenticate) {
+  if (refused && g->mayAsk && g->client->authenticate) {
     char user[256] = {}, password[256] = {};
     std::strncpy(user, g->user.c_str(), sizeof user - 1);
     if (g->client->authenticate(g->url.c_str(), user, sizeof user, password, sizeof password)) {

@@ -8,9 +8,11 @@ It answers from a places table built from the shared fixtures (text/places.csv: 
 point per country) and a small table of streets. Failure modes, chosen by the query:
 a text containing "slowanswer" is answered after 6 seconds, "servererror" with HTTP 500,
 "brokenjson" with malformed JSON, "toomany" with more results than asked. GET /stats
-gives the number of searches answered so far (and /stats/reset sets it to 0).
+gives the number of searches answered so far (and /stats/reset sets it to 0). Below
+/private/ the server wants a login (user bob, password s3cret).
 
 Usage: geocoder.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
+import base64
 import csv
 import json
 import sys
@@ -133,7 +135,18 @@ class Handler(BaseHTTPRequestHandler):
                 SEARCHES[0] = 0
             self.send_body(200, "{}")
             return
-        if url.path.rstrip("/") != "/search":
+        path = url.path
+        if path.startswith("/private/"):
+            # A server that wants a login: user bob, password s3cret (HTTP Basic).
+            wanted = "Basic " + base64.b64encode(b"bob:s3cret").decode()
+            if self.headers.get("Authorization") != wanted:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="geocoder"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            path = path[len("/private"):]
+        if path.rstrip("/") != "/search":
             self.send_body(404, json.dumps({"error": "not found"}))
             return
         params = {k: v[-1] for k, v in urllib.parse.parse_qs(url.query).items()}

@@ -334,7 +334,11 @@ void ApplyWebServicePrefs() {
   }
 }
 
-void SetWebServiceLoginHook(WebServiceLoginHook hook) { g_loginHook = hook; }
+WebServiceLoginHook SetWebServiceLoginHook(WebServiceLoginHook hook) {
+  const WebServiceLoginHook previous = g_loginHook;
+  g_loginHook = hook;
+  return previous;
+}
 
 void *GetRavelinAuthenticator() {
   if (!g_authenticator && LoadWebServiceLibrary()) g_authenticator = new Authenticator{AskLogin};

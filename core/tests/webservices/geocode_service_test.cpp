@@ -409,3 +409,43 @@ TEST_F(GeocoderTest, ADeletedRowIsNeitherSentNorCounted) {
 
 }  // namespace geocode_statement_errors_test
 }  // namespace
+
+namespace {
+namespace geocode_login_test {
+
+using cvtest::GeocoderTest;
+
+int g_asked = 0;
+int AnswerLogin(const char *, char *user, int userSize, char *password, int passwordSize) {
+  ++g_asked;
+  std::snprintf(user, static_cast<std::size_t>(userSize), "bob");
+  std::snprintf(password, static_cast<std::size_t>(passwordSize), "s3cret");
+  return 1;
+}
+
+// The test geocoder wants user bob, password s3cret below /private/.
+TEST_F(GeocoderTest, ALoginReachesTheServerAndOnlyAnInteractiveConnectionAsksForOne) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  g_asked = 0;
+  const cv::WebServiceLoginHook previous = cv::SetWebServiceLoginHook(AnswerLogin);
+  const std::string geocode = " Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point";
+  ASSERT_TRUE(Do("Dim a As Integer Dim b As Integer Dim i As Integer Dim o As Object"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "/private\" User \"bob\" Password \"s3cret\" Into a"));
+  EXPECT_TRUE(Do("Geocode a" + geocode)) << Errors();
+  // Without a login, a connection that may not ask fails with the server's refusal.
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "/private\" Into b Interactive Off"));
+  EXPECT_FALSE(Do("Geocode b" + geocode));
+  EXPECT_TRUE(Posted(1807)) << Errors();
+  for (const auto &e : cvtest::PostedErrors()) EXPECT_EQ(e.arg1.find("s3cret"), std::string::npos) << e.arg1;
+  EXPECT_EQ(g_asked, 0);
+  // An interactive one asks once, then keeps the login for its later requests.
+  ASSERT_TRUE(Do("Open Connection Service Geocode Ravelin URL \"" + url + "/private/\" Into i Interactive On"));
+  EXPECT_TRUE(Do("Geocode i" + geocode)) << Errors();
+  EXPECT_TRUE(Do("Geocode i" + geocode)) << Errors();
+  EXPECT_EQ(g_asked, 1);
+  cv::SetWebServiceLoginHook(previous);
+}
+
+}  // namespace geocode_login_test
+}  // namespace
