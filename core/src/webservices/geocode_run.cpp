@@ -221,6 +221,7 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
   if (r.toVariable) {
     const int ok = AssignVariableValue(r.variableArray, r.variableIndex, r.variableContext, 235, kOpStatementVariable, &point);
     FreeValue(&point);
+    if (ok) ++run.written;
     return ok != 0;
   }
   Assignments a;
@@ -247,6 +248,7 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
     return false;
   }
   run.writtenRows.push_back(id);
+  ++run.written;
   return true;
 }
 
@@ -261,6 +263,7 @@ void MarkUnmatched(Run &run, BatchRow &row) {
     a.Add(o.column, v);
     if (UpdateRows(run.r->input, GetTableSourceRecord(run.r->input), a.list.data(), 1, row.rowId, 0, 0)) {
       run.writtenRows.push_back(row.rowId);
+      ++run.written;
       ++run.unmatched;
     }
     return;
@@ -430,7 +433,14 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   run.message = Format(kMsgBatchTitle, 1, run.batches);
   ProgressState progress{};
   InitProgressState(&progress, &run, run.message.c_str(), kProgressCancel, run.total);
-  if (run.total > 0) RunProgressOperation(&progress, GeocodeStep);
+  if (run.total >= kRowOperationThreshold) {
+    RunProgressOperation(&progress, GeocodeStep);
+  } else {
+    // A few rows run without the meter, as the other row operations do (its dialog would
+    // stand between the user and a login the service asks for).
+    while (run.total > 0 && GeocodeStep(&progress)) {
+    }
+  }
   if (run.request) run.calls->releaseRequest(run.client, run.request);
   run.request = nullptr;
   run.calls->releaseSettings(run.client, run.runSettings);
@@ -439,7 +449,7 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   TableRecord *target = r->output ? r->output : r->input;
   if (target && !run.writtenRows.empty())
     for (std::int32_t id : run.writtenRows) SelectRow(target, id, 1);
-  const std::int32_t geocoded = static_cast<std::int32_t>(run.writtenRows.size()) - run.unmatched;
+  const std::int32_t geocoded = run.written - run.unmatched;
   const std::int32_t notGeocoded = run.total - run.skipped - geocoded;
   run.connection->SetCounts(geocoded, notGeocoded);
   if (!run.cancelled && HasError(kMsgInterrupted)) {

@@ -91,6 +91,7 @@ TEST_F(Geocoding, ConnectionsOfOneServerShareTheGeocoderUntilTheLastCloses) {
   ASSERT_TRUE(Do("Dim o As Object"));
   EXPECT_TRUE(Do("Geocode d Input Country = \"x\", PlaceName = \"Canada\" Output Into Variable o Point")) << Errors();
   EXPECT_EQ(Print("ObjectInfo(o, 1)"), "5");
+  EXPECT_EQ(Print("GeocodeInfo(d, 19)") + " " + Print("GeocodeInfo(d, 20)"), "1 0");
 }
 
 TEST_F(Geocoding, SettingsAndCountsReadBackThroughGeocodeInfo) {
