@@ -33,6 +33,8 @@ class GeocodeServiceConnection : public ServiceConnection {
   std::int32_t BatchSize() const { return batchSize_; }
   // 1..the geocoder's batch limit; else 791 posted by the mode and false.
   bool SetBatchSize(int mode, std::int32_t size);
+  // Whether SetBatchSize would take it (791 posted by the mode when not); nothing changes.
+  bool CheckBatchSize(int mode, std::int32_t size) const;
   // The geocoder's batch limit, 0 when it gives none.
   std::int32_t BatchLimit() const { return batchLimit_; }
   std::int32_t MinCandidates() const { return minCandidates_; }
@@ -79,7 +81,7 @@ struct GeocodeOption {
   int code;
   Value value;
 };
-// Applies the settings in order; the first failure stops (earlier ones stay). True when all applied.
+// Applies the settings when every one of them can be (else none, the first fault posted).
 bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeOption> &options);
 // GeocodeInfo(number, code): true with the value, else false with the message id (0 none).
 bool EvalGeocodeInfo(std::int32_t number, int code, Value *out, unsigned *errorId);

@@ -145,6 +145,12 @@ void GeocodeServiceConnection::ReplaceSettings(void *settings) {
 }
 
 bool GeocodeServiceConnection::SetBatchSize(int mode, std::int32_t size) {
+  if (!CheckBatchSize(mode, size)) return false;
+  batchSize_ = size;
+  return true;
+}
+
+bool GeocodeServiceConnection::CheckBatchSize(int mode, std::int32_t size) const {
   const std::int32_t limit = batchLimit_ > 0 ? batchLimit_ : kMostGeocodeBatchSize;
   if (size < 1 || size > limit) {
     if (mode != kConnectionErrorsQuiet) {
@@ -155,7 +161,6 @@ bool GeocodeServiceConnection::SetBatchSize(int mode, std::int32_t size) {
     }
     return false;
   }
-  batchSize_ = size;
   return true;
 }
 
@@ -230,15 +235,12 @@ bool ValidateServiceDistanceLimit(int mode, double value, int unit) {
   return false;
 }
 
-bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeOption> &options) {
-  GeocodeServiceConnection *c = GetGeocodeConnection(number);
-  if (!c) {
-    PostNoSuchConnection(number);
-    return false;
-  }
-  void *settings = c->Settings();
-  const GeocodeCalls *calls = GetGeocodeCalls();
-  if (!settings || !calls) return false;
+namespace {
+
+// Goes through the settings: checking every one (apply false, nothing changed), or
+// applying them all once they passed.
+bool WalkOptions(GeocodeServiceConnection *c, void *settings, const GeocodeCalls *calls,
+                 const std::vector<GeocodeOption> &options, bool apply) {
   bool haveCenter = false, haveEnd = false;
   double center = 0, end = 0;
   std::string passName;
@@ -250,16 +252,20 @@ bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeO
       if (!ValueFlag(o.value, &flag)) return false;
       const int first = o.code == kOptMatchAll ? kOptMatchFirst : o.code;
       const int last = o.code == kOptMatchAll ? kOptMatchLast : o.code;
-      for (int item = first; item <= last; ++item) calls->settingsSet(settings, item, flag ? 1 : 0, nullptr);
+      for (int item = first; item <= last; ++item)
+        if (apply) calls->settingsSet(settings, item, flag ? 1 : 0, nullptr);
     } else if (o.code == kOptDictionary) {
       if (!ValueToDouble(&o.value, &number) || number < 1 || number > 5) return false;
-      calls->settingsSet(settings, CV_WS_SET_DICTIONARY, kDictionaryModeOfClause[static_cast<int>(number)], nullptr);
+      if (apply) calls->settingsSet(settings, CV_WS_SET_DICTIONARY, kDictionaryModeOfClause[static_cast<int>(number)], nullptr);
     } else if (o.code == kOptBatchSize) {
       std::int32_t size = 0;
-      if (!ValueToLong(&o.value, &size) || !c->SetBatchSize(kConnectionErrorsPost, size)) return false;
+      if (!ValueToLong(&o.value, &size)) return false;
+      if (!(apply ? c->SetBatchSize(kConnectionErrorsPost, size) : c->CheckBatchSize(kConnectionErrorsPost, size)))
+        return false;
     } else if (o.code == kOptFallbackGeographic || o.code == kOptFallbackPostal) {
       if (!ValueFlag(o.value, &flag)) return false;
-      calls->settingsSet(settings, o.code == kOptFallbackGeographic ? CV_WS_SET_FALLBACK_GEOGRAPHIC : CV_WS_SET_FALLBACK_POSTAL,
+      if (apply)
+        calls->settingsSet(settings, o.code == kOptFallbackGeographic ? CV_WS_SET_FALLBACK_GEOGRAPHIC : CV_WS_SET_FALLBACK_POSTAL,
                          flag ? 1 : 0, nullptr);
     } else if (o.code == kOptOffsetCenter || o.code == kOptOffsetEnd) {
       if (!ValueToDouble(&o.value, &number)) return false;
@@ -274,13 +280,13 @@ bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeO
       if (!ValidateServiceDistanceLimit(kConnectionErrorsPost, value, unit)) return false;
       char keyword[kUnitTextSize] = "";
       UnitKeyword(unit, keyword, sizeof keyword);
-      calls->settingsSet(settings, isCenter ? CV_WS_SET_OFFSET_CENTER : CV_WS_SET_OFFSET_END, value, keyword);
+      if (apply) calls->settingsSet(settings, isCenter ? CV_WS_SET_OFFSET_CENTER : CV_WS_SET_OFFSET_END, value, keyword);
     } else if (o.code == kOptMixedCase) {
       if (!ValueFlag(o.value, &flag)) return false;
-      calls->settingsSet(settings, CV_WS_SET_MIXED_CASE, flag ? 1 : 0, nullptr);
+      if (apply) calls->settingsSet(settings, CV_WS_SET_MIXED_CASE, flag ? 1 : 0, nullptr);
     } else if (o.code == kOptMarkMultiple) {
       if (!ValueFlag(o.value, &flag)) return false;
-      c->SetMarkMultiple(flag);
+      if (apply) c->SetMarkMultiple(flag);
     } else if (o.code >= kOptPassThrough) {
       // Consecutive texts pair up: a name, then its value.
       if (!namePending) {
@@ -288,13 +294,28 @@ bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeO
         namePending = true;
       } else {
         namePending = false;
-        if (!calls->passThroughAdd(settings, passName.c_str(), OptionText(o.value).c_str())) return false;
+        if (apply && !calls->passThroughAdd(settings, passName.c_str(), OptionText(o.value).c_str())) return false;
       }
     } else {
       return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+// Every setting is checked before any is applied: a statement that fails changes nothing.
+bool SetGeocodeConnectionOptions(std::int32_t number, const std::vector<GeocodeOption> &options) {
+  GeocodeServiceConnection *c = GetGeocodeConnection(number);
+  if (!c) {
+    PostNoSuchConnection(number);
+    return false;
+  }
+  void *settings = c->Settings();
+  const GeocodeCalls *calls = GetGeocodeCalls();
+  if (!settings || !calls) return false;
+  return WalkOptions(c, settings, calls, options, false) && WalkOptions(c, settings, calls, options, true);
 }
 
 bool EvalGeocodeInfo(std::int32_t number, int code, Value *out, unsigned *errorId) {

@@ -114,6 +114,10 @@ TEST_F(Geocoding, SettingsAndCountsReadBackThroughGeocodeInfo) {
   }
   EXPECT_FALSE(Do("Set Connection c Geocode Offset Center 51 Units \"mi\""));
   EXPECT_TRUE(Posted(796));
+  // A statement with a failing setting changes none of the others.
+  EXPECT_FALSE(Do("Set Connection c Geocode MixedCase Off ResultCode MarkMultiple Off Batch Size 501"));
+  EXPECT_TRUE(Posted(791));
+  EXPECT_EQ(Print("GeocodeInfo(c, 17)") + Print("GeocodeInfo(c, 18)") + Print("GeocodeInfo(c, 10)"), "TT7");
   EXPECT_TRUE(Do("Set Connection c Geocode Offset Center 80 Units \"km\"")) << Errors();
 }
 
