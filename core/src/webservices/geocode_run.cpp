@@ -201,6 +201,13 @@ struct Assignments {
 
 void TextValue(Value *v, const std::string &text) { MakeValue(v, kTagChar, text.c_str()); }
 
+// Where a row's values are written: the table's objects' storage, or for a table without
+// objects its first (base) storage.
+TableStorage *RowStorage(TableRecord *t) {
+  if (TableStorage *s = GetTableSourceRecord(t)) return s;
+  return t->memberCount > 0 ? t->members[0] : nullptr;
+}
+
 // Writes the taken candidate: true when a row (or the variable) took it.
 bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::int32_t candidate, BatchRow &row,
                     bool markMultiple) {
@@ -244,7 +251,7 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
   std::int32_t id = row.rowId;
   if (r.output) {
     if (!CopyRows(r.output, a.list.data(), static_cast<int>(a.list.size()), nullptr, 0, &id) || id < 1) return false;
-  } else if (!UpdateRows(r.input, GetTableSourceRecord(r.input), a.list.data(), static_cast<int>(a.list.size()), id, 0, 0)) {
+  } else if (!UpdateRows(r.input, RowStorage(r.input), a.list.data(), static_cast<int>(a.list.size()), id, 0, 0)) {
     return false;
   }
   run.writtenRows.push_back(id);
@@ -261,7 +268,7 @@ void MarkUnmatched(Run &run, BatchRow &row) {
     Value v{};
     TextValue(&v, "N");
     a.Add(o.column, v);
-    if (UpdateRows(run.r->input, GetTableSourceRecord(run.r->input), a.list.data(), 1, row.rowId, 0, 0)) {
+    if (UpdateRows(run.r->input, RowStorage(run.r->input), a.list.data(), 1, row.rowId, 0, 0)) {
       run.writtenRows.push_back(row.rowId);
       ++run.written;
       ++run.unmatched;

@@ -54,6 +54,7 @@ constexpr unsigned kMsgPostalResult = 1019;
 constexpr unsigned kMsgNumberResult = 1020;
 constexpr unsigned kMsgNoPointTable = 1584;
 constexpr unsigned kMsgReadOnlyColumn = 1700;
+constexpr unsigned kMsgObjectColumnName = 4531;
 
 struct FieldWord {
   unsigned keyword;
@@ -301,9 +302,17 @@ int ParseOutputPart(GeocodeRequest &r) {
     }
     if (IsKeyword(kKwSymbol) && !ParseSymbolClause(&r.symbol)) return 0;
     if (IsKeyword(kKwComma)) NextToken();
-    if (!IsCompileMode() && !r.toVariable && !(r.output ? r.output : r.input)) {
-      PostError(4, kMsgNoPointTable, "", nullptr);
-      return 0;
+    if (!IsCompileMode() && !r.toVariable && r.points) {
+      TableRecord *target = r.output ? r.output : r.input;
+      if (!target) {
+        PostError(4, kMsgNoPointTable, "", nullptr);
+        return 0;
+      }
+      // A table without objects cannot take the points.
+      if (!GetTableSourceRecord(target)) {
+        PostError(4, kMsgReadOnlyColumn, LoadResString(kMsgObjectColumnName), nullptr);
+        return 0;
+      }
     }
   } else {
     r.points = false;

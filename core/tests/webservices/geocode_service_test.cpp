@@ -398,6 +398,22 @@ TEST_F(GeocoderTest, StatementsRefuseTheirFaultsByMessage) {
   EXPECT_EQ(cv::ServiceConnectionCount(), 1);
 }
 
+TEST_F(GeocoderTest, ATableWithoutObjectsTakesColumnsButNoPoints) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(Do("Dim c As Integer"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "\" Into c"));
+  ASSERT_TRUE(Do("Create Table Plain (place Char(40), lat Float) File \"" + dir_ + "/plain.tab\""));
+  ASSERT_TRUE(Do("Insert Into Plain (place) Values (\"Chile\")"));
+  EXPECT_FALSE(Do("Geocode c Input Table Plain Country = \"x\", PlaceName = place Output Point, lat = Latitude "
+                  "Interactive Off First"));
+  EXPECT_TRUE(Posted(1700)) << Errors();
+  ASSERT_TRUE(Do("Geocode c Input Table Plain Country = \"x\", PlaceName = place Output lat = Latitude "
+                 "Interactive Off First")) << Errors();
+  Do("Fetch First From Plain");
+  EXPECT_NEAR(std::strtod(Print("Plain.lat").c_str(), nullptr), -54.016585, 1e-5);
+}
+
 TEST_F(GeocoderTest, ADeletedRowIsNeitherSentNorCounted) {
   const std::string url = Url();
   ASSERT_FALSE(url.empty());
