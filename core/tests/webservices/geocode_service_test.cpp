@@ -470,3 +470,59 @@ TEST_F(GeocoderTest, ALoginReachesTheServerAndOnlyAnInteractiveConnectionAsksFor
 
 }  // namespace geocode_login_test
 }  // namespace
+
+namespace {
+namespace geocode_interactive_test {
+
+using cvtest::GeocoderTest;
+
+int g_outcome = 0;
+int g_offered = 0;
+int Choose(cv::GeocodeChoice *choice) {
+  ++g_offered;
+  choice->chosen = 1;
+  return g_outcome;
+}
+
+// Niger and Guinea have more than one place in their answers; Chile has one.
+TEST_F(GeocoderTest, TheCandidateChooserDecidesAmbiguousRows) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  const struct {
+    int outcome;
+    bool ran;
+    int offered;
+    const char *names;  // the Country result of the three rows
+  } cases[] = {{1, true, 2, "Nigeria|Papua New Guinea|Chile"},
+               {2, true, 2, "||Chile"},
+               {3, true, 1, "||Chile"},  // the rest by the automatic rule: no first candidate
+               {0, false, 1, "||"}};
+  const cv::GeocodeCandidateChooser chooser = Choose;
+  for (const auto &k : cases) {
+    SetUp();
+    g_outcome = k.outcome;
+    g_offered = 0;
+    cv::SetGeocodeCandidateChooser(chooser);
+    Do("Dim c As Integer");  // declared by the first case already
+    ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "\" Into c"));
+    ASSERT_TRUE(Do("Create Table Addr (place Char(40), cname Char(40)) File \"" + dir_ + "/addr.tab\""));
+    ASSERT_TRUE(Do("Create Map For Addr CoordSys Earth Projection 1, 104"));
+    for (const char *p : {"Niger", "Guinea", "Chile"})
+      ASSERT_TRUE(Do(std::string("Insert Into Addr (place) Values (\"") + p + "\")"));
+    EXPECT_EQ(Do("Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, cname = Country "
+                  "Interactive On Max Candidates 3") != 0,
+              k.ran) << k.outcome << ": " << Errors();
+    cv::SetGeocodeCandidateChooser(nullptr);
+    std::string names;
+    for (int row = 1; row <= 3; ++row) {
+      Do("Fetch Rec " + std::to_string(row) + " From Addr");
+      names += (row > 1 ? "|" : "") + Print("Addr.cname");
+    }
+    EXPECT_EQ(names, k.names) << k.outcome;
+    EXPECT_EQ(g_offered, k.offered) << k.outcome;
+    TearDown();
+  }
+}
+
+}  // namespace geocode_interactive_test
+}  // namespace
