@@ -130,7 +130,7 @@ TEST_F(Geocoding, FortyFiveRowsGoInThreeBatchesAndTakeTheServersAnswers) {
       << Errors();
   const auto lines = Lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find("Geocoded 45 rows, 0 not geocoded; 3 batches"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("Geocoded 45 rows, 0 not geocoded (batches sent: 3"), std::string::npos) << lines.back();
   EXPECT_EQ(Print("GeocodeInfo(c, 19)"), "45");
   EXPECT_EQ(Print("GeocodeInfo(c, 20)"), "0");
   const auto places = cvtest::FixturePlaces();
@@ -154,7 +154,7 @@ TEST_F(Geocoding, BatchSizeFollowsTheConnection) {
   ASSERT_TRUE(Do("Set Connection c Geocode Batch Size 4"));
   ASSERT_TRUE(Do("Geocode c Input Table Addr Country = country, PlaceName = place Output Point "
                  "Interactive Off First")) << Errors();
-  EXPECT_NE(Lines().back().find("; 3 batches"), std::string::npos) << Lines().back();
+  EXPECT_NE(Lines().back().find("(batches sent: 3"), std::string::npos) << Lines().back();
 }
 
 TEST_F(Geocoding, FirstCandidateAndMarkMultiple) {
