@@ -44,6 +44,9 @@ int RemoveStatementVariable(std::uint16_t index);
 // 240 and the index when the name is a statement-level variable (case-insensitively, in
 // order), else 0.
 int LookupVariable(const char *name, std::uint16_t *index);
+// Whether a statement may use the name as a statement-level variable: in compile mode as
+// the statements checked so far leave the store, otherwise as the store holds it.
+bool NamesStatementVariable(const char *name);
 
 // Appends a variable token (kind 240, 225, 242 or 243) with the current program's
 // identity, or the variable's text as a kind-24 name when its value is an alias.

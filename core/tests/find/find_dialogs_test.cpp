@@ -237,7 +237,7 @@ TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   EXPECT_EQ(Number("CommandInfo(2)"), 2);
   EXPECT_EQ(Number("CommandInfo(3)"), 4);
   SetFolder(kFolderVersionData, previous);
-  // The web geocoder's form is not built.
+  // The web geocoder's form needs an open connection.
   EXPECT_EQ(Do("Geocode 1 Input Country = \"US\""), 0);
 }
 

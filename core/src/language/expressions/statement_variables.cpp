@@ -251,6 +251,14 @@ int EmitVariableReference(ExpressionBuffer *b, std::uint8_t kind, std::uint16_t 
 
 // ---- Variable targets of statements ---------------------------------------------------------------
 
+bool NamesStatementVariable(const char *name) {
+  if (!name) return false;
+  std::uint16_t i = 0;
+  const int state = IsCompileMode() ? CompileVariableState(name) : -1;
+  if (state >= 0) return state == 1;
+  return LookupVariable(name, &i) != 0;
+}
+
 int ParseVariableRef(Value **array, Value **slot, std::uint16_t *index, int lastSubscriptOpen) {
   if (GetRunMode() == kRunModeProgram) {
     if (!g_programHooks.parseVariableItem ||
