@@ -114,6 +114,74 @@ typedef int32_t (*CvWsAuthenticateFn)(const char *server, char *user, int32_t us
 /* Gives the client the authenticator (null takes it away). */
 typedef void (*CvWsSetAuthenticatorFn)(void *client, CvWsAuthenticateFn authenticate);
 
+/* Geocoders speak the search API of the open geocoder most GIS tools support
+ * (GET <address>/search ... format=jsonv2). One geocoder per server address and user,
+ * shared: each create takes a reference that a release gives back. */
+enum {
+  /* Settings items (Geocode_SettingsGet / Geocode_SettingsSet). */
+  CV_WS_SET_MATCH_STREET_NAME = 1, /* 1..7: the match flags, in the order of the clauses */
+  CV_WS_SET_MATCH_POSTAL_CODE = 7,
+  CV_WS_SET_DICTIONARY = 9,         /* 0 all, 1 address, 2 prefer address, 3 prefer user, 4 user */
+  CV_WS_SET_FALLBACK_GEOGRAPHIC = 11,
+  CV_WS_SET_FALLBACK_POSTAL = 12,
+  CV_WS_SET_OFFSET_CENTER = 13,     /* a number and its unit keyword */
+  CV_WS_SET_OFFSET_END = 15,
+  CV_WS_SET_MIXED_CASE = 17,
+  CV_WS_SET_CANDIDATES = 20,        /* candidates asked per address */
+  CV_WS_SET_CLOSE_MATCHES = 21,
+  /* Address and candidate fields. */
+  CV_WS_FIELD_COUNTRY = 1,
+  CV_WS_FIELD_STREET = 2,
+  CV_WS_FIELD_STREET2 = 3,
+  CV_WS_FIELD_MUNICIPALITY = 4,
+  CV_WS_FIELD_MUNICIPALITY_SUBDIVISION = 5,
+  CV_WS_FIELD_COUNTRY_SUBDIVISION = 6,
+  CV_WS_FIELD_COUNTRY_SECONDARY_SUBDIVISION = 7,
+  CV_WS_FIELD_POSTAL_CODE = 8,
+  CV_WS_FIELD_SECONDARY_POSTAL_CODE = 9,
+  CV_WS_FIELD_PLACE_NAME = 10,
+  CV_WS_FIELD_INTERSECTING_STREET = 11,
+  CV_WS_FIELD_RESULT_CODE = 12,     /* candidates only: "S" and the precision, 1 address .. 6 country */
+  CV_WS_FIELD_ATTRIBUTE = 13        /* candidates only: a named attribute of the answer */
+};
+
+typedef void *(*CvWsGeocoderCreateFn)(void *client, const char *url, const char *user, const char *password,
+                                      int32_t limit);
+typedef void (*CvWsGeocoderReleaseFn)(void *client, void *geocoder);
+/* 1 with the geocoder's batch limit and least candidate count, 0 when it gives none. */
+typedef int32_t (*CvWsGeocoderLimitsFn)(void *geocoder, int32_t *batchLimit, int32_t *minCandidates);
+typedef void *(*CvWsSettingsCreateFn)(void *client);
+typedef void *(*CvWsSettingsCloneFn)(void *client, const void *settings);
+typedef void (*CvWsSettingsReleaseFn)(void *client, void *settings);
+/* 1 with the item's number (and unit text for the offsets), 0 for an unknown item. */
+typedef int32_t (*CvWsSettingsGetFn)(const void *settings, int32_t item, double *number, char *text,
+                                     int32_t textSize);
+typedef int32_t (*CvWsSettingsSetFn)(void *settings, int32_t item, double number, const char *text);
+typedef int32_t (*CvWsPassThroughAddFn)(void *settings, const char *name, const char *value);
+typedef int32_t (*CvWsPassThroughCountFn)(const void *settings);
+typedef int32_t (*CvWsPassThroughGetFn)(const void *settings, int32_t index, char *name, int32_t nameSize,
+                                        char *value, int32_t valueSize);
+/* A request takes a copy of the settings. */
+typedef void *(*CvWsRequestCreateFn)(void *client, const void *settings);
+typedef void (*CvWsRequestReleaseFn)(void *client, void *request);
+typedef void *(*CvWsAddressCreateFn)(void *client, const char *country);
+typedef int32_t (*CvWsAddressSetFn)(void *address, int32_t field, const char *text);
+/* The request takes the address over (also when it fails). */
+typedef int32_t (*CvWsRequestAddFn)(void *request, void *address);
+/* One exchange per address of the request; null when none could be made (errors stored). */
+typedef void *(*CvWsGeocodeFn)(void *geocoder, void *request);
+typedef int32_t (*CvWsResponseCountFn)(const void *response);
+/* The address's candidate count, -1 when its exchange failed (its error stored). */
+typedef int32_t (*CvWsCandidateCountFn)(const void *response, int32_t address);
+typedef int32_t (*CvWsCleanMatchFn)(const void *response, int32_t address);
+/* 1 with longitude, latitude and the coordinate-system text. */
+typedef int32_t (*CvWsCandidateLocationFn)(const void *response, int32_t address, int32_t candidate,
+                                           double *x, double *y, char *coordsys, int32_t size);
+/* 1 with the field's text ("" when the answer has none); key names an attribute. */
+typedef int32_t (*CvWsCandidateFieldFn)(const void *response, int32_t address, int32_t candidate, int32_t field,
+                                        const char *key, char *text, int32_t size);
+typedef void (*CvWsResponseReleaseFn)(void *client, void *response);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,7 @@ struct HttpSettings {
   long idleSeconds = -1;
   long totalSeconds = -1;
   ConnectionSettings connection;
+  std::string user, password;  // a login sent with each exchange when the user is set
 };
 
 struct ClientBase {

@@ -91,6 +91,11 @@ void Prepare(const HttpSettings &s, Transfer &t) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s.idleSeconds);
   }
+  if (!s.user.empty()) {
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(h, CURLOPT_USERNAME, s.user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, s.password.c_str());
+  }
   const ConnectionSettings &c = s.connection;
   if (c.proxyMode == 0) {
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // direct, whatever the environment says
