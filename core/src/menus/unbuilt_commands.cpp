@@ -18,7 +18,6 @@ namespace {
 constexpr unsigned kUnbuiltCommands[] = {
     118, 119,                                              // web map and feature services
     206,                                                   // Clear Map Objects Only
-    313,                                                   // a web service on the map
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers

@@ -1,10 +1,27 @@
-// What the web-service dialogs install: the geocoding server list of the preferences.
+// What the web-service dialogs install: the geocoding server list of the preferences and
+// the menu commands of the geocoding dialogs.
 #include "preference_dialogs.h"
+#include "statement_files.h"
+#include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 
 namespace cv {
 
-void InstallWebServiceDialogHooks() { SetGeocodeServerListDialog(RunGeocodeServerListFromPrefs); }
+namespace {
+
+int WebServiceDialogCommand(long id) {
+  switch (id) {
+    case kCmdFindAddress: return RunFindAddressCommand();
+    default: return kMenuCommandNotMine;
+  }
+}
+
+}  // namespace
+
+void InstallWebServiceDialogHooks() {
+  SetGeocodeServerListDialog(RunGeocodeServerListFromPrefs);
+  AddMenuCommandHandler(WebServiceDialogCommand);
+}
 
 }  // namespace cv
