@@ -11,6 +11,8 @@ namespace cv {
 
 namespace {
 
+constexpr int kMostCandidates = 50;
+
 struct SearchCalls {
   CvWsGeocoderCreateFn createGeocoder;
   CvWsGeocoderReleaseFn releaseGeocoder;
@@ -95,7 +97,8 @@ bool FindAddressCandidates(FindAddressRecord *r) {
   const GeocodeMatchOptions &o = r->options.options;
   if (settings) {
     c->settingsSet(settings, CV_WS_SET_CLOSE_MATCHES, o.closeMatchesOnly ? 1 : 0, nullptr);
-    if (o.maxCandidates > 0) c->settingsSet(settings, CV_WS_SET_CANDIDATES, o.maxCandidates, nullptr);
+    // "All" asks for as many places as the dialog's list offers at most.
+    c->settingsSet(settings, CV_WS_SET_CANDIDATES, o.maxCandidates > 0 ? o.maxCandidates : kMostCandidates, nullptr);
   }
   void *request = c->createRequest(client, settings);
   void *response = nullptr;
