@@ -18,6 +18,8 @@ std::int16_t LoadWebServiceLibrary();
 // Frees the module (the clients with it) and clears the handle. 1.
 std::int16_t UnloadWebServiceLibrary();
 bool IsWebServiceLibraryLoaded();
+// Changes each time the library is loaded: entries bound under another value are stale.
+unsigned WebServiceLibraryGeneration();
 // Loads the library first; null when it cannot load or lacks the entry.
 void *ResolveWebServiceEntry(const char *name);
 // The folder the library is loaded from (with a trailing "/"): the program's, unless a

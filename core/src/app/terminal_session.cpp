@@ -100,8 +100,9 @@ void RunLine(std::string line) {
     return;
   }
   std::string text = Utf8ToSystem(line.c_str());
-  // The terminal types into the statement window: an open one keeps every line run.
-  AppendLexaformWindowText(text.c_str());
+  // The terminal types into the statement window: an open one keeps every line run (a
+  // password masked: the window's text may be saved or copied).
+  AppendLexaformWindowText(MaskStatementSecrets(text.c_str()).c_str());
   // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
   SetFwWaitingForInput(false, false);
   // In a batch run an error names the line of the input it comes from.
@@ -120,7 +121,8 @@ void ReadlineLine(char *line) {
     EndOfInput();
     return;
   }
-  if (*line) LineEditor().add_history(line);
+  // The history may be recalled by anyone at the terminal: a password is kept masked.
+  if (*line) LineEditor().add_history(MaskStatementSecrets(line).c_str());
   g_editedLine = line;
   g_haveEditedLine = true;
   std::free(line);

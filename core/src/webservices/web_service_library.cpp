@@ -41,6 +41,7 @@ struct Binding {
 };
 
 Binding g_binding;
+unsigned g_generation = 0;
 std::string g_folder;
 void *g_wms = nullptr;
 void *g_wfs = nullptr;
@@ -223,6 +224,7 @@ std::int16_t LoadWebServiceLibrary() {
     if (path.front() != '/' || access(path.c_str(), R_OK) != 0) return 0;
     g_binding.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!g_binding.module) return 0;
+    ++g_generation;
     if (!ResolveAll()) {
       dlclose(g_binding.module);
       g_binding = Binding{};
@@ -242,6 +244,8 @@ std::int16_t UnloadWebServiceLibrary() {
 }
 
 bool IsWebServiceLibraryLoaded() { return g_binding.module != nullptr; }
+
+unsigned WebServiceLibraryGeneration() { return g_generation; }
 
 void *ResolveWebServiceEntry(const char *name) {
   if (!name || !LoadWebServiceLibrary()) return nullptr;

@@ -1,5 +1,8 @@
 // What the web-service layer installs: the web-service preference dialog's push of the
-// stored settings into the live clients, and the web-service dialogs' own hooks.
+// stored settings into the live clients; the connections closed before the clients go at
+// exit; the connection statements and the GeocodeInfo function; the web-service dialogs'
+// own hooks.
+#include "geocode_connection.h"
 #include "preference_dialogs.h"
 #include "web_service_library.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
@@ -7,6 +10,10 @@
 namespace cv {
 
 void InstallWebServicesHooks();
+// Open, Set and Close Connection (connection_statements.cpp).
+void InstallConnectionStatements();
+// The GeocodeInfo function (geocode_info_function.cpp).
+void InstallGeocodeInfoFunction();
 
 namespace {
 
@@ -24,6 +31,9 @@ void InstallWebServicesHooks() {
   WebServicePrefsHooks prefs;
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
   SetWebServicePrefsHooks(prefs);
+  SetWebServiceShutdownHook(ShutdownGeocodeConnections);
+  InstallConnectionStatements();
+  InstallGeocodeInfoFunction();
   InstallWebServiceDialogHooks();
 }
 

@@ -270,7 +270,7 @@ int FinishStatement(int ok, const char *text = nullptr) {
   }
   // A statement of a file or of a batch run's input: the error names its text too.
   if (text && *text && (IsReadingStatementFile() || StatementSourceName()))
-    PostError(4, kMsgFailedStatementText, text, nullptr);
+    PostError(4, kMsgFailedStatementText, MaskStatementSecrets(text).c_str(), nullptr);
   return ReportErrors(0);
 }
 
