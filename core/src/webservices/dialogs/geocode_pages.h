@@ -17,3 +17,19 @@ void GeocodeOptionsPageProc(const PanelPageContext &page, FwEvent *event);
 int LeaveGeocodeOptionsPage(const PanelPageContext &page);
 
 }  // namespace cv
+
+namespace cv {
+
+// Parameter: the GeocodeJob.
+void GeocodeInputPageProc(const PanelPageContext &page, FwEvent *event);
+int LeaveGeocodeInputPage(const PanelPageContext &page);
+void GeocodeOutputPageProc(const PanelPageContext &page, FwEvent *event);
+int LeaveGeocodeOutputPage(const PanelPageContext &page);
+void GeocodeAdvancedPageProc(const PanelPageContext &page, FwEvent *event);
+int LeaveGeocodeAdvancedPage(const PanelPageContext &page);
+// Parameter: the GeocodeOptionsBlock.
+void GeocodeInteractivePageProc(const PanelPageContext &page, FwEvent *event);
+// The finish check: both keys or neither (else message 7265 and the advanced page).
+int ValidateGeocodePanel(FwObject panel, void *job);
+
+}  // namespace cv

@@ -3,6 +3,7 @@
 #include "preference_dialogs.h"
 #include "statement_files.h"
 #include "webservices/dialogs/find_address.h"
+#include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 
@@ -13,6 +14,7 @@ namespace {
 int WebServiceDialogCommand(long id) {
   switch (id) {
     case kCmdFindAddress: return RunFindAddressCommand();
+    case kCmdGeocodeUsingServer: return RunGeocodeUsingServerCommand();
     default: return kMenuCommandNotMine;
   }
 }
