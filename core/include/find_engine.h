@@ -291,5 +291,9 @@ int RunFindSearch(FindRequest *request);
 int RunFindMatchDialog(FindRequest *request);
 
 void InstallFindHooks();
+// The Geocode statement's other form (a web geocoding connection, then Input ...): its
+// handler, called with the first token after Geocode current.
+using WebGeocodeForm = int (*)();
+void SetWebGeocodeForm(WebGeocodeForm form);
 
 }  // namespace cv

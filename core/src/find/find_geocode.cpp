@@ -22,6 +22,7 @@
 #include "keywords.h"
 #include "mbstring.h"
 #include "message_box.h"
+#include "name_binding.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "res_string.h"
@@ -170,8 +171,21 @@ int LookUpColumn(TableRecord *t, const char *name, int *index) {
   return 1;
 }
 
+WebGeocodeForm g_webForm = nullptr;
+
+// The local form names a table (a name that is no variable); anything else is the web
+// geocoder's connection number.
+bool IsLocalForm() {
+  const Token *t = CurrentToken();
+  if (!t || (t->tag != kTokenIdentifier && t->tag != kTagAlias)) return false;
+  if (GetRunMode() == kRunModeProgram) return true;
+  std::uint16_t index = 0;
+  return !(t->u.borrowed && LookupVariable(t->u.borrowed, &index));
+}
+
 int RunGeocodeStatement(int) {
   NextToken();  // past Geocode
+  if (g_webForm && !IsLocalForm()) return g_webForm();
   char table[kTableNameSize] = "", address[kTableNameSize] = "", refine[kTableNameSize] = "",
        code[kTableNameSize] = "";
   // The web geocoder's form (a connection, then Input ...) needs the web-service layer.
@@ -234,6 +248,8 @@ int RunGeocodeStatement(int) {
 }
 
 }  // namespace
+
+void SetWebGeocodeForm(WebGeocodeForm form) { g_webForm = form; }
 
 void InstallGeocodeStatement() {
   RegisterStatementHandler(kDispatchMain, kKwGeocode, RunGeocodeStatement, kHandlerParsesInCompileMode);

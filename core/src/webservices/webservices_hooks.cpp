@@ -14,6 +14,8 @@ void InstallWebServicesHooks();
 void InstallConnectionStatements();
 // The GeocodeInfo function (geocode_info_function.cpp).
 void InstallGeocodeInfoFunction();
+// The Geocode statement's connection form (geocode_statement.cpp).
+void InstallWebGeocodeStatement();
 
 namespace {
 
@@ -34,6 +36,7 @@ void InstallWebServicesHooks() {
   SetWebServiceShutdownHook(ShutdownGeocodeConnections);
   InstallConnectionStatements();
   InstallGeocodeInfoFunction();
+  InstallWebGeocodeStatement();
   InstallWebServiceDialogHooks();
 }
 
