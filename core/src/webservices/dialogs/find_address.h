@@ -53,6 +53,7 @@ struct FindAddressRecord {
   // Out: 0 Cancel, 1 OK, 2 button 32, 3 button 33; the place chosen at OK.
   std::int32_t outcome = 0;
   bool chosen = false;
+  int chosenIndex = -1;     // the place's position in the list
   AddressCandidate candidate;
   // The places of the last search (the dialog's list).
   std::vector<AddressCandidate> candidates;
@@ -63,6 +64,13 @@ int RunFindAddressDialog(FindAddressRecord *record);
 // Geocodes the record's address through its server into its candidates; false (with the
 // library's errors shown) when the server could not be asked.
 bool FindAddressCandidates(FindAddressRecord *record);
+// The places of one address of a library response.
+void ReadResponseCandidates(const void *response, int address, int count, std::vector<AddressCandidate> *out);
+// The interactive choice of the Geocode statement: the dialog in its statement mode,
+// showing the row's address and places (1 a place chosen, 2 skip the row, 3 the rest
+// automatic, 0 stop).
+struct GeocodeChoice;
+int ChooseGeocodeCandidate(GeocodeChoice *choice);
 // The place as a point of the map window's cosmetic layer, with the symbol. False when
 // the candidate's coordinate system cannot be read or the point was not made.
 bool ShowCandidateInMapWindow(FwObject mapWindow, const AddressCandidate &candidate, const SymbolStyle &symbol);

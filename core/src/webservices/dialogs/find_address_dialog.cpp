@@ -174,10 +174,14 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
     SetDialogText(dialog, kCountry, r->address[kFindCountry].c_str());
     SetCtlChecked(GetDlgCtl(dialog, kSubdivisions), r->subdivisionFields ? 1 : 0);
     SetCtlChecked(GetDlgCtl(dialog, kCloseMatches), r->options.options.closeMatchesOnly ? 1 : 0);
-    if (r->mode == 0)
+    if (r->mode == 0) {
       for (int id : {4, static_cast<int>(kServerCombo), static_cast<int>(kServers), static_cast<int>(kServerInfo)})
         Enable(dialog, id, false);
-    TakeSelectedServer(dialog, r);
+      // The places are those of the statement's answer, which a new search would not be.
+      Enable(dialog, kFind, false);
+      Enable(dialog, kOptions, false);
+    }
+    if (r->mode != 0) TakeSelectedServer(dialog, r);
     UpdateEnabling(dialog, r);
     return 0;
   }
@@ -230,13 +234,15 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
       ReadAddress(dialog, r->address);
       const int row = GetListViewSelection(dialog, kCandidates);
       r->chosen = row >= 0 && row < static_cast<int>(r->candidates.size());
+      r->chosenIndex = r->chosen ? row : -1;
       if (r->chosen) r->candidate = r->candidates[static_cast<std::size_t>(row)];
-      TakeSelectedServer(dialog, r);
+      if (r->mode != 0) TakeSelectedServer(dialog, r);
       End(dialog, r, 1);
       return 0;
     }
     case 2:
       r->chosen = false;
+      r->chosenIndex = -1;
       End(dialog, r, 0);
       return 0;
     case 99:

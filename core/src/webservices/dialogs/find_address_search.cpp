@@ -79,6 +79,29 @@ std::string Field(const SearchCalls *c, const void *response, int i, int field) 
 
 }  // namespace
 
+void ReadResponseCandidates(const void *response, int address, int count, std::vector<AddressCandidate> *out) {
+  out->clear();
+  const SearchCalls *c = Calls();
+  if (!c || !response) return;
+  for (int i = 0; i < count; ++i) {
+    AddressCandidate cand;
+    char coordSys[301] = {};
+    // A place without coordinates is listed all the same (it cannot be marked).
+    c->candidateLocation(response, address, i, &cand.x, &cand.y, coordSys, sizeof coordSys);
+    cand.coordSys = coordSys;
+    char text[1024] = {};
+    c->candidateField(response, address, i, CV_WS_FIELD_PLACE_NAME, nullptr, text, sizeof text);
+    cand.text = text;
+    for (int f = 0; f < kFindFieldCount; ++f) {
+      text[0] = 0;
+      c->candidateField(response, address, i, kLibraryField[f], nullptr, text, sizeof text);
+      cand.fields[f] = text;
+    }
+    out->push_back(std::move(cand));
+  }
+  RetrieveWebServiceErrors(false);
+}
+
 bool FindAddressCandidates(FindAddressRecord *r) {
   r->candidates.clear();
   const SearchCalls *c = Calls();

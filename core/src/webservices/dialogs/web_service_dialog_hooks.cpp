@@ -1,11 +1,12 @@
 // What the web-service dialogs install: the geocoding server list of the preferences and
-// the menu commands of the geocoding dialogs.
+// the menu commands of the geocoding dialogs, the Geocode statement's interactive match.
 #include "preference_dialogs.h"
 #include "statement_files.h"
 #include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
+#include "webservices/geocode_request.h"
 
 namespace cv {
 
@@ -24,6 +25,7 @@ int WebServiceDialogCommand(long id) {
 void InstallWebServiceDialogHooks() {
   SetGeocodeServerListDialog(RunGeocodeServerListFromPrefs);
   AddMenuCommandHandler(WebServiceDialogCommand);
+  SetGeocodeCandidateChooser(ChooseGeocodeCandidate);
 }
 
 }  // namespace cv
