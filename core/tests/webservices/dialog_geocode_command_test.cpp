@@ -126,7 +126,7 @@ TEST(GeocodeCommand, BackKeepsTheChoicesAndCancelRestoresTheJob) {
   cv::PushScriptedDialog(Script(cv::kButtonPanelDialog, {FwSelect(cv::kPanelTabs, 2), FwCheck(PanelControl(2, 6), 1),
                                                          FwPress(cv::kPanelBack)}));
   cv::PushScriptedDialog(Script(kJobDialog, {FwPress(2)}));
-  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 0);
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);  // cancelled: no failure
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(job.options.options.geocodeKind, cv::kGeocodeGeographic);
   EXPECT_EQ(job.options.interactive, 0);
@@ -144,7 +144,7 @@ TEST(GeocodeCommand, OneKeyWithoutTheOtherKeepsThePanelOpen) {
   cv::PushScriptedDialog(Script(cv::kButtonPanelDialog, {FwSelect(cv::kPanelTabs, 4), FwValue(PanelControl(4, 8), "Name"),
                                                          FwSelect(cv::kPanelTabs, 0), FwPress(1),
                                                          FwValue(PanelControl(4, 6), "Name"), FwPress(2)}));
-  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 0);
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);  // cancelled: no failure
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(cvtest::TakeShownMessages().find("Give both keys or neither."), std::string::npos);
   // Cancel put the job back: no keys kept.
@@ -158,8 +158,39 @@ TEST(GeocodeCommand, AReadOnlyInputCannotTakeTheResults) {
   Session::Run("Open Table \"" + s.dir + "/cust.tab\" ReadOnly");
   // Option 10 is disabled: choosing it cancels the dialog.
   cv::PushScriptedDialog(Script(kJobDialog, {FwCheck(10, 1), FwPress(1)}));
-  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 0);
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);  // cancelled: no failure
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+TEST(GeocodeCommand, ANewTableTakesTheResultsOfAReadOnlyInput) {
+  struct Case {
+    bool saved;     // the save dialog answered
+    int results;    // rows of the copy with a result code
+  };
+  const Case cases[] = {{true, 2}, {false, -1}};
+  for (const Case &c : cases) {
+    Session s;
+    if (!s.ready) return;
+    Session::Run("Close Table cust");
+    Session::Run("Open Table \"" + s.dir + "/cust.tab\" ReadOnly");
+    const std::string copy = s.dir + "/results.tab";
+    // The input cannot take the results: the new-table item is chosen for the user.
+    cv::PushScriptedDialog(Script(kJobDialog, {FwPress(1)}));
+    cv::PushScriptedDialog(Script(2582, c.saved ? std::vector<cv::FwScriptStep>{FwType(1152, copy), FwPress(1)}
+                                                : std::vector<cv::FwScriptStep>{FwPress(2)}));
+    if (c.saved) cv::PushScriptedDialog(Script(cv::kButtonPanelDialog, {FwPress(1)}));
+    EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    cv::TableRecord *results = cv::FindTable("results");
+    if (!c.saved) {
+      EXPECT_EQ(results, nullptr);
+      continue;
+    }
+    ASSERT_NE(results, nullptr);
+    Session::Run("Select Name From results Where GeoResult = \"S1\" Into hits NoSelect");
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("hits")), c.results);
+    cv::RunStatementQuiet("Rollback Table results", 0);
+  }
 }
 
 }  // namespace dialog_geocode_command_test

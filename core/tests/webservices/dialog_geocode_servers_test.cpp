@@ -158,7 +158,9 @@ TEST(GeocodeServerDialogs, SettingsRules) {
       EXPECT_EQ(s.values.timeouts[0], c.timeout0) << c.what;
     }
     const std::string shown = cvtest::TakeShownMessages();
-    if (*c.message) EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << ": " << shown;
+    if (*c.message) {
+      EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << ": " << shown;
+    }
   }
 }
 

@@ -77,7 +77,7 @@ int RunFindAddressCommand() {
   const FwObject map = TargetMap();
   if (GeocodeServers().empty()) {
     RunGeocodeServerListFromPrefs();
-    if (GeocodeServers().empty()) return 0;
+    if (GeocodeServers().empty()) return 1;  // nothing to do: not a failure
   }
   static FindAddressRecord record;  // the address typed stays for the next run
   record.mode = 1;

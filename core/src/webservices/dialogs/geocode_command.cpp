@@ -12,6 +12,10 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "open_tables.h"
+#include "save_copy_commands.h"
 #include "geocode_connection.h"
 #include "help.h"
 #include "interpreter.h"
@@ -62,6 +66,7 @@ constexpr unsigned kMsgEmptyAddress = 7238;
 constexpr unsigned kTextNewTable = 7266;
 constexpr unsigned kMsgNotAvailable = 44011;
 constexpr unsigned kMsgNewTableNotAvailable = 7270;
+constexpr unsigned kTitleNewOutputTable = 7208;
 
 void Enable(FwObject dialog, int id, bool on) { EnableWin(GetDlgCtl(dialog, id), on ? 1 : 0); }
 bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
@@ -290,8 +295,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
         FocusDialogControl(dialog, kCountryCode);
         break;
       }
-      if (job->newOutputTable || (job->outputChoice == kOutputIntoOther && !job->outputTable)) {
-        // A copy of the input table as the output is made with Save Copy As first.
+      if (!job->newOutputTable && job->outputChoice == kOutputIntoOther && !job->outputTable) {
         ShowMessage("%s", LoadResString(kMsgNewTableNotAvailable));
         break;
       }
@@ -308,6 +312,29 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       break;
   }
   return 0;
+}
+
+// The new output table: a copy of the input table saved where the user says, opened,
+// and taken as the table of the results.
+bool MakeNewOutputTable(GeocodeJob *job) {
+  const std::string input = GeocodeInputTableName(*job);
+  char path[kFilePathSize] = "";
+  if (!job->inputIsSelection && job->inputTable) GetTableFileName(job->inputTable, path, sizeof path);
+  int kind = kKindTable;
+  if (ChooseFileToSave(path, LoadResString(kTitleNewOutputTable), 0x48, &kind, nullptr, nullptr) != kFileDialogAccepted)
+    return false;
+  if (!RunStatementText(ComposeSaveCopyStatement(input.c_str(), path, kKindTable, nullptr).c_str(), 1)) return false;
+  char name[kTableNameSize] = "";
+  MakeUniqueTableName(path, name);
+  const std::string open = std::string("Open Table \"") + path + "\" As " + name;
+  if (!RunStatementText(open.c_str(), 1)) return false;
+  job->outputTable = FindTable(name);
+  if (!job->outputTable) return false;
+  job->outputChoice = kOutputIntoOther;
+  job->outputIsSelection = 0;
+  job->newOutputTable = 0;
+  ResetOutputColumns(job);
+  return true;
 }
 
 // The job's connection: the one open for the server and user, or a new one named so.
@@ -366,7 +393,7 @@ int RunStatements(GeocodeJob *job, GeocodeServiceConnection *c) {
 int RunGeocodeUsingServerCommand() {
   if (GeocodeServers().empty()) {
     RunGeocodeServerListFromPrefs();
-    if (GeocodeServers().empty()) return 0;
+    if (GeocodeServers().empty()) return 1;  // nothing to do: not a failure
   }
   GeocodeJob &job = TheGeocodeJob();
   job.step = 2;
@@ -374,13 +401,17 @@ int RunGeocodeUsingServerCommand() {
   if (!IsGeocodeTableOpen(job.outputTable)) job.outputTable = nullptr;
   const GeocodeJob saved = job;
   bool jobDialogDue = true;
-  int done = 0;
+  int done = 1;  // a cancel is no failure; a statement that fails is
   while (job.step == 2) {
     if (jobDialogDue) {
       job.step = 0;
       RunDialog(kDialogKindModal, kJobDialog, kDialogStyle, JobDialogProc, &job);
       if (job.step != 2) break;
       jobDialogDue = false;
+      if (job.newOutputTable && !MakeNewOutputTable(&job)) {
+        job.step = 0;
+        break;
+      }
       continue;
     }
     GeocodeServiceConnection *c = ConnectionFor(job.server);

@@ -5,7 +5,7 @@ namespace cv {
 
 constexpr long kCmdGeocodeUsingServer = 424;
 
-// 1 when the statements ran; 0 when the command was cancelled or a statement failed.
+// 0 when a statement of the job failed; 1 otherwise (also when the user cancelled).
 int RunGeocodeUsingServerCommand();
 
 }  // namespace cv
