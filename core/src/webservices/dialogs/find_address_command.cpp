@@ -4,6 +4,7 @@
 // recorded like any other.
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 #include <string>
 
 #include "byte_order.h"
@@ -102,7 +103,7 @@ int RunFindAddressCommand() {
     }
   }
   record.candidates.clear();
-  std::memset(record.server.password, 0, sizeof record.server.password);
+  explicit_bzero(record.server.password, sizeof record.server.password);
   return done;
 }
 

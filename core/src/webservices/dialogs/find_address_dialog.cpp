@@ -4,6 +4,7 @@
 // the matching options in the button panel; a cancelled panel leaves the record as it was.
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 #include <string>
 
 #include "dialog_controls.h"
@@ -222,6 +223,7 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
       ReadAddress(dialog, search.address);
       const bool asked = FindAddressCandidates(&search);
       r->candidates = std::move(search.candidates);
+      explicit_bzero(search.server.password, sizeof search.server.password);
       FillCandidateList(dialog, r);
       if (asked && r->candidates.empty()) ShowMessage("%s", LoadResString(kMsgNoCandidates));
       break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 #include <string>
 
 #include "coordsys.h"
@@ -399,7 +400,7 @@ int RunGeocodeUsingServerCommand() {
   job.step = 2;
   if (!IsGeocodeTableOpen(job.inputTable)) job.inputTable = nullptr;
   if (!IsGeocodeTableOpen(job.outputTable)) job.outputTable = nullptr;
-  const GeocodeJob saved = job;
+  GeocodeJob saved = job;
   bool jobDialogDue = true;
   int done = 1;  // a cancel is no failure; a statement that fails is
   while (job.step == 2) {
@@ -451,7 +452,10 @@ int RunGeocodeUsingServerCommand() {
     job = saved;
     job.step = 0;
   }
-  std::memset(job.server.password, 0, sizeof job.server.password);
+  // The password stays with the server list (for the session, or remembered); the job
+  // keeps none between runs.
+  explicit_bzero(job.server.password, sizeof job.server.password);
+  explicit_bzero(saved.server.password, sizeof saved.server.password);
   return done;
 }
 
