@@ -43,7 +43,7 @@ enum : int {
 constexpr int kFieldControl[kFindFieldCount] = {11, 13, 15, 19, 21, 23, 25, 17, kCountry};
 constexpr unsigned kColumnTitles[11] = {7239, 7241, 7242, 7243, 7244, 7245, 7246, 7247, 7248, 7250, 7249};
 constexpr unsigned kMsgNoCandidates = 7254;
-constexpr unsigned kMsgNotAvailable = 44011;
+constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 constexpr unsigned kHelpCommand = 3617;
 constexpr unsigned kHelpStatement = 3619;
 

@@ -65,7 +65,7 @@ constexpr unsigned kMsgSummary = 7619;
 constexpr unsigned kMsgInterrupted = 7620;
 constexpr unsigned kMsgEmptyAddress = 7238;
 constexpr unsigned kTextNewTable = 7266;
-constexpr unsigned kMsgNotAvailable = 44011;
+constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 constexpr unsigned kMsgNewTableNotAvailable = 7270;
 constexpr unsigned kTitleNewOutputTable = 7208;
 

@@ -34,7 +34,7 @@ enum : int {
   kKeepPassword = 28,
 };
 constexpr unsigned kKindTexts[2] = {7210, 7211};
-constexpr unsigned kMsgNotAvailable = 44011;
+constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 
 std::string Text(FwObject dialog, int id, int size) {
   std::string buffer(static_cast<std::size_t>(size), '\0');
