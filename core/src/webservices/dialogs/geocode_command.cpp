@@ -70,7 +70,6 @@ constexpr unsigned kMsgNewTableNotAvailable = 7270;
 constexpr unsigned kTitleNewOutputTable = 7208;
 
 void Enable(FwObject dialog, int id, bool on) { EnableWin(GetDlgCtl(dialog, id), on ? 1 : 0); }
-bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
 
 std::string ConnectionKey(const GeocodeServerAccess &s) {

@@ -207,12 +207,21 @@ bool SaveGeocodeServerList() {
   std::string text, passwords;
   const int defaultId = DefaultGeocodeServer();
   for (const GeocodeServerEntry &e : list.entries) {
-    text += "server\t" + Clean(e.name) + "\t" + Clean(e.address) + "\t" + std::to_string(e.kind) + "\t" +
-            Clean(e.user);
-    for (int t : e.timeouts) text += "\t" + std::to_string(t);
-    text += std::string("\t") + (e.keepPassword ? "1" : "0") + "\t" + (e.id == defaultId ? "1" : "0") + "\n";
-    if (e.keepPassword && !e.password.empty())
-      passwords += Clean(e.address) + "\t" + Clean(e.user) + "\t" + Clean(e.password) + "\n";
+    const std::string fields[] = {"server", Clean(e.name), Clean(e.address), std::to_string(e.kind), Clean(e.user),
+                                  std::to_string(e.timeouts[0]), std::to_string(e.timeouts[1]),
+                                  std::to_string(e.timeouts[2]), e.keepPassword ? "1" : "0",
+                                  e.id == defaultId ? "1" : "0"};
+    for (const std::string &f : fields) {
+      if (&f != fields) text.push_back('\t');
+      text.append(f);
+    }
+    text.push_back('\n');
+    if (e.keepPassword && !e.password.empty()) {
+      std::string secret = Clean(e.password);
+      passwords.append(Clean(e.address)).append(1, '\t').append(Clean(e.user)).append(1, '\t');
+      passwords.append(secret).append(1, '\n');
+      WipeSecretText(&secret);
+    }
   }
   const std::string path = GeocodeServerListPath();
   bool ok = ReplaceFile(path.c_str(), text.data(), text.size()) == 1;
