@@ -12,6 +12,7 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -159,6 +160,27 @@ TEST(FindAddress, SeveralPlacesAreListedForTheUserToChoose) {
   for (const auto &c : r.candidates) states.push_back(c.fields[cv::kFindCountrySubdivision]);
   std::sort(states.begin(), states.end());
   EXPECT_EQ(states, (std::vector<std::string>{"IL", "MA", "MO"}));
+}
+
+// Countries of the shared fixture's places table, which the loopback geocoder serves:
+// the place found is marked where the fixture puts it.
+TEST(FindAddress, CountriesLandWhereTheFixturePutsThem) {
+  const auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("text/places.csv"));
+  ASSERT_GT(rows.size(), 4u);
+  ASSERT_EQ(rows[0][0], "X");
+  ASSERT_EQ(rows[0][3], "name");
+  for (std::size_t i = 1; i <= 3; ++i) {
+    Session s;
+    if (!s.Open()) return;
+    const std::string name = rows[i][3];
+    // The dialog keeps the last address typed: every field is emptied but the country.
+    cv::PushScriptedDialog(Script({FwType(11, ""), FwType(13, ""), FwType(15, ""), FwType(21, ""), FwType(23, ""),
+                                   FwType(25, ""), FwType(27, name), FwPress(31), FwPress(1)}));
+    EXPECT_EQ(cv::RunFindAddressCommand(), 1) << name;
+    int near = 0;
+    EXPECT_EQ(Session::Marks(std::stod(rows[i][0]), std::stod(rows[i][1]), &near), 1) << name;
+    EXPECT_EQ(near, 1) << name;
+  }
 }
 
 TEST(FindAddress, OptionsPanelCancelLeavesTheOptions) {
