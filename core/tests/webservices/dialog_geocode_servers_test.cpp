@@ -196,5 +196,32 @@ TEST(GeocodeServerDialogs, RemoveSetDefaultAndCancel) {
   EXPECT_EQ(choice.result, 0);
 }
 
+TEST(GeocodeServerDialogs, AColumnClickSortsAscendingThenDescending) {
+  Fresh fresh;
+  for (const char *name : {"beta", "Alpha", "gamma"}) {
+    cv::GeocodeServerEntry e;
+    e.name = name;
+    e.address = std::string("http://") + name;
+    ASSERT_TRUE(cv::AddGeocodeServer(e, nullptr));
+  }
+  struct Case {
+    int clicks;
+    const char *first;  // the address of row 0 afterwards
+  };
+  // Unsorted, rows stand last to first; the name column's first click sorts ascending
+  // (letter case aside), the next descending, and the order flips on for the process:
+  // the next dialog's click sorts ascending again.
+  const Case cases[] = {{0, "http://gamma"}, {1, "http://Alpha"}, {2, "http://Alpha"}, {1, "http://gamma"}};
+  for (const Case &c : cases) {
+    std::vector<cv::FwScriptStep> steps;
+    for (int i = 0; i < c.clicks; ++i) steps.push_back(cv::FwNotify(4, -108, 0));
+    steps.push_back(FwSelect(4, 0));
+    steps.push_back(FwPress(1));
+    cv::GeocodeServerChoice choice{};
+    RunList(&choice, {Script(cv::kServerListDialog, steps)});
+    EXPECT_STREQ(choice.address, c.first) << c.clicks;
+  }
+}
+
 }  // namespace dialog_geocode_servers_test
 }  // namespace
