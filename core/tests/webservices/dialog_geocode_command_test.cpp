@@ -19,6 +19,7 @@
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/button_panel_dialog.h"
+#include "webservices/dialogs/geocode_columns.h"
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_job.h"
 #include "webservices/dialogs/geocode_server_list.h"
@@ -191,6 +192,39 @@ TEST(GeocodeCommand, ANewTableTakesTheResultsOfAReadOnlyInput) {
     EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("hits")), c.results);
     cv::RunStatementQuiet("Rollback Table results", 0);
   }
+}
+
+TEST(GeocodeCommand, AColumnAddedFromTheOutputPageIsOffered) {
+  Session s;
+  if (!s.ready) return;
+  cv::PushScriptedDialog(Script(kJobDialog, {FwPress(1)}));
+  // The output page's Table Structure adds OutCity; the municipality result offers it and
+  // takes it (its name says it is an output column), and the country code typed stays.
+  cv::PushScriptedDialog(Script(cv::kButtonPanelDialog,
+                                {FwSelect(cv::kPanelTabs, 1), FwPress(PanelControl(1, 23)),
+                                 FwValue(PanelControl(1, 9), "OutCity"), FwPress(cv::kPanelBack)}));
+  cv::PushScriptedDialog(Script(2600, {FwPress(17), FwType(11, "OutCity"), FwType(14, "30"), FwPress(1)}));
+  cv::PushScriptedDialog(Script(kJobDialog, {FwPress(2)}));
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  std::int16_t number = 0;
+  const bool sawOutCity = cv::FindTable("cust") &&
+               cv::FindColumnByName(nullptr, nullptr, "OutCity", true, cv::FindTable("cust"), nullptr, nullptr, 0, &number);
+  EXPECT_TRUE(sawOutCity);
+  EXPECT_EQ(number, 7);
+}
+
+TEST(GeocodeCommand, ResettingTheColumnsKeepsTheCountryCode) {
+  Session s;
+  if (!s.ready) return;
+  cv::GeocodeJob job;
+  cv::InitGeocodeJob(&job);
+  job.inputTable = cv::FindTable("cust");
+  std::strcpy(job.inputColumns[cv::kGeoInCountryCode], "CAN");
+  std::strcpy(job.inputColumns[cv::kGeoStreet], "Name");
+  cv::ResetInputColumns(&job);
+  EXPECT_STREQ(job.inputColumns[cv::kGeoInCountryCode], "CAN");
+  EXPECT_STREQ(job.inputColumns[cv::kGeoStreet], "Address");
 }
 
 }  // namespace dialog_geocode_command_test

@@ -256,7 +256,11 @@ void ResolveStoredColumn(TableRecord *table, char *name, int size, std::int16_t 
 }
 
 void ResetInputColumns(GeocodeJob *job) {
+  // The country code is what the user gave for every row, not a column: it stays.
+  char countryCode[kGeocodeColumnSize];
+  std::memcpy(countryCode, job->inputColumns[kGeoInCountryCode], sizeof countryCode);
   std::memset(job->inputColumns, 0, sizeof job->inputColumns);
+  std::memcpy(job->inputColumns[kGeoInCountryCode], countryCode, sizeof countryCode);
   std::memset(job->inputNumbers, 0, sizeof job->inputNumbers);
   if (!job->inputTable) return;
   if (!LoadInputColumnsMetadata(job->inputTable, job)) GuessInputColumns(job);

@@ -47,7 +47,8 @@ void ResolveStoredColumn(TableRecord *table, char *name, int size, std::int16_t 
                          ColumnPredicate filter);
 
 // Empties the job's input (output) choices and takes them from the table's metadata or
-// guesses them; the output side also decides the coordinate system of the points.
+// guesses them; the output side also decides the coordinate system of the points. The
+// country code the user gave for all rows is not a column choice and is kept.
 void ResetInputColumns(GeocodeJob *job);
 void ResetOutputColumns(GeocodeJob *job);
 

@@ -4,6 +4,8 @@
 
 #include "dialog_controls.h"
 #include "mbstring.h"
+#include "open_tables.h"
+#include "structure_dialog.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "table_record.h"
@@ -133,8 +135,7 @@ void GeocodeOutputPageProc(const PanelPageContext &page, FwEvent *event) {
     for (const OutputControl &c : kOutputs)
       if (CountListItems(GetDlgCtl(page.panel, page.Id(c.combo))) > 1) anyColumn = true;
     Enable(page, 6, job->outputChoice == kOutputIntoInput && anyColumn);
-    // The table's structure is changed through its own command.
-    Enable(page, 23, false);
+    Enable(page, 23, job->outputTable && !job->outputIsSelection);
     return;
   }
   if (event->code != kFwEventCommand) return;
@@ -149,6 +150,23 @@ void GeocodeOutputPageProc(const PanelPageContext &page, FwEvent *event) {
       job->subdivisionFields = Checked(page, 5);
       UpdateOutput(page);
       break;
+    case 23: {
+      // The output table's structure changed: the tables are found again by their names
+      // (a changed table is opened anew) and their column choices made again.
+      const std::string output = GeocodeOutputTableName(*job), input = GeocodeInputTableName(*job);
+      const bool shared = job->inputTable == job->outputTable;
+      int changed = 0;
+      ModifyTableStructure(output.c_str(), &changed);
+      if (!changed) break;
+      job->outputTable = FindTable(output.c_str());
+      ResetOutputColumns(job);
+      if (shared) {
+        job->inputTable = FindTable(input.c_str());
+        ResetInputColumns(job);
+      }
+      UpdateOutput(page);
+      break;
+    }
     default: break;
   }
 }
