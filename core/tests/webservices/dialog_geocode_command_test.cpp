@@ -22,6 +22,7 @@
 #include "webservices/dialogs/geocode_columns.h"
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_job.h"
+#include "webservices/dialogs/geocode_server_dialogs.h"
 #include "webservices/dialogs/geocode_server_list.h"
 
 namespace {
@@ -212,6 +213,25 @@ TEST(GeocodeCommand, AColumnAddedFromTheOutputPageIsOffered) {
                cv::FindColumnByName(nullptr, nullptr, "OutCity", true, cv::FindTable("cust"), nullptr, nullptr, 0, &number);
   EXPECT_TRUE(sawOutCity);
   EXPECT_EQ(number, 7);
+}
+
+TEST(GeocodeCommand, AServerKeptByTheJobButNotListedIsAddedToTheList) {
+  Session s;
+  if (!s.ready) return;
+  std::strcpy(cv::TheGeocodeJob().server.address, "http://127.0.0.1:9/kept");
+  // The job's server is the one selected: Servers... opens the list on it.
+  cv::PushScriptedDialog(Script(kJobDialog, {FwPress(6), FwPress(2)}));
+  cv::PushScriptedDialog(Script(cv::kServerListDialog, {FwPress(1)}));
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const cv::GeocodeServerEntry *kept = cv::FindGeocodeServer("http://127.0.0.1:9/kept", "");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->name, "http://127.0.0.1:9/kept");
+  EXPECT_EQ(kept->kind, 0);
+  // Saved: read again it is there.
+  cv::ForgetGeocodeServerList();
+  EXPECT_NE(cv::FindGeocodeServer("http://127.0.0.1:9/kept", ""), nullptr);
+  EXPECT_EQ(cv::GeocodeServers().size(), 2u);
 }
 
 TEST(GeocodeCommand, ResettingTheColumnsKeepsTheCountryCode) {

@@ -17,6 +17,7 @@
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/button_panel_dialog.h"
 #include "webservices/dialogs/find_address.h"
+#include "webservices/dialogs/geocode_dialog_lists.h"
 #include "webservices/dialogs/geocode_pages.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 
@@ -60,36 +61,12 @@ std::string Text(FwObject dialog, int id, int size) {
 }
 
 void FillServerCombo(FwObject dialog, FindAddressRecord *r) {
-  FwObject combo = GetDlgCtl(dialog, kServerCombo);
-  ClearList(combo);
-  std::string address = r->server.address, user = r->server.user;
-  if (address.empty()) {
-    if (const GeocodeServerEntry *d = FindGeocodeServerById(DefaultGeocodeServer())) {
-      address = d->address;
-      user = d->user;
-    }
-  }
-  int select = 0;
-  for (const GeocodeServerEntry &e : GeocodeServers()) {
-    const int at = AddListItem(combo, -1, e.name.c_str());
-    SetListItemData(combo, at, e.id);
-    if (StringsEqualNoCase(e.address.c_str(), address.c_str()) && StringsEqualNoCase(e.user.c_str(), user.c_str()))
-      select = at;
-  }
-  if (CountListItems(combo) > 0) SetListSel(combo, select, 1);
+  FillGeocodeServerCombo(dialog, kServerCombo, r->server.address, r->server.user);
 }
 
 // The selected server into the record and its address into label 7.
 void TakeSelectedServer(FwObject dialog, FindAddressRecord *r) {
-  FwObject combo = GetDlgCtl(dialog, kServerCombo);
-  const int i = GetListSelIndex(combo);
-  const GeocodeServerEntry *e = i < 0 ? nullptr : FindGeocodeServerById(static_cast<int>(GetListItemData(combo, i)));
-  SetDialogText(dialog, kServerAddress, e ? e->address.c_str() : r->server.address);
-  if (!e) return;
-  strcpyn(r->server.address, e->address.c_str(), sizeof r->server.address);
-  strcpyn(r->server.user, e->user.c_str(), sizeof r->server.user);
-  strcpyn(r->server.password, e->password.c_str(), sizeof r->server.password);
-  r->server.kind = e->kind;
+  TakeSelectedGeocodeServer(dialog, kServerCombo, &r->server, kServerAddress, r->server.address);
 }
 
 void UpdateEnabling(FwObject dialog, FindAddressRecord *r) {

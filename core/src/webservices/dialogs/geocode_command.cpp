@@ -79,35 +79,11 @@ std::string ConnectionKey(const GeocodeServerAccess &s) {
 }
 
 void FillServerCombo(FwObject dialog, const GeocodeJob *job) {
-  FwObject combo = GetDlgCtl(dialog, kServerCombo);
-  ClearList(combo);
-  std::string address = job->server.address, user = job->server.user;
-  if (address.empty()) {
-    if (const GeocodeServerEntry *d = FindGeocodeServerById(DefaultGeocodeServer())) {
-      address = d->address;
-      user = d->user;
-    }
-  }
-  int select = 0;
-  for (const GeocodeServerEntry &e : GeocodeServers()) {
-    const int at = AddListItem(combo, -1, e.name.c_str());
-    SetListItemData(combo, at, e.id);
-    if (StringsEqualNoCase(e.address.c_str(), address.c_str()) && StringsEqualNoCase(e.user.c_str(), user.c_str()))
-      select = at;
-  }
-  if (CountListItems(combo) > 0) SetListSel(combo, select, 1);
+  FillGeocodeServerCombo(dialog, kServerCombo, job->server.address, job->server.user);
 }
 
 void TakeSelectedServer(FwObject dialog, GeocodeJob *job) {
-  FwObject combo = GetDlgCtl(dialog, kServerCombo);
-  const int i = GetListSelIndex(combo);
-  const GeocodeServerEntry *e = i < 0 ? nullptr : FindGeocodeServerById(static_cast<int>(GetListItemData(combo, i)));
-  SetDialogText(dialog, kServerAddress, e ? e->address.c_str() : "");
-  if (!e) return;
-  strcpyn(job->server.address, e->address.c_str(), sizeof job->server.address);
-  strcpyn(job->server.user, e->user.c_str(), sizeof job->server.user);
-  strcpyn(job->server.password, e->password.c_str(), sizeof job->server.password);
-  job->server.kind = e->kind;
+  TakeSelectedGeocodeServer(dialog, kServerCombo, &job->server, kServerAddress, "");
 }
 
 void FillOutputCombo(FwObject dialog) {

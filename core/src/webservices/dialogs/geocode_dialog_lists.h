@@ -26,3 +26,22 @@ bool SelectComboText(FwObject dialog, int id, const char *text);
 bool IsGeocodeTableOpen(const TableRecord *table);
 
 }  // namespace cv
+
+namespace cv {
+
+struct GeocodeServerAccess;
+struct GeocodeServerEntry;
+
+// The server combo of the geocode dialogs: one item per server of the list (its name,
+// the entry's id as data), the one of that address and user name selected (the default
+// server's when the address is empty). An address the list does not have (a job's server
+// kept from before) is added to the list as a server named by its address, and saved.
+void FillGeocodeServerCombo(FwObject dialog, int id, const char *address, const char *user);
+// The selected server, or null.
+const GeocodeServerEntry *SelectedGeocodeServer(FwObject dialog, int id);
+// The selected server into the record (address, user, password, kind); its address into
+// the label. False when none is selected (the label then shows `otherwise`).
+bool TakeSelectedGeocodeServer(FwObject dialog, int id, GeocodeServerAccess *server, int label,
+                               const char *otherwise);
+
+}  // namespace cv
