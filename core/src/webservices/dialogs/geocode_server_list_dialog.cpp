@@ -1,7 +1,8 @@
 // The geocoding server list dialog (template 3603): one row per server (name, address,
-// kind, user name) with the entry's id as the row's data, the default marked by its
-// place in the list; Add, Edit, Remove and Set Default change the list at once, and OK saves it and
-// hands back the selected server.
+// kind, user name) with the entry's id as the row's data. It opens on the server it is
+// given, else on the default one (the server the geocode dialogs start with). Add, Edit,
+// Remove and Set Default change the list at once; only OK saves it, and OK hands back the
+// selected server.
 #include <algorithm>
 #include <cstring>
 #include <string>
