@@ -69,6 +69,9 @@ struct WebServicePrefsHooks {
   void (*applyWebServicePrefs)() = nullptr;
 };
 void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks);
+// The geocoding server list dialog of the geocoding page's Servers button (the web-service
+// dialogs install it); without it the button says the dialog is not available yet.
+void SetGeocodeServerListDialog(int (*run)());
 // Printer set-up: the system's default printer (radio 10) or a named one (radio 11; list
 // 0x470 of the printing layer's printers, paper list 0x471, orientation 0x420 / 0x421).
 // OK stores the choice in section 14 (with a named printer also its name, paper code and

@@ -49,6 +49,7 @@ struct WebPrefs {
 };
 
 WebServicePrefsHooks g_hooks;
+int (*g_geocodeServerList)() = nullptr;
 
 std::int32_t Get32(const unsigned char *s, int pos) { return static_cast<std::int32_t>(GetU32(s + pos)); }
 void Set32(unsigned char *s, int pos, std::int32_t v) { PutU32(s + pos, static_cast<std::uint32_t>(v)); }
@@ -227,7 +228,8 @@ int GeocodePageProc(FwObject dialog, FwEvent *event, void *data) {
         std::memcpy(rec->s + 668, stored.bytes, sizeof stored.bytes);
       }
     } else if (event->param == Page(3, 21)) {
-      ServerListNotAvailable();
+      if (g_geocodeServerList) g_geocodeServerList();
+      else ServerListNotAvailable();
     }
   }
   return 0;
@@ -328,6 +330,7 @@ int ValidateWebServicePrefs(FwObject dialog, void *data, int *page) {
 }  // namespace
 
 void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks) { g_hooks = hooks; }
+void SetGeocodeServerListDialog(int (*run)()) { g_geocodeServerList = run; }
 
 int RunWebServicePrefsDialog() {
   WebPrefs rec{};

@@ -18,10 +18,9 @@ namespace {
 constexpr unsigned kUnbuiltCommands[] = {
     118, 119,                                              // web map and feature services
     206,                                                   // Clear Map Objects Only
-    313,                                                   // a web service on the map
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
-    421, 422, 423, 424, 425,                               // web service tables and geocoding servers
+    421, 422, 423, 425,                                    // web service tables and drive regions
     705, 706, 707, 708, 709,                               // redistricting
     805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
     1602, 1603, 1604, 1607, 1627,                          // object editing

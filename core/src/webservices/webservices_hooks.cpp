@@ -1,7 +1,8 @@
 // What the web-service layer installs: the web-service preference dialog's push of the
 // stored settings into the live clients; the connections closed before the clients go at
 // exit; the login asked when a server wants one; the connection statements, the Geocode
-// statement's connection form and the GeocodeInfo function.
+// statement's connection form and the GeocodeInfo function; the web-service dialogs' own
+// hooks.
 #include <string>
 
 #include "geocode_connection.h"
@@ -9,6 +10,7 @@
 #include "preference_dialogs.h"
 #include "service_login.h"
 #include "web_service_library.h"
+#include "webservices/dialogs/web_service_dialog_hooks.h"
 
 namespace cv {
 
@@ -58,6 +60,7 @@ void InstallWebServicesHooks() {
   InstallConnectionStatements();
   InstallGeocodeInfoFunction();
   InstallWebGeocodeStatement();
+  InstallWebServiceDialogHooks();
 }
 
 }  // namespace cv

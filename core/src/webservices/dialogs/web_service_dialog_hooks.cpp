@@ -1,0 +1,55 @@
+// What the web-service dialogs install: the geocoding server list of the preferences and
+// the menu commands of the geocoding dialogs, the Geocode statement's interactive match,
+// the login a server asks for.
+#include <string>
+
+#include "mbstring.h"
+#include "preference_dialogs.h"
+#include "res_string.h"
+#include "service_login.h"
+#include "web_service_library.h"
+#include "statement_files.h"
+#include "webservices/dialogs/find_address.h"
+#include "webservices/dialogs/geocode_command.h"
+#include "webservices/dialogs/geocode_server_dialogs.h"
+#include "webservices/dialogs/web_service_dialog_hooks.h"
+#include "webservices/geocode_request.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgServerLogin = 7209;
+
+// A server's request for a login: the login dialog, filled with what this session typed
+// for the server before. Asked again for a server it already has a login for, the earlier
+// one was refused, and the dialog says so.
+int AskServerLogin(const char *server, char *user, int userSize, char *password, int passwordSize) {
+  std::string knownUser, knownPassword;
+  const bool retry = FindServiceCredentials(server, &knownUser, &knownPassword) == 1;
+  if (retry && !user[0]) strcpyn(user, knownUser.c_str(), static_cast<std::size_t>(userSize));
+  WipeSecretText(&knownPassword);
+  const std::string prompt = ExpandResText(kMsgServerLogin, {server});
+  if (!RunServiceLoginDialog(prompt.c_str(), user, userSize, password, passwordSize, retry ? 1 : 0)) return 0;
+  RememberServiceCredentials(server, user, password);
+  return 1;
+}
+
+int WebServiceDialogCommand(long id) {
+  switch (id) {
+    case kCmdFindAddress: return RunFindAddressCommand();
+    case kCmdGeocodeUsingServer: return RunGeocodeUsingServerCommand();
+    default: return kMenuCommandNotMine;
+  }
+}
+
+}  // namespace
+
+void InstallWebServiceDialogHooks() {
+  SetGeocodeServerListDialog(RunGeocodeServerListFromPrefs);
+  AddMenuCommandHandler(WebServiceDialogCommand);
+  SetGeocodeCandidateChooser(ChooseGeocodeCandidate);
+  SetWebServiceLoginHook(AskServerLogin);
+}
+
+}  // namespace cv
