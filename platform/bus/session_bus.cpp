@@ -21,6 +21,7 @@ bool g_bound = false;
 std::string g_failure;
 std::map<CvBusConnection *, int> g_watches;  // connection -> framework watch id
 int g_serving = 0;
+void (*g_afterServe)() = nullptr;
 
 std::string LibraryPath() {
   const std::string program = ProgramFile();
@@ -70,7 +71,7 @@ const SessionBusTable *SessionBus() {
 
 const std::string &SessionBusFailure() { return g_failure; }
 
-CvBusConnection *OpenWatchedSessionBus(std::string *failure) {
+CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)()) {
   const SessionBusTable *bus = SessionBus();
   if (!bus) {
     if (failure) *failure = g_failure;
@@ -87,6 +88,7 @@ CvBusConnection *OpenWatchedSessionBus(std::string *failure) {
   watch.prepare = &PrepareWatch;
   watch.context = connection;
   g_watches[connection] = AddFwDescriptorWatch(watch);
+  g_afterServe = afterServe;
   return connection;
 }
 
@@ -107,6 +109,7 @@ void ServeSessionBus(CvBusConnection *bus) {
   ++g_serving;
   g_table.process(bus);
   --g_serving;
+  if (g_afterServe) g_afterServe();
 }
 
 }  // namespace cv

@@ -22,7 +22,8 @@ const std::string &SessionBusFailure();
 
 // A connection served by the framework's loop: opened on the session bus (the address in
 // DBUS_SESSION_BUS_ADDRESS), watched until closed.
-CvBusConnection *OpenWatchedSessionBus(std::string *failure);
+// afterServe, when given, runs after each time calls were served (the loop is idle again).
+CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)() = nullptr);
 void CloseWatchedSessionBus(CvBusConnection *bus);
 // Serves what has come on the connection now (also done by the loop when it waits).
 void ServeSessionBus(CvBusConnection *bus);

@@ -54,6 +54,8 @@ typedef void (*CvBusHandler)(void *context, const char *path, const char *interf
                              const char *member, int kind, const char *sender, int64_t callerUid,
                              const CvBusValue *arguments, int argumentCount, CvBusAnswer *answer);
 
+// An object's interfaces are exported one by one, then the object is finished: only then
+// does the bus see it.
 // A signal goes to every listener, or to the one bus name destination when given.
 // A bus name changed owner: newOwner "" means it is gone.
 typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *oldOwner,
@@ -68,6 +70,7 @@ typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *ol
   X(exportObject, cvbus_export_object, int,                                                    \
     (CvBusConnection * bus, const char *path, const char *interfaceName,                       \
      const CvBusMember *members, int memberCount, CvBusHandler handler, void *context))          \
+  X(finishObject, cvbus_finish_object, int, (CvBusConnection * bus, const char *path))          \
   X(removeObject, cvbus_remove_object, int, (CvBusConnection * bus, const char *path))          \
   X(emitSignal, cvbus_emit_signal, int,                                                        \
     (CvBusConnection * bus, const char *path, const char *interfaceName, const char *name,     \

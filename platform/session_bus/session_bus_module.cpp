@@ -145,14 +145,17 @@ struct Member {
   void *context;
 };
 
-void Answer(const Member &m, const sdbus::Message &message, int kind, const std::vector<CvBusValue> &args,
+void Answer(const Member &m, const sdbus::Message *message, int kind, const std::vector<CvBusValue> &args,
             CvBusAnswer *answer) {
   std::string sender;
-  try {
-    sender = message.getSender();
-  } catch (const sdbus::Error &) {
+  int64_t uid = -1;
+  if (message) {
+    try {
+      sender = message->getSender();
+    } catch (const sdbus::Error &) {
+    }
+    uid = CallerUid(m.bus, *message, sender);
   }
-  const int64_t uid = CallerUid(m.bus, message, sender);
   std::memset(answer, 0, sizeof *answer);
   m.handler(m.context, m.path.c_str(), m.interfaceName.c_str(), m.name.c_str(), kind, sender.c_str(),
             uid, args.data(), static_cast<int>(args.size()), answer);
@@ -237,7 +240,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
           std::vector<std::string> texts;
           if (!ReadValues(call, m->input, &args, &texts)) return;
           CvBusAnswer answer;
-          Answer(*m, call, CV_BUS_METHOD, args, &answer);
+          Answer(*m, &call, CV_BUS_METHOD, args, &answer);
           if (answer.errorName[0]) {
             call.createErrorReply(sdbus::Error(answer.errorName, answer.errorText)).send();
             return;
@@ -249,26 +252,23 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
           reply.send();
         });
       } else {
-        sdbus::IObject *objectPointer = &object;
-        auto get = [m, objectPointer](sdbus::PropertyGetReply &reply) {
+        // The bus library tells a property's callbacks nothing of the call that asked: they
+        // run with no sender and an unknown user (the session bus admits only its user).
+        auto get = [m](sdbus::PropertyGetReply &reply) {
           CvBusAnswer answer;
-          const sdbus::Message *call = objectPointer->getCurrentlyProcessedMessage();
-          Answer(*m, call ? *call : static_cast<const sdbus::Message &>(reply), CV_BUS_PROPERTY_GET, {},
-                 &answer);
+          Answer(*m, nullptr, CV_BUS_PROPERTY_GET, {}, &answer);
           if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
           CvBusValue v = answer.count > 0 ? answer.values[0] : CvBusValue{};
           v.type = m->input.empty() ? 's' : m->input[0];
           WriteValue(reply, v);
         };
         if (d.kinds & CV_BUS_PROPERTY_PUT) {
-          auto set = [m, objectPointer](sdbus::PropertySetCall &call) {
+          auto set = [m](sdbus::PropertySetCall &call) {
             std::vector<CvBusValue> args;
             std::vector<std::string> texts;
             if (!ReadValues(call, m->input, &args, &texts)) throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type");
             CvBusAnswer answer;
-            const sdbus::Message *current = objectPointer->getCurrentlyProcessedMessage();
-            Answer(*m, current ? *current : static_cast<const sdbus::Message &>(call), CV_BUS_PROPERTY_PUT, args,
-                   &answer);
+            Answer(*m, nullptr, CV_BUS_PROPERTY_PUT, args, &answer);
             if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
           };
           object.registerProperty(interfaceName, d.name, m->input, get, set);
@@ -277,7 +277,19 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
         }
       }
     }
-    object.finishRegistration();
+    return 1;
+  } catch (...) {
+    bus->objects.erase(path);
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_finish_object(CvBusConnection *bus, const char *path) {
+  if (!bus || !path) return 0;
+  try {
+    auto found = bus->objects.find(path);
+    if (found == bus->objects.end()) return 0;
+    found->second->finishRegistration();
     return 1;
   } catch (...) {
     bus->objects.erase(path);
@@ -352,6 +364,9 @@ CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
   int handled = 0;
   try {
     while (bus->connection->processPendingRequest()) ++handled;
+  } catch (const sdbus::Error &e) {
+    std::fprintf(stderr, "bus: %s %s\n", e.getName().c_str(), e.getMessage().c_str());
+    return -1;
   } catch (...) {
     return -1;
   }

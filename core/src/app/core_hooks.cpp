@@ -16,6 +16,8 @@ void InstallCwsHooks();
 void InstallFindHooks();
 // Raster images and their engine, raster tables (core/src/rasters).
 void InstallRastersHooks();
+// The automation server on the session bus (core/src/automation).
+void InstallAutomationHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -41,6 +43,7 @@ void InstallCoreHooks() {
   InstallServerHooks();
   InstallCommandHooks();
   InstallFindHooks();
+  InstallAutomationHooks();
   InstallAppHooks();
 }
 
