@@ -66,6 +66,12 @@ void AutomationObject::DropClient(const std::string &client) {
   EndIfUnused();
 }
 
+void AutomationObject::DropAllClients() {
+  if (clientReferences_.empty()) return;
+  clientReferences_.clear();
+  EndIfUnused();
+}
+
 int AutomationObject::ClientReferences() const {
   int total = 0;
   for (const auto &[client, count] : clientReferences_) total += count;

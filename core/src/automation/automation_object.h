@@ -106,6 +106,7 @@ class AutomationObject {
   bool ReleaseClientRef(const std::string &client);
   // Drops every reference of the client (its bus name went away).
   void DropClient(const std::string &client);
+  void DropAllClients();
   int ClientReferences() const;
   bool HasClients() const { return ClientReferences() > 0; }
 

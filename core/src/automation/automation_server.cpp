@@ -57,6 +57,7 @@ void ObjectDestroyed(AutomationObject *object) {
   g_published[found->second] = nullptr;
   g_removals.push_back(found->second);
   g_paths.erase(found);
+  CheckAutomationTermination();
 }
 
 void ObjectReleased(AutomationObject *) { CheckAutomationTermination(); }
@@ -361,7 +362,17 @@ int RegisterAutomationServer(bool automationStart) {
 }
 
 void RevokeAutomationServer() {
+  // The connection goes: no client can reach an object any more, so every client's
+  // references go with it (the application object first stops serving).
+  std::vector<AutomationObject *> held;
+  for (const auto &[object, path] : g_paths) held.push_back(object);
   RevokeAutomationApp();
+  for (AutomationObject *object : held) {
+    if (!g_paths.count(object)) continue;
+    object->AddRef();
+    object->DropAllClients();
+    object->Release();
+  }
   SetCallbackDelivery(nullptr);
   ResetAutomationCallbacks();
   if (!g_bus) return;

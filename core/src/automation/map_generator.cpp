@@ -32,6 +32,8 @@ constexpr unsigned kMsgNoBoundWindow = 590;
 constexpr unsigned kMsgExportFailed = 610;
 constexpr unsigned kMsgStatementNotAvailable = 9601;
 
+constexpr int kLongLatProjection = 1;
+
 AutomationErrorState g_mapGenErrors;
 
 struct ExportTypeName {
@@ -181,13 +183,17 @@ class MapGenerator final : public AutomationObject {
     return map;
   }
 
+  // A map in longitude and latitude answers its own coordinates, outside the earth's range
+  // too (the corners of a view wider than the earth), as its window does.
   static DblPoint ToGeographic(const MapWindowRecord *map, const DblPoint &p) {
+    if (map->cs.projectionType == kLongLatProjection) return p;
     DblPoint g{};
     DatumBlock datum{};
     PreAffineToGeographicDatum(&p, &g, &map->cs, 1, &datum);
     return g;
   }
   static DblPoint FromGeographic(const MapWindowRecord *map, const DblPoint &g) {
+    if (map->cs.projectionType == kLongLatProjection) return g;
     DblPoint p{};
     GeographicToPreAffine(&g, &p, &map->cs, 1, nullptr);
     return p;
