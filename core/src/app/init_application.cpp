@@ -259,8 +259,9 @@ int StepToolWindows() {
   // The palette of the colour controls: the user's colour file, else the built-ins.
   LoadColorFile();
   // The message window and the statement window: the terminal in a headless run. A process
-  // started to serve automation clients takes its statements from them alone.
-  if (!GetStartupFlags().automationStart) StartTerminalSession();
+  // started to serve automation clients takes its statements from them alone (when this
+  // build serves them).
+  if (!GetStartupFlags().automationStart || !GetAppHooks().registerAutomationServer) StartTerminalSession();
   return 1;
 }
 
@@ -307,7 +308,7 @@ int StepTempFolder() {
 int StepAutomationServer() {
   const AppHooks &hooks = GetAppHooks();
   const bool automationStart = GetStartupFlags().automationStart != 0;
-  if (!hooks.registerAutomationServer) return automationStart ? 0 : 1;
+  if (!hooks.registerAutomationServer) return 1;
   const int registered = hooks.registerAutomationServer(automationStart ? 1 : 0);
   if (!registered && hooks.revokeAutomationServer) hooks.revokeAutomationServer();
   if (!registered && automationStart) {

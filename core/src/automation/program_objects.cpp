@@ -23,6 +23,7 @@ class GlobalObject;
 std::map<ProgramContext *, ProgramObject *> g_programObjects;
 std::map<std::pair<ProgramContext *, int>, GlobalObject *> g_globalObjects;
 ProgramGoneHook g_previousProgramGone = nullptr;
+constexpr unsigned kMsgStatementNotAvailable = 9601;
 
 int ProgramIndex(const ProgramContext *program) {
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i)
@@ -181,6 +182,8 @@ class ProgramObject final : public AutomationObject {
     if (program_) g_programObjects.erase(program_);
   }
   bool EndsAutomation() const override { return true; }
+  // Only Do and Eval, which this build cannot serve, post errors.
+  bool RaisesErrors() const override { return true; }
   void Disconnect() { program_ = nullptr; }
 
   AutomationOutcome Invoke(const AutomationMember &member, int kind, const std::vector<AutomationValue> &args,
@@ -197,8 +200,12 @@ class ProgramObject final : public AutomationObject {
       *result = ObjectValue(new GlobalsObject(this, &program_));
     } else if (name == "Do" || name == "Eval") {
       // Statements and queries for a program's remote handlers travel through the
-      // program-message service, which this build does not have yet.
+      // program-message service, which this build does not have yet: the call says so.
       (void)args;
+      if (program_) {
+        PostError(4, kMsgStatementNotAvailable, name == "Do" ? "Do" : "Eval", nullptr);
+        return TakePostedErrors();
+      }
     }
     return {};
   }

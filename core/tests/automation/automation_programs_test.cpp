@@ -77,6 +77,10 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(label.object, "Value", cv::kMemberGet).type, 0);   // an empty text answers null
   EXPECT_EQ(Call(label.object, "Name", cv::kMemberGet).text, "Label");   // the declared name
   EXPECT_EQ(Call(globals.object, "Item", cv::kMemberMethod, {cv::TextValue("nosuch")}).object, nullptr);
+  // Messages to the program's handlers are not served by this build: the call says so.
+  const cv::AutomationMember *doMember = cv::FindAutomationMember(first.object->Interface(), "Do");
+  AutomationValue ignored;
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &ignored).code, 9601 + 1000);
 
   // The program ends: the objects stay, disconnected.
   ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
