@@ -103,7 +103,8 @@ TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
       {"rows", "3230"},           {"sum", "3"},          {"after_success", "0"},
       {"syntax_code", "1615"},    {"syntax_last", "1615"}, {"cleared_code", "0"},
       {"cleared_message", "''"},  {"no_table_code", "1414"}, {"code_70000", "4464"},
-      {"visible", "False"},       {"version", "950"},    {"level", "200"},
+      {"visible", "False"},       {"visible_shown", "True"}, {"visible_hidden", "False"},
+      {"version", "950"},         {"level", "200"},
       {"name", "Corvane"},
   };
   for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key;
@@ -146,6 +147,8 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   EXPECT_NE(run.values["search_rows"], "");
   EXPECT_EQ(run.values["rect_count"], run.values["window_rect_count"]);
   EXPECT_NE(run.values["rect_count"], "0");
+  EXPECT_EQ(run.values["radius_ext_count"], run.values["window_radius_count"]);
+  EXPECT_NE(run.values["radius_ext_count"], "0");
   EXPECT_EQ(run.values["get_selection"], "/");
   EXPECT_EQ(run.values["longlat_off_centre"], "-98.0000 39.0000");
 }

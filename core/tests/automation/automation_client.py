@@ -76,6 +76,10 @@ def basics():
     put(app, 'ICorvane2', 'LastErrorCode', dbus.Int32(70000))
     show('code_70000', get(app, 'ICorvane2', 'LastErrorCode'))
     show('visible', bool(get(app, 'ICorvane2', 'Visible')))
+    put(app, 'ICorvane2', 'Visible', True)
+    show('visible_shown', bool(get(app, 'ICorvane2', 'Visible')))
+    put(app, 'ICorvane2', 'Visible', False)
+    show('visible_hidden', bool(get(app, 'ICorvane2', 'Visible')))
     show('version', get(app, 'ICorvane2', 'Version'))
     show('level', get(app, 'ICorvane2', 'ProductLevel'))
     show('name', get(app, 'ICorvane2', 'Name'))
@@ -144,6 +148,11 @@ def mapgen():
     r = obj(m.SearchRect(-100.0, 38.0, -96.0, 40.0))
     show('rect_count', get(obj(iface(r, 'ICVSearchInfo').Rows()), 'ICVRows', 'Count'))
     show('window_rect_count', a.Eval('SearchRect(FrontWindow(), -100.0, 38.0, -96.0, 40.0)'))
+    # The outer point 3 east and 5 north: the square of half-side 5 about the centre, which
+    # the window's own SearchRadius takes as its two corners.
+    e = obj(m.SearchRadiusExt(-98.0, 39.0, -95.0, 44.0))
+    show('radius_ext_count', get(obj(iface(e, 'ICVSearchInfo').Rows()), 'ICVRows', 'Count'))
+    show('window_radius_count', a.Eval('SearchRadius(FrontWindow(), -103.0, 34.0, -93.0, 44.0)'))
     show('get_selection', iface(g, 'ICVMapGen').GetTable('Selection'))
     put(g, 'ICVMapGen', 'LongLat', False)
     show('longlat_off_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
