@@ -21,6 +21,7 @@ bool g_bound = false;
 std::string g_failure;
 std::map<CvBusConnection *, int> g_watches;  // connection -> framework watch id
 int g_serving = 0;
+std::map<CvBusConnection *, bool> g_lost;
 void (*g_afterServe)() = nullptr;
 
 std::string LibraryPath() {
@@ -92,8 +93,11 @@ CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)(
   return connection;
 }
 
+bool IsSessionBusLost(CvBusConnection *bus) { return g_lost.count(bus) != 0; }
+
 void CloseWatchedSessionBus(CvBusConnection *bus) {
   if (!bus) return;
+  g_lost.erase(bus);
   auto found = g_watches.find(bus);
   if (found != g_watches.end()) {
     RemoveFwDescriptorWatch(found->second);
@@ -107,8 +111,17 @@ void ServeSessionBus(CvBusConnection *bus) {
   // on one user-interface thread.
   if (!bus || !g_bound || g_serving) return;
   ++g_serving;
-  g_table.process(bus);
+  const int served = g_table.process(bus);
   --g_serving;
+  if (served < 0) {
+    // A connection that fails to process is broken: watching it would only spin.
+    auto found = g_watches.find(bus);
+    if (found != g_watches.end()) {
+      RemoveFwDescriptorWatch(found->second);
+      g_watches.erase(found);
+    }
+    g_lost[bus] = true;
+  }
   if (g_afterServe) g_afterServe();
 }
 

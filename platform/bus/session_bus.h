@@ -27,5 +27,7 @@ CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)(
 void CloseWatchedSessionBus(CvBusConnection *bus);
 // Serves what has come on the connection now (also done by the loop when it waits).
 void ServeSessionBus(CvBusConnection *bus);
+// Whether the connection failed (the bus went away): the loop no longer watches it.
+bool IsSessionBusLost(CvBusConnection *bus);
 
 }  // namespace cv

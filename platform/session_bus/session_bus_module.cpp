@@ -364,9 +364,6 @@ CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
   int handled = 0;
   try {
     while (bus->connection->processPendingRequest()) ++handled;
-  } catch (const sdbus::Error &e) {
-    std::fprintf(stderr, "bus: %s %s\n", e.getName().c_str(), e.getMessage().c_str());
-    return -1;
   } catch (...) {
     return -1;
   }

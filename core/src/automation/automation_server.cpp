@@ -270,6 +270,13 @@ bool DeliverCallback(const std::string &client, const std::string &path, const c
 void AfterServe() {
   FlushRemovals();
   NotifyAutomationClients();
+  // A process started for clients that can no longer reach it has nothing left to do.
+  if (g_bus && g_automationStart && IsSessionBusLost(g_bus)) {
+    if (FwObject frame = GetFwFrame()) {
+      FwEvent quit{kFwEventQuit, 1, 0, 0};
+      PostWinEvent(frame, quit);
+    }
+  }
 }
 
 std::string DataHome() {
