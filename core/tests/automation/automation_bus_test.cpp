@@ -131,6 +131,13 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   ASSERT_GT(pixel, 0.0);
   EXPECT_NEAR(x, cornerX, pixel);
   EXPECT_NEAR(y, cornerY, pixel);
+  EXPECT_EQ(run.values["click_centre"], run.values["clicked_pixel"]);
+  double windowX = 0, windowY = 0, clickedX = 0, clickedY = 0;
+  ASSERT_EQ(std::sscanf(run.values["click_window_centre"].c_str(), "%lf %lf", &windowX, &windowY), 2);
+  ASSERT_EQ(std::sscanf(run.values["clicked_pixel"].c_str(), "%lf %lf", &clickedX, &clickedY), 2);
+  EXPECT_NEAR(windowX, clickedX, 0.01);   // the window's answer is rounded to its precision
+  EXPECT_NEAR(windowY, clickedY, 0.01);
+  EXPECT_EQ(run.values["click_zoom"], "0.500000");
   // Every image type of the list, read back by ImageMagick (metafiles by file(1)).
   const std::vector<std::pair<std::string, std::string>> exports = {
       {"PNG", "PNG 400 300"},   {"JPEG", "JPEG 400 300"},   {"GIF", "GIF 400 300"},

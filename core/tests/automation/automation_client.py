@@ -120,6 +120,19 @@ def mapgen():
     left, right = float(a.Eval('ZarareVave(FrontWindow(), 5)')), float(a.Eval('ZarareVave(FrontWindow(), 7)'))
     show('window_corner', '%.4f %.4f' % (left, float(a.Eval('ZarareVave(FrontWindow(), 8)'))))
     show('pixel_size', '%.6f' % ((right - left) / 400))
+    # A click re-centres on the pixel clicked, and zooms in by the factor given.
+    before = float(get(g, 'ICVMapGen', 'Zoom'))
+    cx, cy = m.ScreenToMap(100, 50)
+    m.ClickCenterZoomMap(100, 50, 2.0)
+    show('click_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
+    show('clicked_pixel', '%.4f %.4f' % (cx, cy))
+    show('click_zoom', '%.6f' % (float(get(g, 'ICVMapGen', 'Zoom')) / before))
+    show('click_window_centre', '%.4f %.4f' % (float(a.Eval('ZarareVave(FrontWindow(), 3)')),
+                                               float(a.Eval('ZarareVave(FrontWindow(), 4)'))))
+    put(g, 'ICVMapGen', 'Zoom', before)
+    put(g, 'ICVMapGen', 'CenterX', -98.0)
+    put(g, 'ICVMapGen', 'CenterY', 39.0)
+    m.RenderMap()
     for kind in ('PNG', 'JPEG', 'GIF', 'TIFF', 'TIFFLZW', 'TIFFG4', 'TIFFCMYK', 'BMP', 'PSD', 'JP2', 'GEOTIFF',
                  'WMF', 'EMF'):
         out = os.path.join(work, 'map_' + kind.lower())
