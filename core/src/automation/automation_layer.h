@@ -21,6 +21,7 @@ enum AutomationMessage : unsigned {
   kMsgAutomationNotAllowed = 4963,  // a caller of another user
   kMsgAutomationRegistered = 4964,  // ^0 the service file
   kMsgAutomationUnregistered = 4965,
+  kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
 };
 
 // --- The application object --------------------------------------------------------------------

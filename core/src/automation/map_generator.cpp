@@ -30,7 +30,6 @@ constexpr unsigned kMsgNoMemoryForSearch = 304;
 constexpr unsigned kMsgNotAMap = 343;
 constexpr unsigned kMsgNoBoundWindow = 590;
 constexpr unsigned kMsgExportFailed = 610;
-constexpr unsigned kMsgStatementNotAvailable = 9601;
 
 constexpr int kLongLatProjection = 1;
 
@@ -118,7 +117,7 @@ class MapGenerator final : public AutomationObject {
     } else if (name == "MapGenHandler") {
       // Messages to a program's remote-message handler travel through the program-message
       // service, which this build does not have yet: the call says so and fails.
-      PostError(4, kMsgStatementNotAvailable, "MapGenHandler", nullptr);
+      PostError(4, kMsgNotAvailableYet, "MapGenHandler", nullptr);
       RecordAutomationOutcome(&g_mapGenErrors);
     } else if (name == "ExportMap" || name == "ExportMapEX") {
       Export(text(0), text(1), name == "ExportMapEX" ? text(2) : std::string(), name == "ExportMapEX");
@@ -352,7 +351,7 @@ class MapGenerator final : public AutomationObject {
       // The map window's notice text (its copyright line) is not kept by this build's map
       // windows yet: the call says so and fails rather than export without it.
       (void)notice;
-      PostError(4, kMsgStatementNotAvailable, "ExportMapEX", nullptr);
+      PostError(4, kMsgNotAvailableYet, "ExportMapEX", nullptr);
       RecordAutomationOutcome(&g_mapGenErrors);
       return;
     }

@@ -23,7 +23,6 @@ class GlobalObject;
 std::map<ProgramContext *, ProgramObject *> g_programObjects;
 std::map<std::pair<ProgramContext *, int>, GlobalObject *> g_globalObjects;
 ProgramGoneHook g_previousProgramGone = nullptr;
-constexpr unsigned kMsgStatementNotAvailable = 9601;
 
 int ProgramIndex(const ProgramContext *program) {
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i)
@@ -203,7 +202,7 @@ class ProgramObject final : public AutomationObject {
       // program-message service, which this build does not have yet: the call says so.
       (void)args;
       if (program_) {
-        PostError(4, kMsgStatementNotAvailable, name == "Do" ? "Do" : "Eval", nullptr);
+        PostError(4, kMsgNotAvailableYet, name == "Do" ? "Do" : "Eval", nullptr);
         return TakePostedErrors();
       }
     }
