@@ -19,7 +19,11 @@ void (*g_previousWindowChanged)(FwObject, int) = nullptr;
 
 int RegisterServerHook(int automationStart) { return RegisterAutomationServer(automationStart != 0); }
 bool HasClientsHook() { return HasAutomationClients() > 0; }
-void ToolWindowsHook(int visible) { SetToolWindowsVisible(visible); }
+// Asked by an exit that clients hold up: the windows are hidden until they let go.
+void ToolWindowsHook(int visible) {
+  SetToolWindowsVisible(visible);
+  if (!visible) NoteExitWaitsForClients();
+}
 
 void IdleWork() {
   if (g_previousIdleWork) g_previousIdleWork();
@@ -39,7 +43,7 @@ void InstallAutomationHooks() {
   app.revokeAutomationServer = &RevokeAutomationServer;
   app.hasAutomationClients = &HasClientsHook;
   app.registerApplication = &RegisterApplication;
-  if (!app.setToolWindowsVisible) app.setToolWindowsVisible = &ToolWindowsHook;
+  app.setToolWindowsVisible = &ToolWindowsHook;
   if (app.idleWork != &IdleWork) {
     g_previousIdleWork = app.idleWork;
     app.idleWork = &IdleWork;

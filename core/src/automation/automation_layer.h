@@ -83,6 +83,9 @@ int HasAutomationClients();
 // Run after an automation object that ends automation went: an automation-started process
 // with no object left and its frame hidden ends.
 void CheckAutomationTermination();
+// The user asked an ordinary start to end while clients held it: the windows were hidden,
+// and the end comes when the last client lets go.
+void NoteExitWaitsForClients();
 // Writes (register) or removes the bus service file that starts the program for clients.
 int RegisterApplication(int write, int explicitCall, int fileClasses);
 // The service file's path in the user's data folder.

@@ -30,6 +30,7 @@ namespace {
 CvBusConnection *g_bus = nullptr;
 bool g_automationStart = false;
 bool g_handedOut = false;
+bool g_exitWaiting = false;  // an ordinary start's exit waits for its clients
 std::uint64_t g_nextPath = 1;
 std::map<std::string, AutomationObject *> g_published;  // path -> live object (null: gone)
 std::map<AutomationObject *, std::string> g_paths;
@@ -173,6 +174,7 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
         return;
       }
       answer->values[0].integer = left < 0 ? 0 : left;
+      CheckAutomationTermination();
     }
     return;
   }
@@ -239,6 +241,7 @@ void NameOwnerChanged(void *, const char *name, const char *, const char *newOwn
     if (object->HasClients()) holders.push_back(object);
   for (AutomationObject *object : holders)
     if (g_paths.count(object)) object->DropClient(client);
+  CheckAutomationTermination();
 }
 
 bool DeliverCallback(const std::string &client, const std::string &path, const char *signal,
@@ -347,6 +350,7 @@ int RegisterAutomationServer(bool automationStart) {
   }
   g_automationStart = automationStart;
   g_handedOut = false;
+  g_exitWaiting = false;
   AutomationObjectHooks hooks;
   hooks.destroyed = &ObjectDestroyed;
   hooks.released = &ObjectReleased;
@@ -399,12 +403,19 @@ int HasAutomationClients() {
   return app ? app->ClientReferences() : 0;
 }
 
+void NoteExitWaitsForClients() { g_exitWaiting = true; }
+
 void CheckAutomationTermination() {
-  if (!g_automationStart || !g_handedOut) return;
-  const ObjectCensus &census = GetObjectCensus();
-  if (census.made != census.destroyed) return;
   FwObject frame = GetFwFrame();
-  if (!frame || GetWinAttr(frame, kFwAttrVisible)) return;
+  if (!frame) return;
+  if (g_automationStart) {
+    if (!g_handedOut || GetWinAttr(frame, kFwAttrVisible)) return;
+    const ObjectCensus &census = GetObjectCensus();
+    if (census.made != census.destroyed) return;
+  } else if (!g_exitWaiting || HasAutomationClients() > 0) {
+    // An ordinary start ends only when its user asked to, once no client holds it.
+    return;
+  }
   FwEvent quit{kFwEventQuit, 1, 0, 0};
   PostWinEvent(frame, quit);
 }

@@ -208,6 +208,40 @@ TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
   ExpectCleanEnd(run);
 }
 
+TEST(AutomationBus, AnOrdinaryStartEndsWhenItsLastClientLetsGo) {
+  CV_REQUIRE_BUS();
+  // A launcher reading statements serves clients too; its input ends while a client holds
+  // it: the exit waits, and comes when the client lets go.
+  const std::string folder = cvtest::FreshFolder("automation_ordinary");
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  pid_t launcher = ::fork();
+  if (launcher == 0) {
+    ::close(input[1]);
+    ::dup2(input[0], 0);
+    int fd = ::open((folder + "/server.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress(), 1);
+    ::execl(Launcher().c_str(), Launcher().c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  pid_t client = Spawn({"/usr/bin/python3", ClientScript(), "ordinary", folder}, folder + "/client.txt");
+  for (int i = 0; i < 600 && cvtest::ReadWhole(folder + "/client.txt").find("held") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(cvtest::ReadWhole(folder + "/client.txt").find("held\t1"), std::string::npos)
+      << cvtest::ReadWhole(folder + "/client.txt");
+  ::close(input[1]);   // the end of input asks the application to end
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(launcher, &status, WNOHANG), 0) << "ended while a client held it";
+  cvtest::WriteWhole(folder + "/release", "");
+  EXPECT_EQ(WaitExit(client, 60), 0) << cvtest::ReadWhole(folder + "/client.txt");
+  EXPECT_EQ(WaitExit(launcher, 60), 0) << cvtest::ReadWhole(folder + "/server.txt");
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/server.txt"), "");
+}
+
 TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
   CV_REQUIRE_BUS();
   const char *data = std::getenv("CV_TEST_DBUS_DATA");

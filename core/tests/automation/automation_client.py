@@ -46,10 +46,17 @@ def show(key, value):
     print('%s\t%s' % (key, value), flush=True)
 
 
-# The server started beside this client may still be starting: its name is waited for.
+# The server started beside this client may still be starting: its name is waited for. An
+# ordinary start ("ordinary" scenario) answers to a name of its own, the product's name and
+# its process id.
 daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
 for _ in range(600):
-    if daemon.NameHasOwner(NAME):
+    if sys.argv[1] == 'ordinary':
+        own = [str(n) for n in daemon.ListNames() if str(n).startswith(NAME + '.Application_')]
+        if own:
+            NAME = own[0]
+            break
+    elif daemon.NameHasOwner(NAME):
         break
     time.sleep(0.1)
 app = obj(APP)
@@ -263,6 +270,17 @@ a.RegisterCallback("/gone")
 os._exit(0)
 ''' % (NAME, APP, NAME)])
     show('child', child.returncode)
+
+
+def ordinary():
+    # Held while the launcher's input ends; let go once the test says so.
+    show('held', 1)
+    flag = os.path.join(work, 'release')
+    for _ in range(600):
+        if os.path.exists(flag):
+            break
+        time.sleep(0.05)
+    show('released', 1)
 
 
 scenario = sys.argv[1]
