@@ -117,6 +117,8 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   ExpectCleanEnd(run);
   // Before a workspace nothing happens and nothing is reported.
   EXPECT_EQ(run.values["render_before"], "0");
+  EXPECT_EQ(run.values["same_workspace"], "0");
+  EXPECT_EQ(run.values["same_window"], "True");
   EXPECT_EQ(run.values["width"], "400");
   EXPECT_EQ(run.values["height"], "300");
   const std::vector<std::pair<std::string, std::string>> zooms = {

@@ -104,7 +104,12 @@ def mapgen():
     g = obj(a.CVMapGen())
     m = iface(g, 'ICVMapGen')
     show('render_before', code_of(m.RenderMap))
-    put(g, 'ICVMapGen', 'Workspace', workspace())
+    path = workspace()
+    put(g, 'ICVMapGen', 'Workspace', path)
+    window = a.Eval('FrontWindow()')
+    # The same workspace named in other letters is not run again (it would fail: no such file).
+    show('same_workspace', code_of(lambda: put(g, 'ICVMapGen', 'Workspace', path.upper())))
+    show('same_window', a.Eval('FrontWindow()') == window)
     put(g, 'ICVMapGen', 'ImageWidth', dbus.Int32(400))
     put(g, 'ICVMapGen', 'ImageHeight', dbus.Int32(300))
     m.RenderMap()

@@ -139,6 +139,38 @@ TEST(AutomationObjects, NotificationsAreCoalescedUntilTheLoopIsIdle) {
   cv::ResetAutomationCallbacks();
 }
 
+TEST(AutomationObjects, TheSingleCallbackHearsEverythingUntilItsClientIsGone) {
+  cv::ResetAutomationCallbacks();
+  cv::SetCallbackDelivery(&Deliver);
+  g_delivered.clear();
+  g_goneClients.clear();
+  // Without any callback nothing is even recorded.
+  cv::RecordChangedWindow(7);
+  cv::NotifyAutomationClients();
+  EXPECT_TRUE(g_delivered.empty());
+  cv::SetSingleCallback(":1.9", "/one");
+  cv::RecordChangedWindow(7);
+  cv::RecordStatusBarText("busy");
+  cv::NotifyAutomationClients();
+  EXPECT_EQ(Count(":1.9", "WindowContentsChanged"), 1);
+  EXPECT_EQ(Count(":1.9", "SetStatusText"), 1);
+  // A callback of "/" is none: the client hears nothing more.
+  cv::SetSingleCallback(":1.9", "/");
+  g_delivered.clear();
+  cv::RecordChangedWindow(8);
+  cv::NotifyAutomationClients();
+  EXPECT_TRUE(g_delivered.empty());
+  // A client found gone at a menu item is dropped, and the call says a client was dropped.
+  cv::SetSingleCallback(":1.9", "/one");
+  g_goneClients.insert(":1.9");
+  EXPECT_EQ(cv::CallAutomationCallback("Chosen", "CV:2"), 0);
+  g_goneClients.clear();
+  EXPECT_EQ(cv::CallAutomationCallback("Chosen", "CV:3"), 1);
+  EXPECT_EQ(Count(":1.9", "Chosen"), 0);
+  cv::SetCallbackDelivery(nullptr);
+  cv::ResetAutomationCallbacks();
+}
+
 TEST(AutomationObjects, TypeTablesGiveDispatchIdsByPosition) {
   struct Case {
     const cv::AutomationInterface &interface;
