@@ -378,11 +378,15 @@ class MapGenerator final : public AutomationObject {
       area = {a.x, a.y, b.x, b.y};
       mode = 1;
     } else if (kind == "SearchRadius") {
-      // The square whose sides measure twice the radius, in the map's distance units.
+      // The square whose sides measure twice the radius in the map's distance units: a
+      // segment through the centre stretched to that length along each axis in turn.
       const DblPoint c = Input(map, d(0), d(1));
-      const double half = d(2);
-      const double perUnit = map->zoom > 0 ? (map->view.x2 - map->view.x1) / map->zoom : 1.0;
-      area = {c.x - half * perUnit, c.y - half * perUnit, c.x + half * perUnit, c.y + half * perUnit};
+      const int distanceUnit = GetMapDistanceUnit(map), coordUnit = CoordSysUnits(&map->cs);
+      int used = 0;
+      DblPoint left = c, right = c, bottom = c, top = c;
+      SetSegmentLength(&left, &right, &map->cs, 2 * d(2), distanceUnit, coordUnit, map->distanceMethod, &used, 1, 1);
+      SetSegmentLength(&bottom, &top, &map->cs, 2 * d(2), distanceUnit, coordUnit, map->distanceMethod, &used, 1, 0);
+      area = {left.x, bottom.y, right.x, top.y};
       mode = 2;
     } else {
       const double r = std::max(std::fabs(d(2) - d(0)), std::fabs(d(3) - d(1)));

@@ -158,6 +158,14 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   EXPECT_NE(run.values["rect_count"], "0");
   EXPECT_EQ(run.values["radius_ext_count"], run.values["window_radius_count"]);
   EXPECT_NE(run.values["radius_ext_count"], "0");
+  int near = 0, far = 0;
+  ASSERT_EQ(std::sscanf(run.values["radius_near_far"].c_str(), "%d %d", &near, &far), 2);
+  EXPECT_GE(near, 1);
+  EXPECT_GT(far, near);
+  // 150 miles about (-98, 39) reach beyond the 4 x 2 degree rectangle about it, and stay
+  // inside the 10-degree square of the radius search from an outer point.
+  EXPECT_GT(far, std::atoi(run.values["rect_count"].c_str()));
+  EXPECT_LT(far, std::atoi(run.values["radius_ext_count"].c_str()));
   EXPECT_EQ(run.values["get_selection"], "/");
   EXPECT_EQ(run.values["longlat_off_centre"], "-98.0000 39.0000");
 }

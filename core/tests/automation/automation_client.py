@@ -178,6 +178,11 @@ def mapgen():
     e = obj(m.SearchRadiusExt(-98.0, 39.0, -95.0, 44.0))
     show('radius_ext_count', get(obj(iface(e, 'ICVSearchInfo').Rows()), 'ICVRows', 'Count'))
     show('window_radius_count', a.Eval('SearchRadius(FrontWindow(), -103.0, 34.0, -93.0, 44.0)'))
+    # Radii in the map's distance unit (miles); a search finds the objects whose centres lie
+    # inside, so a circle of 40 miles holds a few counties and one of 150 miles more.
+    near = get(obj(iface(obj(m.SearchRadius(-98.0, 39.0, 40.0)), 'ICVSearchInfo').Rows()), 'ICVRows', 'Count')
+    far = get(obj(iface(obj(m.SearchRadius(-98.0, 39.0, 150.0)), 'ICVSearchInfo').Rows()), 'ICVRows', 'Count')
+    show('radius_near_far', '%d %d' % (near, far))
     show('get_selection', iface(g, 'ICVMapGen').GetTable('Selection'))
     put(g, 'ICVMapGen', 'LongLat', False)
     show('longlat_off_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
