@@ -163,6 +163,10 @@ struct AppHooks {
   bool (*hasAutomationClients)() = nullptr;
   void (*setToolWindowsVisible)(int visible) = nullptr;
   int (*registerApplication)(int write, int a, int b) = nullptr;
+  // The automation server: registered at start-up (automationStart: the process was started
+  // to serve clients), revoked at exit. Null: no automation in this build.
+  int (*registerAutomationServer)(int automationStart) = nullptr;
+  void (*revokeAutomationServer)() = nullptr;
   int (*dispatchWindowEvent)(FwObject window, FwEvent *event) = nullptr;
   void (*idleWork)() = nullptr;                        // the one-second timer's work
   // The workspace writer: saves the session as a workspace at `path` (1 when written).

@@ -103,6 +103,14 @@ int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled);
 const char *ProgramPath(const ProgramContext *context);
 // A global variable of a program by its name (names stored in the file), or null.
 Value *FindProgramGlobal(ProgramContext *context, const char *name);
+// The loaded programs in load order for the automation server: the one at a 0-based index
+// (null past the end), and a program's global variables by 0-based index: their count, the
+// name the file stores (false when out of range or the file carries no names) and the
+// variable itself (null when out of range).
+ProgramContext *LoadedProgramAt(int index);
+int ProgramGlobalCount(const ProgramContext *context);
+bool ProgramGlobalName(ProgramContext *context, int index, std::string *name);
+Value *ProgramGlobalAt(ProgramContext *context, int index);
 // A program variable by a name path ("count", "totals(3)") for the automation and DDE
 // servers: the locals of the current procedure first, then the globals; "(n)" selects an
 // element of an array (null when n is outside it). Null when the file carries no names.

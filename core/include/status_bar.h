@@ -39,6 +39,10 @@ bool StatusPaneHasPopup(int pane);
 bool AreStatusPanesShown();
 // What the bar shows as one text: the message, or the visible panes joined by tabs.
 const char *GetRecordedStatusText();
+// Told the bar's text each time it is set (the automation clients' status callbacks);
+// null for none. Answers the recorder that was in force.
+using StatusTextRecorder = void (*)(const char *text);
+StatusTextRecorder SetStatusTextRecorder(StatusTextRecorder recorder);
 // Applies the pane visibility of the window's type (0: no window) and its texts.
 void UpdateStatusBar(FwObject window);
 // Paints the panes again (force: every visible pane, else only when a message covered them).

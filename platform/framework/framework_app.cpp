@@ -5,6 +5,8 @@
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,8 @@ struct AppState {
   std::vector<std::string> files;
   std::size_t fileCursor = 0;
   std::map<FwObject, std::string> texts;
+  std::map<int, FwDescriptorWatch> watches;
+  int nextWatch = 1;
 };
 
 AppState &App() {
@@ -218,6 +222,8 @@ int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescripti
     int wait = MillisecondsToNextTimer();
     if (st.input) {
       st.input(wait, st.inputContext);
+    } else if (!st.watches.empty()) {
+      WaitFwDescriptors(-1, wait);
     } else if (wait < 0) {
       break;  // nothing left that could ever happen
     } else {
@@ -390,6 +396,41 @@ bool HasFwTimer(FwObject window, unsigned id) {
 void SetFwInputSource(FwInputSource source, void *context) {
   App().input = source;
   App().inputContext = context;
+}
+
+int AddFwDescriptorWatch(const FwDescriptorWatch &watch) {
+  auto &st = App();
+  const int id = st.nextWatch++;
+  st.watches[id] = watch;
+  return id;
+}
+
+void RemoveFwDescriptorWatch(int id) { App().watches.erase(id); }
+bool HasFwDescriptorWatches() { return !App().watches.empty(); }
+
+bool WaitFwDescriptors(int fd, int timeoutMs) {
+  auto &st = App();
+  std::vector<pollfd> fds;
+  std::vector<int> ids;
+  if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+  for (const auto &[id, w] : st.watches) {
+    int watchFd = -1;
+    short events = POLLIN;
+    const int limit = w.prepare ? w.prepare(w.context, &watchFd, &events) : -1;
+    if (limit >= 0 && (timeoutMs < 0 || limit < timeoutMs)) timeoutMs = limit;
+    if (watchFd < 0) continue;
+    fds.push_back({watchFd, events, 0});
+    ids.push_back(id);
+  }
+  const int rc = ::poll(fds.data(), fds.size(), timeoutMs);
+  const std::size_t first = fd >= 0 ? 1 : 0;
+  // A watch whose limit ran out is called as one that is ready: it has work due.
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (rc > 0 && !fds[first + i].revents) continue;
+    auto found = st.watches.find(ids[i]);
+    if (found != st.watches.end() && found->second.ready) found->second.ready(found->second.context);
+  }
+  return fd >= 0 && rc > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
 // ---- Command-line files ----------------------------------------------------------------------

@@ -163,6 +163,25 @@ FwClock SetFwClock(FwClock clock);
 using FwInputSource = void (*)(int timeoutMs, void *context);
 void SetFwInputSource(FwInputSource source, void *context);
 
+// --- Watched descriptors ----------------------------------------------------------------------
+// A descriptor watched beside the input (a bus connection): while the loop waits, it waits on
+// these too and calls each one's ready function when its events came. timeout, when given,
+// answers how long at most the watch lets the loop wait (-1: no limit) and the events to
+// wait for; it is asked before every wait.
+struct FwDescriptorWatch {
+  void (*ready)(void *context) = nullptr;
+  int (*prepare)(void *context, int *fd, short *events) = nullptr;  // answers the timeout
+  void *context = nullptr;
+};
+// Returns an id for RemoveFwDescriptorWatch.
+int AddFwDescriptorWatch(const FwDescriptorWatch &watch);
+void RemoveFwDescriptorWatch(int id);
+bool HasFwDescriptorWatches();
+// Waits at most timeoutMs (-1: without limit) for the given descriptor (-1: none) or any
+// watched one, calls the ready functions of the watched ones that are ready, and answers
+// whether the given descriptor is readable. The input sources wait through this.
+bool WaitFwDescriptors(int fd, int timeoutMs);
+
 // --- Files named on the command line -----------------------------------------------------------
 struct FwStartupFile {
   char folder[260];     // empty: the name holds the whole path as given

@@ -18,6 +18,8 @@ void InstallFindHooks();
 void InstallRastersHooks();
 // The web-service library, its clients and connections (core/src/webservices).
 void InstallWebServicesHooks();
+// The automation server on the session bus (core/src/automation).
+void InstallAutomationHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -44,6 +46,7 @@ void InstallCoreHooks() {
   InstallCommandHooks();
   InstallFindHooks();
   InstallWebServicesHooks();
+  InstallAutomationHooks();
   InstallAppHooks();
 }
 

@@ -191,6 +191,8 @@ void ExitApplication() {
   g_exitDone = true;
   Step("StopIdleTimer");
   StopIdleTimer();
+  // Clients still holding the application object get errors from it from now on.
+  if (GetAppHooks().revokeAutomationServer) GetAppHooks().revokeAutomationServer();
   ResetPanScroll();
   ForgetWindowsHiddenWithFrame();
   // The recent files, the exit workspace and the preferences are kept while the error

@@ -258,8 +258,10 @@ int StepIdentityTransform() {
 int StepToolWindows() {
   // The palette of the colour controls: the user's colour file, else the built-ins.
   LoadColorFile();
-  // The message window and the statement window: the terminal in a headless run.
-  StartTerminalSession();
+  // The message window and the statement window: the terminal in a headless run. A process
+  // started to serve automation clients takes its statements from them alone (when this
+  // build serves them).
+  if (!GetStartupFlags().automationStart || !GetAppHooks().registerAutomationServer) StartTerminalSession();
   return 1;
 }
 
@@ -298,6 +300,22 @@ int StepLocales() {
 
 int StepTempFolder() {
   CreateAppTempFolder();
+  return 1;
+}
+
+// Start-up goes on without automation when the server cannot be registered (no session
+// bus, say); a process started for automation has nothing else to do and fails its start.
+int StepAutomationServer() {
+  const AppHooks &hooks = GetAppHooks();
+  const bool automationStart = GetStartupFlags().automationStart != 0;
+  if (!hooks.registerAutomationServer) return 1;
+  const int registered = hooks.registerAutomationServer(automationStart ? 1 : 0);
+  if (!registered && hooks.revokeAutomationServer) hooks.revokeAutomationServer();
+  if (!registered && automationStart) {
+    ReportErrors(1);
+    return 0;
+  }
+  ClearErrors();
   return 1;
 }
 
@@ -403,6 +421,7 @@ const AppStep kStartupSteps[] = {
     {"InitLocales", StepLocales, 0, false},                                // 38
     {"ShowStatusBar", StepShowStatusBar, 0, false},                        // 39
     {"CreateAppTempFolder", StepTempFolder, 0, false},                     // 41
+    {"RegisterAutomationServer", StepAutomationServer, 0, true},           // 42
     {"ShowAppWindow", StepShowFrame, 0, false},                            // 43
     {"RunAddUserWorkspace", StepAddUserWorkspace, 0, false},               // 48
     {"WorkgroupWarning", StepWorkgroupWarning, 0, false},                  // 50

@@ -52,15 +52,17 @@ void ShowSwitchNotAvailable(const char *word) {
   NoteAppError();
 }
 
-// Switches whose subsystem is not part of this build yet (the DDE server, automation):
-// each is named in a message and fails the run, which goes on without it.
+// Switches whose subsystem is not part of this build yet (the DDE server; automation when
+// its layer is not installed): each is named in a message and fails the run, which goes on
+// without it.
 void ReportUnavailableSwitches(int argumentCount, char **argumentVector) {
   static const char *const kUnavailable[] = {"-noexec", "-Automation", "-Embedding"};
+  const bool automation = g_hooks.registerAutomationServer != nullptr;
   for (int i = 1; i < argumentCount && argumentVector; ++i) {
     const char *a = argumentVector[i];
     if (!a) continue;
     for (const char *word : kUnavailable)
-      if (IsSwitch(a, word)) ShowSwitchNotAvailable(a);
+      if (IsSwitch(a, word) && !(automation && std::strcmp(word, "-noexec") != 0)) ShowSwitchNotAvailable(a);
   }
 }
 

@@ -131,11 +131,8 @@ void ReadlineLine(char *line) {
 }
 #endif
 
-bool WaitReadable(int timeoutMs) {
-  pollfd p{g_inputFd, POLLIN, 0};
-  int rc = ::poll(&p, 1, timeoutMs);
-  return rc > 0;
-}
+// The wait includes the descriptors watched beside the input (the automation bus).
+bool WaitReadable(int timeoutMs) { return WaitFwDescriptors(g_inputFd, timeoutMs); }
 
 // Ctrl+C at the prompt abandons the line being typed and shows a fresh prompt.
 bool AbandonLineOnInterrupt() {

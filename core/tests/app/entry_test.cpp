@@ -57,7 +57,8 @@ const std::map<std::string, int> kStartupPlace = {
     {"CreateToolWindows", 33},     {"ReportErrors", 35},
     {"CreateStatusBar", 35},       {"ShowStatusBar", 39},
     {"InitMenus", 36},             {"InitLocales", 38},
-    {"CreateAppTempFolder", 41},   {"ShowAppWindow", 43},
+    {"CreateAppTempFolder", 41},   {"RegisterAutomationServer", 42},
+    {"ShowAppWindow", 43},
     {"RunAddUserWorkspace", 48},   {"WorkgroupWarning", 50},
     {"OpenStartupDocuments", 51},  {"FinalReport", 52},
 };

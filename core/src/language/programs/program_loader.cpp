@@ -541,6 +541,27 @@ ProgramContext *FindProgramByPath(const char *path) {
   return nullptr;
 }
 
+ProgramContext *LoadedProgramAt(int index) {
+  if (index < 0 || index >= static_cast<int>(g_loaded.size())) return nullptr;
+  return g_loaded[static_cast<std::size_t>(index)];
+}
+
+int ProgramGlobalCount(const ProgramContext *p) { return p && p->globals ? p->globalCount : 0; }
+
+bool ProgramGlobalName(ProgramContext *p, int index, std::string *name) {
+  if (!p || !name || index < 0 || index >= ProgramGlobalCount(p)) return false;
+  std::uint32_t at = GetU32(p->nameBlock);
+  if (!GetU16(p->header + 32) || at == 0) return false;
+  for (int i = 0; i <= index; ++i)
+    if (!ReadShortName(p, &at, name, "variable names")) return false;
+  return true;
+}
+
+Value *ProgramGlobalAt(ProgramContext *p, int index) {
+  if (!p || index < 0 || index >= ProgramGlobalCount(p)) return nullptr;
+  return FollowVariableReference(p->globals, static_cast<std::uint16_t>(index), nullptr, nullptr);
+}
+
 Value *FindProgramGlobal(ProgramContext *p, const char *name) {
   if (!p || !name || !p->globals) return nullptr;
   std::uint32_t at = GetU32(p->nameBlock);

@@ -116,9 +116,12 @@ void LayOutPanes() {
   }
 }
 
+StatusTextRecorder g_recorder = nullptr;
+
 void Record() {
   if (!g_bar.panesShown) {
     g_bar.recorded = g_bar.message;
+    if (g_recorder) g_recorder(g_bar.recorded.c_str());
     return;
   }
   std::string joined;
@@ -131,6 +134,7 @@ void Record() {
   }
   if (joined.size() > 254) joined.resize(254);
   g_bar.recorded = joined;
+  if (g_recorder) g_recorder(g_bar.recorded.c_str());
 }
 
 // The text of the map's display value by its status display (0 scale, 1 zoom, 2 position).
@@ -280,6 +284,12 @@ void SetStatusBarText(const char *text) {
 }
 
 const char *GetStatusBarMessage() { return g_bar.message; }
+
+StatusTextRecorder SetStatusTextRecorder(StatusTextRecorder recorder) {
+  StatusTextRecorder previous = g_recorder;
+  g_recorder = recorder;
+  return previous;
+}
 
 void SetStatusPaneText(int pane, const char *text) {
   if (pane >= 0 && pane < kStatusPaneCount) Copy(g_bar.panes[pane].text, kStatusPaneTextSize, text);

@@ -1,0 +1,62 @@
+// Everything the automation layer installs: the shell's automation hooks (the server at
+// start-up and exit, its clients, the registration switches), the status bar's recorder, the
+// window-change notification, the one-second notification of clients, and the program
+// objects' disconnection when a program ends.
+#include "app.h"
+#include "automation/automation_layer.h"
+#include "status_bar.h"
+#include "tool_windows.h"
+#include "window_registry.h"
+
+namespace cv {
+
+void InstallProgramObjectDisconnect();
+
+namespace {
+
+void (*g_previousIdleWork)() = nullptr;
+void (*g_previousWindowChanged)(FwObject, int) = nullptr;
+
+int RegisterServerHook(int automationStart) { return RegisterAutomationServer(automationStart != 0); }
+bool HasClientsHook() { return HasAutomationClients() > 0; }
+// Asked by an exit that clients hold up: the windows are hidden until they let go.
+void ToolWindowsHook(int visible) {
+  SetToolWindowsVisible(visible);
+  if (!visible) NoteExitWaitsForClients();
+}
+
+void IdleWork() {
+  if (g_previousIdleWork) g_previousIdleWork();
+  NotifyAutomationClients();
+}
+
+void WindowChanged(FwObject window, int type) {
+  if (g_previousWindowChanged) g_previousWindowChanged(window, type);
+  RecordChangedWindow(static_cast<std::int32_t>(window));
+}
+
+}  // namespace
+
+void InstallAutomationHooks() {
+  AppHooks app = GetAppHooks();
+  app.registerAutomationServer = &RegisterServerHook;
+  app.revokeAutomationServer = &RevokeAutomationServer;
+  app.hasAutomationClients = &HasClientsHook;
+  app.registerApplication = &RegisterApplication;
+  app.setToolWindowsVisible = &ToolWindowsHook;
+  if (app.idleWork != &IdleWork) {
+    g_previousIdleWork = app.idleWork;
+    app.idleWork = &IdleWork;
+  }
+  SetAppHooks(app);
+  SetStatusTextRecorder(&RecordStatusBarText);
+  WindowDispatchHooks dispatch = GetWindowDispatchHooks();
+  if (dispatch.windowChanged != &WindowChanged) {
+    g_previousWindowChanged = dispatch.windowChanged;
+    dispatch.windowChanged = &WindowChanged;
+    SetWindowDispatchHooks(dispatch);
+  }
+  InstallProgramObjectDisconnect();
+}
+
+}  // namespace cv

@@ -1,0 +1,101 @@
+// What the automation layer's files share: the application object and its family, the
+// object makers, the callbacks, and the caller of the call being served.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "automation/automation_object.h"
+#include "map_window.h"
+
+namespace cv {
+
+struct TableRecord;
+
+// Message ids of this layer's own texts.
+enum AutomationMessage : unsigned {
+  kMsgAutomationRevoked = 4960,     // the application object no longer serves
+  kMsgAutomationNoMember = 4961,    // ^0 the member's name
+  kMsgAutomationBusFailed = 4962,   // ^0 why
+  kMsgAutomationNotAllowed = 4963,  // a caller of another user
+  kMsgAutomationRegistered = 4964,  // ^0 the service file
+  kMsgAutomationUnregistered = 4965,
+  kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
+};
+
+// --- The application object --------------------------------------------------------------------
+// Made once by the server; answers null before and after.
+AutomationObject *GetAutomationApp();
+// Makes the application object with one reference (the server's), or answers the one made.
+AutomationObject *CreateAutomationApp();
+// The server stops: the application object stops serving (every member answers an error)
+// and goes when its last reference goes; the server's own reference is dropped here.
+void RevokeAutomationApp();
+// The application family's error state (LastErrorCode, LastErrorMessage).
+AutomationErrorState &ApplicationErrorState();
+
+// The bus name of the client whose call is being served ("" for calls made in-process).
+const std::string &CurrentAutomationClient();
+void SetCurrentAutomationClient(const std::string &client);
+
+// --- Objects made on request --------------------------------------------------------------------
+AutomationObject *CreateMapGenerator();
+AutomationObject *CreateLXApplications();
+// A table object of the open table of that name, or null.
+AutomationObject *CreateTableObject(AutomationObject *parent, const char *name);
+// A search result over the hits (copied).
+AutomationObject *CreateSearchInfo(AutomationObject *parent, const MapSearchHit *hits, int count);
+// Whether the record is one of the open tables now (the test before a stored record is used).
+bool IsTableStillOpen(const TableRecord *table, const char *name);
+
+// --- Callbacks ----------------------------------------------------------------------------------------
+enum CallbackEvents : int { kCallbackMenuItem = 1, kCallbackWindowChanged = 2, kCallbackStatusText = 4 };
+// The client's one callback (path "/" or empty: none), its registered callbacks.
+void SetSingleCallback(const std::string &client, const std::string &path);
+void RegisterClientCallback(const std::string &client, const std::string &path);
+void SetClientCallbackEvents(const std::string &client, const std::string &path, int flags);
+void UnregisterClientCallback(const std::string &client, const std::string &path);
+// A client whose bus name went: its callbacks go with it.
+void DropClientCallbacks(const std::string &client);
+void RecordStatusBarText(const char *text);
+void RecordChangedWindow(std::int32_t windowId);
+void NotifyAutomationClients();
+// Calls a menu item's automation method in every client that wants menu items; 1 when no
+// client was dropped.
+int CallAutomationCallback(const char *method, const char *text);
+// How a notification reaches a client: a signal of the name with one value, to the client's
+// callback path. Answers whether the client is still there.
+using CallbackDelivery = bool (*)(const std::string &client, const std::string &path, const char *signal,
+                                  const AutomationValue &value);
+void SetCallbackDelivery(CallbackDelivery delivery);
+// The counts the tests read: registered entries, and whether a single callback is set.
+int RegisteredCallbackCount();
+void ResetAutomationCallbacks();
+
+// --- The server -------------------------------------------------------------------------------
+// Registers the server: the application object made and published on the session bus under
+// the product's name. 1 registered.
+int RegisterAutomationServer(bool automationStart);
+void RevokeAutomationServer();
+// The number of client references on the application object (0 without a server).
+int HasAutomationClients();
+// Run after an automation object that ends automation went: an automation-started process
+// with no object left and its frame hidden ends.
+void CheckAutomationTermination();
+// The user asked an ordinary start to end while clients held it: the windows were hidden,
+// and the end comes when the last client lets go.
+void NoteExitWaitsForClients();
+// Writes (register) or removes the bus service file that starts the program for clients.
+int RegisterApplication(int write, int explicitCall, int fileClasses);
+// The service file's path in the user's data folder.
+std::string AutomationServiceFilePath();
+
+// The bus names and paths.
+constexpr const char *kAutomationBusName = "org.corvane.Corvane";
+constexpr const char *kAutomationAppPath = "/org/corvane/Application";
+constexpr const char *kAutomationInterfacePrefix = "org.corvane.";
+constexpr const char *kAutomationReferenceInterface = "org.corvane.Reference";
+constexpr const char *kAutomationErrorPrefix = "org.corvane.Error.E";
+
+}  // namespace cv

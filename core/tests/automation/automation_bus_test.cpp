@@ -1,0 +1,303 @@
+// The automation server driven from other processes, as its clients drive it: the launcher
+// started to serve automation on a session bus of the tests' own (scripts/servers/dbus.sh),
+// a Python client over python3-dbus (automation_client.py) running one scenario, and gdbus
+// for the start by the bus through the registered service file. The client prints what it
+// read beside what the application itself answers (Eval of the map window's functions, of a
+// Select); the tests compare.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "test_support.h"
+
+namespace {
+namespace automation_bus_test {
+
+const char *BusAddress() { return std::getenv("CV_TEST_DBUS_ADDRESS"); }
+
+std::string Launcher() { return std::string(CV_BINARY_DIR) + "/bin/zodavozi"; }
+std::string ClientScript() { return std::string(CV_SOURCE_DIR) + "/core/tests/automation/automation_client.py"; }
+
+// Waits for the child at most the seconds given; -1 when it was still running (it is then
+// killed).
+int WaitExit(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+pid_t Spawn(const std::vector<std::string> &argv, const std::string &output) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress(), 1);
+    ::setenv("CV_FIXTURES", CV_FIXTURES_DIR, 0);
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+struct ScenarioRun {
+  std::map<std::string, std::string> values;
+  std::string client;         // the client's whole output
+  std::string server;         // the server's output (sanitizer reports would be here)
+  int serverExit = -2;
+  int clientExit = -2;
+};
+
+// Starts a server, runs the client's scenario against it and waits for the server to end
+// (it ends by itself once its last client has let go).
+ScenarioRun RunScenario(const std::string &scenario) {
+  ScenarioRun run;
+  const std::string folder = cvtest::FreshFolder("automation_" + scenario);
+  const std::string serverOut = folder + "/server.txt", clientOut = folder + "/client.txt";
+  pid_t server = Spawn({Launcher(), "-Automation"}, serverOut);
+  pid_t client = Spawn({"/usr/bin/python3", ClientScript(), scenario, folder}, clientOut);
+  run.clientExit = WaitExit(client, 240);
+  run.serverExit = WaitExit(server, 60);
+  run.client = cvtest::ReadWhole(clientOut);
+  run.server = cvtest::ReadWhole(serverOut);
+  std::istringstream lines(run.client);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) run.values[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return run;
+}
+
+#define CV_REQUIRE_BUS()                                                                          \
+  if (!BusAddress() || !*BusAddress())                                                            \
+  FAIL() << "No test session bus: start it with scripts/servers/dbus.sh (test.sh does) and export " \
+            "CV_TEST_DBUS_ADDRESS"
+
+void ExpectCleanEnd(const ScenarioRun &run) {
+  EXPECT_EQ(run.clientExit, 0) << run.client;
+  // The server ends by itself when its last client lets go, with nothing on its output.
+  EXPECT_EQ(run.serverExit, 0) << run.server;
+  EXPECT_EQ(run.server, "");
+}
+
+TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
+  CV_REQUIRE_BUS();
+  ScenarioRun run = RunScenario("basics");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"rows", "3230"},           {"sum", "3"},          {"after_success", "0"},
+      {"syntax_code", "1615"},    {"syntax_last", "1615"}, {"cleared_code", "0"},
+      {"cleared_message", "''"},  {"no_table_code", "1414"}, {"code_70000", "4464"},
+      {"visible", "False"},       {"visible_shown", "True"}, {"visible_hidden", "False"},
+      {"version", "950"},         {"level", "200"},
+      {"name", "Corvane"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key;
+  EXPECT_NE(run.values["syntax_message"].find("Tabel"), std::string::npos) << run.values["syntax_message"];
+}
+
+TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
+  CV_REQUIRE_BUS();
+  ScenarioRun run = RunScenario("mapgen");
+  ExpectCleanEnd(run);
+  // Before a workspace nothing happens and nothing is reported.
+  EXPECT_EQ(run.values["render_before"], "0");
+  EXPECT_EQ(run.values["same_workspace"], "0");
+  EXPECT_EQ(run.values["same_window"], "True");
+  EXPECT_EQ(run.values["width"], "400");
+  EXPECT_EQ(run.values["height"], "300");
+  const std::vector<std::pair<std::string, std::string>> zooms = {
+      {"zoom_0.5", "1.000000"}, {"zoom_-1", "1.000000"}, {"zoom_2", "0.500000"}, {"zoom_-3", "3.000000"}};
+  for (const auto &[key, ratio] : zooms) EXPECT_EQ(run.values[key], ratio) << key;
+  EXPECT_EQ(run.values["map_centre"], "-98.0000 39.0000");
+  // The top-left pixel is the window's top-left corner, to within a pixel.
+  double x = 0, y = 0, cornerX = 0, cornerY = 0;
+  ASSERT_EQ(std::sscanf(run.values["screen_origin"].c_str(), "%lf %lf", &x, &y), 2);
+  ASSERT_EQ(std::sscanf(run.values["window_corner"].c_str(), "%lf %lf", &cornerX, &cornerY), 2);
+  const double pixel = std::atof(run.values["pixel_size"].c_str());
+  ASSERT_GT(pixel, 0.0);
+  EXPECT_NEAR(x, cornerX, pixel);
+  EXPECT_NEAR(y, cornerY, pixel);
+  EXPECT_EQ(run.values["click_centre"], run.values["clicked_pixel"]);
+  double windowX = 0, windowY = 0, clickedX = 0, clickedY = 0;
+  ASSERT_EQ(std::sscanf(run.values["click_window_centre"].c_str(), "%lf %lf", &windowX, &windowY), 2);
+  ASSERT_EQ(std::sscanf(run.values["clicked_pixel"].c_str(), "%lf %lf", &clickedX, &clickedY), 2);
+  EXPECT_NEAR(windowX, clickedX, 0.01);   // the window's answer is rounded to its precision
+  EXPECT_NEAR(windowY, clickedY, 0.01);
+  EXPECT_EQ(run.values["click_zoom"], "0.500000");
+  // Every image type of the list, read back by ImageMagick (metafiles by file(1)).
+  const std::vector<std::pair<std::string, std::string>> exports = {
+      {"PNG", "PNG 400 300"},   {"JPEG", "JPEG 400 300"},   {"GIF", "GIF 400 300"},
+      {"TIFF", "TIFF 400 300"}, {"TIFFLZW", "TIFF 400 300"}, {"TIFFG4", "TIFF 400 300"},
+      {"TIFFCMYK", "TIFF 400 300"}, {"BMP", "BMP3 400 300"}, {"PSD", "PSD 400 300"},
+      {"JP2", "J2K 400 300"},   {"GEOTIFF", "TIFF 400 300"}, {"WMF", "Windows metafile"},
+      {"EMF", "Windows Enhanced Metafile (EMF) image data version 0x10000"},
+  };
+  for (const auto &[type, identified] : exports) EXPECT_EQ(run.values["export_" + type], identified) << type;
+  EXPECT_EQ(run.values["export_JPG"], "1610");
+  EXPECT_EQ(run.values["search_table"], "counties");
+  EXPECT_EQ(run.values["search_count"], run.values["window_search_count"]);
+  EXPECT_EQ(run.values["search_rows"], run.values["window_search_rows"]);
+  EXPECT_NE(run.values["search_rows"], "");
+  EXPECT_EQ(run.values["rect_count"], run.values["window_rect_count"]);
+  EXPECT_NE(run.values["rect_count"], "0");
+  EXPECT_EQ(run.values["radius_ext_count"], run.values["window_radius_count"]);
+  EXPECT_NE(run.values["radius_ext_count"], "0");
+  int near = 0, far = 0;
+  ASSERT_EQ(std::sscanf(run.values["radius_near_far"].c_str(), "%d %d", &near, &far), 2);
+  EXPECT_GE(near, 1);
+  EXPECT_GT(far, near);
+  // 150 miles about (-98, 39) reach beyond the 4 x 2 degree rectangle about it, and stay
+  // inside the 10-degree square of the radius search from an outer point.
+  EXPECT_GT(far, std::atoi(run.values["rect_count"].c_str()));
+  EXPECT_LT(far, std::atoi(run.values["radius_ext_count"].c_str()));
+  EXPECT_EQ(run.values["get_selection"], "/");
+  EXPECT_EQ(run.values["longlat_off_centre"], "-98.0000 39.0000");
+}
+
+TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
+  CV_REQUIRE_BUS();
+  ScenarioRun run = RunScenario("tables");
+  ExpectCleanEnd(run);
+  EXPECT_EQ(run.values["table_name"], "counties");
+  EXPECT_EQ(run.values["row_count"], "3230");
+  EXPECT_EQ(run.values["field_count"], "4");
+  EXPECT_EQ(run.values["field0"].substr(0, run.values["field0"].find(' ')), run.values["column1"]);
+  EXPECT_EQ(run.values["field0"].substr(run.values["field0"].find(' ') + 1, 1), run.values["column1_type"]);
+  EXPECT_EQ(run.values["value_index"], run.values["select_value"]);
+  EXPECT_EQ(run.values["value_name"], run.values["select_value"]);
+  EXPECT_EQ(run.values["value_rowid"], "5");
+  EXPECT_EQ(run.values["item_past"], "/");
+  EXPECT_EQ(run.values["item_text"], "/");
+  // Once the table is closed a row answers null; opened again it is another table, whose
+  // fields the old table object does not describe.
+  EXPECT_EQ(run.values["value_after_close"], "''");
+  EXPECT_EQ(run.values["field_after_close"], run.values["column1"]);
+  EXPECT_EQ(run.values["fields_reopened"], "0");
+}
+
+TEST(AutomationBus, SearchRowsOfAClosedTableRaise1311) {
+  CV_REQUIRE_BUS();
+  ScenarioRun run = RunScenario("closed_search");
+  ExpectCleanEnd(run);
+  EXPECT_EQ(run.values["rows_after_close"], "1311");
+}
+
+TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
+  CV_REQUIRE_BUS();
+  ScenarioRun run = RunScenario("callbacks");
+  ExpectCleanEnd(run);
+  // Three changes of one window: one call; the same status text twice: one call.
+  EXPECT_EQ(run.values["status_calls"], "1");
+  EXPECT_EQ(run.values["status_text"], "one");
+  EXPECT_EQ(run.values["window_calls"], "1");
+  EXPECT_EQ(run.values["window_ids"], run.values["front_window"]);
+}
+
+TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
+  CV_REQUIRE_BUS();
+  // The second client held the application object and the map generator when it ended:
+  // unless its references went with its bus name the server would keep running.
+  ScenarioRun run = RunScenario("vanish");
+  EXPECT_EQ(run.values["child"], "0");
+  ExpectCleanEnd(run);
+}
+
+TEST(AutomationBus, AnOrdinaryStartEndsWhenItsLastClientLetsGo) {
+  CV_REQUIRE_BUS();
+  // A launcher reading statements serves clients too; its input ends while a client holds
+  // it: the exit waits, and comes when the client lets go.
+  const std::string folder = cvtest::FreshFolder("automation_ordinary");
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  pid_t launcher = ::fork();
+  if (launcher == 0) {
+    ::close(input[1]);
+    ::dup2(input[0], 0);
+    int fd = ::open((folder + "/server.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress(), 1);
+    ::execl(Launcher().c_str(), Launcher().c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  pid_t client = Spawn({"/usr/bin/python3", ClientScript(), "ordinary", folder}, folder + "/client.txt");
+  for (int i = 0; i < 600 && cvtest::ReadWhole(folder + "/client.txt").find("held") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(cvtest::ReadWhole(folder + "/client.txt").find("held\t1"), std::string::npos)
+      << cvtest::ReadWhole(folder + "/client.txt");
+  ::close(input[1]);   // the end of input asks the application to end
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(launcher, &status, WNOHANG), 0) << "ended while a client held it";
+  cvtest::WriteWhole(folder + "/release", "");
+  EXPECT_EQ(WaitExit(client, 60), 0) << cvtest::ReadWhole(folder + "/client.txt");
+  EXPECT_EQ(WaitExit(launcher, 60), 0) << cvtest::ReadWhole(folder + "/server.txt");
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/server.txt"), "");
+}
+
+TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
+  CV_REQUIRE_BUS();
+  const char *data = std::getenv("CV_TEST_DBUS_DATA");
+  ASSERT_TRUE(data && *data) << "CV_TEST_DBUS_DATA names the test bus's data folder";
+  const std::string folder = cvtest::FreshFolder("automation_register");
+  const std::string service = std::string(data) + "/dbus-1/services/org.corvane.Corvane.service";
+  auto runLauncher = [&](const char *word) {
+    const std::string out = folder + "/" + (word + 1) + ".txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("XDG_DATA_HOME", data, 1);
+      int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execl(Launcher().c_str(), Launcher().c_str(), word, static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    return WaitExit(pid, 60);
+  };
+  ASSERT_EQ(runLauncher("-RegServer"), 0);
+  const std::string text = cvtest::ReadWhole(service);
+  EXPECT_NE(text.find("Name=org.corvane.Corvane"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"" + Launcher() + "\" -Automation"), std::string::npos) << text;
+  // gdbus calls by name: the first starts the server; the reference taken by the second
+  // goes with that gdbus's own bus name, and the server, left without clients, ends.
+  const std::string gdbus = "DBUS_SESSION_BUS_ADDRESS='" + std::string(BusAddress()) +
+                            "' gdbus call --session --dest org.corvane.Corvane --object-path /org/corvane/Application "
+                            "--timeout 120 --method ";
+  const std::string held = folder + "/held.txt", evaluated = folder + "/eval.txt";
+  EXPECT_EQ(std::system((gdbus + "org.corvane.ICorvane2.Eval '6*7' > " + evaluated).c_str()), 0);
+  EXPECT_EQ(std::system((gdbus + "org.corvane.Reference.AddRef > " + held).c_str()), 0);
+  EXPECT_EQ(cvtest::ReadWhole(held), "(1,)\n");
+  EXPECT_EQ(cvtest::ReadWhole(evaluated), "('42',)\n");
+  ASSERT_EQ(runLauncher("-UnregServer"), 0);
+  EXPECT_FALSE(std::filesystem::exists(service));
+  // The started server ends once no client holds it (its name goes).
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = std::system(("DBUS_SESSION_BUS_ADDRESS='" + std::string(BusAddress()) +
+                        "' gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                        "--method org.freedesktop.DBus.NameHasOwner org.corvane.Corvane | grep -q false")
+                           .c_str()) == 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(gone);
+}
+
+}  // namespace automation_bus_test
+}  // namespace

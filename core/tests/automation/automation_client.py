@@ -1,0 +1,299 @@
+#!/usr/bin/python3
+# A client of the automation server in a process of its own, over python3-dbus: it runs one
+# scenario (the first argument) against the application on the session bus named by
+# DBUS_SESSION_BUS_ADDRESS and prints what it read, one "key<TAB>value" line each, for the
+# test that started it to compare. Values the application itself answers through Eval (the
+# map window's own answers, a Select's) are printed beside the objects' answers.
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+NAME = 'org.corvane.Corvane'
+APP = '/org/corvane/Application'
+bus = dbus.SessionBus()
+
+
+def obj(path):
+    return bus.get_object(NAME, path)
+
+
+def iface(o, interface):
+    return dbus.Interface(o, 'org.corvane.' + interface)
+
+
+def get(o, interface, prop):
+    return dbus.Interface(o, 'org.freedesktop.DBus.Properties').Get('org.corvane.' + interface, prop)
+
+
+def put(o, interface, prop, value):
+    dbus.Interface(o, 'org.freedesktop.DBus.Properties').Set('org.corvane.' + interface, prop, value)
+
+
+def code_of(call):
+    """The automation exception's code of a call, or 0 when it succeeded."""
+    try:
+        call()
+        return 0
+    except dbus.DBusException as e:
+        name = e.get_dbus_name()
+        return int(name.rsplit('.E', 1)[1]) if '.Error.E' in name else name
+
+
+def show(key, value):
+    print('%s\t%s' % (key, value), flush=True)
+
+
+# The server started beside this client may still be starting: its name is waited for. An
+# ordinary start ("ordinary" scenario) answers to a name of its own, the product's name and
+# its process id.
+daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
+for _ in range(600):
+    if sys.argv[1] == 'ordinary':
+        own = [str(n) for n in daemon.ListNames() if str(n).startswith(NAME + '.Application_')]
+        if own:
+            NAME = own[0]
+            break
+    elif daemon.NameHasOwner(NAME):
+        break
+    time.sleep(0.1)
+app = obj(APP)
+ref = dbus.Interface(app, 'org.corvane.Reference')
+ref.AddRef()
+a = iface(app, 'ICorvane2')
+fixtures = os.environ['CV_FIXTURES']
+work = sys.argv[2] if len(sys.argv) > 2 else '/tmp'
+counties = os.path.join(fixtures, 'us', 'counties.tab')
+
+
+def basics():
+    a.Do('Open Table "%s"' % counties)
+    show('rows', a.Eval('TableInfo(counties, 8)'))
+    show('sum', a.Eval('1+2'))
+    show('after_success', get(app, 'ICorvane2', 'LastErrorCode'))
+    show('syntax_code', code_of(lambda: a.Do('Open Tabel x')))
+    show('syntax_last', get(app, 'ICorvane2', 'LastErrorCode'))
+    show('syntax_message', get(app, 'ICorvane2', 'LastErrorMessage').strip())
+    a.Do('Set CoordSys Earth')
+    show('cleared_code', get(app, 'ICorvane2', 'LastErrorCode'))
+    show('cleared_message', repr(str(get(app, 'ICorvane2', 'LastErrorMessage'))))
+    show('no_table_code', code_of(lambda: a.Eval('TableInfo(nosuch, 8)')))
+    put(app, 'ICorvane2', 'LastErrorCode', dbus.Int32(70000))
+    show('code_70000', get(app, 'ICorvane2', 'LastErrorCode'))
+    show('visible', bool(get(app, 'ICorvane2', 'Visible')))
+    put(app, 'ICorvane2', 'Visible', True)
+    show('visible_shown', bool(get(app, 'ICorvane2', 'Visible')))
+    put(app, 'ICorvane2', 'Visible', False)
+    show('visible_hidden', bool(get(app, 'ICorvane2', 'Visible')))
+    show('version', get(app, 'ICorvane2', 'Version'))
+    show('level', get(app, 'ICorvane2', 'ProductLevel'))
+    show('name', get(app, 'ICorvane2', 'Name'))
+
+
+def workspace():
+    path = os.path.join(work, 'counties.wor')
+    with open(path, 'w') as f:
+        f.write('!Workspace\n!Version 950\n!Charset WindowsLatin1\n')
+        f.write('Open Table "%s" As counties\nMap From counties\n' % counties)
+    return path
+
+
+def mapgen():
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    show('render_before', code_of(m.RenderMap))
+    path = workspace()
+    put(g, 'ICVMapGen', 'Workspace', path)
+    window = a.Eval('FrontWindow()')
+    # The same workspace named in other letters is not run again (it would fail: no such file).
+    show('same_workspace', code_of(lambda: put(g, 'ICVMapGen', 'Workspace', path.upper())))
+    show('same_window', a.Eval('FrontWindow()') == window)
+    put(g, 'ICVMapGen', 'ImageWidth', dbus.Int32(400))
+    put(g, 'ICVMapGen', 'ImageHeight', dbus.Int32(300))
+    m.RenderMap()
+    show('width', get(g, 'ICVMapGen', 'ImageWidth'))
+    show('height', get(g, 'ICVMapGen', 'ImageHeight'))
+    zoom = float(get(g, 'ICVMapGen', 'Zoom'))
+    for factor in (0.5, -1.0, 2.0, -3.0):
+        put(g, 'ICVMapGen', 'Zoom', zoom)
+        m.ZoomMap(factor)
+        show('zoom_%g' % factor, '%.6f' % (float(get(g, 'ICVMapGen', 'Zoom')) / zoom))
+    put(g, 'ICVMapGen', 'Zoom', zoom)
+    put(g, 'ICVMapGen', 'CenterX', -98.0)
+    put(g, 'ICVMapGen', 'CenterY', 39.0)
+    m.RenderMap()
+    a.Do('Set CoordSys Earth')
+    show('map_centre', '%.4f %.4f' % (float(a.Eval('ZarareVave(FrontWindow(), 3)')),
+                                      float(a.Eval('ZarareVave(FrontWindow(), 4)'))))
+    x, y = m.ScreenToMap(0, 0)
+    show('screen_origin', '%.4f %.4f' % (x, y))
+    left, right = float(a.Eval('ZarareVave(FrontWindow(), 5)')), float(a.Eval('ZarareVave(FrontWindow(), 7)'))
+    show('window_corner', '%.4f %.4f' % (left, float(a.Eval('ZarareVave(FrontWindow(), 8)'))))
+    show('pixel_size', '%.6f' % ((right - left) / 400))
+    # A click re-centres on the pixel clicked, and zooms in by the factor given.
+    before = float(get(g, 'ICVMapGen', 'Zoom'))
+    cx, cy = m.ScreenToMap(100, 50)
+    m.ClickCenterZoomMap(100, 50, 2.0)
+    show('click_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
+    show('clicked_pixel', '%.4f %.4f' % (cx, cy))
+    show('click_zoom', '%.6f' % (float(get(g, 'ICVMapGen', 'Zoom')) / before))
+    show('click_window_centre', '%.4f %.4f' % (float(a.Eval('ZarareVave(FrontWindow(), 3)')),
+                                               float(a.Eval('ZarareVave(FrontWindow(), 4)'))))
+    put(g, 'ICVMapGen', 'Zoom', before)
+    put(g, 'ICVMapGen', 'CenterX', -98.0)
+    put(g, 'ICVMapGen', 'CenterY', 39.0)
+    m.RenderMap()
+    for kind in ('PNG', 'JPEG', 'GIF', 'TIFF', 'TIFFLZW', 'TIFFG4', 'TIFFCMYK', 'BMP', 'PSD', 'JP2', 'GEOTIFF',
+                 'WMF', 'EMF'):
+        out = os.path.join(work, 'map_' + kind.lower())
+        c = code_of(lambda: m.ExportMap(kind.lower(), out))
+        if c != 0:
+            show('export_' + kind, 'code %s' % c)
+        elif kind in ('WMF', 'EMF'):
+            # ImageMagick reads no metafiles here: file(1) names their kind.
+            info = subprocess.run(['file', '-b', out], capture_output=True, text=True)
+            show('export_' + kind, info.stdout.split(',')[0].strip())
+        else:
+            info = subprocess.run(['identify', '-format', '%m %w %h\n', out], capture_output=True, text=True)
+            show('export_' + kind, (info.stdout.splitlines() or [info.stderr.strip()])[0])
+    show('export_JPG', code_of(lambda: m.ExportMap('JPG', os.path.join(work, 'x.jpg'))))
+    # A point search against the map window's own search at the same point.
+    s = obj(m.SearchPoint(-98.0, 39.0))
+    show('search_table', get(s, 'ICVSearchInfo', 'TableName'))
+    rows = obj(iface(s, 'ICVSearchInfo').Rows())
+    count = get(rows, 'ICVRows', 'Count')
+    show('search_count', count)
+    own = int(a.Eval('SearchPoint(FrontWindow(), -98.0, 39.0)'))
+    show('window_search_count', own)
+    found = [str(iface(obj(iface(rows, 'ICVRows').Item(dbus.Int32(i))), 'ICVRow').Value('RowID')) for i in range(count)]
+    show('search_rows', ' '.join(found))
+    show('window_search_rows', ' '.join(a.Eval('SearchInfo(%d, 2)' % (i + 1)) for i in range(own)))
+    r = obj(m.SearchRect(-100.0, 38.0, -96.0, 40.0))
+    show('rect_count', get(obj(iface(r, 'ICVSearchInfo').Rows()), 'ICVRows', 'Count'))
+    show('window_rect_count', a.Eval('SearchRect(FrontWindow(), -100.0, 38.0, -96.0, 40.0)'))
+    # The outer point 3 east and 5 north: the square of half-side 5 about the centre, which
+    # the window's own SearchRadius takes as its two corners.
+    e = obj(m.SearchRadiusExt(-98.0, 39.0, -95.0, 44.0))
+    show('radius_ext_count', get(obj(iface(e, 'ICVSearchInfo').Rows()), 'ICVRows', 'Count'))
+    show('window_radius_count', a.Eval('SearchRadius(FrontWindow(), -103.0, 34.0, -93.0, 44.0)'))
+    # Radii in the map's distance unit (miles); a search finds the objects whose centres lie
+    # inside, so a circle of 40 miles holds a few counties and one of 150 miles more.
+    near = get(obj(iface(obj(m.SearchRadius(-98.0, 39.0, 40.0)), 'ICVSearchInfo').Rows()), 'ICVRows', 'Count')
+    far = get(obj(iface(obj(m.SearchRadius(-98.0, 39.0, 150.0)), 'ICVSearchInfo').Rows()), 'ICVRows', 'Count')
+    show('radius_near_far', '%d %d' % (near, far))
+    show('get_selection', iface(g, 'ICVMapGen').GetTable('Selection'))
+    put(g, 'ICVMapGen', 'LongLat', False)
+    show('longlat_off_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
+
+
+def tables():
+    a.Do('Open Table "%s"' % counties)
+    g = obj(a.CVMapGen())
+    t = obj(iface(g, 'ICVMapGen').GetTable('counties'))
+    show('table_name', get(t, 'ICVTable', 'TableName'))
+    rows = obj(iface(t, 'ICVTable').Rows())
+    show('row_count', get(rows, 'ICVRows', 'Count'))
+    fields = obj(iface(t, 'ICVTable').Fields())
+    show('field_count', get(fields, 'ICVFields', 'Count'))
+    first = obj(iface(fields, 'ICVFields').Item(dbus.Int32(0)))
+    f = iface(first, 'ICVField')
+    name = str(f.Name())
+    show('field0', '%s %d %d %d' % (name, f.Type(), f.Width(), f.DecimalPlaces()))
+    show('column1', a.Eval('ColumnInfo(counties, "COL1", 1)'))
+    show('column1_type', a.Eval('ColumnInfo(counties, "COL1", 3)'))
+    row = iface(obj(iface(rows, 'ICVRows').Item(dbus.Int32(4))), 'ICVRow')
+    a.Do('Select * From counties Where RowID = 5 Into five NoSelect')
+    show('value_index', row.Value(dbus.Int32(0)))
+    show('value_name', row.Value(name))
+    show('select_value', a.Eval('five.%s' % name))
+    show('value_rowid', row.Value('RowID'))
+    show('item_past', iface(rows, 'ICVRows').Item(dbus.Int32(get(rows, 'ICVRows', 'Count'))))
+    show('item_text', iface(rows, 'ICVRows').Item('x'))
+    a.Do('Close Table five')
+    a.Do('Close Table counties')
+    show('value_after_close', repr(str(row.Value(dbus.Int32(0)))))
+    show('field_after_close', f.Name())
+    a.Do('Open Table "%s"' % counties)
+    show('value_reopened', repr(str(row.Value(dbus.Int32(0)))))
+    show('fields_reopened', get(obj(iface(t, 'ICVTable').Fields()), 'ICVFields', 'Count'))
+
+
+def closed_search():
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    put(g, 'ICVMapGen', 'Workspace', workspace())
+    s = obj(m.SearchPoint(-98.0, 39.0))
+    a.Do('Close Table counties')
+    show('rows_after_close', code_of(lambda: iface(s, 'ICVSearchInfo').Rows()))
+
+
+def programs():
+    lx = obj(a.LXApplications())
+    show('program_count', get(lx, 'ILXApplications', 'Count'))
+    show('item0', iface(lx, 'ILXApplications').Item(dbus.Int32(0)))
+
+
+def callbacks():
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+    DBusGMainLoop(set_as_default=True)
+    own = dbus.SessionBus(private=True, mainloop=DBusGMainLoop())
+    capp = own.get_object(NAME, APP)
+    dbus.Interface(capp, 'org.corvane.Reference').AddRef()
+    c = dbus.Interface(capp, 'org.corvane.ICorvane2')
+    heard = []
+    own.add_signal_receiver(lambda path, text: heard.append(('status', str(text))), 'SetStatusText',
+                            'org.corvane.Callbacks')
+    own.add_signal_receiver(lambda path, window: heard.append(('window', int(window))), 'WindowContentsChanged',
+                            'org.corvane.Callbacks')
+    c.RegisterCallback('/cb')
+    c.RegisterCallback('/cb')
+    c.SetCallbackEvents('/cb', dbus.Int32(6))
+    c.Do('Open Table "%s"' % counties)
+    # Three changes of one window and two of the same status text before the loop is idle.
+    c.Do('Map From counties Set Map Zoom 500 Units "mi" Set Map Zoom 600 Units "mi" Set Map Zoom 700 Units "mi" '
+         'StatusBar Message "one" StatusBar Message "one"')
+    loop = GLib.MainLoop()
+    GLib.timeout_add(2500, loop.quit)
+    loop.run()
+    show('status_calls', sum(1 for k, v in heard if k == 'status'))
+    show('status_text', ' '.join(v for k, v in heard if k == 'status'))
+    windows = [v for k, v in heard if k == 'window']
+    show('window_calls', len(windows))
+    show('front_window', a.Eval('FrontWindow()'))
+    show('window_ids', ' '.join(str(w) for w in windows))
+
+
+def vanish():
+    # A second client takes references and ends without letting them go.
+    child = subprocess.run([sys.executable, '-c', '''
+import dbus, os
+bus = dbus.SessionBus()
+app = bus.get_object("%s", "%s")
+dbus.Interface(app, "org.corvane.Reference").AddRef()
+a = dbus.Interface(app, "org.corvane.ICorvane2")
+g = bus.get_object("%s", a.CVMapGen())
+dbus.Interface(g, "org.corvane.Reference").AddRef()
+a.RegisterCallback("/gone")
+os._exit(0)
+''' % (NAME, APP, NAME)])
+    show('child', child.returncode)
+
+
+def ordinary():
+    # Held while the launcher's input ends; let go once the test says so.
+    show('held', 1)
+    flag = os.path.join(work, 'release')
+    for _ in range(600):
+        if os.path.exists(flag):
+            break
+        time.sleep(0.05)
+    show('released', 1)
+
+
+scenario = sys.argv[1]
+globals()[scenario]()
+if scenario != 'keep':
+    ref.Release()

@@ -1,0 +1,102 @@
+// The running programs as automation objects: one object per program and per global
+// variable while a client holds it, values read and written as text, and objects that stay
+// for their clients, disconnected, once their program has ended.
+#include "automation/automation_layer.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "test_support.h"
+
+namespace {
+namespace automation_programs_test {
+
+using cv::AutomationObject;
+using cv::AutomationValue;
+
+// A program that stays loaded (it has a handler) with two named globals.
+const char *kListing = R"(
+names
+global Count integer
+global Label char
+proc Main
+  code 235 G:Count #42 255 248
+endproc
+proc BeforeCloseHandler
+  code 248
+endproc
+)";
+
+AutomationValue Call(AutomationObject *object, const char *member, int kind, std::vector<AutomationValue> args = {}) {
+  AutomationValue result;
+  const cv::AutomationMember *m = cv::FindAutomationMember(object->Interface(), member);
+  EXPECT_NE(m, nullptr) << member;
+  if (m) object->Invoke(*m, kind, args, &result);
+  return result;
+}
+
+// Drops the reference a call handed over.
+void Drop(AutomationValue &v) {
+  if (v.object) v.object->Release();
+  v.object = nullptr;
+}
+
+TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
+  const std::string path = cvtest::WriteProgram("autoprog.lxx", kListing);
+  ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1);
+  AutomationObject *app = cv::CreateAutomationApp();
+  AutomationValue programs = Call(app, "LXApplications", cv::kMemberGet);
+  ASSERT_NE(programs.object, nullptr);
+  EXPECT_EQ(Call(programs.object, "Count", cv::kMemberGet).integer, 1);
+  // By position from 1, by the file's name without its extension in any case.
+  AutomationValue first = Call(programs.object, "Item", cv::kMemberMethod, {cv::IntegerValue(1)});
+  AutomationValue named = Call(programs.object, "Item", cv::kMemberMethod, {cv::TextValue("AUTOPROG")});
+  ASSERT_NE(first.object, nullptr);
+  EXPECT_EQ(first.object, named.object);
+  for (std::int64_t outside : {0, 2}) {
+    AutomationValue none = Call(programs.object, "Item", cv::kMemberMethod, {cv::IntegerValue(outside)});
+    EXPECT_EQ(none.object, nullptr) << outside;
+  }
+  EXPECT_EQ(Call(first.object, "Name", cv::kMemberGet).text, "autoprog.lxx");
+  EXPECT_EQ(Call(first.object, "FullName", cv::kMemberGet).text, path);
+
+  AutomationValue globals = Call(first.object, "LXGlobals", cv::kMemberGet);
+  ASSERT_NE(globals.object, nullptr);
+  EXPECT_EQ(Call(globals.object, "Count", cv::kMemberGet).integer, 2);
+  AutomationValue count = Call(globals.object, "Item", cv::kMemberMethod, {cv::TextValue("count")});
+  AutomationValue again = Call(globals.object, "Item", cv::kMemberMethod, {cv::IntegerValue(1)});
+  ASSERT_NE(count.object, nullptr);
+  EXPECT_EQ(count.object, again.object);   // the same object while it is held
+  EXPECT_EQ(Call(count.object, "Name", cv::kMemberGet).text, "count");   // the name it was asked by
+  EXPECT_EQ(Call(count.object, "Type", cv::kMemberGet).text, "Integer");
+  EXPECT_EQ(Call(count.object, "Value", cv::kMemberGet).text, "42");
+  Call(count.object, "Value", cv::kMemberPut, {cv::TextValue("17")});
+  EXPECT_EQ(Call(again.object, "Value", cv::kMemberGet).text, "17");
+  AutomationValue label = Call(globals.object, "Item", cv::kMemberMethod, {cv::IntegerValue(2)});
+  ASSERT_NE(label.object, nullptr);
+  EXPECT_EQ(Call(label.object, "Type", cv::kMemberGet).text, "String");
+  EXPECT_EQ(Call(label.object, "Value", cv::kMemberGet).type, 0);   // an empty text answers null
+  EXPECT_EQ(Call(label.object, "Name", cv::kMemberGet).text, "Label");   // the declared name
+  EXPECT_EQ(Call(globals.object, "Item", cv::kMemberMethod, {cv::TextValue("nosuch")}).object, nullptr);
+  // Messages to the program's handlers are not served by this build: the call says so.
+  const cv::AutomationMember *doMember = cv::FindAutomationMember(first.object->Interface(), "Do");
+  AutomationValue ignored;
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &ignored).code, 9601 + 1000);
+
+  // The program ends: the objects stay, disconnected.
+  ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
+  EXPECT_EQ(cv::LoadedProgramCount(), 0);
+  EXPECT_EQ(Call(first.object, "Name", cv::kMemberGet).type, 0);
+  EXPECT_EQ(Call(first.object, "FullName", cv::kMemberGet).type, 0);
+  EXPECT_EQ(Call(globals.object, "Count", cv::kMemberGet).integer, 0);
+  EXPECT_EQ(Call(count.object, "Value", cv::kMemberGet).type, 0);
+  EXPECT_EQ(Call(count.object, "Parent", cv::kMemberGet).object, nullptr);
+  Call(count.object, "Value", cv::kMemberPut, {cv::TextValue("5")});   // does nothing
+  EXPECT_EQ(Call(programs.object, "Count", cv::kMemberGet).integer, 0);
+
+  for (AutomationValue *v : {&label, &again, &count, &globals, &named, &first, &programs}) Drop(*v);
+  cv::RevokeAutomationApp();
+  cv::ClearErrors();
+}
+
+}  // namespace automation_programs_test
+}  // namespace

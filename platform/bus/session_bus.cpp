@@ -1,0 +1,128 @@
+// Opening the session-bus library beside the program, and the watch that lets the
+// framework's loop serve its connections.
+#include "platform/bus/session_bus.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/framework/framework_app.h"
+#include "platform/module_files/module_files.h"
+
+namespace cv {
+
+namespace {
+
+SessionBusTable g_table;
+bool g_tried = false;
+bool g_bound = false;
+std::string g_failure;
+std::map<CvBusConnection *, int> g_watches;  // connection -> framework watch id
+int g_serving = 0;
+std::map<CvBusConnection *, bool> g_lost;
+void (*g_afterServe)() = nullptr;
+
+std::string LibraryPath() {
+  const std::string program = ProgramFile();
+  const std::size_t slash = program.rfind('/');
+  return (slash == std::string::npos ? std::string("./") : program.substr(0, slash + 1)) + "cvbus.so";
+}
+
+int PrepareWatch(void *context, int *fd, short *events) {
+  auto *bus = static_cast<CvBusConnection *>(context);
+  int64_t timeout = -1;
+  if (!g_table.pollData(bus, fd, events, &timeout)) return -1;
+  if (timeout < 0 || static_cast<uint64_t>(timeout) == UINT64_MAX) return -1;
+  return static_cast<int>((timeout + 999) / 1000);
+}
+
+void WatchReady(void *context) { ServeSessionBus(static_cast<CvBusConnection *>(context)); }
+
+}  // namespace
+
+const SessionBusTable *SessionBus() {
+  if (g_tried) return g_bound ? &g_table : nullptr;
+  g_tried = true;
+  const std::string path = LibraryPath();
+  if (path.front() != '/' || access(path.c_str(), R_OK) != 0) {
+    g_failure = path + ": not found";
+    return nullptr;
+  }
+  void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char *why = dlerror();
+    g_failure = why ? why : path;
+    return nullptr;
+  }
+#define CV_SESSION_BUS_BIND(slot, name, result, parameters)                  \
+  g_table.slot = reinterpret_cast<result(*) parameters>(dlsym(module, #name)); \
+  if (!g_table.slot) {                                                         \
+    g_failure = path + ": no function " #name;                                 \
+    g_table = SessionBusTable{};                                               \
+    dlclose(module);                                                           \
+    return nullptr;                                                            \
+  }
+  CV_SESSION_BUS_ENTRY_POINTS(CV_SESSION_BUS_BIND)
+#undef CV_SESSION_BUS_BIND
+  g_bound = true;
+  return &g_table;
+}
+
+const std::string &SessionBusFailure() { return g_failure; }
+
+CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)()) {
+  const SessionBusTable *bus = SessionBus();
+  if (!bus) {
+    if (failure) *failure = g_failure;
+    return nullptr;
+  }
+  char error[512] = "";
+  CvBusConnection *connection = bus->open(nullptr, error, sizeof error);
+  if (!connection) {
+    if (failure) *failure = error;
+    return nullptr;
+  }
+  FwDescriptorWatch watch;
+  watch.ready = &WatchReady;
+  watch.prepare = &PrepareWatch;
+  watch.context = connection;
+  g_watches[connection] = AddFwDescriptorWatch(watch);
+  g_afterServe = afterServe;
+  return connection;
+}
+
+bool IsSessionBusLost(CvBusConnection *bus) { return g_lost.count(bus) != 0; }
+
+void CloseWatchedSessionBus(CvBusConnection *bus) {
+  if (!bus) return;
+  g_lost.erase(bus);
+  auto found = g_watches.find(bus);
+  if (found != g_watches.end()) {
+    RemoveFwDescriptorWatch(found->second);
+    g_watches.erase(found);
+  }
+  g_table.close(bus);
+}
+
+void ServeSessionBus(CvBusConnection *bus) {
+  // A call being served may run statements that wait: nothing else is served meanwhile, as
+  // on one user-interface thread.
+  if (!bus || !g_bound || g_serving) return;
+  ++g_serving;
+  const int served = g_table.process(bus);
+  --g_serving;
+  if (served < 0) {
+    // A connection that fails to process is broken: watching it would only spin.
+    auto found = g_watches.find(bus);
+    if (found != g_watches.end()) {
+      RemoveFwDescriptorWatch(found->second);
+      g_watches.erase(found);
+    }
+    g_lost[bus] = true;
+  }
+  if (g_afterServe) g_afterServe();
+}
+
+}  // namespace cv

@@ -1,0 +1,371 @@
+// The session-bus library: one connection per CvBusConnection, objects exported with the
+// members their caller lists, every call handed to the caller's handler as flat values. All
+// the bus library's exceptions stop here and become return codes.
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "platform/session_bus/session_bus_abi.h"
+
+#define CV_BUS_EXPORT extern "C" __attribute__((visibility("default")))
+
+struct CvBusConnection {
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::map<std::string, std::unique_ptr<sdbus::IObject>> objects;
+  std::unique_ptr<sdbus::IProxy> busProxy;  // the daemon's own object: NameOwnerChanged
+  std::map<std::string, int64_t> uids;      // callers' users by unique name
+};
+
+namespace {
+
+void CopyText(char *to, int size, const std::string &text) {
+  if (!to || size <= 0) return;
+  std::snprintf(to, static_cast<std::size_t>(size), "%s", text.c_str());
+}
+
+// Reads the message's values by the signature; texts are kept in `texts`.
+bool ReadValues(sdbus::Message &message, const std::string &signature, std::vector<CvBusValue> *values,
+                std::vector<std::string> *texts) {
+  texts->reserve(signature.size());
+  for (char c : signature) {
+    CvBusValue v{};
+    v.type = c;
+    switch (c) {
+      case 's': {
+        std::string s;
+        message >> s;
+        texts->push_back(std::move(s));
+        v.text = texts->back().c_str();
+        break;
+      }
+      case 'o': {
+        sdbus::ObjectPath p;
+        message >> p;
+        texts->push_back(std::move(p));
+        v.text = texts->back().c_str();
+        break;
+      }
+      case 'i': {
+        int32_t i = 0;
+        message >> i;
+        v.integer = i;
+        break;
+      }
+      case 'n': {
+        int16_t i = 0;
+        message >> i;
+        v.integer = i;
+        break;
+      }
+      case 'x': {
+        int64_t i = 0;
+        message >> i;
+        v.integer = i;
+        break;
+      }
+      case 'd':
+        message >> v.number;
+        break;
+      case 'v': {
+        // A variant argument arrives as the value it holds, typed by its own signature;
+        // a kind not listed here arrives with type 'v' and no value.
+        sdbus::Variant variant;
+        message >> variant;
+        const std::string held = variant.peekValueType();
+        if (held == "s") {
+          texts->push_back(variant.get<std::string>());
+          v.text = texts->back().c_str();
+          v.type = 's';
+        } else if (held == "i") {
+          v.integer = variant.get<int32_t>();
+          v.type = 'i';
+        } else if (held == "n") {
+          v.integer = variant.get<int16_t>();
+          v.type = 'n';
+        } else if (held == "x") {
+          v.integer = variant.get<int64_t>();
+          v.type = 'x';
+        } else if (held == "d") {
+          v.number = variant.get<double>();
+          v.type = 'd';
+        }
+        break;
+      }
+      case 'b': {
+        bool b = false;
+        message >> b;
+        v.integer = b ? 1 : 0;
+        break;
+      }
+      default:
+        return false;
+    }
+    values->push_back(v);
+  }
+  return true;
+}
+
+void WriteValue(sdbus::Message &message, const CvBusValue &v) {
+  switch (v.type) {
+    case 's': message << std::string(v.text ? v.text : ""); break;
+    case 'o': message << sdbus::ObjectPath(v.text && *v.text ? v.text : "/"); break;
+    case 'i': message << static_cast<int32_t>(v.integer); break;
+    case 'n': message << static_cast<int16_t>(v.integer); break;
+    case 'x': message << static_cast<int64_t>(v.integer); break;
+    case 'd': message << v.number; break;
+    case 'b': message << (v.integer != 0); break;
+    default: break;
+  }
+}
+
+int64_t CallerUid(CvBusConnection *bus, const sdbus::Message &message, const std::string &sender) {
+  if (sender.empty()) return -1;
+  auto found = bus->uids.find(sender);
+  if (found != bus->uids.end()) return found->second;
+  int64_t uid = -1;
+  try {
+    uid = static_cast<int64_t>(message.getCredsUid());
+  } catch (const sdbus::Error &) {
+    uid = -1;
+  }
+  bus->uids[sender] = uid;
+  return uid;
+}
+
+struct Member {
+  CvBusConnection *bus;
+  std::string path, interfaceName, name, input, output;
+  CvBusHandler handler;
+  void *context;
+};
+
+void Answer(const Member &m, const sdbus::Message *message, int kind, const std::vector<CvBusValue> &args,
+            CvBusAnswer *answer) {
+  std::string sender;
+  int64_t uid = -1;
+  if (message) {
+    try {
+      sender = message->getSender();
+    } catch (const sdbus::Error &) {
+    }
+    uid = CallerUid(m.bus, *message, sender);
+  }
+  std::memset(answer, 0, sizeof *answer);
+  m.handler(m.context, m.path.c_str(), m.interfaceName.c_str(), m.name.c_str(), kind, sender.c_str(),
+            uid, args.data(), static_cast<int>(args.size()), answer);
+}
+
+}  // namespace
+
+CV_BUS_EXPORT CvBusConnection *cvbus_open(const char *address, char *error, int errorSize) {
+  try {
+    auto bus = std::make_unique<CvBusConnection>();
+    if (address && *address)
+      bus->connection = sdbus::createSessionBusConnectionWithAddress(address);
+    else
+      bus->connection = sdbus::createSessionBusConnection();
+    return bus.release();
+  } catch (const sdbus::Error &e) {
+    CopyText(error, errorSize, e.getMessage());
+  } catch (const std::exception &e) {
+    CopyText(error, errorSize, e.what());
+  }
+  return nullptr;
+}
+
+CV_BUS_EXPORT void cvbus_close(CvBusConnection *bus) {
+  if (!bus) return;
+  try {
+    bus->busProxy.reset();
+    bus->objects.clear();
+    bus->connection.reset();
+  } catch (...) {
+  }
+  delete bus;
+}
+
+CV_BUS_EXPORT int cvbus_unique_name(CvBusConnection *bus, char *name, int size) {
+  if (!bus) return 0;
+  try {
+    CopyText(name, size, bus->connection->getUniqueName());
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_request_name(CvBusConnection *bus, const char *name) {
+  if (!bus || !name) return 0;
+  try {
+    bus->connection->requestName(name);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_release_name(CvBusConnection *bus, const char *name) {
+  if (!bus || !name) return 0;
+  try {
+    bus->connection->releaseName(name);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, const char *interfaceName,
+                                      const CvBusMember *members, int memberCount, CvBusHandler handler,
+                                      void *context) {
+  if (!bus || !path || !interfaceName || !handler) return 0;
+  try {
+    auto &slot = bus->objects[path];
+    if (!slot) slot = sdbus::createObject(*bus->connection, path);
+    sdbus::IObject &object = *slot;
+    for (int i = 0; i < memberCount; ++i) {
+      const CvBusMember &d = members[i];
+      auto m = std::make_shared<Member>(Member{bus, path, interfaceName, d.name, d.input ? d.input : "",
+                                               d.output ? d.output : "", handler, context});
+      if (d.kinds & CV_BUS_SIGNAL) {
+        object.registerSignal(interfaceName, d.name, m->input);
+      } else if (d.kinds & CV_BUS_METHOD) {
+        object.registerMethod(interfaceName, d.name, m->input, m->output, [m](sdbus::MethodCall call) {
+          std::vector<CvBusValue> args;
+          std::vector<std::string> texts;
+          if (!ReadValues(call, m->input, &args, &texts)) return;
+          CvBusAnswer answer;
+          Answer(*m, &call, CV_BUS_METHOD, args, &answer);
+          if (answer.errorName[0]) {
+            call.createErrorReply(sdbus::Error(answer.errorName, answer.errorText)).send();
+            return;
+          }
+          auto reply = call.createReply();
+          for (int k = 0; k < answer.count && k < CV_BUS_MAX_VALUES &&
+                          static_cast<std::size_t>(k) < m->output.size(); ++k)
+            WriteValue(reply, answer.values[k]);
+          reply.send();
+        });
+      } else {
+        // The bus library tells a property's callbacks nothing of the call that asked: they
+        // run with no sender and an unknown user (the session bus admits only its user).
+        auto get = [m](sdbus::PropertyGetReply &reply) {
+          CvBusAnswer answer;
+          Answer(*m, nullptr, CV_BUS_PROPERTY_GET, {}, &answer);
+          if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
+          CvBusValue v = answer.count > 0 ? answer.values[0] : CvBusValue{};
+          v.type = m->input.empty() ? 's' : m->input[0];
+          WriteValue(reply, v);
+        };
+        if (d.kinds & CV_BUS_PROPERTY_PUT) {
+          auto set = [m](sdbus::PropertySetCall &call) {
+            std::vector<CvBusValue> args;
+            std::vector<std::string> texts;
+            if (!ReadValues(call, m->input, &args, &texts)) throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type");
+            CvBusAnswer answer;
+            Answer(*m, nullptr, CV_BUS_PROPERTY_PUT, args, &answer);
+            if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
+          };
+          object.registerProperty(interfaceName, d.name, m->input, get, set);
+        } else {
+          object.registerProperty(interfaceName, d.name, m->input, get);
+        }
+      }
+    }
+    return 1;
+  } catch (...) {
+    bus->objects.erase(path);
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_finish_object(CvBusConnection *bus, const char *path) {
+  if (!bus || !path) return 0;
+  try {
+    auto found = bus->objects.find(path);
+    if (found == bus->objects.end()) return 0;
+    found->second->finishRegistration();
+    return 1;
+  } catch (...) {
+    bus->objects.erase(path);
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_remove_object(CvBusConnection *bus, const char *path) {
+  if (!bus || !path) return 0;
+  try {
+    return bus->objects.erase(path) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_emit_signal(CvBusConnection *bus, const char *path, const char *interfaceName,
+                                    const char *name, const char *destination, const CvBusValue *values,
+                                    int count) {
+  if (!bus || !path) return 0;
+  try {
+    auto found = bus->objects.find(path);
+    if (found == bus->objects.end()) return 0;
+    auto signal = found->second->createSignal(interfaceName, name);
+    for (int i = 0; i < count; ++i) WriteValue(signal, values[i]);
+    if (destination && *destination) {
+      signal.setDestination(destination);
+      signal.send();
+    } else {
+      found->second->emitSignal(signal);
+    }
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_watch_names(CvBusConnection *bus, CvBusNameWatcher watcher, void *context) {
+  if (!bus || !watcher) return 0;
+  try {
+    bus->busProxy = sdbus::createProxy(*bus->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    bus->busProxy->registerSignalHandler("org.freedesktop.DBus", "NameOwnerChanged",
+                                         [bus, watcher, context](sdbus::Signal &signal) {
+                                           std::string name, oldOwner, newOwner;
+                                           signal >> name >> oldOwner >> newOwner;
+                                           if (newOwner.empty()) bus->uids.erase(name);
+                                           watcher(context, name.c_str(), oldOwner.c_str(), newOwner.c_str());
+                                         });
+    bus->busProxy->finishRegistration();
+    return 1;
+  } catch (...) {
+    bus->busProxy.reset();
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_poll_data(CvBusConnection *bus, int *fd, short *events, int64_t *timeoutMicroseconds) {
+  if (!bus) return 0;
+  try {
+    auto data = bus->connection->getEventLoopPollData();
+    if (fd) *fd = data.fd;
+    if (events) *events = data.events;
+    if (timeoutMicroseconds) *timeoutMicroseconds = static_cast<int64_t>(data.timeout_usec);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
+  if (!bus) return 0;
+  int handled = 0;
+  try {
+    while (bus->connection->processPendingRequest()) ++handled;
+  } catch (...) {
+    return -1;
+  }
+  return handled;
+}
