@@ -151,6 +151,25 @@ TEST_F(GridInterpolatorDialogTest, ThePluginsEditTheirParametersInDistances) {
   }
 }
 
+// From the user's side: the theme wizard's last step lists the plug-ins (combo 15); the one
+// chosen shows its own dialog from the Settings button, bounded by the points' extents in the
+// map's unit.
+TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPluginsDialog) {
+  ASSERT_EQ(cvtest::RunRaster("Map From pts"), 1) << cvtest::RasterErrorText();
+  const std::string path = folder_ + "/wizard.txt";
+  std::ofstream(path) << "dialog 5050\nset 14 on\npress 5\n"
+                         "dialog 5065\nset 8 pts\nset 9 v\npress 5\n"
+                         "dialog 5080\nset 15 TIN\npress 7\npress 7\ncancel\n"
+                         "dialog 6937\nset 11 0.5\nok\n"
+                         "dialog 6937\nset 21 35\ncancel\n";
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+  cvtest::RunRaster("Run Menu Command 307");
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  // The first answer's cell size was below the points' shorter extent over 1024.
+  EXPECT_NE(cvtest::TakeShownMessages().find("Enter a number from 0.977 to 100."), std::string::npos);
+  cv::ClearErrors();
+}
+
 TEST_F(GridInterpolatorDialogTest, AGridThemeFindsItsPointsThroughTheGridsMetadata) {
   ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q("g.tif") +
                               " Inflect 0 Cell Size 100 Interpolate With \"IDW\" Using 1 \"Search Radius\" : \"5\""),
