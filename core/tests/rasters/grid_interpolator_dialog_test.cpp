@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "default_directories.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "grid_interpolation.h"
@@ -20,6 +21,9 @@
 #include "raster_table_support.h"
 #include "table_record.h"
 #include "theme_record.h"
+#include "theme_template_file.h"
+#include "theme_templates.h"
+#include "window_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -155,6 +159,13 @@ TEST_F(GridInterpolatorDialogTest, ThePluginsEditTheirParametersInDistances) {
 // chosen shows its own dialog from the Settings button, bounded by the points' extents in the
 // map's unit.
 TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPluginsDialog) {
+  // The wizard's template list lives in the test's own folder; the run's comes back after.
+  char saved[1024] = "";
+  cv::GetDefaultDirectoryOfKind(cv::kTemplateFileKind, saved, sizeof saved);
+  const std::string templates = folder_ + "/templates/";
+  std::filesystem::create_directories(templates);
+  cv::SetDefaultDirectory(cv::kTemplateFileKind, templates.c_str());
+  cv::FreeTemplateList();
   ASSERT_EQ(cvtest::RunRaster("Map From pts"), 1) << cvtest::RasterErrorText();
   const std::string path = folder_ + "/wizard.txt";
   std::ofstream(path) << "dialog 5050\nset 14 on\npress 5\n"
@@ -168,6 +179,9 @@ TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPlugins
   // The first answer's cell size was below the points' shorter extent over 1024.
   EXPECT_NE(cvtest::TakeShownMessages().find("Enter a number from 0.977 to 100."), std::string::npos);
   cv::ClearErrors();
+  cv::CloseAllAppWindows();
+  cv::FreeTemplateList();
+  cv::SetDefaultDirectory(cv::kTemplateFileKind, saved);
 }
 
 TEST_F(GridInterpolatorDialogTest, AGridThemeFindsItsPointsThroughTheGridsMetadata) {
@@ -336,9 +350,7 @@ TEST_F(GridInterpolatorDialogTest, PluginsDescribeTheirDialogAndTakeBackWhatWasC
   base->ops->set(base, "READ ONLY", 1);
   host.edits = {{14, 5}};
   EXPECT_EQ(idw->ops->showProperties(idw, &host, base, &calc->base), 1);
-  for (const auto &f : host.shown) {
-    if (f.kind != CV_FIELD_TEXT) EXPECT_FALSE(f.enabled) << f.control;
-  }
+  for (const auto &f : host.shown) EXPECT_TRUE(f.kind == CV_FIELD_TEXT || !f.enabled) << f.control;
   EXPECT_TRUE(base->ops->get(base, "SEARCH RADIUS", &v));
   EXPECT_EQ(v, 750);
   // Cancelled: nothing written back.
