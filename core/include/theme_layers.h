@@ -35,8 +35,10 @@ int AttachThemeLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
 // Frees the layer's theme; unless keepInList, the layer is taken out of the map and freed.
 void RemoveMapTheme(FwObject window, MapWindowRecord *map, LayerRecord *layer, int keepInList);
 
-// The 1-based number of the layer last made thematic (0 none yet).
+// The 1-based number of the layer last made thematic (0 none yet); Set Map Layer Prev and
+// Set Legend Layer Prev name it. A grid's layer added to a map counts as one.
 int GetLastThemeLayer();
+void SetLastThemeLayer(int number);
 
 // The defaults a kind takes before the Shade statement's clauses apply (ranges: equal
 // count, rounding 1, descending; values: ascending; graduated symbols: red and blue

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/paged_prefs_dialog.h"
 #include "app/pref_dialog_fields.h"
@@ -20,6 +21,8 @@
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "error_stack.h"
+#include "grid_engine.h"
 #include "help.h"
 #include "message_box.h"
 #include "preference_dialogs.h"
@@ -30,6 +33,7 @@
 #include "style_dialogs.h"
 #include "style_records.h"
 #include "text_style_dialog.h"
+#include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {
@@ -76,7 +80,37 @@ struct MapPrefs {
   unsigned char s4[kSection4Size];
   int indexAtOpen;        // the current system when the dialog opened
   int systemChanged;      // the coordinate-system page made another system current
+  std::vector<CvGridHandlerEntry> gridWriters;   // the grid engine's writers of control 27
 };
+
+// The grid engine's writers of grids of numbers, the engine's default first; none without
+// a grid engine (the field at 59 then stays as it is).
+std::vector<CvGridHandlerEntry> GridWriters() {
+  int count = 0;
+  std::vector<CvGridHandlerEntry> out;
+  if (CountGridWriteHandlers(CV_GRID_KIND_CONTINUOUS, &count) && count > 0) {
+    out.resize(static_cast<std::size_t>(count));
+    if (!FindGridWriteHandlers(CV_GRID_KIND_CONTINUOUS, out.data(), count)) out.clear();
+  }
+  ClearErrors();
+  return out;
+}
+
+// Control 27 lists the writers' descriptions and selects the one named at 59 (none named:
+// the engine's default, the first).
+void FillGridWriters(FwObject dialog, MapPrefs *rec) {
+  rec->gridWriters = GridWriters();
+  NameArray names{};
+  for (const CvGridHandlerEntry &e : rec->gridWriters) AppendNameToArray(&names, e.description);
+  FillComboFromArray(dialog, 27, &names);
+  FreeNameArray(&names);
+  EnableWin(GetDlgCtl(dialog, 27), rec->gridWriters.empty() ? 0 : 1);
+  const std::string stored = FieldText(rec->s4, 59, 255);
+  int selected = rec->gridWriters.empty() ? -1 : 0;
+  for (std::size_t i = 0; i < rec->gridWriters.size(); ++i)
+    if (stored == rec->gridWriters[i].name) selected = static_cast<int>(i);
+  if (selected >= 0) SetComboSelection(dialog, 27, selected);
+}
 
 const CheckField kPage1Checks[] = {{15, 44}, {22, 52}, {31, 316}, {32, 318}, {33, 320},
                                    {38, 338}, {40, 1052}, {41, 1100}, {43, 1104}, {44, 1106}};
@@ -87,9 +121,13 @@ const OptionField kPage3Options[] = {{54, {24, 25, 0}, {0, 1, 0}, 2}, {56, {35, 
 
 int MapPage1Proc(FwObject dialog, FwEvent *event, void *data) {
   auto *rec = static_cast<MapPrefs *>(data);
-  // The grid engine's entries (control 27): no grid engine is built, so the list is
-  // empty and the stored name stays as it is.
   PageFields(dialog, event, rec->s4, CV_FIELDS(kPage1Checks, kPage1Options));
+  if (event->code == kFwEventCreate) FillGridWriters(dialog, rec);
+  if (event->code == kFwEventCommand && event->param == 27 && CheckComboSelChanged(dialog, 27)) {
+    const int at = GetComboSelection(dialog, 27);
+    if (at >= 0 && at < static_cast<int>(rec->gridWriters.size()))
+      PutFieldText(rec->s4, 59, 255, rec->gridWriters[static_cast<std::size_t>(at)].name);
+  }
   if (event->code == kFwEventCommand && event->param == 19) ShowHelpById(1, 4131);
   return 0;
 }

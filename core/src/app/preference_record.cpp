@@ -391,8 +391,8 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   Put16(s, 54, 0);
   Put16(s, 56, 0);
   s[58] = 0;
-  // The grid engine's default entry: no grid engine is part of this build, so the name
-  // stays empty (the error it would post is left out: it would greet every start).
+  // The grid format of new grids: empty names the grid engine's default writer, which the
+  // Map Window preferences show selected (the engine is not loaded at start for it).
   PutText(s, 59, 255, nullptr);
   Put16(s, 314, 0);
   Put16(s, 316, 1);

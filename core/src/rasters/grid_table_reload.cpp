@@ -1,9 +1,11 @@
 // A grid table open while its grid is made again: the new grid and .TAB, written whole under
-// temporary names, take the place of the old ones and the table reads its grid anew, its
-// layers kept. A failure at any step leaves the old files and the table as they were.
+// the names of a table's replacement files, take the place of the old ones as a table copy's
+// do, and the table reads its grid anew, its layers kept. A failure at any step leaves the
+// old files and the table as they were; a kill leaves what the next open makes whole.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "grid_files.h"
@@ -14,16 +16,10 @@
 #include "raster_tables.h"
 #include "mbstring.h"
 #include "table_record.h"
+#include "table_structure.h"
 #include "vfile.h"
 
 namespace cv {
-
-namespace {
-
-// Renames a to b; false when it fails.
-bool Move(const std::string &a, const std::string &b) { return std::rename(a.c_str(), b.c_str()) == 0; }
-
-}  // namespace
 
 TableRecord *FindOpenTableOfFile(const char *gridPath, const char *tabPath) {
   for (int special = 0; special < 2; ++special) {
@@ -59,26 +55,16 @@ int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gri
     FreeControlPointSetup(setup);
     return 0;
   }
-  const std::string grid = gridPath, tab = tabPath;
-  const std::string oldGrid = grid + ".cvold", oldTab = tab + ".cvold";
+  const std::string grid = gridPath;
+  const std::vector<std::string> news = {newGrid, newTab};
   ReleaseRasterRecordGrid(record);
   CloseRasterImage(record);
-  // The old files aside, the new ones in their place.
-  bool moved = false;
-  if (Move(grid, oldGrid)) {
-    if (Move(tab, oldTab)) {
-      if (Move(newGrid, grid)) {
-        if (Move(newTab, tab)) moved = true;
-        else Move(grid, newGrid);
-      }
-      if (!moved) Move(oldTab, tab);
-    }
-    if (!moved) Move(oldGrid, grid);
-  }
+  // The old files aside, the new ones in their place, the .TAB last: a process killed on the
+  // way leaves what the next open of the table makes whole again.
+  const bool moved = MoveInTableFiles(tabPath, news) != 0;
   RasterImageInfo info;
   if (moved && OpenRasterImage(grid.c_str(), record) && GetRasterImageInfo(record->image, &info)) {
-    std::remove(oldGrid.c_str());
-    std::remove(oldTab.c_str());
+    FinishTableFileMove(tabPath, news, 1);
     FreeControlPointSetup(record->setup);
     record->setup = setup;
     record->width = info.width;
@@ -92,12 +78,7 @@ int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gri
   }
   // The old grid back in its place and open again.
   if (record->image) CloseRasterImage(record);
-  if (moved) {
-    Move(grid, newGrid);
-    Move(tab, newTab);
-    Move(oldGrid, grid);
-    Move(oldTab, tab);
-  }
+  if (moved) FinishTableFileMove(tabPath, news, 0);
   FreeControlPointSetup(setup);
   ClearErrors();
   OpenRasterImage(grid.c_str(), record);

@@ -7,6 +7,8 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "grid_interpolation.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 
@@ -51,15 +53,16 @@ void FillFields(FwObject dialog, const HostRun &run) {
 // otherwise and the edit is focused.
 bool ReadNumber(FwObject dialog, const CvDialogField &f, double *out) {
   if (f.flags & CV_FIELD_WHOLE) {
-    const double lo = (f.flags & CV_FIELD_BOUNDED) ? std::fmax(f.lower, -2147483647.0) : -2147483647.0;
-    const double hi = (f.flags & CV_FIELD_BOUNDED) ? std::fmin(f.upper, 2147483647.0) : 2147483647.0;
-    std::int32_t n = 0;
-    if (!GetDialogLongInRange(dialog, f.control, &n, static_cast<std::int32_t>(std::ceil(lo)),
-                              static_cast<std::int32_t>(std::floor(hi)))) {
+    // A whole number: the text must be one, not merely begin with one.
+    const double lo = std::ceil((f.flags & CV_FIELD_BOUNDED) ? std::fmax(f.lower, -2147483647.0) : -2147483647.0);
+    const double hi = std::floor((f.flags & CV_FIELD_BOUNDED) ? std::fmin(f.upper, 2147483647.0) : 2147483647.0);
+    double v = 0;
+    if (!GetDialogDouble(dialog, f.control, &v) || v != std::floor(v) || v < lo || v > hi) {
+      ShowMessage(LoadResString(kMsgLongOutOfRange), static_cast<long>(lo), static_cast<long>(hi));
       FocusDialogControl(dialog, f.control);
       return false;
     }
-    *out = n;
+    *out = v;
     return true;
   }
   const bool ok = (f.flags & CV_FIELD_BOUNDED) ? GetDialogDoubleInRange(dialog, f.control, out, f.lower, f.upper) != 0

@@ -62,9 +62,11 @@ TableRecord *SourceTable(ThemeRecord *theme, TableRecord **gridTable) {
   return source == table ? nullptr : source;
 }
 
+// A grid table opened read-only, or whose files cannot be written; true without a table.
 bool TableWritable(const TableRecord *gridTable) {
-  const TableStorage *s = gridTable ? GetTableSourceRecord(gridTable) : nullptr;
-  return !s || s->access != kAccessReadOnly;
+  if (!gridTable) return true;
+  const TableStorage *s = GetTableSourceRecord(gridTable);
+  return !gridTable->openedReadOnly && (!s || s->access != kAccessReadOnly);
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ void RemoveMapTheme(FwObject window, MapWindowRecord *map, LayerRecord *layer, i
 }
 
 int GetLastThemeLayer() { return g_lastThemeLayer; }
+void SetLastThemeLayer(int number) { g_lastThemeLayer = number; }
 
 void DefaultChartSize(double *value, int *unit) {
   int u = GetUnitsInForce(kUnitKindPaper);

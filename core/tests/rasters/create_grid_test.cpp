@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "edit_box.h"
 #include "error_stack.h"
 #include "grid_engine.h"
@@ -20,9 +23,11 @@
 #include "lexaform_window.h"
 #include "open_tables.h"
 #include "raster_table_support.h"
+#include "raster_tables.h"
 #include "rasters/raster_engine.h"
 #include "system_services.h"
 #include "table_metadata.h"
+#include "table_structure.h"
 #include "test_support.h"
 
 namespace {
@@ -346,14 +351,16 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   EXPECT_EQ(same.columns, 29);
   EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
   // Nor does one whose new .TAB cannot be written after its grid was: the new grid is gone.
-  std::filesystem::create_directories(folder_ + "/open.TAB~new/in");
+  const std::string tab = folder_ + "/open.TAB";
+  const std::string newTab = cv::TableReplacementName(tab.c_str(), ".TAB");
+  std::filesystem::create_directories(newTab + "/in");
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunRaster(statement + "20" + rest), 0);
   ASSERT_TRUE(OpenGridTable("open", &same));
   EXPECT_EQ(same.columns, 29);
   EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/open~new.tif"));
-  std::filesystem::remove_all(folder_ + "/open.TAB~new");
+  EXPECT_FALSE(std::filesystem::exists(cv::TableReplacementName(tab.c_str(), ".tif")));
+  std::filesystem::remove_all(newTab);
   // The refresh: cells of 20 degrees, the table and its layer still there.
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
@@ -370,6 +377,70 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
+}
+
+// A refresh killed before any of its moves, or after the last: the next open of the table
+// finds one whole grid with its own .TAB, the old one until the .TAB moved in, the new one
+// after, and nothing else beside them.
+int g_killAt = 0;
+void KillAt(int step) {
+  if (step == g_killAt) _exit(9);
+}
+
+TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
+  const std::string into = "Create Grid From places With pop Into " + Q("open.tif") + " Inflect 0 Cell Size ";
+  const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  // The grid and the .TAB put aside (1, 2), the new ones moved in (3, the .TAB 4), all done (5).
+  const struct {
+    int killAt;
+    int columns;   // 29 the old grid's, 14 the new one's
+  } cases[] = {{1, 29}, {2, 29}, {3, 29}, {4, 29}, {5, 14}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.killAt);
+    cv::CloseAllTables();
+    cv::ClearErrors();
+    for (const auto &e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(e.path());
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
+    ASSERT_EQ(cvtest::RunRaster(into + "10" + rest), 1) << cvtest::RasterErrorText();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killAt = c.killAt;
+      cv::SetTableFileMoveWatcher(KillAt);
+      cvtest::RunRaster(into + "20" + rest);
+      _exit(3);   // never killed: the refresh did not move its files
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    // The kill left its files beside the table.
+    size_t left = 0;
+    for (const auto &e : std::filesystem::directory_iterator(folder_))
+      left += e.path().filename().string().find(".~cv") != std::string::npos;
+    EXPECT_GT(left, 0u);
+    // A new session: no table open, the grid's table opened again.
+    cv::CloseAllTables();
+    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("open.TAB")), 1) << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable("open", &grid));
+    EXPECT_EQ(grid.columns, c.columns);
+    // The .TAB is the grid's own: its corners give the grid's cells.
+    cv::TableRecord *table = nullptr;
+    ASSERT_TRUE(cv::FindOpenTable("open", nullptr, &table) && table);
+    const cv::RasterTableRecord *record = cv::GetTableRasterRecord(table);
+    ASSERT_TRUE(record && record->setup);
+    std::int32_t widest = 0;
+    for (int i = 0; i < record->setup->count; ++i) widest = std::max(widest, record->setup->points[i].pixelX);
+    EXPECT_EQ(widest, grid.columns);
+    EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.columns == 29 ? 10 : 20, 1e-6);
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
+  }
+  cv::SetTableFileMoveWatcher(nullptr);
 }
 
 // Cells whose centre is outside the clip have no value; those inside are the unclipped grid's.

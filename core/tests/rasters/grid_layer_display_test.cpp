@@ -18,7 +18,9 @@
 #include "open_tables.h"
 #include "raster_tables.h"
 #include "test_support.h"
+#include "theme_layers.h"
 #include "theme_record.h"
+#include "table_versions.h"
 #include "window_registry.h"
 
 namespace {
@@ -167,6 +169,37 @@ TEST_F(GridLayerDisplay, AGridThemesStatementShowsItOnTheLayer) {
   // The grid has no shading: Relief On has nothing to show.
   EXPECT_EQ(Run("Set Map Layer 1 Relief On"), "");
   EXPECT_EQ(Cell(3, 2), 0x336A33u);
+}
+
+// A grid's layer added to a map is the one Prev names next, wherever it was put: the
+// statement a grid theme writes for it with the previous-layer flag reaches it, not the
+// layer on top. Without such a layer Prev names none.
+TEST_F(GridLayerDisplay, PrevNamesTheGridLayerAddedLast) {
+  ASSERT_EQ(Run("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), "");
+  ASSERT_EQ(Run("Add Map Layer places"), "");
+  cv::SetLastThemeLayer(0);
+  EXPECT_EQ(Run("Set Map Layer Prev Brightness 60"), "failed: 600 \n");
+  ASSERT_EQ(Run("Remove Map Layer heights"), "");
+  ASSERT_EQ(Run("Add Map Auto Layer heights"), "");
+  ASSERT_EQ(Run("Set Map Layer 1 Inflect 2 At RGB(100, 0, 10) : 11 RGB(100, 0, 10) : 18"), "failed: 1375 Inflect\n");
+  const int position = cv::GetMapLayerIndex(map_, [&] {
+    for (int i = 0; i < cv::GetMapLayerCount(map_); ++i)
+      if (cv::GetMapLayer(map_, i)->table && cv::IsGridTable(cv::GetMapLayer(map_, i)->table)) return cv::GetMapLayer(map_, i);
+    return static_cast<cv::LayerRecord *>(nullptr);
+  }());
+  ASSERT_EQ(position, 1);   // beneath the places
+  EXPECT_EQ(cv::GetLastThemeLayer(), position + 1);
+  ASSERT_EQ(Run("Set Map Layer Prev Inflect 2 At RGB(100, 0, 10) : 11 RGB(100, 0, 10) : 18"), "");
+  cv::ThemeRecord *theme = cv::NewGridTheme();
+  ASSERT_NE(theme, nullptr);
+  cv::GetGridPart(theme)->brightness = 60;
+  const std::string text = cv::WriteGridDisplayClause(static_cast<std::uintptr_t>(window_), theme, 0, true);
+  cv::FreeThemeHandle(&theme);
+  ASSERT_NE(text.find("prev"), std::string::npos) << text;
+  ASSERT_EQ(Run(text), "") << text;
+  // Brightness 60 adds 51 to every channel of the inflections' colour.
+  EXPECT_EQ(Cell(3, 2), 0x97333Du);
+  EXPECT_EQ(cv::LayerRasterDisplay(cv::GetMapLayer(map_, position))->brightness, 60);
 }
 
 // Relief On lights the grid by the shading Relief Shade made, Relief Off draws the plain

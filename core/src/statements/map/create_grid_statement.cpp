@@ -35,6 +35,7 @@
 #include "statements/tables/table_statements_internal.h"
 #include "table_metadata.h"
 #include "table_record.h"
+#include "table_structure.h"
 #include "table_versions.h"
 #include "token.h"
 #include "units.h"
@@ -584,9 +585,10 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     }
   }
   if (openGrid) {
+    // Named as a table's replacement files, which the next open takes back after a kill.
     const std::size_t dot = path.rfind('.');
-    scratch.grid = path.substr(0, dot) + "~new" + path.substr(dot);
-    scratch.tab = std::string(tab) + "~new";
+    scratch.grid = TableReplacementName(tab, path.substr(dot).c_str());
+    scratch.tab = TableReplacementName(tab, std::strrchr(tab, '.'));
   }
   const std::string writePath = openGrid ? scratch.grid : path;
   std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);

@@ -17,6 +17,7 @@
 #include "mbstring.h"
 #include "open_tables.h"
 #include "table_versions.h"
+#include "theme_layers.h"
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
@@ -198,6 +199,8 @@ int RunAddMapStatement(int) {
       ListAdd(&map->layers, &layer, 0);
       last = 0;
     }
+    // A grid's layer is its grid theme: Set Map Layer Prev names it next.
+    if (layer->table && IsGridTable(layer->table)) SetLastThemeLayer(last + 1);
   }
   g_lastAddedLayerPosition = last + 1;
   UpdateMapAfterLayerChange(static_cast<FwObject>(window), map);

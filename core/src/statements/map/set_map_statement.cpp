@@ -34,6 +34,7 @@
 #include "raster_tables.h"
 #include "statements/map/map_statements_internal.h"
 #include "table_versions.h"
+#include "theme_layers.h"
 #include "token.h"
 #include "units.h"
 #include "vfile.h"
@@ -838,7 +839,23 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
     } else if (IsKeyword(kKwLayer)) {
       NextToken();
       int index = -1;
-      if (!ParseLayerClause(window, type, &index)) return 0;
+      if (IsKeyword(kKwPrev)) {
+        // The layer last made thematic (a grid's layer among them).
+        NextToken();
+        if (!IsCompileMode()) {
+          if (type != kWinMap) {
+            PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+            return 0;
+          }
+          if (GetLastThemeLayer() <= 0) {
+            PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+            return 0;
+          }
+          index = GetLastThemeLayer() - 1;
+        }
+      } else if (!ParseLayerClause(window, type, &index)) {
+        return 0;
+      }
       if (!map) {
         // Compile mode: the clauses are read into a layer of their own.
         LayerRecord scratch{};

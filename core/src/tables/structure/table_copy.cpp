@@ -245,29 +245,71 @@ int UndoSwap(const std::string &tab, long maker, const Swap &swap) {
   return ok;
 }
 
-// Moves the copy in. 1 done (the old files are gone); 0 with the target as it was.
-int DoSwap(const std::string &tab, const Swap &swap) {
+// Watches each move of a swap (tests stop the process there).
+void (*g_moveWatcher)(int step) = nullptr;
+int g_moveStep = 0;
+
+int WatchedRename(const std::string &from, const std::string &to) {
+  if (g_moveWatcher) g_moveWatcher(++g_moveStep);
+  return RenameFile(from.c_str(), to.c_str());
+}
+
+// Moves the copy in: the list of the moves first, each file of the target put aside, then
+// each file of the copy moved in, the definition last. 1 done (the files put aside and the
+// list are kept until EndSwap); 0 with the target as it was, or listed for the next open to
+// take back.
+int MoveSwap(const std::string &tab, const Swap &swap) {
+  g_moveStep = 0;
   if (!WriteSwapList(tab, swap)) return 0;
   int ok = 1;
   for (const std::string &o : swap.olds)
-    if (ok && RenameFile(o.c_str(), ParkedName(o, Self()).c_str()) != 0) ok = 0;
+    if (ok && WatchedRename(o, ParkedName(o, Self())) != 0) ok = 0;
   // The definition comes last: until it is in place no table is at the target.
   std::vector<std::string> order = swap.news;
   std::stable_partition(order.begin(), order.end(),
                         [](const std::string &n) { return strcasecmp(ExtensionOf(n).c_str(), ".tab") != 0; });
   for (const std::string &n : order)
-    if (ok && RenameFile(n.c_str(), TargetNameOf(tab, n).c_str()) != 0) ok = 0;
-  if (!ok) {
-    const int err = errno;
-    // What could not go back stays listed for the next open to take back.
-    if (!UndoSwap(tab, Self(), swap)) return 0;
-    PostWriteError(tab.c_str(), err);
-  } else {
+    if (ok && WatchedRename(n, TargetNameOf(tab, n)) != 0) ok = 0;
+  if (ok) {
+    if (g_moveWatcher) g_moveWatcher(++g_moveStep);
+    return 1;
+  }
+  const int err = errno;
+  // What could not go back stays listed for the next open to take back.
+  if (!UndoSwap(tab, Self(), swap)) return 0;
+  PostWriteError(tab.c_str(), err);
+  for (const std::string &n : swap.news) RemoveFile(n.c_str());
+  RemoveFile(SwapList(tab, Self()).c_str());
+  return 0;
+}
+
+// Ends a swap that moved the copy in: kept, the files put aside go; else the target's
+// files come back. 1 when done; 0 when they could not come back (the list stays for the
+// next open to take back).
+int EndSwap(const std::string &tab, const Swap &swap, bool keep) {
+  if (keep) {
     for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, Self()).c_str());
+  } else if (!UndoSwap(tab, Self(), swap)) {
+    return 0;
   }
   for (const std::string &n : swap.news) RemoveFile(n.c_str());
   RemoveFile(SwapList(tab, Self()).c_str());
-  return ok;
+  return 1;
+}
+
+// Moves the copy in. 1 done (the old files are gone); 0 with the target as it was.
+int DoSwap(const std::string &tab, const Swap &swap) { return MoveSwap(tab, swap) && EndSwap(tab, swap, true); }
+
+// The swap of files made under replacement names: the target's files of the same
+// extensions are put aside.
+Swap ReplacementSwap(const std::string &tab, const std::vector<std::string> &news) {
+  Swap swap;
+  swap.news = news;
+  for (const std::string &n : news) {
+    const std::string target = TargetNameOf(tab, n);
+    if (TableFileExists(target)) swap.olds.push_back(target);
+  }
+  return swap;
 }
 
 void FillArgument(std::string *text, const char *mark, const std::string &value) {
@@ -336,6 +378,27 @@ int RecoverTableCopy(const char *tabPath) {
   }
   return ok;
 }
+
+std::string TableReplacementName(const char *tabPath, const char *extension) {
+  if (!tabPath || !HasTabExtension(tabPath)) return {};
+  return StemOf(tabPath) + Mark(Self()) + ".new" + (extension ? extension : "");
+}
+
+int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news) {
+  if (!tabPath || !HasTabExtension(tabPath) || news.empty()) return 0;
+  return MoveSwap(tabPath, ReplacementSwap(tabPath, news));
+}
+
+int FinishTableFileMove(const char *tabPath, const std::vector<std::string> &news, int keep) {
+  if (!tabPath || !HasTabExtension(tabPath)) return 0;
+  // The target's files put aside are those the list names.
+  Swap swap;
+  if (!ReadSwapList(tabPath, Self(), &swap)) return 0;
+  swap.news = news;
+  return EndSwap(tabPath, swap, keep != 0);
+}
+
+void SetTableFileMoveWatcher(void (*watch)(int step)) { g_moveWatcher = watch; }
 
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const SourceOpenOptions *options,
                     const CoordSys *cs, int version, int askTypes) {
