@@ -1,4 +1,5 @@
-// Every text id of the resource files is defined once: the files are joined into one
+// Every text id and every block (dialog template, picture) of the resource files is
+// defined once: the files are joined into one
 // resource file where a later definition silently replaces an earlier one, so two areas
 // giving one id two meanings would show one of them the other's message.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ TEST(ResourceTexts, EveryTextIdIsDefinedOnce) {
   const fs::path folder = fs::path(CV_SOURCE_DIR) / "platform" / "resources" / "texts";
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
   std::map<unsigned long, std::string> seen;
+  std::map<std::string, std::string> blocks;  // "[dialog 3626" and the like: each once too
   for (const auto &entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".txt") continue;
     std::ifstream in(entry.path());
@@ -29,6 +31,10 @@ TEST(ResourceTexts, EveryTextIdIsDefinedOnce) {
       }
       if (!line.empty() && line[0] == '[') {
         inBlock = true;
+        const std::string head = line.substr(0, line.find_first_of("]", 1));
+        const std::string where = entry.path().filename().string() + ":" + std::to_string(number);
+        auto [it, fresh] = blocks.emplace(head, where);
+        EXPECT_TRUE(fresh) << head << "] at " << where << " was defined at " << it->second;
         continue;
       }
       if (line.empty() || line[0] < '0' || line[0] > '9') continue;
