@@ -234,7 +234,7 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
     if (!b->table || !AcquireTable(b->table)) return;
     std::int32_t rowId = 0;
     int selected = 0;
-    const int read = FetchRow(b->table, kFetchRow, row, &rowId);
+    const int read = FetchBrowserRow(b, row, &rowId);
     if (read && rowId > 0) selected = IsRowSelected(b->table, rowId);
     ReleaseTable(b->table);
     if (!read || rowId <= 0) return;

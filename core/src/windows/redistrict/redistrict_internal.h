@@ -1,0 +1,10 @@
+// What the parts of redistricting install, each in its own file.
+#pragma once
+
+namespace cv {
+
+void InstallRedistricterHooks();      // selection and window-closing hooks (redistricter.cpp)
+void InstallRedistrictStatements();   // Create and Set Redistricter
+void InstallRedistrictCommands();     // the menu commands and the assign tool
+
+}  // namespace cv

@@ -1,0 +1,393 @@
+// Redistricting the US counties by state as a user drives it with statements and menu
+// commands: after every step the district browser must show what a grouped Select of the
+// counties gives, with the selected counties counted in the target district; the browser
+// order, the district clauses of Set Redistricter, and what is refused without a change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "browser_window.h"
+#include "drawing.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "queries.h"
+#include "redistricter.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "value.h"
+#include "window_registry.h"
+
+namespace {
+namespace redistrict_session_test {
+
+int RunText(const std::string &text, unsigned *error = nullptr) {
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
+  cv::ClearErrors();
+  return ok;
+}
+
+// An expression of an open table evaluated on its current row.
+struct Bound {
+  cv::MemHandle code = nullptr;
+  Bound(const std::string &text, cv::TableRecord *table) {
+    code = cv::ParseExpressionText(text.c_str(), 1);
+    void *tables[1] = {table};
+    if (code && !cv::ResolveExpressionNames(1, tables, &code)) ffree2(&code);
+  }
+  ~Bound() {
+    if (code) ffree2(&code);
+  }
+  std::string Text() const {
+    cv::Value v{};
+    char text[300] = "";
+    if (code && cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v))
+      cv::ValueToText(&v, text, sizeof text, -1);
+    cv::FreeValue(&v);
+    return text;
+  }
+  double Number() const {
+    cv::Value v{};
+    double d = NAN;
+    if (!code || !cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v) ||
+        !cv::ValueToDouble(&v, &d))
+      d = NAN;
+    cv::FreeValue(&v);
+    return d;
+  }
+};
+
+struct Tally {
+  double count = 0, area = 0;
+};
+
+// What the browser shows: district name -> count, area, percentage; and the row order.
+struct Shown {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<double>> rows;
+};
+
+Shown BrowserContents() {
+  Shown out;
+  cv::BrowserRecord *b = cv::GetBrowserRecord(cv::GetRedistrictSession());
+  if (!b) return out;
+  for (std::int32_t row = 1; row <= b->rowCount; ++row) {
+    std::int32_t id = 0;
+    if (!cv::FetchBrowserRow(b, row, &id)) continue;
+    std::vector<double> values;
+    std::string name;
+    for (std::size_t c = 0; c < b->columns.size(); ++c) {
+      cv::Value v{};
+      char text[300] = "";
+      double d = NAN;
+      if (cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(b->columns[c].code), &v)) {
+        cv::ValueToText(&v, text, sizeof text, -1);
+        if (!cv::ValueToDouble(&v, &d)) d = NAN;
+      }
+      cv::FreeValue(&v);
+      if (c == 0) name = text;
+      else values.push_back(d);
+    }
+    out.order.push_back(name);
+    out.rows[name] = values;
+  }
+  cv::ClearErrors();
+  return out;
+}
+
+std::vector<std::int32_t> SelectedCounties() {
+  std::vector<std::int32_t> out;
+  cv::TableRecord *t = nullptr;
+  cv::RowIdList rows = nullptr;
+  const cv::EditSelectionHooks &h = cv::GetEditSelectionHooks();
+  if (h.selectedRows && h.selectedRows(&t, &rows) && t &&
+      cv::GetTableSourceRecord(t) == cv::GetTableSourceRecord(cv::GetRedistrictBaseTable())) {
+    cv::RowIdCursor cursor{};
+    for (std::int32_t id = cv::RowIdListNext(&rows, 1, &cursor); id >= 0; id = cv::RowIdListNext(&rows, 0, &cursor))
+      out.push_back(id);
+  }
+  if (rows) ffree2(&rows);
+  return out;
+}
+
+// The grouped Select of the counties as they stand, then the selected counties counted in
+// the target district instead of their own.
+std::map<std::string, Tally> Expected() {
+  std::map<std::string, Tally> out;
+  EXPECT_EQ(RunText("Select state_fips, Count(*), Sum(area_sqdeg) From counties Group By 1 Into reference NoSelect"), 1);
+  cv::TableRecord *ref = cv::FindTable("reference");
+  if (!ref) return out;
+  {
+    Bound name("COL1", ref), count("COL2", ref), area("COL3", ref);
+    for (std::int32_t row = 1; row <= cv::GetTableRowCount(ref); ++row) {
+      if (!cv::FetchRow(ref, cv::kFetchRow, row)) continue;
+      out[name.Text()] = Tally{count.Number(), area.Number()};
+    }
+  }
+  const std::string target = cv::GetDistricts()[static_cast<std::size_t>(cv::GetTargetDistrict() - 1)].name;
+  cv::TableRecord *counties = cv::GetRedistrictBaseTable();
+  Bound state("state_fips", counties), area("area_sqdeg", counties);
+  for (std::int32_t id : SelectedCounties()) {
+    if (!cv::FetchRowById(counties, id)) continue;
+    Tally &from = out[state.Text()];
+    Tally &to = out[target];
+    from.count -= 1;
+    from.area -= area.Number();
+    to.count += 1;
+    to.area += area.Number();
+  }
+  RunText("Close Table reference");
+  return out;
+}
+
+void ExpectBrowserMatches(const std::string &step) {
+  SCOPED_TRACE(step);
+  const std::map<std::string, Tally> expected = Expected();
+  const Shown shown = BrowserContents();
+  double total = 0;
+  for (const auto &[name, t] : expected) total += t.area;
+  for (const auto &[name, t] : expected) {
+    SCOPED_TRACE("district " + name);
+    auto it = shown.rows.find(name);
+    if (t.count == 0 && it == shown.rows.end()) continue;
+    ASSERT_NE(it, shown.rows.end());
+    ASSERT_EQ(it->second.size(), 4u);
+    EXPECT_EQ(it->second[0], t.count);
+    EXPECT_NEAR(it->second[1], t.area, 1e-9);
+    EXPECT_NEAR(it->second[2], t.area * 100 / total, 1e-9);
+  }
+  // Every district the browser lists that the Select does not know holds nothing.
+  for (const auto &[name, values] : shown.rows)
+    if (!expected.count(name)) EXPECT_EQ(values[0], 0) << name;
+}
+
+class RedistrictSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::SetScreenResolution(96, 96);
+    cv::ResetDisplayScale();
+    cv::InitFonts();
+    cv::LoadVectorSymbols();
+    folder_ = cvtest::FreshFolder("redistrict");
+    const std::string tab = cvtest::CopyFixtureTable("us/counties", folder_);
+    ASSERT_EQ(RunText("Open Table \"" + tab + "\" As counties"), 1);
+    ASSERT_EQ(RunText("Map From counties"), 1);
+    map_ = cv::GetTopWindowOfType(cv::kWinMap);
+  }
+  void TearDown() override {
+    cv::EndRedistricter();
+    cv::CloseAllAppWindows();
+    RunText("Rollback Table counties");
+    RunText("Close All");
+    cv::ClearErrors();
+  }
+  void Create(const std::string &clauses = "") {
+    ASSERT_EQ(RunText("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
+                  "Percent(area_sqdeg), Brush" + clauses),
+              1);
+    ASSERT_NE(cv::GetRedistrictSession(), 0);
+  }
+  std::string folder_;
+  cv::FwObject map_ = 0;
+};
+
+TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
+  Create();
+  // Each step as the user takes it; the browser is checked against the counties after it.
+  const char *steps[] = {
+      "",                                                                   // as made
+      "Select * From counties Where state_fips = 6 And RowID < 200",        // California's counties
+      "Run Menu Command 706",                                               // California the target
+      "Select * From counties Where state_fips = 4",                        // Arizona into California
+      "Select * From counties Where state_fips = 4 Or state_fips = 32",     // Nevada joins
+      "Select * From counties Where state_fips = 32",                       // Arizona goes back
+      "Run Menu Command 705",                                               // Nevada is California's now
+      "Select * From counties Where state_fips = 41",                       // Oregon in, not assigned
+      "Run Menu Command 304",                                               // cleared: back
+      "Select * From counties Where state_fips = 41 Or state_fips = 6",     // the target's own rows too
+      "Select * From counties Where RowID < 3",                             // other districts
+      "Run Menu Command 304",
+  };
+  for (const char *step : steps) {
+    if (*step) ASSERT_EQ(RunText(step), 1) << step;
+    ExpectBrowserMatches(step);
+    if (HasFatalFailure()) return;
+  }
+  // The assignment wrote California's value into every Nevada county.
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 32 Into nv NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("nv")), 0);
+  // Clearing the selection without assigning left Oregon's counties where they were.
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 41 Into ore NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
+}
+
+TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
+  Create();
+  cv::TableRecord *t = cv::GetDistrictTable();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->columnCount, 5);
+  for (int c = 0; c < t->columnCount; ++c) EXPECT_EQ(std::string(t->columns[c].name), "COL" + std::to_string(c + 1));
+  // 56 states and territories, and the unassigned district (0) made for them.
+  EXPECT_EQ(cv::GetTableRowCount(t), 57);
+  EXPECT_EQ(cv::GetDistricts().size(), 57u);
+  EXPECT_TRUE(cv::GetDistricts().back().unassigned);
+  EXPECT_EQ(cv::GetDistricts().back().name, "0");
+  // A second session is refused and the first one stays.
+  const cv::FwObject browser = cv::GetRedistrictSession();
+  unsigned error = 0;
+  EXPECT_EQ(RunText("Create Redistricter counties By state_fips With Count", &error), 0);
+  EXPECT_EQ(error, 3412u);
+  EXPECT_EQ(cv::GetRedistrictSession(), browser);
+  // The district theme sits above the counties.
+  cv::MapWindowRecord *map = cv::GetMapRecord(map_);
+  ASSERT_EQ(cv::GetMapLayerCount(map), 2);
+  EXPECT_TRUE(cv::IsThemeLayer(cv::GetMapLayer(map, 0)));
+  // Closing the browser ends the session: the theme and the district table go with it.
+  cv::CloseAppWindow(browser);
+  EXPECT_EQ(cv::GetRedistrictSession(), 0);
+  EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+  EXPECT_EQ(cv::GetMapLayerCount(map), 1);
+}
+
+TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
+  struct Case {
+    const char *order;
+    std::vector<std::string> firstFour;
+  } cases[] = {
+      // Text order: "1", "10", "11", "12" ...
+      {"Alphabetical", {"0", "1", "10", "11"}},
+      // As the grouped Select made them (the first county's state first), unassigned last.
+      {"As Created", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.order);
+    Create(std::string(" Order \"") + c.order + "\"");
+    const Shown shown = BrowserContents();
+    ASSERT_EQ(shown.order.size(), 57u);
+    if (!c.firstFour.empty()) {
+      EXPECT_EQ(std::vector<std::string>(shown.order.begin(), shown.order.begin() + 4), c.firstFour);
+    } else {
+      std::vector<std::string> made;
+      for (const cv::DistrictNode &n : cv::GetDistricts()) made.push_back(n.name);
+      EXPECT_EQ(shown.order, made);
+      EXPECT_EQ(shown.order.back(), "0");
+    }
+    cv::EndRedistricter();
+  }
+  // Most recently used: a district outside the rows on show that gives up counties comes
+  // right after the target.
+  Create(" Order \"Most Recently Used\"");
+  cv::BrowserRecord *b = cv::GetBrowserRecord(cv::GetRedistrictSession());
+  ASSERT_NE(b, nullptr);
+  const std::string last = cv::GetDistricts()[55].name;
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = " + last), 1);
+  const Shown shown = BrowserContents();
+  ASSERT_GE(shown.order.size(), 2u);
+  EXPECT_EQ(shown.order[1], last);
+  EXPECT_EQ(cv::GetTargetDistrict(), 1);
+  // Hiding the unassigned district takes its row out of the browser.
+  ASSERT_EQ(RunText("Run Menu Command 304"), 1);
+  cv::SetShowUnassigned(false);
+  EXPECT_EQ(BrowserContents().order.size(), 56u);
+}
+
+TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
+  Create();
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Add 90 Brush(2, 255, 16777215), Add 91"), 1);
+  EXPECT_TRUE(cv::FindDistrictByName("90"));
+  EXPECT_TRUE(cv::FindDistrictByName("91"));
+  ExpectBrowserMatches("added");
+  // Texas' counties given to the new district, then the district named anew.
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 48"), 1);
+  cv::SetTargetDistrict(cv::FindDistrictByName("90"));
+  ASSERT_EQ(RunText("Run Menu Command 705"), 1);
+  ExpectBrowserMatches("assigned");
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
+  EXPECT_FALSE(cv::FindDistrictByName("90"));
+  ASSERT_TRUE(cv::FindDistrictByName("92"));
+  ExpectBrowserMatches("renamed");
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 92 Into tx NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("tx")), 254);
+  // Removing it makes its counties unassigned.
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Remove 92"), 1);
+  EXPECT_FALSE(cv::FindDistrictByName("92"));
+  ExpectBrowserMatches("removed");
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 0 Into none NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("none")), 254);
+  // Order and percentages.
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Order \"Alphabetical\""), 1);
+  EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);
+  EXPECT_EQ(BrowserContents().order.front(), "0");
+}
+
+TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
+  ASSERT_EQ(RunText("Create Table empty (n Integer) File \"" + folder_ + "/empty.tab\""), 1);
+  ASSERT_EQ(RunText("Create Map For empty CoordSys Earth Projection 1, 74"), 1);
+  ASSERT_EQ(RunText("Add Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer empty"), 1);
+  struct Case {
+    std::string statement;
+    unsigned error;
+  } cases[] = {
+      {"Create Redistricter counties By nosuch With Count", 1252},
+      {"Create Redistricter counties By name With Sum(name)", 684},
+      {"Create Redistricter empty By n With Count", 1258},
+      // Every county its own district: 3230, beyond the 1600 allowed.
+      {"Create Redistricter counties By fips With Count", 1254},
+      {"Create Redistricter nosuch By n With Count", 405},
+      {"Create Redistricter counties By state_fips", 615},
+      {"Set Redistricter Redistricting Add 3", 3432},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    EXPECT_EQ(RunText(c.statement, &error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cv::GetRedistrictSession(), 0);
+    EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+    EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(map_)), 2);
+  }
+  // With a session: clauses that cannot be carried out change nothing.
+  Create();
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Add 95"), 1);
+  const std::size_t districts = cv::GetDistricts().size();
+  const Case later[] = {
+      {"Set Redistricter counties Add 96", 3433},
+      {"Set Redistricter Redistricting Add 97, Change 5 To 6", 1256},
+      {"Set Redistricter Redistricting Add 97, Remove 99", 1257},
+      {"Set Redistricter Redistricting Change 99 To 98", 1257},
+      {"Set Redistricter Redistricting Add 95", 1256},
+      {"Set Redistricter Redistricting Percentage From Row", 661},
+  };
+  for (const Case &c : later) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    EXPECT_EQ(RunText(c.statement, &error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cv::GetDistricts().size(), districts);
+    EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97"));
+  }
+  const int order = cv::GetRedistrictOrder();
+  EXPECT_EQ(RunText("Set Redistricter Redistricting Order \"Sideways\""), 0);
+  EXPECT_EQ(cv::GetRedistrictOrder(), order);
+  ExpectBrowserMatches("after the refusals");
+}
+
+}  // namespace redistrict_session_test
+}  // namespace
