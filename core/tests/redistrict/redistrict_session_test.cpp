@@ -216,11 +216,14 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
       "Select * From counties Where state_fips = 6 And RowID < 200",        // California's counties
       "Run Menu Command 706",                                               // California the target
       "Select * From counties Where state_fips = 4",                        // Arizona into California
+      "Run Menu Command 304",                                               // cleared: rolled back
+      "Select * From counties Where state_fips = 4",
       "Select * From counties Where state_fips = 4 Or state_fips = 32",     // Nevada joins
       "Select * From counties Where state_fips = 32",                       // Arizona goes back
       "Run Menu Command 705",                                               // Nevada is California's now
       "Select * From counties Where state_fips = 41",                       // Oregon in, not assigned
-      "Run Menu Command 304",                                               // cleared: back
+      "Run Menu Command 304",                                               // cleared: back, the
+                                                                            // assignment kept
       "Select * From counties Where state_fips = 41 Or state_fips = 6",     // the target's own rows too
       "Select * From counties Where RowID < 3",                             // other districts
       "Run Menu Command 304",
