@@ -21,7 +21,11 @@
 #include "style_records.h"
 #include "table_record.h"
 
+
+
 namespace cv {
+
+struct LayerRecord;
 
 enum RedistrictMessage : unsigned {
   kMsgRedistrictTableNotOpen = 405,      // ^0 name
@@ -98,6 +102,8 @@ TableRecord *GetRedistrictBaseTable();
 TableRecord *GetDistrictTable();
 bool IsRedistrictBaseTable(const char *name);
 FwObject GetRedistrictMap();
+// Whether the layer is the district theme's.
+bool IsRedistrictThemeLayer(const LayerRecord *layer);
 
 // The districts in browser order; the target (1-based).
 const std::vector<DistrictNode> &GetDistricts();

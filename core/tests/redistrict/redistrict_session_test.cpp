@@ -255,5 +255,32 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   ExpectBrowserMatches("after the refusals");
 }
 
+TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
+  Create(" Hide Unassigned Order \"Alphabetical\"");
+  const std::string wor = folder_ + "/session.wor";
+  ASSERT_EQ(RunText("Save Workspace As \"" + wor + "\""), 1);
+  const std::string text = cvtest::ReadWhole(wor);
+  // The map leaves the district theme to the redistricter's own statement, written after it.
+  EXPECT_EQ(text.find("Redistricter\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
+                      "Percent(area_sqdeg), Brush Hide Unassigned Order \"Alphabetical\""),
+            std::string::npos)
+      << text;
+  const std::vector<std::string> order = BrowserContents().order;
+  cv::EndRedistricter();
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunText("Close All"), 1);
+  ASSERT_EQ(RunText("Run Application \"" + wor + "\""), 1);
+  ASSERT_NE(cv::GetRedistrictSession(), 0);
+  EXPECT_FALSE(cv::GetShowUnassigned());
+  EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);
+  EXPECT_EQ(BrowserContents().order, order);
+  // One map with the counties and the one district theme over them.
+  cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetRedistrictMap());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(cv::GetMapLayerCount(map), 2);
+  ExpectBrowserMatches("reopened");
+}
+
 }  // namespace redistrict_session_test
 }  // namespace

@@ -69,6 +69,7 @@ void InstallRedistricter() {
   InstallRedistricterHooks();
   InstallRedistrictStatements();
   InstallRedistrictCommands();
+  InstallRedistrictWorkspace();
 }
 
 }  // namespace cv

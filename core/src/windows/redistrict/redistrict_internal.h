@@ -5,6 +5,7 @@ namespace cv {
 
 void InstallRedistricterHooks();      // selection and window-closing hooks (redistricter.cpp)
 void InstallRedistrictStatements();   // Create and Set Redistricter
-void InstallRedistrictCommands();     // the menu commands and the assign tool
+void InstallRedistrictCommands();     // the menu commands
+void InstallRedistrictWorkspace();    // the district browser's and theme's workspace writers
 
 }  // namespace cv

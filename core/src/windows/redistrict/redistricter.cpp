@@ -702,6 +702,11 @@ void EndRedistricter() { Tear(true); }
 FwObject GetRedistrictSession() { return g_record ? g_record->browser : 0; }
 TableRecord *GetRedistrictBaseTable() { return g_record ? g_record->base : nullptr; }
 TableRecord *GetDistrictTable() { return g_record ? g_record->districts : nullptr; }
+bool IsRedistrictThemeLayer(const LayerRecord *layer) {
+  if (!g_record || !layer || !IsThemeLayer(layer) || layer->table != g_record->base) return false;
+  char name[64] = "";
+  return GetLayerName(layer, name, sizeof name) && g_record->themeLayer == name;
+}
 FwObject GetRedistrictMap() { return g_record ? g_record->map : 0; }
 bool IsRedistrictBaseTable(const char *name) {
   return g_record && name && StringsEqualNoCase(name, g_record->baseName.c_str());
