@@ -22,7 +22,6 @@ constexpr unsigned kUnbuiltCommands[] = {
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 424, 425,                               // web service tables and geocoding servers
-    709,                                                   // redistricting options
     805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker

@@ -70,6 +70,7 @@ void InstallRedistricter() {
   InstallRedistrictStatements();
   InstallRedistrictCommands();
   InstallRedistrictWorkspace();
+  InstallRedistrictDialogs();
 }
 
 }  // namespace cv

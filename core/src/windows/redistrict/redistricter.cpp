@@ -26,6 +26,7 @@
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "open_tables.h"
+#include "preferences.h"
 #include "queries.h"
 #include "res_string.h"
 #include "row_edit.h"
@@ -84,7 +85,14 @@ struct RedistricterRecord {
 };
 
 RedistricterRecord *g_record = nullptr;
-int g_defaultOrder = kOrderCreated;
+
+// The order a redistricter takes when its statement names none: the one saved as default.
+int DefaultOrder() {
+  std::int16_t order = kOrderCreated;
+  if (!GetPreference(&order, kPrefRedistrict, 0, 2) || order < kOrderRecent || order > kOrderCreated)
+    order = kOrderCreated;
+  return order;
+}
 SelectionChangeHook g_previousSelectionHook = nullptr;
 WindowRegistryHooks g_previousRegistryHooks;
 
@@ -355,7 +363,8 @@ std::string PercentExpression(const RedistricterRecord &r, int column) {
   const std::string c = "COL" + std::to_string(column);
   if (!r.percentFromColumn && r.rowBaseColumn) {
     const std::string base = "COL" + std::to_string(r.rowBaseColumn);
-    return "IIf(" + base + " = 0, 0, " + c + " * 100 / " + base + ")";
+    // A district whose base is nothing shows no percentage rather than an error.
+    return c + " * 100 / Maximum(" + base + ", 1e-300)";
   }
   const double total = r.percentTotals[static_cast<std::size_t>(column - 1)];
   if (total == 0) return "0";
@@ -569,7 +578,7 @@ int CreateRedistricter(const RedistrictRequest &q) {
   r->column = base->columns[column].name;
   r->type = type;
   r->districtTable = LoadResString(kResDistrictTable);
-  r->orderMode = q.order >= 0 ? q.order : g_defaultOrder;
+  r->orderMode = q.order >= 0 ? q.order : DefaultOrder();
   r->showUnassigned = q.showUnassigned != 0;
   r->items.push_back(DistrictItem{kDistrictColumn, r->column});
   for (const DistrictItem &item : q.items) r->items.push_back(item);
@@ -718,7 +727,7 @@ const std::vector<DistrictNode> &GetDistricts() {
 }
 int GetTargetDistrict() { return g_record ? g_record->target : 0; }
 int FindDistrictByName(const std::string &name) { return g_record ? FindDistrict(*g_record, name) : 0; }
-int GetRedistrictOrder() { return g_record ? g_record->orderMode : g_defaultOrder; }
+int GetRedistrictOrder() { return g_record ? g_record->orderMode : DefaultOrder(); }
 bool GetShowUnassigned() { return g_record ? g_record->showUnassigned : true; }
 bool HasRowPercentageBase() { return g_record && g_record->rowBaseColumn != 0; }
 bool GetPercentFromColumn() { return g_record ? g_record->percentFromColumn : true; }
@@ -899,7 +908,6 @@ int SetDistrictStyleClause(const std::string &name, const std::string &clause) {
 }
 
 int SetRedistrictOrder(int order) {
-  g_defaultOrder = order;
   if (!g_record) return 1;
   g_record->orderMode = order;
   if (order == kOrderName) SortByName(*g_record);
@@ -944,6 +952,8 @@ std::string RedistricterStatementText() {
   QuoteStatementLiteral(LoadResString(kResRedistrictOrderRecent + static_cast<unsigned>(r.orderMode)), quoted,
                         sizeof quoted);
   s += std::string(" Order ") + quoted;
+  // Percentages switched back to the column totals after a Percentage From.
+  if (!r.percentBase.empty() && r.percentFromColumn) s += "\nSet Redistricter " + r.districtTable + " Percentage From Column";
   return s;
 }
 
