@@ -28,6 +28,8 @@
 #include "row_id_list.h"
 #include "symbols.h"
 #include "test_support.h"
+#include "theme_bins.h"
+#include "theme_record.h"
 #include "value.h"
 #include "redistrict_support.h"
 #include "window_registry.h"
@@ -39,6 +41,21 @@ using redistricttest::BrowserContents;
 using redistricttest::ExpectBrowserMatches;
 using redistricttest::RunText;
 using redistricttest::Shown;
+
+// The brush colour the district theme gives a district value (all ones: no bin of its own).
+std::uint32_t DistrictBrushColour(int value) {
+  cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetRedistrictMap());
+  for (int i = 0; map && i < cv::GetMapLayerCount(map); ++i) {
+    const cv::LayerRecord *layer = cv::GetMapLayer(map, i);
+    if (!cv::IsRedistrictThemeLayer(layer)) continue;
+    cv::Value v{};
+    cv::SetValueFromDouble(value, cv::kTagInteger, &v);
+    const std::int32_t bin = cv::FindThemeRange(layer->theme->bins, layer->theme->rangeCount, &v, 1);
+    cv::FreeValue(&v);
+    return bin > 0 ? layer->theme->bins[bin].styles.brush.foreColor & 0xFFFFFF : 0xFFFFFFFFu;
+  }
+  return 0;
+}
 
 class RedistrictSession : public ::testing::Test {
  protected:
@@ -72,6 +89,9 @@ class RedistrictSession : public ::testing::Test {
 };
 
 TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
+  // One county unassigned already: the district table then holds only the selection's edits
+  // until the first assignment, and clearing the selection rolls it back.
+  ASSERT_EQ(RunText("Update counties Set state_fips = 0 Where RowID = 1"), 1);
   Create();
   // Each step as the user takes it; the browser is checked against the counties after it.
   const char *steps[] = {
@@ -168,10 +188,16 @@ TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
   ASSERT_GE(shown.order.size(), 2u);
   EXPECT_EQ(shown.order[1], last);
   EXPECT_EQ(cv::GetTargetDistrict(), 1);
-  // Hiding the unassigned district takes its row out of the browser.
+  // Hiding the unassigned district takes its row out of the browser; showing puts it back.
   ASSERT_EQ(RunText("Run Menu Command 304"), 1);
-  cv::SetShowUnassigned(false);
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Hide Unassigned"), 1);
+  EXPECT_FALSE(cv::GetShowUnassigned());
   EXPECT_EQ(BrowserContents().order.size(), 56u);
+  EXPECT_EQ(BrowserContents().rows.count("0"), 0u);
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Show Unassigned"), 1);
+  EXPECT_TRUE(cv::GetShowUnassigned());
+  EXPECT_EQ(cv::GetBrowserRecord(cv::GetRedistrictSession())->rowOrder.size(), 57u);
+  EXPECT_EQ(BrowserContents().order.size(), 57u);
 }
 
 TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
@@ -179,6 +205,9 @@ TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   ASSERT_EQ(RunText("Set Redistricter Redistricting Add 90 Brush(2, 255, 16777215), Add 91"), 1);
   EXPECT_TRUE(cv::FindDistrictByName("90"));
   EXPECT_TRUE(cv::FindDistrictByName("91"));
+  EXPECT_EQ(DistrictBrushColour(90), 255u);
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Change 6 Brush(2, 16711680, 16777215)"), 1);
+  EXPECT_EQ(DistrictBrushColour(6), 16711680u);
   ExpectBrowserMatches("added");
   // Texas' counties given to the new district, then the district named anew.
   ASSERT_EQ(RunText("Select * From counties Where state_fips = 48"), 1);
@@ -188,6 +217,8 @@ TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   ASSERT_EQ(RunText("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
   EXPECT_FALSE(cv::FindDistrictByName("90"));
   ASSERT_TRUE(cv::FindDistrictByName("92"));
+  EXPECT_EQ(DistrictBrushColour(92), 65280u);
+  EXPECT_EQ(DistrictBrushColour(90), 0xFFFFFFFFu);
   ExpectBrowserMatches("renamed");
   ASSERT_EQ(RunText("Select * From counties Where state_fips = 92 Into tx NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("tx")), 254);

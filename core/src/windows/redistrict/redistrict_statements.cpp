@@ -1,6 +1,7 @@
 // Create Redistricter table By column With item [, item ...] [Percentage From expression]
 //   [Window map] [Layer layer] [placement] [Show | Hide Unassigned] [Order text]
-// Set Redistricter table [Percentage From Column | Row] [Order text | district clauses]
+// Set Redistricter table [Percentage From Column | Row] [Show | Hide Unassigned]
+//   [Order text | district clauses]
 //   district clause: Add name | Remove name | Change name [To name], each with optional
 //   Pen, Line, Brush and Symbol clauses restyling the district
 // Both read every clause first; nothing changes unless all of them are sound.
@@ -239,6 +240,12 @@ int RunSetRedistricter(int) {
     }
     NextToken();
   }
+  int show = -1;
+  if (IsKeyword(kKwShow) || IsKeyword(kKwHide)) {
+    show = IsKeyword(kKwShow) ? 1 : 0;
+    NextToken();
+    if (!ExpectKeyword(kKwUnassigned)) return 0;
+  }
   int order = -1;
   std::vector<DistrictClause> clauses;
   if (IsKeyword(kKwOrder)) {
@@ -313,6 +320,7 @@ int RunSetRedistricter(int) {
     }
   }
   if (percent >= 0 && !SetPercentFromColumn(percent == 1)) return 0;
+  if (show >= 0) SetShowUnassigned(show == 1);
   if (order >= 0) SetRedistrictOrder(order);
   for (const DistrictClause &c : clauses) {
     std::string name = c.name;

@@ -78,9 +78,10 @@ struct RedistricterRecord {
   int orderMode = kOrderCreated;
   bool showUnassigned = true;
   bool busy = false;
-  // Since the district table was last as its rows stand, an assignment left edits in it
-  // that are not the selection's: a rollback would take them too.
-  bool assigned = false;
+  // The district table holds edits that are not the selection's (the unassigned district's
+  // row, districts added, renamed or removed, assignments): a rollback would take them too,
+  // so the selection's tallies are then moved back one by one instead.
+  bool keptEdits = false;
   std::map<std::int32_t, MovedRow> moved;
 };
 
@@ -274,7 +275,7 @@ void FollowSelection(RedistricterRecord &r) {
   const std::vector<std::int32_t> selected = SelectedBaseRows(r);
   if (selected.empty()) {
     if (r.moved.empty()) return;
-    if (!r.assigned) {
+    if (!r.keptEdits) {
       // Only the selection's moves are pending: the table goes back as it was.
       RunQuiet("Rollback Table " + r.districtTable, 0);
       ClearErrors();
@@ -650,6 +651,7 @@ int CreateRedistricter(const RedistrictRequest &q) {
     DistrictNode node{unassigned, InsertDistrictRow(*r, unassigned), true};
     if (!node.rowId) return Fail(r, 0);
     r->list.push_back(node);
+    r->keptEdits = true;
     u = static_cast<int>(r->list.size());
   }
   r->list[static_cast<std::size_t>(u - 1)].unassigned = true;
@@ -778,7 +780,7 @@ int AssignSelectionToDistrict() {
   FollowSelection(r);
   const std::string target = r.list[static_cast<std::size_t>(r.target - 1)].name;
   if (!RunQuiet("Update Selection Set " + r.column + " = " + TypedName(r, target))) return 0;
-  r.assigned = true;
+  r.keptEdits = true;
   r.moved.clear();
   r.busy = true;
   ClearSelection();
@@ -798,6 +800,7 @@ int AddNewDistrict(const std::string &given) {
   const std::int32_t rowId = InsertDistrictRow(r, name);
   if (!rowId) return 0;
   r.list.push_back(DistrictNode{name, rowId, false});
+  r.keptEdits = true;
   const int ok = RunQuiet(SetShadeClause(r) + "Add " + TypedName(r, name));
   RefreshBrowserOrder(r);
   return ok;
@@ -830,7 +833,7 @@ int ChangeDistrictName(const std::string &oldName, const std::string &newName) {
   const int ok = RunQuiet(text);
   if (ok) {
     r.list[static_cast<std::size_t>(d - 1)].name = newName;
-    r.assigned = true;
+    r.keptEdits = true;
   }
   r.busy = false;
   RefreshBrowserOrder(r);
@@ -883,7 +886,7 @@ int RemoveDistrict(const std::string &name) {
   const int ok = RunQuiet(text);
   r.busy = false;
   if (ok) {
-    r.assigned = true;
+    r.keptEdits = true;
     r.list.erase(r.list.begin() + (d - 1));
     r.target = 1;
     for (std::size_t i = 0; i < r.list.size(); ++i)
