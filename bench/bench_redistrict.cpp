@@ -1,8 +1,9 @@
 // Reassigning counties to districts one at a time, as a user clicks a county and assigns
 // it: the county is selected (its tallies move to the target district in the district
-// table), assigned (its district value written), and the district browser and the map
-// with the district theme are drawn again. 1,000 counties, each a reassignment of its own
-// timed whole; the counter "median_ms" is the median reassignment.
+// table and the browser shows them), assigned (its district value written, the district
+// theme's map drawn again where it lies). 1,000 counties, each reassignment timed whole;
+// the counter "median_ms" is the median reassignment, "select_ms" the median of the pick
+// alone and "select_assign_ms" of pick and assignment before the window loop ran.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "fonts.h"
 #include "interpreter.h"
 #include "open_tables.h"
+#include "queries.h"
 #include "platform/framework/framework_app.h"
 #include "redistricter.h"
 #include "window_registry.h"
@@ -50,28 +52,42 @@ bool Prepare(benchmark::State &state) {
 
 void ReassignCounties(benchmark::State &state) {
   if (!Prepare(state)) return;
-  const cv::FwObject browser = cv::GetRedistrictSession();
-  std::vector<double> times;
+  cv::TableRecord *counties = cv::FindTable("counties");
+  std::vector<double> times, statements, select;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   for (auto _ : state) {
     times.clear();
+    statements.clear();
+    select.clear();
     for (int row = 1; row <= 1000; ++row) {
-      const auto start = std::chrono::steady_clock::now();
-      // Every county to the target district but the first one, turn by turn.
-      const std::string select = "Select * From counties Where RowID = " + std::to_string(row);
-      cv::RunStatementQuiet(select.c_str(), 0);
+      const auto start = Clock::now();
+      // Every county to the target district, turn by turn: picked as the Select tool picks
+      // it (the selection is the one row), then assigned. The browser and the map follow
+      // by the notifications of the changes; what is left for the window loop runs too.
+      cv::ClearSelection();
+      cv::SelectRow(counties, row, 1);
+      const auto selected = Clock::now();
       cv::RunStatementQuiet("Run Menu Command 705", 0);
-      cv::RedrawBrowser(browser);
-      cv::RedrawWindowByEvent(cv::GetRedistrictMap());
+      const auto assigned = Clock::now();
       cv::ProcessPendingEvents();
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      const auto end = Clock::now();
+      select.push_back(ms(start, selected));
+      statements.push_back(ms(start, assigned));
+      times.push_back(ms(start, end));
     }
     cv::ClearErrors();
   }
-  std::sort(times.begin(), times.end());
-  if (!times.empty()) {
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["max_ms"] = times.back();
-  }
+  const auto median = [](std::vector<double> *v) {
+    std::sort(v->begin(), v->end());
+    return v->empty() ? 0.0 : (*v)[v->size() / 2];
+  };
+  state.counters["median_ms"] = median(&times);
+  state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
+  state.counters["select_ms"] = median(&select);
+  state.counters["select_assign_ms"] = median(&statements);
   cv::EndRedistricter();
   cv::CloseAllAppWindows();
   cv::RunStatementQuiet("Rollback Table counties", 0);

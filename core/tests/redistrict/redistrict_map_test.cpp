@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "drawing.h"
 #include "error_stack.h"
@@ -89,6 +90,15 @@ class RedistrictMap : public ::testing::Test {
       cv::ProcessPendingEvents();
     }
   }
+  std::vector<std::uint32_t> Pixels() {
+    std::vector<std::uint32_t> out;
+    cv::FwObject target = cv::GetOffscreenTarget(map_);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(target, &w, &h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+    return out;
+  }
   std::uint32_t PixelAt(cv::IntPoint p) {
     cv::RedrawWindowByEvent(map_);
     cv::ProcessPendingEvents();
@@ -143,7 +153,19 @@ TEST_F(RedistrictMap, ClickedCountyJoinsTheTargetAndTakesItsColour) {
   const redistricttest::Shown assigned = redistricttest::BrowserContents();
   for (const char *state : {"20", "31"})
     for (int column : {0, 1, 2}) EXPECT_EQ(assigned.rows.at(state)[column], clicked.rows.at(state)[column]);
+  // The map was drawn again over the county alone: the picture is the one a whole redraw
+  // makes.
+  cv::ProcessPendingEvents();
+  const std::vector<std::uint32_t> mended = Pixels();
+  int width = 0, height = 0;
+  cv::GetDrawTargetSize(cv::GetOffscreenTarget(map_), &width, &height);
+  EXPECT_EQ(mended[static_cast<std::size_t>(kansas.y) * width + kansas.x] & 0xFFFFFF, DistrictColour(31));
   EXPECT_EQ(PixelAt(kansas), DistrictColour(31));
+  const std::vector<std::uint32_t> whole = Pixels();
+  ASSERT_EQ(mended.size(), whole.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) differing += mended[i] != whole[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace redistrict_map_test

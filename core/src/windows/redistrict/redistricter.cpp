@@ -21,7 +21,9 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "interpreter.h"
+#include "display_transform.h"
 #include "map_window.h"
+#include "object_record.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -555,6 +557,69 @@ bool IsNumericTag(unsigned tag) {
   return tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt;
 }
 
+// The pixels of the theme's map that the rows' objects cover, a little wider for their
+// pens; false when they cannot be told (the whole map is then drawn).
+bool RowsArea(RedistricterRecord &r, const std::vector<std::int32_t> &rows, IntRect *area) {
+  MapWindowRecord *map = GetMapRecord(r.map);
+  if (!map || rows.size() > 64) return false;
+  LayerRecord *base = nullptr;
+  for (int i = 0; i < GetMapLayerCount(map); ++i) {
+    LayerRecord *l = GetMapLayer(map, i);
+    if (l && !IsThemeLayer(l) && l->table == r.base) base = l;
+  }
+  if (!base) return false;
+  MemHandle object = BindToTable("obj", r.base);
+  if (!object) return false;
+  bool any = false;
+  for (std::int32_t id : rows) {
+    if (!FetchRowById(r.base, id)) {
+      ClearErrors();
+      ffree2(&object);
+      return false;
+    }
+    Value v{};
+    SavedErrors saved;
+    SaveErrors(&saved);
+    const int read = EvaluateExpression(static_cast<const ExpressionCode *>(object), &v) &&
+                     (v.tag != kTagRowObject || GetRowObjectValue(&v));
+    RestoreErrors(&saved);
+    if (!read || v.tag != kTagObject || !v.u.object.object) {
+      FreeValue(&v);
+      continue;
+    }
+    IntRect device{};
+    WorldToDisplayRect(&static_cast<const ObjectRecord *>(v.u.object.object)->mbr, &device, &base->display);
+    FreeValue(&v);
+    const IntRect box{std::min(device.x1, device.x2) - 4, std::min(device.y1, device.y2) - 4,
+                      std::max(device.x1, device.x2) + 5, std::max(device.y1, device.y2) + 5};
+    if (!any) *area = box;
+    else *area = IntRect{std::min(area->x1, box.x1), std::min(area->y1, box.y1), std::max(area->x2, box.x2),
+                         std::max(area->y2, box.y2)};
+    any = true;
+  }
+  ffree2(&object);
+  return any;
+}
+
+// Runs a change of the base rows; the theme's map, whose full redraw it would ask for, draws
+// again only over the rows.
+int RunMendingMap(RedistricterRecord &r, const std::vector<std::int32_t> &rows, const std::string &text) {
+  MapWindowRecord *map = GetMapRecord(r.map);
+  IntRect area{};
+  if (!map || map->redrawOff || !RowsArea(r, rows, &area)) return RunQuiet(text);
+  map->redrawOff = 1;
+  map->redrawPending = 0;
+  const int ok = RunQuiet(text);
+  map = GetMapRecord(r.map);
+  if (!map) return ok;
+  map->redrawOff = 0;
+  if (map->redrawPending) {
+    map->redrawPending = 0;
+    RepaintMapArea(r.map, &area);
+  }
+  return ok;
+}
+
 }  // namespace
 
 int CreateRedistricter(const RedistrictRequest &q) {
@@ -779,7 +844,18 @@ int AssignSelectionToDistrict() {
   if (rows.empty()) return Fail(nullptr, kMsgRedistrictNotBase);
   FollowSelection(r);
   const std::string target = r.list[static_cast<std::size_t>(r.target - 1)].name;
-  if (!RunQuiet("Update Selection Set " + r.column + " = " + TypedName(r, target))) return 0;
+  // A few rows are written by their row ids, many through the selection.
+  std::string update;
+  if (rows.size() <= 8) {
+    for (std::int32_t id : rows)
+      update += "Update " + r.baseName + " Set " + r.column + " = " + TypedName(r, target) + " Where RowID = " +
+                std::to_string(id) + " ";
+  } else {
+    update = "Update Selection Set " + r.column + " = " + TypedName(r, target);
+  }
+  // The theme's map draws again only where the rows lie.
+  const int ok = RunMendingMap(r, rows, update);
+  if (!ok) return 0;
   r.keptEdits = true;
   r.moved.clear();
   r.busy = true;
