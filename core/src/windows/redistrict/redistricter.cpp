@@ -311,7 +311,6 @@ void FollowSelection(RedistricterRecord &r) {
     add(&leaving, it->second.district, it->second.values);
     it = r.moved.erase(it);
   }
-  const std::string targetName = r.list[static_cast<std::size_t>(r.target - 1)].name;
   for (std::int32_t id : selected) {
     if (r.moved.count(id)) continue;
     std::string name;
@@ -333,7 +332,6 @@ void FollowSelection(RedistricterRecord &r) {
     if (d) MoveTallies(r, d, r.target, g.sums, g.rows);
     touched.push_back(g.district);
   }
-  (void)targetName;
   KeepTouchedInView(r, touched);
 }
 
@@ -636,7 +634,7 @@ int CreateRedistricter(const RedistrictRequest &q) {
   if (type != kTagChar && type != kTagDecimal && type != kTagInteger && type != kTagSmallInt && type != kTagFloat)
     return Fail(nullptr, kMsgRedistrictBadColumn, q.column.c_str());
   if (GetTableRowCount(base) <= 0) return Fail(nullptr, kMsgRedistrictNoRows, base->name);
-  if (!q.percentFromRow == false && q.percentBase.empty()) return Fail(nullptr, kMsgRedistrictRowPercentage);
+  if (q.percentFromRow && q.percentBase.empty()) return Fail(nullptr, kMsgRedistrictRowPercentage);
   auto *r = new RedistricterRecord;
   r->map = q.map;
   r->base = base;
@@ -744,7 +742,8 @@ int CreateRedistricter(const RedistrictRequest &q) {
     if (n.unassigned) continue;
     shade += (listed++ ? ", " : "") + TypedName(*r, n.name);
   }
-  if (!listed) shade += TypedName(*r, r->type == kTagChar ? "9999" : "9999");
+  // A theme needs a value: with the unassigned district alone, one no row holds.
+  if (!listed) shade += TypedName(*r, "9999");
   shade += " Default Brush(2, 16777215, 16777215)";
   if (!RunQuiet(shade)) return Fail(r, 0);
   {
