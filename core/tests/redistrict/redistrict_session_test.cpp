@@ -238,6 +238,9 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   ASSERT_EQ(RunText("Create Table empty (n Integer) File \"" + folder_ + "/empty.tab\""), 1);
   ASSERT_EQ(RunText("Create Map For empty CoordSys Earth Projection 1, 74"), 1);
   ASSERT_EQ(RunText("Add Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer empty"), 1);
+  // A table without map objects, which no map can show.
+  ASSERT_EQ(RunText("Create Table plain (n Integer) File \"" + folder_ + "/plain.tab\""), 1);
+  ASSERT_EQ(RunText("Insert Into plain (n) Values (1)"), 1);
   struct Case {
     std::string statement;
     unsigned error;
@@ -245,6 +248,7 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
       {"Create Redistricter counties By nosuch With Count", 1252},
       {"Create Redistricter counties By name With Sum(name)", 684},
       {"Create Redistricter empty By n With Count", 1258},
+      {"Create Redistricter plain By n With Count", 3428},
       // Every county its own district: 3230, beyond the 1600 allowed.
       {"Create Redistricter counties By fips With Count", 1254},
       {"Create Redistricter nosuch By n With Count", 405},
