@@ -87,6 +87,9 @@ struct BrowserRecord {
   bool ordered = false;
   std::vector<std::int32_t> rowOrder;
   std::int32_t targetRow = 0;
+  // Set by the owner of such a browser: a press on a line picks its row (the row id) in
+  // place of selecting or editing it.
+  void (*pickRow)(FwObject window, std::int32_t rowId) = nullptr;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;

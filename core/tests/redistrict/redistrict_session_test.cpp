@@ -200,6 +200,32 @@ TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
   EXPECT_EQ(BrowserContents().order.size(), 57u);
 }
 
+TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
+  Create(" Order \"Alphabetical\"");
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 4"), 1);
+  const std::uint32_t selected = cv::SelectedRowCount();
+  cv::FwObject window = cv::GetRedistrictSession();
+  cv::BrowserRecord *b = cv::GetBrowserRecord(window);
+  ASSERT_NE(b, nullptr);
+  // The line of district "12", on the cells and on the marker strip.
+  for (int x : {b->grid.x1 + 10, b->grid.x1 / 2}) {
+    const std::vector<std::string> order = BrowserContents().order;
+    const auto at = std::find(order.begin(), order.end(), x > b->grid.x1 ? "12" : "13");
+    ASSERT_NE(at, order.end());
+    const int line = static_cast<int>(at - order.begin()) + 1;
+    ASSERT_LE(line, b->lastRow);
+    const int y = b->grid.y1 + static_cast<int>((line - b->firstRow + 0.5) * b->rowHeight);
+    cv::BrowserMousePress(window, b, x, y, 0);
+    cv::BrowserMouseRelease(window, b, x, y);
+    const std::string target = cv::GetDistricts()[static_cast<std::size_t>(cv::GetTargetDistrict() - 1)].name;
+    EXPECT_EQ(target, *at);
+    EXPECT_EQ(b->targetRow, line);
+    // The counties stay selected and now count in the new target.
+    EXPECT_EQ(cv::SelectedRowCount(), selected);
+    ExpectBrowserMatches("pressed " + *at);
+  }
+}
+
 TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   Create();
   ASSERT_EQ(RunText("Set Redistricter Redistricting Add 90 Brush(2, 255, 16777215), Add 91"), 1);

@@ -176,7 +176,9 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
       }
       DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
     }
-    if (onScreen && selected) {
+    if (onScreen && (selected || (b->ordered && row == b->targetRow))) {
+      // A selected row's marker is filled; the target line of an ordered browser's owner
+      // shows the same mark.
       const IntRect marker{3, top + 4, b->grid.x1 - 4, bottom - 4};
       FillRect(target, marker, 0x000000);
     }

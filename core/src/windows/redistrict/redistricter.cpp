@@ -359,6 +359,16 @@ void RefreshBrowserOrder(RedistricterRecord &r) {
   RedrawBrowser(r.browser);
 }
 
+// A line of the district browser pressed: its district becomes the target.
+void PickDistrictRow(FwObject window, std::int32_t rowId) {
+  if (!g_record || window != g_record->browser) return;
+  for (std::size_t i = 0; i < g_record->list.size(); ++i)
+    if (g_record->list[i].rowId == rowId) {
+      SetTargetDistrict(static_cast<int>(i) + 1);
+      return;
+    }
+}
+
 // The percentages' column: of the column total, or of each district's own base.
 std::string PercentExpression(const RedistricterRecord &r, int column) {
   const std::string c = "COL" + std::to_string(column);
@@ -405,11 +415,14 @@ int SetBrowserColumns(RedistricterRecord &r) {
       return 0;
     }
     if (code) ffree2(&code);
-    c.editable = item.kind == kDistrictColumn ? 1 : 0;
+    // Districts are renamed and restyled through Set Redistricter, which keeps the base
+    // rows and the theme in step: no cell is edited in place.
+    c.editable = 0;
     columns.push_back(c);
   }
   FreeBrowserColumns(&b->columns);
   b->columns = std::move(columns);
+  b->pickRow = PickDistrictRow;
   b->hotlinks.assign(b->columns.size(), BrowserHotlink{});
   LayoutBrowserToClient(r.browser, b);
   RefreshBrowserOrder(r);
