@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,48 @@ TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
   EXPECT_TRUE(cv::GetShowUnassigned());
   EXPECT_EQ(cv::GetBrowserRecord(cv::GetRedistrictSession())->rowOrder.size(), 57u);
   EXPECT_EQ(BrowserContents().order.size(), 57u);
+}
+
+// Per district: count and area, from a reference table written by GDAL (make_redistrict_
+// reference.sh).
+std::map<std::string, std::pair<double, double>> ReferenceTallies(const std::string &name) {
+  std::map<std::string, std::pair<double, double>> out;
+  std::istringstream in(cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/redistrict/data/" + name));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream cells(line);
+    while (std::getline(cells, field, ',')) fields.push_back(field.substr(1, field.size() - 2));
+    if (fields.size() == 3) out[fields[0]] = {std::stod(fields[1]), std::stod(fields[2])};
+  }
+  return out;
+}
+
+void ExpectBrowserShows(const std::map<std::string, std::pair<double, double>> &reference) {
+  ASSERT_FALSE(reference.empty());
+  const Shown shown = BrowserContents();
+  for (const auto &[name, values] : shown.rows) {
+    SCOPED_TRACE("district " + name);
+    auto it = reference.find(name);
+    const double count = it == reference.end() ? 0 : it->second.first;
+    const double area = it == reference.end() ? 0 : it->second.second;
+    EXPECT_EQ(values[0], count);
+    EXPECT_NEAR(values[1], area, 1e-9);
+  }
+  for (const auto &[name, values] : reference) EXPECT_EQ(shown.rows.count(name), 1u) << name;
+}
+
+TEST_F(RedistrictSession, TalliesAgreeWithGdal) {
+  Create();
+  ExpectBrowserShows(ReferenceTallies("redistrict_by_state.csv"));
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 6"), 1);
+  ASSERT_EQ(RunText("Run Menu Command 706"), 1);
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 32"), 1);
+  ASSERT_EQ(RunText("Run Menu Command 705"), 1);
+  ASSERT_EQ(RunText("Select * From counties Where state_fips = 41"), 1);
+  ExpectBrowserShows(ReferenceTallies("redistrict_west_moved.csv"));
 }
 
 TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
