@@ -22,6 +22,7 @@
 #include "name_binding.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "platform/framework/fw_menus.h"
 #include "queries.h"
 #include "redistricter.h"
 #include "row_edit.h"
@@ -136,8 +137,13 @@ TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   EXPECT_EQ(cv::GetDistricts().size(), 57u);
   EXPECT_TRUE(cv::GetDistricts().back().unassigned);
   EXPECT_EQ(cv::GetDistricts().back().name, "0");
-  // A second session is refused and the first one stays.
+  // The district browser in front brings the Redistrict menu with its commands.
   const cv::FwObject browser = cv::GetRedistrictSession();
+  ASSERT_EQ(cv::GetFrontWindow(), browser);
+  cv::UpdateBrowserMenus(browser, cv::GetBrowserRecord(browser));
+  EXPECT_EQ(cv::GetFwMenuWindow(), 13u);
+  for (unsigned c : {705u, 706u, 707u, 708u, 709u}) EXPECT_TRUE(cv::IsFwMenuCommandEnabled(c)) << c;
+  // A second session is refused and the first one stays.
   unsigned error = 0;
   EXPECT_EQ(RunText("Create Redistricter counties By state_fips With Count", &error), 0);
   EXPECT_EQ(error, 3412u);
