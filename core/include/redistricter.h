@@ -39,6 +39,7 @@ enum RedistrictMessage : unsigned {
   kMsgRedistrictExists = 3412,
   kMsgRedistrictNoMap = 3413,
   kMsgRedistrictUnassignedDelete = 3414,
+  kMsgRedistrictBaseRollback = 3415,     // ^0 table
   kMsgRedistrictNewName = 3416,
   kMsgRedistrictNotBase = 3423,
   kResDistrictTable = 3424,

@@ -118,6 +118,11 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
     ExpectBrowserMatches(step);
     if (HasFatalFailure()) return;
   }
+  // The counties' edits stay while the redistricter counts them.
+  unsigned error = 0;
+  EXPECT_EQ(RunText("Rollback Table counties", &error), 0);
+  EXPECT_EQ(error, 3415u);
+  ExpectBrowserMatches("after the refused rollback");
   // The assignment wrote California's value into every Nevada county.
   ASSERT_EQ(RunText("Select * From counties Where state_fips = 32 Into nv NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("nv")), 0);
