@@ -308,6 +308,17 @@ TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   ExpectBrowserMatches("removed");
   ASSERT_EQ(RunText("Select * From counties Where state_fips = 0 Into none NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("none")), 254);
+  // Delete Target District asks first, then takes the target away.
+  cvtest::TakeShownMessages();
+  ASSERT_TRUE(cv::SetTargetDistrict(cv::FindDistrictByName("91")));
+  ASSERT_EQ(RunText("Run Menu Command 708"), 1);
+  EXPECT_NE(cvtest::TakeShownMessages().find("Delete the target district?"), std::string::npos);
+  EXPECT_FALSE(cv::FindDistrictByName("91"));
+  EXPECT_TRUE(cv::GetDistricts()[static_cast<std::size_t>(cv::GetTargetDistrict() - 1)].unassigned);
+  unsigned error = 0;
+  EXPECT_EQ(RunText("Run Menu Command 708", &error), 0);
+  EXPECT_EQ(error, 3414u);
+  ExpectBrowserMatches("target deleted");
   // Order and percentages.
   ASSERT_EQ(RunText("Set Redistricter Redistricting Order \"Alphabetical\""), 1);
   EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);

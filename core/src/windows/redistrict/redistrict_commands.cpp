@@ -7,6 +7,8 @@
 #include "row_edit.h"
 #include "row_id_list.h"
 #include "memory_handle.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "statement_files.h"
 #include "windows/redistrict/redistrict_internal.h"
 
@@ -18,6 +20,9 @@ constexpr long kCmdAssignSelection = 705;
 constexpr long kCmdTargetFromSelection = 706;
 constexpr long kCmdAddDistrict = 707;
 constexpr long kCmdDeleteTarget = 708;
+constexpr unsigned kResDeleteQuestion = 3420;
+constexpr unsigned kResDeleteButton = 3421;
+constexpr unsigned kResCancelButton = 3422;
 
 // The first selected row of the base table, 0 when none.
 std::int32_t FirstSelectedBaseRow() {
@@ -56,7 +61,15 @@ int RedistrictCommand(long id) {
     default: {
       const int t = GetTargetDistrict();
       if (t < 1) return 0;
-      return RemoveDistrict(GetDistricts()[static_cast<std::size_t>(t - 1)].name);
+      const DistrictNode district = GetDistricts()[static_cast<std::size_t>(t - 1)];
+      if (district.unassigned) {
+        PostError(4, kMsgRedistrictUnassignedDelete, nullptr, nullptr);
+        return 0;
+      }
+      if (ShowButtonMessage(LoadResString(kResDeleteButton), LoadResString(kResCancelButton), nullptr, "%s",
+                            LoadResString(kResDeleteQuestion)) != 0)
+        return 1;
+      return RemoveDistrict(district.name);
     }
   }
 }
