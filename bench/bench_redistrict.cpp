@@ -3,7 +3,8 @@
 // table and the browser shows them), assigned (its district value written, the district
 // theme's map drawn again where it lies). 1,000 counties, each reassignment timed whole;
 // the counter "median_ms" is the median reassignment, "select_ms" the median of the pick
-// alone and "select_assign_ms" of pick and assignment before the window loop ran.
+// alone and "select_assign_ms" of pick and assignment before the window loop ran. The
+// second run draws the whole map again after each assignment, as a full redraw would.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "error_stack.h"
 #include "fonts.h"
 #include "interpreter.h"
+#include "map_window.h"
 #include "open_tables.h"
 #include "queries.h"
 #include "platform/framework/framework_app.h"
@@ -71,6 +73,8 @@ void ReassignCounties(benchmark::State &state) {
       cv::SelectRow(counties, row, 1);
       const auto selected = Clock::now();
       cv::RunStatementQuiet("Run Menu Command 705", 0);
+      // Side by side: the whole map drawn again after each assignment, as without mending.
+      if (state.range(0)) cv::RedrawMapWindow(cv::GetRedistrictMap());
       const auto assigned = Clock::now();
       cv::ProcessPendingEvents();
       const auto end = Clock::now();
@@ -94,6 +98,7 @@ void ReassignCounties(benchmark::State &state) {
   cv::RunStatementQuiet("Close All", 0);
   cv::ClearErrors();
 }
-BENCHMARK(ReassignCounties)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: as the program does it; 1: with the whole map drawn again each time, for the ratio.
+BENCHMARK(ReassignCounties)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
