@@ -254,6 +254,29 @@ TEST_F(RedistrictSession, TalliesAgreeWithGdal) {
   ExpectBrowserShows(ReferenceTallies("redistrict_west_moved.csv"));
 }
 
+TEST_F(RedistrictSession, TextDistrictsAreQuotedAndNamedWhenAdded) {
+  const std::string tab = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As states"), 1);
+  ASSERT_EQ(RunText("Map From states"), 1);
+  ASSERT_EQ(RunText("Create Redistricter states By name With Count, Sum(area_sqdeg)"), 1);
+  // A text column: the unassigned district is the empty text, added as a row of its own.
+  ASSERT_EQ(cv::GetDistricts().size(), 57u);
+  EXPECT_TRUE(cv::GetDistricts().back().unassigned);
+  EXPECT_EQ(cv::GetDistricts().back().name, "");
+  // A name with quotes in it, written into the states' rows and the theme.
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Change \"Utah\" To \"Utah \"\"North\"\"\""), 1);
+  ASSERT_TRUE(cv::FindDistrictByName("Utah \"North\""));
+  ASSERT_EQ(RunText("Select * From states Where name = \"Utah \"\"North\"\"\" Into renamed NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("renamed")), 1);
+  // A district added without a name is named after resource text 3416 and the next number.
+  ASSERT_EQ(RunText("Set Redistricter Redistricting Add \"\""), 1);
+  EXPECT_EQ(cv::GetDistricts().back().name, "District58");
+  // Its count is nothing yet; Utah's county count moved with the name.
+  const Shown shown = BrowserContents();
+  EXPECT_EQ(shown.rows.at("District58")[0], 0);
+  EXPECT_EQ(shown.rows.at("Utah \"North\"")[0], 1);
+}
+
 TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
   Create(" Order \"Alphabetical\"");
   ASSERT_EQ(RunText("Select * From counties Where state_fips = 4"), 1);
