@@ -82,6 +82,14 @@ struct BrowserRecord {
   // The HotLink of each column (the same count as columns): the expression text of the
   // table's HotLink that the column shows, empty for a column without one.
   std::vector<BrowserHotlink> hotlinks;
+  // A browser that lists rows in an order of its own (the district browser): the row ids
+  // line by line, used while ordered is set; targetRow (1-based, 0 none) is drawn marked.
+  bool ordered = false;
+  std::vector<std::int32_t> rowOrder;
+  std::int32_t targetRow = 0;
+  // Set by the owner of such a browser: a press on a line picks its row (the row id) in
+  // place of selecting or editing it.
+  void (*pickRow)(FwObject window, std::int32_t rowId) = nullptr;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;
@@ -105,6 +113,10 @@ BrowserRecord *GetBrowserRecord(FwObject window);
 // The columns of a table as a browser shows them all (copies of its own columns).
 int MakeAllBrowserColumns(TableRecord *table, std::vector<ColumnInfo> *out);
 void FreeBrowserColumns(std::vector<ColumnInfo> *columns);
+
+// Loads the row shown on a line (1-based) of the browser: the table's row of that number,
+// or for an ordered browser the row its order names there. Like FetchRow.
+int FetchBrowserRow(BrowserRecord *record, std::int32_t row, std::int32_t *rowId = nullptr);
 
 // Scrolls so that the row and column come first (clamped to what can be shown).
 void ScrollBrowserTo(FwObject window, BrowserRecord *record, std::int32_t column, std::int32_t row);

@@ -583,6 +583,9 @@ int PaintMapWindow(FwObject window);
 // it again (the whole map is drawn when there is no picture at the window's size).
 int RedrawMapHighlights(FwObject window);
 void FreeMapLayersPicture(MapWindowRecord *map);
+// Rows changed inside area (window pixels): the layers are drawn again there only, over the
+// picture of the rest, and the highlight over all (the whole map without a picture).
+int RepaintMapArea(FwObject window, const IntRect *area);
 
 // ---- Notifications -------------------------------------------------------------------------
 // A program notification (the notice codes of window notifications) reaching a map window;

@@ -21,7 +21,6 @@ constexpr unsigned kUnbuiltCommands[] = {
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
     421, 422, 423, 425,                                    // web service tables and drive regions
-    705, 706, 707, 708, 709,                               // redistricting
     805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker

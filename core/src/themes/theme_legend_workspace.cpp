@@ -8,6 +8,7 @@
 #include <string>
 
 #include "map_window.h"
+#include "redistricter.h"
 #include "mbstring.h"
 #include "res_string.h"
 #include "style_clause.h"
@@ -53,9 +54,12 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
   if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
   // The legend settings of each theme layer, once the layers stand where they will.
   if (MapWindowRecord *map = static_cast<MapWindowRecord *>(record)) {
+    // The district theme of a redistricter is not among them: its statement comes later.
+    int skipped = 0;
     for (int i = 0; i < GetMapLayerCount(map); ++i) {
       const LayerRecord *layer = GetMapLayer(map, i);
-      if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1, false);
+      if (IsRedistrictThemeLayer(layer)) ++skipped;
+      else if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1 - skipped, false);
     }
   }
   AppendLegendWindows(window, out);

@@ -13,6 +13,7 @@
 #include "layer_styles.h"
 #include "map_tools.h"
 #include "map_window.h"
+#include "redistricter.h"
 #include "window_placement.h"
 #include "lexaform_window.h"
 #include "rotate_command.h"
@@ -107,6 +108,7 @@ void InstallWindowHooks() {
   InstallObjectsMenuCommands();
   InstallRotatePointTool();
   InstallMapToolDispatch();
+  InstallRedistricter();
 }
 
 }  // namespace cv

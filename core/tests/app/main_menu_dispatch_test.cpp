@@ -65,8 +65,10 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
       {{406, 410, 412, 419, 420, 421, 422, 423, 425}, kNotAvailable, 0},
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
-      {{615, 617}, kNotAvailable, 0},
-      {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
+      {{617}, kNotAvailable, 0},
+      {{1215, 1738}, kNotAvailable, 0},
+      // Redistricting: no map to redistrict, no redistricter to act on; each says so.
+      {{615, 705, 706, 707, 708, 709}, kRuns, 0},
       {Range(1802, 1803), kNotAvailable, 0},
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},

@@ -29,6 +29,7 @@
 #include "temporary_columns.h"
 #include "table_versions.h"
 #include "token.h"
+#include "redistricter.h"
 #include "vfile.h"
 
 namespace cv {
@@ -600,6 +601,12 @@ int RunRollbackStatement(int) {
   }
   if (IsJoinTable(t) || t->storageClass != kClassBase) {
     PostError(4, kMsgJoinNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  // The districts' tallies count the base table's rows as they stand: its edits are not
+  // discarded under a running redistricter.
+  if (IsRedistrictBaseTable(t->name)) {
+    PostError(4, kMsgRedistrictBaseRollback, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;

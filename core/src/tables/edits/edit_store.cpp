@@ -8,6 +8,7 @@
 #include <new>
 
 #include "edit_store.h"
+#include "memory_handle.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "mbstring.h"
@@ -361,6 +362,12 @@ void FreeColumnBuffers(FieldDef **columns, int count) {
 void LoadColumnValue(FieldDef *c, const Value &v) {
   if (c->type == kTagChar || c->value.tag == kTagChar) {
     char *text = GetValueString(&c->value);
+    // A text of its own shorter than the column (a row of a table in memory holds each text
+    // as long as it is) is given the column's width first.
+    if (text && c->value.tag == kTagChar && c->value.u.text.offset < 0 && c->value.u.text.block &&
+        HandleSize(&c->value.u.text.block) < static_cast<std::size_t>(c->width) + 1 &&
+        !AllocValueText(static_cast<std::uint32_t>(c->width), &c->value, &text))
+      text = nullptr;
     if (text) {
       const char *from = (v.tag == kTagChar || v.tag == kTagFixedChar || v.tag == kTagMemo ||
                           v.tag == kTagBorrowedString)

@@ -101,9 +101,9 @@ void TrimTrailingBlanks(std::string *text) {
 }
 
 // The row made current (the table acquired by the caller); 0 when it cannot be read.
-int FetchBrowserRow(BrowserRecord *b, std::int32_t row) {
+int FetchEditRow(BrowserRecord *b, std::int32_t row) {
   if (row < 1 || row > b->rowCount) return 0;
-  if (FetchRow(b->table, kFetchRow, row)) return 1;
+  if (FetchBrowserRow(b, row, nullptr)) return 1;
   ClearErrors();
   return 0;
 }
@@ -164,7 +164,7 @@ int BeginCellEdit(FwObject window, BrowserRecord *b, std::int32_t row, std::int3
     ScrollBrowserTo(window, b, firstColumn, firstRow);
   if (!AcquireTable(b->table)) return 0;
   int ok = 0;
-  if (FetchBrowserRow(b, row)) {
+  if (FetchEditRow(b, row)) {
     char text[256] = "";
     ok = FormatColumnValueEx(&b->columns[static_cast<std::size_t>(column)], text, sizeof text, 1);
     if (ok) {
@@ -235,7 +235,7 @@ int EditNextCell(FwObject window, BrowserRecord *b, int forward) {
       if (++column >= columns) {
         column = 0;
         row = row >= b->rowCount ? 1 : row + 1;
-        if (!FetchBrowserRow(b, row)) {
+        if (!FetchEditRow(b, row)) {
           column = columns;  // the next step goes on to the next row
           continue;
         }
@@ -244,7 +244,7 @@ int EditNextCell(FwObject window, BrowserRecord *b, int forward) {
       if (--column < 0) {
         column = columns - 1;
         row = row <= 1 ? b->rowCount : row - 1;
-        if (!FetchBrowserRow(b, row)) {
+        if (!FetchEditRow(b, row)) {
           column = -1;
           continue;
         }

@@ -37,7 +37,7 @@ int FinishRowDrag(BrowserRecord *b, int y) {
   if (!b->rowDragToggles) {
     if (to != b->anchorRow) {
       std::int32_t rowId = 0;
-      if (FetchRow(b->table, kFetchRow, to, &rowId) && rowId > 0) {
+      if (FetchBrowserRow(b, to, &rowId) && rowId > 0) {
         ClearSelection();
         SelectRow(b->table, rowId, 1);
         changed = 1;
@@ -47,7 +47,7 @@ int FinishRowDrag(BrowserRecord *b, int y) {
     const std::int32_t first = std::min(b->anchorRow, to), last = std::max(b->anchorRow, to);
     for (std::int32_t row = first; row <= last; ++row) {
       std::int32_t rowId = 0;
-      if (row == b->anchorRow || !FetchRow(b->table, kFetchRow, row, &rowId) || rowId <= 0) continue;
+      if (row == b->anchorRow || !FetchBrowserRow(b, row, &rowId) || rowId <= 0) continue;
       if ((IsRowSelected(b->table, rowId) != 0) == b->dragSelect) continue;
       SelectRow(b->table, rowId, b->dragSelect ? 1 : 0);
       changed = 1;

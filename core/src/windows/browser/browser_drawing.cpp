@@ -135,7 +135,7 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
     const int bottom = b->grid.y1 + static_cast<int>(std::trunc((k + 1) * rh));
     std::int32_t rowId = 0;
     int selected = 0;
-    const int read = FetchRow(b->table, kFetchRow, row, &rowId);
+    const int read = FetchBrowserRow(b, row, &rowId);
     if (read && rowId > 0) selected = IsRowSelected(b->table, rowId);
     if (onScreen && k >= 0 && k < static_cast<int>(b->rowCache.size())) {
       BrowserRowSlot &slot = b->rowCache[static_cast<std::size_t>(k)];
@@ -176,7 +176,9 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
       }
       DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
     }
-    if (onScreen && selected) {
+    if (onScreen && (selected || (b->ordered && row == b->targetRow))) {
+      // A selected row's marker is filled; the target line of an ordered browser's owner
+      // shows the same mark.
       const IntRect marker{3, top + 4, b->grid.x1 - 4, bottom - 4};
       FillRect(target, marker, 0x000000);
     }

@@ -79,7 +79,7 @@ int LaunchBrowserHotlink(BrowserRecord *b, std::int32_t row, int column, FwObjec
   if (!BrowserColumnHasHotlink(b, column) || row < 1 || row > b->rowCount) return 0;
   std::int32_t rowId = 0;
   if (!AcquireTable(b->table)) return 0;
-  const int read = FetchRow(b->table, kFetchRow, row, &rowId);
+  const int read = FetchBrowserRow(b, row, &rowId);
   ReleaseTable(b->table);
   if (!read || rowId <= 0) {
     ClearErrors();

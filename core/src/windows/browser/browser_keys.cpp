@@ -224,6 +224,18 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
   }
   const std::int32_t row = BrowserRowAtY(b, y);
   if (row < 1 || row > b->rowCount || y > b->grid.y2) return;
+  if (b->pickRow) {
+    std::int32_t rowId = 0;
+    if (!b->table || !AcquireTable(b->table)) return;
+    const int read = FetchBrowserRow(b, row, &rowId);
+    ReleaseTable(b->table);
+    if (!read || rowId <= 0) {
+      ClearErrors();
+      return;
+    }
+    b->pickRow(window, rowId);
+    return;
+  }
   if (x < b->grid.x1) {
     // The marker strip: the row joins the selection, alone or (with the modifier key)
     // toggled in the selection there is.
@@ -234,7 +246,7 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
     if (!b->table || !AcquireTable(b->table)) return;
     std::int32_t rowId = 0;
     int selected = 0;
-    const int read = FetchRow(b->table, kFetchRow, row, &rowId);
+    const int read = FetchBrowserRow(b, row, &rowId);
     if (read && rowId > 0) selected = IsRowSelected(b->table, rowId);
     ReleaseTable(b->table);
     if (!read || rowId <= 0) return;

@@ -17,6 +17,7 @@ constexpr unsigned kTextSelectAll = 2098;
 constexpr unsigned kTextCopy = 2142;
 constexpr unsigned kTextPaste = 2144;
 constexpr unsigned kTextPasteWindow = 2145;
+constexpr unsigned kRedistrictMenuWindow = 13;
 
 void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
 
@@ -52,7 +53,10 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
   Enable(702, pasteable);
   CheckFwMenuCommand(703, b->gridLines ? 1 : 0);
-  for (unsigned c : {705u, 706u, 707u, 708u, 709u}) Enable(c, false);
+  // The district browser of a redistricter brings the Redistrict menu and its commands.
+  const bool districts = b->pickRow != nullptr;
+  for (unsigned c : {705u, 706u, 707u, 708u, 709u}) Enable(c, districts);
+  if (districts) SetFwMenuWindow(kRedistrictMenuWindow);
 }
 
 }  // namespace cv

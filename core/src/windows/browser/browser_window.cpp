@@ -76,7 +76,8 @@ bool BrowserShowsStorage(const BrowserRecord *b, const TableStorage *storage) {
 }
 
 void RefreshRowCount(BrowserRecord *b) {
-  if (b->table) b->rowCount = std::max(0, GetTableRowCount(b->table));
+  if (b->ordered) b->rowCount = static_cast<std::int32_t>(b->rowOrder.size());
+  else if (b->table) b->rowCount = std::max(0, GetTableRowCount(b->table));
 }
 
 void ClientRect(FwObject window, IntRect *rect) {
@@ -651,6 +652,17 @@ void SetBrowserColumnWidth(FwObject window, BrowserRecord *b, int column, int ch
   b->columns[static_cast<std::size_t>(column)].displayWidth = static_cast<std::uint8_t>(width);
   LayoutBrowserToClient(window, b);
   RedrawBrowser(window);
+}
+
+int FetchBrowserRow(BrowserRecord *b, std::int32_t row, std::int32_t *rowId) {
+  if (rowId) *rowId = 0;
+  if (!b || !b->table) return 0;
+  if (!b->ordered) return FetchRow(b->table, kFetchRow, row, rowId);
+  if (row < 1 || row > static_cast<std::int32_t>(b->rowOrder.size())) return 0;
+  const std::int32_t id = b->rowOrder[static_cast<std::size_t>(row - 1)];
+  if (!FetchRowById(b->table, id)) return 0;
+  if (rowId) *rowId = id;
+  return 1;
 }
 
 void InstallBrowserWindow() {

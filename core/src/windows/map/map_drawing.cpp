@@ -556,6 +556,61 @@ int PaintMapWindow(FwObject window) {
   return ok;
 }
 
+int RepaintMapArea(FwObject window, const IntRect *area) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !area) return 0;
+  FwObject target = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
+  // Without a picture of the layers at the window's size there is nothing to mend.
+  if (!target || !map->layersPicture || map->pictureWidth != map->clientWidth ||
+      map->pictureHeight != map->clientHeight || IsDrawStreamRequested(map)) {
+    RedrawMapWindow(window);
+    return 1;
+  }
+  const IntRect rect{0, 0, map->clientWidth, map->clientHeight};
+  const IntRect part{std::max(rect.x1, area->x1), std::max(rect.y1, area->y1), std::min(rect.x2, area->x2),
+                     std::min(rect.y2, area->y2)};
+  if (part.x2 <= part.x1 || part.y2 <= part.y1) return 1;
+  FwObject layers = BeginBitmapDraw(map->clientWidth, map->clientHeight);
+  if (!layers) {
+    RedrawMapWindow(window);
+    return 1;
+  }
+  // The picture as it was, with the part drawn anew over a blank: only the rows the part
+  // meets are read.
+  DrawBitmap(layers, map->layersPicture, 0, 0);
+  FwClipState saved{};
+  GetClipState(layers, &saved);
+  SetClipRect(layers, &part);
+  {
+    const FwPen none{1, 1, 0, 0xFFFFFF};
+    const FwBrush white{2, 0xFFFFFF};
+    SetPen(layers, &none);
+    SetBrush(layers, &white);
+    const IntRect blank{part.x1, part.y1, part.x2 + 1, part.y2 + 1};
+    DrawIntRect(layers, &blank);
+  }
+  std::vector<Highlight> highlights;
+  MapClipPaint clip;
+  BeginMapClipping(map, layers, &rect, &map->cs, &clip);
+  int ok = 0;
+  {
+    WindowSmoothingScope smoothing(window, layers);
+    ok = DrawMapLayers(map, layers, &part, &map->cs, &highlights, &clip);
+    DrawMapLabels(map, layers, &rect, &map->cs, LayersInDrawingOrder(map), true);
+  }
+  EndMapClipping(layers, &rect, &clip);
+  SetClipState(layers, &saved);
+  FreeRegionScratch();
+  FreeLineScratch();
+  ForgetLayersPicture(map);
+  map->layersPicture = EndBitmapDraw(layers);
+  map->pictureWidth = map->clientWidth;
+  map->pictureHeight = map->clientHeight;
+  // The highlight goes over the mended picture as after a change of the selection.
+  RedrawMapHighlights(window);
+  return ok;
+}
+
 int RedrawMapHighlights(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;

@@ -5,7 +5,7 @@
 // alter it; the menu bar is refreshed once at the end of the pass.
 //
 // Inputs that belong to parts of the program not in this build answer as "none": no
-// edited labels, no redistricting, no text character range, no
+// edited labels, no text character range, no
 // window copy through the clipboard, no derived (thematic) layers and no themed grids.
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "status_bar.h"
 #include "label_placement.h"
 #include "map_window.h"
+#include "redistricter.h"
 #include "open_tables.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
@@ -222,7 +223,8 @@ void GroupCommands(FwObject window, MapWindowRecord *map, MapMenuFacts *f) {
     regions = l->table && !l->table->seamlessState && LayerHasRegions(l);
   if (!regions && map->cosmetic && map->cosmetic->table) regions = LayerHasRegions(map->cosmetic);
   Enable(818, regions);
-  EnableAll({705, 706}, false);   // no redistricting
+  // Assigning and picking the target act on a redistricter's base rows, from any map.
+  EnableAll({705, 706}, GetRedistrictSession() != 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // so a view, zoom or range comes back bit for bit. Names and texts go through the
 // statement quoting, so that a name holding a quote reads back as itself.
 #include "map_window_writer.h"
+#include "redistricter.h"
 #include "raster_tables.h"
 #include "label_settings.h"
 
@@ -496,7 +497,9 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   if (!(flags & kMapWriteLayersOnly) && themeHooks.writeTheme) {
     for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
       const LayerRecord *l = GetMapLayer(map, i);
-      if (!l || !l->theme) continue;
+      // The district theme comes back with the Create Redistricter statement of the
+      // redistricter's browser, written after the map.
+      if (!l || !l->theme || IsRedistrictThemeLayer(l)) continue;
       // The base: the first plain layer below the thematic layer.
       const LayerRecord *base = nullptr;
       for (int j = i + 1; j < GetMapLayerCount(map) && !base; ++j)

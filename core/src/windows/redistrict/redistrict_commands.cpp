@@ -1,0 +1,89 @@
+// The Redistrict menu's commands while a redistricter exists: Assign Selected Objects
+// (705), Set Target District from Selection (706), Add District (707), Delete Target
+// District (708); and the installation of the redistricting layer.
+#include "error_stack.h"
+#include "open_tables.h"
+#include "redistricter.h"
+#include "row_edit.h"
+#include "row_id_list.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "windows/redistrict/redistrict_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCmdAssignSelection = 705;
+constexpr long kCmdTargetFromSelection = 706;
+constexpr long kCmdAddDistrict = 707;
+constexpr long kCmdDeleteTarget = 708;
+constexpr unsigned kResDeleteQuestion = 3420;
+constexpr unsigned kResDeleteButton = 3421;
+constexpr unsigned kResCancelButton = 3422;
+
+// The first selected row of the base table, 0 when none.
+std::int32_t FirstSelectedBaseRow() {
+  const EditSelectionHooks &h = GetEditSelectionHooks();
+  TableRecord *table = nullptr;
+  RowIdList rows = nullptr;
+  std::int32_t first = 0;
+  if (h.selectedRows && h.selectedRows(&table, &rows) && table && GetRedistrictBaseTable() &&
+      GetTableSourceRecord(table) == GetTableSourceRecord(GetRedistrictBaseTable())) {
+    RowIdCursor cursor{};
+    const std::int32_t id = RowIdListNext(&rows, 1, &cursor);
+    if (id > 0) first = id;
+  }
+  if (rows) ffree2(&rows);
+  return first;
+}
+
+int RedistrictCommand(long id) {
+  if (id != kCmdAssignSelection && id != kCmdTargetFromSelection && id != kCmdAddDistrict && id != kCmdDeleteTarget)
+    return kMenuCommandNotMine;
+  if (!GetRedistrictSession()) {
+    PostError(4, kMsgRedistrictNone, nullptr, nullptr);
+    return 0;
+  }
+  switch (id) {
+    case kCmdAssignSelection: return AssignSelectionToDistrict();
+    case kCmdTargetFromSelection: {
+      const std::int32_t row = FirstSelectedBaseRow();
+      if (!row) {
+        PostError(4, kMsgRedistrictNotBase, nullptr, nullptr);
+        return 0;
+      }
+      return SetTargetDistrictFromRow(row);
+    }
+    case kCmdAddDistrict: return AddNewDistrict(std::string());
+    default: {
+      const int t = GetTargetDistrict();
+      if (t < 1) return 0;
+      const DistrictNode district = GetDistricts()[static_cast<std::size_t>(t - 1)];
+      if (district.unassigned) {
+        PostError(4, kMsgRedistrictUnassignedDelete, nullptr, nullptr);
+        return 0;
+      }
+      if (ShowButtonMessage(LoadResString(kResDeleteButton), LoadResString(kResCancelButton), nullptr, "%s",
+                            LoadResString(kResDeleteQuestion)) != 0)
+        return 1;
+      return RemoveDistrict(district.name);
+    }
+  }
+}
+
+}  // namespace
+
+void InstallRedistrictCommands() { AddMenuCommandHandler(RedistrictCommand); }
+
+void InstallRedistricter() {
+  InstallRedistricterHooks();
+  InstallRedistrictStatements();
+  InstallRedistrictCommands();
+  InstallRedistrictWorkspace();
+  InstallRedistrictDialogs();
+}
+
+}  // namespace cv
