@@ -14,7 +14,11 @@ Each page runs in a folder of its own holding a copy of the shared fixtures (wor
 shape/, ...), its examples one after the other in that folder, so a later example sees
 the files an earlier one wrote, and with a user folder of its own (HOME and the XDG
 folders point into it), so preferences one example sets hold for the next. A page can give a file its examples need with a block
-tagged `file NAME` (written into the folder before the page's first example).
+tagged `file NAME` (written into the folder before the page's first example). A block tagged
+`shell` is run by bash instead (with `zodavozi` on its PATH and a session bus of the page's own as
+its DBUS_SESSION_BUS_ADDRESS), for what a user does from outside: automation clients. An example
+that talks to a test server names its address as `${CV_GEOCODER_URL}` and the like: the
+value of that variable, which test.sh sets, is put in (unset, the example fails).
 
 usage: run_guide_examples.py --zodavozi PATH --fixtures DIR [--page NAME] GUIDE_DIR | PAGE
 Prints one line per example and "N passed, N failed" at the end; exit status 1 on any
@@ -28,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 
+SERVER_VAR = re.compile(r"\$\{(CV_[A-Z0-9_]+)\}")
 FENCE = re.compile(r"^```(\S*)(?:\s+(.*))?$")
 
 
@@ -63,10 +68,10 @@ def examples(page_blocks):
     for k, b in enumerate(page_blocks):
         if b["tag"] == "file":
             files.append(b)
-        if b["tag"] != "lexaform":
+        if b["tag"] not in ("lexaform", "shell"):
             continue
         ex = {"statements": b["lines"], "line": b["line"], "answers": None, "output": None,
-              "errors": None}
+              "errors": None, "shell": b["tag"] == "shell"}
         if k > 0 and page_blocks[k - 1]["tag"] == "answers" and b["joined"]:
             ex["answers"] = page_blocks[k - 1]["lines"]
         j = k + 1
@@ -140,6 +145,14 @@ def run_page(path, zodavozi, fixtures, report):
         # The user's own folders (preferences, registry values, templates) are the page's:
         # the guide never reads or writes the settings of whoever runs it.
         env = dict(os.environ)
+        # Shell examples call `zodavozi` by name and talk over a session bus of the page's own
+        # (never the user's, nor one another test uses at the same time).
+        env["PATH"] = os.path.dirname(os.path.abspath(zodavozi)) + os.pathsep + env.get("PATH", "")
+        bus = None
+        if any(ex["shell"] for ex in exs):
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   stdout=subprocess.PIPE, env=env)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
         for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "home/.config"),
                          ("XDG_DATA_HOME", "home/.local/share"),
                          ("XDG_CACHE_HOME", "home/.cache")):
@@ -148,12 +161,22 @@ def run_page(path, zodavozi, fixtures, report):
         for ex in exs:
             where = f"{name}:{ex['line']}"
             cmd = [zodavozi]
+            if ex["shell"]:
+                cmd = ["bash", "-e"]
             if ex["answers"] is not None:
                 ans = os.path.join(work, ".answers.txt")
                 with open(ans, "w", encoding="utf-8") as f:
                     f.write("\n".join(ex["answers"]) + "\n")
                 cmd += ["--answers", ans]
             stdin = "\n".join(ex["statements"]) + "\n"
+            # ${CV_NAME}: the address of a test server (test.sh starts them), filled in.
+            missing = [v for v in SERVER_VAR.findall(stdin) if not os.environ.get(v)]
+            if missing:
+                report(f"FAIL {where}: the test server it talks to is not running "
+                       f"({', '.join(sorted(set(missing)))} is not set; ./test.sh starts it)")
+                failed += 1
+                continue
+            stdin = SERVER_VAR.sub(lambda m: os.environ[m.group(1)], stdin)
             try:
                 run = subprocess.run(cmd, input=stdin.encode("utf-8"), cwd=work,
                                      capture_output=True, timeout=300, env=env)
@@ -186,6 +209,9 @@ def run_page(path, zodavozi, fixtures, report):
             else:
                 passed += 1
                 report(f"ok   {where}")
+        if bus:
+            bus.terminate()
+            bus.wait()
     return passed, failed
 
 
