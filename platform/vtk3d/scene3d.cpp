@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <vtkActor.h>
@@ -84,7 +85,18 @@ Cv3dScene *Create(int width, int height, char *error, int errorSize) {
     say("no display: DISPLAY is not set%s", nullptr);
     return nullptr;
   }
-  Display *display = XOpenDisplay(name);
+  // One connection for the process, kept open: OpenGL's driver stays loaded with it, and
+  // what the driver keeps per connection is not made again for every scene.
+  static Display *shared = nullptr;
+  static std::string sharedName;
+  if (!shared || sharedName != name) {
+    Display *opened = XOpenDisplay(name);
+    if (opened) {
+      shared = opened;
+      sharedName = name;
+    }
+  }
+  Display *display = shared && sharedName == name ? shared : nullptr;
   if (!display) {
     say("no display: the X display %s cannot be opened", name);
     return nullptr;
@@ -92,7 +104,6 @@ Cv3dScene *Create(int width, int height, char *error, int errorSize) {
   vtkObject::GlobalWarningDisplayOff();
   auto *s = new (std::nothrow) Cv3dScene;
   if (!s) {
-    XCloseDisplay(display);
     say("no memory for a scene%s", nullptr);
     return nullptr;
   }
@@ -113,7 +124,6 @@ Cv3dScene *Create(int width, int height, char *error, int errorSize) {
 
 void Destroy(Cv3dScene *s) {
   if (!s) return;
-  Display *display = s->display;
   s->keys.clear();
   s->prisms.clear();
   s->surfaces.clear();
@@ -123,7 +133,6 @@ void Destroy(Cv3dScene *s) {
   s->renderer = nullptr;
   s->window = nullptr;
   delete s;
-  if (display) XCloseDisplay(display);
 }
 
 void SetBackground(Cv3dScene *s, double r, double g, double b) { s->renderer->SetBackground(r, g, b); }
