@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
@@ -1164,9 +1165,13 @@ double GetMap3DZScale(FwObject window) {
 
 namespace {
 
+// A number in its shortest form that reads back as the same double.
 std::string Number(double v) {
   char text[64];
-  FormatDoubleG(v, text, sizeof text, 1);
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
   return text;
 }
 
