@@ -499,7 +499,8 @@ int Pick(Cv3dScene *s, int x, int y, double *world, int *key) {
   if (key) *key = 0;
   s->window->SetSize(s->width, s->height);
   s->window->Render();
-  if (!s->picker->Pick(x, s->height - 1 - y, 0, s->renderer)) return 0;
+  // Window rows count from the top, the scene's from the bottom.
+  if (!s->picker->Pick(x, s->height - y, 0, s->renderer)) return 0;
   if (world) s->picker->GetPickPosition(world);
   if (key) {
     auto found = s->keys.find(s->picker->GetActor());

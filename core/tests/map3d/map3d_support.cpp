@@ -77,12 +77,12 @@ int Count3D() {
   return n;
 }
 
-bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row) {
+bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row, double height) {
   char text[400];
   std::snprintf(text, sizeof text,
-                "Set Map3D Window %ld Camera Position (%.17g, %.17g, 20000) FocalPoint (%.17g, %.17g, 0) "
+                "Set Map3D Window %ld Camera Position (%.17g, %.17g, %.17g) FocalPoint (%.17g, %.17g, 0) "
                 "Orientation (0, 1, 0, 0, 0, 1, 0, 0)",
-                static_cast<long>(window), x, y, x, y);
+                static_cast<long>(window), x, y, height, x, y);
   if (Run(text) != 1) return false;
   int c[4] = {0, 0, 0, 0};
   cv::GetWindowClientRect(window, c);
@@ -90,6 +90,7 @@ bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row)
   std::int32_t hit = 0;
   const int picked = cv::PickMap3D(window, (c[2] - c[0]) / 2, (c[3] - c[1]) / 2, world, &hit);
   *z = world[2];
+  if (std::getenv("MAP3D_DEBUG")) std::fprintf(stderr, "pick %.9g %.9g %.9g\n", world[0], world[1], world[2]);
   *row = hit;
   return picked != 0;
 }

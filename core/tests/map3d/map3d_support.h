@@ -29,7 +29,7 @@ cv::FwObject Front3D();
 int Count3D();
 // Looks straight down at (x, y) from height and picks the window's centre: the scene's z
 // there and the row hit (0 none); false when nothing was hit.
-bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row);
+bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row, double height = 20000);
 void PrepareDrawing();
 
 }  // namespace map3dtest
