@@ -65,6 +65,8 @@ struct Cv3dScene {
   std::map<vtkActor *, int> keys;
   double zScale = 1.0;
   int wireframe = 0;
+  double lightPosition[3] = {0, 0, 1};
+  bool hasLightPosition = false;
   int width = 0, height = 0;
 };
 
@@ -137,18 +139,28 @@ void Destroy(Cv3dScene *s) {
 
 void SetBackground(Cv3dScene *s, double r, double g, double b) { s->renderer->SetBackground(r, g, b); }
 
+// The lights, made again at each change: with followCamera a light at the camera and, when a
+// position was ever given, a second one of three quarters' strength there; otherwise one
+// light at the position (straight above the scene until one is given).
 void SetLights(Cv3dScene *s, const double *position, double r, double g, double b, int followCamera) {
-  vtkLightCollection *lights = s->renderer->GetLights();
-  if (lights->GetNumberOfItems() == 0) {
-    auto light = Ptr<vtkLight>::New();
-    s->renderer->AddLight(light);
+  if (position) {
+    std::memcpy(s->lightPosition, position, sizeof s->lightPosition);
+    s->hasLightPosition = true;
   }
-  lights->InitTraversal();
-  int n = 0;
-  while (vtkLight *l = lights->GetNextItem()) {
-    l->SetColor(r, g, b);
-    if (n == 0 && position) l->SetPosition(position[0], position[1], position[2]);
-    ++n;
+  s->renderer->RemoveAllLights();
+  if (followCamera) {
+    auto head = Ptr<vtkLight>::New();
+    head->SetLightTypeToHeadlight();
+    head->SetColor(r, g, b);
+    s->renderer->AddLight(head);
+  }
+  if (!followCamera || s->hasLightPosition) {
+    auto light = Ptr<vtkLight>::New();
+    light->SetLightTypeToSceneLight();
+    if (followCamera) light->SetIntensity(0.75);
+    if (s->hasLightPosition) light->SetPosition(s->lightPosition);
+    light->SetColor(r, g, b);
+    s->renderer->AddLight(light);
   }
   s->renderer->SetLightFollowCamera(followCamera ? 1 : 0);
 }

@@ -80,6 +80,7 @@ struct GridSurface {
   TableRecord *table = nullptr;
   int columns = 0, rows = 0;
   DblRect bounds{};     // the grid's outer edges in its table's coordinates
+  DblRect texture{};    // what its texture shows, in the same coordinates
 };
 
 struct Map3DRecord {
@@ -91,7 +92,8 @@ struct Map3DRecord {
   int layer = -1;                 // its 0-based position in the source map
   MemHandle height = nullptr;     // its height expression, bound to the table
   CoordSys tableCs{};
-  DblRect prismBounds{};          // the prisms' extent (texture coordinates)
+  DblRect prismBounds{};          // the prisms' extent
+  DblRect textureRect{};          // what the prisms' texture shows
   std::set<std::int32_t> prismRows;
   double zScale = 1.0;
   std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
@@ -142,7 +144,7 @@ void FreeRecord(Map3DRecord *m) {
 // The map of window drawn over rect (the map's coordinates) into an RGB picture of about
 // the proportions given; the map's own view is put back afterwards.
 bool DrawMapTexture(FwObject mapWindow, const DblRect &rect, double width, double height,
-                    std::vector<unsigned char> *rgb, int *w, int *h) {
+                    std::vector<unsigned char> *rgb, int *w, int *h, DblRect *drawn) {
   MapWindowRecord *map = GetMapRecord(mapWindow);
   if (!map || !(rect.x2 > rect.x1) || !(rect.y2 > rect.y1)) return false;
   const double scale = kTextureSide / std::max(width, height);
@@ -150,6 +152,17 @@ bool DrawMapTexture(FwObject mapWindow, const DblRect &rect, double width, doubl
   *h = std::max(2, static_cast<int>(height * scale));
   const DblRect saved = map->view;
   SetMapViewRect(mapWindow, map, &rect, 0, 0);
+  // The view takes the window's proportions and is fitted, centred, into the picture: what
+  // the picture shows is the view widened to the picture's proportions.
+  const DblRect view = map->view;
+  const double vw = view.x2 - view.x1, vh = view.y2 - view.y1;
+  if (vw > 0 && vh > 0) {
+    const double perUnit = std::min(*w / vw, *h / vh);
+    const double cx = (view.x1 + view.x2) / 2, cy = (view.y1 + view.y2) / 2;
+    *drawn = {cx - *w / perUnit / 2, cy - *h / perUnit / 2, cx + *w / perUnit / 2, cy + *h / perUnit / 2};
+  } else {
+    *drawn = rect;
+  }
   FwObject target = CreateImageDrawTarget(*w, *h);
   bool ok = target != 0;
   if (ok) {
@@ -195,10 +208,11 @@ bool ReadDrapeTexture(const std::string &path, std::vector<unsigned char> *rgb, 
 // The texture of the scene's next actors: the drape image, else the map over rect (in the
 // table's coordinates, converted into the map's).
 void GiveTexture(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow, const CoordSys &tableCs,
-                 const DblRect &rect) {
+                 const DblRect &rect, DblRect *shown) {
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
   bool ok = false;
+  *shown = rect;
   if (!m->drapeImage.empty()) {
     ok = ReadDrapeTexture(m->drapeImage, &rgb, &w, &h);
     if (!ok) ClearErrors();
@@ -210,8 +224,15 @@ void GiveTexture(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow, const C
     internal = {std::min(ints[0].x, ints[1].x), std::min(ints[0].y, ints[1].y),
                 std::max(ints[0].x, ints[1].x), std::max(ints[0].y, ints[1].y)};
     DblRect inMap{};
+    DblRect drawn{};
     if (TableRectToMap(map, &tableCs, &internal, &inMap))
-      ok = DrawMapTexture(mapWindow, inMap, rect.x2 - rect.x1, rect.y2 - rect.y1, &rgb, &w, &h);
+      ok = DrawMapTexture(mapWindow, inMap, rect.x2 - rect.x1, rect.y2 - rect.y1, &rgb, &w, &h, &drawn);
+    // In the table's own system the picture's extent is the texture's; in another the
+    // texture is taken as showing the rectangle asked for.
+    const double tolerance = 1e-6 * std::max(rect.x2 - rect.x1, rect.y2 - rect.y1);
+    if (ok && std::fabs(inMap.x1 - rect.x1) < tolerance && std::fabs(inMap.y1 - rect.y1) < tolerance &&
+        std::fabs(inMap.x2 - rect.x2) < tolerance && std::fabs(inMap.y2 - rect.y2) < tolerance)
+      *shown = drawn;
   }
   ops->setTexture(m->scene, ok ? rgb.data() : nullptr, w, h);
 }
@@ -275,11 +296,14 @@ bool BuildGridPoints(Map3DRecord *m, GridSurface *g, std::vector<double> *xyz, s
   const double dx = std::fabs(b.x2 - b.x1) / g->columns, dy = std::fabs(b.y2 - b.y1) / g->rows;
   xyz->clear();
   uv->clear();
-  auto add = [&](double x, double y, double u, double v, int column, int row) {
+  const DblRect &t = g->texture;
+  const double tw = t.x2 - t.x1, th = t.y2 - t.y1;
+  auto add = [&](double x, double y, double, double, int column, int row) {
     double value = 0;
     const double z = CellHeight(grid, column, row, &value) ? lift(value) : low;
     xyz->insert(xyz->end(), {x, y, z});
-    uv->insert(uv->end(), {static_cast<float>(u), static_cast<float>(v)});
+    // Texture v counts from the picture's top.
+    uv->insert(uv->end(), {static_cast<float>(tw > 0 ? (x - t.x1) / tw : 0), static_cast<float>(th > 0 ? (t.y2 - y) / th : 0)});
   };
   int countX = 0;
   auto addRow = [&](double y, double v, int row) {
@@ -330,7 +354,7 @@ bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
 }
 
 void PrismTextureCoords(const Map3DRecord *m, PrismShape *shape) {
-  const DblRect &b = m->prismBounds;
+  const DblRect &b = m->textureRect;
   const double w = b.x2 - b.x1, h = b.y2 - b.y1;
   shape->uv.clear();
   for (std::size_t i = 0; i + 1 < shape->xy.size(); i += 2) {
@@ -450,13 +474,16 @@ bool MakeScene(const Cv3dOps *ops, Map3DRecord *m, FwObject window) {
 
 bool BuildGridSurfaces(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
   for (GridSurface &g : m->grids) {
+    CCVReadOnlyGrid *grid = TableOpenGrid(g.table);
+    if (!grid) return false;
+    g.bounds = grid->Bounds();
+    CoordSys cs{};
+    GetTableCoordSys(g.table, &cs);
+    GiveTexture(ops, m, mapWindow, cs, g.bounds, &g.texture);
     std::vector<double> xyz;
     std::vector<float> uv;
     Cv3dSurface s{};
     if (!BuildGridPoints(m, &g, &xyz, &uv, &s)) return false;
-    CoordSys cs{};
-    GetTableCoordSys(g.table, &cs);
-    GiveTexture(ops, m, mapWindow, cs, g.bounds);
     if (!ops->addSurface(m->scene, &s)) return false;
   }
   ops->setZScale(m->scene, m->zScale);
@@ -480,7 +507,7 @@ bool BuildPrisms(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
       b.y1 = std::min(b.y1, r.shape.xy[i + 1]);
       b.y2 = std::max(b.y2, r.shape.xy[i + 1]);
     }
-  GiveTexture(ops, m, mapWindow, m->tableCs, b);
+  GiveTexture(ops, m, mapWindow, m->tableCs, b, &m->textureRect);
   for (PrismRow &r : rows) {
     PrismTextureCoords(m, &r.shape);
     const Cv3dPrism p = MakePrism(r);
@@ -1120,7 +1147,7 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
     FwObject source = SourceMap(&r, &owns);
     if (source) {
       if (m->kind == kMap3DPrism) {
-        GiveTexture(ops, m, source, m->tableCs, m->prismBounds);
+        GiveTexture(ops, m, source, m->tableCs, m->prismBounds, &m->textureRect);
         UpdatePrisms(window, m);
       }
       if (owns) CloseAppWindow(source);
