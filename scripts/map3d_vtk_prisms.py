@@ -4,8 +4,9 @@ extrusion filter, off screen, as the 3D windows' oracle and their benchmark's ya
 
 usage: map3d_vtk_prisms.py TABLE COLUMN SCALE WIDTH HEIGHT CAMERA OUT.png [REPEAT]
   CAMERA: px,py,pz,fx,fy,fz,ux,uy,uz (position, focal point, view up)
-  Writes the picture (white prisms, black background) and prints the seconds one drawing
-  took (the best of REPEAT drawings from scratch, default 1).
+  Writes the picture (white prisms, black background) and prints two times in seconds, the
+  best of REPEAT runs (default 1): the scene made from the table and drawn with its pixels
+  read, and one drawing again after the camera turned by a degree, pixels read.
 Runs on the X display of DISPLAY (scripts/servers/xvfb.sh).
 """
 import sys
@@ -87,6 +88,15 @@ def draw(table, column, scale, width, height, camera, out):
     c.SetViewUp(camera[6:9])
     renderer.ResetCameraClippingRange()
     window.Render()
+    pixels = vtk.vtkUnsignedCharArray()
+    window.GetRGBACharPixelData(0, 0, width - 1, height - 1, 0, pixels)
+    made = time.perf_counter()
+    turns = 10
+    for _ in range(turns):
+        c.Yaw(1)
+        window.Render()
+        window.GetRGBACharPixelData(0, 0, width - 1, height - 1, 0, pixels)
+    redraw = (time.perf_counter() - made) / turns
     if out:
         grab = vtk.vtkWindowToImageFilter()
         grab.SetInput(window)
@@ -97,19 +107,21 @@ def draw(table, column, scale, width, height, camera, out):
         writer.SetInputConnection(grab.GetOutputPort())
         writer.Write()
     window.Finalize()
+    return made, redraw
 
 
 def main():
     table, column, scale, width, height, camera, out = sys.argv[1:8]
     repeat = int(sys.argv[8]) if len(sys.argv) > 8 else 1
     camera = [float(v) for v in camera.split(",")]
-    best = None
+    best_made = best_redraw = None
     for i in range(repeat):
         start = time.perf_counter()
-        draw(table, column, float(scale), int(width), int(height), camera, out if i == 0 else "")
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    print("%.6f" % best)
+        made, redraw = draw(table, column, float(scale), int(width), int(height), camera, out if i == 0 else "")
+        made -= start
+        best_made = made if best_made is None else min(best_made, made)
+        best_redraw = redraw if best_redraw is None else min(best_redraw, redraw)
+    print("%.6f %.6f" % (best_made, best_redraw))
 
 
 if __name__ == "__main__":
