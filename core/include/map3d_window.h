@@ -87,6 +87,11 @@ double GetMap3DZScale(FwObject window);
 // 2105 clone, 2106 previous view): 1 done, 0 failed, -1 not a 3D command.
 int RunMap3DCommand(FwObject window, int command);
 
+// The Create 3D map and Create prism map dialogs of a map window (commands 817, 818): the
+// statement composed runs when the dialog is accepted; 1 done or cancelled.
+int RunCreateMap3DDialog(FwObject map);
+int RunCreatePrismMapDialog(FwObject map);
+
 void InstallMap3DWindow();
 // Its menu commands, on the menu layer's chain (installed by the shell).
 void InstallMap3DCommands();

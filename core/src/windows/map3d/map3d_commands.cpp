@@ -3,6 +3,7 @@
 // the window and the previous view. Tools are the map tools' codes: 1701 rotates, 1702
 // pans, 1705/1706 zoom, 1707 picks the row under the point.
 #include "map3d_window.h"
+#include "map_window.h"
 #include "statement_files.h"
 #include "window_registry.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 int Map3DMenuCommand(long id) {
   FwObject window = GetFrontWindow();
+  if ((id == 817 || id == 818) && GetMapRecord(window))
+    return id == 817 ? RunCreateMap3DDialog(window) : RunCreatePrismMapDialog(window);
   if (!IsMap3DWindow(window)) return kMenuCommandNotMine;
   switch (id) {
     case 203: case 2101: case 2103: case 2104: case 2105: case 2106:
