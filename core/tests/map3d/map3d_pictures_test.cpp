@@ -106,5 +106,16 @@ TEST_F(Map3DPictures, DrapedPrismsKeepTheirPicture) {
   EXPECT_LT(c.meanDifference, 4) << "grey";
 }
 
+// Printing goes through the output layer: a PDF page holding the scene's picture.
+TEST_F(Map3DPictures, PrintingPutsThePictureOnAPage) {
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000"), 1)
+      << map3dtest::LastErrorText();
+  const std::string pdf = folder_ + "/prisms.pdf";
+  ASSERT_EQ(map3dtest::Run("PrintWin Window FrontWindow() File \"" + pdf + "\""), 1) << map3dtest::LastErrorText();
+  const std::string bytes = cvtest::ReadWhole(pdf);
+  ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_NE(bytes.find("/Subtype /Image"), std::string::npos);
+}
+
 }  // namespace map3d_pictures_test
 }  // namespace
