@@ -79,6 +79,31 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out);
 // Picking: the scene point under the window pixel and the row of the prism there (0 none).
 int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row);
 
+// What the properties dialog shows of a window.
+struct Map3DSettings {
+  int kind = kMap3DGrid;
+  double lightPosition[3] = {0, 0, 0};
+  std::uint32_t lightColour = 0xFFFFFF, background = 0xFFFFFF;
+  double zScale = 1;
+  std::int32_t resolution[2] = {0, 0};
+  std::string expression;   // a prism map's height expression as text
+  TableRecord *table = nullptr;
+};
+int GetMap3DSettings(FwObject window, Map3DSettings *out);
+
+// A camera of the view dialog (position, focal point, view up), turned as the window's
+// would be (codes of the 3D module: azimuth 1, elevation 2, dolly 6) or panned by pixels of
+// the window; the window's own camera is left as it was.
+struct Map3DViewCamera {
+  double position[3], focal[3], viewUp[3];
+};
+int GetMap3DViewCamera(FwObject window, Map3DViewCamera *out);
+int TurnMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int turn, double value);
+int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy);
+// The properties (2102) and view (2107) dialogs of a 3D window.
+int RunMap3DPropertiesDialog(FwObject window);
+int RunMap3DViewDialog(FwObject window);
+
 // Camera state of a window (position, focal point, view up), for the statement text and tests.
 int GetMap3DCamera(FwObject window, double position[3], double focal[3], double viewUp[3]);
 double GetMap3DZScale(FwObject window);

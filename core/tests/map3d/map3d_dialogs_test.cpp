@@ -3,6 +3,7 @@
 // the fields given reach the window, a field out of its range makes nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "dialog_answers.h"
@@ -99,6 +100,51 @@ TEST_F(Map3DDialogs, Map3DDialogTakesResolutionAndScale) {
       cv::CloseAppWindow(map3dtest::Front3D());
     }
   }
+}
+
+}  // namespace map3d_dialogs_test
+}  // namespace
+
+namespace {
+namespace map3d_dialogs_test {
+
+struct WindowDialogCase {
+  const char *what;
+  int command;
+  const char *answers;
+  const char *expected;   // a piece of the window's statements afterwards ("" none)
+};
+
+TEST_F(Map3DDialogs, PropertiesAndViewDialogsChangeTheWindow) {
+  map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 30, "b"}});
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v Camera Position (75, -500, 300) "
+                           "FocalPoint (75, 25, 0) Orientation (0, 0, 1, 0, 0, 0, 0, 0)"),
+            1)
+      << map3dtest::LastErrorText();
+  cv::FwObject w = map3dtest::Front3D();
+  double p0[3], f0[3], u0[3];
+  ASSERT_EQ(cv::GetMap3DCamera(w, p0, f0, u0), 1);
+  const double d0 = std::sqrt((p0[0] - f0[0]) * (p0[0] - f0[0]) + (p0[1] - f0[1]) * (p0[1] - f0[1]) +
+                              (p0[2] - f0[2]) * (p0[2] - f0[2]));
+  const WindowDialogCase cases[] = {
+      {"the scale", 2102, "dialog 7504\nset 18 4\nok\n", "\nScale 4\n"},
+      {"a scale below 0 changes nothing", 2102, "dialog 7504\nset 18 -1\nok\n", "\nScale 4\n"},
+      {"cancelled", 2107, "dialog 7502\npress 48\ncancel\n", ""},
+      {"zoomed in twice", 2107, "dialog 7502\npress 48\npress 48\nok\n", ""},
+  };
+  for (const WindowDialogCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    cv::ActivateAppWindow(w);
+    Answer(c.answers, c.command);
+    cvtest::TakeShownMessages();
+    if (c.expected[0]) EXPECT_NE(Statements().find(c.expected), std::string::npos) << Statements();
+  }
+  // Only the accepted view moved the camera: two steps of 1.2 closer.
+  double p1[3], f1[3], u1[3];
+  ASSERT_EQ(cv::GetMap3DCamera(w, p1, f1, u1), 1);
+  const double d1 = std::sqrt((p1[0] - f1[0]) * (p1[0] - f1[0]) + (p1[1] - f1[1]) * (p1[1] - f1[1]) +
+                              (p1[2] - f1[2]) * (p1[2] - f1[2]));
+  EXPECT_NEAR(d1, d0 / 1.44, 1e-6 * d0);
 }
 
 }  // namespace map3d_dialogs_test

@@ -17,7 +17,7 @@ int Map3DMenuCommand(long id) {
     return id == 817 ? RunCreateMap3DDialog(window) : RunCreatePrismMapDialog(window);
   if (!IsMap3DWindow(window)) return kMenuCommandNotMine;
   switch (id) {
-    case 203: case 2101: case 2103: case 2104: case 2105: case 2106:
+    case 203: case 2101: case 2102: case 2103: case 2104: case 2105: case 2106: case 2107:
       return RunMap3DCommand(window, static_cast<int>(id));
     default:
       return kMenuCommandNotMine;

@@ -245,7 +245,179 @@ int RunCreateDialog(FwObject map, bool prism) {
   return RunStatementText(p.statement.c_str(), 1);
 }
 
+// ---- Properties ----------------------------------------------------------------------------
+
+struct PropertiesParams {
+  FwObject window = 0;
+  Map3DSettings settings;
+  std::string expression;
+  bool accepted = false;
+};
+
+void SetDouble(FwObject dialog, int id, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  SetText(dialog, id, text);
+}
+
+int PropertiesProc(FwObject dialog, FwEvent *event) {
+  auto *p = static_cast<PropertiesParams *>(GetWinData(dialog));
+  const Map3DSettings &s = p->settings;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    SetDouble(dialog, kScale, s.zScale);
+    if (s.kind == kMap3DGrid) {
+      for (int k = 0; k < 3; ++k) SetDouble(dialog, kLightX + k, s.lightPosition[k]);
+      SetDialogLong(dialog, kResX, s.resolution[0]);
+      SetDialogLong(dialog, kResY, s.resolution[1]);
+    } else {
+      FwObject combo = GetDlgCtl(dialog, kValue);
+      ClearList(combo);
+      int chosen = -1;
+      for (int c = 0; s.table && c < s.table->columnCount; ++c) {
+        char name[64] = "";
+        MakeColumnName(s.table, c, name, sizeof name);
+        if (!name[0]) continue;
+        const int at = AddListItem(combo, -1, name);
+        if (p->expression == name) chosen = at;
+      }
+      if (chosen < 0) chosen = AddListItem(combo, -1, p->expression.c_str());
+      AddListItem(combo, -1, LoadResString(kTextExpression));
+      SetListSel(combo, chosen, 1);
+    }
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (static_cast<int>(event->param)) {
+    case 1: {
+      Map3DChange change;
+      if (!GetDialogDoubleInRange(dialog, kScale, &change.zScale, 0, 1e300)) break;
+      change.hasScale = true;
+      if (s.kind == kMap3DGrid) {
+        if (!GetDialogLongInRange(dialog, kResX, &change.resolution[0], 2, 2147483647) ||
+            !GetDialogLongInRange(dialog, kResY, &change.resolution[1], 2, 2147483647) ||
+            !GetDialogDoubleInRange(dialog, kLightX, &change.lightPosition[0], -1e300, 1e300) ||
+            !GetDialogDoubleInRange(dialog, kLightY, &change.lightPosition[1], -1e300, 1e300) ||
+            !GetDialogDoubleInRange(dialog, kLightZ, &change.lightPosition[2], -1e300, 1e300))
+          break;
+        change.hasResolution = change.hasLightPosition = true;
+      } else {
+        FwObject combo = GetDlgCtl(dialog, kValue);
+        const int i = GetListSelIndex(combo);
+        char text[256] = "";
+        if (i >= 0) GetListItemText(combo, i, text, sizeof text);
+        if (i == GetComboCount(dialog, kValue) - 1) {
+          std::snprintf(text, sizeof text, "%s", p->expression.c_str());
+          TableRecord *t = s.table;
+          if (!t || !EditExpression(text, sizeof text, &t, 1, 0)) break;
+        }
+        if (text != p->expression) {
+          // Compiled here as typed; bound to the table by the change.
+          std::string statement = std::string("Set Map3D Window ") + std::to_string(static_cast<long>(p->window)) +
+                                  " Label With " + text;
+          if (!RunStatementText(statement.c_str(), 1)) break;
+        }
+      }
+      if (!ChangeMap3DWindow(p->window, &change)) {
+        ReportErrors(1);
+        break;
+      }
+      p->accepted = true;
+      CloseDialogWindow(dialog);
+      break;
+    }
+    case 2: CloseDialogWindow(dialog); break;
+    case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+    default: break;
+  }
+  return 0;
+}
+
+// ---- View ----------------------------------------------------------------------------------
+
+constexpr int kApply = 28;
+constexpr int kReset = 38;
+constexpr int kZoomIn = 48, kZoomOut = 49;
+
+struct ViewParams {
+  FwObject window = 0;
+  Map3DViewCamera camera{};
+  Map3DViewCamera home{};
+  bool accepted = false;
+};
+
+bool ApplyView(const ViewParams &p) {
+  Map3DChange change;
+  change.hasPosition = change.hasFocal = change.hasOrientation = true;
+  std::memcpy(change.position, p.camera.position, sizeof change.position);
+  std::memcpy(change.focal, p.camera.focal, sizeof change.focal);
+  std::memcpy(change.orientation, p.camera.viewUp, sizeof p.camera.viewUp);
+  return ChangeMap3DWindow(p.window, &change) != 0;
+}
+
+int ViewProc(FwObject dialog, FwEvent *event) {
+  auto *p = static_cast<ViewParams *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  // The rotate buttons: elevation and azimuth steps of 5 degrees.
+  static const int kTurns[8][2] = {{-5, 0}, {0, -5}, {5, 0}, {0, 5}, {-5, -5}, {-5, 5}, {5, -5}, {5, 5}};
+  // The pan buttons: steps of 5 pixels.
+  static const int kPans[8][2] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}, {5, -5}, {-5, -5}, {5, 5}, {-5, 5}};
+  if (id >= 30 && id <= 37) {
+    const int *t = kTurns[id - 30];
+    if (t[0]) TurnMap3DViewCamera(p->window, &p->camera, 2, t[0]);
+    if (t[1]) TurnMap3DViewCamera(p->window, &p->camera, 1, t[1]);
+    return 0;
+  }
+  if (id >= 40 && id <= 47) {
+    PanMap3DViewCamera(p->window, &p->camera, kPans[id - 40][0], kPans[id - 40][1]);
+    return 0;
+  }
+  switch (id) {
+    case kReset: p->camera = p->home; break;
+    case kZoomIn: TurnMap3DViewCamera(p->window, &p->camera, 6, 1.2); break;
+    case kZoomOut: TurnMap3DViewCamera(p->window, &p->camera, 6, 1 / 1.2); break;
+    case 1:
+    case kApply:
+      if (!ApplyView(*p)) {
+        ReportErrors(1);
+        break;
+      }
+      if (id == 1) {
+        p->accepted = true;
+        CloseDialogWindow(dialog);
+      }
+      break;
+    case 2: CloseDialogWindow(dialog); break;
+    case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+    default: break;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int RunMap3DPropertiesDialog(FwObject window) {
+  PropertiesParams p;
+  p.window = window;
+  if (!GetMap3DSettings(window, &p.settings)) return 0;
+  p.expression = p.settings.expression;
+  RunDialog(kDialogKindModal, p.settings.kind == kMap3DGrid ? 7501 : 7504, kDialogStyle, PropertiesProc, &p);
+  return 1;
+}
+
+int RunMap3DViewDialog(FwObject window) {
+  ViewParams p;
+  p.window = window;
+  if (!GetMap3DViewCamera(window, &p.camera)) return 0;
+  p.home = p.camera;
+  RunDialog(kDialogKindModal, 7502, kDialogStyle, ViewProc, &p);
+  return 1;
+}
 
 int RunCreateMap3DDialog(FwObject map) { return RunCreateDialog(map, false); }
 int RunCreatePrismMapDialog(FwObject map) { return RunCreateDialog(map, true); }

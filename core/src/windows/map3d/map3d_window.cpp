@@ -66,6 +66,8 @@ constexpr int kCmdRefresh = 2103;
 constexpr int kCmdWireframe = 2104;
 constexpr int kCmdClone = 2105;
 constexpr int kCmdPreviousView = 2106;
+constexpr int kCmdProperties = 2102;
+constexpr int kCmdViewDialog = 2107;
 // Tools (map tool codes) the 3D window takes.
 constexpr int kToolRotate = 0;
 constexpr int kToolPan = 19;
@@ -683,6 +685,28 @@ void SaveView(Map3DRecord *m) {
   if (const Cv3dOps *ops = SceneOps(); ops && m->scene) ops->getCamera(m->scene, &m->previous);
 }
 
+// Moves camera and focal point by a drag of (dx, dy) window pixels measured at the focal
+// plane: right and down move the scene with the pointer.
+void PanCamera(FwObject window, Cv3dCamera *c, int dx, int dy) {
+  int cr[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, cr);
+  const double height = std::max(1, cr[3] - cr[1]);
+  double view[3] = {c->focal[0] - c->position[0], c->focal[1] - c->position[1], c->focal[2] - c->position[2]};
+  const double distance = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
+  const double perPixel = c->parallel ? 2 * c->parallelScale / height
+                                      : 2 * distance * std::tan(c->viewAngle * M_PI / 360.0) / height;
+  double right[3] = {view[1] * c->viewUp[2] - view[2] * c->viewUp[1], view[2] * c->viewUp[0] - view[0] * c->viewUp[2],
+                     view[0] * c->viewUp[1] - view[1] * c->viewUp[0]};
+  const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+  if (rl > 0)
+    for (double &r : right) r /= rl;
+  for (int k = 0; k < 3; ++k) {
+    const double shift = -dx * perPixel * right[k] + dy * perPixel * c->viewUp[k];
+    c->position[k] += shift;
+    c->focal[k] += shift;
+  }
+}
+
 void DragStep(FwObject window, Map3DRecord *m, int tool, int x, int y) {
   const Cv3dOps *ops = SceneOps();
   if (!ops || !m->scene) return;
@@ -692,27 +716,9 @@ void DragStep(FwObject window, Map3DRecord *m, int tool, int x, int y) {
     ops->turnCamera(m->scene, CV3D_AZIMUTH, -dx * 0.25);
     ops->turnCamera(m->scene, CV3D_ELEVATION, dy * 0.25);
   } else {
-    // Pan: the focal point and camera move by the drag measured at the focal plane.
     Cv3dCamera c{};
     ops->getCamera(m->scene, &c);
-    int cr[4] = {0, 0, 0, 0};
-    GetWindowClientRect(window, cr);
-    const double height = std::max(1, cr[3] - cr[1]);
-    double view[3] = {c.focal[0] - c.position[0], c.focal[1] - c.position[1], c.focal[2] - c.position[2]};
-    const double distance = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
-    const double perPixel = c.parallel ? 2 * c.parallelScale / height
-                                       : 2 * distance * std::tan(c.viewAngle * M_PI / 360.0) / height;
-    // Right = view x up.
-    double right[3] = {view[1] * c.viewUp[2] - view[2] * c.viewUp[1], view[2] * c.viewUp[0] - view[0] * c.viewUp[2],
-                       view[0] * c.viewUp[1] - view[1] * c.viewUp[0]};
-    const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
-    if (rl > 0)
-      for (double &r : right) r /= rl;
-    for (int k = 0; k < 3; ++k) {
-      const double shift = -dx * perPixel * right[k] + dy * perPixel * c.viewUp[k];
-      c.position[k] += shift;
-      c.focal[k] += shift;
-    }
+    PanCamera(window, &c, dx, dy);
     ops->setCamera(m->scene, &c);
   }
   ops->resetClipping(m->scene);
@@ -786,6 +792,10 @@ int HandleMap3DCommand(FwObject window, Map3DRecord *m, int command) {
     case kCmdPreviousView:
       SwapPreviousView(window, m);
       return 1;
+    case kCmdProperties:
+      return RunMap3DPropertiesDialog(window);
+    case kCmdViewDialog:
+      return RunMap3DViewDialog(window);
     default:
       return -1;
   }
@@ -1182,6 +1192,82 @@ int GetMap3DCamera(FwObject window, double position[3], double focal[3], double 
   if (position) std::memcpy(position, c.position, sizeof c.position);
   if (focal) std::memcpy(focal, c.focal, sizeof c.focal);
   if (viewUp) std::memcpy(viewUp, c.viewUp, sizeof c.viewUp);
+  return 1;
+}
+
+int GetMap3DSettings(FwObject window, Map3DSettings *out) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !m->scene || !out) return 0;
+  out->kind = m->kind;
+  std::memcpy(out->lightPosition, m->lightPosition, sizeof out->lightPosition);
+  out->lightColour = m->lightColour;
+  out->background = m->background;
+  out->zScale = m->zScale;
+  out->resolution[0] = m->resolution[0];
+  out->resolution[1] = m->resolution[1];
+  out->table = m->kind == kMap3DPrism ? m->table : (m->grids.empty() ? nullptr : m->grids[0].table);
+  out->expression.clear();
+  if (m->height) {
+    char text[kExprTextArea] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, text, sizeof text);
+    out->expression = text;
+  }
+  return 1;
+}
+
+namespace {
+
+void ToView(const Cv3dCamera &c, Map3DViewCamera *v) {
+  std::memcpy(v->position, c.position, sizeof v->position);
+  std::memcpy(v->focal, c.focal, sizeof v->focal);
+  std::memcpy(v->viewUp, c.viewUp, sizeof v->viewUp);
+}
+
+void FromView(const Map3DViewCamera &v, Cv3dCamera *c) {
+  std::memcpy(c->position, v.position, sizeof c->position);
+  std::memcpy(c->focal, v.focal, sizeof c->focal);
+  std::memcpy(c->viewUp, v.viewUp, sizeof c->viewUp);
+  c->clipping[0] = c->clipping[1] = 0;
+}
+
+}  // namespace
+
+int GetMap3DViewCamera(FwObject window, Map3DViewCamera *out) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !out) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  ToView(c, out);
+  return 1;
+}
+
+int TurnMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int turn, double value) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !camera) return 0;
+  // Turned by the scene's own camera, which is put back afterwards.
+  Cv3dCamera saved{}, work{};
+  ops->getCamera(m->scene, &saved);
+  work = saved;
+  FromView(*camera, &work);
+  ops->setCamera(m->scene, &work);
+  ops->turnCamera(m->scene, turn, value);
+  ops->getCamera(m->scene, &work);
+  ToView(work, camera);
+  ops->setCamera(m->scene, &saved);
+  return 1;
+}
+
+int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !camera) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  FromView(*camera, &c);
+  PanCamera(window, &c, dx, dy);
+  ToView(c, camera);
   return 1;
 }
 
