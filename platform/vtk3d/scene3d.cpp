@@ -507,6 +507,16 @@ int Render(Cv3dScene *s, int width, int height, unsigned char *rgba) {
   return 1;
 }
 
+int Retexture(Cv3dScene *s, int surface) {
+  if (surface >= 0) {
+    if (surface >= static_cast<int>(s->surfaces.size())) return 0;
+    s->surfaces[static_cast<std::size_t>(surface)].actor->SetTexture(s->texture);
+    return 1;
+  }
+  for (auto &p : s->prisms) p.second.actor->SetTexture(s->texture);
+  return 1;
+}
+
 int Pick(Cv3dScene *s, int x, int y, double *world, int *key) {
   if (key) *key = 0;
   s->window->SetSize(s->width, s->height);
@@ -525,7 +535,7 @@ const Cv3dOps kOps = {
     CV3D_ABI_VERSION, Create,     Destroy,     SetBackground, SetLights,    SetTexture,
     AddSurface,       ReplaceSurface, AddPrism, SetPrismHeight, ReplacePrism, RemovePrism,
     PrismCount,       SetZScale,  SetWireframe, Bounds,       ResetCamera,  ResetClipping,
-    GetCamera,        SetCamera,  TurnCamera,  SetSize,       Render,       Pick,
+    GetCamera,        SetCamera,  TurnCamera,  SetSize,       Render,       Retexture,    Pick,
 };
 
 }  // namespace

@@ -93,6 +93,8 @@ typedef struct Cv3dOps {
   void (*setSize)(Cv3dScene *scene, int width, int height);
   /* Draws at width x height into rgba (4 bytes a pixel, rows from the top); 1 when drawn. */
   int (*render)(Cv3dScene *scene, int width, int height, unsigned char *rgba);
+  /* Gives the current texture to surface n (0-based), or with -1 to every prism. */
+  int (*retexture)(Cv3dScene *scene, int surface);
   /* The scene point under the window pixel (x, y from the top) and the key of the prism
      there (0 none); 1 when something was hit. */
   int (*pick)(Cv3dScene *scene, int x, int y, double *world3, int *key);

@@ -198,3 +198,40 @@ TEST_F(Map3DStatements, CameraTurnsAddUpAndTheLightColourSplits) {
 
 }  // namespace map3d_statements_test
 }  // namespace
+
+namespace {
+namespace map3d_statements_test {
+
+int CountMaps() {
+  int n = 0;
+  cv::WindowCursor cursor;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor)) n += r->type == cv::kWinMap && !r->closing;
+  return n;
+}
+
+// Refresh draws the textures again from the map the window keeps the statements of: the
+// map those statements make goes again, and the surfaces keep their heights.
+TEST_F(Map3DStatements, RefreshRedrawsTheTexturesAndLeavesNoMapBehind) {
+  MakeGrid();
+  ASSERT_EQ(map3dtest::Run("Create Map3D From Window FrontWindow()"), 1) << map3dtest::LastErrorText();
+  cv::FwObject grid = map3dtest::Front3D();
+  map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 30, "b"}});
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v"), 1) << map3dtest::LastErrorText();
+  cv::FwObject prisms = map3dtest::Front3D();
+  const int maps = CountMaps();
+  for (cv::FwObject w : {grid, prisms}) {
+    ASSERT_EQ(map3dtest::Run("Set Map3D Window " + std::to_string(static_cast<long>(w)) + " Refresh"), 1)
+        << map3dtest::LastErrorText();
+    EXPECT_EQ(CountMaps(), maps);
+  }
+  double z = 0;
+  int row = 0;
+  ASSERT_TRUE(map3dtest::PickFromAbove(prisms, 125, 25, &z, &row));
+  EXPECT_EQ(row, 2);
+  EXPECT_NEAR(z, 30, 1e-2);
+  ASSERT_TRUE(map3dtest::PickFromAbove(grid, 10.5, 47, &z, &row, 20));
+  EXPECT_NEAR(z, 12 * 2.5 / 9 * 0.25, 1e-4);
+}
+
+}  // namespace map3d_statements_test
+}  // namespace

@@ -1150,16 +1150,33 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
   }
   ffree2(&c->label);
   if (c->refresh) {
-    // The texture drawn again from the map the window keeps the statements of.
+    // The textures drawn again from the map the window keeps the statements of (a drape
+    // image gives way to the map, as the map may have changed).
     Map3DRequest r;
     r.mapStatements = m->mapStatements;
     bool owns = false;
     FwObject source = SourceMap(&r, &owns);
     if (source) {
+      const std::string drape = m->drapeImage;
+      m->drapeImage.clear();
       if (m->kind == kMap3DPrism) {
         GiveTexture(ops, m, source, m->tableCs, m->prismBounds, &m->textureRect);
+        ops->retexture(m->scene, -1);
         UpdatePrisms(window, m);
+      } else {
+        for (std::size_t i = 0; ok && i < m->grids.size(); ++i) {
+          GridSurface &g = m->grids[i];
+          CoordSys cs{};
+          GetTableCoordSys(g.table, &cs);
+          GiveTexture(ops, m, source, cs, g.bounds, &g.texture);
+          std::vector<double> xyz;
+          std::vector<float> uv;
+          Cv3dSurface s{};
+          ok = BuildGridPoints(m, &g, &xyz, &uv, &s) && ops->replaceSurface(m->scene, static_cast<int>(i), &s) &&
+               ops->retexture(m->scene, static_cast<int>(i));
+        }
       }
+      m->drapeImage = drape;
       if (owns) CloseAppWindow(source);
     } else {
       ok = false;
@@ -1327,6 +1344,7 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   if (!m || !m->scene || !ops || !out) return 0;
   Cv3dCamera c{};
   ops->getCamera(m->scene, &c);
+  RequireWorkspaceVersion(m->kind == kMap3DGrid ? 600 : 650);
   const std::string pieces = QuotedPieces(m->mapStatements);
   char line[2600];
   if (m->kind == kMap3DGrid) {
