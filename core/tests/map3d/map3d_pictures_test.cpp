@@ -106,6 +106,30 @@ TEST_F(Map3DPictures, DrapedPrismsKeepTheirPicture) {
   EXPECT_LT(c.meanDifference, 4) << "grey";
 }
 
+// A 3D map of the heights grid draped with its map (blue to red by value, the cell without
+// value cut away) keeps the picture looked at and committed.
+TEST_F(Map3DPictures, GridSurfaceKeepsItsPicture) {
+  for (const char *f : {"heights.asc", "heights.prj"})
+    cvtest::WriteWhole(folder_ + "/" + f, cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/grid/" + f));
+  ASSERT_EQ(map3dtest::Run("Register Table \"" + folder_ + "/heights.asc\" Type \"GRID\" Into \"" + folder_ + "/heights.tab\""), 1);
+  ASSERT_EQ(map3dtest::Run("Open Table \"" + folder_ + "/heights.tab\" As heights"), 1);
+  ASSERT_EQ(map3dtest::Run("Map From heights"), 1);
+  ASSERT_EQ(map3dtest::Run("Create Map3D From Window FrontWindow() Camera Position (11.5, 41, 7) FocalPoint (11.5, 46.25, 1.5) "
+                           "Orientation (0, 0, 1, 0, 0, 0, 0, 0) Scale 2 Background 0"),
+            1)
+      << map3dtest::LastErrorText();
+  const std::string path = folder_ + "/surface.png";
+  ASSERT_EQ(map3dtest::Run("Save Window FrontWindow() As \"" + path +
+                           "\" Type \"PNG\" Width 640 Units \"pt\" Height 480 Units \"pt\" Resolution 72"),
+            1)
+      << map3dtest::LastErrorText();
+  if (std::getenv("MAP3D_KEEP_PICTURES")) cvtest::WriteWhole(std::getenv("MAP3D_KEEP_PICTURES"), cvtest::ReadWhole(path));
+  const Comparison c = Compare(path, std::string(CV_SOURCE_DIR) + "/core/tests/map3d/data/heights_surface.png");
+  ASSERT_GT(c.lit, 20000);
+  EXPECT_LT(static_cast<double>(c.differentOutline) / c.lit, 0.005) << c.differentOutline << " of " << c.lit;
+  EXPECT_LT(c.meanDifference, 4) << "grey";
+}
+
 // Printing goes through the output layer: a PDF page holding the scene's picture.
 TEST_F(Map3DPictures, PrintingPutsThePictureOnAPage) {
   ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000"), 1)
