@@ -9,6 +9,7 @@
 
 #include "map3d_support.h"
 #include "map3d_window.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "queries.h"
@@ -164,6 +165,24 @@ TEST_F(Map3DNavigation, KeyWSwitchesWireframeAndItsCheckMark) {
     cv::DispatchWindowEvent(window_, &e);
     EXPECT_EQ(cv::IsFwMenuCommandChecked(2104), expected);
   }
+}
+
+}  // namespace map3d_navigation_test
+}  // namespace
+
+namespace {
+namespace map3d_navigation_test {
+
+// In front, the window offers its own tools and commands only; the map's tool in use gives
+// way to the rotate tool, and the map in front again has its tools back.
+TEST_F(Map3DNavigation, TheWindowInFrontOffersItsToolsAndCommands) {
+  cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::ActivateAppWindow(map);
+  cv::SetCurrentMapTool(cv::kToolMarqueeSelect);
+  cv::ActivateAppWindow(window_);
+  for (unsigned c : {1701u, 1702u, 1705u, 1706u, 1707u, 2101u, 2104u, 2106u, 203u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 1) << c;
+  for (unsigned c : {1703u, 1711u, 1722u, 202u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 0) << c;
+  EXPECT_EQ(cv::GetCurrentMapTool(), 0);
 }
 
 }  // namespace map3d_navigation_test

@@ -801,6 +801,26 @@ int HandleMap3DCommand(FwObject window, Map3DRecord *m, int command) {
   }
 }
 
+// The commands a 3D window in front offers: its tools (rotate 1701, pan 1702, zoom 1705 and
+// 1706, pick 1707) and no other tool, its own commands 2101-2107 (2104 checked while
+// wireframe), printing and Copy; the map, layout, graph, table and object commands are off.
+void UpdateMap3DMenus(FwObject window, Map3DRecord *m) {
+  if (window != GetFrontWindow()) return;
+  const int tool = GetCurrentMapTool();
+  bool toolKept = false;
+  for (unsigned c = 1701; c <= 1737; ++c) {
+    const bool on = c == 1701 || c == 1702 || c == 1705 || c == 1706 || c == 1707;
+    EnableFwMenuCommand(c, on ? 1 : 0);
+  }
+  for (int t : {kToolRotate, kToolPan, kToolZoomIn, kToolZoomOut, kToolPick}) toolKept = toolKept || tool == t;
+  if (!toolKept) SetCurrentMapTool(kToolRotate);
+  for (unsigned c : {111u, 112u, 203u, 2101u, 2102u, 2103u, 2104u, 2105u, 2106u, 2107u}) EnableFwMenuCommand(c, 1);
+  for (unsigned c : {201u, 202u, 204u, 205u, 206u, 207u, 209u, 303u}) EnableFwMenuCommand(c, 0);
+  for (unsigned g : {1900u, 700u, 800u, 1000u, 900u, 1100u, 1600u}) EnableFwMenuGroup(g, 0);
+  EnableFwMenuGroup(2100, 1);
+  CheckFwMenuCommand(kCmdWireframe, m->wireframe);
+}
+
 int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *m = typeRecord ? static_cast<Map3DRecord *>(*typeRecord) : nullptr;
   if (m && !g_live.count(m)) m = nullptr;
@@ -818,6 +838,11 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       ResizeOffscreenBitmap(window);
       RedrawMap3D(window);
       return 1;
+    case kEvActivate: {
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      if (event->param1 != 0 && IsWindowInList(window)) UpdateMap3DMenus(window, m);
+      return done;
+    }
     case kEvMouseDown:
     case kEvDoubleClick:
       if ((event->button & 0xFFFF) == 1) {
@@ -861,6 +886,7 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         return 1;
       }
       if (n && (n->notice == 9 || n->notice == 11) && m->kind == kMap3DPrism) UpdatePrisms(window, m);
+      if (n && n->notice == 4) UpdateMap3DMenus(window, m);
       if (!IsWindowInList(window)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
     }
@@ -968,6 +994,7 @@ int FinishCreation(const Cv3dOps *ops, Map3DRecord *m, FwObject source, bool own
   CreateOffscreenBitmap(window, nullptr);
   ShowAppWindow(window, 1);
   ActivateAppWindow(window);
+  UpdateMap3DMenus(window, m);
   RedrawMap3D(window);
   if (made) *made = window;
   return 1;
