@@ -123,6 +123,7 @@ TEST_F(Map3DPictures, GridSurfaceKeepsItsPicture) {
                            "\" Type \"PNG\" Width 640 Units \"pt\" Height 480 Units \"pt\" Resolution 72"),
             1)
       << map3dtest::LastErrorText();
+  // MAP3D_KEEP_PICTURES=path writes the picture there, to be looked at and committed anew.
   if (std::getenv("MAP3D_KEEP_PICTURES")) cvtest::WriteWhole(std::getenv("MAP3D_KEEP_PICTURES"), cvtest::ReadWhole(path));
   const Comparison c = Compare(path, std::string(CV_SOURCE_DIR) + "/core/tests/map3d/data/heights_surface.png");
   ASSERT_GT(c.lit, 20000);

@@ -90,7 +90,6 @@ bool PickFromAbove(cv::FwObject window, double x, double y, double *z, int *row,
   std::int32_t hit = 0;
   const int picked = cv::PickMap3D(window, (c[2] - c[0]) / 2, (c[3] - c[1]) / 2, world, &hit);
   *z = world[2];
-  if (std::getenv("MAP3D_DEBUG")) std::fprintf(stderr, "pick %.9g %.9g %.9g\n", world[0], world[1], world[2]);
   *row = hit;
   return picked != 0;
 }
