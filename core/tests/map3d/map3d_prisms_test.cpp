@@ -167,3 +167,44 @@ TEST_F(PrismMaps, WithoutADisplayTheStatementSaysSoAndNothingIsMade) {
 
 }  // namespace map3d_prisms_test
 }  // namespace
+
+namespace {
+namespace map3d_prisms_test {
+
+// Rectangles and ellipses stand as the regions they make; points and lines have no prism.
+TEST_F(PrismMaps, OtherShapesAsRegionsAndNoPrismForPointsOrLines) {
+  ASSERT_EQ(map3dtest::Run("Create Table mixed (label Char(12), v Float) File \"" + folder_ + "/mixed.tab\""), 1);
+  ASSERT_EQ(map3dtest::Run("Create Map For mixed CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)"), 1);
+  ASSERT_EQ(map3dtest::Run("Set CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)"), 1);
+  ASSERT_EQ(map3dtest::Run("Dim shape As Object"), 1);
+  const struct {
+    const char *create;
+    double v;
+  } rows[] = {
+      {"Create Rect Into Variable shape (0, 0) (50, 50)", 12},
+      {"Create Ellipse Into Variable shape (100, 0) (150, 50)", 24},
+      {"shape = CreatePoint(225, 25)", 36},
+      {"shape = CreateLine(300, 0, 350, 50)", 48},
+  };
+  for (const auto &r : rows) {
+    ASSERT_EQ(map3dtest::Run(r.create), 1) << r.create << ": " << map3dtest::LastErrorText();
+    ASSERT_EQ(map3dtest::Run("Insert Into mixed (obj, v) Values (shape, " + std::to_string(r.v) + ")"), 1);
+  }
+  map3dtest::Run("Undim shape");
+  ASSERT_EQ(map3dtest::Run("Map From mixed"), 1);
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() mixed With v"), 1) << map3dtest::LastErrorText();
+  cv::FwObject w = map3dtest::Front3D();
+  double z = 0;
+  int row = 0;
+  ASSERT_TRUE(map3dtest::PickFromAbove(w, 25, 25, &z, &row));
+  EXPECT_EQ(row, 1);
+  EXPECT_NEAR(z, 12, 1e-2);
+  ASSERT_TRUE(map3dtest::PickFromAbove(w, 125, 25, &z, &row));
+  EXPECT_EQ(row, 2);
+  EXPECT_NEAR(z, 24, 1e-2);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, 225, 25, &z, &row) && row == 3);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, 325, 25, &z, &row) && row == 4);
+}
+
+}  // namespace map3d_prisms_test
+}  // namespace

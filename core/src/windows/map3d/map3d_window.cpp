@@ -337,7 +337,7 @@ struct PrismShape {
 };
 
 // The rings of a region in the table's coordinates (closing nodes left out).
-bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
+bool RingsOfRegion(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
   if (!o || o->type != kObjRegion || !o->nodeBlock) return false;
   const auto *sections = static_cast<const ObjectSection *>(o->nodeBlock);
   std::vector<DblPoint> coords;
@@ -353,6 +353,33 @@ bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
   }
   shape->mbr = o->mbr;
   return !shape->sizes.empty();
+}
+
+// The rings a row's object extrudes: a region's, those of a rectangle, rounded rectangle or
+// ellipse made a region, a collection's region part; other objects have none.
+bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
+  if (!o) return false;
+  switch (o->type) {
+    case kObjRegion:
+      return RingsOfRegion(o, cs, shape);
+    case kObjCollection:
+      return RingsOfRegion(o->u.collection.regionPart, cs, shape);
+    case kObjRect:
+    case kObjRoundrect:
+    case kObjEllipse: {
+      ObjectHandle h = ConvertToPolyObjectDefault(o, 1);
+      if (!h) {
+        ClearErrors();
+        return false;
+      }
+      const bool ok = RingsOfRegion(LockObject(h), cs, shape);
+      UnlockObject(h);
+      FreeObject(&h);
+      return ok;
+    }
+    default:
+      return false;
+  }
 }
 
 void PrismTextureCoords(const Map3DRecord *m, PrismShape *shape) {
