@@ -208,3 +208,32 @@ TEST_F(PrismMaps, OtherShapesAsRegionsAndNoPrismForPointsOrLines) {
 
 }  // namespace map3d_prisms_test
 }  // namespace
+
+namespace {
+namespace map3d_prisms_test {
+
+// With the map's clipping on, prisms are cut to the clip region and a region outside it has
+// none; the grid's points outside it are cut away like cells without value.
+TEST_F(PrismMaps, TheMapsClipRegionCutsThePrisms) {
+  map3dtest::MakeSquares(folder_, "blocks", Row(10, 20, 30, 40));
+  ASSERT_EQ(map3dtest::Run("Dim cut As Object"), 1);
+  ASSERT_EQ(map3dtest::Run("Create Region Into Variable cut 1 4 (-10, -10) (120, -10) (120, 60) (-10, 60)"), 1);
+  ASSERT_EQ(map3dtest::Run("Set Map Clipping Object cut"), 1) << map3dtest::LastErrorText();
+  map3dtest::Run("Undim cut");
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v"), 1) << map3dtest::LastErrorText();
+  cv::FwObject w = map3dtest::Front3D();
+  double z = 0;
+  int row = 0;
+  ASSERT_TRUE(map3dtest::PickFromAbove(w, 25, 25, &z, &row));
+  EXPECT_EQ(row, 1);
+  EXPECT_NEAR(z, 10, 1e-2);
+  // The second square cut at x = 120: its inside part stands, the rest is gone.
+  ASSERT_TRUE(map3dtest::PickFromAbove(w, 110, 25, &z, &row));
+  EXPECT_EQ(row, 2);
+  EXPECT_NEAR(z, 20, 1e-2);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, 140, 25, &z, &row) && row == 2);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, 225, 25, &z, &row) && row == 3);
+}
+
+}  // namespace map3d_prisms_test
+}  // namespace

@@ -107,3 +107,25 @@ TEST_F(GridSurfaces, CellsWithoutValueAreCutAway) {
 
 }  // namespace map3d_surfaces_test
 }  // namespace
+
+namespace {
+namespace map3d_surfaces_test {
+
+TEST_F(GridSurfaces, PointsOutsideTheMapsClipRegionAreCutAway) {
+  ASSERT_EQ(map3dtest::Run("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(map3dtest::Run("Dim cut As Object"), 1);
+  ASSERT_EQ(map3dtest::Run("Create Region Into Variable cut 1 4 (9.9, 44.9) (11.6, 44.9) (11.6, 47.6) (9.9, 47.6)"), 1);
+  ASSERT_EQ(map3dtest::Run("Set Map Clipping Object cut"), 1) << map3dtest::LastErrorText();
+  map3dtest::Run("Undim cut");
+  ASSERT_EQ(map3dtest::Run("Create Map3D From Window FrontWindow()"), 1) << map3dtest::LastErrorText();
+  cv::FwObject w = map3dtest::Front3D();
+  double z = 0;
+  int row = 0;
+  ASSERT_TRUE(map3dtest::PickFromAbove(w, 10.5, 47, &z, &row, 20));
+  EXPECT_NEAR(z, 12 * kFactor, 1e-4);
+  const bool hit = map3dtest::PickFromAbove(w, 12.5, 46.5, &z, &row, 20);
+  EXPECT_TRUE(!hit || z <= (9 - 1) * kFactor + 1e-6) << "z " << z;
+}
+
+}  // namespace map3d_surfaces_test
+}  // namespace

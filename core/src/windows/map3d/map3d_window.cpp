@@ -27,6 +27,7 @@
 #include "map_window_writer.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "object_operations.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "platform/graphics/graphics.h"
@@ -106,6 +107,9 @@ struct Map3DRecord {
   bool hasLightPosition = false;
   std::uint32_t lightColour = 0xFFFFFF, background = 0xFFFFFF;
   int wireframe = 0;
+  // The source map's clip region while its clipping is on (a copy), in its system.
+  ObjectHandle clip = nullptr;
+  CoordSys clipCs{};
   Cv3dCamera previous{};
   // A drag of the rotate or pan tool.
   bool dragging = false;
@@ -138,7 +142,32 @@ void FreeRecord(Map3DRecord *m) {
     m->scene = nullptr;
   }
   ffree2(&m->height);
+  if (m->clip) FreeObject(&m->clip);
   delete m;
+}
+
+// A copy of the clip region in a layer's system (null without clipping); freed by the caller.
+ObjectHandle ClipInSystem(const Map3DRecord *m, const CoordSys &cs) {
+  if (!m->clip) return nullptr;
+  ObjectHandle copy = DuplicateObject(LockObject(m->clip));
+  UnlockObject(m->clip);
+  if (!copy) return nullptr;
+  CoordTransform ctx;
+  InitCoordTransform(&ctx, &m->clipCs, &cs);
+  ObjectRecord *r = LockObject(copy);
+  TransformObject(r, &ctx);
+  UnlockObject(copy);
+  return copy;
+}
+
+// Keeps the source map's clip region when its clipping is on.
+void TakeClipRegion(Map3DRecord *m, FwObject source) {
+  MapWindowRecord *map = GetMapRecord(source);
+  const ObjectRecord *object = nullptr;
+  CoordSys cs{};
+  if (!map || !IsMapClippingOn(map) || !GetMapClipObject(map, &object, &cs) || !object) return;
+  m->clip = DuplicateObject(object);
+  m->clipCs = cs;
 }
 
 // ---- Textures ---------------------------------------------------------------------------
@@ -300,9 +329,18 @@ bool BuildGridPoints(Map3DRecord *m, GridSurface *g, std::vector<double> *xyz, s
   uv->clear();
   const DblRect &t = g->texture;
   const double tw = t.x2 - t.x1, th = t.y2 - t.y1;
+  ObjectHandle clip = ClipInSystem(m, cs);
+  const ObjectRecord *clipRegion = clip ? LockObject(clip) : nullptr;
+  auto inside = [&](double x, double y) {
+    if (!clipRegion) return true;
+    const DblPoint d{x, y};
+    IntPoint p{};
+    CoordsToIntPoints(&d, &p, &cs, 1);
+    return IsPointInObject(&p, clipRegion);
+  };
   auto add = [&](double x, double y, double, double, int column, int row) {
     double value = 0;
-    const double z = CellHeight(grid, column, row, &value) ? lift(value) : low;
+    const double z = inside(x, y) && CellHeight(grid, column, row, &value) ? lift(value) : low;
     xyz->insert(xyz->end(), {x, y, z});
     // Texture v counts from the picture's top.
     uv->insert(uv->end(), {static_cast<float>(tw > 0 ? (x - t.x1) / tw : 0), static_cast<float>(th > 0 ? (t.y2 - y) / th : 0)});
@@ -319,6 +357,10 @@ bool BuildGridPoints(Map3DRecord *m, GridSurface *g, std::vector<double> *xyz, s
   for (int r = 0; r < rowLimit; r += stepY, ++countY) addRow(b.y2 - r * dy, static_cast<double>(r) / g->rows, r);
   addRow(b.y1, 1.0, g->rows - 1);
   ++countY;
+  if (clip) {
+    UnlockObject(clip);
+    FreeObject(&clip);
+  }
   out->nx = countX;
   out->ny = countY;
   out->xyz = xyz->data();
@@ -355,15 +397,30 @@ bool RingsOfRegion(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape)
   return !shape->sizes.empty();
 }
 
+// The rings of a region, cut to the clip region when there is one (none left: false).
+bool ClippedRings(const ObjectRecord *region, const CoordSys &cs, const ObjectRecord *clip, PrismShape *shape) {
+  if (!clip) return RingsOfRegion(region, cs, shape);
+  if (!region || region->type != kObjRegion) return false;
+  ObjectHandle cut = OverlapObjects(region, clip, &cs);
+  bool ok = false;
+  if (cut) {
+    ok = RingsOfRegion(LockObject(cut), cs, shape);
+    UnlockObject(cut);
+    FreeObject(&cut);
+  }
+  ClearErrors();
+  return ok;
+}
+
 // The rings a row's object extrudes: a region's, those of a rectangle, rounded rectangle or
 // ellipse made a region, a collection's region part; other objects have none.
-bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
+bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape, const ObjectRecord *clip = nullptr) {
   if (!o) return false;
   switch (o->type) {
     case kObjRegion:
-      return RingsOfRegion(o, cs, shape);
+      return ClippedRings(o, cs, clip, shape);
     case kObjCollection:
-      return RingsOfRegion(o->u.collection.regionPart, cs, shape);
+      return ClippedRings(o->u.collection.regionPart, cs, clip, shape);
     case kObjRect:
     case kObjRoundrect:
     case kObjEllipse: {
@@ -372,7 +429,7 @@ bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
         ClearErrors();
         return false;
       }
-      const bool ok = RingsOfRegion(LockObject(h), cs, shape);
+      const bool ok = ClippedRings(LockObject(h), cs, clip, shape);
       UnlockObject(h);
       FreeObject(&h);
       return ok;
@@ -423,11 +480,18 @@ bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion)
     return false;
   }
   bool ok = true;
+  ObjectHandle clip = ClipInSystem(m, m->tableCs);
   while (ok && RowCursorNext(&cursor, 1, o)) {
     PrismRow r;
     r.row = static_cast<std::int32_t>(o->rowId);
-    if (!RegionRings(o, m->tableCs, &r.shape)) continue;
-    *anyRegion = true;
+    const bool region = o->type == kObjRegion || o->type == kObjRect || o->type == kObjRoundrect ||
+                        o->type == kObjEllipse || (o->type == kObjCollection && o->u.collection.regionPart);
+    *anyRegion = *anyRegion || region;
+    if (!RegionRings(o, m->tableCs, &r.shape, clip ? LockObject(clip) : nullptr)) {
+      if (clip) UnlockObject(clip);
+      continue;
+    }
+    if (clip) UnlockObject(clip);
     if (!FetchRowById(m->table, r.row)) {
       ClearErrors();
       continue;
@@ -436,6 +500,7 @@ bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion)
     if (ok) rows->push_back(std::move(r));
   }
   FreeObject(&handle);
+  if (clip) FreeObject(&clip);
   RowCursorClose(&cursor);
   return ok;
 }
@@ -1047,6 +1112,7 @@ int CreateMap3DWindow(Map3DRequest *r, FwObject *made) {
   g_live.insert(m);
   m->kind = kMap3DGrid;
   TakeRequest(m, *r);
+  TakeClipRegion(m, source);
   MapWindowRecord *map = GetMapRecord(source);
   std::string title;
   for (int i = 0; map && i < GetMapLayerCount(map); ++i) {
@@ -1101,6 +1167,7 @@ int CreatePrismMapWindow(Map3DRequest *r, FwObject *made) {
   g_live.insert(m);
   m->kind = kMap3DPrism;
   TakeRequest(m, *r);
+  TakeClipRegion(m, source);
   m->resolution[0] = m->resolution[1] = 0x7FFFFFFF;
   m->table = table;
   m->layer = r->layer;
