@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -97,7 +98,13 @@ struct Map3DRecord {
   CoordSys tableCs{};
   DblRect prismBounds{};          // the prisms' extent
   DblRect textureRect{};          // what the prisms' texture shows
-  std::set<std::int32_t> prismRows;
+  // Each prism's row with the height and a digest of the rings it was made with, so that a
+  // table change remakes only the prisms whose row changed.
+  struct PrismMade {
+    double height;
+    std::uint64_t digest;
+  };
+  std::map<std::int32_t, PrismMade> prismRows;
   double zScale = 1.0;
   std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
   std::string drapeImage;
@@ -505,6 +512,17 @@ bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion)
   return ok;
 }
 
+std::uint64_t RingsDigest(const PrismShape &shape) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void *data, std::size_t size) {
+    const auto *b = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(shape.sizes.data(), shape.sizes.size() * sizeof(int));
+  mix(shape.xy.data(), shape.xy.size() * sizeof(double));
+  return h;
+}
+
 Cv3dPrism MakePrism(const PrismRow &r) {
   Cv3dPrism p{};
   p.ringCount = static_cast<int>(r.shape.sizes.size());
@@ -605,7 +623,7 @@ bool BuildPrisms(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
   for (PrismRow &r : rows) {
     PrismTextureCoords(m, &r.shape);
     const Cv3dPrism p = MakePrism(r);
-    if (ops->addPrism(m->scene, &p)) m->prismRows.insert(r.row);
+    if (ops->addPrism(m->scene, &p)) m->prismRows[r.row] = {r.height, RingsDigest(r.shape)};
   }
   // Prisms far taller than the map is wide are flattened to a tenth of its smaller side.
   ops->setZScale(m->scene, m->zScale);
@@ -703,14 +721,21 @@ void UpdatePrisms(FwObject window, Map3DRecord *m) {
   std::set<std::int32_t> seen;
   for (PrismRow &r : rows) {
     seen.insert(r.row);
+    const std::uint64_t digest = RingsDigest(r.shape);
+    auto made = m->prismRows.find(r.row);
+    if (made != m->prismRows.end() && made->second.digest == digest) {
+      // The same rings: only a new height moves the prism's top.
+      if (made->second.height != r.height && ops->setPrismHeight(m->scene, r.row, r.height)) made->second.height = r.height;
+      continue;
+    }
     PrismTextureCoords(m, &r.shape);
     const Cv3dPrism p = MakePrism(r);
-    if (m->prismRows.count(r.row)) ops->replacePrism(m->scene, &p);
-    else if (ops->addPrism(m->scene, &p)) m->prismRows.insert(r.row);
+    const bool done = made != m->prismRows.end() ? ops->replacePrism(m->scene, &p) : ops->addPrism(m->scene, &p);
+    if (done) m->prismRows[r.row] = {r.height, digest};
   }
   for (auto it = m->prismRows.begin(); it != m->prismRows.end();) {
-    if (!seen.count(*it)) {
-      ops->removePrism(m->scene, *it);
+    if (!seen.count(it->first)) {
+      ops->removePrism(m->scene, it->first);
       it = m->prismRows.erase(it);
     } else {
       ++it;
