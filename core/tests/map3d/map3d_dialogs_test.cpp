@@ -49,6 +49,7 @@ class Map3DDialogs : public ::testing::Test {
   int count_ = 0;
 };
 
+// A colour button's dialog takes the answer after its own dialog's (which goes on after it).
 struct PrismCase {
   const char *what;
   const char *answers;
@@ -60,6 +61,8 @@ TEST_F(Map3DDialogs, PrismDialogMakesTheWindowOfItsFields) {
   map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 30, "b"}});
   const PrismCase cases[] = {
       {"the defaults: the first numeric column", "dialog 7503\nok\n", true, " 1 With v\n"},
+      {"a background chosen", "dialog 7503\npress 21\nok\ndialog 1750\nset 4 0\nset 5 0\nset 6 255\nok\n", true,
+       "\nBackground 255\n"},
       {"no roll and no elevation look straight down", "dialog 7503\nset 12 0\nset 11 0\nok\n", true,
        "Camera Position (75, 25, "},
       {"an elevation past 90 makes nothing", "dialog 7503\nset 12 91\nok\n", false, ""},
@@ -128,6 +131,8 @@ TEST_F(Map3DDialogs, PropertiesAndViewDialogsChangeTheWindow) {
                               (p0[2] - f0[2]) * (p0[2] - f0[2]));
   const WindowDialogCase cases[] = {
       {"the scale", 2102, "dialog 7504\nset 18 4\nok\n", "\nScale 4\n"},
+      {"the light's colour", 2102, "dialog 7504\npress 20\nok\ndialog 1750\nset 4 255\nset 5 0\nset 6 0\nok\n",
+       "Color 16711680\n"},
       {"a scale below 0 changes nothing", 2102, "dialog 7504\nset 18 -1\nok\n", "\nScale 4\n"},
       {"cancelled", 2107, "dialog 7502\npress 48\ncancel\n", ""},
       {"zoomed in twice", 2107, "dialog 7502\npress 48\npress 48\nok\n", ""},

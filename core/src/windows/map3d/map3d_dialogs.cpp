@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -120,6 +121,8 @@ int Map3DDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case 2: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+    case kLightColour: RunColourDialog(&p->light); break;
+    case kBackground: RunColourDialog(&p->background); break;
     default: break;
   }
   return 0;
@@ -231,6 +234,8 @@ int PrismDialogProc(FwObject dialog, FwEvent *event) {
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     case kLayer: FillValues(dialog, p); break;
     case kValue: ValueChosen(dialog, p); break;
+    case kLightColour: RunColourDialog(&p->light); break;
+    case kBackground: RunColourDialog(&p->background); break;
     default: break;
   }
   return 0;
@@ -250,6 +255,7 @@ int RunCreateDialog(FwObject map, bool prism) {
 struct PropertiesParams {
   FwObject window = 0;
   Map3DSettings settings;
+  std::uint32_t light = 0xFFFFFF, background = 0xFFFFFF;
   std::string expression;
   bool accepted = false;
 };
@@ -293,6 +299,9 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       Map3DChange change;
       if (!GetDialogDoubleInRange(dialog, kScale, &change.zScale, 0, 1e300)) break;
       change.hasScale = true;
+      change.hasLightColour = change.hasBackground = true;
+      change.lightColour = p->light;
+      change.background = p->background;
       if (s.kind == kMap3DGrid) {
         if (!GetDialogLongInRange(dialog, kResX, &change.resolution[0], 2, 2147483647) ||
             !GetDialogLongInRange(dialog, kResY, &change.resolution[1], 2, 2147483647) ||
@@ -328,6 +337,8 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
     }
     case 2: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+    case kLightColour: RunColourDialog(&p->light); break;
+    case kBackground: RunColourDialog(&p->background); break;
     default: break;
   }
   return 0;
@@ -406,6 +417,8 @@ int RunMap3DPropertiesDialog(FwObject window) {
   p.window = window;
   if (!GetMap3DSettings(window, &p.settings)) return 0;
   p.expression = p.settings.expression;
+  p.light = p.settings.lightColour;
+  p.background = p.settings.background;
   RunDialog(kDialogKindModal, p.settings.kind == kMap3DGrid ? 7501 : 7504, kDialogStyle, PropertiesProc, &p);
   return 1;
 }
