@@ -14,6 +14,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp
+  core/src/windows/map3d/*.cpp
+  core/src/statements/windows/map3d_statements.cpp
   core/src/coordsys/proj_*.cpp
   core/src/statements/map/legend_statements.cpp
   core/src/themes/theme_legend_dialog.cpp

@@ -7,6 +7,7 @@
 #include "cart_legend.h"
 #include "graph_commands.h"
 #include "graph_window.h"
+#include "map3d_window.h"
 #include "list_pair_chooser.h"
 #include "new_browser_command.h"
 #include "app.h"
@@ -103,6 +104,7 @@ void InstallAppHooks() {
   InstallCartLegendCommands();
   InstallLayoutClosePrompt();
   InstallGraphWindowCommands();
+  InstallMap3DCommands();
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();

@@ -9,6 +9,7 @@ void InstallQueryStatements();
 void InstallWindowStatements();
 void InstallBrowseStatements();
 void InstallGraphStatements();
+void InstallMap3DStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
@@ -52,6 +53,7 @@ void InstallStatementHooks() {
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
   InstallGraphStatements();
+  InstallMap3DStatements();
   // After the map statements: objects drawn into a layout window, other windows as before.
   InstallLayoutStatements();
   InstallSetDigitizerStatement();

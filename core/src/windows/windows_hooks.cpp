@@ -6,6 +6,7 @@
 #include "app.h"
 #include "browser_window.h"
 #include "graph_window.h"
+#include "map3d_window.h"
 #include "layout_window.h"
 #include "statistics_window.h"
 #include "cleanup_commands.h"
@@ -101,6 +102,7 @@ void InstallWindowHooks() {
   InstallMapWindow();
   InstallBrowserWindow();
   InstallGraphWindow();
+  InstallMap3DWindow();
   InstallLayoutWindow();
   InstallStatisticsWindow();
   InstallLayerStyleHooks();

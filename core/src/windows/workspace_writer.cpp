@@ -309,6 +309,7 @@ const AllowedForm kAllowedForms[] = {
     {"create", "legend"},  {"create", "cartographic"}, {"reproject", nullptr},
     {"set", "cartographic"},
     {"dim", nullptr},      {"undim", nullptr},
+    {"create", "map3d"},   {"create", "prismmap"}, {"set", "map3d"},
 };
 
 int PasteGate(void *) {

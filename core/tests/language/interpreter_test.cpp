@@ -212,7 +212,7 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Browse * From t", {"311 t"}},
       // Built: outside a program it says it runs only in programs.
       {"Open File \"x\" For Input", {"592 open"}},
-      {"Create Map3D", {"9601 create map3d"}},
+      {"Create Report", {"9601 create report"}},
       {"If x Then", {"599 if"}},
       {"Show Window 3", {"599 show"}},  // only older statements know Show
       // Where the text has ended, the error says so.

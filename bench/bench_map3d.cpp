@@ -1,0 +1,104 @@
+// A prism map of the 3,230 counties (area_sqdeg) drawn off screen at 1024 x 768: made from
+// the counties' map and drawn for output once (the window draws its own picture as it is
+// made, too), and the window of that size drawn again as the camera turns. The yardstick is
+// scripts/map3d_vtk_prisms.py, VTK's own extrusion of the same regions (read by GDAL) from
+// Python, run side by side by scripts/bench_map3d.sh. Needs the test display
+// (CV_TEST_DISPLAY, scripts/servers/xvfb.sh).
+#include <benchmark/benchmark.h>
+
+#include "bench_fixtures.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "map3d_window.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace {
+
+constexpr const char *kCreate =
+    "Create PrismMap From Window FrontWindow() counties With area_sqdeg Camera Position (0, -4000000, 5000000) "
+    "FocalPoint (0, 1700000, 0) Orientation (0, 0, 1, 0, 0, 0, 0, 0) Scale 100000 Background 0";
+
+bool UseDisplay(benchmark::State &state) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  if (!display || !display[0]) {
+    state.SkipWithError("no test display: start scripts/servers/xvfb.sh and set CV_TEST_DISPLAY");
+    return false;
+  }
+  setenv("DISPLAY", display, 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  return true;
+}
+
+void CloseAll() {
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  cv::ClearErrors();
+}
+
+// The 3D window drawn for output into a 1024 x 768 picture.
+bool Draw(cv::FwObject window, cv::FwObject target) {
+  const cv::IntRect rect{0, 0, 1023, 767};
+  cv::WindowOutputDrawer drawer = cv::GetWindowOutputDrawer(cv::kWin3DMap);
+  return drawer && drawer(window, target, &rect, nullptr, nullptr) == 1;
+}
+
+void PrismMapOfCountiesMadeAndDrawn(benchmark::State &state) {
+  if (!UseDisplay(state)) return;
+  if (!OpenCountiesMap()) {
+    state.SkipWithError("the counties map did not open");
+    CloseAll();
+    return;
+  }
+  cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::FwObject target = cv::CreateImageDrawTarget(1024, 768);
+  for (auto _ : state) {
+    cv::ActivateAppWindow(map);
+    if (!cv::RunStatementQuiet(kCreate, 0)) {
+      state.SkipWithError("the prism map was not made");
+      break;
+    }
+    cv::FwObject w = cv::GetTopWindowOfType(cv::kWin3DMap);
+    if (!Draw(w, target)) {
+      state.SkipWithError("the prism map was not drawn");
+      break;
+    }
+    cv::CloseAppWindow(w);
+  }
+  cv::DestroyDrawTarget(target);
+  CloseAll();
+}
+BENCHMARK(PrismMapOfCountiesMadeAndDrawn)->Unit(benchmark::kMillisecond);
+
+void PrismMapOfCountiesRedrawn(benchmark::State &state) {
+  if (!UseDisplay(state)) return;
+  if (!OpenCountiesMap() || !cv::RunStatementQuiet(kCreate, 0)) {
+    state.SkipWithError("the prism map was not made");
+    CloseAll();
+    return;
+  }
+  // The window itself at 1024 x 768: each turn of the camera draws its picture once.
+  cv::RunStatementQuiet("Set Window FrontWindow() Width 768 Units \"pt\" Height 576 Units \"pt\"", 0);
+  cv::FwObject w = cv::GetTopWindowOfType(cv::kWin3DMap);
+  int c[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(w, c);
+  for (auto _ : state) {
+    if (!cv::RunStatementQuiet("Set Map3D Camera Yaw 1", 0)) {
+      state.SkipWithError("the camera did not turn");
+      break;
+    }
+  }
+  state.counters["width"] = c[2] - c[0];
+  state.counters["height"] = c[3] - c[1];
+  CloseAll();
+}
+BENCHMARK(PrismMapOfCountiesRedrawn)->Unit(benchmark::kMillisecond);
+
+}  // namespace

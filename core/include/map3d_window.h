@@ -1,0 +1,124 @@
+// 3D windows (type 28): a 3D map, whose grid layers become surfaces lifted by their cell
+// values, or a prism map, whose region objects are extruded by an expression. Both are
+// draped with a picture of the map they come from (or an image file) and drawn off screen
+// by the 3D scene module (bin/cv3d.so over VTK) into the window's bitmap; printing and
+// saved images draw them again at the output's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory_handle.h"
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+struct TableRecord;
+
+enum Map3DKind : int { kMap3DGrid = 1, kMap3DPrism = 2 };
+
+// The camera and lights a creation asks for; what is not given keeps the defaults.
+struct Map3DCameraRequest {
+  double pitch = 0, roll = -45, yaw = 0, elevation = -55;
+  // View up x, y, z, view-plane normal x, y, z, near and far clipping distances.
+  double orientation[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  bool hasPosition = false, hasFocal = false;
+  double position[3] = {0, 0, 0};
+  double focal[3] = {0, 0, 0};
+};
+
+struct Map3DRequest {
+  FwObject source = 0;           // the source map window (0 with map statements)
+  std::string mapStatements;     // the MapString clause, or empty
+  Map3DCameraRequest camera;
+  bool hasLightPosition = false;
+  double lightPosition[3] = {0, 0, 0};
+  std::uint32_t lightColour = 0xFFFFFF;
+  std::uint32_t background = 0xFFFFFF;
+  bool hasResolution = false;
+  std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+  double zScale = 1.0;
+  std::string drapeImage;
+  std::int16_t units = -1;       // the distance unit of grid values; -1 none
+  // Prism maps: the layer (0-based in the source map) and the height expression's code
+  // (not yet bound; the window takes it over).
+  int layer = -1;
+  MemHandle height = nullptr;
+};
+
+// Makes the window; 1 when it exists (0: errors posted, the request's code freed).
+int CreateMap3DWindow(Map3DRequest *request, FwObject *made = nullptr);
+int CreatePrismMapWindow(Map3DRequest *request, FwObject *made = nullptr);
+
+// The changes Set Map3D makes, all checked before any is applied.
+struct Map3DChange {
+  bool refresh = false;
+  std::vector<std::pair<int, double>> turns;   // Cv3dTurn codes and their angles/factors
+  bool hasPosition = false, hasFocal = false, hasOrientation = false;
+  double position[3] = {0, 0, 0}, focal[3] = {0, 0, 0}, orientation[8] = {};
+  bool hasLightPosition = false, hasLightColour = false, hasBackground = false;
+  double lightPosition[3] = {0, 0, 0};
+  std::uint32_t lightColour = 0, background = 0;
+  bool hasScale = false;
+  double zScale = 1;
+  bool hasResolution = false;
+  std::int32_t resolution[2] = {2, 2};
+  MemHandle label = nullptr;                  // taken over
+};
+// 1 when window is a 3D window with its scene.
+int IsMap3DWindow(FwObject window);
+// Applies the change (posting 1422 for a window that is not a 3D window); frees its code.
+int ChangeMap3DWindow(FwObject window, Map3DChange *change);
+// The table a prism window extrudes (null for a 3D map or another window).
+TableRecord *Map3DPrismTable(FwObject window);
+
+// The statements that recreate the window (workspace form); copies leave the placement out.
+int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out);
+
+// Picking: the scene point under the window pixel and the row of the prism there (0 none).
+int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row);
+
+// What the properties dialog shows of a window.
+struct Map3DSettings {
+  int kind = kMap3DGrid;
+  double lightPosition[3] = {0, 0, 0};
+  std::uint32_t lightColour = 0xFFFFFF, background = 0xFFFFFF;
+  double zScale = 1;
+  std::int32_t resolution[2] = {0, 0};
+  std::string expression;   // a prism map's height expression as text
+  TableRecord *table = nullptr;
+};
+int GetMap3DSettings(FwObject window, Map3DSettings *out);
+
+// A camera of the view dialog (position, focal point, view up), turned as the window's
+// would be (codes of the 3D module: azimuth 1, elevation 2, dolly 6) or panned by pixels of
+// the window; the window's own camera is left as it was.
+struct Map3DViewCamera {
+  double position[3], focal[3], viewUp[3];
+};
+int GetMap3DViewCamera(FwObject window, Map3DViewCamera *out);
+int TurnMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int turn, double value);
+int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy);
+// The properties (2102) and view (2107) dialogs of a 3D window.
+int RunMap3DPropertiesDialog(FwObject window);
+int RunMap3DViewDialog(FwObject window);
+
+// Camera state of a window (position, focal point, view up), for the statement text and tests.
+int GetMap3DCamera(FwObject window, double position[3], double focal[3], double viewUp[3]);
+double GetMap3DZScale(FwObject window);
+
+// A command of the window (203 copy, 2101 reset camera, 2103 refresh, 2104 wireframe,
+// 2105 clone, 2106 previous view): 1 done, 0 failed, -1 not a 3D command.
+int RunMap3DCommand(FwObject window, int command);
+
+// The Create 3D map and Create prism map dialogs of a map window (commands 817, 818): the
+// statement composed runs when the dialog is accepted; 1 done or cancelled.
+int RunCreateMap3DDialog(FwObject map);
+int RunCreatePrismMapDialog(FwObject map);
+
+void InstallMap3DWindow();
+// Its menu commands, on the menu layer's chain (installed by the shell).
+void InstallMap3DCommands();
+
+}  // namespace cv

@@ -1,0 +1,31 @@
+// The 3D window's menu commands while it is in front: Copy (the statements that make a copy
+// of the window, for Paste), reset the camera, refresh the texture, wireframe, a clone of
+// the window and the previous view. Tools are the map tools' codes: 1701 rotates, 1702
+// pans, 1705/1706 zoom, 1707 picks the row under the point.
+#include "map3d_window.h"
+#include "map_window.h"
+#include "statement_files.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+int Map3DMenuCommand(long id) {
+  FwObject window = GetFrontWindow();
+  if ((id == 817 || id == 818) && GetMapRecord(window))
+    return id == 817 ? RunCreateMap3DDialog(window) : RunCreatePrismMapDialog(window);
+  if (!IsMap3DWindow(window)) return kMenuCommandNotMine;
+  switch (id) {
+    case 203: case 2101: case 2102: case 2103: case 2104: case 2105: case 2106: case 2107:
+      return RunMap3DCommand(window, static_cast<int>(id));
+    default:
+      return kMenuCommandNotMine;
+  }
+}
+
+}  // namespace
+
+void InstallMap3DCommands() { AddMenuCommandHandler(Map3DMenuCommand); }
+
+}  // namespace cv

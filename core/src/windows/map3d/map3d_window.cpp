@@ -1,0 +1,1563 @@
+// The 3D window's record and lifetime: creation of a 3D map from a map's grid layers and of
+// a prism map from one layer's regions, the texture drawn from the source map, the scene
+// handed to the 3D module, the event handler (drawing, navigation, picking, commands), the
+// table changes that move prisms, and the drawing for saved images and printing.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "grid_files.h"
+#include "interpreter.h"
+#include "locale_format.h"
+#include "mbstring.h"
+#include "platform/framework/fw_menus.h"
+#include "res_string.h"
+#include "map3d_window.h"
+#include "map_window.h"
+#include "map_window_writer.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "object_operations.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "scene_module.h"
+#include "table_hooks.h"
+#include "table_versions.h"
+#include "units.h"
+#include "value.h"
+#include "window_export.h"
+#include "window_registry.h"
+#include "workspace_writer.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgNotMade = 331;
+constexpr unsigned kMsgNotMap3D = 1422;
+constexpr unsigned kMsgNoRegions = 1423;
+constexpr unsigned kMsgMapRequired = 313;
+constexpr unsigned kMsgNoLayerThere = 600;
+constexpr unsigned kMsgModuleMissing = 62300;
+constexpr unsigned kMsgNoDisplay = 62301;
+constexpr unsigned kMsgNoGridLayer = 62302;
+constexpr unsigned kMsgHeightNotNumber = 62303;
+constexpr unsigned kMsgDrapeUnreadable = 62304;
+constexpr unsigned kMsgStatementsMadeNoMap = 62305;
+constexpr unsigned kMsgNotDrawn = 62306;
+
+// Menu commands of the 3D window.
+constexpr int kCmdPrint = 112;
+constexpr int kCmdCopy = 203;
+constexpr int kCmdResetCamera = 2101;
+constexpr int kCmdRefresh = 2103;
+constexpr int kCmdWireframe = 2104;
+constexpr int kCmdClone = 2105;
+constexpr int kCmdPreviousView = 2106;
+constexpr int kCmdProperties = 2102;
+constexpr int kCmdViewDialog = 2107;
+// Tools (map tool codes) the 3D window takes.
+constexpr int kToolRotate = 0;
+constexpr int kToolPan = 19;
+constexpr int kToolZoomIn = 10;
+constexpr int kToolZoomOut = 11;
+constexpr int kToolPick = 15;
+// The largest side of a texture drawn from the map.
+constexpr int kTextureSide = 1024;
+constexpr int kMaxRenderSide = 2000;
+
+struct GridSurface {
+  TableRecord *table = nullptr;
+  int columns = 0, rows = 0;
+  DblRect bounds{};     // the grid's outer edges in its table's coordinates
+  DblRect texture{};    // what its texture shows, in the same coordinates
+};
+
+struct Map3DRecord {
+  int kind = kMap3DGrid;
+  Cv3dScene *scene = nullptr;
+  std::string mapStatements;      // what recreates the source map
+  std::vector<GridSurface> grids;
+  TableRecord *table = nullptr;   // a prism map's table
+  int layer = -1;                 // its 0-based position in the source map
+  MemHandle height = nullptr;     // its height expression, bound to the table
+  CoordSys tableCs{};
+  DblRect prismBounds{};          // the prisms' extent
+  DblRect textureRect{};          // what the prisms' texture shows
+  // Each prism's row with the height and a digest of the rings it was made with, so that a
+  // table change remakes only the prisms whose row changed.
+  struct PrismMade {
+    double height;
+    std::uint64_t digest;
+  };
+  std::map<std::int32_t, PrismMade> prismRows;
+  double zScale = 1.0;
+  std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+  std::string drapeImage;
+  std::int16_t units = -1;
+  double autoZ = -1.0;
+  double lightPosition[3] = {0, 0, 0};
+  bool hasLightPosition = false;
+  std::uint32_t lightColour = 0xFFFFFF, background = 0xFFFFFF;
+  int wireframe = 0;
+  // The source map's clip region while its clipping is on (a copy), in its system.
+  ObjectHandle clip = nullptr;
+  CoordSys clipCs{};
+  Cv3dCamera previous{};
+  // A drag of the rotate or pan tool.
+  bool dragging = false;
+  int dragX = 0, dragY = 0;
+};
+
+std::set<const Map3DRecord *> g_live;
+WindowRegistryHooks g_prevRegistryHooks;
+TableEngineHooks g_prevTableHooks;
+
+Map3DRecord *RecordOf(FwObject window) {
+  int type = 0;
+  void *data = nullptr;
+  if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWin3DMap) return nullptr;
+  auto *m = static_cast<Map3DRecord *>(data);
+  return g_live.count(m) ? m : nullptr;
+}
+
+void Split(std::uint32_t rgb, double out[3]) {
+  out[0] = ((rgb >> 16) & 0xFF) / 255.0;
+  out[1] = ((rgb >> 8) & 0xFF) / 255.0;
+  out[2] = (rgb & 0xFF) / 255.0;
+}
+
+void FreeRecord(Map3DRecord *m) {
+  if (!m) return;
+  g_live.erase(m);
+  if (m->scene) {
+    if (const Cv3dOps *ops = SceneOps()) ops->destroy(m->scene);
+    m->scene = nullptr;
+  }
+  ffree2(&m->height);
+  if (m->clip) FreeObject(&m->clip);
+  delete m;
+}
+
+// A copy of the clip region in a layer's system (null without clipping); freed by the caller.
+ObjectHandle ClipInSystem(const Map3DRecord *m, const CoordSys &cs) {
+  if (!m->clip) return nullptr;
+  ObjectHandle copy = DuplicateObject(LockObject(m->clip));
+  UnlockObject(m->clip);
+  if (!copy) return nullptr;
+  CoordTransform ctx;
+  InitCoordTransform(&ctx, &m->clipCs, &cs);
+  ObjectRecord *r = LockObject(copy);
+  TransformObject(r, &ctx);
+  UnlockObject(copy);
+  return copy;
+}
+
+// Keeps the source map's clip region when its clipping is on.
+void TakeClipRegion(Map3DRecord *m, FwObject source) {
+  MapWindowRecord *map = GetMapRecord(source);
+  const ObjectRecord *object = nullptr;
+  CoordSys cs{};
+  if (!map || !IsMapClippingOn(map) || !GetMapClipObject(map, &object, &cs) || !object) return;
+  m->clip = DuplicateObject(object);
+  m->clipCs = cs;
+}
+
+// ---- Textures ---------------------------------------------------------------------------
+
+// The map of window drawn over rect (the map's coordinates) into an RGB picture of about
+// the proportions given; the map's own view is put back afterwards.
+bool DrawMapTexture(FwObject mapWindow, const DblRect &rect, double width, double height,
+                    std::vector<unsigned char> *rgb, int *w, int *h, DblRect *drawn) {
+  MapWindowRecord *map = GetMapRecord(mapWindow);
+  if (!map || !(rect.x2 > rect.x1) || !(rect.y2 > rect.y1)) return false;
+  const double scale = kTextureSide / std::max(width, height);
+  *w = std::max(2, static_cast<int>(width * scale));
+  *h = std::max(2, static_cast<int>(height * scale));
+  const DblRect saved = map->view;
+  SetMapViewRect(mapWindow, map, &rect, 0, 0);
+  // The view takes the window's proportions and is fitted, centred, into the picture: what
+  // the picture shows is the view widened to the picture's proportions.
+  const DblRect view = map->view;
+  const double vw = view.x2 - view.x1, vh = view.y2 - view.y1;
+  if (vw > 0 && vh > 0) {
+    const double perUnit = std::min(*w / vw, *h / vh);
+    const double cx = (view.x1 + view.x2) / 2, cy = (view.y1 + view.y2) / 2;
+    *drawn = {cx - *w / perUnit / 2, cy - *h / perUnit / 2, cx + *w / perUnit / 2, cy + *h / perUnit / 2};
+  } else {
+    *drawn = rect;
+  }
+  FwObject target = CreateImageDrawTarget(*w, *h);
+  bool ok = target != 0;
+  if (ok) {
+    const IntRect all{0, 0, *w, *h};
+    ok = PaintMapToTarget(mapWindow, target, &all) != 0;
+    ClearErrors();
+    rgb->resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h) * 3);
+    std::size_t at = 0;
+    for (int y = 0; y < *h; ++y)
+      for (int x = 0; x < *w; ++x) {
+        const std::uint32_t p = GetDrawPixel(target, x, y);
+        (*rgb)[at++] = static_cast<unsigned char>((p >> 16) & 0xFF);
+        (*rgb)[at++] = static_cast<unsigned char>((p >> 8) & 0xFF);
+        (*rgb)[at++] = static_cast<unsigned char>(p & 0xFF);
+      }
+    DestroyDrawTarget(target);
+  }
+  SetMapViewRect(mapWindow, map, &saved, 0, 0);
+  return ok;
+}
+
+// A drape image file (PNG) as the texture; false (posted) when it cannot be read.
+bool ReadDrapeTexture(const std::string &path, std::vector<unsigned char> *rgb, int *w, int *h) {
+  FwObject image = LoadPngDrawTarget(path.c_str());
+  if (!image) {
+    PostError(4, kMsgDrapeUnreadable, path.c_str(), nullptr);
+    return false;
+  }
+  GetDrawTargetSize(image, w, h);
+  rgb->resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h) * 3);
+  std::size_t at = 0;
+  for (int y = 0; y < *h; ++y)
+    for (int x = 0; x < *w; ++x) {
+      const std::uint32_t p = GetDrawPixel(image, x, y);
+      (*rgb)[at++] = static_cast<unsigned char>((p >> 16) & 0xFF);
+      (*rgb)[at++] = static_cast<unsigned char>((p >> 8) & 0xFF);
+      (*rgb)[at++] = static_cast<unsigned char>(p & 0xFF);
+    }
+  DestroyDrawTarget(image);
+  return *w > 0 && *h > 0;
+}
+
+// The texture of the scene's next actors: the drape image, else the map over rect (in the
+// table's coordinates, converted into the map's).
+void GiveTexture(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow, const CoordSys &tableCs,
+                 const DblRect &rect, DblRect *shown) {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  bool ok = false;
+  *shown = rect;
+  if (!m->drapeImage.empty()) {
+    ok = ReadDrapeTexture(m->drapeImage, &rgb, &w, &h);
+    if (!ok) ClearErrors();
+  } else if (MapWindowRecord *map = GetMapRecord(mapWindow)) {
+    IntRect internal{};
+    DblPoint corners[2] = {{rect.x1, rect.y1}, {rect.x2, rect.y2}};
+    IntPoint ints[2];
+    CoordsToIntPoints(corners, ints, &tableCs, 2);
+    internal = {std::min(ints[0].x, ints[1].x), std::min(ints[0].y, ints[1].y),
+                std::max(ints[0].x, ints[1].x), std::max(ints[0].y, ints[1].y)};
+    DblRect inMap{};
+    DblRect drawn{};
+    if (TableRectToMap(map, &tableCs, &internal, &inMap))
+      ok = DrawMapTexture(mapWindow, inMap, rect.x2 - rect.x1, rect.y2 - rect.y1, &rgb, &w, &h, &drawn);
+    // In the table's own system the picture's extent is the texture's; in another the
+    // texture is taken as showing the rectangle asked for.
+    const double tolerance = 1e-6 * std::max(rect.x2 - rect.x1, rect.y2 - rect.y1);
+    if (ok && std::fabs(inMap.x1 - rect.x1) < tolerance && std::fabs(inMap.y1 - rect.y1) < tolerance &&
+        std::fabs(inMap.x2 - rect.x2) < tolerance && std::fabs(inMap.y2 - rect.y2) < tolerance)
+      *shown = drawn;
+  }
+  ops->setTexture(m->scene, ok ? rgb.data() : nullptr, w, h);
+}
+
+// ---- Grid surfaces ----------------------------------------------------------------------
+
+// Steps and point counts of a grid sampled at most resolution points a side.
+void GridSampling(std::int32_t resX, std::int32_t resY, int columns, int rows, int *stepX, int *stepY,
+                  int *pointsX, int *pointsY) {
+  *stepX = resX < columns ? columns / std::max(1, resX) : 1;
+  *stepY = resY < rows ? rows / std::max(1, resY) : 1;
+  *pointsX = columns / *stepX + 1;
+  *pointsY = rows / *stepY + 1;
+}
+
+bool CellHeight(CCVReadOnlyGrid *grid, int column, int row, double *value) {
+  Value v{};
+  if (!grid->GetCellValue(column, row, &v)) {
+    ClearErrors();
+    return false;
+  }
+  const bool ok = ValueToDouble(&v, value) != 0;
+  FreeValue(&v);
+  return ok;
+}
+
+// The points of one grid surface: rows from the top, the right and bottom edges valued
+// from the last column and row; cells without value at the low height, below the plane
+// that cuts them away.
+bool BuildGridPoints(Map3DRecord *m, GridSurface *g, std::vector<double> *xyz, std::vector<float> *uv,
+                     Cv3dSurface *out) {
+  CCVReadOnlyGrid *grid = TableOpenGrid(g->table);
+  if (!grid) return false;
+  g->columns = grid->Columns();
+  g->rows = grid->Rows();
+  g->bounds = grid->Bounds();
+  if (g->columns <= 0 || g->rows <= 0) return false;
+  const double minimum = grid->Minimum(), maximum = grid->Maximum();
+  const DblRect &b = g->bounds;
+  if (m->autoZ < 0) {
+    const double range = std::fabs(maximum - minimum);
+    m->autoZ = range > 0 ? std::min(b.x2 - b.x1, b.y2 - b.y1) / range * 0.25 : 1.0;
+  }
+  CoordSys cs{};
+  GetTableCoordSys(g->table, &cs);
+  const int ground = CoordSysBaseUnits(&cs);
+  auto lift = [&](double value) {
+    if (m->units >= 0) {
+      double out = value;
+      ConvertUnits(&out, ground, value, m->units);
+      return out;
+    }
+    return value * m->autoZ;
+  };
+  const double low = lift(minimum - 2.0);
+  const double plane = lift(minimum - 1.0);
+  int stepX = 1, stepY = 1, nx = 0, ny = 0;
+  GridSampling(m->resolution[0], m->resolution[1], g->columns, g->rows, &stepX, &stepY, &nx, &ny);
+  const int columnLimit = g->columns - (g->columns % stepX ? stepX : 0);
+  const int rowLimit = g->rows - (g->rows % stepY ? stepY : 0);
+  const double dx = std::fabs(b.x2 - b.x1) / g->columns, dy = std::fabs(b.y2 - b.y1) / g->rows;
+  xyz->clear();
+  uv->clear();
+  const DblRect &t = g->texture;
+  const double tw = t.x2 - t.x1, th = t.y2 - t.y1;
+  ObjectHandle clip = ClipInSystem(m, cs);
+  const ObjectRecord *clipRegion = clip ? LockObject(clip) : nullptr;
+  auto inside = [&](double x, double y) {
+    if (!clipRegion) return true;
+    const DblPoint d{x, y};
+    IntPoint p{};
+    CoordsToIntPoints(&d, &p, &cs, 1);
+    return IsPointInObject(&p, clipRegion);
+  };
+  auto add = [&](double x, double y, double, double, int column, int row) {
+    double value = 0;
+    const double z = inside(x, y) && CellHeight(grid, column, row, &value) ? lift(value) : low;
+    xyz->insert(xyz->end(), {x, y, z});
+    // Texture v counts from the picture's top.
+    uv->insert(uv->end(), {static_cast<float>(tw > 0 ? (x - t.x1) / tw : 0), static_cast<float>(th > 0 ? (t.y2 - y) / th : 0)});
+  };
+  int countX = 0;
+  auto addRow = [&](double y, double v, int row) {
+    countX = 0;
+    for (int c = 0; c < columnLimit; c += stepX, ++countX)
+      add(b.x1 + c * dx, y, static_cast<double>(c) / g->columns, v, c, row);
+    add(b.x2, y, 1.0, v, g->columns - 1, row);
+    ++countX;
+  };
+  int countY = 0;
+  for (int r = 0; r < rowLimit; r += stepY, ++countY) addRow(b.y2 - r * dy, static_cast<double>(r) / g->rows, r);
+  addRow(b.y1, 1.0, g->rows - 1);
+  ++countY;
+  if (clip) {
+    UnlockObject(clip);
+    FreeObject(&clip);
+  }
+  out->nx = countX;
+  out->ny = countY;
+  out->xyz = xyz->data();
+  out->uv = uv->data();
+  out->lowPlane = plane;
+  return countX >= 2 && countY >= 2;
+}
+
+// ---- Prisms -------------------------------------------------------------------------------
+
+struct PrismShape {
+  std::vector<int> sizes;
+  std::vector<double> xy;
+  std::vector<float> uv;
+  IntRect mbr{};
+};
+
+// The rings of a region in the table's coordinates (closing nodes left out).
+bool RingsOfRegion(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape) {
+  if (!o || o->type != kObjRegion || !o->nodeBlock) return false;
+  const auto *sections = static_cast<const ObjectSection *>(o->nodeBlock);
+  std::vector<DblPoint> coords;
+  for (int i = 0; i < o->u.poly.sectionCount; ++i) {
+    const IntPoint *nodes = SectionNodes(o->nodeBlock, &sections[i]);
+    int n = sections[i].nodeCount;
+    if (n > 1 && nodes[0].x == nodes[n - 1].x && nodes[0].y == nodes[n - 1].y) --n;
+    if (n < 3) continue;
+    coords.resize(static_cast<std::size_t>(n));
+    IntPointsToCoords(nodes, coords.data(), &cs, n);
+    shape->sizes.push_back(n);
+    for (const DblPoint &p : coords) shape->xy.insert(shape->xy.end(), {p.x, p.y});
+  }
+  shape->mbr = o->mbr;
+  return !shape->sizes.empty();
+}
+
+// The rings of a region, cut to the clip region when there is one (none left: false).
+bool ClippedRings(const ObjectRecord *region, const CoordSys &cs, const ObjectRecord *clip, PrismShape *shape) {
+  if (!clip) return RingsOfRegion(region, cs, shape);
+  if (!region || region->type != kObjRegion) return false;
+  ObjectHandle cut = OverlapObjects(region, clip, &cs);
+  bool ok = false;
+  if (cut) {
+    ok = RingsOfRegion(LockObject(cut), cs, shape);
+    UnlockObject(cut);
+    FreeObject(&cut);
+  }
+  ClearErrors();
+  return ok;
+}
+
+// The rings a row's object extrudes: a region's, those of a rectangle, rounded rectangle or
+// ellipse made a region, a collection's region part; other objects have none.
+bool RegionRings(const ObjectRecord *o, const CoordSys &cs, PrismShape *shape, const ObjectRecord *clip = nullptr) {
+  if (!o) return false;
+  switch (o->type) {
+    case kObjRegion:
+      return ClippedRings(o, cs, clip, shape);
+    case kObjCollection:
+      return ClippedRings(o->u.collection.regionPart, cs, clip, shape);
+    case kObjRect:
+    case kObjRoundrect:
+    case kObjEllipse: {
+      ObjectHandle h = ConvertToPolyObjectDefault(o, 1);
+      if (!h) {
+        ClearErrors();
+        return false;
+      }
+      const bool ok = ClippedRings(LockObject(h), cs, clip, shape);
+      UnlockObject(h);
+      FreeObject(&h);
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
+void PrismTextureCoords(const Map3DRecord *m, PrismShape *shape) {
+  const DblRect &b = m->textureRect;
+  const double w = b.x2 - b.x1, h = b.y2 - b.y1;
+  shape->uv.clear();
+  for (std::size_t i = 0; i + 1 < shape->xy.size(); i += 2) {
+    shape->uv.push_back(static_cast<float>(w > 0 ? (shape->xy[i] - b.x1) / w : 0));
+    shape->uv.push_back(static_cast<float>(h > 0 ? (b.y2 - shape->xy[i + 1]) / h : 0));
+  }
+}
+
+// The height of the table's current row; false (posted) when it is not a number.
+bool RowHeight(Map3DRecord *m, std::int32_t row, double *height) {
+  Value v{};
+  if (!EvaluateExpression(static_cast<const ExpressionCode *>(m->height), &v)) return false;
+  const bool ok = ValueToDouble(&v, height) != 0 && std::isfinite(*height);
+  FreeValue(&v);
+  if (!ok) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(row));
+    PostError(4, kMsgHeightNotNumber, text, nullptr);
+  }
+  return ok;
+}
+
+// Reads the regions of the table with their heights: shapes keyed by row id.
+struct PrismRow {
+  std::int32_t row;
+  double height;
+  PrismShape shape;
+};
+bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion) {
+  *anyRegion = false;
+  RowCursor cursor{};
+  if (!RowCursorOpen(&cursor, m->table)) return false;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjRegion, 0)) {
+    RowCursorClose(&cursor);
+    return false;
+  }
+  bool ok = true;
+  ObjectHandle clip = ClipInSystem(m, m->tableCs);
+  while (ok && RowCursorNext(&cursor, 1, o)) {
+    PrismRow r;
+    r.row = static_cast<std::int32_t>(o->rowId);
+    const bool region = o->type == kObjRegion || o->type == kObjRect || o->type == kObjRoundrect ||
+                        o->type == kObjEllipse || (o->type == kObjCollection && o->u.collection.regionPart);
+    *anyRegion = *anyRegion || region;
+    if (!RegionRings(o, m->tableCs, &r.shape, clip ? LockObject(clip) : nullptr)) {
+      if (clip) UnlockObject(clip);
+      continue;
+    }
+    if (clip) UnlockObject(clip);
+    if (!FetchRowById(m->table, r.row)) {
+      ClearErrors();
+      continue;
+    }
+    ok = RowHeight(m, r.row, &r.height);
+    if (ok) rows->push_back(std::move(r));
+  }
+  FreeObject(&handle);
+  if (clip) FreeObject(&clip);
+  RowCursorClose(&cursor);
+  return ok;
+}
+
+std::uint64_t RingsDigest(const PrismShape &shape) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void *data, std::size_t size) {
+    const auto *b = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(shape.sizes.data(), shape.sizes.size() * sizeof(int));
+  mix(shape.xy.data(), shape.xy.size() * sizeof(double));
+  return h;
+}
+
+Cv3dPrism MakePrism(const PrismRow &r) {
+  Cv3dPrism p{};
+  p.ringCount = static_cast<int>(r.shape.sizes.size());
+  p.ringSizes = r.shape.sizes.data();
+  p.xy = r.shape.xy.data();
+  p.uv = r.shape.uv.empty() ? nullptr : r.shape.uv.data();
+  p.height = r.height;
+  p.key = r.row;
+  // Without a texture each prism takes a colour of its own, fixed by its row.
+  std::uint32_t s = static_cast<std::uint32_t>(r.row) * 2654435761u;
+  for (double &c : p.rgb) {
+    s = s * 1103515245u + 12345u;
+    c = 0.25 + 0.75 * ((s >> 8) & 0xFFFF) / 65535.0;
+  }
+  return p;
+}
+
+// ---- The scene ----------------------------------------------------------------------------
+
+void ApplyCameraRequest(const Cv3dOps *ops, Cv3dScene *scene, const Map3DCameraRequest &c) {
+  ops->resetCamera(scene);
+  if (!c.hasPosition && !c.hasFocal) {
+    ops->turnCamera(scene, CV3D_PITCH, c.pitch);
+    ops->turnCamera(scene, CV3D_ROLL, c.roll);
+    ops->turnCamera(scene, CV3D_YAW, c.yaw);
+    ops->turnCamera(scene, CV3D_ELEVATION, c.elevation);
+  } else {
+    Cv3dCamera cam{};
+    ops->getCamera(scene, &cam);
+    if (c.hasPosition) std::memcpy(cam.position, c.position, sizeof cam.position);
+    if (c.hasFocal) std::memcpy(cam.focal, c.focal, sizeof cam.focal);
+    if (c.orientation[0] != 0 || c.orientation[1] != 0 || c.orientation[2] != 0)
+      std::memcpy(cam.viewUp, c.orientation, sizeof cam.viewUp);
+    cam.clipping[0] = cam.clipping[1] = 0;
+    if (c.orientation[6] != 0 || c.orientation[7] != 0) {
+      cam.clipping[0] = c.orientation[6];
+      cam.clipping[1] = c.orientation[7];
+    }
+    ops->setCamera(scene, &cam);
+  }
+  ops->resetClipping(scene);
+}
+
+bool MakeScene(const Cv3dOps *ops, Map3DRecord *m, FwObject window) {
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, c);
+  char reason[256] = "";
+  m->scene = ops->create(std::max(1, c[2] - c[0]), std::max(1, c[3] - c[1]), reason, sizeof reason);
+  if (!m->scene) {
+    PostError(4, kMsgNoDisplay, reason, nullptr);
+    return false;
+  }
+  double bg[3], light[3];
+  Split(m->background, bg);
+  Split(m->lightColour, light);
+  ops->setBackground(m->scene, bg[0], bg[1], bg[2]);
+  ops->setLights(m->scene, m->hasLightPosition ? m->lightPosition : nullptr, light[0], light[1], light[2],
+                 m->kind == kMap3DPrism);
+  return true;
+}
+
+bool BuildGridSurfaces(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
+  for (GridSurface &g : m->grids) {
+    CCVReadOnlyGrid *grid = TableOpenGrid(g.table);
+    if (!grid) return false;
+    g.bounds = grid->Bounds();
+    CoordSys cs{};
+    GetTableCoordSys(g.table, &cs);
+    GiveTexture(ops, m, mapWindow, cs, g.bounds, &g.texture);
+    std::vector<double> xyz;
+    std::vector<float> uv;
+    Cv3dSurface s{};
+    if (!BuildGridPoints(m, &g, &xyz, &uv, &s)) return false;
+    if (!ops->addSurface(m->scene, &s)) return false;
+  }
+  ops->setZScale(m->scene, m->zScale);
+  return true;
+}
+
+bool BuildPrisms(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
+  std::vector<PrismRow> rows;
+  bool anyRegion = false;
+  if (!ReadPrismRows(m, &rows, &anyRegion)) return false;
+  if (!anyRegion) {
+    PostError(4, kMsgNoRegions, nullptr, nullptr);
+    return false;
+  }
+  DblRect &b = m->prismBounds;
+  b = {1e300, 1e300, -1e300, -1e300};
+  for (const PrismRow &r : rows)
+    for (std::size_t i = 0; i + 1 < r.shape.xy.size(); i += 2) {
+      b.x1 = std::min(b.x1, r.shape.xy[i]);
+      b.x2 = std::max(b.x2, r.shape.xy[i]);
+      b.y1 = std::min(b.y1, r.shape.xy[i + 1]);
+      b.y2 = std::max(b.y2, r.shape.xy[i + 1]);
+    }
+  GiveTexture(ops, m, mapWindow, m->tableCs, b, &m->textureRect);
+  for (PrismRow &r : rows) {
+    PrismTextureCoords(m, &r.shape);
+    const Cv3dPrism p = MakePrism(r);
+    if (ops->addPrism(m->scene, &p)) m->prismRows[r.row] = {r.height, RingsDigest(r.shape)};
+  }
+  // Prisms far taller than the map is wide are flattened to a tenth of its smaller side.
+  ops->setZScale(m->scene, m->zScale);
+  double bounds[6];
+  if (ops->bounds(m->scene, bounds)) {
+    const double dx = bounds[1] - bounds[0], dy = bounds[3] - bounds[2], dz = bounds[5] - bounds[4];
+    if (dz > 0 && dz / std::max(dx, dy) > 1.0) {
+      m->zScale *= 0.1 * std::min(dx, dy) / dz;
+      ops->setZScale(m->scene, m->zScale);
+    }
+  }
+  return true;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+// The scene drawn at width x height into ARGB pixels.
+bool RenderPixels(const Cv3dOps *ops, Map3DRecord *m, int width, int height, std::vector<std::uint32_t> *argb) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (!ops->render(m->scene, width, height, rgba.data())) return false;
+  argb->resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < argb->size(); ++i)
+    (*argb)[i] = 0xFF000000u | (static_cast<std::uint32_t>(rgba[4 * i]) << 16) |
+                 (static_cast<std::uint32_t>(rgba[4 * i + 1]) << 8) | rgba[4 * i + 2];
+  return true;
+}
+
+// Draws the scene over dest of target (right and bottom exclusive): rendered at the
+// destination's size, its longer side at most 2000 pixels, and stretched.
+bool DrawSceneInto(Map3DRecord *m, FwObject target, const IntRect &dest) {
+  const Cv3dOps *ops = SceneOps();
+  if (!ops || !m->scene) return false;
+  const int w = dest.x2 - dest.x1, h = dest.y2 - dest.y1;
+  if (w <= 0 || h <= 0) return false;
+  int rw = w, rh = h;
+  if (w > kMaxRenderSide || h > kMaxRenderSide) {
+    const double r = static_cast<double>(w) / h;
+    if (r > 1) {
+      rw = kMaxRenderSide;
+      rh = std::max(1, static_cast<int>(kMaxRenderSide / r));
+    } else {
+      rw = std::max(1, static_cast<int>(kMaxRenderSide * r));
+      rh = kMaxRenderSide;
+    }
+  }
+  std::vector<std::uint32_t> argb;
+  if (!RenderPixels(ops, m, rw, rh, &argb)) return false;
+  DrawImagePixels(target, argb.data(), rw, rh, &dest, rw != w || rh != h);
+  return true;
+}
+
+void RedrawMap3D(FwObject window) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !m->scene) return;
+  if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
+  FwObject target = GetOffscreenTarget(window);
+  if (!target || !BeginOffscreenDraw(window, 0)) return;
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, c);
+  SetClipRect(target, nullptr);
+  const Cv3dOps *ops = SceneOps();
+  if (ops) ops->setSize(m->scene, std::max(1, c[2] - c[0]), std::max(1, c[3] - c[1]));
+  if (!DrawSceneInto(m, target, IntRect{c[0], c[1], c[2], c[3]})) PostError(4, kMsgNotDrawn, nullptr, nullptr);
+  EndOffscreenDraw(window, 1);
+  RedrawWindowByEvent(window);
+}
+
+int DrawMap3DForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *, void *) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !exportRect) return 0;
+  if (!DrawSceneInto(m, target, IntRect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1})) {
+    PostError(4, kMsgNotDrawn, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- Prism updates ------------------------------------------------------------------------
+
+// Brings the prisms in step with the table: new rows get prisms, deleted rows lose theirs,
+// changed heights and shapes are redrawn; the texture of the others stays in place.
+void UpdatePrisms(FwObject window, Map3DRecord *m) {
+  const Cv3dOps *ops = SceneOps();
+  if (!ops || !m->scene || !m->table) return;
+  if (!AcquireTable(m->table)) {
+    ClearErrors();
+    return;
+  }
+  std::vector<PrismRow> rows;
+  bool anyRegion = false;
+  const bool read = ReadPrismRows(m, &rows, &anyRegion);
+  ClearErrors();
+  ReleaseTable(m->table);
+  if (!read) return;
+  std::set<std::int32_t> seen;
+  for (PrismRow &r : rows) {
+    seen.insert(r.row);
+    const std::uint64_t digest = RingsDigest(r.shape);
+    auto made = m->prismRows.find(r.row);
+    if (made != m->prismRows.end() && made->second.digest == digest) {
+      // The same rings: only a new height moves the prism's top.
+      if (made->second.height != r.height && ops->setPrismHeight(m->scene, r.row, r.height)) made->second.height = r.height;
+      continue;
+    }
+    PrismTextureCoords(m, &r.shape);
+    const Cv3dPrism p = MakePrism(r);
+    const bool done = made != m->prismRows.end() ? ops->replacePrism(m->scene, &p) : ops->addPrism(m->scene, &p);
+    if (done) m->prismRows[r.row] = {r.height, digest};
+  }
+  for (auto it = m->prismRows.begin(); it != m->prismRows.end();) {
+    if (!seen.count(it->first)) {
+      ops->removePrism(m->scene, it->first);
+      it = m->prismRows.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ops->setZScale(m->scene, m->zScale);
+  RedrawMap3D(window);
+}
+
+template <typename Fn>
+void ForEachMap3D(Fn fn) {
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->type != kWin3DMap || !r->typeRecord || r->closing) continue;
+    auto *m = static_cast<Map3DRecord *>(r->typeRecord);
+    if (g_live.count(m)) fn(r->window, m);
+  }
+}
+
+void Map3DStorageRowsChanged(TableStorage *storage) {
+  if (g_prevTableHooks.storageRowsChanged) g_prevTableHooks.storageRowsChanged(storage);
+  if (!storage || TableCloseNesting() > 0) return;
+  ForEachMap3D([&](FwObject window, Map3DRecord *m) {
+    if (m->kind == kMap3DPrism && m->table && TableContainsSourceRecord(m->table, storage)) UpdatePrisms(window, m);
+  });
+}
+
+void ForgetTableInMap3D(TableRecord *table) {
+  if (g_prevTableHooks.forgetTableInWindows) g_prevTableHooks.forgetTableInWindows(table);
+  if (!table) return;
+  std::vector<FwObject> closing;
+  ForEachMap3D([&](FwObject window, Map3DRecord *m) {
+    bool shows = m->table == table;
+    for (const GridSurface &g : m->grids) shows = shows || g.table == table;
+    if (shows) closing.push_back(window);
+  });
+  for (FwObject w : closing) CloseAppWindow(w);
+}
+
+void Map3DWindowClosing(FwObject window) {
+  if (g_prevRegistryHooks.windowClosing) g_prevRegistryHooks.windowClosing(window);
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->type != kWin3DMap || !r->typeRecord) return;
+  auto *m = static_cast<Map3DRecord *>(r->typeRecord);
+  if (!g_live.count(m)) return;
+  r->typeRecord = nullptr;
+  FreeRecord(m);
+}
+
+int Map3DTitleWord(FwObject window, char *expression, int size) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m) return g_prevRegistryHooks.threeDTitle ? g_prevRegistryHooks.threeDTitle(window, expression, size) : 1;
+  if (m->kind == kMap3DGrid) return 1;
+  if (expression && size > 0) {
+    expression[0] = 0;
+    if (m->height) WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, expression, size);
+  }
+  return 0;
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+void SaveView(Map3DRecord *m) {
+  if (const Cv3dOps *ops = SceneOps(); ops && m->scene) ops->getCamera(m->scene, &m->previous);
+}
+
+// Moves camera and focal point by a drag of (dx, dy) window pixels measured at the focal
+// plane: right and down move the scene with the pointer.
+void PanCamera(FwObject window, Cv3dCamera *c, int dx, int dy) {
+  int cr[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, cr);
+  const double height = std::max(1, cr[3] - cr[1]);
+  double view[3] = {c->focal[0] - c->position[0], c->focal[1] - c->position[1], c->focal[2] - c->position[2]};
+  const double distance = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
+  const double perPixel = c->parallel ? 2 * c->parallelScale / height
+                                      : 2 * distance * std::tan(c->viewAngle * M_PI / 360.0) / height;
+  double right[3] = {view[1] * c->viewUp[2] - view[2] * c->viewUp[1], view[2] * c->viewUp[0] - view[0] * c->viewUp[2],
+                     view[0] * c->viewUp[1] - view[1] * c->viewUp[0]};
+  const double rl = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+  if (rl > 0)
+    for (double &r : right) r /= rl;
+  for (int k = 0; k < 3; ++k) {
+    const double shift = -dx * perPixel * right[k] + dy * perPixel * c->viewUp[k];
+    c->position[k] += shift;
+    c->focal[k] += shift;
+  }
+}
+
+void DragStep(FwObject window, Map3DRecord *m, int tool, int x, int y) {
+  const Cv3dOps *ops = SceneOps();
+  if (!ops || !m->scene) return;
+  const int dx = x - m->dragX, dy = y - m->dragY;
+  if (tool == kToolRotate) {
+    // A quarter of a degree a pixel: right turns the scene to the left, down raises the eye.
+    ops->turnCamera(m->scene, CV3D_AZIMUTH, -dx * 0.25);
+    ops->turnCamera(m->scene, CV3D_ELEVATION, dy * 0.25);
+  } else {
+    Cv3dCamera c{};
+    ops->getCamera(m->scene, &c);
+    PanCamera(window, &c, dx, dy);
+    ops->setCamera(m->scene, &c);
+  }
+  ops->resetClipping(m->scene);
+  m->dragX = x;
+  m->dragY = y;
+  RedrawMap3D(window);
+}
+
+void PickAt(FwObject window, int x, int y) {
+  double world[3];
+  std::int32_t row = 0;
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !PickMap3D(window, x, y, world, &row) || row <= 0 || !m->table) return;
+  // The row under the point becomes the selection.
+  if (!AcquireTable(m->table)) {
+    ClearErrors();
+    return;
+  }
+  ClearSelection();
+  SelectRow(m->table, row, 1);
+  ReleaseTable(m->table);
+  ClearErrors();
+}
+
+void ZoomTool(FwObject window, Map3DRecord *m, bool in) {
+  const Cv3dOps *ops = SceneOps();
+  if (!ops || !m->scene) return;
+  ops->turnCamera(m->scene, CV3D_DOLLY, in ? std::pow(1.02, 50) : 1 / std::pow(1.02, 50));
+  ops->resetClipping(m->scene);
+  RedrawMap3D(window);
+}
+
+void ToggleWireframe(FwObject window, Map3DRecord *m) {
+  m->wireframe = !m->wireframe;
+  if (const Cv3dOps *ops = SceneOps(); ops && m->scene) ops->setWireframe(m->scene, m->wireframe);
+  CheckFwMenuCommand(kCmdWireframe, m->wireframe);
+  RedrawMap3D(window);
+}
+
+void SwapPreviousView(FwObject window, Map3DRecord *m) {
+  const Cv3dOps *ops = SceneOps();
+  if (!ops || !m->scene) return;
+  Cv3dCamera now{};
+  ops->getCamera(m->scene, &now);
+  ops->setCamera(m->scene, &m->previous);
+  m->previous = now;
+  RedrawMap3D(window);
+}
+
+int HandleMap3DCommand(FwObject window, Map3DRecord *m, int command) {
+  const Cv3dOps *ops = SceneOps();
+  switch (command) {
+    case kCmdCopy:
+      return CopyWindowToWorkspaceClipboard(window) ? 1 : 0;
+    case kCmdResetCamera:
+      if (ops && m->scene) {
+        ops->resetCamera(m->scene);
+        RedrawMap3D(window);
+      }
+      return 1;
+    case kCmdRefresh: {
+      Map3DChange change;
+      change.refresh = true;
+      return ChangeMap3DWindow(window, &change);
+    }
+    case kCmdWireframe:
+      ToggleWireframe(window, m);
+      return 1;
+    case kCmdClone:
+      return RunStatementText("Run Command WindowInfo(FrontWindow(), 15)", 0);
+    case kCmdPreviousView:
+      SwapPreviousView(window, m);
+      return 1;
+    case kCmdProperties:
+      return RunMap3DPropertiesDialog(window);
+    case kCmdViewDialog:
+      return RunMap3DViewDialog(window);
+    default:
+      return -1;
+  }
+}
+
+// The commands a 3D window in front offers: its tools (rotate 1701, pan 1702, zoom 1705 and
+// 1706, pick 1707) and no other tool, its own commands 2101-2107 (2104 checked while
+// wireframe), printing and Copy; the map, layout, graph, table and object commands are off.
+void UpdateMap3DMenus(FwObject window, Map3DRecord *m) {
+  if (window != GetFrontWindow()) return;
+  const int tool = GetCurrentMapTool();
+  bool toolKept = false;
+  for (unsigned c = 1701; c <= 1737; ++c) {
+    const bool on = c == 1701 || c == 1702 || c == 1705 || c == 1706 || c == 1707;
+    EnableFwMenuCommand(c, on ? 1 : 0);
+  }
+  for (int t : {kToolRotate, kToolPan, kToolZoomIn, kToolZoomOut, kToolPick}) toolKept = toolKept || tool == t;
+  if (!toolKept) SetCurrentMapTool(kToolRotate);
+  for (unsigned c : {111u, 112u, 203u, 2101u, 2102u, 2103u, 2104u, 2105u, 2106u, 2107u}) EnableFwMenuCommand(c, 1);
+  for (unsigned c : {201u, 202u, 204u, 205u, 206u, 207u, 209u, 303u}) EnableFwMenuCommand(c, 0);
+  for (unsigned g : {1900u, 700u, 800u, 1000u, 900u, 1100u, 1600u}) EnableFwMenuGroup(g, 0);
+  EnableFwMenuGroup(2100, 1);
+  CheckFwMenuCommand(kCmdWireframe, m->wireframe);
+}
+
+int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
+  auto *m = typeRecord ? static_cast<Map3DRecord *>(*typeRecord) : nullptr;
+  if (m && !g_live.count(m)) m = nullptr;
+  if (!m || !event || !m->scene) return DocWindowDefaultEvent(window, event, nullptr);
+  std::uint32_t code = event->code;
+  if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
+  const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
+  const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
+  const int tool = GetCurrentMapTool();
+  switch (code) {
+    case kEvPaint:
+      RedrawMap3D(window);
+      return 1;
+    case kEvResize:
+      ResizeOffscreenBitmap(window);
+      RedrawMap3D(window);
+      return 1;
+    case kEvActivate: {
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      if (event->param1 != 0 && IsWindowInList(window)) UpdateMap3DMenus(window, m);
+      return done;
+    }
+    case kEvMouseDown:
+    case kEvDoubleClick:
+      if ((event->button & 0xFFFF) == 1) {
+        if (GetWindowRegistryHooks().showShortcutMenu) GetWindowRegistryHooks().showShortcutMenu(window);
+        return 1;
+      }
+      if ((event->button & 0xFFFF) != 0) return 1;
+      if (code == kEvMouseDown && (tool == kToolRotate || tool == kToolPan || tool == kToolZoomIn || tool == kToolZoomOut))
+        SaveView(m);
+      if (tool == kToolRotate || tool == kToolPan) {
+        m->dragging = true;
+        m->dragX = x;
+        m->dragY = y;
+      } else if (code == kEvMouseDown && (tool == kToolZoomIn || tool == kToolZoomOut)) {
+        ZoomTool(window, m, tool == kToolZoomIn);
+      } else if (code == kEvMouseDown && tool == kToolPick) {
+        PickAt(window, x, y);
+      }
+      return 1;
+    case kEvMouseMove:
+      if (m->dragging && (tool == kToolRotate || tool == kToolPan)) DragStep(window, m, tool, x, y);
+      return 1;
+    case kEvMouseUp:
+      if (m->dragging) {
+        if (x != m->dragX || y != m->dragY) DragStep(window, m, tool, x, y);
+        m->dragging = false;
+        RedrawMap3D(window);
+      }
+      return 1;
+    case kEvKey: {
+      const int key = static_cast<std::int16_t>(event->param1 & 0xFFFF);
+      if (key == 'W' || key == 'w') ToggleWireframe(window, m);
+      else RedrawMap3D(window);
+      return 1;
+    }
+    case kEvNotification: {
+      const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
+      if (n && (n->notice == 7 || n->notice == 14)) RedrawMap3D(window);
+      if (n && (n->notice == 2 || n->notice == 3)) {
+        CloseAppWindow(window);
+        return 1;
+      }
+      if (n && (n->notice == 9 || n->notice == 11) && m->kind == kMap3DPrism) UpdatePrisms(window, m);
+      if (n && n->notice == 4) UpdateMap3DMenus(window, m);
+      if (!IsWindowInList(window)) return 1;
+      return DocWindowDefaultEvent(window, event, nullptr);
+    }
+    default:
+      return DocWindowDefaultEvent(window, event, nullptr);
+  }
+}
+
+int WriteMap3DWorkspace(FwObject window, void *, std::string *out, int, char *, int flags) {
+  std::string text;
+  if (!Map3DWindowStatementsText(window, (flags & kWindowWriteNoPosition) != 0, &text)) return 0;
+  *out += text;
+  return 1;
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+// The source map: the window given, else one made by the map statements (closed again by
+// the caller, ownsSource set).
+FwObject SourceMap(Map3DRequest *r, bool *ownsSource) {
+  *ownsSource = false;
+  if (r->source) {
+    MapWindowRecord *map = GetMapRecord(r->source);
+    if (!map) {
+      PostError(4, kMsgMapRequired, nullptr, nullptr);
+      return 0;
+    }
+    if (r->mapStatements.empty() && !MapWindowStatementsText(r->source, map, kWindowCloneFlags, &r->mapStatements))
+      return 0;
+    return r->source;
+  }
+  if (r->mapStatements.empty()) {
+    PostError(4, kMsgMapRequired, nullptr, nullptr);
+    return 0;
+  }
+  const FwObject before = GetLastCreatedWindow();
+  if (!RunStatementQuiet(r->mapStatements.c_str(), 0)) return 0;
+  const FwObject made = GetLastCreatedWindow();
+  if (!made || made == before || !GetMapRecord(made)) {
+    PostError(4, kMsgStatementsMadeNoMap, nullptr, nullptr);
+    return 0;
+  }
+  *ownsSource = true;
+  return made;
+}
+
+void TakeRequest(Map3DRecord *m, const Map3DRequest &r) {
+  m->mapStatements = r.mapStatements;
+  m->zScale = r.zScale;
+  m->resolution[0] = r.resolution[0];
+  m->resolution[1] = r.resolution[1];
+  m->drapeImage = r.drapeImage;
+  m->units = r.units;
+  m->lightColour = r.lightColour;
+  m->background = r.background;
+  m->hasLightPosition = r.hasLightPosition;
+  std::memcpy(m->lightPosition, r.lightPosition, sizeof m->lightPosition);
+}
+
+FwObject NewMap3DWindow(Map3DRecord *m) {
+  int rect[4] = {0, 0, 0, 0};
+  NextCascadePosition(&rect[0], &rect[1]);
+  rect[2] = rect[0] + 640;
+  rect[3] = rect[1] + 480;
+  AppWindowCreate args;
+  std::memcpy(args.rect, rect, sizeof rect);
+  args.title = "";
+  args.type = kWin3DMap;
+  args.typeRecord = m;
+  return CreateAppWindow(&args);
+}
+
+std::string LayerTitle(const Map3DRecord *m, MapWindowRecord *map, int layer) {
+  char name[64] = "";
+  if (map && layer >= 0) GetLayerName(GetMapLayer(map, layer), name, sizeof name);
+  if (!name[0] && m->table) strcpyn(name, m->table->name, sizeof name);
+  return name;
+}
+
+// The shared end of both creations: the window, its scene, the first picture.
+int FinishCreation(const Cv3dOps *ops, Map3DRecord *m, FwObject source, bool ownsSource, const Map3DRequest &r,
+                   const std::string &title, FwObject *made) {
+  FwObject window = NewMap3DWindow(m);
+  if (!window) {
+    FreeRecord(m);
+    if (ownsSource) CloseAppWindow(source);
+    PostError(4, kMsgNotMade, nullptr, nullptr);
+    return 0;
+  }
+  bool ok = MakeScene(ops, m, window);
+  if (ok) ok = m->kind == kMap3DGrid ? BuildGridSurfaces(ops, m, source) : BuildPrisms(ops, m, source);
+  if (ownsSource) CloseAppWindow(source);
+  if (!ok) {
+    CloseAppWindow(window);
+    PostError(4, kMsgNotMade, nullptr, nullptr);
+    return 0;
+  }
+  ApplyCameraRequest(ops, m->scene, r.camera);
+  SaveView(m);
+  if (m->kind == kMap3DPrism) AddWindowTable(true, window, m->table);
+  else
+    for (std::size_t i = 0; i < m->grids.size(); ++i) AddWindowTable(i == 0, window, m->grids[i].table);
+  MakeWindowTitle(window, kWin3DMap, title.c_str());
+  EnableOffscreenDrawing(window);
+  CreateOffscreenBitmap(window, nullptr);
+  ShowAppWindow(window, 1);
+  ActivateAppWindow(window);
+  UpdateMap3DMenus(window, m);
+  RedrawMap3D(window);
+  if (made) *made = window;
+  return 1;
+}
+
+}  // namespace
+
+int CreateMap3DWindow(Map3DRequest *r, FwObject *made) {
+  ffree2(&r->height);
+  const Cv3dOps *ops = SceneOps();
+  if (!ops) {
+    PostError(4, kMsgModuleMissing, SceneModuleName(), nullptr);
+    return 0;
+  }
+  bool ownsSource = false;
+  FwObject source = SourceMap(r, &ownsSource);
+  if (!source) return 0;
+  auto *m = new (std::nothrow) Map3DRecord;
+  if (!m) {
+    if (ownsSource) CloseAppWindow(source);
+    return 0;
+  }
+  g_live.insert(m);
+  m->kind = kMap3DGrid;
+  TakeRequest(m, *r);
+  TakeClipRegion(m, source);
+  MapWindowRecord *map = GetMapRecord(source);
+  std::string title;
+  for (int i = 0; map && i < GetMapLayerCount(map); ++i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || !layer->table || !IsGridTable(layer->table) || !TableOpenGrid(layer->table)) continue;
+    GridSurface g;
+    g.table = layer->table;
+    m->grids.push_back(g);
+    if (!title.empty()) title += ",";
+    title += LayerTitle(m, map, i);
+  }
+  if (m->grids.empty()) {
+    FreeRecord(m);
+    if (ownsSource) CloseAppWindow(source);
+    PostError(4, kMsgNoGridLayer, nullptr, nullptr);
+    PostError(4, kMsgNotMade, nullptr, nullptr);
+    return 0;
+  }
+  return FinishCreation(ops, m, source, ownsSource, *r, title, made);
+}
+
+int CreatePrismMapWindow(Map3DRequest *r, FwObject *made) {
+  MemHandle code = r->height;
+  r->height = nullptr;
+  const Cv3dOps *ops = SceneOps();
+  if (!ops) {
+    ffree2(&code);
+    PostError(4, kMsgModuleMissing, SceneModuleName(), nullptr);
+    return 0;
+  }
+  bool ownsSource = false;
+  FwObject source = SourceMap(r, &ownsSource);
+  if (!source) {
+    ffree2(&code);
+    return 0;
+  }
+  MapWindowRecord *map = GetMapRecord(source);
+  LayerRecord *layer = r->layer >= 0 ? GetMapLayer(map, r->layer) : nullptr;
+  auto fail = [&](unsigned message) {
+    ffree2(&code);
+    if (ownsSource) CloseAppWindow(source);
+    if (message) PostError(4, message, nullptr, nullptr);
+    PostError(4, kMsgNotMade, nullptr, nullptr);
+    return 0;
+  };
+  if (!layer || !layer->table) return fail(kMsgNoLayerThere);
+  TableRecord *table = layer->table;
+  void *tables[1] = {table};
+  if (!ResolveExpressionNames(1, tables, &code)) return fail(0);
+  auto *m = new (std::nothrow) Map3DRecord;
+  if (!m) return fail(0);
+  g_live.insert(m);
+  m->kind = kMap3DPrism;
+  TakeRequest(m, *r);
+  TakeClipRegion(m, source);
+  m->resolution[0] = m->resolution[1] = 0x7FFFFFFF;
+  m->table = table;
+  m->layer = r->layer;
+  m->height = code;
+  code = nullptr;
+  GetTableCoordSys(table, &m->tableCs);
+  if (!AcquireTable(table)) {
+    FreeRecord(m);
+    return fail(0);
+  }
+  const std::string title = LayerTitle(m, map, r->layer);
+  const int done = FinishCreation(ops, m, source, ownsSource, *r, title, made);
+  ReleaseTable(table);
+  return done;
+}
+
+int RunMap3DCommand(FwObject window, int command) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !m->scene) return -1;
+  return HandleMap3DCommand(window, m, command);
+}
+
+int IsMap3DWindow(FwObject window) {
+  Map3DRecord *m = RecordOf(window);
+  return m && m->scene ? 1 : 0;
+}
+
+TableRecord *Map3DPrismTable(FwObject window) {
+  Map3DRecord *m = RecordOf(window);
+  return m && m->kind == kMap3DPrism ? m->table : nullptr;
+}
+
+int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops) {
+    ffree2(&c->label);
+    PostError(4, kMsgNotMap3D, nullptr, nullptr);
+    return 0;
+  }
+  // The label expression is bound before anything changes.
+  if (c->label) {
+    TableRecord *t = m->kind == kMap3DPrism ? m->table : (m->grids.empty() ? nullptr : m->grids[0].table);
+    void *tables[1] = {t};
+    if (!t || !ResolveExpressionNames(1, tables, &c->label)) {
+      ffree2(&c->label);
+      return 0;
+    }
+  }
+  for (const auto &turn : c->turns) ops->turnCamera(m->scene, turn.first, turn.second);
+  if (c->hasPosition || c->hasFocal || c->hasOrientation) {
+    Cv3dCamera cam{};
+    ops->getCamera(m->scene, &cam);
+    if (c->hasPosition) std::memcpy(cam.position, c->position, sizeof cam.position);
+    if (c->hasFocal) std::memcpy(cam.focal, c->focal, sizeof cam.focal);
+    if (c->hasOrientation) {
+      std::memcpy(cam.viewUp, c->orientation, sizeof cam.viewUp);
+      cam.clipping[0] = c->orientation[6];
+      cam.clipping[1] = c->orientation[7];
+    }
+    ops->setCamera(m->scene, &cam);
+  }
+  if (c->hasLightPosition || c->hasLightColour) {
+    if (c->hasLightPosition) {
+      m->hasLightPosition = true;
+      std::memcpy(m->lightPosition, c->lightPosition, sizeof m->lightPosition);
+    }
+    if (c->hasLightColour) m->lightColour = c->lightColour;
+    double light[3];
+    Split(m->lightColour, light);
+    ops->setLights(m->scene, c->hasLightPosition ? m->lightPosition : nullptr, light[0], light[1], light[2],
+                   m->kind == kMap3DPrism);
+  }
+  if (c->hasBackground) {
+    m->background = c->background;
+    double bg[3];
+    Split(m->background, bg);
+    ops->setBackground(m->scene, bg[0], bg[1], bg[2]);
+  }
+  if (c->hasScale) {
+    m->zScale = c->zScale;
+    ops->setZScale(m->scene, m->zScale);
+  }
+  bool ok = true;
+  if (c->hasResolution && m->kind == kMap3DGrid &&
+      (c->resolution[0] != m->resolution[0] || c->resolution[1] != m->resolution[1])) {
+    m->resolution[0] = c->resolution[0];
+    m->resolution[1] = c->resolution[1];
+    for (std::size_t i = 0; ok && i < m->grids.size(); ++i) {
+      std::vector<double> xyz;
+      std::vector<float> uv;
+      Cv3dSurface s{};
+      ok = BuildGridPoints(m, &m->grids[i], &xyz, &uv, &s) && ops->replaceSurface(m->scene, static_cast<int>(i), &s);
+    }
+  }
+  if (c->label && m->kind == kMap3DPrism) {
+    ffree2(&m->height);
+    m->height = c->label;
+    c->label = nullptr;
+    UpdatePrisms(window, m);
+  }
+  ffree2(&c->label);
+  if (c->refresh) {
+    // The textures drawn again from the map the window keeps the statements of (a drape
+    // image gives way to the map, as the map may have changed).
+    Map3DRequest r;
+    r.mapStatements = m->mapStatements;
+    bool owns = false;
+    FwObject source = SourceMap(&r, &owns);
+    if (source) {
+      const std::string drape = m->drapeImage;
+      m->drapeImage.clear();
+      if (m->kind == kMap3DPrism) {
+        GiveTexture(ops, m, source, m->tableCs, m->prismBounds, &m->textureRect);
+        ops->retexture(m->scene, -1);
+        UpdatePrisms(window, m);
+      } else {
+        for (std::size_t i = 0; ok && i < m->grids.size(); ++i) {
+          GridSurface &g = m->grids[i];
+          CoordSys cs{};
+          GetTableCoordSys(g.table, &cs);
+          GiveTexture(ops, m, source, cs, g.bounds, &g.texture);
+          std::vector<double> xyz;
+          std::vector<float> uv;
+          Cv3dSurface s{};
+          ok = BuildGridPoints(m, &g, &xyz, &uv, &s) && ops->replaceSurface(m->scene, static_cast<int>(i), &s) &&
+               ops->retexture(m->scene, static_cast<int>(i));
+        }
+      }
+      m->drapeImage = drape;
+      if (owns) CloseAppWindow(source);
+    } else {
+      ok = false;
+    }
+  }
+  ops->resetClipping(m->scene);
+  RedrawMap3D(window);
+  return ok ? 1 : 0;
+}
+
+int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (row) *row = 0;
+  if (!m || !m->scene || !ops) return 0;
+  int key = 0;
+  double point[3] = {0, 0, 0};
+  if (!ops->pick(m->scene, x, y, point, &key)) return 0;
+  if (world) std::memcpy(world, point, sizeof point);
+  if (row) *row = key;
+  return 1;
+}
+
+int GetMap3DCamera(FwObject window, double position[3], double focal[3], double viewUp[3]) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  if (position) std::memcpy(position, c.position, sizeof c.position);
+  if (focal) std::memcpy(focal, c.focal, sizeof c.focal);
+  if (viewUp) std::memcpy(viewUp, c.viewUp, sizeof c.viewUp);
+  return 1;
+}
+
+int GetMap3DSettings(FwObject window, Map3DSettings *out) {
+  Map3DRecord *m = RecordOf(window);
+  if (!m || !m->scene || !out) return 0;
+  out->kind = m->kind;
+  std::memcpy(out->lightPosition, m->lightPosition, sizeof out->lightPosition);
+  out->lightColour = m->lightColour;
+  out->background = m->background;
+  out->zScale = m->zScale;
+  out->resolution[0] = m->resolution[0];
+  out->resolution[1] = m->resolution[1];
+  out->table = m->kind == kMap3DPrism ? m->table : (m->grids.empty() ? nullptr : m->grids[0].table);
+  out->expression.clear();
+  if (m->height) {
+    char text[kExprTextArea] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, text, sizeof text);
+    out->expression = text;
+  }
+  return 1;
+}
+
+namespace {
+
+void ToView(const Cv3dCamera &c, Map3DViewCamera *v) {
+  std::memcpy(v->position, c.position, sizeof v->position);
+  std::memcpy(v->focal, c.focal, sizeof v->focal);
+  std::memcpy(v->viewUp, c.viewUp, sizeof v->viewUp);
+}
+
+void FromView(const Map3DViewCamera &v, Cv3dCamera *c) {
+  std::memcpy(c->position, v.position, sizeof c->position);
+  std::memcpy(c->focal, v.focal, sizeof c->focal);
+  std::memcpy(c->viewUp, v.viewUp, sizeof c->viewUp);
+  c->clipping[0] = c->clipping[1] = 0;
+}
+
+}  // namespace
+
+int GetMap3DViewCamera(FwObject window, Map3DViewCamera *out) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !out) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  ToView(c, out);
+  return 1;
+}
+
+int TurnMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int turn, double value) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !camera) return 0;
+  // Turned by the scene's own camera, which is put back afterwards.
+  Cv3dCamera saved{}, work{};
+  ops->getCamera(m->scene, &saved);
+  work = saved;
+  FromView(*camera, &work);
+  ops->setCamera(m->scene, &work);
+  ops->turnCamera(m->scene, turn, value);
+  ops->getCamera(m->scene, &work);
+  ToView(work, camera);
+  ops->setCamera(m->scene, &saved);
+  return 1;
+}
+
+int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !camera) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  FromView(*camera, &c);
+  PanCamera(window, &c, dx, dy);
+  ToView(c, camera);
+  return 1;
+}
+
+double GetMap3DZScale(FwObject window) {
+  Map3DRecord *m = RecordOf(window);
+  return m ? m->zScale : 0;
+}
+
+namespace {
+
+// A number in its shortest form that reads back as the same double.
+std::string Number(double v) {
+  char text[64];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+// The map statements as one text expression: pieces of about 80 bytes in double quotes
+// (quotes doubled, line breaks as blanks) joined by +.
+std::string QuotedPieces(const std::string &text) {
+  std::string flat;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\n' || ch == '\r') {
+      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (next != '\t' && next != '\n' && next != '\r' && next != '\f' && next != ' ' && next != '\0') flat += ' ';
+      continue;
+    }
+    flat += ch;
+  }
+  std::string out;
+  std::size_t start = 0;
+  do {
+    std::size_t end = std::min(flat.size(), start + 80);
+    std::string piece = flat.substr(start, end - start);
+    std::string quoted;
+    for (char ch : piece) {
+      if (ch == '"') quoted += '"';
+      quoted += ch;
+    }
+    if (!out.empty()) out += " + ";
+    out += "\"" + quoted + "\"";
+    start = end;
+  } while (start < flat.size());
+  return out;
+}
+
+}  // namespace
+
+int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
+  (void)copy;
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !out) return 0;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  RequireWorkspaceVersion(m->kind == kMap3DGrid ? 600 : 650);
+  const std::string pieces = QuotedPieces(m->mapStatements);
+  char line[2600];
+  if (m->kind == kMap3DGrid) {
+    std::snprintf(line, sizeof line, LoadResString(7400), pieces.c_str());
+  } else {
+    char expression[kExprTextArea] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, expression, sizeof expression);
+    std::snprintf(line, sizeof line, LoadResString(7420), pieces.c_str(), m->layer + 1, expression);
+  }
+  std::string text = line;
+  text += "\n";
+  // The view-plane normal points from the focal point to the camera.
+  double normal[3] = {c.position[0] - c.focal[0], c.position[1] - c.focal[1], c.position[2] - c.focal[2]};
+  const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  if (length > 0)
+    for (double &n : normal) n /= length;
+  std::snprintf(line, sizeof line, LoadResString(7401), Number(c.position[0]).c_str(), Number(c.position[1]).c_str(),
+                Number(c.position[2]).c_str(), Number(c.focal[0]).c_str(), Number(c.focal[1]).c_str(),
+                Number(c.focal[2]).c_str(), Number(c.viewUp[0]).c_str(), Number(c.viewUp[1]).c_str(),
+                Number(c.viewUp[2]).c_str(), Number(normal[0]).c_str(), Number(normal[1]).c_str(),
+                Number(normal[2]).c_str(), Number(c.clipping[0]).c_str(), Number(c.clipping[1]).c_str());
+  text += line;
+  text += "\n";
+  std::snprintf(line, sizeof line, LoadResString(7402), Number(m->lightPosition[0]).c_str(),
+                Number(m->lightPosition[1]).c_str(), Number(m->lightPosition[2]).c_str(),
+                static_cast<long>(m->lightColour));
+  text += line;
+  text += "\n";
+  if (m->kind == kMap3DGrid) {
+    std::snprintf(line, sizeof line, LoadResString(7403), static_cast<long>(m->resolution[0]),
+                  static_cast<long>(m->resolution[1]));
+    text += line;
+    text += "\n";
+  }
+  std::snprintf(line, sizeof line, LoadResString(7404), Number(m->zScale).c_str());
+  text += line;
+  text += "\n";
+  std::snprintf(line, sizeof line, LoadResString(7405), static_cast<long>(m->background));
+  text += line;
+  char unit[32] = "";
+  if (m->units >= 0 && UnitKeyword(m->units, unit, sizeof unit)) {
+    text += "\n";
+    std::snprintf(line, sizeof line, LoadResString(7406), unit);
+    text += line;
+  }
+  if (!m->drapeImage.empty()) {
+    text += "\n  DrapeImage " + QuotedPieces(m->drapeImage);
+  }
+  text += "\n";
+  *out = text;
+  return 1;
+}
+
+void InstallMap3DWindow() {
+  SetWindowTypeHandler(kWin3DMap, HandleMap3DEvent);
+  SetWindowOutputDrawer(kWin3DMap, DrawMap3DForOutput);
+  SetWindowWorkspaceWriter(kWin3DMap, WriteMap3DWorkspace);
+  g_prevRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_prevRegistryHooks;
+  hooks.windowClosing = Map3DWindowClosing;
+  hooks.threeDTitle = Map3DTitleWord;
+  SetWindowRegistryHooks(hooks);
+  g_prevTableHooks = GetTableEngineHooks();
+  TableEngineHooks h = g_prevTableHooks;
+  h.forgetTableInWindows = ForgetTableInMap3D;
+  h.storageRowsChanged = Map3DStorageRowsChanged;
+  SetTableEngineHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,189 @@
+// Navigation and picking through the window's own mouse and key events: a drag of the rotate
+// tool turns the camera a quarter of a degree a pixel, the pan tool moves camera and focal
+// point together, the zoom tools dolly by 1.02^50, the previous view swaps back and forth,
+// the pick tool selects the row of the prism under the click, W switches wireframe.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "map3d_support.h"
+#include "map3d_window.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "platform/framework/fw_menus.h"
+#include "queries.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace map3d_navigation_test {
+
+class Map3DNavigation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!map3dtest::UseTestDisplay(&why)) FAIL() << why;
+    map3dtest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("map3d-navigation");
+    map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 30, "b"}, {200, 0, 50, 20, "c"}});
+    ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v"), 1) << map3dtest::LastErrorText();
+    window_ = map3dtest::Front3D();
+    ASSERT_NE(window_, 0);
+    Home();
+  }
+  void TearDown() override {
+    cv::SetCurrentMapTool(0);
+    cv::CloseAllAppWindows();
+    map3dtest::Run("Close All");
+  }
+  // The camera 600 m south of the middle square, 400 m up, looking at it, its view up
+  // square to the view.
+  void Home() {
+    ASSERT_EQ(map3dtest::Run("Set Map3D Window FrontWindow() Camera Position (125, -575, 400) FocalPoint (125, 25, 0) "
+                             "Orientation (0, 4, 6, 0, 0, 0, 0, 0)"),
+              1);
+  }
+  void Mouse(int code, int x, int y) {
+    cv::WindowEvent e{};
+    e.code = static_cast<std::uint32_t>(code);
+    e.position = static_cast<std::uint32_t>((x & 0xFFFF) | (y << 16));
+    e.button = 0;
+    cv::DispatchWindowEvent(window_, &e);
+  }
+  void Camera(double p[3], double f[3], double u[3]) { ASSERT_EQ(cv::GetMap3DCamera(window_, p, f, u), 1); }
+  cv::FwObject window_ = 0;
+  std::string folder_;
+};
+
+double Length(const double a[3], const double b[3]) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+double Angle(const double a[3], const double b[3]) {
+  const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  return std::acos(std::max(-1.0, std::min(1.0, dot / (la * lb)))) * 180 / M_PI;
+}
+
+struct DragCase {
+  const char *what;
+  int dx, dy;
+  double turn;      // degrees between the views before and after
+};
+
+TEST_F(Map3DNavigation, RotateDragsTurnAQuarterDegreeAPixel) {
+  const DragCase cases[] = {{"right 40", 40, 0, 10}, {"down 40", 0, 40, 10}, {"left 120", -120, 0, 30}};
+  cv::SetCurrentMapTool(0);
+  for (const DragCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    double p0[3], f0[3], u0[3];
+    Camera(p0, f0, u0);
+    Mouse(cv::kEvMouseDown, 300, 200);
+    Mouse(cv::kEvMouseMove, 300 + c.dx / 2, 200 + c.dy / 2);
+    Mouse(cv::kEvMouseUp, 300 + c.dx, 200 + c.dy);
+    double p1[3], f1[3], u1[3];
+    Camera(p1, f1, u1);
+    const double d0[3] = {p0[0] - f0[0], p0[1] - f0[1], p0[2] - f0[2]};
+    const double d1[3] = {p1[0] - f1[0], p1[1] - f1[1], p1[2] - f1[2]};
+    EXPECT_NEAR(Angle(d0, d1), c.turn, 1e-6);
+    EXPECT_NEAR(Length(p1, f1), Length(p0, f0), 1e-6);
+    // The previous view is the one before the press.
+    ASSERT_EQ(cv::RunMap3DCommand(window_, 2106), 1);
+    double p2[3], f2[3], u2[3];
+    Camera(p2, f2, u2);
+    EXPECT_NEAR(Length(p2, p0), 0, 1e-6);
+    ASSERT_EQ(cv::RunMap3DCommand(window_, 2106), 1);
+    Camera(p2, f2, u2);
+    EXPECT_NEAR(Length(p2, p1), 0, 1e-6);
+  }
+}
+
+TEST_F(Map3DNavigation, PanMovesCameraAndFocalPointTogether) {
+  cv::SetCurrentMapTool(19);
+  double p0[3], f0[3], u0[3];
+  Camera(p0, f0, u0);
+  Mouse(cv::kEvMouseDown, 300, 200);
+  Mouse(cv::kEvMouseUp, 260, 200);
+  double p1[3], f1[3], u1[3];
+  Camera(p1, f1, u1);
+  const double moved[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const double movedFocal[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], movedFocal[k], 1e-6);
+  // Dragging left moves the view to the east (the camera looks north).
+  EXPECT_GT(moved[0], 1);
+  EXPECT_NEAR(moved[1], 0, 1e-6);
+}
+
+TEST_F(Map3DNavigation, ZoomToolsDollyByTheSameFactorBothWays) {
+  const double factor = std::pow(1.02, 50);
+  for (int tool : {10, 11}) {
+    SCOPED_TRACE(tool);
+    Home();
+    cv::SetCurrentMapTool(tool);
+    double p0[3], f0[3], u0[3];
+    Camera(p0, f0, u0);
+    Mouse(cv::kEvMouseDown, 300, 200);
+    Mouse(cv::kEvMouseUp, 300, 200);
+    double p1[3], f1[3], u1[3];
+    Camera(p1, f1, u1);
+    const double expected = tool == 10 ? Length(p0, f0) / factor : Length(p0, f0) * factor;
+    EXPECT_NEAR(Length(p1, f1), expected, 1e-6 * expected);
+  }
+}
+
+TEST_F(Map3DNavigation, PickToolSelectsTheRowUnderTheClick) {
+  cv::SetCurrentMapTool(15);
+  struct Spot {
+    double x, y;
+    int row;
+  } spots[] = {{25, 25, 1}, {125, 25, 2}, {225, 25, 3}};
+  for (const Spot &s : spots) {
+    SCOPED_TRACE(s.row);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "Set Map3D Window FrontWindow() Camera Position (%g, %g, 5000) FocalPoint (%g, %g, 0) "
+                  "Orientation (0, 1, 0, 0, 0, 0, 0, 0)",
+                  s.x, s.y, s.x, s.y);
+    ASSERT_EQ(map3dtest::Run(text), 1);
+    int c[4] = {0, 0, 0, 0};
+    cv::GetWindowClientRect(window_, c);
+    Mouse(cv::kEvMouseDown, (c[2] - c[0]) / 2, (c[3] - c[1]) / 2);
+    Mouse(cv::kEvMouseUp, (c[2] - c[0]) / 2, (c[3] - c[1]) / 2);
+    cv::TableRecord *table = cv::Map3DPrismTable(window_);
+    ASSERT_NE(table, nullptr);
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(cv::IsRowSelected(table, row) != 0, row == s.row) << "row " << row;
+  }
+}
+
+TEST_F(Map3DNavigation, KeyWSwitchesWireframeAndItsCheckMark) {
+  for (int expected : {1, 0}) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = 'w';
+    cv::DispatchWindowEvent(window_, &e);
+    EXPECT_EQ(cv::IsFwMenuCommandChecked(2104), expected);
+  }
+}
+
+}  // namespace map3d_navigation_test
+}  // namespace
+
+namespace {
+namespace map3d_navigation_test {
+
+// In front, the window offers its own tools and commands only; the map's tool in use gives
+// way to the rotate tool, and the map in front again has its tools back.
+TEST_F(Map3DNavigation, TheWindowInFrontOffersItsToolsAndCommands) {
+  cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::ActivateAppWindow(map);
+  cv::SetCurrentMapTool(cv::kToolMarqueeSelect);
+  cv::ActivateAppWindow(window_);
+  for (unsigned c : {1701u, 1702u, 1705u, 1706u, 1707u, 2101u, 2104u, 2106u, 203u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 1) << c;
+  for (unsigned c : {1703u, 1711u, 1722u, 202u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 0) << c;
+  EXPECT_EQ(cv::GetCurrentMapTool(), 0);
+}
+
+}  // namespace map3d_navigation_test
+}  // namespace
