@@ -16,6 +16,8 @@ void InstallCwsHooks();
 void InstallFindHooks();
 // Raster images and their engine, raster tables (core/src/rasters).
 void InstallRastersHooks();
+// The web-service library, its clients and connections (core/src/webservices).
+void InstallWebServicesHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -41,6 +43,7 @@ void InstallCoreHooks() {
   InstallServerHooks();
   InstallCommandHooks();
   InstallFindHooks();
+  InstallWebServicesHooks();
   InstallAppHooks();
 }
 

@@ -37,6 +37,7 @@
 #include "res_string.h"
 #include "startup_documents.h"
 #include "service_login.h"
+#include "web_service_library.h"
 #include "theme_templates.h"
 #include "vfile.h"
 #include "window_registry.h"
@@ -207,6 +208,8 @@ void ExitApplication() {
   ShutdownDigitizer();
   // Open server connections are closed (an open transaction rolled back), then the drivers go.
   UnloadServerDrivers();
+  // The web-service connections and clients, then their library.
+  ShutdownWebServices();
   DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();

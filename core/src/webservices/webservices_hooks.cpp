@@ -1,0 +1,28 @@
+// What the web-service layer installs: the web-service preference dialog's push of the
+// stored settings into the live clients.
+#include "preference_dialogs.h"
+#include "web_service_library.h"
+
+namespace cv {
+
+void InstallWebServicesHooks();
+
+namespace {
+
+void ApplyAllWebServicePrefs() {
+  ApplyWmsTimeouts();
+  ApplyWfsTimeouts();
+  ApplyGeocodeTimeouts();
+  ApplyRoutingTimeouts();
+  ApplyWebServicePrefs();
+}
+
+}  // namespace
+
+void InstallWebServicesHooks() {
+  WebServicePrefsHooks prefs;
+  prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
+  SetWebServicePrefsHooks(prefs);
+}
+
+}  // namespace cv

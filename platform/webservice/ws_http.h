@@ -1,0 +1,28 @@
+// HTTP for every client: GET exchanges through libcurl with the client's time-outs and
+// proxy. The handles are kept between calls, so a run of requests to one server reuses its
+// connections (keep-alive).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ws_client_base.h"
+
+namespace cvws {
+
+struct HttpAnswer {
+  bool ok = false;     // a 2xx answer arrived whole
+  long status = 0;     // the HTTP status, 0 when none came
+  std::string body;
+};
+
+// One exchange; a failure is stored as an error (code, the address, the detail).
+bool HttpGet(const HttpSettings &settings, const std::string &url, HttpAnswer &answer);
+// One exchange per address, several at a time through one multi handle; answers in the
+// order of the addresses, each failure stored. True when every exchange succeeded.
+bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &urls,
+                std::vector<HttpAnswer> &answers);
+// Percent-encoding of a query value (RFC 3986 unreserved characters kept).
+std::string UrlEscape(const std::string &text);
+
+}  // namespace cvws
