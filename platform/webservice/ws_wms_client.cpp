@@ -2,7 +2,6 @@
 // by address, the server list (a small XML file of ours), requests and their GetMap and
 // GetFeatureInfo exchanges. Every failure stores an error (code, text 1, text 2) and
 // returns null or 0.
-#define CV_WEBSVC_LIBRARY 1
 #include "platform/webservice/web_service_abi.h"
 
 #include <libxml/parser.h>
@@ -41,13 +40,13 @@ struct WmsServer {
   WmsCapabilities caps;
 };
 
-struct WmsClient {
+struct WmsClient : ClientBase {
+  WmsClient() : ClientBase(ClientKind::kWms) {}
   std::string listFile;
   std::vector<std::string> preferredFormats;
   std::map<std::string, std::unique_ptr<WmsServer>> servers;
   std::vector<WmsServerEntryData> list;
   int defaultEntry = -1;
-  HttpSettings http;
 };
 
 struct WmsRequest {
@@ -102,6 +101,14 @@ bool RefuseException(const std::string &address, const HttpAnswer &answer) {
   return true;
 }
 
+// One exchange; a server that refuses with a service exception (whatever the HTTP status)
+// has its text stored as well.
+bool Fetch(const HttpSettings &settings, const std::string &address, const std::string &url, HttpAnswer *answer) {
+  if (HttpGet(settings, url, *answer)) return !RefuseException(address, *answer);
+  if (!answer->body.empty()) RefuseException(address, *answer);
+  return false;
+}
+
 WmsServer *Connect(WmsClient *client, const std::string &address) {
   auto found = client->servers.find(address);
   if (found != client->servers.end()) return found->second.get();
@@ -110,7 +117,10 @@ WmsServer *Connect(WmsClient *client, const std::string &address) {
   server->client = client;
   // 1.3.0 first; a server that only speaks 1.1.1 answers with its own version anyway.
   HttpAnswer answer;
-  if (!HttpGet(client->http, CapabilitiesAddress(address, "1.3.0"), &answer)) return nullptr;
+  if (!HttpGet(client->http, CapabilitiesAddress(address, "1.3.0"), answer)) {
+    if (!answer.body.empty()) RefuseException(address, answer);
+    return nullptr;
+  }
   std::string error;
   bool exception = false;
   if (!ParseWmsCapabilities(answer.body.data(), answer.body.size(), &server->caps, &error, &exception)) {
@@ -220,6 +230,7 @@ void *WMSClient_Create(const char *supportFile, const char *imageFormats) {
     return nullptr;
   }
   client->listFile = supportFile ? supportFile : "";
+  client->supportFile = client->listFile;
   std::istringstream formats(imageFormats ? imageFormats : "");
   for (std::string f; std::getline(formats, f, ';');)
     if (!f.empty()) client->preferredFormats.push_back(f);
@@ -489,17 +500,15 @@ int32_t WMS_Request_GetMap(void *request, const double extent[4], int32_t width,
     StoreError(CV_WS_ERR_BAD_ARGUMENT, "", "");
     return 0;
   }
-  static HttpSettings fallback;
+  static const HttpSettings fallback;
   const std::string url = GetMapAddress(r->data, extent, width, height);
   HttpAnswer answer;
-  if (!HttpGet(r->client ? r->client->http : fallback, url, &answer)) return 0;
-  if (RefuseException(r->data.address, answer)) return 0;
+  if (!Fetch(r->client ? r->client->http : fallback, r->data.address, url, &answer)) return 0;
   int w = width, h = height;
-  if (answer.contentType.compare(0, 6, "image/") != 0 && !ImageFileSize(answer.body, &w, &h)) {
-    StoreError(CV_WS_ERR_WMS_NOT_IMAGE, r->data.address, answer.contentType);
+  if (!ImageFileSize(answer.body, &w, &h)) {
+    StoreError(CV_WS_ERR_WMS_NOT_IMAGE, r->data.address, answer.body.substr(0, 200));
     return 0;
   }
-  ImageFileSize(answer.body, &w, &h);
   if (!WriteFileWhole(path, answer.body)) {
     StoreError(CV_WS_ERR_TRANSFER, path, "the image file could not be written");
     return 0;
@@ -521,10 +530,9 @@ int32_t WMS_Request_GetFeatureInfo(void *request, const double extent[4], int32_
     StoreError(CV_WS_ERR_WMS_NOT_QUERYABLE, r->data.address, "");
     return 0;
   }
-  static HttpSettings fallback;
+  static const HttpSettings fallback;
   HttpAnswer answer;
-  if (!HttpGet(r->client ? r->client->http : fallback, url, &answer)) return 0;
-  if (RefuseException(r->data.address, answer)) return 0;
+  if (!Fetch(r->client ? r->client->http : fallback, r->data.address, url, &answer)) return 0;
   if (!WriteFileWhole(path, answer.body)) {
     StoreError(CV_WS_ERR_TRANSFER, path, "the answer could not be written");
     return 0;
