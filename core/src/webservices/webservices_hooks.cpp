@@ -6,6 +6,8 @@
 namespace cv {
 
 void InstallWebServicesHooks();
+// WMS tables: their runtime, drawing and commands (wms/wms_hooks.cpp).
+void InstallWmsHooks();
 
 namespace {
 
@@ -23,6 +25,7 @@ void InstallWebServicesHooks() {
   WebServicePrefsHooks prefs;
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
   SetWebServicePrefsHooks(prefs);
+  InstallWmsHooks();
 }
 
 }  // namespace cv
