@@ -1,6 +1,6 @@
 // What the WMS part of the web-service layer installs: the runtime of WMS tables as the
 // raster layer reaches it (open, close, bounds, background, drawing, a layer's release) and
-// the WMS menu commands.
+// the WMS menu commands and the Info tool's feature information of WMS layers.
 #include "wms_commands.h"
 #include "wms_tables.h"
 
@@ -8,6 +8,8 @@ namespace cv {
 
 int DrawWmsLayer(FwObject window, const CoordSys *display, const IntRect *device, FwObject target,
                  LayerRecord *layer);
+
+void InstallWmsFeatureInfo();
 
 void InstallWmsHooks() {
   WmsTableHooks hooks;
@@ -19,6 +21,7 @@ void InstallWmsHooks() {
   hooks.releaseLayer = ReleaseWmsLayerImage;
   SetWmsTableHooks(hooks);
   InstallWmsMenuCommands();
+  InstallWmsFeatureInfo();
 }
 
 }  // namespace cv

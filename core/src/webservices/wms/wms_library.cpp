@@ -10,13 +10,13 @@ namespace {
 
 constexpr unsigned kMsgClientNotAvailable = 1812;  // ^0 the client's name
 
-bool g_bound = false;
 WmsCalls g_calls{};
 
 }  // namespace
 
+// Resolved at every call: the library may be unloaded and loaded again (its clients with
+// it), and an entry kept from before would point into nothing.
 const WmsCalls *GetWmsCalls(bool post) {
-  if (g_bound) return &g_calls;
   WmsCalls calls{};
   bool all = true;
 #define CV_WMS_BIND(name)                                \
@@ -29,7 +29,6 @@ const WmsCalls *GetWmsCalls(bool post) {
     return nullptr;
   }
   g_calls = calls;
-  g_bound = true;
   return &g_calls;
 }
 
