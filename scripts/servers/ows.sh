@@ -46,9 +46,11 @@ start() {
   mport="$(free_port)"
   python3 "$here/ows_project.py" "$dir/data" "$dir/data/corvane.qgs" "$dir/data/corvane.map" \
     "http://127.0.0.1:$mport/cgi-bin/mapserv?MAP=$dir/data/corvane.map&"
+  # The server alone holds nothing of this script's output (a caller reading it would wait).
   (cd "$dir/home" && HOME="$dir/home" QT_QPA_PLATFORM=offscreen QGIS_SERVER_LOG_LEVEL=2 \
      QGIS_SERVER_LOG_STDERR=1 QGIS_PROJECT_FILE="$dir/data/corvane.qgs" \
-     setsid qgis_mapserver -l 0 "127.0.0.1:$qport" >"$dir/qgis.log" 2>&1 & echo $! >"$dir/qgis.pid")
+     exec setsid qgis_mapserver -l 0 "127.0.0.1:$qport") </dev/null >"$dir/qgis.log" 2>&1 &
+  echo $! >"$dir/qgis.pid"
 
   cat >"$dir/lighttpd.conf" <<CONF
 server.document-root = "$dir/www"
@@ -69,7 +71,7 @@ CONFIG
   END
 END
 CONF
-  lighttpd -f "$dir/lighttpd.conf" >&2
+  lighttpd -f "$dir/lighttpd.conf" </dev/null >&2
 
   local qurl="http://127.0.0.1:$qport/ows/?MAP=$dir/data/corvane.qgs"
   local murl="http://127.0.0.1:$mport/cgi-bin/mapserv?MAP=$dir/data/corvane.map"

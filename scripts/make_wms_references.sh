@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# References of the WMS tests (core/tests/webservices/data): GDAL's WMS driver fetches the
+# map the tests' windows show (countries, EPSG:4326, longitude -90..90 and latitude -45..45
+# on 400 x 200 pixels, opaque PNG) from each loopback map server of scripts/servers/ows.sh,
+# in one request of exactly that size (latitude first, as version 1.3.0 orders EPSG:4326),
+# and writes it as an RGB PNG.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+out="$here/../core/tests/webservices/data"
+mkdir -p "$out"
+export CV_SERVERS_DIR="$(mktemp -d /tmp/cv-wms-refs.XXXXXX)"
+trap 'bash "$here/servers/ows.sh" stop; rmdir "$CV_SERVERS_DIR" 2>/dev/null || true' EXIT
+eval "$(bash "$here/servers/ows.sh" start)"
+
+reference() {  # name server-address
+  local xml="$CV_SERVERS_DIR/$1.xml" url="${2//&/&amp;}"
+  cat >"$xml" <<XML
+<GDAL_WMS>
+  <Service name="WMS">
+    <Version>1.3.0</Version>
+    <ServerUrl>$url</ServerUrl>
+    <CRS>EPSG:4326</CRS>
+    <ImageFormat>image/png</ImageFormat>
+    <Layers>countries</Layers>
+    <Styles>default</Styles>
+    <Transparent>FALSE</Transparent>
+    <BBoxOrder>yxYX</BBoxOrder>
+  </Service>
+  <DataWindow>
+    <UpperLeftX>-90</UpperLeftX><UpperLeftY>45</UpperLeftY>
+    <LowerRightX>90</LowerRightX><LowerRightY>-45</LowerRightY>
+    <SizeX>400</SizeX><SizeY>200</SizeY>
+  </DataWindow>
+  <BlockSizeX>400</BlockSizeX><BlockSizeY>200</BlockSizeY>
+  <BandsCount>3</BandsCount>
+  <Cache/>
+</GDAL_WMS>
+XML
+  GDAL_HTTP_USERAGENT=corvane-tests gdal_translate -q -of PNG -b 1 -b 2 -b 3 "$xml" "$out/$1.png"
+  rm -f "$out/$1.png.aux.xml"
+}
+
+reference wms_mapserver_countries "$CV_MAPSERVER_URL"
+reference wms_qgis_countries "$CV_QGIS_SERVER_URL"
