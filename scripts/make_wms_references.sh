@@ -42,3 +42,13 @@ XML
 
 reference wms_mapserver_countries "$CV_MAPSERVER_URL"
 reference wms_qgis_countries "$CV_QGIS_SERVER_URL"
+
+# The SRS texts' coordinate systems against PROJ: points in degrees (latitude, longitude on
+# WGS 84) and where cs2cs puts them in the SRS's own coordinates.
+points="$out/wms_srs_points.txt"
+: >"$points"
+for srs in EPSG:27700 EPSG:4269; do
+  printf '52.0 -1.5\n51.5 -0.1\n57.0 -4.0\n' | while read -r lat lon; do
+    printf '%s %s %s %s\n' "$srs" "$lat" "$lon" "$(echo "$lat $lon" | cs2cs -f %.6f EPSG:4326 "$srs" | awk '{print $1, $2}')" >>"$points"
+  done
+done
