@@ -52,3 +52,36 @@ for srs in EPSG:27700 EPSG:4269; do
     printf '%s %s %s %s\n' "$srs" "$lat" "$lon" "$(echo "$lat $lon" | cs2cs -f %.6f EPSG:4326 "$srs" | awk '{print $1, $2}')" >>"$points"
   done
 done
+
+# Seeds of the capabilities reader's fuzz target: what both servers send in both versions,
+# a service exception, and a layer tree nested deeper than the reader follows.
+seeds="$here/../fuzz/corpus/wms_capabilities"
+mkdir -p "$seeds"
+for v in 1.1.1 1.3.0; do
+  curl -sf -o "$seeds/seed-mapserver-${v//./}.xml" "$CV_MAPSERVER_URL&SERVICE=WMS&REQUEST=GetCapabilities&VERSION=$v"
+  curl -sf -o "$seeds/seed-qgis-${v//./}.xml" "$CV_QGIS_SERVER_URL&SERVICE=WMS&REQUEST=GetCapabilities&VERSION=$v"
+done
+curl -s -o "$seeds/seed-mapserver-exception.xml" "$CV_MAPSERVER_URL&SERVICE=WMS&REQUEST=GetMap&VERSION=1.3.0&LAYERS=nosuch"
+python3 - "$seeds/seed-deep-layers.xml" <<'PY'
+import sys
+depth = 300
+body = "".join("<Layer><Name>l%d</Name><SRS>EPSG:4326</SRS>" % i for i in range(depth)) + "</Layer>" * depth
+open(sys.argv[1], "w").write('<WMT_MS_Capabilities version="1.1.1"><Capability><Request><GetMap>'
+                             '<Format>image/png</Format></GetMap></Request>' + body + '</Capability></WMT_MS_Capabilities>')
+PY
+# A request description as the library writes it (a table's data file).
+cat >"$seeds/seed-request.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<WmsRequest>
+  <Server address="http://127.0.0.1:8080/wms?" version="1.3.0" map="http://127.0.0.1:8080/wms?" info="" title="t">
+    <InfoFormat>text/plain</InfoFormat>
+    <Srs>EPSG:4326</Srs>
+  </Server>
+  <Image srs="EPSG:4326" format="image/png" transparent="0" background="FFFFFF"/>
+  <Layer name="countries" style="default" title="countries" queryable="1">
+    <LatLon x1="-180" y1="-85.6" x2="180" y2="83.6"/>
+    <Box srs="EPSG:4326" x1="-180" y1="-85.6" x2="180" y2="83.6"/>
+    <Srs>EPSG:4326</Srs>
+  </Layer>
+</WmsRequest>
+XML
