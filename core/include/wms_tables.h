@@ -67,6 +67,9 @@ int GetFeatureInfoLineCount(const FeatureInfoResult *result);
 int GetFeatureInfoLine(const FeatureInfoResult *result, int index, char *buffer, int size);
 void FreeWmsFeatureInfo(FeatureInfoResult **result);
 
+// The WMS server list dialog (the web-service preferences' WMS page); 1 after OK.
+int RunWmsServerListDialog();
+
 // ---- SRS texts -------------------------------------------------------------------------------------
 // "EPSG:n" by its number, "CRS:84", "CRS:83" and "CRS:27" as 4326, 4269 and 4267; false when
 // the projection file has no system of that number.

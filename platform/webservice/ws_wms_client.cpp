@@ -72,13 +72,15 @@ bool ReadFile(const char *path, std::string *out) {
   return !in.bad();
 }
 
-// Writes the whole text through a temporary file renamed over the path.
-bool WriteFileWhole(const std::string &path, const std::string &data) {
+// Writes the whole text through a temporary file renamed over the path; a durable file (a
+// description, the server list) reaches the disk before it replaces the old one, a
+// temporary image need not.
+bool WriteFileWhole(const std::string &path, const std::string &data, bool durable = true) {
   const std::string temp = path + ".part";
   FILE *f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const bool flushed = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  const bool flushed = std::fflush(f) == 0 && (!durable || fsync(fileno(f)) == 0);
   if (std::fclose(f) != 0 || !written || !flushed || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
@@ -509,7 +511,7 @@ int32_t WMS_Request_GetMap(void *request, const double extent[4], int32_t width,
     StoreError(CV_WS_ERR_WMS_NOT_IMAGE, r->data.address, answer.body.substr(0, 200));
     return 0;
   }
-  if (!WriteFileWhole(path, answer.body)) {
+  if (!WriteFileWhole(path, answer.body, false)) {
     StoreError(CV_WS_ERR_TRANSFER, path, "the image file could not be written");
     return 0;
   }
@@ -533,7 +535,7 @@ int32_t WMS_Request_GetFeatureInfo(void *request, const double extent[4], int32_
   static const HttpSettings fallback;
   HttpAnswer answer;
   if (!Fetch(r->client ? r->client->http : fallback, r->data.address, url, &answer)) return 0;
-  if (!WriteFileWhole(path, answer.body)) {
+  if (!WriteFileWhole(path, answer.body, false)) {
     StoreError(CV_WS_ERR_TRANSFER, path, "the answer could not be written");
     return 0;
   }

@@ -275,6 +275,13 @@ TEST_F(WmsRuntime, InfoToolShowsTheServersFeatureInformationOnceAClick) {
   ASSERT_EQ(cv::CollectHitsAtPoint(window_, &next, cv::kHitWms, &moved), 1);
   cv::ShowInfoHits(window_, moved);
   EXPECT_EQ(cv::WmsServerCallCount(), before + 2);  // a pixel away: asked again
+  // The same pixel of the window panned is another place: asked again too.
+  ASSERT_EQ(RunText("Set Map Window FrontWindow() Center (1, 0) Zoom 180 Units \"degree\""), "");
+  std::vector<cv::MapHit> panned;
+  ASSERT_EQ(cv::CollectHitsAtPoint(window_, &next, cv::kHitWms, &panned), 1);
+  const long beforePan = cv::WmsServerCallCount();
+  cv::ShowInfoHits(window_, panned);
+  EXPECT_EQ(cv::WmsServerCallCount(), beforePan + 1);
 }
 
 struct SrsCase {

@@ -28,6 +28,7 @@ struct FeatureInfoResult {
   const void *request = nullptr;
   IntPoint point{};
   IntRect device{};
+  DblRect extent{};   // the part of the layer the window showed
   int success = 0;
   std::vector<std::string> lines;
 };
@@ -39,9 +40,10 @@ std::string CutTrailing(std::string s) {
   return s;
 }
 
-bool SameKey(const FeatureInfoResult *r, const void *request, const IntPoint *point, const IntRect *device) {
+bool SameKey(const FeatureInfoResult *r, const void *request, const IntPoint *point, const IntRect *device,
+             const DblRect *extent) {
   return r && r->request == request && r->point.x == point->x && r->point.y == point->y &&
-         std::memcmp(&r->device, device, sizeof(IntRect)) == 0;
+         std::memcmp(&r->device, device, sizeof(IntRect)) == 0 && std::memcmp(&r->extent, extent, sizeof(DblRect)) == 0;
 }
 
 // The Info window's result for WMS layers (the Info tool's hook keeps one).
@@ -67,7 +69,19 @@ int InfoLines(FwObject window, LayerRecord *layer, const IntPoint *point, std::v
 int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect *device, FeatureInfoResult **handle) {
   WmsRuntime *r = LayerWmsRuntime(layer);
   if (!r || !point || !device || !handle) return 0;
-  if (*handle && SameKey(*handle, r, point, device)) return 1;
+  // The part of the layer's bounds the window shows, and where it lies on the window, through
+  // the layer's own display transform (kept by its map at every paint). The part shown is
+  // part of the key: the same pixel of a panned window is another place.
+  const CoordSys &cs = layer->tableCs;
+  const DisplayContext &ctx = layer->display;
+  DblRect bounds{};
+  GetServiceLayerBounds(r, &bounds, &cs);
+  IntRect world{};
+  DisplayToWorldRect(device, &world, &ctx);
+  DblRect shown{};
+  IntRectToCoords(&world, &shown, &cs);
+  IntersectDblRect(&bounds, &shown);
+  if (*handle && SameKey(*handle, r, point, device, &bounds)) return 1;
   FreeWmsFeatureInfo(handle);
   auto *result = new (std::nothrow) FeatureInfoResult();
   if (!result) return 0;
@@ -75,19 +89,9 @@ int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect
   result->request = r;
   result->point = *point;
   result->device = *device;
+  result->extent = bounds;
   const WmsCalls *calls = r->request ? GetWmsCalls() : nullptr;
   if (!calls) return 0;
-  // The part of the layer's bounds the window shows, and where it lies on the window.
-  const CoordSys &cs = layer->tableCs;
-  DblRect bounds{};
-  GetServiceLayerBounds(r, &bounds, &cs);
-  // The layer's own display transform (kept by its map at every paint).
-  const DisplayContext &ctx = layer->display;
-  IntRect world{};
-  DisplayToWorldRect(device, &world, &ctx);
-  DblRect shown{};
-  IntRectToCoords(&world, &shown, &cs);
-  IntersectDblRect(&bounds, &shown);
   IntRect back{};
   CoordsToIntRect(&bounds, &back, &cs);
   IntRect image{};
