@@ -113,15 +113,23 @@ TEST_P(WmsLauncher, RegisteredFromTheServersCapabilitiesDrawsWhatGdalFetches) {
   // server by its name, and a second table of it is made without adding it again.
   const std::string again = "dialog 2561\nset 5 " + std::string(c.name) +
                             "\nset 4 countries\npress 20\nset 14 EPSG:4326\nset 16 off\n"
-                            "set 10 \"" + dir + "/second.TAB\"\nitem 11 3\nok\n";
+                            "set 10 \"" + dir + "/second.TAB\"\nitem 11 3\nok\n"
+                            // The settings of the open table (421): JPEG from now on.
+                            "dialog 2561\nset 13 image/jpeg\nok\n";
   r = Launch(dir, again,
              "Run Application \"" + dir + "/w.wor\"\n"
              "Save Window FrontWindow() As \"" + dir + "/restored.png\" Type \"PNG\"\n"
              "Close All\nRun Menu Command 118\nOpen Table \"" + dir + "/second.TAB\" As second\n" +
-                 MapAndSave("second", dir + "/second.png"));
+                 MapAndSave("second", dir + "/second.png") + "Run Menu Command 421\n"
+             "Save Window FrontWindow() As \"" + dir + "/jpeg.png\" Type \"PNG\"\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Differing(Read(dir + "/restored.png"), Read(kData + c.reference)), 0) << r.err;
   EXPECT_EQ(Differing(Read(dir + "/second.png"), Read(kData + c.reference)), 0) << r.err;
+  // The settings rewrote the description, and the table draws again from it.
+  EXPECT_NE(cvtest::ReadWhole(dir + "/second.xml").find("format=\"image/jpeg\""), std::string::npos);
+  const Picture jpeg = Read(dir + "/jpeg.png");
+  EXPECT_EQ(jpeg.width, 400);
+  EXPECT_GT(Differing(jpeg, Read(kData + c.reference)), 0);  // what JPEG made of it
   // Nothing of either run failed.
   EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
 }

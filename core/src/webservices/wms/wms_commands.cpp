@@ -105,7 +105,7 @@ void ApplySettings(TableRecord *table, const WmsTableDialogState &s) {
   d.transparency = GetWmsBackground(record->wms, &d.transparentColour);
   d.colourSet = 1;
   d.pixelRequest = 0;
-  WriteTableDefinition(storage);
+  WriteTabFile(storage, nullptr);
   NotifyTableRowsChanged(storage, -1, -1);
 }
 
