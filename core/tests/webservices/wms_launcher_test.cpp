@@ -139,5 +139,35 @@ INSTANTIATE_TEST_SUITE_P(Servers, WmsLauncher,
                                            ServerCase{"CV_QGIS_SERVER_URL", "QGIS", "wms_qgis_countries.png"}),
                          [](const ::testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
 
+// The server list from the web-service preferences (3606, its WMS page's Servers button): two
+// servers added, the first made the default, the second given time-outs of its own (a time-out
+// of 0 refused until it is 30) and renamed; OK saves the list, which the next run reads.
+TEST(WmsServerList, EditedInTheDialogsSavedAndReadAgain) {
+  const std::string dir = cvtest::FreshFolder("wms_server_list");
+  const std::string answers =
+      "dialog 3606\npress 212\nok\n"
+      "dialog 2562\npress 5\npress 5\nitem 4 0\npress 7\nitem 4 1\npress 8\nok\n"
+      "dialog 2563\nset 5 http://127.0.0.1:9/first?\nset 4 First\nok\n"
+      "dialog 2563\nset 5 http://127.0.0.1:9/second?\nset 4 Second\nset 8 on\nset 9 0\nok\nset 9 30\nok\n"
+      "dialog 2563\nset 4 \"Second server\"\nok\n";
+  LaunchResult r = Launch(dir, answers, "Run Menu Command 220\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Enter a whole number from 1 to 3600."), std::string::npos) << r.err;
+  const std::string list = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
+  EXPECT_NE(list.find("<Server name=\"First\" address=\"http://127.0.0.1:9/first?\" numbers=\"-1 -1 -1 -1 -1\" "
+                      "default=\"1\"/>"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("<Server name=\"Second server\" address=\"http://127.0.0.1:9/second?\" numbers=\"30 60 120 -1 -1\"/>"),
+            std::string::npos)
+      << list;
+  // The next run reads the list again; the second server removed and the list saved.
+  r = Launch(dir, "dialog 3606\npress 212\nok\ndialog 2562\nitem 4 1\npress 6\nok\n", "Run Menu Command 220\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string after = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
+  EXPECT_NE(after.find("name=\"First\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("Second"), std::string::npos) << after;
+}
+
 }  // namespace wms_launcher_test
 }  // namespace
