@@ -27,7 +27,9 @@ int DrawWmsLayer(FwObject window, const CoordSys *display, const IntRect *device
   if (!map || !device || !target || !layer || !layer->table) return 0;
   RasterTableRecord *record = GetTableRasterRecord(layer->table);
   WmsRuntime *runtime = record && record->kind == kRasterWms ? record->wms : nullptr;
-  if (!runtime || !runtime->request) return 0;
+  // A table whose request did not load (a failed reload of its settings) draws nothing until
+  // it is opened again; that is no failure of the drawing.
+  if (!runtime || !runtime->request) return 1;
   const CoordSys &cs = layer->tableCs;
   DisplayContext ctx;
   InitCoordTransform(&ctx, display ? display : &map->cs, &cs);
