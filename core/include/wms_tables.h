@@ -52,10 +52,7 @@ int SetWmsLayerRequest(const void *layerKey, WmsRuntime *runtime, char *path, in
 // and size; the outs get the size the image has.
 int FetchWmsImage(LayerRecord *layer, const char *path, const DblRect *extent, int width, int height,
                   int *widthOut, int *heightOut);
-int RequestWmsImage(LayerRecord *layer, const char *path, int width, int height);
 void ReleaseWmsLayerImage(LayerRecord *layer);
-int IsPointInWmsLayer(LayerRecord *layer, const DblPoint *point);
-int GetWmsLayerState(LayerRecord *layer);
 // How many server calls the runtime made (GetMap and GetFeatureInfo), for the reuse checks.
 long WmsServerCallCount();
 
@@ -63,8 +60,6 @@ long WmsServerCallCount();
 // in device pixels of the window, device rectangle of the window), or the error's lines.
 struct FeatureInfoResult;
 int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect *device, FeatureInfoResult **result);
-int GetFeatureInfoLineCount(const FeatureInfoResult *result);
-int GetFeatureInfoLine(const FeatureInfoResult *result, int index, char *buffer, int size);
 void FreeWmsFeatureInfo(FeatureInfoResult **result);
 
 // The WMS server list dialog (the web-service preferences' WMS page); 1 after OK.

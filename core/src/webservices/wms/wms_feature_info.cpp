@@ -123,16 +123,6 @@ int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect
   return 1;
 }
 
-int GetFeatureInfoLineCount(const FeatureInfoResult *result) {
-  return result ? static_cast<int>(result->lines.size()) : 0;
-}
-
-int GetFeatureInfoLine(const FeatureInfoResult *result, int index, char *buffer, int size) {
-  if (!result || index < 0 || index >= GetFeatureInfoLineCount(result) || !buffer || size <= 0) return 0;
-  strcpyn(buffer, result->lines[static_cast<std::size_t>(index)].c_str(), static_cast<std::size_t>(size));
-  return 1;
-}
-
 void FreeWmsFeatureInfo(FeatureInfoResult **result) {
   if (!result || !*result) return;
   delete *result;

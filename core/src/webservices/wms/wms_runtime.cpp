@@ -170,16 +170,6 @@ int FetchWmsImage(LayerRecord *layer, const char *path, const DblRect *extent, i
   return 1;
 }
 
-int RequestWmsImage(LayerRecord *layer, const char *path, int width, int height) {
-  WmsRuntime *r = LayerWmsRuntime(layer);
-  if (!r) return 0;
-  CoordSys cs{};
-  GetBaseTableCoordSys(layer->table->members[0], &cs);
-  DblRect bounds{};
-  GetServiceLayerBounds(r, &bounds, &cs);
-  return FetchWmsImage(layer, path, &bounds, width, height, nullptr, nullptr);
-}
-
 void ReleaseWmsLayerImage(LayerRecord *layer) {
   WmsRuntime *r = LayerWmsRuntime(layer);
   if (!r) return;
@@ -189,24 +179,6 @@ void ReleaseWmsLayerImage(LayerRecord *layer) {
     r->entries.erase(it);
     return;
   }
-}
-
-int IsPointInWmsLayer(LayerRecord *layer, const DblPoint *point) {
-  WmsRuntime *r = LayerWmsRuntime(layer);
-  if (!r || !point) return 0;
-  CoordSys cs{};
-  GetBaseTableCoordSys(layer->table->members[0], &cs);
-  DblRect bounds{};
-  GetServiceLayerBounds(r, &bounds, &cs);
-  DblPoint p{};
-  InternalToCoords(point, &p, &cs, 1);
-  return IsPointInDblRect(&p, &bounds) ? 1 : 0;
-}
-
-int GetWmsLayerState(LayerRecord *layer) {
-  WmsRuntime *r = LayerWmsRuntime(layer);
-  const WmsCalls *calls = r && r->request ? GetWmsCalls(false) : nullptr;
-  return calls ? WmsCall<CvWmsCountFn>(calls->WMS_Request_Queryable)(r->request) : 0;
 }
 
 long WmsServerCallCount() { return g_serverCalls; }
