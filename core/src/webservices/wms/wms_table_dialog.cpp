@@ -12,6 +12,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "file_dialogs.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -390,6 +391,12 @@ bool Accept(FwObject dialog, Dialog *g) {
     strcpyn(path, (full + path).c_str(), sizeof path);
   }
   ReplaceExtension(path, ".TAB");
+  // A new table asks before it replaces a file (once for the path the save dialog confirmed).
+  if (!s->settingsMode && s->confirmedPath != path && CheckFileAccess(path, 0) == 0 && !ConfirmReplaceFile(path)) {
+    FocusDialogControl(dialog, kFile);
+    return false;
+  }
+  s->confirmedPath = path;
   s->tablePath = path;
   ReplaceExtension(path, ".xml");
   s->descriptionPath = path;
