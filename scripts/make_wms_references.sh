@@ -33,7 +33,6 @@ reference() {  # name server-address
   </DataWindow>
   <BlockSizeX>400</BlockSizeX><BlockSizeY>200</BlockSizeY>
   <BandsCount>3</BandsCount>
-  <Cache/>
 </GDAL_WMS>
 XML
   GDAL_HTTP_USERAGENT=corvane-tests gdal_translate -q -of PNG -b 1 -b 2 -b 3 "$xml" "$out/$1.png"
