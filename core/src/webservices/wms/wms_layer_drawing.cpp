@@ -3,6 +3,8 @@
 // layer's last image was fetched for exactly that extent and size) and drawn over it by the
 // raster engine with the layer's display settings.
 #include "display_transform.h"
+#include "error_stack.h"
+#include "table_record.h"
 #include "map_window.h"
 #include "raster_drawing.h"
 #include "raster_images.h"
@@ -13,6 +15,8 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgWmsNotReprojected = 59631;  // ^0 the table
 
 // The settings' colour as the engine compares it: lowest and third bytes exchanged.
 std::uint32_t EngineColour(std::uint32_t colour) {
@@ -33,6 +37,12 @@ int DrawWmsLayer(FwObject window, const CoordSys *display, const IntRect *device
   const CoordSys &cs = layer->tableCs;
   DisplayContext ctx;
   InitCoordTransform(&ctx, display ? display : &map->cs, &cs);
+  // The image is fetched in the table's own system; warping it into another is not built
+  // yet, and drawing it unwarped would put it in the wrong place.
+  if (!CoordSysNeedsNoTransform(&ctx.first, &ctx.second, 0, 0)) {
+    PostError(4, kMsgWmsNotReprojected, layer->table->name, nullptr);
+    return 0;
+  }
   IntRect world{};
   DisplayToWorldRect(device, &world, &ctx);
   DblRect view{};
