@@ -46,6 +46,7 @@ struct InfoHit {
   std::string name;              // the table's name
   std::string text;              // the row's label text
   int kind = 3;
+  std::vector<std::string> lines;  // a web-service layer's answer for the point (kind 5)
 };
 
 struct InfoWindowRecord {
@@ -73,6 +74,7 @@ struct InfoWindowRecord {
   int serviceKind = 0;
   TableRecord *serviceTable = nullptr;
   std::string serviceText;  // a grid's cell value text ("" while the grid layer cannot tell)
+  std::vector<std::string> serviceLines;  // a web map layer's answer
 };
 
 // The value of a grid layer's cell under a client point of its map window, as text; installed
@@ -81,6 +83,12 @@ struct InfoWindowRecord {
 using InfoGridCellTextFn = int (*)(FwObject window, LayerRecord *layer, const IntPoint *point, char *text,
                                    int size);
 void SetInfoGridCellText(InfoGridCellTextFn fn);
+// A web map layer's feature information for a client point of its map window: the lines the
+// server answered (or the error's lines); installed by the web-service layer. 1 with the
+// lines, 0 when the layer cannot tell.
+using InfoServiceLinesFn = int (*)(FwObject window, LayerRecord *layer, const IntPoint *point,
+                                   std::vector<std::string> *lines);
+void SetInfoServiceLines(InfoServiceLinesFn fn);
 
 FwObject CreateInfoWindow(const IntPoint *position);
 FwObject GetInfoWindow();

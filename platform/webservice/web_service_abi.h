@@ -184,6 +184,125 @@ typedef int32_t (*CvWsCandidateFieldFn)(const void *response, int32_t address, i
                                         const char *key, char *text, int32_t size);
 typedef void (*CvWsResponseReleaseFn)(void *client, void *response);
 
+/* ---- WMS client ----
+ * The client (WMSClient_Create: the server-list file, the image formats it prefers) keeps
+ * the servers it connected to and its server list; servers and layers belong to it and are
+ * never destroyed by the caller. Requests are the caller's (WMS_Request_Destroy). Texts are
+ * copied into the caller's buffer (cut to size - 1); the text calls give the full length or
+ * -1. Extents are x1, y1, x2, y2 in the request's SRS, east-west first. */
+enum {
+  CV_WS_ERR_WMS_EXCEPTION = 609,    /* text 1 the address, text 2 the server's exception text */
+  CV_WS_ERR_WMS_CAPABILITIES = 610, /* text 1 the address, text 2 what is wrong */
+  CV_WS_ERR_WMS_NOT_IMAGE = 611,    /* text 1 the address, text 2 the start of the answer */
+  CV_WS_ERR_WMS_DESCRIPTION = 612,  /* text 1 the file, text 2 what is wrong */
+  CV_WS_ERR_WMS_ADDRESS_TAKEN = 613,/* text 1 the address */
+  CV_WS_ERR_WMS_NOT_QUERYABLE = 614 /* text 1 the address: no chosen layer answers feature information */
+};
+
+enum { CV_WMS_SERVER_ADDRESS = 0, CV_WMS_SERVER_TITLE = 1, CV_WMS_SERVER_ABSTRACT = 2, CV_WMS_SERVER_NOTE = 3,
+       CV_WMS_SERVER_VERSION = 4 };
+enum { CV_WMS_LAYER_NAME = 0, CV_WMS_LAYER_TITLE = 1, CV_WMS_LAYER_ABSTRACT = 2 };
+enum { CV_WMS_LAYER_REQUESTABLE = 1, CV_WMS_LAYER_QUERYABLE = 2 };
+enum { CV_WMS_REQUEST_SRS = 0, CV_WMS_REQUEST_FORMAT = 1, CV_WMS_REQUEST_ADDRESS = 2,
+       CV_WMS_REQUEST_EXTENSION = 3 };
+
+#define CV_WS_WMS_ENTRY_NAMES(X)                                                                  \
+  X(WMS_ConnectServer) X(WMS_ServerText) X(WMS_ServerLayerCount) X(WMS_ServerLayer)              \
+  X(WMS_ServerFindLayer) X(WMS_LayerDepth) X(WMS_LayerText) X(WMS_LayerFlags)                     \
+  X(WMS_LayerStyleCount) X(WMS_LayerStyleText) X(WMS_ServerFormatCount) X(WMS_ServerFormatText)   \
+  X(WMS_ServerDefaultFormat) X(WMS_Request_Create) X(WMS_Request_Load) X(WMS_Request_Save)        \
+  X(WMS_Request_Destroy) X(WMS_Request_AddLayer) X(WMS_Request_RemoveLayer) X(WMS_Request_MoveLayer) \
+  X(WMS_Request_LayerCount) X(WMS_Request_LayerText) X(WMS_Request_SetLayerStyle)                \
+  X(WMS_Request_SrsCount) X(WMS_Request_SrsText) X(WMS_Request_Text) X(WMS_Request_SetText)       \
+  X(WMS_Request_Transparent) X(WMS_Request_SetTransparent) X(WMS_Request_Background)              \
+  X(WMS_Request_SetBackground) X(WMS_Request_Bounds) X(WMS_Request_Queryable) X(WMS_Request_GetMap) \
+  X(WMS_Request_GetFeatureInfo) X(WMS_Request_MapAddress) X(WMS_ServerList_Count)                 \
+  X(WMS_ServerList_Text) X(WMS_ServerList_Numbers) X(WMS_ServerList_Add) X(WMS_ServerList_Remove)  \
+  X(WMS_ServerList_Set) X(WMS_ServerList_Default) X(WMS_ServerList_SetDefault) X(WMS_ServerList_Save)
+
+typedef void *(*CvWmsConnectServerFn)(void *client, const char *address);
+typedef int32_t (*CvWmsObjectTextFn)(void *object, int32_t which, char *buffer, int32_t size);
+typedef int32_t (*CvWmsCountFn)(void *object);
+typedef void *(*CvWmsItemFn)(void *object, int32_t index);
+typedef void *(*CvWmsFindLayerFn)(void *server, const char *name);
+typedef int32_t (*CvWmsItemTextFn)(void *object, int32_t index, int32_t which, char *buffer, int32_t size);
+typedef int32_t (*CvWmsIndexTextFn)(void *object, int32_t index, char *buffer, int32_t size);
+typedef void *(*CvWmsRequestCreateFn)(void *server);
+typedef void *(*CvWmsRequestLoadFn)(void *client, const char *path);
+typedef int32_t (*CvWmsRequestSaveFn)(void *request, const char *path);
+typedef int32_t (*CvWmsRequestAddLayerFn)(void *request, void *layer, const char *style);
+typedef int32_t (*CvWmsIndexFn)(void *object, int32_t index);
+typedef int32_t (*CvWmsMoveFn)(void *request, int32_t index, int32_t up);
+typedef int32_t (*CvWmsSetLayerStyleFn)(void *request, int32_t index, const char *style);
+typedef int32_t (*CvWmsSetTextFn)(void *request, int32_t which, const char *text);
+typedef int32_t (*CvWmsSetNumberFn)(void *request, uint32_t value);
+typedef uint32_t (*CvWmsNumberFn)(void *request);
+typedef int32_t (*CvWmsBoundsFn)(void *request, int32_t own, double out[4]);
+typedef int32_t (*CvWmsGetMapFn)(void *request, const double extent[4], int32_t width, int32_t height,
+                                 const char *path, int32_t *widthOut, int32_t *heightOut);
+typedef int32_t (*CvWmsGetFeatureInfoFn)(void *request, const double extent[4], int32_t width, int32_t height,
+                                         int32_t x, int32_t y, const char *path);
+typedef int32_t (*CvWmsMapAddressFn)(void *request, const double extent[4], int32_t width, int32_t height,
+                                     char *buffer, int32_t size);
+/* Server list numbers: connect, send, receive time-outs, two size limits (-1 = the defaults). */
+typedef int32_t (*CvWmsServerListNumbersFn)(void *client, int32_t index, int32_t numbers[5]);
+typedef int32_t (*CvWmsServerListAddFn)(void *client, const char *address, const char *name,
+                                        const int32_t numbers[5]);
+typedef int32_t (*CvWmsServerListSetFn)(void *client, int32_t index, const char *name, const char *address,
+                                        const int32_t numbers[5]);
+
+#ifdef CV_WEBSVC_LIBRARY
+CV_WS_EXPORT void *WMS_ConnectServer(void *client, const char *address);
+CV_WS_EXPORT int32_t WMS_ServerText(void *server, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_ServerLayerCount(void *server);
+CV_WS_EXPORT void *WMS_ServerLayer(void *server, int32_t index);
+CV_WS_EXPORT void *WMS_ServerFindLayer(void *server, const char *name);
+CV_WS_EXPORT int32_t WMS_LayerDepth(void *layer);
+CV_WS_EXPORT int32_t WMS_LayerText(void *layer, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_LayerFlags(void *layer);
+CV_WS_EXPORT int32_t WMS_LayerStyleCount(void *layer);
+CV_WS_EXPORT int32_t WMS_LayerStyleText(void *layer, int32_t index, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_ServerFormatCount(void *server);
+CV_WS_EXPORT int32_t WMS_ServerFormatText(void *server, int32_t index, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_ServerDefaultFormat(void *server);
+CV_WS_EXPORT void *WMS_Request_Create(void *server);
+CV_WS_EXPORT void *WMS_Request_Load(void *client, const char *path);
+CV_WS_EXPORT int32_t WMS_Request_Save(void *request, const char *path);
+CV_WS_EXPORT void WMS_Request_Destroy(void **request);
+CV_WS_EXPORT int32_t WMS_Request_AddLayer(void *request, void *layer, const char *style);
+CV_WS_EXPORT int32_t WMS_Request_RemoveLayer(void *request, int32_t index);
+CV_WS_EXPORT int32_t WMS_Request_MoveLayer(void *request, int32_t index, int32_t up);
+CV_WS_EXPORT int32_t WMS_Request_LayerCount(void *request);
+CV_WS_EXPORT int32_t WMS_Request_LayerText(void *request, int32_t index, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_Request_SetLayerStyle(void *request, int32_t index, const char *style);
+CV_WS_EXPORT int32_t WMS_Request_SrsCount(void *request);
+CV_WS_EXPORT int32_t WMS_Request_SrsText(void *request, int32_t index, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_Request_Text(void *request, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_Request_SetText(void *request, int32_t which, const char *text);
+CV_WS_EXPORT uint32_t WMS_Request_Transparent(void *request);
+CV_WS_EXPORT int32_t WMS_Request_SetTransparent(void *request, uint32_t on);
+CV_WS_EXPORT uint32_t WMS_Request_Background(void *request);
+CV_WS_EXPORT int32_t WMS_Request_SetBackground(void *request, uint32_t colour);
+CV_WS_EXPORT int32_t WMS_Request_Bounds(void *request, int32_t own, double out[4]);
+CV_WS_EXPORT int32_t WMS_Request_Queryable(void *request);
+CV_WS_EXPORT int32_t WMS_Request_GetMap(void *request, const double extent[4], int32_t width, int32_t height,
+                                        const char *path, int32_t *widthOut, int32_t *heightOut);
+CV_WS_EXPORT int32_t WMS_Request_GetFeatureInfo(void *request, const double extent[4], int32_t width, int32_t height,
+                                                int32_t x, int32_t y, const char *path);
+CV_WS_EXPORT int32_t WMS_Request_MapAddress(void *request, const double extent[4], int32_t width, int32_t height,
+                                            char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_ServerList_Count(void *client);
+CV_WS_EXPORT int32_t WMS_ServerList_Text(void *client, int32_t index, int32_t which, char *buffer, int32_t size);
+CV_WS_EXPORT int32_t WMS_ServerList_Numbers(void *client, int32_t index, int32_t numbers[5]);
+CV_WS_EXPORT int32_t WMS_ServerList_Add(void *client, const char *address, const char *name, const int32_t numbers[5]);
+CV_WS_EXPORT int32_t WMS_ServerList_Remove(void *client, int32_t index);
+CV_WS_EXPORT int32_t WMS_ServerList_Set(void *client, int32_t index, const char *name, const char *address,
+                                        const int32_t numbers[5]);
+CV_WS_EXPORT int32_t WMS_ServerList_Default(void *client);
+CV_WS_EXPORT int32_t WMS_ServerList_SetDefault(void *client, int32_t index);
+CV_WS_EXPORT int32_t WMS_ServerList_Save(void *client);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,6 +26,7 @@
 #include "style_records.h"
 #include "unit_fields.h"
 #include "units.h"
+#include "wms_tables.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {
@@ -190,7 +191,12 @@ void CollectWfsPage(FwObject dialog, void *data) {
 int WmsPageProc(FwObject dialog, FwEvent *event, void *data) {
   auto *rec = static_cast<WebPrefs *>(data);
   if (event->code == kFwEventCreate) ShowLongs(dialog, rec->s, kWmsLongs, 5);
-  if (event->code == kFwEventCommand && event->param == Page(2, 12)) ServerListNotAvailable();
+  if (event->code == kFwEventCommand && event->param == Page(2, 12)) {
+    // The WMS server list: the settings as they stand are stored and applied first.
+    SetPreference(rec->s, kPrefWebServices, 0, kSection15Size);
+    ApplyToClients();
+    RunWmsServerListDialog();
+  }
   return 0;
 }
 void CollectWmsPage(FwObject dialog, void *data) {

@@ -14,6 +14,7 @@
 #include "raster_drawing.h"
 #include "raster_images.h"
 #include "raster_tables.h"
+#include "wms_tables.h"
 
 namespace cv {
 
@@ -32,10 +33,7 @@ int DrawRasterLayerIn(FwObject window, const CoordSys *display, const IntRect *d
   if (!map || !device || !target || !layer || !layer->table) return 0;
   RasterTableRecord *record = GetTableRasterRecord(layer->table);
   if (!record) return 0;
-  if (record->kind == kRasterWms) {
-    PostError(4, kMsgWmsDrawingNotAvailable, nullptr, nullptr);
-    return 0;
-  }
+  if (record->kind == kRasterWms) return GetWmsTableHooks().draw(window, display, device, target, layer);
   if (!record->image) return 0;
   const RasterDisplaySettings *settings = LayerRasterDisplay(layer);
   DisplayContext ctx;

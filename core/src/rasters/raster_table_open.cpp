@@ -8,6 +8,7 @@
 #include "raster_images.h"
 #include "raster_tables.h"
 #include "table_record.h"
+#include "wms_tables.h"
 
 namespace cv {
 
@@ -19,14 +20,42 @@ IntPoint RequestedPixel(std::int32_t position) {
   return IntPoint{static_cast<std::int32_t>(v & 0xFFFFu), static_cast<std::int32_t>(v >> 16)};
 }
 
+// A WMS table: its runtime loads the description file; its object store holds the layer's
+// bounds in the table's coordinate system (no pixels: the image changes with every view).
+int OpenWmsTableData(const char *path, TableStorage *storage, RasterTableRecord *record) {
+  const WmsTableHooks &wms = GetWmsTableHooks();
+  if (!wms.connect(path, &record->wms)) {
+    wms.close(&record->wms);
+    return 0;
+  }
+  CoordSys cs = record->setup->cs;
+  cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+  record->setup->cs = cs;
+  DblRect bounds{};
+  wms.bounds(record->wms, &bounds, &cs);
+  IntRect extent{};
+  CoordsToIntRect(&bounds, &extent, &cs);
+  if (!InitObjectStore(&storage->objects, kStoreBoundsOnly, storage, &cs, 0, 0, nullptr)) {
+    wms.close(&record->wms);
+    return 0;
+  }
+  SetObjectStoreExtent(&storage->objects, &extent);
+  SetObjectStoreBounds(&storage->objects, &extent);
+  RasterDisplaySettings &d = record->display;
+  d.transparency = wms.background(record->wms, &d.transparentColour);
+  d.colourSet = 1;
+  d.pixelRequest = 0;
+  record->width = extent.x2 - extent.x1;
+  record->height = extent.y2 - extent.y1;
+  record->bits = 24;
+  return 1;
+}
+
 }  // namespace
 
 int OpenRasterTableData(const char *path, TableStorage *storage, RasterTableRecord *record) {
   if (!path || !storage || !record || !record->setup) return 0;
-  if (record->kind == kRasterWms) {
-    PostError(4, kMsgTableKindNotAvailable, storage->name, "WMS tables");
-    return 0;
-  }
+  if (record->kind == kRasterWms) return OpenWmsTableData(path, storage, record);
   if (!OpenRasterImage(path, record)) return 0;
   RasterImageInfo info;
   if (!GetRasterImageInfo(record->image, &info)) {
@@ -67,7 +96,8 @@ int OpenRasterTableData(const char *path, TableStorage *storage, RasterTableReco
 
 void CloseRasterTableData(RasterTableRecord *record) {
   if (!record) return;
-  if (record->kind != kRasterWms && record->image) CloseRasterImage(record);
+  if (record->kind == kRasterWms) GetWmsTableHooks().close(&record->wms);
+  else if (record->image) CloseRasterImage(record);
   FreeControlPointSetup(record->setup);
   delete record;
 }

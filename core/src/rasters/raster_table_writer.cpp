@@ -91,13 +91,43 @@ void WriteRasterSection(TableStorage *storage, std::string *out, int wms) {
   if (d.alpha != 255) AppendLine(out, "  RasterStyle 8 %ld\n", d.alpha);
 }
 
+// A WMS table's .TAB: its description file, Type "WMS" and the coordinate system of the
+// request's SRS; no control points (the image is fetched for every view).
+int WriteWmsTableFile(const char *descriptionPath, const char *tabPath, const CoordSys *cs) {
+  if (CheckFileAccess(descriptionPath, 0) != 0) {
+    PostError(4, kMsgRasterImageMissing, descriptionPath, nullptr);
+    return 0;
+  }
+  RasterTableRecord *record = NewRasterTableRecord();
+  ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
+  if (!setup) {
+    delete record;
+    return 0;
+  }
+  record->kind = kRasterWms;
+  record->setup = setup;
+  if (cs) setup->cs = *cs;
+  else SetDefaultLongLat(&setup->cs);
+  TableStorage *s = NewTableStorage();
+  if (!s) {
+    CloseRasterTableData(record);
+    return 0;
+  }
+  s->rasterInfo = record;  // freed with the storage
+  s->source.kind = kSourceKindRaster;
+  MakeUniqueTableName(tabPath, s->name);
+  SetTableVersions(s, 300);
+  s->source.file = NewVFileHandleUnchecked(descriptionPath, kKindRaster);
+  s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+  const int ok = s->source.file && s->tabFile && WriteTabFile(s, nullptr);
+  FreeTableStorage(s);
+  return ok;
+}
+
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
                          const CoordSys *cs, const ControlPoint *points, int count, int openAfter) {
   if (!imagePath || !tabPath || count < 0 || (count > 0 && !points)) return 0;
-  if (mode == kRasterWms) {
-    PostError(4, kMsgTableKindNotAvailable, tabPath, "WMS tables");
-    return 0;
-  }
+  if (mode == kRasterWms) return WriteWmsTableFile(imagePath, tabPath, cs);
   for (int i = 0; i < count; ++i) {
     if (!IsUsableControlPoint(points[i].mapX, points[i].mapY)) {
       char given[64];

@@ -21,6 +21,8 @@ void InstallConnectionStatements();
 void InstallGeocodeInfoFunction();
 // The Geocode statement's connection form (geocode_statement.cpp).
 void InstallWebGeocodeStatement();
+// WMS tables: their runtime, drawing and commands (wms/wms_hooks.cpp).
+void InstallWmsHooks();
 
 namespace {
 
@@ -43,6 +45,7 @@ void InstallWebServicesHooks() {
   InstallGeocodeInfoFunction();
   InstallWebGeocodeStatement();
   InstallWebServiceDialogHooks();
+  InstallWmsHooks();
 }
 
 }  // namespace cv

@@ -206,17 +206,21 @@ TEST_F(RasterLayerDrawing, ATranslucentImageShowsWhatLiesBelow) {
   }
 }
 
-TEST_F(RasterLayerDrawing, AWebMapLayerIsRefusedNotDrawnBlank) {
+// A web map layer is drawn by its runtime's image, never by the table's file: one whose
+// runtime is missing (its description never loaded) draws nothing, not the image.
+TEST_F(RasterLayerDrawing, AWebMapLayerWithoutItsRuntimeDrawsNothingOfTheFile) {
   cv::RasterTableRecord *record = cv::GetTableRasterRecord(cv::FindTable("pattern"));
   ASSERT_NE(record, nullptr);
   const std::int32_t kind = record->kind;
   record->kind = cv::kRasterWms;
-  const std::string path = folder_ + "/wms.png";
-  const std::string posted =
-      Run("Save Window " + std::to_string(static_cast<long long>(window_)) + " As \"" + path + "\" Type \"PNG\"");
+  const Picture p = Save("wms.png");
   record->kind = kind;
-  EXPECT_EQ(posted.rfind("failed: " + std::to_string(cv::kMsgWmsDrawingNotAvailable), 0), 0u) << posted;
-  EXPECT_FALSE(fs::exists(path));
+  ASSERT_EQ(p.width, 400);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      int px = 0, py = 0;
+      ASSERT_FALSE(PatternPixel(p.At(x, y), &px, &py)) << x << "," << y;
+    }
 }
 
 TEST_F(RasterLayerDrawing, PrintsAndLayoutFramesShowTheImage) {

@@ -107,10 +107,10 @@ int ReadTypeClause(OpenContext *ctx) {
     return ReadRasterDefinition(ctx);
   }
   if (StringsEqualNoCase(word, "WMS")) {
-    ctx->stage = 3;
-    ctx->result = kDefinitionRaster;
-    PostError(4, kMsgTableKindNotAvailable, s->name, "WMS tables");
-    return 0;
+    NextToken();
+    if (!ReadRasterDefinition(ctx)) return 0;
+    if (!IsCompileMode() && ctx && ctx->rasterInfo) static_cast<RasterTableRecord *>(ctx->rasterInfo)->kind = kRasterWms;
+    return 1;
   }
   if (StringsEqualNoCase(word, "SHAPEFILE") || StringsEqualNoCase(word, "WFS") ||
       StringsEqualNoCase(word, "FME")) {

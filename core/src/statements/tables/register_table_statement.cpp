@@ -223,10 +223,7 @@ int RunRegisterStatement(int) {
   ffree2(&file);
   if (!ExpectKeyword(kKwType)) return 0;
   if (IsTypeWord("grid") || IsTypeWord("raster")) return RegisterRasterTable(data, IsTypeWord("grid") ? kRasterGrid : kRasterImage);
-  if (IsTypeWord("wms")) {
-    PostError(4, kMsgSourceKindNotAvailable, "WMS", nullptr);
-    return 0;
-  }
+  if (IsTypeWord("wms")) return RegisterRasterTable(data, kRasterWms);
   TableTypeRecord type{};
   // An Access database's password is used for the registration only, then wiped.
   struct WipePassword {

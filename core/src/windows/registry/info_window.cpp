@@ -275,6 +275,7 @@ void DropHitsOfTable(InfoWindowRecord *rec, const TableRecord *table) {
 bool IsServiceKind(int kind) { return kind == 2 || kind == 5; }
 
 InfoGridCellTextFn g_gridCellText = nullptr;
+InfoServiceLinesFn g_serviceLines = nullptr;
 
 // A grid hit's text: the cell's value, that it has none, or that values are not available.
 std::string GridHitText(FwObject source, const MapHit &m) {
@@ -288,6 +289,7 @@ void ClearServiceHit(InfoWindowRecord *rec) {
   rec->serviceKind = 0;
   rec->serviceTable = nullptr;
   rec->serviceText.clear();
+  rec->serviceLines.clear();
 }
 
 // A grid or web-service layer's hit in row mode: no row and no boxes, only the layer's line.
@@ -297,11 +299,13 @@ void ShowServiceHit(FwObject window, InfoWindowRecord *rec, const InfoHit &h) {
   rec->serviceKind = h.kind;
   rec->serviceTable = h.table;
   rec->serviceText = h.kind == 2 ? h.text : std::string();
+  rec->serviceLines = h.lines;
 }
 
 }  // namespace
 
 void SetInfoGridCellText(InfoGridCellTextFn fn) { g_gridCellText = fn; }
+void SetInfoServiceLines(InfoServiceLinesFn fn) { g_serviceLines = fn; }
 
 FwObject GetInfoWindow() {
   FwObject w = GetSingleWindow(kSingleInfo);
@@ -410,7 +414,10 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
     if (!h.table) continue;
     h.name = h.table->name;
     char text[64] = "";
-    if (h.kind == 5) h.text = LoadResString(kMsgInfoServiceHit);
+    if (h.kind == 5) {
+      h.text = LoadResString(kMsgInfoServiceHit);
+      if (g_serviceLines && m.layer && !g_serviceLines(source, m.layer, &m.point, &h.lines)) h.lines.clear();
+    }
     else if (h.kind == 2) h.text = GridHitText(source, m);
     else if (m.layer && GetLayerLabelText(m.layer, h.table, m.row, nullptr, text, sizeof text)) h.text = text;
     for (char &ch : h.text)
@@ -500,10 +507,15 @@ std::vector<std::string> GetInfoWindowLines() {
     }
     std::snprintf(footer, sizeof footer, " %s ", rec->table->name);
   } else if (rec->serviceKind && rec->serviceTable) {
-    // A grid's line: its cell's value (or why there is none). What a service's answer would
-    // give needs an engine not built: the line says so rather than show a value.
-    const std::string text = rec->serviceKind == 2 ? rec->serviceText : LoadResString(kMsgInfoServiceNotAvailable);
-    out.push_back(std::string(rec->serviceTable->name) + ": " + text);
+    // A grid's line: its cell's value (or why there is none); a web map layer's lines: what
+    // its server answered for the point (or why it could not).
+    if (rec->serviceKind == 5 && !rec->serviceLines.empty()) {
+      // A web map layer's lines are the server's answer as it gave them.
+      out.insert(out.end(), rec->serviceLines.begin(), rec->serviceLines.end());
+    } else {
+      const std::string text = rec->serviceKind == 2 ? rec->serviceText : LoadResString(kMsgInfoServiceNotAvailable);
+      out.push_back(std::string(rec->serviceTable->name) + ": " + text);
+    }
     std::snprintf(footer, sizeof footer, " %s ", rec->serviceTable->name);
   } else {
     std::snprintf(footer, sizeof footer, "%s", LoadResString(kMsgInfoNoRow));

@@ -1,0 +1,134 @@
+// Feature information of a WMS layer for the Info tool: the server's answer for a clicked
+// pixel of the part of the layer the window shows, one line per non-empty line of the answer,
+// or the error's text when the server could not answer. One result is kept per query key
+// (request, point, device rectangle), so the Info window asking again for the same click
+// does not reach the server.
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display_transform.h"
+#include "info_window.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "raster_tables.h"
+#include "vfile.h"
+#include "web_service_library.h"
+#include "wms_library.h"
+#include "wms_runtime.h"
+#include "wms_tables.h"
+
+namespace cv {
+
+struct FeatureInfoResult {
+  const void *request = nullptr;
+  IntPoint point{};
+  IntRect device{};
+  DblRect extent{};   // the part of the layer the window showed
+  int success = 0;
+  std::vector<std::string> lines;
+};
+
+namespace {
+
+std::string CutTrailing(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+bool SameKey(const FeatureInfoResult *r, const void *request, const IntPoint *point, const IntRect *device,
+             const DblRect *extent) {
+  return r && r->request == request && r->point.x == point->x && r->point.y == point->y &&
+         std::memcmp(&r->device, device, sizeof(IntRect)) == 0 && std::memcmp(&r->extent, extent, sizeof(DblRect)) == 0;
+}
+
+// The Info window's result for WMS layers (the Info tool's hook keeps one).
+std::unique_ptr<FeatureInfoResult> &CachedResult() {
+  static std::unique_ptr<FeatureInfoResult> result;
+  return result;
+}
+
+int InfoLines(FwObject window, LayerRecord *layer, const IntPoint *point, std::vector<std::string> *lines) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !point || !lines) return 0;
+  const IntRect device{0, 0, map->clientWidth, map->clientHeight};
+  FeatureInfoResult *result = CachedResult().release();
+  const int ok = QueryWmsFeatureInfo(layer, point, &device, &result);
+  CachedResult().reset(result);
+  if (!ok || !result) return 0;
+  *lines = result->lines;
+  return 1;
+}
+
+}  // namespace
+
+int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect *device, FeatureInfoResult **handle) {
+  WmsRuntime *r = LayerWmsRuntime(layer);
+  if (!r || !point || !device || !handle) return 0;
+  // The part of the layer's bounds the window shows, and where it lies on the window, through
+  // the layer's own display transform (kept by its map at every paint). The part shown is
+  // part of the key: the same pixel of a panned window is another place.
+  const CoordSys &cs = layer->tableCs;
+  const DisplayContext &ctx = layer->display;
+  DblRect bounds{};
+  GetServiceLayerBounds(r, &bounds, &cs);
+  IntRect world{};
+  DisplayToWorldRect(device, &world, &ctx);
+  DblRect shown{};
+  IntRectToCoords(&world, &shown, &cs);
+  IntersectDblRect(&bounds, &shown);
+  if (*handle && SameKey(*handle, r, point, device, &bounds)) return 1;
+  FreeWmsFeatureInfo(handle);
+  auto *result = new (std::nothrow) FeatureInfoResult();
+  if (!result) return 0;
+  *handle = result;
+  result->request = r;
+  result->point = *point;
+  result->device = *device;
+  result->extent = bounds;
+  const WmsCalls *calls = r->request ? GetWmsCalls() : nullptr;
+  if (!calls) return 0;
+  IntRect back{};
+  CoordsToIntRect(&bounds, &back, &cs);
+  IntRect image{};
+  WorldToDisplayRect(&back, &image, &ctx);
+  const int width = image.x2 - image.x1, height = image.y2 - image.y1;
+  if (width <= 0 || height <= 0) return 0;
+  char path[kMaxPath] = {};
+  if (!MakeTempFileNameExt(path, nullptr, ".TXT")) return 0;
+  const double box[4] = {bounds.x1, bounds.y1, bounds.x2, bounds.y2};
+  CountWmsServerCall();
+  result->success = WmsCall<CvWmsGetFeatureInfoFn>(calls->WMS_Request_GetFeatureInfo)(
+      r->request, box, width, height, point->x - image.x1, point->y - image.y1, path);
+  if (result->success) {
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      line = CutTrailing(line);
+      if (!line.empty()) result->lines.push_back(line);
+    }
+  } else {
+    RetrieveWebServiceErrors(false);
+    char text[2048];
+    strcpyn(text, GetWebServiceErrorText(), sizeof text);
+    for (char *piece = TokenizeString(text, "\n"); piece; piece = TokenizeString(nullptr, "\n")) {
+      const std::string line = CutTrailing(piece);
+      if (!line.empty()) result->lines.push_back(line);
+    }
+  }
+  RemoveFile(path);
+  return 1;
+}
+
+void FreeWmsFeatureInfo(FeatureInfoResult **result) {
+  if (!result || !*result) return;
+  delete *result;
+  *result = nullptr;
+}
+
+void InstallWmsFeatureInfo() { SetInfoServiceLines(InfoLines); }
+
+}  // namespace cv

@@ -1,0 +1,42 @@
+// Binding the WMS operations of the web-service library (wms_library.h).
+#include "wms_library.h"
+
+#include "error_stack.h"
+#include "web_service_library.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgClientNotAvailable = 1812;  // ^0 the client's name
+
+WmsCalls g_calls{};
+
+}  // namespace
+
+// Resolved at every call: the library may be unloaded and loaded again (its clients with
+// it), and an entry kept from before would point into nothing.
+const WmsCalls *GetWmsCalls(bool post) {
+  WmsCalls calls{};
+  bool all = true;
+#define CV_WMS_BIND(name)                                \
+  calls.name = ResolveWebServiceEntry(#name);            \
+  if (!calls.name) all = false;
+  CV_WS_WMS_ENTRY_NAMES(CV_WMS_BIND)
+#undef CV_WMS_BIND
+  if (!all) {
+    if (post) PostError(4, kMsgClientNotAvailable, "WMS", nullptr);
+    return nullptr;
+  }
+  g_calls = calls;
+  return &g_calls;
+}
+
+void *GetWmsClientPosting() {
+  if (!GetWmsCalls()) return nullptr;
+  void *client = CreateWmsClient();
+  if (!client && !RetrieveWebServiceErrors(true)) PostError(4, kMsgClientNotAvailable, "WMS", nullptr);
+  return client;
+}
+
+}  // namespace cv

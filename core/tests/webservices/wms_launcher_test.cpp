@@ -1,0 +1,173 @@
+// WMS tables as a user makes them without a display: the launcher's WMS table command (118)
+// answered from a file adds the server to the server list, chooses a layer, the SRS and the
+// table's file; the table opens, is mapped and saved as PNG, and the picture equals, pixel for
+// pixel, what GDAL's WMS driver fetched for the same request from the same server
+// (scripts/make_wms_references.sh). The server list is saved and offered again in the next
+// run, and a workspace brings the WMS layer back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "custom_symbols.h"
+#include "test_support.h"
+
+namespace {
+namespace wms_launcher_test {
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/webservices/data/";
+
+struct LaunchResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// The launcher with statements on its input and the answers file, its user folders below
+// home (so the server list it saves is its own).
+LaunchResult Launch(const std::string &folder, const std::string &answers, const std::string &statements) {
+  static int serial = 0;
+  const std::string base = folder + "/run" + std::to_string(++serial);
+  cvtest::WriteWhole(base + ".answers", answers);
+  cvtest::WriteWhole(base + ".in", statements);
+  const std::string home = folder + "/home";
+  const std::string command = "cd '" + folder + "' && env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                              "/.config' XDG_DATA_HOME='" + home + "/.local/share' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' --answers '" + base + ".answers' < '" + base + ".in' > '" + base +
+                              ".out' 2> '" + base + ".err'";
+  LaunchResult r;
+  const int status = std::system(command.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = cvtest::ReadWhole(base + ".out");
+  r.err = cvtest::ReadWhole(base + ".err");
+  return r;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+Picture Read(const std::string &path) {
+  Picture p;
+  const std::string bytes = cvtest::ReadWhole(path);
+  if (!bytes.empty())
+    cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), &p.width, &p.height,
+                         &p.pixels);
+  return p;
+}
+
+// How many pixels differ (the colour alone); -1 when the sizes differ.
+long Differing(const Picture &a, const Picture &b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.empty()) return -1;
+  long n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
+  return n;
+}
+
+std::string Env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The view of the references: 400 x 200 pixels of longitude -90..90, latitude -45..45.
+std::string MapAndSave(const std::string &table, const std::string &png) {
+  return "Map From " + table + " Width 300 Units \"pt\" Height 150 Units \"pt\"\n"
+         "Set Map Window FrontWindow() Center (0, 0) Zoom 180 Units \"degree\"\n"
+         "Save Window FrontWindow() As \"" + png + "\" Type \"PNG\"\n";
+}
+
+struct ServerCase {
+  const char *variable;   // the address's environment variable (scripts/servers/ows.sh)
+  const char *name;       // the name the server list gives it
+  const char *reference;  // GDAL's picture
+};
+
+class WmsLauncher : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(WmsLauncher, RegisteredFromTheServersCapabilitiesDrawsWhatGdalFetches) {
+  const ServerCase c = GetParam();
+  const std::string address = Env(c.variable);
+  ASSERT_FALSE(address.empty()) << c.variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder(std::string("wms_launcher_") + c.name);
+  // The server joins the list (2562, 2563); countries chosen, EPSG:4326, opaque, no view.
+  const std::string answers = "dialog 2561\npress 26\nset 4 countries\npress 20\nset 14 EPSG:4326\nset 16 off\n"
+                              "set 10 \"" + dir + "/world.TAB\"\nitem 11 3\nok\n"
+                              "dialog 2562\npress 5\nok\n"
+                              "dialog 2563\nset 5 \"" + address + "\"\nset 4 " + c.name + "\nok\n";
+  LaunchResult r = Launch(dir, answers,
+                 "Run Menu Command 118\nOpen Table \"" + dir + "/world.TAB\" As world\n" +
+                     MapAndSave("world", dir + "/first.png") + "Save Workspace As \"" + dir + "/w.wor\"\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The Register statement the dialog composed wrote the table's definition.
+  const std::string tab = cvtest::ReadWhole(dir + "/world.TAB");
+  EXPECT_NE(tab.find("File \"world.xml\"\n  Type \"WMS\"\n  CoordSys Earth Projection 1, 104"), std::string::npos)
+      << tab;
+  EXPECT_EQ(Differing(Read(dir + "/first.png"), Read(kData + c.reference)), 0) << r.err;
+
+  // The next run: the workspace shows the layer again; the saved server list offers the
+  // server by its name, and a second table of it is made without adding it again.
+  const std::string again = "dialog 2561\nset 5 " + std::string(c.name) +
+                            "\nset 4 countries\npress 20\nset 14 EPSG:4326\nset 16 off\n"
+                            "set 10 \"" + dir + "/second.TAB\"\nitem 11 3\nok\n"
+                            // The settings of the open table (421): JPEG from now on.
+                            "dialog 2561\nset 13 image/jpeg\nok\n";
+  r = Launch(dir, again,
+             "Run Application \"" + dir + "/w.wor\"\n"
+             "Save Window FrontWindow() As \"" + dir + "/restored.png\" Type \"PNG\"\n"
+             "Close All\nRun Menu Command 118\nOpen Table \"" + dir + "/second.TAB\" As second\n" +
+                 MapAndSave("second", dir + "/second.png") + "Run Menu Command 421\n"
+             "Save Window FrontWindow() As \"" + dir + "/jpeg.png\" Type \"PNG\"\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Differing(Read(dir + "/restored.png"), Read(kData + c.reference)), 0) << r.err;
+  EXPECT_EQ(Differing(Read(dir + "/second.png"), Read(kData + c.reference)), 0) << r.err;
+  // The settings rewrote the description, and the table draws again from it.
+  EXPECT_NE(cvtest::ReadWhole(dir + "/second.xml").find("format=\"image/jpeg\""), std::string::npos);
+  const Picture jpeg = Read(dir + "/jpeg.png");
+  EXPECT_EQ(jpeg.width, 400);
+  EXPECT_GT(Differing(jpeg, Read(kData + c.reference)), 0);  // what JPEG made of it
+  // Nothing of either run failed.
+  EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WmsLauncher,
+                         ::testing::Values(ServerCase{"CV_MAPSERVER_URL", "MapServer", "wms_mapserver_countries.png"},
+                                           ServerCase{"CV_QGIS_SERVER_URL", "QGIS", "wms_qgis_countries.png"}),
+                         [](const ::testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
+
+// The server list from the web-service preferences (3606, its WMS page's Servers button): two
+// servers added, the first made the default, the second given time-outs of its own (a time-out
+// of 0 refused until it is 30) and renamed; OK saves the list, which the next run reads.
+TEST(WmsServerList, EditedInTheDialogsSavedAndReadAgain) {
+  const std::string dir = cvtest::FreshFolder("wms_server_list");
+  const std::string answers =
+      "dialog 3606\npress 212\nok\n"
+      "dialog 2562\npress 5\npress 5\nitem 4 0\npress 7\nitem 4 1\npress 8\nok\n"
+      "dialog 2563\nset 5 http://127.0.0.1:9/first?\nset 4 First\nok\n"
+      "dialog 2563\nset 5 http://127.0.0.1:9/second?\nset 4 Second\nset 8 on\nset 9 0\nok\nset 9 30\nok\n"
+      "dialog 2563\nset 4 \"Second server\"\nok\n";
+  LaunchResult r = Launch(dir, answers, "Run Menu Command 220\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Enter a whole number from 1 to 3600."), std::string::npos) << r.err;
+  const std::string list = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
+  EXPECT_NE(list.find("<Server name=\"First\" address=\"http://127.0.0.1:9/first?\" numbers=\"-1 -1 -1 -1 -1\" "
+                      "default=\"1\"/>"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("<Server name=\"Second server\" address=\"http://127.0.0.1:9/second?\" numbers=\"30 60 120 -1 -1\"/>"),
+            std::string::npos)
+      << list;
+  // The next run reads the list again; the second server removed and the list saved.
+  r = Launch(dir, "dialog 3606\npress 212\nok\ndialog 2562\nitem 4 1\npress 6\nok\n", "Run Menu Command 220\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string after = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
+  EXPECT_NE(after.find("name=\"First\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("Second"), std::string::npos) << after;
+}
+
+}  // namespace wms_launcher_test
+}  // namespace

@@ -1,0 +1,364 @@
+// The runtime of WMS tables in a map window against the loopback MapServer: an image is
+// fetched once per extent and size and again for any change; the layer's temporary images go
+// with the table; the server's exceptions, HTTP errors, refused connections and time-outs
+// reach the user with their texts; the Info tool shows the server's feature information; SRS
+// texts name the projection file's systems as PROJ places them.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "info_window.h"
+#include "interpreter.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "preferences.h"
+#include "raster_tables.h"
+#include "test_support.h"
+#include "web_service_library.h"
+#include "webservices/wms/wms_library.h"
+#include "webservices/wms/wms_runtime.h"
+#include "window_registry.h"
+#include "wms_tables.h"
+
+namespace {
+namespace wms_runtime_test {
+
+namespace fs = std::filesystem;
+
+std::string Posted() {
+  std::string posted;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    posted += std::to_string(e.id) + " " + e.arg1 + " | " + e.arg2 + "\n";
+  return posted;
+}
+
+// "" when the statement ran clean, else what it posted.
+std::string RunText(const std::string &text) {
+  cv::ClearErrors();
+  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  const std::string posted = Posted();
+  cv::ClearErrors();
+  return ok ? posted : "failed: " + posted;
+}
+
+template <typename Fn>
+Fn Call(void *entry) {
+  return cv::WmsCall<Fn>(entry);
+}
+
+// A listening socket on a free loopback port that takes connections and never answers.
+struct SilentServer {
+  int fd = -1;
+  int port = 0;
+  SilentServer() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), n) == 0 && ::listen(fd, 4) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+      port = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The support files' catalogue of named systems, where SRS numbers are looked up.
+void UseProjectionFile() {
+  const std::string prj = cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
+  ASSERT_EQ(cv::LoadProjectionFileBytes(prj.data(), prj.size()), 1);
+}
+
+// A free loopback port nobody listens on.
+int ClosedPort() {
+  SilentServer s;
+  return s.port;
+}
+
+class WmsRuntime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *address = std::getenv("CV_MAPSERVER_URL");
+    ASSERT_TRUE(address && *address) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+    address_ = address;
+    cv::SetErrorReportMode(2);
+    cv::ClearErrors();
+    cv::ShutdownWebServices();
+    cv::InitUserFolders();
+    cv::AllocPreferences();
+    UseProjectionFile();
+    cv::SetWebServiceLibraryFolder(std::string(CV_BINARY_DIR) + "/bin/");
+    folder_ = cvtest::FreshFolder("wms_runtime");
+    calls_ = cv::GetWmsCalls();
+    ASSERT_NE(calls_, nullptr);
+    client_ = cv::CreateWmsClient();
+    ASSERT_NE(client_, nullptr);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::ShutdownWebServices();
+    cv::FreePreferences();
+    cv::CloseProjectionFileCache();
+    cv::ClearErrors();
+    cv::SetErrorReportMode(1);
+  }
+
+  // The description of countries on the server (EPSG:4326, opaque PNG), edited by the
+  // caller's replacements, registered and opened as "world" and mapped on 400 x 200 pixels
+  // of longitude -90..90, latitude -45..45; *drawn gets what drawing it posted.
+  void OpenWorld(std::string *drawn, const std::vector<std::pair<std::string, std::string>> &edits = {}) {
+    void *server = Call<CvWmsConnectServerFn>(calls_->WMS_ConnectServer)(client_, address_.c_str());
+    ASSERT_NE(server, nullptr) << Posted();
+    void *request = Call<CvWmsRequestCreateFn>(calls_->WMS_Request_Create)(server);
+    ASSERT_NE(request, nullptr);
+    void *layer = Call<CvWmsFindLayerFn>(calls_->WMS_ServerFindLayer)(server, "countries");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(Call<CvWmsRequestAddLayerFn>(calls_->WMS_Request_AddLayer)(request, layer, "default"), 1);
+    Call<CvWmsSetTextFn>(calls_->WMS_Request_SetText)(request, CV_WMS_REQUEST_SRS, "EPSG:4326");
+    Call<CvWmsSetNumberFn>(calls_->WMS_Request_SetTransparent)(request, 0);
+    const std::string xml = folder_ + "/world.xml";
+    ASSERT_EQ(Call<CvWmsRequestSaveFn>(calls_->WMS_Request_Save)(request, xml.c_str()), 1);
+    Call<CvWsDestroyFn>(calls_->WMS_Request_Destroy)(&request);
+    std::string text = cvtest::ReadWhole(xml);
+    for (const auto &[from, to] : edits) {
+      const auto at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
+    cvtest::WriteWhole(xml, text);
+    ASSERT_EQ(RunText("Register Table \"" + xml + "\" Type \"WMS\" CoordSys Earth Projection 1, 104 Into \"" + folder_ +
+                  "/world.TAB\""),
+              "");
+    ASSERT_EQ(RunText("Open Table \"" + folder_ + "/world.TAB\" As world"), "");
+    RunText("Map From world Width 300 Units \"pt\" Height 150 Units \"pt\"");
+    window_ = cv::GetTopWindowOfType(cv::kWinMap);
+    map_ = cv::GetMapRecord(window_);
+    ASSERT_NE(map_, nullptr);
+    *drawn = RunText(Zoom(180));
+  }
+  static std::string Zoom(double degrees) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "Set Map Window FrontWindow() Center (0, 0) Zoom " << degrees << " Units \"degree\"";
+    return s.str();
+  }
+  // Draws the window (its picture saved); what the drawing posted.
+  std::string Draw() {
+    cv::ClearErrors();
+    cv::RunStatementQuiet(("Save Window FrontWindow() As \"" + folder_ + "/shown.png\" Type \"PNG\"").c_str(), 0);
+    const std::string posted = Posted();
+    cv::ClearErrors();
+    return posted;
+  }
+  cv::WmsImageEntry *Entry() {
+    cv::LayerRecord *layer = cv::GetMapLayer(map_, 0);
+    return cv::FindWmsImageEntry(cv::LayerWmsRuntime(layer), layer);
+  }
+
+  std::string address_, folder_;
+  const cv::WmsCalls *calls_ = nullptr;
+  void *client_ = nullptr;
+  cv::FwObject window_ = 0;
+  cv::MapWindowRecord *map_ = nullptr;
+};
+
+TEST_F(WmsRuntime, FetchesOncePerExtentAndSizeAndAgainForAnyChange) {
+  std::string drawn;
+  const long start = cv::WmsServerCallCount();
+  OpenWorld(&drawn);
+  ASSERT_EQ(drawn, "");
+  const long before = cv::WmsServerCallCount();
+  EXPECT_GT(before, start);
+  EXPECT_EQ(Draw(), "");
+  EXPECT_EQ(Draw(), "");
+  EXPECT_EQ(cv::WmsServerCallCount(), before);  // the same extent and size: the image kept
+  cv::WmsImageEntry *e = Entry();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->width, 400);
+  EXPECT_EQ(e->height, 200);
+  const std::string image = e->path;
+  EXPECT_TRUE(fs::exists(image));
+  ASSERT_EQ(RunText(Zoom(179.99)), "");
+  EXPECT_EQ(Draw(), "");
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 1);
+  ASSERT_EQ(RunText(Zoom(180)), "");  // back again: one image a layer, so fetched again
+  EXPECT_EQ(Draw(), "");
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 2);
+  ASSERT_EQ(RunText("Set Window FrontWindow() Width 301 Units \"pt\""), "");  // a size of its own
+  EXPECT_EQ(Draw(), "");
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 3);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunText("Close Table world"), "");
+  EXPECT_FALSE(fs::exists(image));  // the layer's temporary image goes with the table
+}
+
+// The image comes in the table's own system: a map of another system is told that the layer
+// is not reprojected yet rather than shown it in the wrong place.
+TEST_F(WmsRuntime, AMapOfAnotherSystemIsToldTheLayerIsNotReprojected) {
+  std::string drawn;
+  OpenWorld(&drawn);
+  ASSERT_EQ(drawn, "");
+  const long before = cv::WmsServerCallCount();
+  const std::string posted =
+      RunText("Set Map CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0");
+  EXPECT_NE(posted.find("59631 world"), std::string::npos) << posted;
+  EXPECT_EQ(cv::WmsServerCallCount(), before);
+}
+
+struct FailureCase {
+  const char *what;
+  std::string from, to;   // the edit of the description
+  unsigned message;
+  std::string detail;     // a part of the message's second text
+  bool slow;              // the client's time-outs shortened
+};
+
+TEST_F(WmsRuntime, ServerFailuresAreReportedWithTheirTexts) {
+  SilentServer silent;
+  ASSERT_GT(silent.port, 0);
+  const std::string map = "map=\"" + address_ + "&amp;\"";
+  const std::vector<FailureCase> cases = {
+      {"service exception", "<Layer name=\"countries\"", "<Layer name=\"nosuchlayer\"", 1821, "LAYERS", false},
+      {"HTTP error", map, "map=\"http://127.0.0.1:" + address_.substr(17, address_.find('/', 17) - 17) + "/nothing?\"",
+       1807, "404", false},
+      {"refused", map, "map=\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/wms?\"", 1805, "", false},
+      {"time-out", map, "map=\"http://127.0.0.1:" + std::to_string(silent.port) + "/wms?\"", 1806, "", true},
+  };
+  for (const FailureCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.slow) Call<CvWsClientSetTimeoutsFn>(cv::ResolveWebServiceEntry("WSClient_SetTimeouts"))(client_, 1, 1, 2);
+    std::string posted;
+    OpenWorld(&posted, {{c.from, c.to}});
+    std::istringstream lines(posted);
+    std::string first;
+    std::getline(lines, first);
+    if (first.rfind("failed: ", 0) == 0) first.erase(0, 8);  // the drawing failed the statement
+    EXPECT_EQ(first.rfind(std::to_string(c.message) + " ", 0), 0u) << posted;
+    EXPECT_NE(first.find(c.detail), std::string::npos) << posted;
+    cv::WmsImageEntry *e = Entry();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->width, 0);  // a failed fetch is tried again at the next drawing
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(RunText("Close Table world"), "");
+    cv::ApplyWmsTimeouts();
+  }
+}
+
+TEST_F(WmsRuntime, InfoToolShowsTheServersFeatureInformationOnceAClick) {
+  std::string drawn;
+  OpenWorld(&drawn);
+  ASSERT_EQ(drawn, "");
+  // Longitude 20, latitude 0 (in Africa) on the 400 x 200 window of -90..90, -45..45.
+  const cv::IntPoint click{244, 100};
+  std::vector<cv::MapHit> hits;
+  ASSERT_EQ(cv::CollectHitsAtPoint(window_, &click, cv::kHitWms, &hits), 1);
+  ASSERT_EQ(hits.size(), 1u);
+  const long before = cv::WmsServerCallCount();
+  cv::ShowInfoHits(window_, hits);
+  const std::vector<std::string> lines = cv::GetInfoWindowLines();
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 1);
+  std::string all;
+  for (const auto &l : lines) {
+    EXPECT_FALSE(l.empty());
+    all += l + "\n";
+  }
+  EXPECT_NE(all.find("Layer 'countries'"), std::string::npos) << all;
+  cv::ShowInfoHits(window_, hits);  // the same click again: the kept answer
+  EXPECT_EQ(cv::GetInfoWindowLines(), lines);
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 1);
+  const cv::IntPoint next{245, 100};
+  std::vector<cv::MapHit> moved;
+  ASSERT_EQ(cv::CollectHitsAtPoint(window_, &next, cv::kHitWms, &moved), 1);
+  cv::ShowInfoHits(window_, moved);
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 2);  // a pixel away: asked again
+  // The same pixel of the window panned is another place: asked again too.
+  ASSERT_EQ(RunText("Set Map Window FrontWindow() Center (1, 0) Zoom 180 Units \"degree\""), "");
+  std::vector<cv::MapHit> panned;
+  ASSERT_EQ(cv::CollectHitsAtPoint(window_, &next, cv::kHitWms, &panned), 1);
+  const long beforePan = cv::WmsServerCallCount();
+  cv::ShowInfoHits(window_, panned);
+  EXPECT_EQ(cv::WmsServerCallCount(), beforePan + 1);
+}
+
+struct SrsCase {
+  const char *srs;
+  int code;  // the projection file's number; 0 for none
+};
+
+TEST(WmsSrs, TextsNameTheProjectionFilesSystems) {
+  UseProjectionFile();
+  const SrsCase cases[] = {{"EPSG:4326", 4326}, {"CRS:84", 4326},     {"crs:84", 4326},    {"CRS:83", 4269},
+                           {"CRS:27", 4267},    {"EPSG:27700", 27700}, {"EPSG:4269", 4269}, {"4326", 0},
+                           {"EPSG:-4326", 0},   {"EPSG:", 0},          {"EPSG:4326x", 0},  {"EPSG:999999", 0}};
+  for (const SrsCase &c : cases) {
+    SCOPED_TRACE(c.srs);
+    cv::CoordSys cs{};
+    char name[300] = "x";
+    const bool found = cv::LookupSrsCoordSys(c.srs, name, &cs, sizeof name);
+    ASSERT_EQ(found, c.code != 0);
+    if (!found) {
+      EXPECT_STREQ(name, "");
+      continue;
+    }
+    EXPECT_STRNE(name, "");
+    std::int16_t type = 0;
+    cv::CoordSysParams params{};
+    cv::DblRect bounds{};
+    int hasBounds = 0;
+    ASSERT_TRUE(cv::FindProjectionFileCode(c.code, &type, &params, &bounds, &hasBounds));
+    cv::CoordSys expected{};
+    if (!hasBounds) cv::GetDefaultCoordSysBounds(type, &params, &bounds);
+    ASSERT_TRUE(cv::MakeCoordSysBounded(&expected, type, &params, &bounds));
+    char a[300], b[300];
+    cv::CoordSysToText(&cs, a, sizeof a, 1);
+    cv::CoordSysToText(&expected, b, sizeof b, 1);
+    EXPECT_STREQ(a, b);
+  }
+  cv::CloseProjectionFileCache();
+}
+
+TEST(WmsSrs, SystemsPlacePointsAsProjDoes) {
+  UseProjectionFile();
+  std::istringstream in(cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/webservices/data/wms_srs_points.txt"));
+  cv::DatumBlock wgs84{};
+  cv::GetDatumParams(104, &wgs84);
+  int checked = 0;
+  for (std::string srs; in >> srs;) {
+    double lat, lon, x, y;
+    ASSERT_TRUE(in >> lat >> lon >> x >> y);
+    SCOPED_TRACE(srs);
+    cv::CoordSys cs{};
+    ASSERT_TRUE(cv::LookupSrsCoordSys(srs.c_str(), nullptr, &cs, 0));
+    const bool geographic = cv::GetCoordSysProjection(&cs) == 1;
+    if (geographic) std::swap(x, y);  // cs2cs gives latitude first
+    const cv::DblPoint p{lon, lat};
+    cv::DblPoint q{};
+    cv::GeographicToCoordsDatum(&p, &q, &cs, 1, &wgs84);
+    const double tolerance = geographic ? 1e-5 : 5.0;  // PROJ's datum shift without grids
+    EXPECT_NEAR(q.x, x, tolerance);
+    EXPECT_NEAR(q.y, y, tolerance);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  cv::CloseProjectionFileCache();
+}
+
+}  // namespace wms_runtime_test
+}  // namespace
