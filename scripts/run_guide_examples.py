@@ -148,6 +148,9 @@ def run_page(path, zodavozi, fixtures, report):
         # Shell examples call `zodavozi` by name and talk over a session bus of the page's own
         # (never the user's, nor one another test uses at the same time).
         env["PATH"] = os.path.dirname(os.path.abspath(zodavozi)) + os.pathsep + env.get("PATH", "")
+        # 3D windows draw off screen on the tests' display.
+        if env.get("CV_TEST_DISPLAY"):
+            env["DISPLAY"] = env["CV_TEST_DISPLAY"]
         bus = None
         if any(ex["shell"] for ex in exs):
             bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

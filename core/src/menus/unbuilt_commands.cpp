@@ -16,16 +16,16 @@ namespace {
 
 // In increasing order.
 constexpr unsigned kUnbuiltCommands[] = {
-    118, 119,                                              // web map and feature services
+    119,                                                   // web feature services
     206,                                                   // Clear Map Objects Only
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
-    421, 422, 423, 425,                                    // web service tables and drive regions
-    805, 812, 816, 817, 818,                               // Change View, the clip region, 3D and prisms
+    422, 423, 425,                                         // web feature tables and drive regions
+    805, 812, 816,                                         // Change View, the clip region
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker
     1802, 1803,                                            // reports
-    2101, 2102, 2103, 2104, 2105, 2106, 2107,              // 3D maps
+    2101, 2102, 2103, 2104, 2105, 2106, 2107,              // the 3D window's own (its menu enables them)
 };
 
 // The commands a kind of front window does not carry out yet (the others do); in
