@@ -140,8 +140,9 @@ def run_page(path, zodavozi, fixtures, report):
         for fb in files:
             target = os.path.join(work, fb["arg"])
             os.makedirs(os.path.dirname(target) or work, exist_ok=True)
+            text = SERVER_VAR.sub(lambda m: os.environ.get(m.group(1), ""), "\n".join(fb["lines"]) + "\n")
             with open(target, "w", encoding="utf-8") as f:
-                f.write("\n".join(fb["lines"]) + "\n")
+                f.write(text)
         # The user's own folders (preferences, registry values, templates) are the page's:
         # the guide never reads or writes the settings of whoever runs it.
         env = dict(os.environ)
@@ -169,11 +170,15 @@ def run_page(path, zodavozi, fixtures, report):
             if ex["answers"] is not None:
                 ans = os.path.join(work, ".answers.txt")
                 with open(ans, "w", encoding="utf-8") as f:
-                    f.write("\n".join(ex["answers"]) + "\n")
+                    f.write(SERVER_VAR.sub(lambda m: os.environ.get(m.group(1), ""),
+                                           "\n".join(ex["answers"]) + "\n"))
                 cmd += ["--answers", ans]
             stdin = "\n".join(ex["statements"]) + "\n"
-            # ${CV_NAME}: the address of a test server (test.sh starts them), filled in.
-            missing = [v for v in SERVER_VAR.findall(stdin) if not os.environ.get(v)]
+            # ${CV_NAME}: the address of a test server (test.sh starts them), filled in here,
+            # in the example's answers and in the page's files.
+            used = stdin + "\n".join(ex["answers"] or []) + "".join(
+                "\n".join(fb["lines"]) for fb in files)
+            missing = [v for v in SERVER_VAR.findall(used) if not os.environ.get(v)]
             if missing:
                 report(f"FAIL {where}: the test server it talks to is not running "
                        f"({', '.join(sorted(set(missing)))} is not set; ./test.sh starts it)")
@@ -229,6 +234,8 @@ def main():
     a = ap.parse_args()
     global SHOW
     SHOW = a.show
+    a.zodavozi = os.path.abspath(a.zodavozi)
+    a.fixtures = os.path.abspath(a.fixtures)
     if not os.path.isdir(a.fixtures):
         print(f"the fixtures folder {a.fixtures} is missing", file=sys.stderr)
         return 1
