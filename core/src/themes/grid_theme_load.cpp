@@ -1,6 +1,6 @@
 // A grid theme read from a grid layer of a map: the colour inflections the grid is drawn
 // with, how they were spread (the grid's metadata; by hand-set values without it), the
-// layer's display settings and whether its relief shading is shown.
+// layer's display settings, whether its relief shading is shown and with what angles.
 #include <cstring>
 
 #include "grid_engine.h"
@@ -8,6 +8,7 @@
 #include "grid_theme_part.h"
 #include "map_window.h"
 #include "raster_tables.h"
+#include "relief_shading.h"
 #include "table_record.h"
 #include "table_versions.h"
 #include "theme_record.h"
@@ -63,6 +64,16 @@ ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer) {
     theme->alpha = static_cast<std::uint16_t>(display->alpha < 0 ? 0 : display->alpha > 255 ? 255 : display->alpha);
   }
   part->reliefOn = IsTableGridHillshadeShown(table);
+  // The angles and scale the grid was last shaded with (kept in its metadata), so that a
+  // change of the theme's other settings keeps them.
+  ReliefShadingSettings shaded;
+  InitReliefShading(&shaded);
+  if (ReadReliefShadingMetadata(&shaded, table)) {
+    part->reliefHorizontal = shaded.horizontalAngle;
+    part->reliefVertical = shaded.verticalAngle;
+    part->reliefScale = shaded.scaleFactor;
+  }
+  ReleaseReliefShading(&shaded);
   // The engine shades any grid of values; a classified grid's file may carry shading only.
   part->reliefComputable = record->classified == 0;
   part->reliefFile = part->reliefOn;

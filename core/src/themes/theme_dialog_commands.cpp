@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_engine.h"
 #include "grid_theme_part.h"
 #include "help.h"
 #include "interpreter.h"
@@ -19,6 +20,7 @@
 #include "mbstring.h"
 #include "paths.h"
 #include "platform/framework/fw_dialogs.h"
+#include "relief_shading.h"
 #include "statement_files.h"
 #include "table_record.h"
 #include "theme_dialogs.h"
@@ -90,6 +92,23 @@ int LayerOfTable(MapWindowRecord *map, const char *name) {
   return -1;
 }
 
+// Relief asked for a grid layer is shaded again only when the grid can carry shading and
+// its stored shading was made with other angles or scale (or never made): shading a large
+// grid is the slow part, and a theme change that leaves the relief alone need not pay it.
+bool ReliefNeedsShading(LayerRecord *layer, const GridThemePart *part) {
+  TableRecord *table = layer ? layer->table : nullptr;
+  if (!table) return true;
+  if (!CanAddGridHillshade(table)) return false;
+  ReliefShadingSettings wanted;
+  InitReliefShading(&wanted);
+  wanted.horizontalAngle = part->reliefHorizontal;
+  wanted.verticalAngle = part->reliefVertical;
+  wanted.scaleFactor = part->reliefScale;
+  const bool differ = ReliefSettingsDiffer(&wanted, table) != 0;
+  ReleaseReliefShading(&wanted);
+  return differ;
+}
+
 // A grid theme reaches the map as statements: a new one makes its grid (Create Grid) and
 // shows it (Add Map); new or changed, its relief is shaded when asked for and the layer
 // takes the theme's display (Set Map Layer). Every text is composed before the first runs.
@@ -121,7 +140,7 @@ int ApplyGridThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme
   const int at = LayerOfTable(map, tableName);
   if (at < 0) return 0;
   std::vector<std::string> show;
-  if (part->reliefOn) show.push_back(WriteReliefShadeStatement(theme, tableName));
+  if (part->reliefOn && ReliefNeedsShading(GetMapLayer(map, at), part)) show.push_back(WriteReliefShadeStatement(theme, tableName));
   show.push_back(WriteGridDisplayClause(static_cast<std::uintptr_t>(window), theme, at + 1, false));
   return RunStatementList(show);
 }

@@ -138,6 +138,25 @@ TEST_F(GridTheme, ModifyChangesTheGridLayerThroughItsStyles) {
   EXPECT_EQ(drawn >> 16, drawn & 0xFF) << std::hex << drawn;
 }
 
+// A grid shaded with angles and a scale of its own keeps them through a Modify that changes
+// only the translucency: the relief is not shaded again (the slow part), and the theme's
+// statements carry the angles it was shaded with, not the defaults.
+TEST_F(GridTheme, ModifyLeavesReliefItDoesNotChange) {
+  ASSERT_EQ(Run("Relief Shade Grid heights Horizontal 90 Vertical 30 Scale 20"), "");
+  ASSERT_EQ(Run("Set Map Layer 1 Relief On"), "");
+  g_echo.clear();
+  for (const auto &s : {Script(5080, {cv::FwPress(8), cv::FwPress(1)}),
+                        Script(6070, {cv::FwValue(29, "40"), cv::FwPress(1)})})
+    cv::PushScriptedDialog(s);
+  EXPECT_EQ(Run("Run Menu Command 308"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  ASSERT_EQ(g_echo.size(), 1u) << g_echo[0];
+  EXPECT_EQ(g_echo[0].find("relief shade"), std::string::npos) << g_echo[0];
+  EXPECT_NE(g_echo[0].find(" relief On"), std::string::npos) << g_echo[0];
+  ASSERT_NE(cv::LayerRasterDisplay(Layer()), nullptr);
+  EXPECT_EQ(cv::LayerRasterDisplay(Layer())->alpha, 153);
+}
+
 // Modify is offered on a map with a grid layer (cancelled, it changes nothing), not on a
 // map without a thematic or grid layer.
 TEST_F(GridTheme, ModifyIsOfferedForGridLayers) {
