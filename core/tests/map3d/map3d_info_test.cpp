@@ -245,3 +245,117 @@ TEST_F(Map3DInfo, AnswersWhatSetMap3DSetAndWhatTheStatementsSay) {
 
 }  // namespace map3d_info_test
 }  // namespace
+
+namespace {
+namespace map3d_info_test {
+
+struct RefusalCase {
+  const char *what;
+  const char *call;   // %P the prism window, %G the 3D map, %M the map window
+  unsigned error;
+};
+
+TEST_F(Map3DInfo, RefusesWindowsAndCodesWithoutAnAnswer) {
+  MakeGrid();
+  ASSERT_EQ(map3dtest::Run("Create Map3D From Window FrontWindow()"), 1) << map3dtest::LastErrorText();
+  const cv::FwObject grid = map3dtest::Front3D();
+  map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}});
+  const cv::FwObject map = cv::GetFrontWindow();
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v"), 1) << map3dtest::LastErrorText();
+  const cv::FwObject prism = map3dtest::Front3D();
+  ASSERT_NE(prism, grid);
+  const RefusalCase cases[] = {
+      {"a map window", "Map3DInfo(%M, 1)", 1422},
+      {"no window of that number", "Map3DInfo(123456, 1)", 1422},
+      {"a prism map's grid resolution x", "Map3DInfo(%P, 2)", 644},
+      {"a prism map's grid resolution y", "PrismCorvane(%P, 3)", 644},
+      {"a 3D map's height expression", "Map3DInfo(%G, 24)", 644},
+      {"code 0", "Map3DInfo(%G, 0)", 644},
+      {"past the last code", "Map3DInfo(%P, 25)", 644},
+  };
+  for (const RefusalCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string call = c.call;
+    for (const auto &[mark, w] : {std::pair<std::string, cv::FwObject>{"%P", prism}, {"%G", grid}, {"%M", map}})
+      if (const std::size_t at = call.find(mark); at != std::string::npos) call.replace(at, 2, Id(w));
+    const Answer a = Eval(call);
+    EXPECT_EQ(a.ok, 0);
+    EXPECT_EQ(a.error, c.error);
+  }
+  // The message names the window.
+  unsigned error = 0;
+  EXPECT_EQ(map3dtest::Run("Print Map3DInfo(" + Id(map) + ", 1)", &error), 0);
+  EXPECT_EQ(error, 1422u);
+  EXPECT_NE(map3dtest::LastErrorText().find(Id(map)), std::string::npos) << map3dtest::LastErrorText();
+}
+
+// A prism the table gains after the window was made takes the window's image file, as the
+// prisms made with the window did.
+TEST_F(Map3DInfo, ANewPrismTakesTheDrapeImage) {
+  map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 10, "b"}});
+  const std::string green = Plain("green.png", 0x00C000);
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v DrapeImage \"" + green +
+                           "\" Background 0"),
+            1)
+      << map3dtest::LastErrorText();
+  const cv::FwObject w = map3dtest::Front3D();
+  ASSERT_NE(w, 0);
+  ASSERT_EQ(map3dtest::Run("Dim extra As Object"), 1);
+  ASSERT_EQ(map3dtest::Run("Create Region Into Variable extra 1 4 (0, 200) (50, 200) (50, 250) (0, 250)"), 1);
+  ASSERT_EQ(map3dtest::Run("Insert Into blocks (obj, label, v) Values (extra, \"e\", 10)"), 1) << map3dtest::LastErrorText();
+  map3dtest::Run("Undim extra");
+  // Straight above each prism's top, the middle of the picture shows it.
+  const struct {
+    const char *what;
+    double x, y;
+  } tops[] = {{"a prism made with the window", 25, 25}, {"the prism added", 25, 225}};
+  for (const auto &t : tops) {
+    SCOPED_TRACE(t.what);
+    double z = 0;
+    int row = 0;
+    ASSERT_TRUE(map3dtest::PickFromAbove(w, t.x, t.y, &z, &row, 200));
+    const std::uint32_t p = PixelOf(w, 100, 100, "top.png");
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    EXPECT_GT(g, 100) << std::hex << p;
+    EXPECT_LT(r, 40) << std::hex << p;
+    EXPECT_LT(b, 40) << std::hex << p;
+  }
+}
+
+// The stereo key (with its second word set) draws the scene in red and blue only, and
+// again in full colour the next time.
+TEST_F(Map3DInfo, TheStereoKeySwitchesRedBlueStereo) {
+  map3dtest::MakeSquares(folder_, "blocks", {{0, 0, 50, 10, "a"}, {100, 0, 50, 30, "b"}});
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v DrapeImage \"" +
+                           Plain("yellow.png", 0xE0E000) + "\" Background 65280"),
+            1)
+      << map3dtest::LastErrorText();
+  const cv::FwObject w = map3dtest::Front3D();
+  auto key = [&](int word) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = 333;
+    e.param2 = static_cast<std::uintptr_t>(word);
+    cv::DispatchWindowEvent(w, &e);
+  };
+  auto stereo = [&] {
+    cv::Map3DState st;
+    EXPECT_EQ(cv::GetMap3DState(w, &st), 1);
+    return st.stereo;
+  };
+  // The green background: no green at all in red-blue stereo.
+  const std::uint32_t plain = PixelOf(w, 2, 2, "plain.png");
+  EXPECT_GT((plain >> 8) & 0xFF, 200u) << std::hex << plain;
+  key(0);
+  EXPECT_FALSE(stereo()) << "without the second word the key only draws";
+  key(1);
+  EXPECT_TRUE(stereo());
+  const std::uint32_t corner = PixelOf(w, 2, 2, "stereo.png");
+  EXPECT_EQ((corner >> 8) & 0xFF, 0u) << std::hex << corner;
+  key(1);
+  EXPECT_FALSE(stereo());
+  EXPECT_EQ(PixelOf(w, 2, 2, "again.png"), plain);
+}
+
+}  // namespace map3d_info_test
+}  // namespace
