@@ -187,7 +187,9 @@ TEST_F(Map3DInfo, AnswersWhatSetMap3DSetAndWhatTheStatementsSay) {
     ASSERT_EQ(map3dtest::Run(c.create), 1) << map3dtest::LastErrorText();
     const cv::FwObject w = map3dtest::Front3D();
     ASSERT_NE(w, 0);
-    if (c.change[0]) ASSERT_EQ(map3dtest::Run("Set Map3D Window " + Id(w) + " " + c.change), 1) << map3dtest::LastErrorText();
+    if (c.change[0]) {
+      ASSERT_EQ(map3dtest::Run("Set Map3D Window " + Id(w) + " " + c.change), 1) << map3dtest::LastErrorText();
+    }
     const Answer statements = Eval("WindowInfo(" + Id(w) + ", 15)");
     ASSERT_EQ(statements.ok, 1);
     const std::string &text = statements.text;
