@@ -104,6 +104,26 @@ int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy)
 int RunMap3DPropertiesDialog(FwObject window);
 int RunMap3DViewDialog(FwObject window);
 
+// What the scene of a window holds now, for Map3DInfo and the window's statements: the
+// camera, the window's light (colours packed 0xRRGGBB, each component times 255
+// truncated), the background, with the record's scale, resolution, units and (prism maps)
+// height expression.
+struct Map3DState {
+  int kind = kMap3DGrid;
+  double zScale = 1;
+  std::int32_t resolution[2] = {0, 0};
+  std::int16_t units = -1;
+  std::uint32_t background = 0, lightColour = 0;
+  double lightPosition[3] = {0, 0, 0};
+  double position[3] = {0, 0, 0}, focal[3] = {0, 0, 0}, viewUp[3] = {0, 0, 0};
+  double viewPlaneNormal[3] = {0, 0, 0}, clipping[2] = {0, 0};
+  std::string expression;
+  bool stereo = false;
+};
+int GetMap3DState(FwObject window, Map3DState *out);
+// Map3DInfo and its second name (installed with the window).
+void InstallMap3DInfoFunction();
+
 // Camera state of a window (position, focal point, view up), for the statement text and tests.
 int GetMap3DCamera(FwObject window, double position[3], double focal[3], double viewUp[3]);
 double GetMap3DZScale(FwObject window);

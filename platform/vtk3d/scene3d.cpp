@@ -456,6 +456,7 @@ void GetCamera(Cv3dScene *s, Cv3dCamera *out) {
   out->viewAngle = c->GetViewAngle();
   out->parallel = c->GetParallelProjection();
   out->parallelScale = c->GetParallelScale();
+  c->GetViewPlaneNormal(out->viewPlaneNormal);
 }
 
 void SetCamera(Cv3dScene *s, const Cv3dCamera *in) {
@@ -531,11 +532,37 @@ int Pick(Cv3dScene *s, int x, int y, double *world, int *key) {
   return 1;
 }
 
+int GetLight(Cv3dScene *s, double *position, double *rgb) {
+  vtkLightCollection *lights = s->renderer->GetLights();
+  const int n = lights->GetNumberOfItems();
+  if (n <= 0) return 0;
+  auto *light = vtkLight::SafeDownCast(lights->GetItemAsObject(n > 1 ? 1 : 0));
+  if (!light) return 0;
+  light->GetPosition(position);
+  light->GetDiffuseColor(rgb);
+  return 1;
+}
+
+void GetBackground(Cv3dScene *s, double *rgb) { s->renderer->GetBackground(rgb); }
+
+int ToggleStereo(Cv3dScene *s) {
+  if (s->window->GetStereoRender()) {
+    s->window->StereoRenderOff();
+  } else {
+    s->window->SetStereoTypeToRedBlue();
+    s->window->StereoRenderOn();
+  }
+  return s->window->GetStereoRender();
+}
+
+int Stereo(Cv3dScene *s) { return s->window->GetStereoRender(); }
+
 const Cv3dOps kOps = {
     CV3D_ABI_VERSION, Create,     Destroy,     SetBackground, SetLights,    SetTexture,
     AddSurface,       ReplaceSurface, AddPrism, SetPrismHeight, ReplacePrism, RemovePrism,
     PrismCount,       SetZScale,  SetWireframe, Bounds,       ResetCamera,  ResetClipping,
     GetCamera,        SetCamera,  TurnCamera,  SetSize,       Render,       Retexture,    Pick,
+    GetLight,         GetBackground, ToggleStereo, Stereo,
 };
 
 }  // namespace

@@ -9,12 +9,12 @@
 extern "C" {
 #endif
 
-#define CV3D_ABI_VERSION 1
+#define CV3D_ABI_VERSION 2
 
 typedef struct Cv3dScene Cv3dScene;
 
 /* A camera: position, focal point, view up, clipping range (near, far), view angle and
-   whether the projection is parallel with its scale. */
+   whether the projection is parallel with its scale; the view-plane normal is read only. */
 typedef struct Cv3dCamera {
   double position[3];
   double focal[3];
@@ -23,6 +23,7 @@ typedef struct Cv3dCamera {
   double viewAngle;
   int parallel;
   double parallelScale;
+  double viewPlaneNormal[3];
 } Cv3dCamera;
 
 /* Camera turns by an angle (degrees) or a dolly factor. */
@@ -98,6 +99,13 @@ typedef struct Cv3dOps {
   /* The scene point under the window pixel (x, y from the top) and the key of the prism
      there (0 none); 1 when something was hit. */
   int (*pick)(Cv3dScene *scene, int x, int y, double *world3, int *key);
+  /* The window's light (the second light, else the first): its position and colour
+     (components 0..1); 0 when the scene has no light. */
+  int (*getLight)(Cv3dScene *scene, double *position3, double *rgb3);
+  void (*getBackground)(Cv3dScene *scene, double *rgb3);
+  /* Red-blue stereo switched on when it is off and off when it is on; the new state. */
+  int (*toggleStereo)(Cv3dScene *scene);
+  int (*stereo)(Cv3dScene *scene);
 } Cv3dOps;
 
 /* The module's one entry point. */

@@ -76,6 +76,8 @@ constexpr int kToolPan = 19;
 constexpr int kToolZoomIn = 10;
 constexpr int kToolZoomOut = 11;
 constexpr int kToolPick = 15;
+// The key that switches red-blue stereo.
+constexpr int kKeyStereo = 333;
 // The largest side of a texture drawn from the map.
 constexpr int kTextureSide = 1024;
 constexpr int kMaxRenderSide = 2000;
@@ -991,8 +993,15 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     case kEvKey: {
       const int key = static_cast<std::int16_t>(event->param1 & 0xFFFF);
-      if (key == 'W' || key == 'w') ToggleWireframe(window, m);
-      else RedrawMap3D(window);
+      if (key == 'W' || key == 'w') {
+        ToggleWireframe(window, m);
+      } else {
+        // The stereo key with its word after the key set: red-blue stereo on or off.
+        if (key == kKeyStereo && event->param2 != 0) {
+          if (const Cv3dOps *ops = SceneOps()) ops->toggleStereo(m->scene);
+        }
+        RedrawMap3D(window);
+      }
       return 1;
     }
     case kEvNotification: {
@@ -1230,7 +1239,9 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
   const Cv3dOps *ops = SceneOps();
   if (!m || !m->scene || !ops) {
     ffree2(&c->label);
-    PostError(4, kMsgNotMap3D, nullptr, nullptr);
+    char number[32];
+    std::snprintf(number, sizeof number, "%ld", static_cast<long>(window));
+    PostError(4, kMsgNotMap3D, number, nullptr);
     return 0;
   }
   // The label expression is bound before anything changes.
@@ -1380,6 +1391,46 @@ int GetMap3DSettings(FwObject window, Map3DSettings *out) {
 
 namespace {
 
+std::uint32_t PackRgb(const double rgb[3]) {
+  std::uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out = out << 8 | (static_cast<std::uint32_t>(static_cast<std::int64_t>(rgb[k] * 255.0)) & 0xFFu);
+  return out;
+}
+
+}  // namespace
+
+int GetMap3DState(FwObject window, Map3DState *out) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops || !out) return 0;
+  *out = Map3DState{};
+  out->kind = m->kind;
+  out->zScale = m->zScale;
+  out->resolution[0] = m->resolution[0];
+  out->resolution[1] = m->resolution[1];
+  out->units = m->units;
+  double rgb[3] = {0, 0, 0};
+  ops->getBackground(m->scene, rgb);
+  out->background = PackRgb(rgb);
+  if (ops->getLight(m->scene, out->lightPosition, rgb)) out->lightColour = PackRgb(rgb);
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  std::memcpy(out->position, c.position, sizeof out->position);
+  std::memcpy(out->focal, c.focal, sizeof out->focal);
+  std::memcpy(out->viewUp, c.viewUp, sizeof out->viewUp);
+  std::memcpy(out->viewPlaneNormal, c.viewPlaneNormal, sizeof out->viewPlaneNormal);
+  std::memcpy(out->clipping, c.clipping, sizeof out->clipping);
+  if (m->height) {
+    char text[kExprTextArea] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, text, sizeof text);
+    out->expression = text;
+  }
+  out->stereo = ops->stereo(m->scene) != 0;
+  return 1;
+}
+
+namespace {
+
 void ToView(const Cv3dCamera &c, Map3DViewCamera *v) {
   std::memcpy(v->position, c.position, sizeof v->position);
   std::memcpy(v->focal, c.focal, sizeof v->focal);
@@ -1486,37 +1537,31 @@ std::string QuotedPieces(const std::string &text) {
 int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   (void)copy;
   Map3DRecord *m = RecordOf(window);
-  const Cv3dOps *ops = SceneOps();
-  if (!m || !m->scene || !ops || !out) return 0;
-  Cv3dCamera c{};
-  ops->getCamera(m->scene, &c);
+  Map3DState st;
+  if (!m || !out || !GetMap3DState(window, &st)) return 0;
   RequireWorkspaceVersion(m->kind == kMap3DGrid ? 600 : 650);
   const std::string pieces = QuotedPieces(m->mapStatements);
   char line[2600];
   if (m->kind == kMap3DGrid) {
     std::snprintf(line, sizeof line, LoadResString(7400), pieces.c_str());
   } else {
-    char expression[kExprTextArea] = "";
-    WriteExpressionText(static_cast<const ExpressionCode *>(m->height), nullptr, nullptr, expression, sizeof expression);
-    std::snprintf(line, sizeof line, LoadResString(7420), pieces.c_str(), m->layer + 1, expression);
+    std::snprintf(line, sizeof line, LoadResString(7420), pieces.c_str(), m->layer + 1, st.expression.c_str());
   }
   std::string text = line;
   text += "\n";
-  // The view-plane normal points from the focal point to the camera.
-  double normal[3] = {c.position[0] - c.focal[0], c.position[1] - c.focal[1], c.position[2] - c.focal[2]};
-  const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-  if (length > 0)
-    for (double &n : normal) n /= length;
-  std::snprintf(line, sizeof line, LoadResString(7401), Number(c.position[0]).c_str(), Number(c.position[1]).c_str(),
-                Number(c.position[2]).c_str(), Number(c.focal[0]).c_str(), Number(c.focal[1]).c_str(),
-                Number(c.focal[2]).c_str(), Number(c.viewUp[0]).c_str(), Number(c.viewUp[1]).c_str(),
-                Number(c.viewUp[2]).c_str(), Number(normal[0]).c_str(), Number(normal[1]).c_str(),
-                Number(normal[2]).c_str(), Number(c.clipping[0]).c_str(), Number(c.clipping[1]).c_str());
+  std::snprintf(line, sizeof line, LoadResString(7401), Number(st.position[0]).c_str(), Number(st.position[1]).c_str(),
+                Number(st.position[2]).c_str(), Number(st.focal[0]).c_str(), Number(st.focal[1]).c_str(),
+                Number(st.focal[2]).c_str(), Number(st.viewUp[0]).c_str(), Number(st.viewUp[1]).c_str(),
+                Number(st.viewUp[2]).c_str(), Number(st.viewPlaneNormal[0]).c_str(),
+                Number(st.viewPlaneNormal[1]).c_str(), Number(st.viewPlaneNormal[2]).c_str(),
+                Number(st.clipping[0]).c_str(), Number(st.clipping[1]).c_str());
   text += line;
   text += "\n";
-  std::snprintf(line, sizeof line, LoadResString(7402), Number(m->lightPosition[0]).c_str(),
-                Number(m->lightPosition[1]).c_str(), Number(m->lightPosition[2]).c_str(),
-                static_cast<long>(m->lightColour));
+  // The light and the background as the scene has them: a light never placed by a
+  // statement is written where it shines from.
+  std::snprintf(line, sizeof line, LoadResString(7402), Number(st.lightPosition[0]).c_str(),
+                Number(st.lightPosition[1]).c_str(), Number(st.lightPosition[2]).c_str(),
+                static_cast<long>(st.lightColour));
   text += line;
   text += "\n";
   if (m->kind == kMap3DGrid) {
@@ -1528,7 +1573,7 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   std::snprintf(line, sizeof line, LoadResString(7404), Number(m->zScale).c_str());
   text += line;
   text += "\n";
-  std::snprintf(line, sizeof line, LoadResString(7405), static_cast<long>(m->background));
+  std::snprintf(line, sizeof line, LoadResString(7405), static_cast<long>(st.background));
   text += line;
   char unit[32] = "";
   if (m->units >= 0 && UnitKeyword(m->units, unit, sizeof unit)) {
@@ -1548,6 +1593,7 @@ void InstallMap3DWindow() {
   SetWindowTypeHandler(kWin3DMap, HandleMap3DEvent);
   SetWindowOutputDrawer(kWin3DMap, DrawMap3DForOutput);
   SetWindowWorkspaceWriter(kWin3DMap, WriteMap3DWorkspace);
+  InstallMap3DInfoFunction();
   g_prevRegistryHooks = GetWindowRegistryHooks();
   WindowRegistryHooks hooks = g_prevRegistryHooks;
   hooks.windowClosing = Map3DWindowClosing;
