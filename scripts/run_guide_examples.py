@@ -187,9 +187,9 @@ def run_page(path, zodavozi, fixtures, report):
             stdin = SERVER_VAR.sub(lambda m: os.environ[m.group(1)], stdin)
             try:
                 run = subprocess.run(cmd, input=stdin.encode("utf-8"), cwd=work,
-                                     capture_output=True, timeout=300, env=env)
+                                     capture_output=True, timeout=120, env=env)
             except subprocess.TimeoutExpired:
-                report(f"FAIL {where}: no end within 300 s")
+                report(f"FAIL {where}: no end within 120 s")
                 failed += 1
                 continue
             out = run.stdout.decode("utf-8", "replace")
