@@ -72,6 +72,17 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
             const char *sender, int64_t callerUid, const CvBusValue *arguments, int argumentCount,
             CvBusAnswer *answer);
 
+// One reference of the client on the application object. A process started for clients
+// hands the object over to the first: its own reference goes, and the object lives as long
+// as clients hold it.
+void TakeApplication(AutomationObject *app, const std::string &client) {
+  app->AddClientRef(client);
+  if (g_automationStart && !g_handedOut) {
+    g_handedOut = true;
+    app->Release();
+  }
+}
+
 // Publishes the object (once) with its members; answers its path.
 std::string Publish(AutomationObject *object) {
   auto known = g_paths.find(object);
@@ -158,14 +169,11 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     answer->count = 1;
     answer->values[0].type = 'i';
     if (std::strcmp(memberName, "AddRef") == 0) {
-      object->AddClientRef(client);
+      if (object == GetAutomationApp())
+        TakeApplication(object, client);
+      else
+        object->AddClientRef(client);
       answer->values[0].integer = object->ClientReferences();
-      // A process started for a client hands the application object over: its own
-      // reference goes, and the object lives as long as its clients hold it.
-      if (object == GetAutomationApp() && g_automationStart && !g_handedOut) {
-        g_handedOut = true;
-        object->Release();
-      }
     } else {
       const int left = object->ClientReferences() - 1;
       if (!object->ReleaseClientRef(client)) {
@@ -178,6 +186,9 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     }
     return;
   }
+  // A client holds the application object from its first call on it, whatever the call:
+  // one that never takes a reference of its own still lets go when its bus name goes.
+  if (object == GetAutomationApp() && !client.empty() && !object->IsHeldBy(client)) TakeApplication(object, client);
   const AutomationMember *member = FindAutomationMember(object->Interface(), memberName);
   if (!member) {
     std::snprintf(answer->errorName, sizeof answer->errorName, "org.freedesktop.DBus.Error.UnknownMethod");
