@@ -35,6 +35,7 @@ std::uint64_t g_nextPath = 1;
 std::map<std::string, AutomationObject *> g_published;  // path -> live object (null: gone)
 std::map<AutomationObject *, std::string> g_paths;
 std::vector<std::string> g_removals;                     // paths whose object went
+std::vector<std::string> g_names;                        // bus names held
 const char *const kCallbackInterface = "org.corvane.Callbacks";
 
 std::string InterfaceName(const AutomationInterface &i) { return std::string(kAutomationInterfacePrefix) + i.name; }
@@ -62,6 +63,13 @@ void ObjectDestroyed(AutomationObject *object) {
 }
 
 void ObjectReleased(AutomationObject *) { CheckAutomationTermination(); }
+
+// The names this process answers to, given up once (the process is ending).
+void ReleaseBusNames() {
+  if (!g_bus) return;
+  for (const std::string &name : g_names) Bus().releaseName(g_bus, name.c_str());
+  g_names.clear();
+}
 
 void Fail(CvBusAnswer *answer, int code, const std::string &message) {
   std::snprintf(answer->errorName, sizeof answer->errorName, "%s%d", kAutomationErrorPrefix, code);
@@ -374,8 +382,13 @@ int RegisterAutomationServer(bool automationStart) {
   // a name of its own (the product's name and its process id), so that a client can
   // attach to a running copy.
   const std::string own = std::string(kAutomationBusName) + ".Application_" + std::to_string(getpid());
-  const bool named = Bus().requestName(g_bus, own.c_str()) &&
-                     (!automationStart || Bus().requestName(g_bus, kAutomationBusName));
+  g_names.clear();
+  bool named = Bus().requestName(g_bus, own.c_str());
+  if (named) g_names.push_back(own);
+  if (named && automationStart) {
+    named = Bus().requestName(g_bus, kAutomationBusName);
+    if (named) g_names.push_back(kAutomationBusName);
+  }
   if (!named) {
     PostError(4, kMsgAutomationBusFailed, kAutomationBusName, nullptr);
     return 0;
@@ -406,6 +419,7 @@ void RevokeAutomationServer() {
   g_published.clear();
   g_paths.clear();
   g_removals.clear();
+  g_names.clear();
   SetAutomationObjectHooks(AutomationObjectHooks{});
 }
 
@@ -427,6 +441,9 @@ void CheckAutomationTermination() {
     // An ordinary start ends only when its user asked to, once no client holds it.
     return;
   }
+  // The process ends: a client calling by name from now on reaches a new server (the bus
+  // starts one) instead of this one, which has nothing left to answer with.
+  ReleaseBusNames();
   FwEvent quit{kFwEventQuit, 1, 0, 0};
   PostWinEvent(frame, quit);
 }
