@@ -442,7 +442,7 @@ void CheckAutomationTermination() {
     return;
   }
   // The process ends: a client calling by name from now on reaches a new server (the bus
-  // starts one) instead of this one, which has nothing left to answer with.
+  // starts one) instead of this one, which is on its way out.
   ReleaseBusNames();
   FwEvent quit{kFwEventQuit, 1, 0, 0};
   PostWinEvent(frame, quit);
