@@ -138,6 +138,15 @@ int64_t CallerUid(CvBusConnection *bus, const sdbus::Message &message, const std
   return uid;
 }
 
+// A header field of a message, "" when it has none.
+std::string MessageText(const sdbus::Message &message, std::string (sdbus::Message::*field)() const) {
+  try {
+    return (message.*field)();
+  } catch (...) {
+    return std::string();
+  }
+}
+
 struct Member {
   CvBusConnection *bus;
   std::string path, interfaceName, name, input, output;
@@ -145,9 +154,11 @@ struct Member {
   void *context;
 };
 
+// The handler called for the caller of the message (a method call), or for the caller named
+// (a property's: its user unknown).
 void Answer(const Member &m, const sdbus::Message *message, int kind, const std::vector<CvBusValue> &args,
-            CvBusAnswer *answer) {
-  std::string sender;
+            CvBusAnswer *answer, const std::string &propertyCaller = std::string()) {
+  std::string sender = propertyCaller;
   int64_t uid = -1;
   if (message) {
     try {
@@ -252,11 +263,12 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
           reply.send();
         });
       } else {
-        // The bus library tells a property's callbacks nothing of the call that asked: they
-        // run with no sender and an unknown user (the session bus admits only its user).
+        // The bus library hands a property's callbacks the reply (addressed to the caller) or
+        // the call being read, not the call itself: they run with the caller's name read from
+        // these and an unknown user (the session bus admits only its user).
         auto get = [m](sdbus::PropertyGetReply &reply) {
           CvBusAnswer answer;
-          Answer(*m, nullptr, CV_BUS_PROPERTY_GET, {}, &answer);
+          Answer(*m, nullptr, CV_BUS_PROPERTY_GET, {}, &answer, MessageText(reply, &sdbus::Message::getDestination));
           if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
           CvBusValue v = answer.count > 0 ? answer.values[0] : CvBusValue{};
           v.type = m->input.empty() ? 's' : m->input[0];
@@ -268,7 +280,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
             std::vector<std::string> texts;
             if (!ReadValues(call, m->input, &args, &texts)) throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type");
             CvBusAnswer answer;
-            Answer(*m, nullptr, CV_BUS_PROPERTY_PUT, args, &answer);
+            Answer(*m, nullptr, CV_BUS_PROPERTY_PUT, args, &answer, MessageText(call, &sdbus::Message::getSender));
             if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
           };
           object.registerProperty(interfaceName, d.name, m->input, get, set);

@@ -109,6 +109,7 @@ class AutomationObject {
   void DropAllClients();
   int ClientReferences() const;
   bool HasClients() const { return ClientReferences() > 0; }
+  bool IsHeldBy(const std::string &client) const { return clientReferences_.count(client) != 0; }
 
   // Runs a member; result receives its answer. Answers the call's outcome.
   virtual AutomationOutcome Invoke(const AutomationMember &member, int kind,

@@ -35,6 +35,7 @@ std::uint64_t g_nextPath = 1;
 std::map<std::string, AutomationObject *> g_published;  // path -> live object (null: gone)
 std::map<AutomationObject *, std::string> g_paths;
 std::vector<std::string> g_removals;                     // paths whose object went
+std::vector<std::string> g_names;                        // bus names held
 const char *const kCallbackInterface = "org.corvane.Callbacks";
 
 std::string InterfaceName(const AutomationInterface &i) { return std::string(kAutomationInterfacePrefix) + i.name; }
@@ -63,6 +64,13 @@ void ObjectDestroyed(AutomationObject *object) {
 
 void ObjectReleased(AutomationObject *) { CheckAutomationTermination(); }
 
+// The names this process answers to, given up once (the process is ending).
+void ReleaseBusNames() {
+  if (!g_bus) return;
+  for (const std::string &name : g_names) Bus().releaseName(g_bus, name.c_str());
+  g_names.clear();
+}
+
 void Fail(CvBusAnswer *answer, int code, const std::string &message) {
   std::snprintf(answer->errorName, sizeof answer->errorName, "%s%d", kAutomationErrorPrefix, code);
   std::snprintf(answer->errorText, sizeof answer->errorText, "%s", message.c_str());
@@ -71,6 +79,17 @@ void Fail(CvBusAnswer *answer, int code, const std::string &message) {
 void Handle(void *, const char *path, const char *interfaceName, const char *memberName, int kind,
             const char *sender, int64_t callerUid, const CvBusValue *arguments, int argumentCount,
             CvBusAnswer *answer);
+
+// One reference of the client on the application object. A process started for clients
+// hands the object over to the first: its own reference goes, and the object lives as long
+// as clients hold it.
+void TakeApplication(AutomationObject *app, const std::string &client) {
+  app->AddClientRef(client);
+  if (g_automationStart && !g_handedOut) {
+    g_handedOut = true;
+    app->Release();
+  }
+}
 
 // Publishes the object (once) with its members; answers its path.
 std::string Publish(AutomationObject *object) {
@@ -158,14 +177,11 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     answer->count = 1;
     answer->values[0].type = 'i';
     if (std::strcmp(memberName, "AddRef") == 0) {
-      object->AddClientRef(client);
+      if (object == GetAutomationApp())
+        TakeApplication(object, client);
+      else
+        object->AddClientRef(client);
       answer->values[0].integer = object->ClientReferences();
-      // A process started for a client hands the application object over: its own
-      // reference goes, and the object lives as long as its clients hold it.
-      if (object == GetAutomationApp() && g_automationStart && !g_handedOut) {
-        g_handedOut = true;
-        object->Release();
-      }
     } else {
       const int left = object->ClientReferences() - 1;
       if (!object->ReleaseClientRef(client)) {
@@ -178,6 +194,9 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     }
     return;
   }
+  // A client holds the application object from its first call on it, whatever the call:
+  // one that never takes a reference of its own still lets go when its bus name goes.
+  if (object == GetAutomationApp() && !client.empty() && !object->IsHeldBy(client)) TakeApplication(object, client);
   const AutomationMember *member = FindAutomationMember(object->Interface(), memberName);
   if (!member) {
     std::snprintf(answer->errorName, sizeof answer->errorName, "org.freedesktop.DBus.Error.UnknownMethod");
@@ -363,8 +382,13 @@ int RegisterAutomationServer(bool automationStart) {
   // a name of its own (the product's name and its process id), so that a client can
   // attach to a running copy.
   const std::string own = std::string(kAutomationBusName) + ".Application_" + std::to_string(getpid());
-  const bool named = Bus().requestName(g_bus, own.c_str()) &&
-                     (!automationStart || Bus().requestName(g_bus, kAutomationBusName));
+  g_names.clear();
+  bool named = Bus().requestName(g_bus, own.c_str());
+  if (named) g_names.push_back(own);
+  if (named && automationStart) {
+    named = Bus().requestName(g_bus, kAutomationBusName);
+    if (named) g_names.push_back(kAutomationBusName);
+  }
   if (!named) {
     PostError(4, kMsgAutomationBusFailed, kAutomationBusName, nullptr);
     return 0;
@@ -395,6 +419,7 @@ void RevokeAutomationServer() {
   g_published.clear();
   g_paths.clear();
   g_removals.clear();
+  g_names.clear();
   SetAutomationObjectHooks(AutomationObjectHooks{});
 }
 
@@ -416,6 +441,9 @@ void CheckAutomationTermination() {
     // An ordinary start ends only when its user asked to, once no client holds it.
     return;
   }
+  // The process ends: a client calling by name from now on reaches a new server (the bus
+  // starts one) instead of this one, which is on its way out.
+  ReleaseBusNames();
   FwEvent quit{kFwEventQuit, 1, 0, 0};
   PostWinEvent(frame, quit);
 }

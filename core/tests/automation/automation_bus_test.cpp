@@ -1,6 +1,7 @@
 // The automation server driven from other processes, as its clients drive it: the launcher
-// started to serve automation on a session bus of the tests' own (scripts/servers/dbus.sh),
-// a Python client over python3-dbus (automation_client.py) running one scenario, and gdbus
+// started to serve automation on a session bus of the test's own (a dbus-daemon started for
+// each run, so that no two servers answering to the product's name ever meet on one bus), a
+// Python client over python3-dbus (automation_client.py) running one scenario, and gdbus
 // for the start by the bus through the registered service file. The client prints what it
 // read beside what the application itself answers (Eval of the map window's functions, of a
 // Select); the tests compare.
@@ -16,8 +17,6 @@
 
 namespace {
 namespace automation_bus_test {
-
-const char *BusAddress() { return std::getenv("CV_TEST_DBUS_ADDRESS"); }
 
 std::string Launcher() { return std::string(CV_BINARY_DIR) + "/bin/zodavozi"; }
 std::string ClientScript() { return std::string(CV_SOURCE_DIR) + "/core/tests/automation/automation_client.py"; }
@@ -35,7 +34,50 @@ int WaitExit(pid_t pid, int seconds) {
   return -1;
 }
 
-pid_t Spawn(const std::vector<std::string> &argv, const std::string &output) {
+// A session bus of its own: dbus-daemon with the data folder given (its service files under
+// data/dbus-1/services), ended with the object.
+class PrivateBus {
+ public:
+  explicit PrivateBus(const std::string &data) : data_(data) {
+    std::filesystem::create_directories(data + "/dbus-1/services");
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(out[0]);
+      // The daemon's own notes (activations, limits) go to a file beside its data.
+      const int log = ::open((data + "/../dbus-daemon.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) ::dup2(log, 2);
+      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+      const std::string print = "--print-address=" + std::to_string(out[1]);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", print.c_str(), static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char c = 0;
+    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+    ::close(out[0]);
+  }
+  ~PrivateBus() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  PrivateBus(const PrivateBus &) = delete;
+  PrivateBus &operator=(const PrivateBus &) = delete;
+  const std::string &Address() const { return address_; }
+  const std::string &Data() const { return data_; }
+
+ private:
+  std::string data_;
+  std::string address_;
+  pid_t pid_ = -1;
+};
+
+#define CV_REQUIRE_BUS(bus) \
+  ASSERT_FALSE((bus).Address().empty()) << "dbus-daemon gave no bus address: is dbus-daemon installed?"
+
+pid_t Spawn(const PrivateBus &bus, const std::vector<std::string> &argv, const std::string &output) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -43,7 +85,7 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::string &output) {
     ::dup2(in, 0);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
     ::setenv("CV_FIXTURES", CV_FIXTURES_DIR, 0);
     std::vector<char *> args;
     for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
@@ -62,16 +104,22 @@ struct ScenarioRun {
   int clientExit = -2;
 };
 
-// Starts a server, runs the client's scenario against it and waits for the server to end
-// (it ends by itself once its last client has let go).
-ScenarioRun RunScenario(const std::string &scenario) {
+// Starts a server on a bus of its own, runs the client's scenario against it and waits for
+// the server to end (it ends by itself once its last client has let go) at most serverWait
+// seconds after the client.
+ScenarioRun RunScenario(const std::string &scenario, int serverWait = 60) {
   ScenarioRun run;
   const std::string folder = cvtest::FreshFolder("automation_" + scenario);
   const std::string serverOut = folder + "/server.txt", clientOut = folder + "/client.txt";
-  pid_t server = Spawn({Launcher(), "-Automation"}, serverOut);
-  pid_t client = Spawn({"/usr/bin/python3", ClientScript(), scenario, folder}, clientOut);
+  PrivateBus bus(folder + "/bus");
+  if (bus.Address().empty()) {
+    run.client = "dbus-daemon gave no bus address: is dbus-daemon installed?";
+    return run;
+  }
+  pid_t server = Spawn(bus, {Launcher(), "-Automation"}, serverOut);
+  pid_t client = Spawn(bus, {"/usr/bin/python3", ClientScript(), scenario, folder}, clientOut);
   run.clientExit = WaitExit(client, 240);
-  run.serverExit = WaitExit(server, 60);
+  run.serverExit = WaitExit(server, serverWait);
   run.client = cvtest::ReadWhole(clientOut);
   run.server = cvtest::ReadWhole(serverOut);
   std::istringstream lines(run.client);
@@ -83,11 +131,6 @@ ScenarioRun RunScenario(const std::string &scenario) {
   return run;
 }
 
-#define CV_REQUIRE_BUS()                                                                          \
-  if (!BusAddress() || !*BusAddress())                                                            \
-  FAIL() << "No test session bus: start it with scripts/servers/dbus.sh (test.sh does) and export " \
-            "CV_TEST_DBUS_ADDRESS"
-
 void ExpectCleanEnd(const ScenarioRun &run) {
   EXPECT_EQ(run.clientExit, 0) << run.client;
   // The server ends by itself when its last client lets go, with nothing on its output.
@@ -96,7 +139,6 @@ void ExpectCleanEnd(const ScenarioRun &run) {
 }
 
 TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
-  CV_REQUIRE_BUS();
   ScenarioRun run = RunScenario("basics");
   ExpectCleanEnd(run);
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -112,7 +154,6 @@ TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
 }
 
 TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
-  CV_REQUIRE_BUS();
   ScenarioRun run = RunScenario("mapgen");
   ExpectCleanEnd(run);
   // Before a workspace nothing happens and nothing is reported.
@@ -171,7 +212,6 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
 }
 
 TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
-  CV_REQUIRE_BUS();
   ScenarioRun run = RunScenario("tables");
   ExpectCleanEnd(run);
   EXPECT_EQ(run.values["table_name"], "counties");
@@ -192,14 +232,12 @@ TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
 }
 
 TEST(AutomationBus, SearchRowsOfAClosedTableRaise1311) {
-  CV_REQUIRE_BUS();
   ScenarioRun run = RunScenario("closed_search");
   ExpectCleanEnd(run);
   EXPECT_EQ(run.values["rows_after_close"], "1311");
 }
 
 TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
-  CV_REQUIRE_BUS();
   ScenarioRun run = RunScenario("callbacks");
   ExpectCleanEnd(run);
   // Three changes of one window: one call; the same status text twice: one call.
@@ -210,7 +248,6 @@ TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
 }
 
 TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
-  CV_REQUIRE_BUS();
   // The second client held the application object and the map generator when it ended:
   // unless its references went with its bus name the server would keep running.
   ScenarioRun run = RunScenario("vanish");
@@ -218,11 +255,38 @@ TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
   ExpectCleanEnd(run);
 }
 
+TEST(AutomationBus, AClientThatNeverTakesAReferenceStillEndsTheServer) {
+  // A client holds the application object from its first call on it, whatever the call;
+  // when it lets go, or its bus name goes, the server ends at once. Each case runs again and
+  // again (each run on a bus of its own), since an end that hangs on timing hangs only now
+  // and then: a server still there a few seconds after its client is a failure.
+  struct Case {
+    const char *scenario;
+    int runs;
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  const std::vector<Case> cases = {
+      {"first_call", 20, {{"rows", "3230"}, {"failed", "org.corvane.Error.E1370"}}},
+      {"first_property", 5, {{"version", "950"}}},
+      {"release_first", 5, {{"sum", "3"}, {"left", "0"}, {"owned_after_release", "False"}}},
+  };
+  for (const Case &c : cases) {
+    for (int i = 0; i < c.runs; ++i) {
+      SCOPED_TRACE(std::string(c.scenario) + " run " + std::to_string(i + 1));
+      ScenarioRun run = RunScenario(c.scenario, 8);
+      for (const auto &[key, value] : c.expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+      ExpectCleanEnd(run);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(AutomationBus, AnOrdinaryStartEndsWhenItsLastClientLetsGo) {
-  CV_REQUIRE_BUS();
   // A launcher reading statements serves clients too; its input ends while a client holds
   // it: the exit waits, and comes when the client lets go.
   const std::string folder = cvtest::FreshFolder("automation_ordinary");
+  PrivateBus bus(folder + "/bus");
+  CV_REQUIRE_BUS(bus);
   int input[2];
   ASSERT_EQ(::pipe(input), 0);
   pid_t launcher = ::fork();
@@ -232,12 +296,12 @@ TEST(AutomationBus, AnOrdinaryStartEndsWhenItsLastClientLetsGo) {
     int fd = ::open((folder + "/server.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
     ::execl(Launcher().c_str(), Launcher().c_str(), static_cast<char *>(nullptr));
     ::_exit(127);
   }
   ::close(input[0]);
-  pid_t client = Spawn({"/usr/bin/python3", ClientScript(), "ordinary", folder}, folder + "/client.txt");
+  pid_t client = Spawn(bus, {"/usr/bin/python3", ClientScript(), "ordinary", folder}, folder + "/client.txt");
   for (int i = 0; i < 600 && cvtest::ReadWhole(folder + "/client.txt").find("held") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_NE(cvtest::ReadWhole(folder + "/client.txt").find("held\t1"), std::string::npos)
@@ -253,10 +317,10 @@ TEST(AutomationBus, AnOrdinaryStartEndsWhenItsLastClientLetsGo) {
 }
 
 TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
-  CV_REQUIRE_BUS();
-  const char *data = std::getenv("CV_TEST_DBUS_DATA");
-  ASSERT_TRUE(data && *data) << "CV_TEST_DBUS_DATA names the test bus's data folder";
   const std::string folder = cvtest::FreshFolder("automation_register");
+  PrivateBus bus(folder + "/bus");
+  CV_REQUIRE_BUS(bus);
+  const char *data = bus.Data().c_str();
   const std::string service = std::string(data) + "/dbus-1/services/org.corvane.Corvane.service";
   auto runLauncher = [&](const char *word) {
     const std::string out = folder + "/" + (word + 1) + ".txt";
@@ -275,28 +339,31 @@ TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
   const std::string text = cvtest::ReadWhole(service);
   EXPECT_NE(text.find("Name=org.corvane.Corvane"), std::string::npos) << text;
   EXPECT_NE(text.find("\"" + Launcher() + "\" -Automation"), std::string::npos) << text;
-  // gdbus calls by name: the first starts the server; the reference taken by the second
-  // goes with that gdbus's own bus name, and the server, left without clients, ends.
-  const std::string gdbus = "DBUS_SESSION_BUS_ADDRESS='" + std::string(BusAddress()) +
-                            "' gdbus call --session --dest org.corvane.Corvane --object-path /org/corvane/Application "
-                            "--timeout 120 --method ";
+  // gdbus calls by name: each call starts a server, whose only client that gdbus is; its
+  // reference (taken by its call, or by AddRef) goes with that gdbus's own bus name, and the
+  // server, left without clients, ends.
+  const std::string env = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address() + "' ";
+  const std::string gdbus = env + "gdbus call --session --dest org.corvane.Corvane --object-path /org/corvane/Application "
+                                  "--timeout 120 --method ";
+  auto serverGone = [&] {
+    for (int i = 0; i < 200; ++i) {
+      if (std::system((env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                             "--method org.freedesktop.DBus.NameHasOwner org.corvane.Corvane | grep -q false")
+                          .c_str()) == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
   const std::string held = folder + "/held.txt", evaluated = folder + "/eval.txt";
   EXPECT_EQ(std::system((gdbus + "org.corvane.ICorvane2.Eval '6*7' > " + evaluated).c_str()), 0);
+  EXPECT_EQ(cvtest::ReadWhole(evaluated), "('42',)\n");
+  EXPECT_TRUE(serverGone()) << "the server started for the first gdbus outlived it";
   EXPECT_EQ(std::system((gdbus + "org.corvane.Reference.AddRef > " + held).c_str()), 0);
   EXPECT_EQ(cvtest::ReadWhole(held), "(1,)\n");
-  EXPECT_EQ(cvtest::ReadWhole(evaluated), "('42',)\n");
   ASSERT_EQ(runLauncher("-UnregServer"), 0);
   EXPECT_FALSE(std::filesystem::exists(service));
-  // The started server ends once no client holds it (its name goes).
-  bool gone = false;
-  for (int i = 0; i < 200 && !gone; ++i) {
-    gone = std::system(("DBUS_SESSION_BUS_ADDRESS='" + std::string(BusAddress()) +
-                        "' gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                        "--method org.freedesktop.DBus.NameHasOwner org.corvane.Corvane | grep -q false")
-                           .c_str()) == 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(serverGone());
 }
 
 }  // namespace automation_bus_test

@@ -61,7 +61,11 @@ for _ in range(600):
     time.sleep(0.1)
 app = obj(APP)
 ref = dbus.Interface(app, 'org.corvane.Reference')
-ref.AddRef()
+# Most scenarios take a reference first and let it go at the end; the unheld ones only call
+# the application, which holds it for them until they let go or go away.
+UNHELD = ('first_call', 'first_property', 'release_first')
+if sys.argv[1] not in UNHELD:
+    ref.AddRef()
 a = iface(app, 'ICorvane2')
 fixtures = os.environ['CV_FIXTURES']
 work = sys.argv[2] if len(sys.argv) > 2 else '/tmp'
@@ -293,7 +297,30 @@ def ordinary():
     show('released', 1)
 
 
+def first_call():
+    # What a user's script does: statements and expressions, one of them failing.
+    a.Do('Open Table "%s"' % counties)
+    show('rows', a.Eval('TableInfo(counties, 8)'))
+    try:
+        a.Do('Open Table "nowhere.tab"')
+        show('failed', 'no')
+    except dbus.DBusException as e:
+        show('failed', e.get_dbus_name())
+
+
+def first_property():
+    show('version', get(app, 'ICorvane2', 'Version'))
+
+
+def release_first():
+    # The reference the first call took is the client's to let go: the server gives up its
+    # name before it answers.
+    show('sum', a.Eval('1+2'))
+    show('left', ref.Release())
+    show('owned_after_release', bool(daemon.NameHasOwner(NAME)))
+
+
 scenario = sys.argv[1]
 globals()[scenario]()
-if scenario != 'keep':
+if scenario not in UNHELD:
     ref.Release()
