@@ -184,6 +184,29 @@ typedef int32_t (*CvWsCandidateFieldFn)(const void *response, int32_t address, i
                                         const char *key, char *text, int32_t size);
 typedef void (*CvWsResponseReleaseFn)(void *client, void *response);
 
+
+/* ---- Routing client: isogram services ----
+ * A service is a routing server speaking the isochrone API of the open routing engine
+ * (POST <address>/v2/isochrones/<profile>). One service per server address and user,
+ * shared: each create takes a reference that a release gives back. The capabilities are
+ * the defaults given at creation (the API publishes none). */
+enum {
+  CV_WS_ISO_MAX_TIME_MAJOR = 0, /* the eight capabilities, in this order */
+  CV_WS_ISO_MAX_TIME = 1,
+  CV_WS_ISO_TIME_UNIT = 2,      /* 1000 second, 1001 minute, 1002 hour */
+  CV_WS_ISO_MAX_DISTANCE_MAJOR = 3,
+  CV_WS_ISO_MAX_DISTANCE = 4,
+  CV_WS_ISO_DISTANCE_CODE = 5,  /* 1 foot, 2 kilometre, 3 metre, 4 mile, 5 yard */
+  CV_WS_ISO_MAX_BANDS = 6,
+  CV_WS_ISO_MAX_BATCH = 7,
+  CV_WS_ISO_CAPABILITY_COUNT = 8
+};
+typedef void *(*CvWsIsogramServiceCreateFn)(void *client, const char *url, const char *user, const char *password,
+                                            const double *defaults);
+typedef void (*CvWsIsogramServiceReleaseFn)(void *client, void *service);
+/* 1 with the eight capabilities, 0 when the service gives none. */
+typedef int32_t (*CvWsIsogramCapabilitiesFn)(const void *service, double *capabilities);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,7 +1,7 @@
 // What the web-service layer installs: the web-service preference dialog's push of the
 // stored settings into the live clients; the connections closed before the clients go at
 // exit; the login asked when a server wants one; the connection statements, the Geocode
-// statement's connection form and the GeocodeInfo function.
+// statement's connection form and the GeocodeInfo and IsogramInfo functions.
 #include <string>
 
 #include "geocode_connection.h"
@@ -17,6 +17,8 @@ void InstallWebServicesHooks();
 void InstallConnectionStatements();
 // The GeocodeInfo function (geocode_info_function.cpp).
 void InstallGeocodeInfoFunction();
+// The IsogramInfo function (isogram_info_function.cpp).
+void InstallIsogramInfoFunction();
 // The Geocode statement's connection form (geocode_statement.cpp).
 void InstallWebGeocodeStatement();
 
@@ -57,6 +59,7 @@ void InstallWebServicesHooks() {
   SetWebServiceLoginHook(AskServiceLogin);
   InstallConnectionStatements();
   InstallGeocodeInfoFunction();
+  InstallIsogramInfoFunction();
   InstallWebGeocodeStatement();
 }
 
