@@ -206,6 +206,20 @@ typedef void *(*CvWsIsogramServiceCreateFn)(void *client, const char *url, const
 typedef void (*CvWsIsogramServiceReleaseFn)(void *client, void *service);
 /* 1 with the eight capabilities, 0 when the service gives none. */
 typedef int32_t (*CvWsIsogramCapabilitiesFn)(const void *service, double *capabilities);
+/* One request: the points as longitude/latitude pairs (WGS 84) and the band values, as
+ * distances in the service distance code `unit` (distance != 0) or as times in the time unit
+ * `unit` (1000..1002). `options` holds further members of the request's JSON object (or
+ * null). The answer holds a region per point and band; null on failure (errors stored). */
+typedef void *(*CvWsIsogramRegionsFn)(void *service, int32_t distance, int32_t unit, const double *values,
+                                      int32_t bandCount, const double *points, int32_t pointCount,
+                                      const char *options);
+typedef int32_t (*CvWsIsogramRegionCountFn)(const void *answer);
+/* 1 with the region's point and band indexes and its ring count (the outer ring first). */
+typedef int32_t (*CvWsIsogramRegionFn)(const void *answer, int32_t region, int32_t *point, int32_t *band,
+                                       int32_t *rings);
+/* The ring's longitude/latitude pairs, valid while the answer lives; null past the rings. */
+typedef const double *(*CvWsIsogramRingFn)(const void *answer, int32_t region, int32_t ring, int32_t *count);
+typedef void (*CvWsIsogramAnswerReleaseFn)(void *answer);
 
 #ifdef __cplusplus
 }
