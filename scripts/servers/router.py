@@ -152,7 +152,9 @@ class Handler(BaseHTTPRequestHandler):
             locations = body["locations"]
             ranges = [float(v) for v in body["range"]]
             kind = body.get("range_type", "time")
+            locations = [(float(x), float(y)) for x, y in locations]
         except (ValueError, KeyError, TypeError):
+            sys.stderr.write("bad request: %r\n" % raw)
             self.send(400, json.dumps({"error": "bad request"}))
             return
         features = []
