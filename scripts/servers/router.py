@@ -12,7 +12,8 @@ place reached with cost c inside range R adds a circle (16 points) of what is le
 range, travelled at the same speed, and the region is the convex hull of those points.
 
 Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" with HTTP
-500, "broken" with malformed JSON. GET /last gives the body of the last answer, GET
+500, "broken" with malformed JSON. GET /last gives the body of the last answer (and
+/lastrequest that of the last request answered), GET
 /stats the number of isochrone requests answered (/stats/reset sets it to 0). GET
 /v2/health answers {"status": "ready"}.
 
@@ -31,7 +32,7 @@ EARTH = 6371008.8
 PLACES = []
 NEIGHBOURS = {}
 LOCK = threading.Lock()
-STATE = {"last": "", "requests": 0}
+STATE = {"last": "", "request": "", "requests": 0}
 
 
 def metres(a, b):
@@ -122,6 +123,9 @@ class Handler(BaseHTTPRequestHandler):
         if self.path == "/last":
             with LOCK:
                 self.send(200, STATE["last"])
+        elif self.path == "/lastrequest":
+            with LOCK:
+                self.send(200, STATE["request"])
         elif self.path.startswith("/stats"):
             with LOCK:
                 self.send(200, json.dumps({"requests": STATE["requests"]}))
@@ -167,6 +171,7 @@ class Handler(BaseHTTPRequestHandler):
         answer = json.dumps({"type": "FeatureCollection", "features": features})
         with LOCK:
             STATE["last"] = answer
+            STATE["request"] = raw.decode("utf-8")
             STATE["requests"] += 1
         self.send(200, answer)
 

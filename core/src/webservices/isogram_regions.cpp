@@ -139,6 +139,8 @@ bool MakeRegion(const void *answer, std::int32_t index, std::int32_t rings, cons
   for (std::int32_t k = 0; k < rings; ++k) {
     std::int32_t n = 0;
     const double *xy = ring(answer, index, k, &n);
+    // A GeoJSON ring repeats its first point at its end; a section closes by itself.
+    if (xy && n > 3 && xy[0] == xy[2 * (n - 1)] && xy[1] == xy[2 * (n - 1) + 1]) --n;
     if (!xy || n < 3) continue;
     std::vector<DblPoint> in(static_cast<std::size_t>(n)), internal(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) in[static_cast<std::size_t>(i)] = DblPoint{xy[2 * i], xy[2 * i + 1]};
