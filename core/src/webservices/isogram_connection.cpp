@@ -368,7 +368,11 @@ bool SetIsogramConnectionOptions(std::int32_t number, const std::vector<IsogramO
       case kIsoOptOffRoadUnits: {
         const int unit = static_cast<int>(NumberOf(o.value));
         if (!offRoadGiven) return false;
-        if (!c->ValidateDistance(mode, offRoad, unit, s->majorRoadsOnly, kMsgOffRoadLimit)) return false;
+        // 2147483647 is "no limit" (what the IsoGram command writes when none is given),
+        // not a distance to hold against the service's limits.
+        if (offRoad != kNoOffRoadLimit &&
+            !c->ValidateDistance(mode, offRoad, unit, s->majorRoadsOnly, kMsgOffRoadLimit))
+          return false;
         c->SetMaxOffRoadDistance(offRoad, unit);
         break;
       }

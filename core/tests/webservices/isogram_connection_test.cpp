@@ -67,6 +67,7 @@ TEST_F(Isogram, SetConnectionClausesAreCheckedAgainstTheService) {
       {"MaxOffRoadDistance 56 Units \"km\"", 0, 0, 6, "km"},
       {"MaxOffRoadDistance 57 Units \"km\"", 794, 1021, 0, ""},
       {"MaxOffRoadDistance 0 Units \"mi\"", 798, 0, 0, ""},
+      {"MaxOffRoadDistance 2147483647 Units \"km\"", 0, 0, 5, "2,147,483,647"},
       {"MajorPolygonOnly On", 0, 0, 4, "T"},
       {"SimplificationFactor 0", 792, 0, 7, "1"},
       {"SimplificationFactor 1.5", 792, 0, 0, ""},
@@ -112,6 +113,9 @@ TEST_F(Isogram, TheSettingsTakeWhatTheServiceTakes) {
   ASSERT_TRUE(Do("Set Connection n Isogram DefaultAmbientSpeed 30 Units \"mi\" Per \"hr\""));
   EXPECT_EQ(s->speedValue, 30.0);
   EXPECT_EQ(s->speedCode, cv::kSpeedMilesPerHour);
+  // "No limit" reaches the settings as none, in no unit of its own.
+  ASSERT_TRUE(Do("Set Connection n Isogram MaxOffRoadDistance 2147483647 Units \"km\"")) << Errors();
+  EXPECT_EQ(s->offRoadValue, cv::kNoOffRoadLimit);
 }
 
 TEST(IsogramUnits, DistanceUnitsTheServiceTakes) {

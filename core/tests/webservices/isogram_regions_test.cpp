@@ -16,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "byte_order.h"
+#include "preferences.h"
+#include "web_service_library.h"
 #include "web_service_support.h"
 
 namespace {
@@ -180,6 +183,23 @@ TEST_F(IsogramRegions, AFailingServiceWritesNothing) {
     EXPECT_EQ(Print("TableInfo(Out, 8)"), "0") << c.profile;
     EXPECT_EQ(Print("IsogramInfo(m, 14) + \" \" + IsogramInfo(m, 15)"), "0 3") << c.profile;
   }
+}
+
+// The routing time-outs of the preferences reach the routing client: a slow server is cut.
+TEST_F(IsogramRegions, ARoutingTimeoutCutsASlowAnswer) {
+  Prepare({{8.5, 47.3}});
+  unsigned char prefs[728] = {};
+  ASSERT_TRUE(cv::GetPreference(prefs, cv::kPrefWebServices, 0, 728));
+  cv::PutU32(prefs + 656, 5);
+  cv::PutU32(prefs + 660, static_cast<std::uint32_t>(-1));
+  cv::PutU32(prefs + 664, 1);
+  ASSERT_TRUE(cv::SetPreference(prefs, cv::kPrefWebServices, 0, 728));
+  cv::ApplyRoutingTimeouts();
+  Do("Dim m As Integer");
+  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + Router() + "/v2/isochrones/slow\" Into m"));
+  EXPECT_FALSE(Do("Create Object As Isogram From Src Into Table Out Connection m Time 5 Units \"min\""));
+  EXPECT_TRUE(Posted(1806)) << Errors();
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "0");
 }
 
 TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
