@@ -38,6 +38,7 @@ constexpr unsigned kMsgTimeNotPositive = 799;
 constexpr unsigned kMsgBandTwice = 1015;         // ^0 the value
 constexpr unsigned kMsgMajorRoadsHint = 1021;
 constexpr unsigned kMsgReadOnlyTarget = 438;
+constexpr unsigned kMsgNoObjectColumn = 1584;    // ^0 the table
 constexpr int kUnitTextSize = 41;
 const char *const kWgs84 = "CoordSys Earth Projection 1, 104";
 
@@ -265,9 +266,13 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
   else SpecialUnitKeyword(request.unit, unitWord, sizeof unitWord);
 
   CoordSys wgs84{}, sourceCs{}, targetCs{};
-  if (!CoordSysFromClauseText(&wgs84, kWgs84, 1) || !GetTableCoordSys(source, &sourceCs) ||
-      !GetTableCoordSys(out, &targetCs))
-    return 0;
+  for (TableRecord *t : {source, out}) {
+    if (!GetTableCoordSys(t, t == source ? &sourceCs : &targetCs)) {
+      PostError(4, kMsgNoObjectColumn, t->name, nullptr);
+      return 0;
+    }
+  }
+  if (!CoordSysFromClauseText(&wgs84, kWgs84, 1)) return 0;
   CoordTransform toWgs84{}, toTarget{};
   const bool sourceIsWgs84 = CoordSysIdentical(&sourceCs, &wgs84) != 0;
   const bool targetIsWgs84 = CoordSysIdentical(&targetCs, &wgs84) != 0;

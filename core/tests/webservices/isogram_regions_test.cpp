@@ -223,8 +223,10 @@ TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
       {head + "Connection n Distance 5 Units \"min\"", 0, 0},
       {head + "Connection n Time 5 Units \"mi\"", 0, 0},
       {"Create Object As Isogram From Src Into Variable o Connection n Time 5 Units \"min\"", 49504, 0},
+      {"Create Object As Isogram From Src Into Table Flat Connection n Time 5 Units \"min\"", 1584, 0},
   };
   Do("Dim o As Object");
+  ASSERT_TRUE(Do("Create Table Flat (name Char(20)) File \"" + dir_ + "/flat.tab\""));
   for (const auto &c : cases) {
     EXPECT_FALSE(Do(c.statement)) << c.statement;
     if (c.message) EXPECT_TRUE(Posted(c.message)) << c.statement << ": " << Errors();
