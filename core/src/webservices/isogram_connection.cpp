@@ -157,10 +157,11 @@ IsogramServiceConnection::IsogramServiceConnection(bool interactive)
 IsogramServiceConnection::~IsogramServiceConnection() {
   delete settings_;
   settings_ = nullptr;
-  // The service goes only with the last connection that holds it.
+  // Each connection holds a reference of its own: the library frees a shared service
+  // with the last one given back.
   auto release = Entry<CvWsIsogramServiceReleaseFn>("Isogram_ReleaseService");
   void *client = service_ && release ? CreateRoutingClient() : nullptr;
-  if (client && !AnyConnectionSharesService(*this)) release(client, service_);
+  if (client) release(client, service_);
   service_ = nullptr;
 }
 
