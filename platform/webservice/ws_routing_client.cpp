@@ -27,6 +27,7 @@ struct IsogramService {
   std::string url, user, password;
   double capabilities[CV_WS_ISO_CAPABILITY_COUNT] = {};
   int references = 0;
+  bool mayAsk = false;  // made while the client had an authenticator: it may ask for a login
 };
 
 struct RoutingClient : ClientBase {
@@ -88,6 +89,7 @@ extern "C" CV_WS_EXPORT void *Isogram_CreateService(void *client, const char *ur
   s->password = u.empty() || !password ? "" : password;
   std::memcpy(s->capabilities, defaults, sizeof s->capabilities);
   s->references = 1;
+  s->mayAsk = c->authenticate != nullptr;
   c->services.push_back(std::move(s));
   return c->services.back().get();
 }
@@ -192,7 +194,25 @@ extern "C" CV_WS_EXPORT void *Isogram_Regions(void *service, int32_t distance, i
   http.password = s->password;
   const std::string url = cvws::IsochroneUrl(s->url);
   cvws::HttpAnswer answer;
-  if (!cvws::HttpPostJson(http, url, body.dump(), answer)) return nullptr;
+  const std::string text = body.dump();
+  bool posted = cvws::HttpPostJson(http, url, text, answer);
+  // A server that wants a login: asked once through the authenticator, then sent again;
+  // the service keeps the login for its later requests.
+  if (!posted && answer.status == 401 && s->mayAsk && s->client->authenticate) {
+    char user[256] = {}, password[256] = {};
+    std::strncpy(user, s->user.c_str(), sizeof user - 1);
+    if (s->client->authenticate(s->url.c_str(), user, sizeof user, password, sizeof password)) {
+      s->user = user;
+      s->password = password;
+      http.user = user;
+      http.password = password;
+      ::ClearErrors();  // the refusal was answered
+      posted = cvws::HttpPostJson(http, url, text, answer);
+    }
+    std::memset(password, 0, sizeof password);
+  }
+  std::fill(http.password.begin(), http.password.end(), '\0');
+  if (!posted) return nullptr;
   const nlohmann::json doc = nlohmann::json::parse(answer.body, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("features") || !doc["features"].is_array()) {
     StoreError(CV_WS_ERR_BAD_ANSWER, url, "not a GeoJSON feature collection");

@@ -15,9 +15,11 @@ Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" wit
 500, "broken" with malformed JSON. GET /last gives the body of the last answer (and
 /lastrequest that of the last request answered), GET
 /stats the number of isochrone requests answered (/stats/reset sets it to 0). GET
-/v2/health answers {"status": "ready"}.
+/v2/health answers {"status": "ready"}. Below /private/ the server wants a login (user bob,
+password s3cret).
 
 Usage: router.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
+import base64
 import csv
 import heapq
 import json
@@ -139,6 +141,14 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length)
+        if self.path.startswith("/private/"):
+            wanted = "Basic " + base64.b64encode(b"bob:s3cret").decode("ascii")
+            if self.headers.get("Authorization", "") != wanted:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="router"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
         profile = self.path.rsplit("/", 1)[-1]
         if "/v2/isochrones/" not in self.path:
             self.send(404, json.dumps({"error": "not found"}))

@@ -238,3 +238,42 @@ TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
 
 }  // namespace isogram_regions_test
 }  // namespace
+
+namespace {
+namespace isogram_login_test {
+
+using isogram_regions_test::IsogramRegions;
+
+int g_asked = 0;
+int AnswerLogin(const char *, char *user, int userSize, char *password, int passwordSize) {
+  ++g_asked;
+  std::snprintf(user, static_cast<std::size_t>(userSize), "bob");
+  std::snprintf(password, static_cast<std::size_t>(passwordSize), "s3cret");
+  return 1;
+}
+
+// The test router wants user bob, password s3cret below /private/: a connection given the
+// login gets in, one that may not ask is refused, an interactive one asks once.
+TEST_F(IsogramRegions, ALoginReachesTheRouterAndOnlyAnInteractiveConnectionAsksForOne) {
+  Prepare({{8.5, 47.3}});
+  g_asked = 0;
+  const cv::WebServiceLoginHook previous = cv::SetWebServiceLoginHook(AnswerLogin);
+  const std::string url = Router() + "/private";
+  const std::string create = "Create Object As Isogram From Src Into Table Out Connection ";
+  Do("Dim a As Integer Dim b As Integer Dim i As Integer");
+  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" User \"bob\" Password \"s3cret\" Into a"));
+  EXPECT_TRUE(Do(create + "a Time 5 Units \"min\"")) << Errors();
+  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" Into b Interactive Off"));
+  EXPECT_FALSE(Do(create + "b Time 5 Units \"min\""));
+  EXPECT_TRUE(Posted(1807)) << Errors();
+  EXPECT_EQ(g_asked, 0);
+  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "/\" Into i Interactive On"));
+  EXPECT_TRUE(Do(create + "i Time 5 Units \"min\"")) << Errors();
+  EXPECT_TRUE(Do(create + "i Time 10 Units \"min\"")) << Errors();
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "3");
+  cv::SetWebServiceLoginHook(previous);
+}
+
+}  // namespace isogram_login_test
+}  // namespace
