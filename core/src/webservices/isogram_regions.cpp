@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,10 @@
 #include "objects/object_processing_internal.h"
 #include "open_tables.h"
 #include "platform/webservice/web_service_abi.h"
+#include "progress_meter.h"
 #include "queries.h"
+#include "res_string.h"
+#include "row_edit.h"
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "token.h"
@@ -39,6 +43,7 @@ constexpr unsigned kMsgBandTwice = 1015;         // ^0 the value
 constexpr unsigned kMsgMajorRoadsHint = 1021;
 constexpr unsigned kMsgReadOnlyTarget = 438;
 constexpr unsigned kMsgNoObjectColumn = 1584;    // ^0 the table
+constexpr unsigned kMsgBatchSending = 4812;    // ^0 the batch, ^1 the batches
 constexpr int kUnitTextSize = 41;
 const char *const kWgs84 = "CoordSys Earth Projection 1, 104";
 
@@ -121,6 +126,17 @@ std::string RequestOptions(const IsogramSettings &s) {
                 s.returnHoles ? "true" : "false", s.majorPolygon ? "true" : "false", s.propagation, s.speedValue,
                 s.speedCode, s.offRoadValue, s.offRoadCode);
   return text;
+}
+
+std::string FormatBatch(unsigned id, std::int32_t a, std::int32_t b) {
+  char x[16], y[16];
+  std::snprintf(x, sizeof x, "%d", a);
+  std::snprintf(y, sizeof y, "%d", b);
+  return ExpandWebServiceMessage(LoadResString(id), x, y);
+}
+
+std::uint16_t RunIsogramStep(ProgressState *progress) {
+  return (*static_cast<std::function<std::uint16_t(ProgressState *)> *>(progress->operation))(progress);
 }
 
 struct Region {
@@ -309,21 +325,58 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
     firstOfBatch = sent.size();
     return ok;
   };
-  for (std::int32_t row : ids) {
-    HeldObject o(ReadRowObject(source, row));
-    if (!o.record) continue;
-    if (c->PointsOnly() && o.record->type != kObjPoint) continue;
-    if (!sourceIsWgs84) TransformObject(o.record, &toWgs84);
-    IntPoint centre{};
-    if (!GetObjectCentroid(o.record, &centre)) continue;
-    DblPoint internal{static_cast<double>(centre.x), static_cast<double>(centre.y)}, lonLat{};
-    InternalToCoords(&internal, &lonLat, &wgs84, 1);
-    points.push_back(lonLat.x);
-    points.push_back(lonLat.y);
-    sent.push_back(row);
-    if (static_cast<std::int32_t>(points.size() / 2) == batch && !send()) return 0;
+  // One batch a step under the meter (a few rows run without it, as the other row
+  // operations do); Cancel stops between batches with nothing written.
+  const std::int32_t batches = (static_cast<std::int32_t>(ids.size()) + batch - 1) / batch;
+  std::int32_t batchNumber = 0;
+  std::size_t next = 0;
+  bool failed = false;
+  std::string message = FormatBatch(kMsgBatchSending, 1, batches);
+  std::function<std::uint16_t(ProgressState *)> step = [&](ProgressState *progress) -> std::uint16_t {
+    while (next < ids.size() && static_cast<std::int32_t>(points.size() / 2) < batch) {
+      const std::int32_t row = ids[next++];
+      UpdateProgress(progress, 1.0, 1, 0);
+      HeldObject o(ReadRowObject(source, row));
+      if (!o.record) continue;
+      if (c->PointsOnly() && o.record->type != kObjPoint) continue;
+      if (!sourceIsWgs84) TransformObject(o.record, &toWgs84);
+      IntPoint centre{};
+      if (!GetObjectCentroid(o.record, &centre)) continue;
+      DblPoint internal{static_cast<double>(centre.x), static_cast<double>(centre.y)}, lonLat{};
+      InternalToCoords(&internal, &lonLat, &wgs84, 1);
+      points.push_back(lonLat.x);
+      points.push_back(lonLat.y);
+      sent.push_back(row);
+    }
+    if (!points.empty()) {
+      message = FormatBatch(kMsgBatchSending, ++batchNumber, batches);
+      SetProgressMessage(progress, message.c_str());
+      if (!send()) {
+        failed = true;
+        SetProgressComplete(progress, 1);
+        return 0;
+      }
+    }
+    if (IsProgressCancelled(progress)) return 0;
+    if (next >= ids.size()) {
+      SetProgressComplete(progress, 1);
+      return 0;
+    }
+    return 1;
+  };
+  ProgressState progress{};
+  InitProgressState(&progress, &step, message.c_str(), kProgressCancel, static_cast<std::int32_t>(ids.size()));
+  if (static_cast<std::int32_t>(ids.size()) >= kRowOperationThreshold) {
+    RunProgressOperation(&progress, RunIsogramStep);
+  } else {
+    while (step(&progress)) {
+    }
   }
-  if (!send()) return 0;
+  if (failed) return 0;
+  if (!IsProgressComplete(&progress) || IsProgressCancelled(&progress)) {
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return 0;
+  }
 
   // Every batch answered: the rows are written, each with the values of its source row.
   ClearSelection();

@@ -84,6 +84,18 @@ TEST_F(IsogramRegions, FiveRowsInBatchesOfTwoMakeARegionPerPointAndBand) {
   EXPECT_EQ(Print("Four.v + \" \" + Four.u"), "15 min");
 }
 
+// Enough rows for the progress meter: the batches are sent step by step under it.
+TEST_F(IsogramRegions, ManyRowsGoUnderTheMeterBatchByBatch) {
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < 60; ++i) points.push_back({6.0 + 0.05 * i, 46.0 + 0.02 * i});
+  Prepare(points);
+  ASSERT_TRUE(Do("Set Connection n Isogram Batch Size 25"));
+  ASSERT_TRUE(Do("Create Object As Isogram From Src Into Table Out Connection n Time 5 Units \"min\"")) << Errors();
+  EXPECT_EQ(Requests(), 3);  // 25, 25 and 10 points
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "60");
+  EXPECT_EQ(Print("IsogramInfo(n, 14) + \" \" + IsogramInfo(n, 15)"), "60 0");
+}
+
 // The values sent: a band list that is not all whole goes in a smaller unit, each value
 // rounded; whole values keep their unit. The server answers in what it was sent (seconds
 // or metres).
