@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "byte_order.h"
+#include "platform/framework/fw_dialogs.h"
 #include "preferences.h"
 #include "web_service_library.h"
 #include "web_service_support.h"
@@ -94,6 +95,20 @@ TEST_F(IsogramRegions, ManyRowsGoUnderTheMeterBatchByBatch) {
   EXPECT_EQ(Requests(), 3);  // 25, 25 and 10 points
   EXPECT_EQ(Print("TableInfo(Out, 8)"), "60");
   EXPECT_EQ(Print("IsogramInfo(n, 14) + \" \" + IsogramInfo(n, 15)"), "60 0");
+}
+
+// Esc pressed while the meter runs cancels between batches: nothing is written.
+TEST_F(IsogramRegions, CancellingTheMeterWritesNothing) {
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < 60; ++i) points.push_back({6.0 + 0.05 * i, 46.0 + 0.02 * i});
+  Prepare(points);
+  ASSERT_TRUE(Do("Set Connection n Isogram Batch Size 10"));
+  cv::PressFwKey(27);
+  EXPECT_FALSE(Do("Create Object As Isogram From Src Into Table Out Connection n Time 5 Units \"min\""));
+  EXPECT_TRUE(Posted(1285)) << Errors();
+  EXPECT_LT(Requests(), 6);
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "0");
+  EXPECT_EQ(Print("IsogramInfo(n, 14) + \" \" + IsogramInfo(n, 15)"), "0 60");
 }
 
 // The values sent: a band list that is not all whole goes in a smaller unit, each value
