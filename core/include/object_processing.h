@@ -77,7 +77,12 @@ enum DataAggregate : std::uint16_t {
   kDataCount = 1292,
   kDataProportion = 1835,
   kDataWtAvg = 1836,
+  // Isogram regions: the band's value and its unit keyword (their keyword ids).
+  kDataDriveValue = 2372,
+  kDataDriveUnit = 2373,
 };
+// ParseDataItems' aggregatesAllowed for isogram regions: DriveValue and DriveUnit only.
+constexpr int kDataItemsIsogram = 2;
 
 // Roles of an entry for the row writer.
 enum FieldUpdateRole : std::uint8_t {

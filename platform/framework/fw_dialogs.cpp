@@ -1,6 +1,7 @@
 // The framework's dialogs: templates, opening, the modal loop with scripted input and
 // the idle hook, closing, and the keyboard state the loops and the break polls share.
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_key_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,7 @@ DialogState &Dlg() {
 // handler.
 std::atomic<int> g_escPressed{0};
 std::atomic<int> g_cancelPressed{0};
+std::atomic<unsigned char> g_keyHeld[256];
 std::atomic<int> g_escQueued{0};
 
 const struct {
@@ -564,6 +566,15 @@ int GetFwAsyncKeyPressed(int virtualKey) {
   if (virtualKey == 27) return g_escPressed.exchange(0) ? 1 : 0;
   if (virtualKey == 3) return g_cancelPressed.exchange(0) ? 1 : 0;
   return 0;
+}
+
+int GetFwKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  return g_keyHeld[virtualKey].load() ? 128 : 0;
+}
+
+void SetFwKeyHeld(int virtualKey, int held) {
+  if (virtualKey >= 0 && virtualKey <= 255) g_keyHeld[virtualKey].store(held ? 1 : 0);
 }
 
 void PressFwKey(int virtualKey) {

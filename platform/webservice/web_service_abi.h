@@ -303,6 +303,42 @@ CV_WS_EXPORT int32_t WMS_ServerList_SetDefault(void *client, int32_t index);
 CV_WS_EXPORT int32_t WMS_ServerList_Save(void *client);
 #endif
 
+/* ---- Routing client: isogram services ----
+ * A service is a routing server speaking the isochrone API of the open routing engine
+ * (POST <address>/v2/isochrones/<profile>). One service per server address and user,
+ * shared: each create takes a reference that a release gives back. The capabilities are
+ * the defaults given at creation (the API publishes none). */
+enum {
+  CV_WS_ISO_MAX_TIME_MAJOR = 0, /* the eight capabilities, in this order */
+  CV_WS_ISO_MAX_TIME = 1,
+  CV_WS_ISO_TIME_UNIT = 2,      /* 1000 second, 1001 minute, 1002 hour */
+  CV_WS_ISO_MAX_DISTANCE_MAJOR = 3,
+  CV_WS_ISO_MAX_DISTANCE = 4,
+  CV_WS_ISO_DISTANCE_CODE = 5,  /* 1 foot, 2 kilometre, 3 metre, 4 mile, 5 yard */
+  CV_WS_ISO_MAX_BANDS = 6,
+  CV_WS_ISO_MAX_BATCH = 7,
+  CV_WS_ISO_CAPABILITY_COUNT = 8
+};
+typedef void *(*CvWsIsogramServiceCreateFn)(void *client, const char *url, const char *user, const char *password,
+                                            const double *defaults);
+typedef void (*CvWsIsogramServiceReleaseFn)(void *client, void *service);
+/* 1 with the eight capabilities, 0 when the service gives none. */
+typedef int32_t (*CvWsIsogramCapabilitiesFn)(const void *service, double *capabilities);
+/* One request: the points as longitude/latitude pairs (WGS 84) and the band values, as
+ * distances in the service distance code `unit` (distance != 0) or as times in the time unit
+ * `unit` (1000..1002). `options` holds further members of the request's JSON object (or
+ * null). The answer holds a region per point and band; null on failure (errors stored). */
+typedef void *(*CvWsIsogramRegionsFn)(void *service, int32_t distance, int32_t unit, const double *values,
+                                      int32_t bandCount, const double *points, int32_t pointCount,
+                                      const char *options);
+typedef int32_t (*CvWsIsogramRegionCountFn)(const void *answer);
+/* 1 with the region's point and band indexes and its ring count (the outer ring first). */
+typedef int32_t (*CvWsIsogramRegionFn)(const void *answer, int32_t region, int32_t *point, int32_t *band,
+                                       int32_t *rings);
+/* The ring's longitude/latitude pairs, valid while the answer lives; null past the rings. */
+typedef const double *(*CvWsIsogramRingFn)(const void *answer, int32_t region, int32_t ring, int32_t *count);
+typedef void (*CvWsIsogramAnswerReleaseFn)(void *answer);
+
 #ifdef __cplusplus
 }
 #endif

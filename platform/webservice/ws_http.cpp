@@ -199,6 +199,33 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
   return allOk;
 }
 
+bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
+                  HttpAnswer &answer) {
+  answer = HttpAnswer{};
+  Session &session = TheSession();
+  std::lock_guard<std::mutex> hold(session.lock);
+  Transfer t;
+  t.url = &url;
+  t.answer = &answer;
+  t.handle = session.Take();
+  if (!t.handle) {
+    StoreError(CV_WS_ERR_NO_MEMORY, url, "");
+    return false;
+  }
+  Prepare(settings, t);
+  curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
+  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  const CURLcode code = curl_easy_perform(t.handle);
+  const bool ok = Finish(t, code);
+  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  session.Give(t.handle);
+  return ok;
+}
+
 std::string UrlEscape(const std::string &text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

@@ -1,4 +1,4 @@
-// HTTP for every client: GET exchanges through libcurl with the client's time-outs and
+// HTTP for every client: GET (and JSON POST) exchanges through libcurl with the client's time-outs and
 // proxy. The handles are kept between calls, so a run of requests to one server reuses its
 // connections (keep-alive).
 #pragma once
@@ -22,6 +22,9 @@ bool HttpGet(const HttpSettings &settings, const std::string &url, HttpAnswer &a
 // order of the addresses, each failure stored. True when every exchange succeeded.
 bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &urls,
                 std::vector<HttpAnswer> &answers);
+// One POST of a JSON body; a failure is stored as an error as for HttpGet.
+bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
+                  HttpAnswer &answer);
 // Percent-encoding of a query value (RFC 3986 unreserved characters kept).
 std::string UrlEscape(const std::string &text);
 

@@ -30,8 +30,6 @@ void *WFSTransactionRequest_Create(void *, const char *, const char *) { return 
 void WFSTransactionRequest_Destroy(void **object) { Clear(object); }
 void *CreateCVLXGMLImport(const char *, int32_t) { return NotBuilt("GML"); }
 void DestroyCVLXGMLImport(void **object) { Clear(object); }
-void *RoutingClientFactory_Create(const char *) { return NotBuilt("Isogram"); }
-void RoutingClientFactory_Destroy(void **object) { Clear(object); }
 void *NtInfoList_Create(const char *, const char *) { return NotBuilt("DatumConversions"); }
 void NtInfoList_Destroy(void **object) { Clear(object); }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "coordsys.h"
+#include "datum_shift_cache.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "interpreter.h"
@@ -33,14 +34,7 @@
 namespace cv {
 
 constexpr const char *kJgdAlias = "j_g_d_2_0_0_0";
-constexpr int kJgdCacheSize = 100;
 constexpr unsigned kTextOpenTableWords = 6227;
-
-struct JgdMeshCacheEntry {
-  std::uint16_t used;
-  std::uint32_t code;
-  double lon, lat;  // seconds
-};
 
 struct JgdWork {
   std::uint32_t codes[4];  // south-west, east, north-east, north
@@ -51,11 +45,10 @@ struct JgdWork {
 struct JgdState {
   std::uint16_t tried;
   std::uint16_t open;
-  std::int32_t nextSlot;
   JgdWork *work;
   TableRecord *table;
   KeyLookup lookup;
-  JgdMeshCacheEntry *cache;
+  DatumShiftCache cache;
 };
 
 namespace {
@@ -83,27 +76,18 @@ std::uint32_t MeshCode(int p, int u, int q, int v, int r, int w) {
   return static_cast<std::uint32_t>(((p * 100 + u) * 100 + (q * 10 + v)) * 100 + (r * 10 + w));
 }
 
+// The cache keeps a pair of shifts as the four words of its entries.
 int FindJgdMeshCacheEntry(const JgdState *s, std::uint32_t code, double pair[2]) {
-  if (!s->cache) return 0;
-  for (int i = 0; i < kJgdCacheSize; ++i) {
-    const JgdMeshCacheEntry &e = s->cache[i];
-    if (e.used && e.code == code) {
-      pair[0] = e.lon;
-      pair[1] = e.lat;
-      return 1;
-    }
-  }
-  return 0;
+  std::uint32_t words[4];
+  if (!FindDatumShiftCacheEntry(&s->cache, code, words)) return 0;
+  std::memcpy(pair, words, sizeof words);
+  return 1;
 }
 
 void AddJgdMeshCacheEntry(JgdState *s, std::uint32_t code, const double pair[2]) {
-  if (!s->cache) return;
-  JgdMeshCacheEntry &e = s->cache[s->nextSlot];
-  e.used = 1;
-  e.code = code;
-  e.lon = pair[0];
-  e.lat = pair[1];
-  s->nextSlot = (s->nextSlot + 1) % kJgdCacheSize;
+  std::uint32_t words[4];
+  std::memcpy(words, pair, sizeof words);
+  AddDatumShiftCacheEntry(&s->cache, code, words);
 }
 
 void ReleaseJgdTable(JgdState *s) {
@@ -146,8 +130,7 @@ int OpenJgdTableNow(JgdState *s) {
   }
   if (ok) {
     // Without the cache every corner goes to the table, which still works.
-    if (falloc2(sizeof(JgdMeshCacheEntry) * kJgdCacheSize, &s->cache, nullptr))
-      std::memset(s->cache, 0, sizeof(JgdMeshCacheEntry) * kJgdCacheSize);
+    if (!OpenDatumShiftCache(&s->cache)) ClearErrors();
     ok = falloc2(sizeof(JgdWork), &s->work, nullptr);
   }
   if (ok) {
@@ -159,7 +142,7 @@ int OpenJgdTableNow(JgdState *s) {
     } else {
       CloseTableByName(kJgdAlias, 0);  // opened but unusable: not left behind
     }
-    if (s->cache) ffree2(&s->cache);
+    CloseDatumShiftCache(&s->cache);
     s->tried = 1;
   }
   ClearErrors();  // a missing or unusable table leaves the parameter transformation, quietly
@@ -294,7 +277,7 @@ void CloseJgd2000Table(JgdState **holder) {
   JgdState *s = *holder;
   if (s->open) ReleaseJgdTable(s);
   if (s->work) ffree2(&s->work);
-  if (s->cache) ffree2(&s->cache);
+  CloseDatumShiftCache(&s->cache);
   ffree2(holder);
 }
 

@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "geocode_connection.h"
 #include "interpreter.h"
+#include "isogram_connection.h"
 #include "keywords.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -147,13 +148,11 @@ int RunOpenConnectionStatement(int) {
     return 0;
   }
   if (IsCompileMode()) return 1;
-  if (c.kind == kServiceIsogram) {
-    PostError(4, kMsgStatementNotAvailable, "Open Connection Service Isogram", nullptr);
-    return 0;
-  }
-  const std::int32_t number = OpenGeocodeConnection(c.url.Text(), c.user.handle ? c.user.Text() : nullptr,
-                                                    c.password.handle ? c.password.Text() : nullptr, c.ravelin,
-                                                    c.interactive);
+  const char *user = c.user.handle ? c.user.Text() : nullptr;
+  const char *password = c.password.handle ? c.password.Text() : nullptr;
+  const std::int32_t number = c.kind == kServiceIsogram
+                                  ? OpenIsogramConnection(c.url.Text(), user, password, c.interactive)
+                                  : OpenGeocodeConnection(c.url.Text(), user, password, c.ravelin, c.interactive);
   Value v{};
   v.tag = kTagInteger;
   v.u.integer = number;
@@ -337,6 +336,97 @@ int ParseGeocodeOptions(OptionList &o) {
   }
 }
 
+// The isogram settings of Set Connection, each as a code and its value.
+struct IsogramOptionList {
+  std::vector<IsogramOption> list;
+  ~IsogramOptionList() {
+    for (IsogramOption &o : list) FreeValue(&o.value);
+  }
+  void Flag(int code, bool on) {
+    IsogramOption o{code, Value{}};
+    o.value.tag = kTagLogical;
+    o.value.u.logical = on ? 1 : 0;
+    list.push_back(o);
+  }
+  void Number(int code, double d) {
+    IsogramOption o{code, Value{}};
+    SetValueFromDouble(d, kTagFloat, &o.value);
+    list.push_back(o);
+  }
+};
+
+int ParseIsogramOptions(IsogramOptionList &o) {
+  static const struct {
+    unsigned keyword;
+    int code;
+  } kFlags[] = {{kKwBanding, kIsoOptBanding},           {kKwMajorroadsonly, kIsoOptMajorRoadsOnly},
+                {kKwReturnholes, kIsoOptReturnHoles},   {kKwMajorpolygononly, kIsoOptMajorPolygonOnly},
+                {kKwPointsonly, kIsoOptPointsOnly}};
+  bool seen[16] = {};
+  for (;;) {
+    int code = 0;
+    for (const auto &f : kFlags)
+      if (IsKeyword(f.keyword)) code = f.code;
+    if (!code) {
+      if (IsKeyword(kKwMaxoffroaddistance)) code = kIsoOptOffRoad;
+      else if (IsKeyword(kKwSimplificationfactor)) code = kIsoOptSimplification;
+      else if (IsKeyword(kKwDefaultambientspeed)) code = kIsoOptSpeed;
+      else if (IsKeyword(kKwDefaultpropagationfactor)) code = kIsoOptPropagation;
+      else if (IsKeyword(kKwBatch)) code = kIsoOptBatchSize;
+      else return 1;
+    }
+    if (seen[code]) return PostClauseTwice(), 0;
+    seen[code] = true;
+    NextToken();
+    if (code == kIsoOptBatchSize) {
+      std::int32_t size = 0;
+      if (!ExpectKeyword(kKwSize) || !ParseLongClause(&size)) return 0;
+      o.Number(code, size);
+      continue;
+    }
+    bool flag = false;
+    for (const auto &f : kFlags) flag = flag || f.code == code;
+    if (flag) {
+      o.Flag(code, ParseOnOff(1) != 0);
+      continue;
+    }
+    double value = 0;
+    if (!ParseDoubleClause(&value)) return 0;
+    o.Number(code, value);
+    if (code == kIsoOptOffRoad || code == kIsoOptSpeed) {
+      if (!IsKeyword(kKwUnits)) {
+        PostError(4, kMsgUnitsMissing, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+      std::int16_t unit = 0;
+      if (!ParseUnitName(kUnitKindDistance, &unit, 0)) return 0;
+      o.Number(code == kIsoOptOffRoad ? kIsoOptOffRoadUnits : kIsoOptSpeedUnits, unit);
+      if (code == kIsoOptSpeed) {
+        if (!ExpectKeyword(kKwPer)) return 0;
+        std::int16_t time = 0;
+        if (!ParseUnitName(kUnitKindSpecial, &time, 0)) return 0;
+        o.Number(kIsoOptSpeedPer, time);
+      }
+    }
+  }
+}
+
+int SetIsogramOptions(std::int32_t number) {
+  IsogramOptionList options;
+  if (!ParseIsogramOptions(options)) return 0;
+  if (options.list.empty()) {
+    PostError(4, kMsgNoSettings, nullptr, nullptr);
+    return 0;
+  }
+  if (IsCompileMode()) return 1;
+  if (!GetIsogramConnection(number)) {
+    PostNoSuchConnection("Isogram", number);
+    return 0;
+  }
+  return SetIsogramConnectionOptions(number, options.list) ? 1 : 0;
+}
+
 int RunSetConnectionStatement(int) {
   NextToken();  // past Connection
   std::int32_t number = 0;
@@ -347,11 +437,7 @@ int RunSetConnectionStatement(int) {
     return 0;
   }
   NextToken();
-  if (!geocode) {
-    // Its settings cannot even be read by this build.
-    PostError(4, kMsgStatementNotAvailable, "Set Connection Isogram", nullptr);
-    return 0;
-  }
+  if (!geocode) return SetIsogramOptions(number);
   OptionList options;
   if (!ParseGeocodeOptions(options)) return 0;
   if (options.list.empty()) {

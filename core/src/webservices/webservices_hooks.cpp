@@ -1,8 +1,8 @@
 // What the web-service layer installs: the web-service preference dialog's push of the
 // stored settings into the live clients; the connections closed before the clients go at
-// exit; the connection statements, the Geocode
-// statement's connection form and the GeocodeInfo function; the web-service dialogs' own
-// hooks (the login a server asks for among them).
+// exit; the connection statements, the Geocode statement's connection form, the
+// GeocodeInfo and IsogramInfo functions; the web-service dialogs' own hooks (the login a
+// server asks for among them).
 #include <string>
 
 #include "geocode_connection.h"
@@ -19,6 +19,8 @@ void InstallWebServicesHooks();
 void InstallConnectionStatements();
 // The GeocodeInfo function (geocode_info_function.cpp).
 void InstallGeocodeInfoFunction();
+// The IsogramInfo function (isogram_info_function.cpp).
+void InstallIsogramInfoFunction();
 // The Geocode statement's connection form (geocode_statement.cpp).
 void InstallWebGeocodeStatement();
 // WMS tables: their runtime, drawing and commands (wms/wms_hooks.cpp).
@@ -43,6 +45,7 @@ void InstallWebServicesHooks() {
   SetWebServiceShutdownHook(ShutdownGeocodeConnections);
   InstallConnectionStatements();
   InstallGeocodeInfoFunction();
+  InstallIsogramInfoFunction();
   InstallWebGeocodeStatement();
   InstallWebServiceDialogHooks();
   InstallWmsHooks();

@@ -188,8 +188,9 @@ TEST_F(Buttons, AltDownOpensAndClosesAPickerAndArrowsMoveItsSelection) {
   EXPECT_EQ(GetMatrixSelection(dialog, 7), 4);
   BitmapControlSysKey(dialog, 7, 40);
   EXPECT_FALSE(IsMatrixPopupOpen(dialog, 7));
-  BitmapControlKey(dialog, 7, 40, 1, 0);   // closed: nothing moves
-  EXPECT_EQ(GetMatrixSelection(dialog, 7), 4);
+  BitmapControlKey(dialog, 7, 40, 1, 0);   // closed: the picker's selection moves as a closed list's
+  EXPECT_EQ(GetMatrixSelection(dialog, 7), 8);
+  EXPECT_FALSE(IsMatrixPopupOpen(dialog, 7));
   BitmapControlSysKey(dialog, 7, 38);
   BitmapControlFocus(dialog, 7, 0);   // losing the focus closes the popup
   EXPECT_FALSE(IsMatrixPopupOpen(dialog, 7));

@@ -153,14 +153,14 @@ TEST_F(BuiltinTable, CallProtocolOnTheStack) {
 
 TEST_F(BuiltinTable, MissingFamilyNamesTheFunction) {
   Result r;
-  // Isogram connections are not part of this build.
-  Eval("IsogramInfo(1, 1)", &r);
+  // The hover information functions are not part of this build.
+  Eval("SetHooverInfo(1, 1)", &r);
   ASSERT_TRUE(r.compiled);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ErrorIds(), "9701");
   char text[256];
   EXPECT_GT(FetchErrorText(1, text, sizeof text), 0);
-  EXPECT_NE(std::string(text).find("IsogramInfo"), std::string::npos) << text;
+  EXPECT_NE(std::string(text).find("SetHooverInfo"), std::string::npos) << text;
 }
 
 int AddOne(Value **top, const BuiltinFunctionRow *row) {

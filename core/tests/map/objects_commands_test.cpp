@@ -529,7 +529,7 @@ TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
 
 // ---- IsoGram ----------------------------------------------------------------------------------------------
 
-TEST_F(ObjectsCommands, IsogramComposesItsStatementsAndTheServiceIsNotAvailable) {
+TEST_F(ObjectsCommands, IsogramComposesItsStatementsAndNamesTheMissingConnection) {
   PlaneTable("pts", {"Point (1, 1)", "Point (5, 5)"});
   PlaneTable("zones", {"Rect (0, 0) (1, 1)"});
   ASSERT_EQ(RunMap("Map From pts"), 1);
@@ -554,7 +554,7 @@ TEST_F(ObjectsCommands, IsogramComposesItsStatementsAndTheServiceIsNotAvailable)
   EXPECT_NE(text.find("), 10 Brush ("), std::string::npos) << text;  // bands joined by one comma
   EXPECT_EQ(text.substr(text.size() - 11), "Units \"min\"") << text;
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(error, cv::kMsgStatementNotAvailable);
+  EXPECT_EQ(error, 780u);  // no isogram connection 0 is open
 }
 
 }  // namespace objects_commands_test

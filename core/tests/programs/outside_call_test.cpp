@@ -3,15 +3,20 @@
 // the program; missing libraries and functions are reported.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "error_stack.h"
 #include "interpreter.h"
+#include "language/programs/program_internal.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"
 #include "statement_files.h"
 #include "test_support.h"
+#include "value.h"
 
 namespace {
 namespace outside_call_test {
@@ -74,6 +79,117 @@ TEST(OutsideCalls, ArgumentsByValueAndByReference) {
   // (2 + 3) doubled in place; 1.25 * 4; the length of "hello"; a text longer than the
   // variable held; the record's fields written by the library.
   EXPECT_EQ(Output(), "10|5|5|written by the library|42|2|3.5|");
+}
+
+// Every kind of argument by value (libm's hypot among them), a record and an array by
+// reference, and each result type.
+const char *kEveryType = R"(
+global I integer
+global F float
+global L largeint
+global K smallint
+global B logical
+global X fixed:6
+global D decimal
+type smallint integer float fixed:3
+global M rec:1
+global A integer[3]
+library LIBRARY add_large not_logical half twice_short count_x bump_mixed scale_array
+library libm.so.6 hypot
+proc Main
+  code 235 G:F #3 #4 229 w:1 w:0 2 t:float t:float t:float 255
+       252 kw:Print 253 G:F 255 254
+       235 G:L #4000000000 #5 229 w:0 w:0 2 t:largeint t:largeint t:largeint 255
+       252 kw:Print 253 G:L 255 254
+       235 G:B #0 229 w:0 w:1 1 t:logical t:logical 255
+       252 kw:Print 253 G:B 255 254
+       235 G:D #7.5 229 w:0 w:2 1 t:float t:decimal 255
+       252 kw:Print 253 G:D 255 254
+       235 G:K #-21 229 w:0 w:3 1 t:smallint t:smallint 255
+       252 kw:Print 253 G:K 255 254
+       235 G:X "xaxbx" 255
+       235 G:I G:X 229 w:0 w:4 1 t:integer t:fixed:6 255
+       252 kw:Print 253 G:I 255 254
+       235 G:M/1 236 w:1 #3 255
+       235 G:M/1 236 w:2 #42 255
+       235 G:M/1 236 w:3 #0.25 255
+       235 G:M/1 236 w:4 "QRZ" 255
+       230 w:0 w:5 w:1 t:rec:1 G:M
+       252 kw:Print 253 G:M/1 236 w:1 255 254
+       252 kw:Print 253 G:M/1 236 w:2 255 254
+       252 kw:Print 253 G:M/1 236 w:3 255 254
+       252 kw:Print 253 G:M/1 236 w:4 255 254
+       235 G:A/1 #1 255 #4 255
+       235 G:A/1 #2 255 #5 255
+       235 G:A/1 #3 255 #6 255
+       230 w:0 w:6 w:1 t:integer[3] G:A
+       252 kw:Print 253 G:A/1 #1 255 255 254
+       252 kw:Print 253 G:A/1 #3 255 255 254
+       248
+endproc
+)";
+
+TEST(OutsideCalls, EveryArgumentTypeAndResultType) {
+  ASSERT_EQ(RunListing(kEveryType, CV_OUTSIDE_LIBRARY), 1) << cvtest::TakeShownMessages() << Output();
+  // hypot(3, 4); 4e9 + 5 past 32 bits; Not False; 7.5 / 2 into a Decimal; -21 doubled;
+  // the x's of a fixed text; the record's fields changed in place, its fixed text among
+  // them; the array scaled in place.
+  EXPECT_EQ(Output(), "5|4,000,000,005|T|3.75|-42|3|4|-42|1|QRY|40|60|");
+}
+
+// A declared function that calls back into the program nests one level deeper each time:
+// a hundred levels run, the next call is refused with its own message (no level shares
+// another's place), and the levels are all given back when the calls return.
+const char *kReentry = R"(
+global I integer
+library LIBRARY reenter add_ints
+proc Main
+  code 235 G:I #1 229 w:0 w:0 1 t:integer t:integer 255
+       252 kw:Print 253 G:I 255 254
+       235 G:I #2 #3 229 w:0 w:1 2 t:integer t:integer t:integer 255
+       252 kw:Print 253 G:I 255 254
+       248
+endproc
+)";
+
+int g_deepest = 0;
+int g_refusedAt = 0;
+int g_refusals = 0;
+
+int Reenter(int n) {
+  g_deepest = std::max(g_deepest, n);
+  cv::Value argument{}, result{};
+  cv::SetValueFromLong(n + 1, cv::kTagInteger, &argument);
+  if (!cv::CallOutsideFunction(cv::CurrentProgram(), 0, 0, cv::kTagInteger, &argument, 1, &result)) {
+    if (cv::HasError(cv::kMsgOutsideCallsTooDeep)) {
+      g_refusedAt = n;
+      ++g_refusals;
+    }
+    cv::ClearErrors();
+    return n;
+  }
+  std::int32_t inner = 0;
+  cv::ValueToLong(&result, &inner);
+  cv::FreeValue(&result);
+  return inner;
+}
+
+TEST(OutsideCalls, CallsBackIntoTheProgramStopAtTheDepthLimit) {
+  void *library = dlopen(CV_OUTSIDE_LIBRARY, RTLD_NOW);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto setReentry = reinterpret_cast<void (*)(int (*)(int))>(dlsym(library, "set_reentry"));
+  ASSERT_NE(setReentry, nullptr);
+  setReentry(Reenter);
+  for (int run = 0; run < 2; ++run) {
+    g_deepest = g_refusedAt = g_refusals = 0;
+    EXPECT_EQ(RunListing(kReentry, CV_OUTSIDE_LIBRARY), 1) << cvtest::TakeShownMessages();
+    EXPECT_EQ(g_deepest, cv::kMaxOutsideCallDepth) << "run " << run;
+    EXPECT_EQ(g_refusedAt, cv::kMaxOutsideCallDepth) << "run " << run;
+    EXPECT_EQ(g_refusals, 1) << "run " << run;
+    EXPECT_EQ(Output(), "100|5|") << "run " << run;
+  }
+  setReentry(nullptr);
+  dlclose(library);
 }
 
 const char *kOverrun = R"(

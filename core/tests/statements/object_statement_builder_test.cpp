@@ -259,10 +259,12 @@ TEST_F(StatementBuilder, IsogramComposesTwoStatements) {
   EXPECT_EQ(set.find("DefaultAmbientSpeed"), std::string::npos) << set;
   EXPECT_EQ(create.substr(create.size() - 10), "Units \"km\"") << create;
   EXPECT_NE(create.find("Connection 3 Distance 5 Brush"), std::string::npos) << create;
+  // Both statements read whole; connection 3 is no open isogram connection (780).
   EXPECT_FALSE(Do(set));
-  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  EXPECT_TRUE(Posted(780));
+  ASSERT_TRUE(Do("Insert Into s (name, obj) Values (\"a\", CreatePoint(1, 2))"));
   EXPECT_FALSE(Do(create));
-  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  EXPECT_TRUE(Posted(780));
 }
 
 TEST(IsogramUnits, SpeedUnitsSplitIntoDistanceAndTime) {

@@ -375,7 +375,7 @@ TEST_F(GeocoderTest, StatementsRefuseTheirFaultsByMessage) {
       {"Set Connection c Geocode Offset Center 5", 783},
       {"Set Connection c Geocode Match Nothing", 769},
       {"Set Connection c Geocode MixedCase On MixedCase Off", 779},
-      {"Set Connection c Isogram Banding On", 9601},
+      {"Set Connection c Isogram Banding On", 780},
       {"Geocode c Input Table Addr Country = \"x\" Output Point", 771},
       {"Geocode c Input Table Addr PlaceName = place Output Point", 770},
       {"Geocode c Input Table Addr Country = \"x\", Nowhere = place Output Point", 769},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "linked_list.h"
+#include "matrix_input_forwarding.h"
 #include "matrix_picker.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -92,18 +93,6 @@ bool IsPressed(const BitmapButton *b) {
 void SendCommand(BitmapButton *b) {
   FwEvent e{kFwEventCommand, static_cast<std::int16_t>(b->controlId), kFwNotifyClicked, 0};
   SendWinEvent(b->dialog, &e);
-}
-
-// A point of the control in the open popup's client coordinates.
-bool ToPopup(BitmapButton *b, int *x, int *y, MatrixControl **out) {
-  MatrixControl *m = FindMatrixControl(b->dialog, b->controlId);
-  if (!m || !m->popup || !(m->flags & kMatrixOpen)) return false;
-  int p[2] = {*x, *y};
-  TranslateWinPoints(GetDlgCtl(b->dialog, b->controlId), m->popup, p, 1);
-  *x = p[0];
-  *y = p[1];
-  *out = m;
-  return true;
 }
 
 void Outline(DrawSurface *s, DrawRect *r, int a, int b) {
@@ -773,10 +762,8 @@ void TrackBitmapButton(FwObject dialog, int id, int x, int y) {
     g_pressInside = inside;
     RepaintBitmapButton(b);
   }
-  if ((b->kind == kButtonPicker || b->kind == kButtonPopupMenu) && !inside) {
-    MatrixControl *m = nullptr;
-    if (ToPopup(b, &x, &y, &m)) MatrixMouseMove(&m, x, y, 1);
-  }
+  if ((b->kind == kButtonPicker || b->kind == kButtonPopupMenu) && !inside)
+    ForwardMouseMoveToMatrix(GetDlgCtl(dialog, id), x, y, dialog, id);
 }
 
 void ReleaseBitmapButtonPress(FwObject dialog, int id, int x, int y) {
@@ -790,10 +777,8 @@ void ReleaseBitmapButtonPress(FwObject dialog, int id, int x, int y) {
     b->state = b->state == kButtonChecked ? kButtonNormal
                                           : b->state == kButtonNormal ? kButtonChecked : b->state;
   RepaintBitmapButton(b);
-  if (b->kind == kButtonPicker || b->kind == kButtonPopupMenu) {
-    MatrixControl *m = nullptr;
-    if (ToPopup(b, &x, &y, &m)) MatrixMouseUp(&m, x, y);
-  }
+  if (b->kind == kButtonPicker || b->kind == kButtonPopupMenu)
+    ForwardMouseUpToMatrix(GetDlgCtl(dialog, id), x, y, dialog, id);
   if (inside && (b->kind == kButtonPush || b->kind == kButtonCheck)) SendCommand(b);
 }
 
@@ -819,12 +804,8 @@ void BitmapControlKey(FwObject dialog, int id, int key, int down, int repeat) {
     SendCommand(b);
     return;
   }
-  if (down && key >= 33 && key <= 40 && (b->kind == kButtonPicker || b->kind == kButtonPopupMenu)) {
-    static const int kMap[8] = {kFwKeyPageUp, kFwKeyPageDown, kFwKeyEnd, kFwKeyHome,
-                                kFwKeyLeft,   kFwKeyUp,       kFwKeyRight, kFwKeyDown};
-    MatrixControl *m = FindMatrixControl(dialog, id);
-    if (m && (m->flags & kMatrixOpen)) HandleMatrixKey(m->popup, kMap[key - 33], 0, 0, &m);
-  }
+  if (down && key >= 33 && key <= 40 && (b->kind == kButtonPicker || b->kind == kButtonPopupMenu))
+    ForwardKeyToMatrix(GetDlgCtl(dialog, id), key, dialog, id);
 }
 
 void BitmapControlSysKey(FwObject dialog, int id, int key) {

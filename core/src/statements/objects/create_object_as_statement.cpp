@@ -1,6 +1,7 @@
 // Create Object As operation From table {Into Table t | Into Variable v | Width w [Units u]
-// [Type ...] | Resolution n | Data ... | Group By column}: one object made from the
-// table's objects, or one per value of the Group By column.
+// [Type ...] | Resolution n | Data ... | Group By column | Connection n ...}: one object made
+// from the table's objects, or one per value of the Group By column; an isogram's regions
+// are rows, one per point and band.
 #include <string>
 
 #include "clause_parsers.h"
@@ -8,6 +9,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "isogram_regions.h"
 #include "keywords.h"
 #include "mbstring.h"
 #include "name_binding.h"
@@ -82,9 +84,8 @@ int RunCreateObjectAsStatement(int) {
   const std::uint16_t op = HasCurrentToken() ? CurrentKeyword() : 0;
   switch (op) {
     case kKwBuffer: case kKwMerge: case kKwUnion: case kKwIntersect: case kKwConvexhull:
-    case kKwEnclose: case kKwVoronoi:
+    case kKwEnclose: case kKwVoronoi: case kKwIsogram:
       break;
-    case kKwIsogram: PostError(4, kMsgStatementNotAvailable, "Create Object As Isogram", nullptr); return 0;
     default: ReportSyntaxError(kKwBuffer); return 0;
   }
   NextToken();
@@ -123,6 +124,8 @@ int RunCreateObjectAsStatement(int) {
   int toVariable = 0, toTable = 0, widthGiven = 0, typeGiven = 0;
   FieldUpdateList fields, width;
   CreateObjectRequest request;
+  IsogramRequest isogram;
+  bool connectionGiven = false;
   request.operation = op;
   request.units = GetUnitsInForce(kUnitKindDistance);
   auto mixes = [&](bool variableClause) {
@@ -137,6 +140,11 @@ int RunCreateObjectAsStatement(int) {
     if (IsKeyword(kKwInto)) {
       NextToken();
       if (IsKeyword(kKwVariable)) {
+        if (op == kKwIsogram) {
+          // Its regions are rows, one per point and band.
+          PostError(4, kMsgProcClauseNotAllowed, "Into Variable", nullptr);
+          return 0;
+        }
         if (mixes(true)) return 0;
         if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
         Value *target = check ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
@@ -197,8 +205,24 @@ int RunCreateObjectAsStatement(int) {
     } else if (IsKeyword(kKwData)) {
       if (mixes(false)) return 0;
       NextToken();
-      if (!ParseDataItems(output ? output : bind, bind, &fields, 1)) return 0;
+      if (!ParseDataItems(output ? output : bind, bind, &fields, op == kKwIsogram ? kDataItemsIsogram : 1)) return 0;
+    } else if (IsKeyword(kKwConnection)) {
+      if (op != kKwIsogram) {
+        PostError(4, kMsgProcClauseNotAllowed, "Connection", nullptr);
+        return 0;
+      }
+      if (connectionGiven) {
+        PostError(4, kMsgProcClauseNotAllowed, "Connection", nullptr);
+        return 0;
+      }
+      connectionGiven = true;
+      NextToken();
+      if (!ParseIsogramClause(&isogram)) return 0;
     } else if (IsKeyword(kKwGroup)) {
+      if (op == kKwIsogram) {
+        PostError(4, kMsgProcClauseNotAllowed, "Group By", nullptr);
+        return 0;
+      }
       if (mixes(false)) return 0;
       NextToken();
       if (!ExpectKeyword(kKwBy)) return 0;
@@ -213,7 +237,15 @@ int RunCreateObjectAsStatement(int) {
     ReportSyntaxError(kKwWidth);
     return 0;
   }
+  if (op == kKwIsogram && !connectionGiven) {
+    ReportSyntaxError(kKwConnection);
+    return 0;
+  }
   if (check) return 1;
+  if (op == kKwIsogram) {
+    TableOperationScope operation(kOperationConvert);
+    return operation.End(RunIsogramRegions(isogram, &rows, output, &fields));
+  }
   if (widthGiven) {
     // A method the coordinate system does not allow is corrected, with a warning when
     // the statement asked for it.

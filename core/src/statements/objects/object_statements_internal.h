@@ -21,7 +21,7 @@ int RunCreateCutterStatement(int);
 int RunCreateStylesStatement(int);
 // The entries of a Data clause after the keyword: the columns are those of writeTable,
 // the expressions read the rows of bindTable; aggregatesAllowed 0 takes only Proportion
-// as an aggregate word.
+// as an aggregate word, kDataItemsIsogram only DriveValue and DriveUnit.
 // With secondBind, bare names not of bindTable are looked for in secondBind, and each
 // column a name binds to passes through redirect when given (ResolveExpressionNamesRedirected).
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,

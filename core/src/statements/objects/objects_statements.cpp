@@ -88,6 +88,8 @@ int SourceRows(TableRecord *from, int fromSelection, OperationRows *rows) {
 // The aggregate word at the current token, 0 when there is none (or it is not allowed).
 std::uint16_t DataAggregateWord(int aggregatesAllowed) {
   if (!aggregatesAllowed) return IsKeyword(kKwProportion) ? kDataProportion : 0;
+  if (aggregatesAllowed == kDataItemsIsogram)
+    return IsKeyword(kKwDrivevalue) ? kDataDriveValue : IsKeyword(kKwDriveunit) ? kDataDriveUnit : 0;
   for (std::uint16_t id : {kDataWtAvg, kDataCount, kDataSum, kDataMin,
                            kDataMax, kDataAvg})
     if (IsKeyword(id)) return id;
@@ -599,7 +601,15 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
     entry.column = index;
     entry.aggregate = aggregate;
     entry.role = kRoleValue;
-    if (aggregate) {
+    if (aggregate == kDataDriveValue || aggregate == kDataDriveUnit) {
+      // The band's value or unit, given by the run: nothing to evaluate ("()" may follow).
+      NextToken();
+      if (IsKeyword(kKwOpenParen)) {
+        NextToken();
+        if (!ExpectKeyword(kKwCloseParen)) return 0;
+      }
+      list->entries.push_back(entry);
+    } else if (aggregate) {
       NextToken();
       if (!ExpectKeyword(kKwOpenParen)) return 0;
       if (aggregate == kDataCount) {

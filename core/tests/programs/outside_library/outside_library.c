@@ -32,3 +32,45 @@ void overrun(int *v) {
   v[1] = 2;
   v[2] = 3;
 }
+
+/* Numbers of every width by value. */
+long long add_large(long long a, long long b) { return a + b; }
+int not_logical(int b) { return !b; }
+double half(double d) { return d / 2; }
+short twice_short(short s) { return (short)(s * 2); }
+
+/* A fixed-length text arrives as the address of its characters. */
+int count_x(const char *s) {
+  int n = 0;
+  for (; *s; ++s) n += *s == 'x';
+  return n;
+}
+
+/* A record of every field kind by reference, packed as the program lays it out: each
+   field padded to an even size. */
+#pragma pack(push, 2)
+struct Mixed {
+  short flag;
+  int count;
+  double weight;
+  char code[4]; /* a fixed text of 3, padded to 4 */
+};
+#pragma pack(pop)
+void bump_mixed(struct Mixed *m) {
+  m->flag = (short)(m->flag + 1);
+  m->count = -m->count;
+  m->weight *= 4;
+  if (m->code[2] == 'Z') m->code[2] = 'Y';
+}
+
+/* An array by reference: its elements in place, each multiplied. */
+void scale_array(int *v) {
+  v[0] *= 10;
+  v[1] *= 10;
+  v[2] *= 10;
+}
+
+/* Calls back into the program that called it, as a window procedure would. */
+static int (*g_reentry)(int);
+void set_reentry(int (*f)(int)) { g_reentry = f; }
+int reenter(int n) { return g_reentry ? g_reentry(n) : -1; }
