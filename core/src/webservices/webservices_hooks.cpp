@@ -8,6 +8,8 @@ namespace cv {
 void InstallWebServicesHooks();
 // WMS tables: their runtime, drawing and commands (wms/wms_hooks.cpp).
 void InstallWmsHooks();
+// WFS tables: their statements (wfs/wfs_statements.cpp).
+void InstallWfsStatements();
 
 namespace {
 
@@ -26,6 +28,7 @@ void InstallWebServicesHooks() {
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
   SetWebServicePrefsHooks(prefs);
   InstallWmsHooks();
+  InstallWfsStatements();
 }
 
 }  // namespace cv

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "wfs_tables.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -280,6 +281,7 @@ int RunRegisterStatement(int) {
     PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
     return 0;
   }
+  if (second) return RegisterWfsTable(data, tab);
   if (shapefile) {
     TabWriteOptions write{1, &description};
     return WriteRegistrationTabFile(tab, data, type.kind, &type.options, 0, &write);
