@@ -351,7 +351,8 @@ std::string SrsOf(const xmlNode *n) {
 }
 
 // One feature element to the callback; false when it is damaged or the callback stops.
-bool ReadFeature(const xmlNode *f, const std::string &documentSrs, CvWfsFeatureFn fn, void *user, bool *stopped) {
+bool ReadFeature(const xmlNode *f, const std::string &documentSrs, bool northFirst, CvWfsFeatureFn fn, void *user,
+                 bool *stopped) {
   std::string fid = Attr(f, "id");
   if (fid.empty()) fid = Attr(f, "fid");
   std::vector<std::string> names, values;
@@ -368,7 +369,7 @@ bool ReadFeature(const xmlNode *f, const std::string &documentSrs, CvWfsFeatureF
       GeometryReader r;
       std::string srs = SrsOf(g);
       if (srs.empty()) srs = documentSrs;
-      r.swap = NorthFirst(srs);
+      r.swap = northFirst || NorthFirst(srs);
       if (!r.Geometry(g)) {
         StoreError(CV_WS_ERR_BAD_ANSWER, fid, "unreadable geometry");
         return false;
@@ -417,7 +418,9 @@ bool StoreException(const xmlNode *root, const std::string &where) {
   return true;
 }
 
-int32_t WalkFeatures(xmlDoc *doc, const std::string &where, CvWfsFeatureFn fn, void *user) {
+// northFirst: the positions come north first whatever the SRS names say (a WFS 1.1 answer
+// in a geographic system asked for in the URN form).
+int32_t WalkFeatures(xmlDoc *doc, const std::string &where, bool northFirst, CvWfsFeatureFn fn, void *user) {
   const xmlNode *root = xmlDocGetRootElement(doc);
   if (StoreException(root, where)) return 0;
   if (!Is(root, "FeatureCollection")) {
@@ -430,7 +433,7 @@ int32_t WalkFeatures(xmlDoc *doc, const std::string &where, CvWfsFeatureFn fn, v
     if (!Is(m, "featureMember") && !Is(m, "featureMembers") && !Is(m, "member")) continue;
     for (const xmlNode *f = m->children; f; f = f->next) {
       if (f->type != XML_ELEMENT_NODE) continue;
-      if (!ReadFeature(f, srs, fn, user, &stopped)) return 0;
+      if (!ReadFeature(f, srs, northFirst, fn, user, &stopped)) return 0;
     }
   }
   return 1;
@@ -526,7 +529,7 @@ int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, 
   }
   xmlDoc *doc = cvws::Parse(document, static_cast<std::size_t>(size), "GML");
   if (!doc) return 0;
-  const int32_t ok = cvws::WalkFeatures(doc, "GML", fn, user);
+  const int32_t ok = cvws::WalkFeatures(doc, "GML", false, fn, user);
   xmlFreeDoc(doc);
   return ok;
 }
@@ -541,7 +544,18 @@ int32_t WFS_GetFeatures(void *client, const char *address, const char *version, 
   const std::string v = cvws::Version(version);
   std::string q = "SERVICE=WFS&VERSION=" + cvws::UrlEscape(v) + "&REQUEST=GetFeature&TYPENAME=" +
                   cvws::UrlEscape(typeName);
-  if (srs && *srs) q += "&SRSNAME=" + cvws::UrlEscape(srs);
+  // From version 1.1 on, a geographic system is asked for in its URN form, whose axes come
+  // north first: the servers then agree on the order (the short form is read either way).
+  std::string srsName = srs ? srs : "";
+  bool northFirst = false;
+  if (v != "1.0.0" && !srsName.empty() && srsName.rfind("EPSG:", 0) == 0) {
+    const std::string urn = "urn:ogc:def:crs:EPSG::" + srsName.substr(5);
+    if (cvws::NorthFirst(urn)) {
+      srsName = urn;
+      northFirst = true;
+    }
+  }
+  if (!srsName.empty()) q += "&SRSNAME=" + cvws::UrlEscape(srsName);
   if (maxFeatures > 0) q += "&MAXFEATURES=" + std::to_string(maxFeatures);
   if (bbox) {
     char b[200];
@@ -553,7 +567,7 @@ int32_t WFS_GetFeatures(void *client, const char *address, const char *version, 
   if (!cvws::HttpGet(c->http, url, answer)) return 0;
   xmlDoc *doc = cvws::Parse(answer.body.data(), answer.body.size(), url);
   if (!doc) return 0;
-  const int32_t ok = cvws::WalkFeatures(doc, url, fn, user);
+  const int32_t ok = cvws::WalkFeatures(doc, url, northFirst, fn, user);
   xmlFreeDoc(doc);
   return ok;
 }
