@@ -246,8 +246,9 @@ typedef int32_t (*CvWfsFeatureFn)(void *user, const char *fid, int32_t count, co
 typedef int32_t (*CvWfsPropertyFn)(void *user, const char *name, const char *type, int32_t length);
 /* A feature type of a server's capabilities: name, title, default SRS. */
 typedef int32_t (*CvWfsTypeFn)(void *user, const char *name, const char *title, const char *srs);
-/* An id a transaction's inserts were given, in the order of the inserts. */
-typedef int32_t (*CvWfsInsertedFn)(void *user, int32_t index, const char *fid);
+/* An id a transaction's inserts were given: the handle of its insert when the answer names
+ * it (empty otherwise), in the answer's order. */
+typedef int32_t (*CvWfsInsertedFn)(void *user, const char *handle, const char *fid);
 
 enum { CV_WFS_TRANSACTIONAL = 1 };
 

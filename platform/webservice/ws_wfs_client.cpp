@@ -681,13 +681,16 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
   } else {
     // WFS 1.0: a TransactionResult with a Status of SUCCESS and InsertResult FeatureIds;
     // 1.1: TransactionSummary and InsertResults/Feature/FeatureId.
-    std::vector<std::string> ids;
+    std::vector<std::pair<std::string, std::string>> ids;  // handle, id
     bool failed = false;
     std::string why;
     cvws::Walk(root, 0, [&](const xmlNode *n) {
       if (cvws::Is(n, "FAILED") || cvws::Is(n, "PARTIAL")) failed = true;
       if (cvws::Is(n, "Message")) why = cvws::Trim(cvws::Text(n));
-      if (cvws::Is(n, "FeatureId")) ids.push_back(cvws::Attr(n, "fid"));
+      if (cvws::Is(n, "FeatureId")) {
+        const std::string handle = n->parent && cvws::Is(n->parent, "Feature") ? cvws::Attr(n->parent, "handle") : "";
+        ids.emplace_back(handle, cvws::Attr(n, "fid"));
+      }
     });
     if (!cvws::Is(root, "WFS_TransactionResponse") && !cvws::Is(root, "TransactionResponse")) {
       failed = true;
@@ -697,8 +700,8 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
       cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, why.empty() ? "the transaction failed" : why);
       ok = 0;
     } else if (fn) {
-      for (std::size_t k = 0; k < ids.size(); ++k)
-        if (!fn(user, static_cast<int32_t>(k), ids[k].c_str())) break;
+      for (const auto &[handle, fid] : ids)
+        if (!fn(user, handle.c_str(), fid.c_str())) break;
     }
   }
   xmlFreeDoc(doc);

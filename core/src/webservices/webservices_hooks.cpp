@@ -10,6 +10,7 @@ void InstallWebServicesHooks();
 void InstallWmsHooks();
 // WFS tables: their statements (wfs/wfs_statements.cpp).
 void InstallWfsStatements();
+void InstallWfsSaver();
 
 namespace {
 
@@ -29,6 +30,7 @@ void InstallWebServicesHooks() {
   SetWebServicePrefsHooks(prefs);
   InstallWmsHooks();
   InstallWfsStatements();
+  InstallWfsSaver();
 }
 
 }  // namespace cv

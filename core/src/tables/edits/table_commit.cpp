@@ -686,8 +686,9 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   switch (onServer ? -1 : s->source.kind) {
     case -1:
       ok = SaveOnServer(s, saveMode, name);
-      // The server holds the edits now: a linked table's local copy takes them too.
-      if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase))
+      // The server holds the edits now: a linked or WFS table's local copy takes them too.
+      if (ok && (s->dbmsLinked || s->wfsLinked) &&
+          (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase))
         ok = SaveThroughJournal(s, es, 0, &rowsMoved);
       break;
     case kSourceKindNative:

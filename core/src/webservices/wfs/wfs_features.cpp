@@ -120,6 +120,8 @@ std::string LogicalText(const std::string &v) {
 
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length) {
   const unsigned tag = ColumnType(type ? type : "");
+  if (!tag && name && *name && fetch->geometryName.empty() && type && std::strstr(type, "PropertyType"))
+    fetch->geometryName = name;
   if (!tag || !name || !*name || fetch->byProperty.count(name)) return;
   WfsColumn c;
   c.property = name;

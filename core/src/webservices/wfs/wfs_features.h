@@ -33,6 +33,7 @@ struct WfsFetch {
   std::vector<WfsFeature> features;
   std::vector<int> widths;  // per column: the longest text delivered
   bool refused = false;     // a feature was refused (posted)
+  std::string geometryName; // the type's first geometry property
 };
 
 // The columns of a feature type's description: one per property whose type is a value;

@@ -11,6 +11,11 @@ enum WfsMessage : unsigned {
   kMsgWfsCannotWrite = 53102,        // ^0 the table file, ^1 why
   kMsgWfsNoCoordSys = 53103,         // ^0 the feature type, ^1 its SRS
   kMsgWfsClientNotAvailable = 53104,
+  kMsgWfsNoFeatureIds = 53105,        // ^0 the table, ^1 the .fid file
+  kMsgWfsRowWithoutFeatureId = 53106, // ^0 the table, ^1 the row
+  kMsgWfsObjectNotSent = 53107,       // ^0 the table, ^1 the row
+  kMsgWfsTransactionFailed = 53108,   // ^0 the table
+  kMsgWfsInsertIdsMissing = 53109,    // ^0 the table, ^1 the server
 };
 
 }  // namespace cv

@@ -67,6 +67,7 @@ std::string FormatWfsRequest(const WfsRequest &r) {
   o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WfsRequest server=\"" << Escape(r.server) << "\" version=\""
     << Escape(r.version) << "\" typeName=\"" << Escape(r.typeName) << "\" srsName=\"" << Escape(r.srsName)
     << "\" maxFeatures=\"" << r.maxFeatures << "\"";
+  if (!r.geometryName.empty()) o << " geometryName=\"" << Escape(r.geometryName) << "\"";
   if (r.hasBbox) {
     char b[160];
     std::snprintf(b, sizeof b, "%.17g,%.17g,%.17g,%.17g", r.bbox[0], r.bbox[1], r.bbox[2], r.bbox[3]);
@@ -89,6 +90,7 @@ bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
   Attribute(e, "version", &r.version);
   if (r.version.empty()) r.version = "1.0.0";
   Attribute(e, "srsName", &r.srsName);
+  Attribute(e, "geometryName", &r.geometryName);
   if (Attribute(e, "maxFeatures", &n)) {
     char *stop = nullptr;
     const long v = std::strtol(n.c_str(), &stop, 10);

@@ -11,6 +11,7 @@ struct WfsRequest {
   std::string version = "1.0.0"; // the WFS version asked for
   std::string typeName;          // the feature type
   std::string srsName;           // the SRS the features are asked in (EPSG:n); empty: the type's own
+  std::string geometryName;      // the geometry property (for transactions)
   int maxFeatures = 0;           // 0: all
   bool hasBbox = false;          // an extent filter, in srsName
   double bbox[4] = {0, 0, 0, 0};

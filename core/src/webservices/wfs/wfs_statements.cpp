@@ -14,6 +14,9 @@
 #include "table_versions.h"
 #include "token.h"
 #include "vfile.h"
+#include "platform/webservice/web_service_abi.h"
+#include "web_service_library.h"
+#include "webservices/wfs/wfs_feature_ids.h"
 #include "webservices/wfs/wfs_features.h"
 #include "webservices/wfs/wfs_messages.h"
 #include "webservices/wfs/wfs_request.h"
@@ -24,9 +27,36 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgWfsTableNotOpen = 311;  // ^0 the table
+constexpr unsigned kMsgWfsTableInUse = 683;    // ^0 the table
 
 std::string RequestPathOf(const std::string &tab) {
   return std::filesystem::path(tab).replace_extension(".xml").string();
+}
+
+std::string FeatureIdPathOf(const std::string &tab) {
+  return std::filesystem::path(tab).replace_extension(".fid").string();
+}
+
+// Whether the request's server takes transactions (its capabilities say so).
+bool IsTransactional(const WfsRequest &r) {
+  auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(ResolveWebServiceEntry("WFS_Capabilities"));
+  void *client = caps ? CreateWfsClient() : nullptr;
+  if (!client) return false;
+  const int flags = caps(client, r.server.c_str(), r.version.c_str(), nullptr, nullptr);
+  if (flags < 0) RetrieveWebServiceErrors(false);
+  return flags > 0 && (flags & CV_WFS_TRANSACTIONAL);
+}
+
+// The feature ids of the rows just written (row k + 1 is feature k), whole or not at all.
+bool SaveFeatureIds(const WfsFetch &fetch, const std::string &tab) {
+  WfsFeatureIds ids(FeatureIdPathOf(tab));
+  for (std::size_t k = 0; k < fetch.features.size(); ++k)
+    if (!fetch.features[k].fid.empty()) ids.Add(static_cast<std::uint32_t>(k + 1), fetch.features[k].fid);
+  if (!ids.Save()) {
+    PostError(4, kMsgWfsCannotWrite, ids.Path().c_str(), nullptr);
+    return false;
+  }
+  return true;
 }
 
 bool LoadRequest(const std::string &path, WfsRequest *request) {
@@ -53,18 +83,30 @@ bool IsWfsTableName(const char *tableName) {
   return t && IsWfsTable(t);
 }
 
-int RegisterWfsTable(const char *requestPath, const char *tabPath) {
+bool IsEditableWfsTableFile(int tabFile) {
+  char path[kMaxPath];
+  if (VFileGetPath(tabFile, path) < 0) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(FeatureIdPathOf(path), ec);
+}
+
+int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable) {
   // The request file sits beside the table, named after it.
   const std::string request = RequestPathOf(tabPath);
   WfsRequest r;
   if (!LoadRequest(requestPath, &r)) return 0;
-  if (std::filesystem::path(requestPath) != std::filesystem::path(request) && !WriteWfsRequest(request.c_str(), r)) {
+  WfsFetch fetch;
+  if (!FetchWfsFeatures(r, &fetch)) return 0;
+  // The request beside the table, with the geometry property a save names.
+  if (r.geometryName.empty()) r.geometryName = fetch.geometryName;
+  if (!WriteWfsRequest(request.c_str(), r)) {
     PostError(4, kMsgWfsCannotWrite, request.c_str(), nullptr);
     return 0;
   }
-  WfsFetch fetch;
-  if (!FetchWfsFeatures(r, &fetch)) return 0;
-  return WriteWfsCache(fetch, r, tabPath, request.c_str());
+  std::error_code ec;
+  std::filesystem::remove(FeatureIdPathOf(tabPath), ec);
+  if (!WriteWfsCache(fetch, r, tabPath, request.c_str())) return 0;
+  return !editable || !IsTransactional(r) || SaveFeatureIds(fetch, tabPath);
 }
 
 int RefreshWfsTableFeatures(const char *tableName) {
@@ -77,6 +119,10 @@ int RefreshWfsTableFeatures(const char *tableName) {
     PostError(4, kMsgWfsNotWfsTable, tableName, nullptr);
     return 0;
   }
+  if (!IsCleanWfsTable(t)) {
+    PostError(4, kMsgWfsTableInUse, tableName, nullptr);  // its edits are not saved
+    return 0;
+  }
   char tab[kMaxPath];
   GetTableFileName(t, tab, sizeof tab);
   char name[32];
@@ -87,8 +133,11 @@ int RefreshWfsTableFeatures(const char *tableName) {
   // Fetched first: a failure here leaves the open table and its files untouched.
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
+  std::error_code ec;
+  const bool editable = std::filesystem::is_regular_file(FeatureIdPathOf(tab), ec);
   CloseTable(t);
-  const int written = WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str());
+  int written = WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str());
+  if (written && editable) written = SaveFeatureIds(fetch, tab);
   // Open again under its name, refreshed or (when the new files could not be written) as it was.
   const int opened = OpenTableByFile(tab, name, 0, 0, 0, 1);
   return written && opened;
