@@ -180,6 +180,9 @@ struct RemoteSaverHooks {
   void (*freeServerRegistration)(void *request) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
+// The files of an open table were replaced whole (a WFS table's refresh): what the storage
+// holds of them is read again.
+void RereadOpenTableFiles(TableStorage *storage);
 const RemoteSaverHooks &GetRemoteSaverHooks();
 
 // ---- The editing target ------------------------------------------------------------------------

@@ -156,8 +156,10 @@ TEST(WfsLauncherRefresh, AFailedFetchKeepsTheTableAndSaysWhy) {
   std::string limited = Request(server, "1.0.0", "states");
   limited.replace(limited.find("/>"), 2, " bbox=\"-100,30,-90,40\"/>");
   cvtest::WriteWhole(dir + "/states.xml", limited);
-  r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nWFS Refresh Table states\nPrint TableInfo(states, 8)\n");
+  r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nMap From states\nWFS Refresh Table states\n"
+                  "Print TableInfo(states, 8)\nPrint LayerInfo(FrontWindow(), 1, 1)\n");
   EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\nstates\n"), std::string::npos) << r.out;
   const int refreshed = std::atoi(r.out.c_str());
   EXPECT_GT(refreshed, 0);
   EXPECT_LT(refreshed, 56);
@@ -177,6 +179,23 @@ TEST(WfsLauncherRefresh, AFailedFetchKeepsTheTableAndSaysWhy) {
   std::remove((dir + "/states.xml").c_str());
   r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nWFS Refresh Table states\n");
   EXPECT_NE(r.err.find(dir + "/states.xml"), std::string::npos) << r.err;
+}
+
+TEST(WfsLauncherWorkspace, AWorkspaceBringsTheWfsTableBackStillAWfsTable) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_workspace");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir +
+                                "/states.TAB\"\nOpen Table \"" + dir + "/states.TAB\"\nMap From states\n"
+                                "Save Workspace As \"" + dir + "/kept.wor\"\n");
+  ASSERT_EQ(r.err, "");
+  r = Launch(dir, "Run Application \"" + dir + "/kept.wor\"\nPrint TableInfo(states, 8)\n"
+                  "Print WindowInfo(FrontWindow(), 3)\nWFS Refresh Table states\nPrint TableInfo(states, 8)\n"
+                  "Print NumWindows()\nPrint LayerInfo(FrontWindow(), 1, 1)\n");
+  EXPECT_EQ(r.err, "");
+  // The refreshed table stays in its map.
+  EXPECT_EQ(r.out, "56\n1\n56\n1\nstates\n");
 }
 
 }  // namespace wfs_launcher_test

@@ -633,6 +633,10 @@ int SaveOnServer(TableStorage *s, int mode, const char *name) {
 
 }  // namespace
 
+void RereadOpenTableFiles(TableStorage *s) {
+  if (s) RefreshStorage(s, FilesOf(s));
+}
+
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks) { g_remoteSavers = hooks; }
 const RemoteSaverHooks &GetRemoteSaverHooks() { return g_remoteSavers; }
 

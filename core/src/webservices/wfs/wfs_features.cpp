@@ -195,7 +195,8 @@ std::string WfsDefaultSrs(const WfsRequest &request) {
   return t.srs;
 }
 
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath) {
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+                  const std::vector<FieldDef> *columns) {
   std::string srs = request.srsName;
   if (srs.empty()) srs = WfsDefaultSrs(request);
   const CoordSysFound cs = CoordSysOfCode(WfsSrsCode(srs));
@@ -212,6 +213,15 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
   }
   const bool idOnly = fields.empty();
   if (idOnly) newtable::AddField(&fields, "ID", kTagInteger, 4, 0);
+  if (columns) {
+    // The open table's columns stay: the feature type must still give as many.
+    if (columns->size() != fields.size()) {
+      PostError(4, kMsgWfsTypeChanged, request.typeName.c_str(), tab);
+      return 0;
+    }
+    fields.clear();
+    for (const FieldDef &c : *columns) newtable::AddField(&fields, c.name, c.type, c.width, c.decimals);
+  }
   // The files are made in a folder of their own beside the table and moved into place
   // once whole: a failure leaves the old table as it was.
   const fs::path target(tab);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "table_record.h"
 #include "webservices/wfs/wfs_request.h"
 
 namespace cv {
@@ -52,6 +53,8 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out);
 // Writes the fetched features as a WFS table's files at tab (its .TAB typed WFS, the
 // request file named beside it), replacing the files there only when all was written.
 // The table name is used while the files are made. 0 with the failure posted.
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath);
+// columns, when given, are the open table's own (a refresh keeps them; texts are cut to them).
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+                  const std::vector<FieldDef> *columns = nullptr);
 
 }  // namespace cv

@@ -16,6 +16,7 @@ enum WfsMessage : unsigned {
   kMsgWfsObjectNotSent = 53107,       // ^0 the table, ^1 the row
   kMsgWfsTransactionFailed = 53108,   // ^0 the table
   kMsgWfsInsertIdsMissing = 53109,    // ^0 the table, ^1 the server
+  kMsgWfsTypeChanged = 53110,         // ^0 the feature type, ^1 the table file
 };
 
 }  // namespace cv

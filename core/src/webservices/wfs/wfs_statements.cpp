@@ -11,7 +11,9 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "table_record.h"
+#include "row_edit.h"
 #include "table_versions.h"
+#include "window_registry.h"
 #include "token.h"
 #include "vfile.h"
 #include "platform/webservice/web_service_abi.h"
@@ -125,9 +127,6 @@ int RefreshWfsTableFeatures(const char *tableName) {
   }
   char tab[kMaxPath];
   GetTableFileName(t, tab, sizeof tab);
-  char name[32];
-  std::strncpy(name, t->name, sizeof name - 1);
-  name[sizeof name - 1] = '\0';
   WfsRequest r;
   if (!LoadRequest(RequestPathOf(tab), &r)) return 0;
   // Fetched first: a failure here leaves the open table and its files untouched.
@@ -135,12 +134,15 @@ int RefreshWfsTableFeatures(const char *tableName) {
   if (!FetchWfsFeatures(r, &fetch)) return 0;
   std::error_code ec;
   const bool editable = std::filesystem::is_regular_file(FeatureIdPathOf(tab), ec);
-  CloseTable(t);
-  int written = WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str());
-  if (written && editable) written = SaveFeatureIds(fetch, tab);
-  // Open again under its name, refreshed or (when the new files could not be written) as it was.
-  const int opened = OpenTableByFile(tab, name, 0, 0, 0, 1);
-  return written && opened;
+  // The files are replaced under the open table, which keeps its columns, windows and
+  // layers and reads its rows and objects anew.
+  TableStorage *s = t->members[0];
+  std::vector<FieldDef> columns;
+  for (int k = 0; k < s->fieldCount; ++k) columns.push_back(s->fields[k]);
+  if (!WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str(), &columns)) return 0;
+  RereadOpenTableFiles(s);
+  NotifyTableRowsChanged(s, -1, -1);
+  return !editable || SaveFeatureIds(fetch, tab);
 }
 
 void InstallWfsStatements() {
