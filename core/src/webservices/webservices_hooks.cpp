@@ -11,6 +11,7 @@ void InstallWmsHooks();
 // WFS tables: their statements (wfs/wfs_statements.cpp).
 void InstallWfsStatements();
 void InstallWfsSaver();
+void InstallWfsMenuCommands();
 
 namespace {
 
@@ -31,6 +32,7 @@ void InstallWebServicesHooks() {
   InstallWmsHooks();
   InstallWfsStatements();
   InstallWfsSaver();
+  InstallWfsMenuCommands();
 }
 
 }  // namespace cv

@@ -198,5 +198,46 @@ TEST(WfsLauncherWorkspace, AWorkspaceBringsTheWfsTableBackStillAWfsTable) {
   EXPECT_EQ(r.out, "56\n1\n56\n1\nstates\n");
 }
 
+// The launcher with an answers file for its dialogs.
+LaunchRun LaunchAnswered(const std::string &folder, const std::string &answers, const std::string &statements) {
+  cvtest::WriteWhole(folder + "/answers.txt", answers);
+  const std::string base = folder + "/answered";
+  cvtest::WriteWhole(base + ".in", statements);
+  const std::string command = "cd '" + folder + "' && env HOME='" + folder + "/home' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' --answers '" + folder + "/answers.txt' < '" + base + ".in' > '" + base +
+                              ".out' 2> '" + base + ".err'";
+  std::system(command.c_str());
+  return LaunchRun{0, cvtest::ReadWhole(base + ".out"), cvtest::ReadWhole(base + ".err")};
+}
+
+TEST(WfsLauncherDialogs, TheWfsTableDialogRegistersAndTheRefreshCommandRefreshes) {
+  struct Case {
+    const char *variable;
+    int item;            // the feature type's row: countries, states, places, edits
+    const char *table;
+    bool editable;       // only QGIS Server takes transactions
+  };
+  for (const Case c : {Case{"CV_QGIS_SERVER_URL", 3, "edits", true}, Case{"CV_MAPSERVER_URL", 1, "states", false}}) {
+    const std::string server = Env(c.variable);
+    ASSERT_FALSE(server.empty()) << c.variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+    const std::string dir = cvtest::FreshFolder(std::string("wfs_dialogs_") + c.table);
+    const std::string choose = "dialog 2567\nset 4 \"" + server + "\"\npress 5\nitem 8 " + std::to_string(c.item) +
+                               "\nset 22 on\nset 23 5\nset 17 \"" + dir + "/" + c.table + ".TAB\"\n";
+    if (!c.editable) {
+      // A server without transactions leaves Editable disabled.
+      const LaunchRun refused = LaunchAnswered(dir, choose + "set 27 on\nok\n", "Run Menu Command 119\n");
+      EXPECT_NE(refused.err.find("control 27 is disabled"), std::string::npos) << refused.err;
+    }
+    const std::string answers = choose + (c.editable ? "set 27 on\n" : "") + "ok\ndialog 2646\nitem 4 0\nok\n";
+    const LaunchRun r = LaunchAnswered(dir, answers, std::string("Run Menu Command 119\nPrint TableInfo(") + c.table +
+                                                         ", 8)\nRun Menu Command 422\nPrint TableInfo(" + c.table +
+                                                         ", 8)\n");
+    EXPECT_EQ(r.err, "") << c.table;
+    EXPECT_EQ(r.out, "5\n5\n") << c.table;
+    EXPECT_EQ(cvtest::ReadWhole(dir + "/" + c.table + ".fid").empty(), !c.editable) << c.table;
+    EXPECT_NE(cvtest::ReadWhole(dir + "/" + c.table + ".xml").find("maxFeatures=\"5\""), std::string::npos);
+  }
+}
+
 }  // namespace wfs_launcher_test
 }  // namespace
