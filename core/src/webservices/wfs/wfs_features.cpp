@@ -164,6 +164,7 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
 
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   *out = WfsFetch{};
+  LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
   auto describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
   auto get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
   void *client = describe && get ? CreateWfsClient() : nullptr;
@@ -187,6 +188,7 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
 }
 
 std::string WfsDefaultSrs(const WfsRequest &request) {
+  LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
   auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(ResolveWebServiceEntry("WFS_Capabilities"));
   void *client = caps ? CreateWfsClient() : nullptr;
   if (!client) return {};

@@ -41,6 +41,7 @@ std::string FeatureIdPathOf(const std::string &tab) {
 
 // Whether the request's server takes transactions (its capabilities say so).
 bool IsTransactional(const WfsRequest &r) {
+  LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
   auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(ResolveWebServiceEntry("WFS_Capabilities"));
   void *client = caps ? CreateWfsClient() : nullptr;
   if (!client) return false;

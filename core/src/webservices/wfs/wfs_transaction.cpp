@@ -338,6 +338,7 @@ int SaveWfsTableEdits(TableStorage *s, int) {
     changes.push_back(std::move(c));
   }
   if (!changes.empty()) {
+    LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
     auto post = reinterpret_cast<CvWfsTransactionFn>(ResolveWebServiceEntry("WFS_Transaction"));
     void *client = post ? CreateWfsClient() : nullptr;
     if (!client) {
