@@ -633,6 +633,14 @@ int SaveOnServer(TableStorage *s, int mode, const char *name) {
 
 }  // namespace
 
+int SaveEditsToLocalFiles(TableStorage *s) {
+  EditStore *es = s ? GetEditStore(s) : nullptr;
+  if (!es) return 1;
+  if (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase) return 0;
+  int rowsMoved = 0;
+  return SaveThroughJournal(s, es, 0, &rowsMoved);
+}
+
 void RereadOpenTableFiles(TableStorage *s) {
   if (s) RefreshStorage(s, FilesOf(s));
 }
@@ -690,9 +698,8 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   switch (onServer ? -1 : s->source.kind) {
     case -1:
       ok = SaveOnServer(s, saveMode, name);
-      // The server holds the edits now: a linked or WFS table's local copy takes them too.
-      if (ok && (s->dbmsLinked || s->wfsLinked) &&
-          (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase))
+      // The server holds the edits now: a linked table's local copy takes them too.
+      if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase))
         ok = SaveThroughJournal(s, es, 0, &rowsMoved);
       break;
     case kSourceKindNative:

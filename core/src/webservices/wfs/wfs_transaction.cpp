@@ -361,6 +361,8 @@ int SaveWfsTableEdits(TableStorage *s, int) {
       return 0;
     }
   }
+  // The server has the edits: the table's own files take them, then its ids.
+  if (!SaveEditsToLocalFiles(s)) return 0;
   if (!ids.Save()) {
     PostError(4, kMsgWfsCannotWrite, ids.Path().c_str(), nullptr);
     return 0;
