@@ -60,9 +60,11 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{311}, kRuns, 0},       // nothing selected: nothing to invert
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
-      {{118, 119, 204, 313}, kNotAvailable, 0},
+      {{118, 204, 313}, kNotAvailable, 0},
+      {{119}, kDialog, 2567},  // the WFS table dialog
+      {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420, 421, 423, 424, 425}, kNotAvailable, 0},
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
