@@ -304,21 +304,30 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
     if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
     return 0;
   }
-  // Into place: the old cache's files go, the new ones come.
-  (void)requestPath;
-  for (const char *ext : {".DAT", ".MAP", ".ID", ".IND", ".dat", ".map", ".id", ".ind"}) {
-    fs::path old = target;
-    old.replace_extension(ext);
-    fs::remove(old, ec);
-  }
-  for (const auto &e : fs::directory_iterator(work, ec)) {
-    fs::path dest = target.parent_path() / e.path().filename();
-    fs::rename(e.path(), dest, ec);
+  // Into place: each new file replaces its old one in one rename (the .TAB last, so a table
+  // opened meanwhile finds its new definition only with its new rows); files of the old
+  // cache that the new one has not are removed after.
+  std::vector<fs::path> made_files;
+  for (const auto &e : fs::directory_iterator(work, ec)) made_files.push_back(e.path());
+  std::sort(made_files.begin(), made_files.end(), [](const fs::path &a, const fs::path &b) {
+    const bool ta = a.extension() == ".TAB", tb = b.extension() == ".TAB";
+    return ta != tb ? tb : a < b;
+  });
+  for (const fs::path &p : made_files) {
+    fs::rename(p, target.parent_path() / p.filename(), ec);
     if (ec) {
       PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
       fs::remove_all(work, ec);
       return 0;
     }
+  }
+  for (const char *ext : {".IND", ".ind"}) {
+    fs::path old = target;
+    old.replace_extension(ext);
+    if (std::find_if(made_files.begin(), made_files.end(), [&](const fs::path &p) {
+          return p.filename() == old.filename();
+        }) == made_files.end())
+      fs::remove(old, ec);
   }
   fs::remove_all(work, ec);
   return 1;
