@@ -180,6 +180,12 @@ struct RemoteSaverHooks {
   void (*freeServerRegistration)(void *request) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
+// Writes the edits kept for the storage into its own files, through the journal, as a
+// save does; the store stays for the caller (a WFS saver, once its server took them).
+int SaveEditsToLocalFiles(TableStorage *storage);
+// The files of an open table were replaced whole (a WFS table's refresh): what the storage
+// holds of them is read again.
+void RereadOpenTableFiles(TableStorage *storage);
 const RemoteSaverHooks &GetRemoteSaverHooks();
 
 // ---- The editing target ------------------------------------------------------------------------

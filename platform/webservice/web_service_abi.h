@@ -339,6 +339,57 @@ typedef int32_t (*CvWsIsogramRegionFn)(const void *answer, int32_t region, int32
 typedef const double *(*CvWsIsogramRingFn)(const void *answer, int32_t region, int32_t ring, int32_t *count);
 typedef void (*CvWsIsogramAnswerReleaseFn)(void *answer);
 
+/* ---- WFS client ----
+ * Features come to the caller one at a time through a callback: the feature id (may be
+ * empty), its properties as (name, text) pairs in document order, and its geometry as
+ * little-endian WKB (size 0: none) in the coordinates the server sent, east-west first.
+ * A callback answering 0 stops the walk (the operation then fails). Server faults are
+ * stored as CV_WS_ERR_BAD_ANSWER with the address and the server's text. */
+typedef int32_t (*CvWfsFeatureFn)(void *user, const char *fid, int32_t count, const char *const *names,
+                                  const char *const *values, const uint8_t *wkb, int32_t wkbSize);
+/* A property of a feature type: its name, its schema type ("string", "int", "double",
+ * "date", "boolean", or a GML geometry type), its declared length (0 none). */
+typedef int32_t (*CvWfsPropertyFn)(void *user, const char *name, const char *type, int32_t length);
+/* A feature type of a server's capabilities: name, title, default SRS. */
+typedef int32_t (*CvWfsTypeFn)(void *user, const char *name, const char *title, const char *srs);
+/* An id a transaction's inserts were given: the handle of its insert when the answer names
+ * it (empty otherwise), in the answer's order. */
+typedef int32_t (*CvWfsInsertedFn)(void *user, const char *handle, const char *fid);
+
+enum { CV_WFS_TRANSACTIONAL = 1 };
+
+#define CV_WS_WFS_ENTRY_NAMES(X)                                                                  \
+  X(WFS_Capabilities) X(WFS_DescribeFeatureType) X(WFS_GetFeatures) X(WFS_ReadFeatures)          \
+  X(WFS_Transaction)
+
+/* Capabilities: each feature type to fn; answers the flags (CV_WFS_TRANSACTIONAL) or -1. */
+typedef int32_t (*CvWfsCapabilitiesFn)(void *client, const char *address, const char *version, CvWfsTypeFn fn,
+                                       void *user);
+typedef int32_t (*CvWfsDescribeFn)(void *client, const char *address, const char *version, const char *typeName,
+                                   CvWfsPropertyFn fn, void *user);
+/* GetFeature: maxFeatures 0 for all; bbox (x1, y1, x2, y2 in srs) or null. 1 or 0. */
+typedef int32_t (*CvWfsGetFeaturesFn)(void *client, const char *address, const char *version, const char *typeName,
+                                      const char *srs, int32_t maxFeatures, const double *bbox, CvWfsFeatureFn fn,
+                                      void *user);
+/* The features of a GML document in memory (a GetFeature answer or a GML file). 1 or 0. */
+typedef int32_t (*CvWfsReadFeaturesFn)(const char *document, int32_t size, CvWfsFeatureFn fn, void *user);
+/* Posts a Transaction document; 1 when the server took all of it, each new id to fn. */
+typedef int32_t (*CvWfsTransactionFn)(void *client, const char *address, const char *document,
+                                      CvWfsInsertedFn fn, void *user);
+
+#ifdef CV_WEBSVC_LIBRARY
+CV_WS_EXPORT int32_t WFS_Capabilities(void *client, const char *address, const char *version, CvWfsTypeFn fn,
+                                      void *user);
+CV_WS_EXPORT int32_t WFS_DescribeFeatureType(void *client, const char *address, const char *version,
+                                             const char *typeName, CvWfsPropertyFn fn, void *user);
+CV_WS_EXPORT int32_t WFS_GetFeatures(void *client, const char *address, const char *version, const char *typeName,
+                                     const char *srs, int32_t maxFeatures, const double *bbox, CvWfsFeatureFn fn,
+                                     void *user);
+CV_WS_EXPORT int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, void *user);
+CV_WS_EXPORT int32_t WFS_Transaction(void *client, const char *address, const char *document, CvWfsInsertedFn fn,
+                                     void *user);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

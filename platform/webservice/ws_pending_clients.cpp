@@ -1,5 +1,5 @@
 // The clients this build of the library does not hold yet answer null and leave "not
-// built" in the error store. The WMS client's entries are weak: its own file, when linked
+// built" in the error store. The WMS and WFS clients' entries are weak: its own file, when linked
 // in, takes their place.
 #include "platform/webservice/web_service_abi.h"
 #include "ws_errors.h"
@@ -21,8 +21,8 @@ extern "C" {
 
 __attribute__((weak)) void *WMSClient_Create(const char *, const char *) { return NotBuilt("WMS"); }
 __attribute__((weak)) void WMSClient_Destroy(void **object) { Clear(object); }
-void *WFSClient_Create(const char *) { return NotBuilt("WFS"); }
-void WFSClient_Destroy(void **object) { Clear(object); }
+__attribute__((weak)) void *WFSClient_Create(const char *) { return NotBuilt("WFS"); }
+__attribute__((weak)) void WFSClient_Destroy(void **object) { Clear(object); }
 void WFSGetFeatureXml_Destroy(void **object) { Clear(object); }
 void *WFSFilter_Create(const void *) { return NotBuilt("WFS"); }
 void WFSFilter_Destroy(void **object) { Clear(object); }

@@ -25,6 +25,10 @@ void InstallIsogramInfoFunction();
 void InstallWebGeocodeStatement();
 // WMS tables: their runtime, drawing and commands (wms/wms_hooks.cpp).
 void InstallWmsHooks();
+// WFS tables: their statements (wfs/wfs_statements.cpp).
+void InstallWfsStatements();
+void InstallWfsSaver();
+void InstallWfsMenuCommands();
 
 namespace {
 
@@ -49,6 +53,9 @@ void InstallWebServicesHooks() {
   InstallWebGeocodeStatement();
   InstallWebServiceDialogHooks();
   InstallWmsHooks();
+  InstallWfsStatements();
+  InstallWfsSaver();
+  InstallWfsMenuCommands();
 }
 
 }  // namespace cv

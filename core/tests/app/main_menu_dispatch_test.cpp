@@ -60,11 +60,13 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{311}, kRuns, 0},       // nothing selected: nothing to invert
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
-      {{119, 204}, kNotAvailable, 0},
+      {{204}, kNotAvailable, 0},
       {{118}, kDialog, 2561},  // a new WMS table: its dialog
+      {{119}, kDialog, 2567},  // the WFS table dialog
+      {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
       {{313}, kDialog, 3603},  {{424}, kDialog, 3603},  // no geocoding server yet: the list first
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420, 422, 423, 425}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420, 423, 425}, kNotAvailable, 0},
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{617}, kNotAvailable, 0},

@@ -100,32 +100,33 @@ TEST_F(WebServiceLibrary, CaretsExpandToTheLibraryTexts) {
 
 TEST_F(WebServiceLibrary, LibraryErrorsArePostedOrCollected) {
   cv::SetWebServiceLibraryFolder(std::string(CV_BINARY_DIR) + "/bin/");
-  // A client this library does not hold leaves its error in the store.
-  auto wfs = reinterpret_cast<void *(*)(const char *)>(cv::ResolveWebServiceEntry("WFSClient_Create"));
-  ASSERT_NE(wfs, nullptr);
-  EXPECT_EQ(wfs("x"), nullptr);
+  // A client this library does not hold (its datum conversions) leaves its error in the store.
+  auto datum = reinterpret_cast<void *(*)(const char *, const char *)>(cv::ResolveWebServiceEntry("NtInfoList_Create"));
+  ASSERT_NE(datum, nullptr);
+  EXPECT_EQ(datum("x", "y"), nullptr);
   cv::ClearErrors();
   EXPECT_EQ(cv::RetrieveWebServiceErrors(true), 1);
   const auto posted = cvtest::PostedErrors();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].id, 1812u);
-  EXPECT_EQ(posted[0].arg1, "WFS");
+  EXPECT_EQ(posted[0].arg1, "DatumConversions");
   EXPECT_EQ(cv::RetrieveWebServiceErrors(true), 0);  // taken once
   cv::ClearErrors();
-  EXPECT_EQ(wfs("x"), nullptr);
+  EXPECT_EQ(datum("x", "y"), nullptr);
   EXPECT_EQ(cv::RetrieveWebServiceErrors(false), 1);
-  EXPECT_EQ(std::string(cv::GetWebServiceErrorText()), cv::ExpandWebServiceMessage(cv::LoadResString(1812), "WFS", ""));
+  EXPECT_EQ(std::string(cv::GetWebServiceErrorText()),
+            cv::ExpandWebServiceMessage(cv::LoadResString(1812), "DatumConversions", ""));
   EXPECT_TRUE(cvtest::PostedErrors().empty());
 }
 
 TEST_F(WebServiceLibrary, CollectedTextKeepsTheErrorsThatFit) {
   cv::SetWebServiceLibraryFolder(std::string(CV_BINARY_DIR) + "/bin/");
-  auto wfs = reinterpret_cast<void *(*)(const char *)>(cv::ResolveWebServiceEntry("WFSClient_Create"));
-  ASSERT_NE(wfs, nullptr);
-  for (int i = 0; i < 200; ++i) wfs("x");
+  auto datum = reinterpret_cast<void *(*)(const char *, const char *)>(cv::ResolveWebServiceEntry("NtInfoList_Create"));
+  ASSERT_NE(datum, nullptr);
+  for (int i = 0; i < 200; ++i) datum("x", "y");
   ASSERT_EQ(cv::RetrieveWebServiceErrors(false), 1);
   const std::string text = cv::GetWebServiceErrorText();
-  const std::string line = cv::ExpandWebServiceMessage(cv::LoadResString(1812), "WFS", "") + "\n";
+  const std::string line = cv::ExpandWebServiceMessage(cv::LoadResString(1812), "DatumConversions", "") + "\n";
   EXPECT_LE(text.size(), 2047u);
   EXPECT_GT(text.size(), 2047u - line.size() - 8);
   EXPECT_EQ((text + "\n").size() % line.size(), 0u);  // whole lines only

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "wfs_tables.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -116,6 +117,12 @@ int ReadTypeClause(OpenContext *ctx) {
       StringsEqualNoCase(word, "FME")) {
     s->access = kAccessReadOnly;
     ctx->readOnlyType = 1;
+    // A WFS table registered as editable keeps its feature ids beside it (".fid"): its
+    // rows and objects may be edited, and a save sends them to the server.
+    if (StringsEqualNoCase(word, "WFS") && !IsCompileMode() && IsEditableWfsTableFile(ctx->tabFile)) {
+      s->access = kAccessWritable;
+      ctx->readOnlyType = 0;
+    }
   }
   TableTypeRecord record{};
   int linked = 0, wfs = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "wfs_tables.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -232,6 +233,12 @@ int RunRegisterStatement(int) {
   } wipe{&type};
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
+  // A WFS table may be registered as editable: its feature ids are kept for saves.
+  bool editable = false;
+  if (second && IsKeyword(kKwEditable)) {
+    NextToken();
+    editable = true;
+  }
   if (type.kind == kSourceKindFme) return RunRegisterTranslatorTable(data);
   if (type.kind == kSourceKindRemote) return RegisterServerTable(data);
   const bool shapefile = type.kind == kSourceKindDbase && type.options.alternateFormat;
@@ -280,6 +287,7 @@ int RunRegisterStatement(int) {
     PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
     return 0;
   }
+  if (second) return RegisterWfsTable(data, tab, editable);
   if (shapefile) {
     TabWriteOptions write{1, &description};
     return WriteRegistrationTabFile(tab, data, type.kind, &type.options, 0, &write);

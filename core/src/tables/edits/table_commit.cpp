@@ -633,6 +633,18 @@ int SaveOnServer(TableStorage *s, int mode, const char *name) {
 
 }  // namespace
 
+int SaveEditsToLocalFiles(TableStorage *s) {
+  EditStore *es = s ? GetEditStore(s) : nullptr;
+  if (!es) return 1;
+  if (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase) return 0;
+  int rowsMoved = 0;
+  return SaveThroughJournal(s, es, 0, &rowsMoved);
+}
+
+void RereadOpenTableFiles(TableStorage *s) {
+  if (s) RefreshStorage(s, FilesOf(s));
+}
+
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks) { g_remoteSavers = hooks; }
 const RemoteSaverHooks &GetRemoteSaverHooks() { return g_remoteSavers; }
 

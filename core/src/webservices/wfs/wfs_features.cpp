@@ -1,0 +1,336 @@
+// Describing and fetching a WFS table's features, and writing them as the table's cache.
+#include "webservices/wfs/wfs_features.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "charset.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interchange/new_table_rows.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "platform/webservice/web_service_abi.h"
+#include "style_records.h"
+#include "table_structure.h"
+#include "translator_geometry.h"
+#include "translator_tables.h"
+#include "value.h"
+#include "vfile.h"
+#include "web_service_library.h"
+#include "webservices/wfs/wfs_messages.h"
+
+namespace cv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The column type of a schema type; 0 for a property that takes no column.
+unsigned ColumnType(const std::string &schemaType) {
+  const std::string t = Lower(schemaType);
+  if (t == "string" || t == "token" || t == "normalizedstring" || t == "anyuri" || t == "datetime" ||
+      t == "time")
+    return kTagChar;
+  if (t == "int" || t == "integer" || t == "short" || t == "byte" || t == "unsignedshort" ||
+      t == "unsignedbyte" || t == "nonnegativeinteger" || t == "positiveinteger")
+    return kTagInteger;
+  if (t == "long" || t == "unsignedint" || t == "unsignedlong") return kTagLargeInt;
+  if (t == "double" || t == "float" || t == "decimal") return kTagFloat;
+  if (t == "date") return kTagDate;
+  if (t == "boolean") return kTagLogical;
+  return 0;  // geometry property types and anything else
+}
+
+struct CoordSysFound {
+  bool ok = false;
+  CoordSys cs{};
+};
+
+CoordSysFound CoordSysOfCode(int code) {
+  CoordSysFound f;
+  std::int16_t type = 0;
+  CoordSysParams params{};
+  DblRect bounds{};
+  int hasBounds = 0;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  f.ok = code > 0 && FindProjectionFileCode(code, &type, &params, &bounds, &hasBounds);
+  if (f.ok) {
+    if (!hasBounds) GetDefaultCoordSysBounds(type, &params, &bounds);
+    f.ok = MakeCoordSysBounded(&f.cs, type, &params, &bounds) != 0;
+  }
+  RestoreErrors(&saved);
+  return f;
+}
+
+int32_t OnProperty(void *user, const char *name, const char *type, int32_t length) {
+  AddWfsColumn(static_cast<WfsFetch *>(user), name, type, length);
+  return 1;
+}
+
+int32_t OnFeature(void *user, const char *fid, int32_t count, const char *const *names, const char *const *values,
+                  const uint8_t *wkb, int32_t wkbSize) {
+  return AddWfsFeature(static_cast<WfsFetch *>(user), fid, count, names, values, wkb, wkbSize) ? 1 : 0;
+}
+
+struct TypeSrs {
+  std::string typeName, srs;
+};
+
+int32_t OnType(void *user, const char *name, const char *, const char *srs) {
+  auto *t = static_cast<TypeSrs *>(user);
+  if (t->typeName == name) {
+    t->srs = srs;
+    return 0;
+  }
+  return 1;
+}
+
+// Library failures posted; false when there were none to post.
+bool PostLibraryErrors() { return RetrieveWebServiceErrors(true) != 0; }
+
+void PostFailure(unsigned id, const std::string &a, const std::string &b) {
+  if (!PostLibraryErrors()) PostError(4, id, a.c_str(), b.c_str());
+}
+
+// The date text a Date column takes ("YYYYMMDD") of an XML date.
+std::string DateText(const std::string &v) {
+  if (v.size() >= 10 && v[4] == '-' && v[7] == '-') return v.substr(0, 4) + v.substr(5, 2) + v.substr(8, 2);
+  return v;
+}
+
+std::string LogicalText(const std::string &v) {
+  const std::string l = Lower(v);
+  return l == "true" || l == "1" ? "T" : l == "false" || l == "0" ? "F" : v;
+}
+
+}  // namespace
+
+void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length) {
+  const unsigned tag = ColumnType(type ? type : "");
+  if (!tag && name && *name && fetch->geometryName.empty() && type && std::strstr(type, "PropertyType"))
+    fetch->geometryName = name;
+  if (!tag || !name || !*name || fetch->byProperty.count(name)) return;
+  WfsColumn c;
+  c.property = name;
+  c.type = tag;
+  c.width = tag == kTagChar && length > 0 ? std::min(length, 254) : 0;
+  fetch->byProperty[name] = static_cast<int>(fetch->columns.size());
+  fetch->columns.push_back(c);
+  fetch->widths.push_back(0);
+}
+
+bool AddWfsFeature(WfsFetch *fetch, const char *fid, int count, const char *const *names,
+                   const char *const *values, const std::uint8_t *wkb, int wkbSize) {
+  if (count > kMostWfsProperties) {
+    PostError(4, kMsgWfsTooManyProperties, fid ? fid : "", std::to_string(kMostWfsProperties).c_str());
+    fetch->refused = true;
+    return false;
+  }
+  WfsFeature f;
+  f.fid = fid ? fid : "";
+  f.values.resize(fetch->columns.size());
+  f.present.assign(fetch->columns.size(), false);
+  for (int k = 0; k < count; ++k) {
+    if (!names[k]) continue;
+    const auto it = fetch->byProperty.find(names[k]);
+    if (it == fetch->byProperty.end()) continue;  // no column takes it
+    const auto c = static_cast<std::size_t>(it->second);
+    f.values[c] = values[k] ? Utf8ToSystem(values[k]) : std::string();
+    f.present[c] = true;
+    fetch->widths[c] = std::max(fetch->widths[c], static_cast<int>(f.values[c].size()));
+  }
+  if (wkb && wkbSize > 0) f.wkb.assign(wkb, wkb + wkbSize);
+  fetch->features.push_back(std::move(f));
+  return true;
+}
+
+int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
+  if (fetch.columns[k].width > 0) return fetch.columns[k].width;
+  return std::clamp(fetch.widths[k], 1, 254);
+}
+
+int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
+  *out = WfsFetch{};
+  LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
+  auto describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
+  auto get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
+  void *client = describe && get ? CreateWfsClient() : nullptr;
+  if (!client) {
+    PostFailure(kMsgWfsClientNotAvailable, "", "");
+    return 0;
+  }
+  if (!describe(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(), OnProperty,
+                out)) {
+    PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    return 0;
+  }
+  if (!get(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+           request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr, OnFeature,
+           out)) {
+    if (!out->refused) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    RetrieveWebServiceErrors(false);
+    return 0;
+  }
+  return 1;
+}
+
+std::string WfsDefaultSrs(const WfsRequest &request) {
+  LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
+  auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(ResolveWebServiceEntry("WFS_Capabilities"));
+  void *client = caps ? CreateWfsClient() : nullptr;
+  if (!client) return {};
+  TypeSrs t{request.typeName, {}};
+  if (caps(client, request.server.c_str(), request.version.c_str(), OnType, &t) < 0) RetrieveWebServiceErrors(false);
+  return t.srs;
+}
+
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+                  const std::vector<FieldDef> *columns) {
+  std::string srs = request.srsName;
+  if (srs.empty()) srs = WfsDefaultSrs(request);
+  const CoordSysFound cs = CoordSysOfCode(WfsSrsCode(srs));
+  if (!cs.ok) {
+    PostError(4, kMsgWfsNoCoordSys, request.typeName.c_str(), srs.c_str());
+    return 0;
+  }
+  std::vector<FieldDef> fields;
+  for (std::size_t k = 0; k < fetch.columns.size(); ++k) {
+    const WfsColumn &c = fetch.columns[k];
+    const std::string name = Utf8ToSystem(c.property.c_str());
+    const int width = c.type == kTagChar ? WfsCharWidth(fetch, k) : c.type == kTagFloat || c.type == kTagLargeInt ? 8 : 4;
+    newtable::AddField(&fields, name.c_str(), c.type, width, 0);
+  }
+  const bool idOnly = fields.empty();
+  if (idOnly) newtable::AddField(&fields, "ID", kTagInteger, 4, 0);
+  if (columns) {
+    // The open table's columns stay: the feature type must still give as many.
+    if (columns->size() != fields.size()) {
+      PostError(4, kMsgWfsTypeChanged, request.typeName.c_str(), tab);
+      return 0;
+    }
+    fields.clear();
+    for (const FieldDef &c : *columns) newtable::AddField(&fields, c.name, c.type, c.width, c.decimals);
+  }
+  // The files are made in a folder of their own beside the table and moved into place
+  // once whole: a failure leaves the old table as it was.
+  const fs::path target(tab);
+  const fs::path work = target.parent_path() / (".wfs-" + std::to_string(::getpid()) + "-" + target.stem().string());
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  if (!fs::create_directory(work, ec)) {
+    PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
+    return 0;
+  }
+  const std::string made = (work / target.filename()).string();
+  char name[kMaxPath];
+  MakeUniqueTableName("WfsFetch", name);
+  newtable::TableFill fill;
+  fill.table = newtable::MakeTable(name, made, fields, std::string(), 1);
+  bool ok = fill.table != nullptr && CreateMapForTable(name, &cs.cs) != 0;
+  if (ok) {
+    if (TableRecord *t = newtable::FindTableAny(name)) fill.table = t;
+    ok = newtable::BeginFill(&fill) != 0;
+  }
+  const StyleSet styles = *GetCurrentStyles();
+  std::int32_t count = 0;
+  for (const WfsFeature &f : fetch.features) {
+    if (!ok) break;
+    for (std::size_t k = 0; k < fetch.columns.size() && !idOnly; ++k) {
+      if (!f.present[k]) continue;
+      const FieldDef &d = fill.columns[k];
+      std::string text = f.values[k];
+      if (d.type == kTagDate) text = DateText(text);
+      if (d.type == kTagLogical) text = LogicalText(text);
+      Value v{};
+      if (ValueFromText(text.c_str(), d.type, d.type == kTagChar ? d.width : 254, d.decimals, 1, &v)) {
+        newtable::SetColumn(&fill, static_cast<int>(k), &v);
+        FreeValue(&v);
+      } else {
+        ClearErrors();  // a value the column cannot take stays empty
+      }
+    }
+    if (idOnly) {
+      Value v{};
+      SetValueFromLong(count + 1, kTagInteger, &v);
+      newtable::SetColumn(&fill, 0, &v);
+    }
+    ObjectHandle object = nullptr;
+    TranslatorGeometry g;
+    std::string why;
+    if (!f.wkb.empty() && ReadTranslatorGeometry(f.wkb.data(), f.wkb.size(), &g, &why) &&
+        !ConvertTranslatorGeometry(g, &cs.cs, styles, &object))
+      ok = false;
+    std::int32_t row = 0;
+    if (ok && !newtable::AppendRow(&fill, object, &row)) ok = false;
+    FreeObject(&object);
+    ++count;
+  }
+  const bool saved = fill.storage ? newtable::EndFill(&fill) != 0 : false;
+  newtable::CloseIfOpen(newtable::FindTableAny(name));
+  // The definition names the table a WFS table, its request file beside it.
+  if (ok && saved) {
+    std::FILE *in = std::fopen(made.c_str(), "rb");
+    std::string def;
+    if (in) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) def.append(buf, n);
+      std::fclose(in);
+    }
+    const auto at = def.find("Type NATIVE");
+    ok = at != std::string::npos;
+    if (ok) {
+      def.replace(at, 11, "Type WFS");
+      std::FILE *out = std::fopen(made.c_str(), "wb");
+      ok = out && std::fwrite(def.data(), 1, def.size(), out) == def.size();
+      if (out) ok = (std::fclose(out) == 0) && ok;
+    }
+  }
+  if (!ok || !saved) {
+    fs::remove_all(work, ec);
+    if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
+    return 0;
+  }
+  // Into place: each new file replaces its old one in one rename (the .TAB last, so a table
+  // opened meanwhile finds its new definition only with its new rows); files of the old
+  // cache that the new one has not are removed after.
+  std::vector<fs::path> made_files;
+  for (const auto &e : fs::directory_iterator(work, ec)) made_files.push_back(e.path());
+  std::sort(made_files.begin(), made_files.end(), [](const fs::path &a, const fs::path &b) {
+    const bool ta = a.extension() == ".TAB", tb = b.extension() == ".TAB";
+    return ta != tb ? tb : a < b;
+  });
+  for (const fs::path &p : made_files) {
+    fs::rename(p, target.parent_path() / p.filename(), ec);
+    if (ec) {
+      PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
+      fs::remove_all(work, ec);
+      return 0;
+    }
+  }
+  for (const char *ext : {".IND", ".ind"}) {
+    fs::path old = target;
+    old.replace_extension(ext);
+    if (std::find_if(made_files.begin(), made_files.end(), [&](const fs::path &p) {
+          return p.filename() == old.filename();
+        }) == made_files.end())
+      fs::remove(old, ec);
+  }
+  fs::remove_all(work, ec);
+  return 1;
+}
+
+}  // namespace cv

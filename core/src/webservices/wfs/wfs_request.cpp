@@ -1,0 +1,143 @@
+// The request file of a WFS table: one WfsRequest element whose attributes hold the request.
+#include "webservices/wfs/wfs_request.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace cv {
+
+namespace {
+
+std::string Escape(const std::string &s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool Unescape(const std::string &s, std::string *out) {
+  out->clear();
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    if (s[k] != '&') {
+      *out += s[k];
+      continue;
+    }
+    const auto end = s.find(';', k);
+    if (end == std::string::npos) return false;
+    const std::string e = s.substr(k + 1, end - k - 1);
+    if (e == "amp") *out += '&';
+    else if (e == "lt") *out += '<';
+    else if (e == "gt") *out += '>';
+    else if (e == "quot") *out += '"';
+    else if (e == "apos") *out += '\'';
+    else return false;
+    k = end;
+  }
+  return true;
+}
+
+// The attribute's value in the element's text; false when absent or damaged.
+bool Attribute(const std::string &element, const char *name, std::string *value) {
+  const std::string key = std::string(" ") + name + "=\"";
+  const auto at = element.find(key);
+  if (at == std::string::npos) return false;
+  const auto start = at + key.size();
+  const auto end = element.find('"', start);
+  if (end == std::string::npos) return false;
+  return Unescape(element.substr(start, end - start), value);
+}
+
+}  // namespace
+
+std::string FormatWfsRequest(const WfsRequest &r) {
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WfsRequest server=\"" << Escape(r.server) << "\" version=\""
+    << Escape(r.version) << "\" typeName=\"" << Escape(r.typeName) << "\" srsName=\"" << Escape(r.srsName)
+    << "\" maxFeatures=\"" << r.maxFeatures << "\"";
+  if (!r.geometryName.empty()) o << " geometryName=\"" << Escape(r.geometryName) << "\"";
+  if (r.hasBbox) {
+    char b[160];
+    std::snprintf(b, sizeof b, "%.17g,%.17g,%.17g,%.17g", r.bbox[0], r.bbox[1], r.bbox[2], r.bbox[3]);
+    o << " bbox=\"" << b << "\"";
+  }
+  o << "/>\n";
+  return o.str();
+}
+
+bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
+  const auto start = text.find("<WfsRequest ");
+  if (start == std::string::npos) return false;
+  const auto end = text.find("/>", start);
+  if (end == std::string::npos) return false;
+  const std::string e = text.substr(start, end - start);
+  WfsRequest r;
+  std::string n;
+  if (!Attribute(e, "server", &r.server) || r.server.empty()) return false;
+  if (!Attribute(e, "typeName", &r.typeName) || r.typeName.empty()) return false;
+  Attribute(e, "version", &r.version);
+  if (r.version.empty()) r.version = "1.0.0";
+  Attribute(e, "srsName", &r.srsName);
+  Attribute(e, "geometryName", &r.geometryName);
+  if (Attribute(e, "maxFeatures", &n)) {
+    char *stop = nullptr;
+    const long v = std::strtol(n.c_str(), &stop, 10);
+    if (*stop || v < 0 || v > 2147483647L) return false;
+    r.maxFeatures = static_cast<int>(v);
+  }
+  if (Attribute(e, "bbox", &n)) {
+    const char *p = n.c_str();
+    for (int k = 0; k < 4; ++k) {
+      char *stop = nullptr;
+      r.bbox[k] = std::strtod(p, &stop);
+      if (stop == p || (k < 3 && *stop != ',') || (k == 3 && *stop)) return false;
+      p = stop + 1;
+    }
+    r.hasBbox = true;
+  }
+  *out = r;
+  return true;
+}
+
+bool ReadWfsRequest(const char *path, WfsRequest *out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return ParseWfsRequest(s.str(), out);
+}
+
+bool WriteWfsRequest(const char *path, const WfsRequest &request) {
+  const std::string text = FormatWfsRequest(request);
+  const std::string temp = std::string(path) + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+int WfsSrsCode(const std::string &srs) {
+  const auto epsg = srs.find("EPSG");
+  if (epsg == std::string::npos) return 0;
+  const auto end = srs.find_last_not_of("0123456789");
+  if (end == std::string::npos || end + 1 >= srs.size() || end < epsg) return 0;
+  const long code = std::strtol(srs.c_str() + end + 1, nullptr, 10);
+  return code > 0 && code < 1000000 ? static_cast<int>(code) : 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,30 @@
+// The request file of a WFS table (".xml" beside its ".TAB"): the server, the feature type
+// and how it is fetched.
+#pragma once
+
+#include <string>
+
+namespace cv {
+
+struct WfsRequest {
+  std::string server;            // the service address
+  std::string version = "1.0.0"; // the WFS version asked for
+  std::string typeName;          // the feature type
+  std::string srsName;           // the SRS the features are asked in (EPSG:n); empty: the type's own
+  std::string geometryName;      // the geometry property (for transactions)
+  int maxFeatures = 0;           // 0: all
+  bool hasBbox = false;          // an extent filter, in srsName
+  double bbox[4] = {0, 0, 0, 0};
+};
+
+// Reads the file; false (nothing posted) when it is missing or not a request.
+bool ReadWfsRequest(const char *path, WfsRequest *out);
+// Writes the file whole (beside it, then renamed over it); false when it cannot.
+bool WriteWfsRequest(const char *path, const WfsRequest &request);
+// The request as the file holds it, and back.
+std::string FormatWfsRequest(const WfsRequest &request);
+bool ParseWfsRequest(const std::string &text, WfsRequest *out);
+// The EPSG code of an SRS name ("EPSG:4326", "urn:ogc:def:crs:EPSG::4326", ".../EPSG/0/4326"), 0 none.
+int WfsSrsCode(const std::string &srs);
+
+}  // namespace cv

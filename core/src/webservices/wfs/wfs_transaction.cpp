@@ -1,0 +1,381 @@
+// Saving an editable WFS table: its edits go to the server as one transaction (inserts,
+// updates and deletes by feature id); the ids the server gives the inserted features are
+// paired with the rows appended in this save, and only when the server took all of it do
+// the table's own files and its feature ids take the edits.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "error_stack.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "open_tables.h"
+#include "platform/webservice/web_service_abi.h"
+#include "row_edit.h"
+#include "servers/server_row_values.h"
+#include "servers/spatial/live_objects.h"
+#include "servers/spatial/server_geometry.h"
+#include "table_record.h"
+#include "value.h"
+#include "vfile.h"
+#include "web_service_library.h"
+#include "webservices/wfs/wfs_feature_ids.h"
+#include "webservices/wfs/wfs_messages.h"
+#include "webservices/wfs/wfs_request.h"
+#include "webservices/wfs/wfs_transaction.h"
+#include "wfs_tables.h"
+
+namespace cv {
+
+namespace {
+
+struct Edit {
+  std::uint32_t row;
+  std::uint8_t state;
+  std::int32_t location;
+};
+
+int CollectRowEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, void *context) {
+  auto *edits = static_cast<std::vector<Edit> *>(context);
+  if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
+    edits->push_back(Edit{row, state, location});
+  return 1;
+}
+
+int CollectObjectEdit(std::uint32_t row, std::uint8_t state, std::int32_t, void *context) {
+  auto *edits = static_cast<std::vector<Edit> *>(context);
+  if (state != kEntryObjectWritten && state != kEntryObjectDeleted) return 1;
+  for (Edit &e : *edits)
+    if (e.row == row) return 1;
+  edits->push_back(Edit{row, state, -1});
+  return 1;
+}
+
+std::string Escape(const std::string &s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// ---- GML 2 of a binary geometry ----
+
+struct WkbReader {
+  const std::uint8_t *p;
+  std::size_t left;
+  bool U32(std::uint32_t *v) {
+    if (left < 4) return false;
+    *v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    p += 4;
+    left -= 4;
+    return true;
+  }
+  bool F64(double *d) {
+    if (left < 8) return false;
+    std::memcpy(d, p, 8);
+    p += 8;
+    left -= 8;
+    return true;
+  }
+  bool Header(std::uint32_t *type) {
+    if (left < 1 || p[0] != 1) return false;  // ObjectToWkb writes little-endian
+    ++p;
+    --left;
+    return U32(type);
+  }
+  bool Coordinates(std::uint32_t n, std::string *out) {
+    if (n > left / 16) return false;
+    *out += "<gml:coordinates>";
+    for (std::uint32_t k = 0; k < n; ++k) {
+      double x, y;
+      if (!F64(&x) || !F64(&y)) return false;
+      char b[64];
+      std::snprintf(b, sizeof b, "%s%.15g,%.15g", k ? " " : "", x, y);
+      *out += b;
+    }
+    *out += "</gml:coordinates>";
+    return true;
+  }
+  bool Polygon(const std::string &srs, std::string *out) {
+    std::uint32_t rings;
+    if (!U32(&rings) || rings == 0) return false;
+    *out += "<gml:Polygon" + srs + ">";
+    for (std::uint32_t r = 0; r < rings; ++r) {
+      std::uint32_t n;
+      if (!U32(&n)) return false;
+      *out += r ? "<gml:innerBoundaryIs><gml:LinearRing>" : "<gml:outerBoundaryIs><gml:LinearRing>";
+      if (!Coordinates(n, out)) return false;
+      *out += r ? "</gml:LinearRing></gml:innerBoundaryIs>" : "</gml:LinearRing></gml:outerBoundaryIs>";
+    }
+    *out += "</gml:Polygon>";
+    return true;
+  }
+  bool Geometry(const std::string &srs, std::string *out, int depth = 0) {
+    std::uint32_t type, n;
+    if (depth > 8 || !Header(&type)) return false;
+    switch (type) {
+      case 1: {
+        *out += "<gml:Point" + srs + ">";
+        if (!Coordinates(1, out)) return false;
+        *out += "</gml:Point>";
+        return true;
+      }
+      case 2:
+        *out += "<gml:LineString" + srs + ">";
+        if (!U32(&n) || !Coordinates(n, out)) return false;
+        *out += "</gml:LineString>";
+        return true;
+      case 3: return Polygon(srs, out);
+      case 4:
+      case 5:
+      case 6:
+      case 7: {
+        static const char *const kMulti[] = {"MultiPoint", "MultiLineString", "MultiPolygon", "MultiGeometry"};
+        static const char *const kMember[] = {"pointMember", "lineStringMember", "polygonMember", "geometryMember"};
+        const char *multi = kMulti[type - 4], *member = kMember[type - 4];
+        if (!U32(&n)) return false;
+        *out += std::string("<gml:") + multi + srs + ">";
+        for (std::uint32_t k = 0; k < n; ++k) {
+          *out += std::string("<gml:") + member + ">";
+          if (!Geometry("", out, depth + 1)) return false;
+          *out += std::string("</gml:") + member + ">";
+        }
+        *out += std::string("</gml:") + multi + ">";
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
+bool WkbToGml2(const std::uint8_t *wkb, std::size_t size, const std::string &srsName, std::string *out) {
+  WkbReader r{wkb, size};
+  std::string gml;
+  const std::string srs = srsName.empty() ? std::string() : " srsName=\"" + Escape(srsName) + "\"";
+  if (!r.Geometry(srs, &gml) || r.left != 0) return false;
+  *out = gml;
+  return true;
+}
+
+std::string BuildWfsTransaction(const std::string &typeName, const std::string &geometryName,
+                                const std::vector<WfsChange> &changes) {
+  std::string t =
+      "<wfs:Transaction service=\"WFS\" version=\"1.1.0\" xmlns:wfs=\"http://www.opengis.net/wfs\" "
+      "xmlns:gml=\"http://www.opengis.net/gml\" xmlns:ogc=\"http://www.opengis.net/ogc\">";
+  const std::string type = Escape(typeName);
+  for (const WfsChange &c : changes) {
+    const std::string filter = "<ogc:Filter><ogc:FeatureId fid=\"" + Escape(c.fid) + "\"/></ogc:Filter>";
+    switch (c.kind) {
+      case WfsChange::kInsert:
+        t += "<wfs:Insert handle=\"" + Escape(c.handle) + "\"><" + type + ">";
+        if (!c.geometry.empty()) t += "<" + geometryName + ">" + c.geometry + "</" + geometryName + ">";
+        for (const auto &[name, value] : c.values) t += "<" + name + ">" + Escape(value) + "</" + name + ">";
+        t += "</" + type + "></wfs:Insert>";
+        break;
+      case WfsChange::kUpdate:
+        t += "<wfs:Update typeName=\"" + type + "\">";
+        if (c.geometryChanged)
+          t += "<wfs:Property><wfs:Name>" + geometryName + "</wfs:Name>" +
+               (c.geometry.empty() ? std::string() : "<wfs:Value>" + c.geometry + "</wfs:Value>") + "</wfs:Property>";
+        for (const auto &[name, value] : c.values)
+          t += "<wfs:Property><wfs:Name>" + name + "</wfs:Name><wfs:Value>" + Escape(value) +
+               "</wfs:Value></wfs:Property>";
+        t += filter + "</wfs:Update>";
+        break;
+      case WfsChange::kDelete: t += "<wfs:Delete typeName=\"" + type + "\">" + filter + "</wfs:Delete>"; break;
+    }
+  }
+  return t + "</wfs:Transaction>";
+}
+
+int PairInsertedFeatureIds(WfsFeatureIds *ids, const std::vector<std::uint32_t> &insertedRows,
+                           const std::vector<std::pair<std::string, std::string>> &newIds) {
+  // One id per insert of this transaction: by the handle of its insert ("row<id>") when the
+  // answer names handles, else in the order of the inserts.
+  if (newIds.size() != insertedRows.size()) return 0;
+  std::vector<std::pair<std::uint32_t, std::string>> pairs;
+  for (std::size_t k = 0; k < newIds.size(); ++k) {
+    const std::string &handle = newIds[k].first;
+    std::uint32_t row = insertedRows[k];
+    if (!handle.empty()) {
+      if (handle.rfind("row", 0) != 0) return 0;
+      char *end = nullptr;
+      const unsigned long named = std::strtoul(handle.c_str() + 3, &end, 10);
+      if (*end || std::find(insertedRows.begin(), insertedRows.end(), named) == insertedRows.end()) return 0;
+      row = static_cast<std::uint32_t>(named);
+    }
+    for (const auto &p : pairs)
+      if (p.first == row) return 0;  // one row named twice
+    pairs.emplace_back(row, newIds[k].second);
+  }
+  for (const auto &[row, fid] : pairs) {
+    ids->Remove(row);
+    ids->Add(row, fid);
+  }
+  return 1;
+}
+
+namespace {
+
+int32_t OnInserted(void *user, const char *handle, const char *fid) {
+  static_cast<std::vector<std::pair<std::string, std::string>> *>(user)->emplace_back(handle ? handle : "",
+                                                                                     fid ? fid : "");
+  return 1;
+}
+
+// The value of a column as the server takes it; false when it is empty (not sent).
+bool ColumnText(const FieldDef &f, std::string *out) {
+  char buf[1024];
+  ValueToTextCore(&f.value, buf, sizeof buf, -1, 0);
+  *out = buf;
+  while (!out->empty() && out->back() == ' ') out->pop_back();
+  if (f.type == kTagDate && out->size() == 8) *out = out->substr(0, 4) + "-" + out->substr(4, 2) + "-" + out->substr(6, 2);
+  if (f.type == kTagLogical) *out = (*out == "T" || *out == "true") ? "true" : "false";
+  return !out->empty();
+}
+
+int SaveWfsTableEdits(TableStorage *s, int) {
+  TableRecord *owner = GetOwnerTable(s);
+  const char *name = owner ? owner->name : s->name;
+  char tab[kMaxPath];
+  if (VFileGetPath(s->tabFile, tab) < 0) return 0;
+  const std::string requestPath = std::filesystem::path(tab).replace_extension(".xml").string();
+  WfsRequest request;
+  if (!ReadWfsRequest(requestPath.c_str(), &request)) {
+    PostError(4, kMsgWfsRequestMissing, requestPath.c_str(), nullptr);
+    return 0;
+  }
+  WfsFeatureIds ids(std::filesystem::path(tab).replace_extension(".fid").string());
+  if (!ids.Load()) {
+    PostError(4, kMsgWfsNoFeatureIds, name, ids.Path().c_str());
+    return 0;
+  }
+  EditStore *es = GetEditStore(s);
+  std::vector<Edit> edits;
+  ForEachEditEntry(es, CollectRowEdit, &edits);
+  if (HasObjectStore(&s->objects)) ForEachEditEntry(es, CollectObjectEdit, &edits);
+  RowBuffers row(s);
+  // Every change is checked and made into its part of the transaction before anything is
+  // sent: a row the server does not know, or an object that has no form here, stops it all.
+  std::vector<WfsChange> changes;
+  std::vector<std::uint32_t> insertedRows;  // this transaction's inserts, in order
+  const std::string geometryName = request.geometryName.empty() ? "geometry" : request.geometryName;
+  for (const Edit &e : edits) {
+    WfsChange c;
+    const std::string *fid = ids.Find(e.row);
+    if (e.state == kEntryRowDeleted) {
+      if (!fid) continue;  // a row the server never had
+      c.kind = WfsChange::kDelete;
+      c.fid = *fid;
+      changes.push_back(c);
+      continue;
+    }
+    const bool appended = e.state == kEntryRowAppended;
+    if (!appended && !fid) {
+      PostError(4, kMsgWfsRowWithoutFeatureId, name, std::to_string(e.row).c_str());
+      return 0;
+    }
+    c.kind = appended ? WfsChange::kInsert : WfsChange::kUpdate;
+    if (fid) c.fid = *fid;
+    if (e.location >= 0) {
+      row.Clear();
+      if (!LoadEditStoreValues(es, e.location, row.columns.data())) return 0;
+      for (const FieldDef &f : row.columns) {
+        // The feature id column some servers show is theirs to give, never sent.
+        if (StringsEqualNoCase(f.name, "fid")) continue;
+        std::string text;
+        if (ColumnText(f, &text)) c.values.emplace_back(f.name, text);
+      }
+    }
+    // The object: an appended row's, or one that was written or deleted here.
+    bool objectEdited = appended;
+    bool objectWritten = appended;
+    for (const Edit &o : edits)
+      if (o.row == e.row && (o.state == kEntryObjectWritten || o.state == kEntryObjectDeleted)) {
+        objectEdited = true;
+        objectWritten = o.state == kEntryObjectWritten;
+      }
+    if (HasObjectStore(&s->objects) && objectEdited) {
+      ObjectHandle h = nullptr;
+      if (objectWritten && EditedRowObject(s, e.row, true, &h) && h && h->type != kObjNone) {
+        CoordSys cs{};
+        GetBaseTableCoordSys(s, &cs);
+        std::vector<std::uint8_t> wkb;
+        const bool made = ObjectToWkb(h, &cs, 0, &wkb) && WkbToGml2(wkb.data(), wkb.size(), request.srsName,
+                                                                  &c.geometry);
+        FreeObject(&h);
+        if (!made) {
+          // Never a feature without the geometry the user gave it.
+          PostError(4, kMsgWfsObjectNotSent, name, std::to_string(e.row).c_str());
+          return 0;
+        }
+      } else {
+        FreeObject(&h);
+      }
+      c.geometryChanged = true;
+    }
+    if (appended) {
+      insertedRows.push_back(e.row);
+      c.handle = "row" + std::to_string(e.row);
+    }
+    changes.push_back(std::move(c));
+  }
+  if (!changes.empty()) {
+    LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
+    auto post = reinterpret_cast<CvWfsTransactionFn>(ResolveWebServiceEntry("WFS_Transaction"));
+    void *client = post ? CreateWfsClient() : nullptr;
+    if (!client) {
+      if (!RetrieveWebServiceErrors(true)) PostError(4, kMsgWfsClientNotAvailable, nullptr, nullptr);
+      return 0;
+    }
+    std::vector<std::pair<std::string, std::string>> newIds;
+    const std::string document = BuildWfsTransaction(request.typeName, geometryName, changes);
+    if (!post(client, request.server.c_str(), document.c_str(), OnInserted, &newIds)) {
+      RetrieveWebServiceErrors(true);
+      PostError(4, kMsgWfsTransactionFailed, name, nullptr);
+      return 0;
+    }
+    for (const WfsChange &c : changes)
+      if (c.kind == WfsChange::kDelete)
+        for (const Edit &e : edits)
+          if (e.state == kEntryRowDeleted && ids.Find(e.row) && *ids.Find(e.row) == c.fid) ids.Remove(e.row);
+    if (!PairInsertedFeatureIds(&ids, insertedRows, newIds)) {
+      PostError(4, kMsgWfsInsertIdsMissing, name, request.server.c_str());
+      return 0;
+    }
+  }
+  // The server has the edits: the table's own files take them, then its ids.
+  if (!SaveEditsToLocalFiles(s)) return 0;
+  if (!ids.Save()) {
+    PostError(4, kMsgWfsCannotWrite, ids.Path().c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void InstallWfsSaver() {
+  RemoteSaverHooks h = GetRemoteSaverHooks();
+  h.saveWfs = SaveWfsTableEdits;
+  SetRemoteSaverHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,243 @@
+// WFS tables as a user makes them through the launcher: Register Table of a request file
+// with Type "WFS" fetches the feature type from each loopback server (scripts/servers/ows.sh);
+// the rows and their objects' rectangles equal what GDAL/OGR's WFS driver reads from the
+// same server (scripts/make_wfs_references.sh). A refresh whose fetch fails keeps the table
+// and its files as they were and says why.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+namespace wfs_launcher_test {
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/webservices/data/wfs/";
+
+struct LaunchRun {
+  int status = -1;
+  std::string out, err;
+};
+
+LaunchRun Launch(const std::string &folder, const std::string &statements) {
+  static int serial = 0;
+  const std::string base = folder + "/run" + std::to_string(++serial);
+  cvtest::WriteWhole(base + ".in", statements);
+  const std::string home = folder + "/home";
+  const std::string command = "cd '" + folder + "' && env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                              "/.config' XDG_DATA_HOME='" + home + "/.local/share' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
+  LaunchRun r;
+  const int status = std::system(command.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = cvtest::ReadWhole(base + ".out");
+  r.err = cvtest::ReadWhole(base + ".err");
+  return r;
+}
+
+std::string Env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string XmlEscape(const std::string &s) {
+  std::string o;
+  for (char c : s) o += c == '&' ? std::string("&amp;") : c == '"' ? std::string("&quot;") : std::string(1, c);
+  return o;
+}
+
+std::string Request(const std::string &server, const char *version, const char *type) {
+  return "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + XmlEscape(server) + "\" version=\"" + version +
+         "\" typeName=\"" + type + "\" srsName=\"EPSG:4326\"/>\n";
+}
+
+// Our export is in the table's character set (Latin-1 here); the references are UTF-8.
+std::string Latin1ToUtf8(const std::string &s) {
+  std::string o;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      o += static_cast<char>(c);
+    } else {
+      o += static_cast<char>(0xC0 | (c >> 6));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+struct Row {
+  std::string name;
+  double box[4];
+};
+
+// name, x1, y1, x2, y2 lines (a header line and quotes around the name skipped).
+std::vector<Row> ReadRows(const std::string &text) {
+  std::vector<Row> rows;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line.rfind("name,", 0) == 0) continue;
+    std::vector<std::string> f;
+    std::string cell;
+    std::istringstream cells(line);
+    while (std::getline(cells, cell, ',')) f.push_back(cell);
+    if (f.size() != 5) continue;
+    Row r;
+    r.name = f[0].size() >= 2 && f[0].front() == '"' ? f[0].substr(1, f[0].size() - 2) : f[0];
+    for (int k = 0; k < 4; ++k) r.box[k] = std::strtod(f[static_cast<std::size_t>(k) + 1].c_str(), nullptr);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string ExportRows(const std::string &table, const std::string &csv) {
+  return "Select name, ObjectGeography(obj, 1) \"x1\", ObjectGeography(obj, 2) \"y1\", ObjectGeography(obj, 3) "
+         "\"x2\", ObjectGeography(obj, 4) \"y2\" From " + table + " Into Rows NoSelect\n"
+         "Export Rows Into \"" + csv + "\" Type \"CSV\" Overwrite\nClose Table Rows\n";
+}
+
+struct ServerCase {
+  const char *variable;
+  const char *version;
+  const char *type;
+  const char *reference;
+};
+
+class WfsLauncher : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(WfsLauncher, RegisteredTableHoldsWhatOgrReadsFromTheServer) {
+  const ServerCase c = GetParam();
+  const std::string server = Env(c.variable);
+  ASSERT_FALSE(server.empty()) << c.variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder(std::string("wfs_launcher_") + c.reference);
+  cvtest::WriteWhole(dir + "/layer.xml", Request(server, c.version, c.type));
+  const LaunchRun r = Launch(dir, "Register Table \"" + dir + "/layer.xml\" Type \"WFS\" Into \"" + dir +
+                                "/layer.TAB\"\nOpen Table \"" + dir + "/layer.TAB\"\n" +
+                                ExportRows("layer", dir + "/ours.csv"));
+  EXPECT_EQ(r.err, "");
+  const std::vector<Row> ours = ReadRows(Latin1ToUtf8(cvtest::ReadWhole(dir + "/ours.csv")));
+  const std::vector<Row> gdal = ReadRows(cvtest::ReadWhole(kData + c.reference + ".csv"));
+  ASSERT_FALSE(gdal.empty());
+  ASSERT_EQ(ours.size(), gdal.size());
+  for (std::size_t k = 0; k < ours.size(); ++k) {
+    EXPECT_EQ(ours[k].name, gdal[k].name) << k;
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(ours[k].box[j], gdal[k].box[j], 2e-6) << ours[k].name << " " << j;
+  }
+  // The definition names a WFS table whose Char columns are as wide as the longest text.
+  const std::string tab = cvtest::ReadWhole(dir + "/layer.TAB");
+  EXPECT_NE(tab.find("Type WFS"), std::string::npos) << tab;
+  std::size_t longest = 0;
+  for (const Row &row : gdal) longest = std::max(longest, row.name.size());
+  EXPECT_NE(tab.find("name Char (" + std::to_string(longest) + ")"), std::string::npos) << tab;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WfsLauncher,
+                         ::testing::Values(ServerCase{"CV_MAPSERVER_URL", "1.0.0", "states", "mapserver_states"},
+                                           ServerCase{"CV_QGIS_SERVER_URL", "1.1.0", "states", "qgis_states"},
+                                           ServerCase{"CV_QGIS_SERVER_URL", "1.0.0", "places", "qgis_places"}),
+                         [](const auto &info) { return std::string(info.param.reference); });
+
+TEST(WfsLauncherRefresh, AFailedFetchKeepsTheTableAndSaysWhy) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_refresh");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir + "/states.TAB\"\n");
+  ASSERT_EQ(r.err, "");
+  const std::string dat = cvtest::ReadWhole(dir + "/states.DAT"), map = cvtest::ReadWhole(dir + "/states.MAP");
+  ASSERT_FALSE(dat.empty());
+  // The server gives a smaller extent now: the refresh takes it.
+  std::string limited = Request(server, "1.0.0", "states");
+  limited.replace(limited.find("/>"), 2, " bbox=\"-100,30,-90,40\"/>");
+  cvtest::WriteWhole(dir + "/states.xml", limited);
+  r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nMap From states\nWFS Refresh Table states\n"
+                  "Print TableInfo(states, 8)\nPrint LayerInfo(FrontWindow(), 1, 1)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\nstates\n"), std::string::npos) << r.out;
+  const int refreshed = std::atoi(r.out.c_str());
+  EXPECT_GT(refreshed, 0);
+  EXPECT_LT(refreshed, 56);
+  // A server that cannot be reached: the refresh fails, saying so, and the table stays.
+  const std::string kept = cvtest::ReadWhole(dir + "/states.DAT");
+  cvtest::WriteWhole(dir + "/states.xml", Request("http://127.0.0.1:1/wfs", "1.0.0", "states"));
+  r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nWFS Refresh Table states\nPrint TableInfo(states, 8)\n"
+                  "WFS Refresh Table nosuch\n");
+  EXPECT_NE(r.err.find("127.0.0.1:1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nosuch is not open"), std::string::npos) << r.err;
+  EXPECT_EQ(std::atoi(r.out.c_str()), refreshed);
+  EXPECT_EQ(cvtest::ReadWhole(dir + "/states.DAT"), kept);
+  // A table that is not a WFS table is refused.
+  r = Launch(dir, "Create Table plain (a Integer) File \"" + dir + "/plain.TAB\"\nWFS Refresh Table plain\n");
+  EXPECT_NE(r.err.find("plain is not a WFS table"), std::string::npos) << r.err;
+  // A request file that is gone: said with its path.
+  std::remove((dir + "/states.xml").c_str());
+  r = Launch(dir, "Open Table \"" + dir + "/states.TAB\"\nWFS Refresh Table states\n");
+  EXPECT_NE(r.err.find(dir + "/states.xml"), std::string::npos) << r.err;
+}
+
+TEST(WfsLauncherWorkspace, AWorkspaceBringsTheWfsTableBackStillAWfsTable) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_workspace");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir +
+                                "/states.TAB\"\nOpen Table \"" + dir + "/states.TAB\"\nMap From states\n"
+                                "Save Workspace As \"" + dir + "/kept.wor\"\n");
+  ASSERT_EQ(r.err, "");
+  r = Launch(dir, "Run Application \"" + dir + "/kept.wor\"\nPrint TableInfo(states, 8)\n"
+                  "Print WindowInfo(FrontWindow(), 3)\nWFS Refresh Table states\nPrint TableInfo(states, 8)\n"
+                  "Print NumWindows()\nPrint LayerInfo(FrontWindow(), 1, 1)\n");
+  EXPECT_EQ(r.err, "");
+  // The refreshed table stays in its map.
+  EXPECT_EQ(r.out, "56\n1\n56\n1\nstates\n");
+}
+
+// The launcher with an answers file for its dialogs.
+LaunchRun LaunchAnswered(const std::string &folder, const std::string &answers, const std::string &statements) {
+  cvtest::WriteWhole(folder + "/answers.txt", answers);
+  const std::string base = folder + "/answered";
+  cvtest::WriteWhole(base + ".in", statements);
+  const std::string command = "cd '" + folder + "' && env HOME='" + folder + "/home' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' --answers '" + folder + "/answers.txt' < '" + base + ".in' > '" + base +
+                              ".out' 2> '" + base + ".err'";
+  std::system(command.c_str());
+  return LaunchRun{0, cvtest::ReadWhole(base + ".out"), cvtest::ReadWhole(base + ".err")};
+}
+
+TEST(WfsLauncherDialogs, TheWfsTableDialogRegistersAndTheRefreshCommandRefreshes) {
+  struct Case {
+    const char *variable;
+    int item;            // the feature type's row: countries, states, places, edits
+    const char *table;
+    bool editable;       // only QGIS Server takes transactions
+  };
+  for (const Case c : {Case{"CV_QGIS_SERVER_URL", 3, "edits", true}, Case{"CV_MAPSERVER_URL", 1, "states", false}}) {
+    const std::string server = Env(c.variable);
+    ASSERT_FALSE(server.empty()) << c.variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+    const std::string dir = cvtest::FreshFolder(std::string("wfs_dialogs_") + c.table);
+    const std::string choose = "dialog 2567\nset 4 \"" + server + "\"\npress 5\nitem 8 " + std::to_string(c.item) +
+                               "\nset 22 on\nset 23 5\nset 17 \"" + dir + "/" + c.table + ".TAB\"\n";
+    if (!c.editable) {
+      // A server without transactions leaves Editable disabled.
+      const LaunchRun refused = LaunchAnswered(dir, choose + "set 27 on\nok\n", "Run Menu Command 119\n");
+      EXPECT_NE(refused.err.find("control 27 is disabled"), std::string::npos) << refused.err;
+    }
+    const std::string answers = choose + (c.editable ? "set 27 on\n" : "") + "ok\ndialog 2646\nitem 4 0\nok\n";
+    const LaunchRun r = LaunchAnswered(dir, answers, std::string("Run Menu Command 119\nPrint TableInfo(") + c.table +
+                                                         ", 8)\nRun Menu Command 422\nPrint TableInfo(" + c.table +
+                                                         ", 8)\n");
+    EXPECT_EQ(r.err, "") << c.table;
+    EXPECT_EQ(r.out, "5\n5\n") << c.table;
+    EXPECT_EQ(cvtest::ReadWhole(dir + "/" + c.table + ".fid").empty(), !c.editable) << c.table;
+    EXPECT_NE(cvtest::ReadWhole(dir + "/" + c.table + ".xml").find("maxFeatures=\"5\""), std::string::npos);
+  }
+}
+
+}  // namespace wfs_launcher_test
+}  // namespace
