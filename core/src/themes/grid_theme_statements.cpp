@@ -13,7 +13,7 @@ namespace cv {
 
 namespace {
 
-std::string Number(double v) {
+std::string StatementNumber(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.12g ", v);
   return text;
@@ -55,7 +55,7 @@ std::string WriteGridInterpolationStatement(std::uintptr_t window, const ThemeRe
   s += expression;
   s += " ";
   double ignore = 0;
-  if (GetIgnoreSet(theme) && GetIgnoreNumber(theme, &ignore)) s += "ignore " + Number(ignore);
+  if (GetIgnoreSet(theme) && GetIgnoreNumber(theme, &ignore)) s += "ignore " + StatementNumber(ignore);
   s += "into " + Quoted(part->outputFile);
   if (!coordSysClause.empty()) s += coordSysClause + " ";
   if (!part->clipLayer.empty()) s += "clipping table " + part->clipLayer + " ";
@@ -64,8 +64,8 @@ std::string WriteGridInterpolationStatement(std::uintptr_t window, const ThemeRe
   s += "inflect " + std::to_string(part->inflections.size()) + " ";
   if (percent) s += "by percent ";
   s += "at ";
-  for (const GridInflection &in : part->inflections) s += Rgb(in.color) + Number(percent ? in.percent : in.value);
-  s += "round " + Number(theme->roundTo) + "# use " + std::to_string(part->inflectionMethod) + " # ";
+  for (const GridInflection &in : part->inflections) s += Rgb(in.color) + StatementNumber(percent ? in.percent : in.value);
+  s += "round " + StatementNumber(theme->roundTo) + "# use " + std::to_string(part->inflectionMethod) + " # ";
   s += "cell min " + std::to_string(part->cellMin) + " ";
   if (part->border != 0) s += "border " + std::to_string(part->border) + " ";
   s += "interpolate with " + Quoted(part->interpolatorName);
