@@ -150,6 +150,34 @@ TEST_F(ExportStatement, ThePlacesDataFileIsTheFixturesOwn) {
   EXPECT_EQ(first, "242,\"Fiji\",2723413.87,020214000");  // CSV keeps its comma
 }
 
+// Rows deleted from a table are not exported (and do not stop the export), in every text
+// format: only the rows the user sees are written.
+TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
+  const std::string tab = folder + "/gone.tab";
+  for (const std::string &text :
+       {"Create Table gone (a Integer, b Char(10)) File \"" + tab + "\"", std::string("Insert Into gone Values (1, \"one\")"),
+        std::string("Insert Into gone Values (2, \"two\")"), std::string("Insert Into gone Values (3, \"three\")"),
+        std::string("Commit Table gone"), std::string("Delete From gone Where RowID = 1"),
+        std::string("Delete From gone Where RowID = 3"), std::string("Commit Table gone")})
+    ASSERT_EQ(ictest::RunText(text), 1) << text << ": " << ictest::FirstErrorText();
+  struct Case {
+    const char *file, *clauses, *expected;
+  } cases[] = {{"gone.csv", "Type \"CSV\" Titles", "\"a\",\"b\"\n2,\"two\"\n"},
+               {"gone.txt", "Type \"ASCII\" Delimiter \";\"", "2;\"two\"\n"}};
+  for (const Case &c : cases) {
+    const std::string out = folder + "/" + c.file;
+    ASSERT_EQ(ictest::RunText("Export gone Into \"" + out + "\" " + c.clauses), 1) << c.file << ": " << ictest::FirstErrorText();
+    std::string written = ictest::ReadWhole(out);
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written, c.expected) << c.file;
+  }
+  ASSERT_EQ(ictest::RunText("Export gone Into \"" + folder + "/gone.cvf\" Type \"CVF\""), 1) << ictest::FirstErrorText();
+  std::string cvd = ictest::ReadWhole(folder + "/gone.cvd");
+  cvd.erase(std::remove(cvd.begin(), cvd.end(), '\r'), cvd.end());
+  EXPECT_EQ(cvd, "2,\"two\"\n");
+  ASSERT_EQ(ictest::RunText("Close Table gone"), 1);
+}
+
 TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
   const std::string target = folder + "/x.cvf";

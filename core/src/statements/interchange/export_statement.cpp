@@ -144,9 +144,15 @@ std::uint16_t ExportRowsStep(ProgressState *state) {
   std::int32_t n = 0;
   for (; n < kExportRowsPerStep && job->next <= job->rows; ++n, ++job->next) {
     const std::int32_t r = job->next;
+    ErrorStack *stack = GetErrorStack();
+    const int before = stack ? stack->entryCount : 0;
     if (!FetchRow(t, 5, r)) {
-      job->ok = 0;
-      break;
+      // A deleted row has nothing to write; a row that could not be read ends the export.
+      if (!stack || stack->entryCount > before) {
+        job->ok = 0;
+        break;
+      }
+      continue;
     }
     std::vector<std::string> values;
     std::vector<std::uint8_t> quoted;
