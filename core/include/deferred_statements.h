@@ -17,6 +17,15 @@ int DeferredStatementCount();
 const char *DeferredStatementText(int n);
 void ClearDeferredStatements();
 
+// A message for a loaded program (a DDE execute on its topic): queued with the statements,
+// handed in its turn to the program-message handler (installed by the layer that serves
+// programs to other applications), which drops it when the program has ended. 1 queued.
+int QueueProgramMessage(void *program, const char *text);
+using DeferredProgramHandler = void (*)(void *program, const char *text);
+void SetDeferredProgramHandler(DeferredProgramHandler handler);
+// A program ends: its waiting messages go (another program may later live at its address).
+void DropProgramMessages(void *program);
+
 // A window that takes its statements itself (the window layer installs it).
 using DeferredWindowHandler = int (*)(long window, const char *text);
 void SetDeferredWindowHandler(DeferredWindowHandler handler);

@@ -39,6 +39,10 @@ AutomationErrorState &ApplicationErrorState();
 const std::string &CurrentAutomationClient();
 void SetCurrentAutomationClient(const std::string &client);
 
+// An expression's value as text, as the statement window shows it; *haveText false when it
+// has none (it failed, or it is an unknown name standing for itself). Errors are cleared.
+std::string EvaluateExpressionText(const std::string &expression, bool *haveText);
+
 // --- Objects made on request --------------------------------------------------------------------
 AutomationObject *CreateMapGenerator();
 AutomationObject *CreateLXApplications();
