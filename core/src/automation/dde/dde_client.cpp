@@ -32,6 +32,11 @@ bool Call(const ClientConversation &c, const char *member, std::vector<CvBusValu
           const char *output, CvBusAnswer *answer, std::string *text = nullptr) {
   CvBusConnection *bus = DdeBus();
   if (!bus) return false;
+  if (ServeOwnDdeCall(c.busName, member, arguments.data(), static_cast<int>(arguments.size()), answer)) {
+    if (answer->errorName[0]) return false;
+    if (text && answer->count > 0 && answer->values[0].text) *text = answer->values[0].text;
+    return true;
+  }
   std::vector<char> texts(text ? kDdeMaxData * 4 + 1 : 16, '\0');
   const int ok = DdeBusTable().call(bus, c.busName.c_str(), kDdeObjectPath, kDdeInterface, member,
                                     arguments.data(), static_cast<int>(arguments.size()), output, answer,

@@ -46,6 +46,11 @@ bool IsDdeServerRunning();
 // send the new text.
 void PostDdeAdvises();
 
+// A call on a bus name this process owns is served here at once (a call to itself over the
+// bus would wait for its own answer): false when the name is not this process's.
+bool ServeOwnDdeCall(const std::string &busName, const char *member, const CvBusValue *arguments, int count,
+                     CvBusAnswer *answer);
+
 // Client (the language's DDE functions and statements reach it through their hooks).
 void InstallDdeClientHooks();
 // A program ends: the conversations it began end with it.

@@ -471,6 +471,17 @@ void StopDdeServer() {
   g_bus = nullptr;
 }
 
+bool ServeOwnDdeCall(const std::string &busName, const char *member, const CvBusValue *arguments, int count,
+                     CvBusAnswer *answer) {
+  if (!g_running || !g_ownedNames.count(busName)) return false;
+  char self[256] = "";
+  DdeBusTable().uniqueName(g_bus, self, sizeof self);
+  std::memset(answer, 0, sizeof *answer);
+  Handle(nullptr, kDdeObjectPath, kDdeInterface, member, CV_BUS_METHOD, self, static_cast<std::int64_t>(getuid()),
+         arguments, count, answer);
+  return true;
+}
+
 void HoldDdeExecutes(int hold) { g_hold = hold; }
 bool IsDdeServerRunning() { return g_running; }
 
