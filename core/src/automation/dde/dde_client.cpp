@@ -37,7 +37,8 @@ bool Call(const ClientConversation &c, const char *member, std::vector<CvBusValu
     if (text && answer->count > 0 && answer->values[0].text) *text = answer->values[0].text;
     return true;
   }
-  std::vector<char> texts(text ? kDdeMaxData * 4 + 1 : 16, '\0');
+  // Room for the longest answer in UTF-8 (up to four bytes a character), kept between calls.
+  static std::vector<char> texts(kDdeMaxData * 4 + 1, '\0');
   const int ok = DdeBusTable().call(bus, c.busName.c_str(), kDdeObjectPath, kDdeInterface, member,
                                     arguments.data(), static_cast<int>(arguments.size()), output, answer,
                                     texts.data(), static_cast<int>(texts.size()), kTimeout);
