@@ -92,13 +92,15 @@ struct ServingLauncher {
   int input = -1;
   std::string output;
 
-  bool Start(const std::string &folder, const std::string &statements, const char *busAddress = nullptr) {
+  bool Start(const std::string &folder, const std::string &statements, const char *busAddress = nullptr,
+             std::vector<std::string> arguments = {}) {
     output = folder + "/server.txt";
+    arguments.insert(arguments.begin(), Launcher());
     int fds[2];
     // The write end stays with the test alone: the launcher sees the end of its input.
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     input = fds[1];
-    pid = Spawn({Launcher()}, fds[0], output, busAddress);
+    pid = Spawn(arguments, fds[0], output, busAddress);
     Send(statements + "Print \"ready\"\n");
     return WaitForText(output, "ready", 60);
   }
@@ -174,6 +176,26 @@ TEST(DdeConversations, TwoLaunchersTalkOverSystemAndProgramTopics) {
   EXPECT_TRUE(WaitForText(server.output, "message hello program", 10)) << cvtest::ReadWhole(server.output);
   EXPECT_EQ(server.Finish(), 0);
   EXPECT_EQ(cvtest::ReadWhole(server.output), "ready\nrun by the server\nmessage hello program\n");
+}
+
+// Started with -noexec, the server acknowledges the first execute and drops it.
+TEST(DdeConversations, NoExecDropsTheFirstExecute) {
+  CV_REQUIRE_DDE_BUS();
+  const std::string folder = cvtest::FreshFolder("dde_noexec");
+  ServingLauncher server;
+  ASSERT_TRUE(server.Start(folder, "", nullptr, {"-noexec"})) << cvtest::ReadWhole(server.output);
+  int exitCode = 0;
+  const std::string client = RunStatements(folder,
+                                           "Dim c As Integer\n"
+                                           "c = DDEInitiate(\"Corvane\", \"System\")\n"
+                                           "DDEExecute c, \"Print \"\"first\"\"\"\n"
+                                           "DDEExecute c, \"Print \"\"second\"\"\"\n"
+                                           "DDEExecute c, \"Print \"\"third\"\"\"\n",
+                                           &exitCode);
+  EXPECT_EQ(exitCode, 0) << client;
+  EXPECT_TRUE(WaitForText(server.output, "third", 10));
+  EXPECT_EQ(server.Finish(), 0);
+  EXPECT_EQ(cvtest::ReadWhole(server.output), "ready\nsecond\nthird\n");
 }
 
 // Each refusal is reported as the statement's or function's own error, and the run goes on.
