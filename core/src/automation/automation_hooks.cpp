@@ -69,6 +69,7 @@ void InstallAutomationHooks() {
   }
   InstallProgramObjectDisconnect();
   InstallDdeClientHooks();
+  InstallReportWriter();
 }
 
 }  // namespace cv
