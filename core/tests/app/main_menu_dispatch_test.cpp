@@ -67,7 +67,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1215, 1738}, kNotAvailable, 0},
-      {Range(1802, 1803), kNotAvailable, 0},
+      {{1802}, kNotAvailable, 0},
+      {{1803}, kDialog, 2580},  // Open Report: the report file
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},
       {{611, 612, 613}, kRuns, 0},  // Cascade, Tile, Arrange Icons: no window to place
