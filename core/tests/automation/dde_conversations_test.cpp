@@ -274,7 +274,9 @@ TEST(DdeConversations, PythonClientReadsPokesAndHearsAdvisesOfTheLauncher) {
   ServingLauncher server;
   ASSERT_TRUE(server.Start(folder, "Run Application \"" + program + "\"\n")) << cvtest::ReadWhole(server.output);
   const std::string peerOut = folder + "/peer.txt";
-  pid_t peer = Spawn({"/usr/bin/python3", PeerScript(), "client", program}, ::open("/dev/null", O_RDONLY), peerOut);
+  const std::string second = cvtest::WriteProgram("second.lxx", kProgram);
+  pid_t peer = Spawn({"/usr/bin/python3", PeerScript(), "client", program, second}, ::open("/dev/null", O_RDONLY),
+                     peerOut);
   ASSERT_EQ(WaitExit(peer, 120), 0) << cvtest::ReadWhole(peerOut);
   const auto seen = KeyValues(cvtest::ReadWhole(peerOut));
   const std::string refused = "refused:org.corvane.Dde.Error.Refused";
@@ -301,6 +303,11 @@ TEST(DdeConversations, PythonClientReadsPokesAndHearsAdvisesOfTheLauncher) {
       {"label", "from python"},
       // The poke's new value at once; the messages' values as the handler set them.
       {"advised", "Count=17|Label=<32767>|Label=from python"},
+      {"advise_topics", "1"},
+      {"second_count", "42"},
+      {"after_end", refused},
+      // Topics as each program came and went (each path shown by its file's bare name).
+      {"topics_advised", "Topics=System|advised|second Topics=System|advised"},
       {"end", "done"},
   };
   for (const auto &[key, value] : expected) EXPECT_EQ(seen.count(key) ? seen.at(key) : "<none>", value) << key;

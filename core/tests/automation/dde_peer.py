@@ -5,7 +5,8 @@
 # "key<TAB>value" line each, for the test that started it to compare.
 #
 #   dde_peer.py server SERVICE TOPIC SECONDS   serve until the last conversation ends
-#   dde_peer.py client PROGRAM                 talk to the launcher's System and program topics
+#   dde_peer.py client PROGRAM SECOND          talk to the launcher's System and program topics;
+#                                              SECOND is loaded and ended through System
 import sys
 
 import dbus
@@ -115,13 +116,15 @@ def serve(service, topic, seconds):
     say('end', 'served')
 
 
-def client(program):
+def client(program, second):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     loop = GLib.MainLoop()
     advised = []
 
     def on_advise(conv, item, data):
+        if item == 'Topics':
+            data = '|'.join(stem(t) for t in data.split('\t'))
         advised.append('%s=%s' % (item, data if len(data) < 100 else '<%d>' % len(data)))
 
     bus.add_signal_receiver(on_advise, 'AdviseData', IFACE)
@@ -165,6 +168,21 @@ def client(program):
     loop.run()
     say('label', prog.Request(pc, 'Label'))
     say('advised', '|'.join(advised))
+    # Topics advised while a second program is loaded and ended through System executes;
+    # a conversation on the ended program's topic is refused from then on.
+    del advised[:]
+    say('advise_topics', system.Advise(sc, 'Topics', True))
+    system.Execute(sc, 'Run Application "%s"' % second.replace('"', '""'))
+    GLib.timeout_add(1000, loop.quit)
+    loop.run()
+    other = dde(stem(second))
+    oc = other.Connect(stem(second))
+    say('second_count', other.Request(oc, 'Count'))
+    system.Execute(sc, 'Terminate Application "%s"' % second.replace('"', '""'))
+    GLib.timeout_add(1000, loop.quit)
+    loop.run()
+    say('after_end', attempt(lambda: other.Request(oc, 'Count')))
+    say('topics_advised', ' '.join(advised))
     prog.Disconnect(pc)
     system.Disconnect(sc)
     say('end', 'done')
@@ -174,4 +192,4 @@ if __name__ == '__main__':
     if sys.argv[1] == 'server':
         serve(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:
-        client(sys.argv[2])
+        client(sys.argv[2], sys.argv[3])
