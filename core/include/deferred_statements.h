@@ -1,8 +1,9 @@
 // Statements that must wait until the statement in progress has ended: the table engine
 // queues "Close Table %s" for a table whose file changed beyond repair, "close table %s"
 // for joins whose index is dropped and "Drop Index %s(%s)" for an index its file lost.
-// The hidden application window's timer runs them quietly, in order, when no modal state
-// is active.
+// Statements and program messages that other applications send (DDE executes) wait here
+// too. The hidden application window's timer runs them quietly, in order, when no modal
+// state is active.
 #pragma once
 
 namespace cv {

@@ -1,5 +1,7 @@
-// The queue of statements that wait until the statement in progress has ended. The
-// hidden application window's timer runs them, quietly and in order.
+// The queue of statements that wait until the statement in progress has ended, and of the
+// statements and program messages that other applications send. The hidden application
+// window's timer (and the loop, once it has served the session bus) runs them, quietly and
+// in order, when no modal state holds.
 #include "deferred_statements.h"
 
 #include <cstring>
@@ -53,8 +55,9 @@ void DropProgramMessages(void *program) {
 
 int RunDeferredStatements() {
   if (g_running || Queue().empty()) return 0;
-  // Nothing runs while a modal dialog waits for its answer: the queue waits for it.
-  if (GetModalDepth() > 0) return 0;
+  // Nothing runs while a modal dialog waits for its answer or the application waits to be
+  // activated: the queue waits for them.
+  if (GetModalDepth() > 0 || IsWaitingForActivation()) return 0;
   g_running = true;
   // Statements queued while these run wait for the next call.
   std::vector<Deferred> batch;
