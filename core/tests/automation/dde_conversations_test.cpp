@@ -46,6 +46,22 @@ proc RemoteQueryHandler char
 endproc
 )";
 
+// A program whose remote query switches its remote-message handler off.
+const char *kQuietingProgram = R"(
+names
+global Count integer
+proc Main
+  code 235 G:Count #1 255 248
+endproc
+proc RemoteMsgHandler
+  code 252 kw:Print 253 "message " #1000 245 fn:CommandInfo 1 37 255 254 248
+endproc
+proc RemoteQueryHandler char
+  code 252 kw:Set kw:Handler 'RemoteMsgHandler kw:Off 254
+       231 "off" 255 248
+endproc
+)";
+
 int WaitExit(pid_t pid, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
     int status = 0;
@@ -196,6 +212,29 @@ TEST(DdeConversations, NoExecDropsTheFirstExecute) {
   EXPECT_TRUE(WaitForText(server.output, "third", 10));
   EXPECT_EQ(server.Finish(), 0);
   EXPECT_EQ(cvtest::ReadWhole(server.output), "ready\nsecond\nthird\n");
+}
+
+// A message is handed to the program's handler when its turn comes, only while the handler
+// is switched on.
+TEST(DdeConversations, MessagesReachOnlyAnEnabledHandler) {
+  CV_REQUIRE_DDE_BUS();
+  const std::string folder = cvtest::FreshFolder("dde_set_handler");
+  const std::string program = cvtest::WriteProgram("quieting.lxx", kQuietingProgram);
+  ServingLauncher server;
+  ASSERT_TRUE(server.Start(folder, "Run Application \"" + program + "\"\n")) << cvtest::ReadWhole(server.output);
+  const std::string open = "Dim p As Integer\np = DDEInitiate(\"Corvane\", \"quieting\")\n";
+  int exitCode = 0;
+  RunStatements(folder, open + "DDEExecute p, \"before\"\n", &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_TRUE(WaitForText(server.output, "message before", 10)) << cvtest::ReadWhole(server.output);
+  const std::string client =
+      RunStatements(folder, open + "Print DDERequest$(p, \"quiet\")\nDDEExecute p, \"after\"\n", &exitCode);
+  EXPECT_EQ(client, "off\n");
+  EXPECT_EQ(exitCode, 0);
+  server.Send("Print \"end\"\n");
+  ASSERT_TRUE(WaitForText(server.output, "end", 10));
+  EXPECT_EQ(server.Finish(), 0);
+  EXPECT_EQ(cvtest::ReadWhole(server.output), "ready\nmessage before\nend\n");
 }
 
 // Each refusal is reported as the statement's or function's own error, and the run goes on.
