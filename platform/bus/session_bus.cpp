@@ -22,7 +22,7 @@ std::string g_failure;
 std::map<CvBusConnection *, int> g_watches;  // connection -> framework watch id
 int g_serving = 0;
 std::map<CvBusConnection *, bool> g_lost;
-void (*g_afterServe)() = nullptr;
+std::map<CvBusConnection *, void (*)()> g_afterServe;  // connection -> its owner's work
 
 std::string LibraryPath() {
   const std::string program = ProgramFile();
@@ -72,6 +72,25 @@ const SessionBusTable *SessionBus() {
 
 const std::string &SessionBusFailure() { return g_failure; }
 
+bool IsLocalSessionBusAddress(const char *address) {
+  // Every transport of the address list must stay on this machine: a listed TCP transport
+  // would let peers of other machines (and their users) reach the servers.
+  if (!address || !*address) return false;
+  const std::string list = address;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string entry = list.substr(start, end - start);
+    if (!entry.empty()) {
+      const std::string transport = entry.substr(0, entry.find(':'));
+      if (transport != "unix") return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)()) {
   const SessionBusTable *bus = SessionBus();
   if (!bus) {
@@ -89,7 +108,7 @@ CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)(
   watch.prepare = &PrepareWatch;
   watch.context = connection;
   g_watches[connection] = AddFwDescriptorWatch(watch);
-  g_afterServe = afterServe;
+  g_afterServe[connection] = afterServe;
   return connection;
 }
 
@@ -98,6 +117,7 @@ bool IsSessionBusLost(CvBusConnection *bus) { return g_lost.count(bus) != 0; }
 void CloseWatchedSessionBus(CvBusConnection *bus) {
   if (!bus) return;
   g_lost.erase(bus);
+  g_afterServe.erase(bus);
   auto found = g_watches.find(bus);
   if (found != g_watches.end()) {
     RemoveFwDescriptorWatch(found->second);
@@ -122,7 +142,8 @@ void ServeSessionBus(CvBusConnection *bus) {
     }
     g_lost[bus] = true;
   }
-  if (g_afterServe) g_afterServe();
+  auto after = g_afterServe.find(bus);
+  if (after != g_afterServe.end() && after->second) after->second();
 }
 
 }  // namespace cv

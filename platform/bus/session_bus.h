@@ -20,6 +20,10 @@ struct SessionBusTable {
 const SessionBusTable *SessionBus();
 const std::string &SessionBusFailure();
 
+// Whether a bus address names only transports of this machine (unix sockets): servers that
+// take commands open no connection elsewhere.
+bool IsLocalSessionBusAddress(const char *address);
+
 // A connection served by the framework's loop: opened on the session bus (the address in
 // DBUS_SESSION_BUS_ADDRESS), watched until closed.
 // afterServe, when given, runs after each time calls were served (the loop is idle again).

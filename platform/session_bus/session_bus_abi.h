@@ -57,6 +57,9 @@ typedef void (*CvBusHandler)(void *context, const char *path, const char *interf
 // An object's interfaces are exported one by one, then the object is finished: only then
 // does the bus see it.
 // A signal goes to every listener, or to the one bus name destination when given.
+// A call of another connection's method (cvbus_call): 1 with the answer's values (texts
+// copied one after the other into `texts`, which they point into; a text cut when the room
+// ends), 0 with answer->errorName and errorText set.
 // A bus name changed owner: newOwner "" means it is gone.
 typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *oldOwner,
                                  const char *newOwner);
@@ -79,7 +82,12 @@ typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *ol
     (CvBusConnection * bus, CvBusNameWatcher watcher, void *context))                          \
   X(pollData, cvbus_poll_data, int,                                                            \
     (CvBusConnection * bus, int *fd, short *events, int64_t *timeoutMicroseconds))             \
-  X(process, cvbus_process, int, (CvBusConnection * bus))
+  X(process, cvbus_process, int, (CvBusConnection * bus))                                        \
+  X(call, cvbus_call, int,                                                                     \
+    (CvBusConnection * bus, const char *destination, const char *path,                         \
+     const char *interfaceName, const char *member, const CvBusValue *arguments, int count,    \
+     const char *output, CvBusAnswer *answer, char *texts, int textsSize,                      \
+     int64_t timeoutMicroseconds))
 
 #define CV_SESSION_BUS_DECLARE(slot, name, result, parameters) result name parameters;
 CV_SESSION_BUS_ENTRY_POINTS(CV_SESSION_BUS_DECLARE)

@@ -3,6 +3,7 @@
 // the bus library's exceptions stop here and become return codes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@ struct CvBusConnection {
   std::map<std::string, std::unique_ptr<sdbus::IObject>> objects;
   std::unique_ptr<sdbus::IProxy> busProxy;  // the daemon's own object: NameOwnerChanged
   std::map<std::string, int64_t> uids;      // callers' users by unique name
+  std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies;  // "destination path" -> proxy
 };
 
 namespace {
@@ -194,6 +196,7 @@ CV_BUS_EXPORT void cvbus_close(CvBusConnection *bus) {
   if (!bus) return;
   try {
     bus->busProxy.reset();
+    bus->proxies.clear();
     bus->objects.clear();
     bus->connection.reset();
   } catch (...) {
@@ -380,4 +383,58 @@ CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
     return -1;
   }
   return handled;
+}
+
+CV_BUS_EXPORT int cvbus_call(CvBusConnection *bus, const char *destination, const char *path,
+                             const char *interfaceName, const char *member, const CvBusValue *arguments,
+                             int count, const char *output, CvBusAnswer *answer, char *texts, int textsSize,
+                             int64_t timeoutMicroseconds) {
+  if (!answer) return 0;
+  std::memset(answer, 0, sizeof *answer);
+  if (!bus || !destination || !path || !interfaceName || !member) {
+    CopyText(answer->errorName, sizeof answer->errorName, "org.freedesktop.DBus.Error.InvalidArgs");
+    return 0;
+  }
+  try {
+    const std::string key = std::string(destination) + " " + path;
+    auto &proxy = bus->proxies[key];
+    if (!proxy) proxy = sdbus::createProxy(*bus->connection, destination, path);
+    auto call = proxy->createMethodCall(interfaceName, member);
+    for (int i = 0; i < count; ++i) WriteValue(call, arguments[i]);
+    auto reply = proxy->callMethod(call, timeoutMicroseconds > 0 ? static_cast<uint64_t>(timeoutMicroseconds) : 0);
+    std::vector<CvBusValue> values;
+    std::vector<std::string> held;
+    const std::string signature = output ? output : "";
+    if (!ReadValues(reply, signature, &values, &held)) {
+      CopyText(answer->errorName, sizeof answer->errorName, "org.freedesktop.DBus.Error.InvalidSignature");
+      return 0;
+    }
+    int used = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < values.size() && i < CV_BUS_MAX_VALUES; ++i) {
+      CvBusValue v = values[i];
+      if (v.text) {
+        const std::string &text = held[k++];
+        const int room = textsSize - used;
+        if (texts && room > 0) {
+          const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(room - 1)));
+          std::memcpy(texts + used, text.data(), static_cast<std::size_t>(n));
+          texts[used + n] = '\0';
+          v.text = texts + used;
+          used += n + 1;
+        } else {
+          v.text = "";
+        }
+      }
+      answer->values[answer->count++] = v;
+    }
+    return 1;
+  } catch (const sdbus::Error &e) {
+    CopyText(answer->errorName, sizeof answer->errorName, e.getName());
+    CopyText(answer->errorText, sizeof answer->errorText, e.getMessage());
+  } catch (const std::exception &e) {
+    CopyText(answer->errorName, sizeof answer->errorName, "org.freedesktop.DBus.Error.Failed");
+    CopyText(answer->errorText, sizeof answer->errorText, e.what());
+  }
+  return 0;
 }

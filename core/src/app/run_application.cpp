@@ -52,8 +52,8 @@ void ShowSwitchNotAvailable(const char *word) {
   NoteAppError();
 }
 
-// Switches whose subsystem is not part of this build yet (the DDE server; automation when
-// its layer is not installed): each is named in a message and fails the run, which goes on
+// Switches whose subsystem is not part of this build (automation and the DDE server, when
+// their layer is not installed): each is named in a message and fails the run, which goes on
 // without it.
 void ReportUnavailableSwitches(int argumentCount, char **argumentVector) {
   static const char *const kUnavailable[] = {"-noexec", "-Automation", "-Embedding"};
@@ -62,7 +62,7 @@ void ReportUnavailableSwitches(int argumentCount, char **argumentVector) {
     const char *a = argumentVector[i];
     if (!a) continue;
     for (const char *word : kUnavailable)
-      if (IsSwitch(a, word) && !(automation && std::strcmp(word, "-noexec") != 0)) ShowSwitchNotAvailable(a);
+      if (IsSwitch(a, word) && !automation) ShowSwitchNotAvailable(a);
   }
 }
 

@@ -32,9 +32,11 @@ std::string g_currentClient;
 class ApplicationObject;
 ApplicationObject *g_app = nullptr;
 
+}  // namespace
+
 // Expression text evaluated to its text, as the statement window's "?" would show it. No
 // text and no error: nothing to answer.
-std::string EvaluateText(const std::string &expression, bool *haveText) {
+std::string EvaluateExpressionText(const std::string &expression, bool *haveText) {
   *haveText = false;
   MemHandle code = ParseExpressionText(expression.c_str(), 0, nullptr);
   if (!code) return {};
@@ -60,6 +62,8 @@ std::string EvaluateText(const std::string &expression, bool *haveText) {
   if (code) ffree2(&code);
   return *haveText ? text : std::string();
 }
+
+namespace {
 
 class ApplicationObject final : public AutomationObject {
  public:
@@ -122,7 +126,7 @@ class ApplicationObject final : public AutomationObject {
       return Record();
     } else if (name == "Eval") {
       bool haveText = false;
-      const std::string answer = EvaluateText(text(0), &haveText);
+      const std::string answer = EvaluateExpressionText(text(0), &haveText);
       if (!haveText && !GetLastErrorCode()) PostError(4, kMsgStatementFailed, nullptr, nullptr);
       AutomationOutcome o = Record();
       if (!o.code) *result = TextValue(SystemToUtf8(answer.c_str()));

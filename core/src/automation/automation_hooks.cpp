@@ -4,6 +4,7 @@
 // objects' disconnection when a program ends.
 #include "app.h"
 #include "automation/automation_layer.h"
+#include "automation/dde/dde_layer.h"
 #include "status_bar.h"
 #include "tool_windows.h"
 #include "window_registry.h"
@@ -17,7 +18,16 @@ namespace {
 void (*g_previousIdleWork)() = nullptr;
 void (*g_previousWindowChanged)(FwObject, int) = nullptr;
 
-int RegisterServerHook(int automationStart) { return RegisterAutomationServer(automationStart != 0); }
+// The DDE server starts with the automation server, once start-up has done its work, so
+// executes are taken at once; with -noexec the first one is acknowledged and dropped.
+int RegisterServerHook(int automationStart) {
+  if (StartDdeServer(GetStartupFlags().noExec ? 1 : 0)) HoldDdeExecutes(0);
+  return RegisterAutomationServer(automationStart != 0);
+}
+void RevokeServerHook() {
+  StopDdeServer();
+  RevokeAutomationServer();
+}
 bool HasClientsHook() { return HasAutomationClients() > 0; }
 // Asked by an exit that clients hold up: the windows are hidden until they let go.
 void ToolWindowsHook(int visible) {
@@ -28,6 +38,7 @@ void ToolWindowsHook(int visible) {
 void IdleWork() {
   if (g_previousIdleWork) g_previousIdleWork();
   NotifyAutomationClients();
+  PostDdeAdvises();
 }
 
 void WindowChanged(FwObject window, int type) {
@@ -40,7 +51,7 @@ void WindowChanged(FwObject window, int type) {
 void InstallAutomationHooks() {
   AppHooks app = GetAppHooks();
   app.registerAutomationServer = &RegisterServerHook;
-  app.revokeAutomationServer = &RevokeAutomationServer;
+  app.revokeAutomationServer = &RevokeServerHook;
   app.hasAutomationClients = &HasClientsHook;
   app.registerApplication = &RegisterApplication;
   app.setToolWindowsVisible = &ToolWindowsHook;
@@ -57,6 +68,8 @@ void InstallAutomationHooks() {
     SetWindowDispatchHooks(dispatch);
   }
   InstallProgramObjectDisconnect();
+  InstallDdeClientHooks();
+  InstallReportWriter();
 }
 
 }  // namespace cv

@@ -39,6 +39,19 @@ AutomationErrorState &ApplicationErrorState();
 const std::string &CurrentAutomationClient();
 void SetCurrentAutomationClient(const std::string &client);
 
+// An expression's value as text, as the statement window shows it; *haveText false when it
+// has none (it failed, or it is an unknown name standing for itself). Errors are cleared.
+std::string EvaluateExpressionText(const std::string &expression, bool *haveText);
+
+// --- Reports -------------------------------------------------------------------------------------
+// Hands the report file to the desktop's opener: 1 started; 0 with 1380 (no opener) or
+// 1396 and the reason posted.
+int LaunchReportDesigner(const char *reportPath);
+// The Open Report statement of a file, its name quoted as the statement writer does.
+std::string ComposeOpenReportStatement(const char *path);
+// The Open Report statement and menu command.
+void InstallReportWriter();
+
 // --- Objects made on request --------------------------------------------------------------------
 AutomationObject *CreateMapGenerator();
 AutomationObject *CreateLXApplications();

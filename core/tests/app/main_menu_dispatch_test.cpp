@@ -73,7 +73,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{1215, 1738}, kNotAvailable, 0},
       // Redistricting: no map to redistrict, no redistricter to act on; each says so.
       {{615, 705, 706, 707, 708, 709}, kRuns, 0},
-      {Range(1802, 1803), kNotAvailable, 0},
+      {{1802}, kNotAvailable, 0},
+      {{1803}, kDialog, 2580},  // Open Report: the report file
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},
       {{611, 612, 613}, kRuns, 0},  // Cascade, Tile, Arrange Icons: no window to place

@@ -19,6 +19,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "language/programs/program_internal.h"
+#include "program_load_watch.h"
 #include "mbstring.h"
 #include "name_binding.h"
 #include "expression.h"
@@ -504,11 +505,14 @@ void FreeContext(ProgramContext *p) {
 }
 
 ProgramGoneHook g_programGone = nullptr;
+ProgramLoadedHook g_programLoaded = nullptr;
 
 }  // namespace
 
 void SetProgramGoneHook(ProgramGoneHook hook) { g_programGone = hook; }
 ProgramGoneHook GetProgramGoneHook() { return g_programGone; }
+void SetProgramLoadedHook(ProgramLoadedHook hook) { g_programLoaded = hook; }
+ProgramLoadedHook GetProgramLoadedHook() { return g_programLoaded; }
 
 void DestroyProgramContext(ProgramContext *p) {
   if (g_programGone) g_programGone(p);
@@ -715,6 +719,7 @@ int LoadProgram(const char *path, long binaryStart, std::int16_t version,
   p->state = 1;
   *context = p;
   *mainOffset = p->handlerOffsets[0];
+  if (g_programLoaded) g_programLoaded(p);
   return 1;
 }
 

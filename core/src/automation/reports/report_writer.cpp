@@ -1,0 +1,206 @@
+// The report writer's side that is this application's: the Open Report statement and the
+// Open Report menu command, which hand a report file to the desktop's opener. The report
+// designer itself is another firm's program; on this system the desktop's own opener
+// (xdg-open, found on the PATH once per process) starts whatever the user's desktop
+// associates with report files. The file goes to it as an argument of its own, never
+// through a shell, and a failure is told by the reason the opener gave.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/automation_layer.h"
+#include "clause_parsers.h"
+#include "default_directories.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "res_string.h"
+#include "statement_files.h"
+
+extern char **environ;
+
+namespace cv {
+
+namespace {
+
+enum ReportMessage : unsigned {
+  kMsgReportWriterMissing = 1380,
+  kMsgReportNotStarted = 1396,  // ^0 the reason
+  kTextOpenReportTitle = 3887,
+  kTextOpenReportStatement = 6222,
+};
+constexpr int kOpenReportCommand = 1803;
+constexpr int kReportFileKind = 70;
+constexpr std::uint32_t kOpenDialogFlags = 0x100000;
+// How long the opener is waited for: it answers at once when it cannot open the file;
+// one that is still running has handed the file on.
+constexpr int kOpenerWaitMilliseconds = 3000;
+
+bool g_attempted = false;
+bool g_located = false;
+std::string g_opener;
+std::vector<pid_t> g_running;  // openers still running, reaped later
+
+// The opener, searched once on the PATH.
+bool LocateOpener() {
+  if (g_located) return true;
+  if (g_attempted) return false;
+  g_attempted = true;
+  const char *pathList = std::getenv("PATH");
+  std::string list = pathList ? pathList : "";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = list.substr(start, end - start);
+    if (!folder.empty()) {
+      const std::string candidate = folder + "/xdg-open";
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+        g_opener = candidate;
+        g_located = true;
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+void ReapFinishedOpeners() {
+  for (auto it = g_running.begin(); it != g_running.end();)
+    it = ::waitpid(*it, nullptr, WNOHANG) == *it ? g_running.erase(it) : std::next(it);
+}
+
+// The reason text of a failed start, by the shell's failure number.
+unsigned ReasonText(int failure) {
+  switch (failure) {
+    case 0: return 1382;   // out of memory or resources
+    case 2: return 1390;   // file not found
+    case 3: return 1393;   // path not found
+    case 5: return 1384;   // access denied
+    case 8: return 1392;   // not enough memory
+    case 11: return 1383;  // bad format
+    case 26: return 1394;  // sharing violation
+    case 27: return 1385;  // association incomplete
+    case 28: return 1388;  // timed out
+    case 29: return 1387;  // request failed
+    case 30: return 1386;  // busy
+    case 31: return 1391;  // no association
+    case 32: return 1389;  // library not found
+    default: return 1395;
+  }
+}
+
+// The shell's failure number of a start that failed with errno, or of the opener's exit
+// status (1 wrong use, 2 no such file, 3 no program for the file, 4 the program failed).
+int FailureOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES: case EPERM: return 5;
+    case ENOMEM: return 8;
+    case ENOEXEC: return 11;
+    default: return 0;
+  }
+}
+int FailureOfExit(int status) {
+  switch (status) {
+    case 2: return 2;
+    case 3: return 31;
+    case 4: return 29;
+    default: return 0;
+  }
+}
+
+int PostNotStarted(int failure) {
+  const std::string reason = LoadResString(ReasonText(failure));
+  PostError(4, kMsgReportNotStarted, reason.c_str(), nullptr);
+  return 0;
+}
+
+int RunOpenReportStatement(int) {
+  NextToken();  // past Report
+  char *text = nullptr;
+  if (!ParseTextHandle(&text)) return 0;
+  const std::string path = text ? text : "";
+  if (text) ffree2(&text);
+  if (IsCompileMode()) return 1;
+  return LaunchReportDesigner(path.c_str());
+}
+
+int ReportMenuCommand(long id) {
+  if (id != kOpenReportCommand) return kMenuCommandNotMine;
+  char path[kFilePathSize] = "";
+  GetDefaultDirectoryOfKind(kReportFileKind, path, sizeof path);
+  int kind = kReportFileKind;
+  const std::string title = LoadResString(kTextOpenReportTitle);
+  if (ChooseFileToOpen(path, title.c_str(), kOpenDialogFlags, &kind, nullptr) != kFileDialogAccepted) return 1;
+  std::string folder = path;
+  const std::size_t slash = folder.rfind('/');
+  if (slash != std::string::npos) {
+    folder.erase(slash);
+    SetDefaultDirectory(kReportFileKind, folder.c_str());
+  }
+  const std::string statement = ComposeOpenReportStatement(path);
+  return RunStatementText(statement.c_str(), 1);
+}
+
+}  // namespace
+
+std::string ComposeOpenReportStatement(const char *path) {
+  // The file name is written as the statement writer writes texts: a quote in it is
+  // doubled and stays part of the name.
+  const std::string name = path ? path : "";
+  std::string quoted(name.size() * 2 + 3, '\0');
+  QuoteText(quoted.data(), name.c_str(), quoted.size());
+  quoted.resize(std::strlen(quoted.c_str()));
+  std::string skeleton = LoadResString(kTextOpenReportStatement);
+  if (skeleton.empty()) skeleton = "Open Report ^0";
+  const std::size_t at = skeleton.find("^0");
+  if (at == std::string::npos) return skeleton + " " + quoted;
+  return skeleton.replace(at, 2, quoted);
+}
+
+int LaunchReportDesigner(const char *reportPath) {
+  if (!LocateOpener()) {
+    PostError(4, kMsgReportWriterMissing, nullptr, nullptr);
+    return 0;
+  }
+  ReapFinishedOpeners();
+  std::vector<char *> argv = {const_cast<char *>(g_opener.c_str()), const_cast<char *>(reportPath ? reportPath : ""),
+                              nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, g_opener.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) return PostNotStarted(FailureOfErrno(spawned));
+  for (int waited = 0; waited < kOpenerWaitMilliseconds; waited += 20) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 1;
+      return PostNotStarted(WIFEXITED(status) ? FailureOfExit(WEXITSTATUS(status)) : 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  g_running.push_back(pid);
+  return 1;
+}
+
+void InstallReportWriter() {
+  RegisterStatementHandler(kDispatchOpen, kKwReport, RunOpenReportStatement, kHandlerParsesInCompileMode);
+  AddMenuCommandHandler(ReportMenuCommand);
+}
+
+}  // namespace cv
