@@ -14,7 +14,9 @@
 
 #include "custom_symbols.h"
 #include "error_stack.h"
+#include "info_window.h"
 #include "interpreter.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "preferences.h"
@@ -229,6 +231,37 @@ TEST_F(WmsWarp, EveryPixelShowsTheImagePixelGdalWarpsThereWithinOne) {
     EXPECT_EQ(uncovered, 0);
     EXPECT_EQ(compared, ours.width * ours.height);
     EXPECT_EQ(offByMore, 0);
+  }
+}
+
+struct ClickCase {
+  const char *place;
+  cv::IntPoint pixel;   // where cs2cs puts it in the Albers window
+  const char *named;    // the country the answer names
+};
+
+// The Info tool in the Albers window asks the server about the pixel of the drawn image under
+// the click: Kansas (98 W, 38.5 N), Sonora (104 W, 27 N), Saskatchewan (105 W, 55 N), and either
+// side of the border along 49 N, a quarter of a degree off it (two pixels), at 120 W and 110 W.
+TEST_F(WmsWarp, TheInfoToolAsksAboutThePlaceUnderTheClick) {
+  Show(kCases[0]);
+  const ClickCase clicks[] = {{"Kansas", {186, 183}, "United States"},
+                              {"Sonora", {138, 279}, "Mexico"},
+                              {"Saskatchewan", {153, 41}, "Canada"},
+                              {"British Columbia", {65, 74}, "Canada"},
+                              {"Washington", {64, 78}, "United States"},
+                              {"Alberta", {120, 85}, "Canada"},
+                              {"Montana", {120, 89}, "United States"}};
+  for (const ClickCase &c : clicks) {
+    SCOPED_TRACE(c.place);
+    std::vector<cv::MapHit> hits;
+    ASSERT_EQ(cv::CollectHitsAtPoint(window_, &c.pixel, cv::kHitWms, &hits), 1);
+    ASSERT_EQ(hits.size(), 1u);
+    cv::ShowInfoHits(window_, hits);
+    std::string all;
+    for (const std::string &l : cv::GetInfoWindowLines()) all += l + "\n";
+    for (const char *country : {"United States", "Mexico", "Canada"})
+      EXPECT_EQ(all.find(country) != std::string::npos, std::string(country) == c.named) << country << " in\n" << all;
   }
 }
 
