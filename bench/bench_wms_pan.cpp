@@ -30,6 +30,7 @@ namespace {
 constexpr int kPans = 10;
 
 struct Setup {
+  bool warped = false;
   bool ok = false;
   std::string error;
   std::string folder;
@@ -37,20 +38,27 @@ struct Setup {
   std::vector<std::string> urls;   // the GetMap address of each pan's view
 };
 
-// Longitude steps of 7 degrees, so no two views are the same; a round of the other row
-// (latitude 12) follows each round of the first, so every pan of every round fetches.
-std::string PanStatement(int i, int row = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Set Map Window FrontWindow() Center (%d, %d) Zoom 120 Units \"degree\"", -35 + 7 * i,
-                10 + 2 * row);
+// Longitude steps of 7 degrees (4 in the Albers map), so no two views are the same; a round
+// of the other row (2 degrees north) follows each round of the first, so every pan of every
+// round fetches.
+std::string PanStatement(const Setup &s, int i, int row = 0) {
+  char text[200];
+  if (s.warped)
+    std::snprintf(text, sizeof text, "Set Map Window %lld Center (%d, %d) Zoom 5000 Units \"km\"",
+                  static_cast<long long>(s.window), -116 + 4 * i, 36 + 2 * row);
+  else
+    std::snprintf(text, sizeof text, "Set Map Window %lld Center (%d, %d) Zoom 120 Units \"degree\"",
+                  static_cast<long long>(s.window), -35 + 7 * i, 10 + 2 * row);
   return text;
 }
 
-Setup &TheSetup() {
-  static Setup s;
-  static bool made = false;
-  if (made) return s;
-  made = true;
+Setup &TheSetup(bool warped = false) {
+  static Setup setups[2];
+  static bool made[2] = {false, false};
+  Setup &s = setups[warped ? 1 : 0];
+  if (made[warped ? 1 : 0]) return s;
+  made[warped ? 1 : 0] = true;
+  s.warped = warped;
   const char *address = std::getenv("CV_MAPSERVER_URL");
   if (!address || !*address) {
     s.error = "CV_MAPSERVER_URL is not set (scripts/servers/ows.sh start)";
@@ -59,7 +67,8 @@ Setup &TheSetup() {
   cv::SetErrorReportMode(2);
   cv::InitUserFolders();
   cv::AllocPreferences();
-  s.folder = std::filesystem::temp_directory_path() / ("cv_bench_wms_" + std::to_string(::getpid()));
+  s.folder = std::filesystem::temp_directory_path() /
+             ("cv_bench_wms_" + std::to_string(::getpid()) + (warped ? "_warped" : ""));
   std::filesystem::create_directories(s.folder);
   const cv::WmsCalls *calls = cv::GetWmsCalls();
   void *client = calls ? cv::CreateWmsClient() : nullptr;
@@ -77,10 +86,11 @@ Setup &TheSetup() {
   cv::WmsCall<CvWmsRequestSaveFn>(calls->WMS_Request_Save)(request, xml.c_str());
   const std::string statements[] = {
       "Register Table \"" + xml + "\" Type \"WMS\" CoordSys Earth Projection 1, 104 Into \"" + s.folder + "/world.TAB\"",
-      "Open Table \"" + s.folder + "/world.TAB\" As world",
-      "Map From world Width 768 Units \"pt\" Height 576 Units \"pt\""};
+      "Open Table \"" + s.folder + "/world.TAB\" As " + (warped ? "warped" : "world"),
+      std::string("Map From ") + (warped ? "warped" : "world") + " Width 768 Units \"pt\" Height 576 Units \"pt\"",
+      warped ? "Set Map CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0" : ""};
   for (const std::string &t : statements)
-    if (!cv::RunStatementQuiet(t.c_str(), 0)) {
+    if (!t.empty() && !cv::RunStatementQuiet(t.c_str(), 0)) {
       s.error = "failed: " + t;
       return s;
     }
@@ -93,7 +103,7 @@ Setup &TheSetup() {
   // The addresses the pans fetch, as the layer asks for them.
   cv::LayerRecord *l = cv::GetMapLayer(map, 0);
   for (int i = 0; i < kPans; ++i) {
-    cv::RunStatementQuiet(PanStatement(i).c_str(), 0);
+    cv::RunStatementQuiet(PanStatement(s, i).c_str(), 0);
     cv::WmsImageEntry *e = cv::FindWmsImageEntry(cv::LayerWmsRuntime(l), l);
     if (!e || e->width <= 0) {
       s.error = "a pan fetched nothing";
@@ -109,15 +119,15 @@ Setup &TheSetup() {
   return s;
 }
 
-void BM_WmsLayerPans(benchmark::State &state) {
-  Setup &s = TheSetup();
+void BM_WmsLayerPans(benchmark::State &state, bool warped) {
+  Setup &s = TheSetup(warped);
   if (!s.ok) {
     state.SkipWithError(s.error.c_str());
     return;
   }
   int round = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kPans; ++i) cv::RunStatementQuiet(PanStatement(i, round % 2 == 0 ? 1 : 0).c_str(), 0);
+    for (int i = 0; i < kPans; ++i) cv::RunStatementQuiet(PanStatement(s, i, round % 2 == 0 ? 1 : 0).c_str(), 0);
     ++round;
   }
   state.counters["pans"] = kPans;
@@ -127,8 +137,8 @@ std::size_t ToFile(char *data, std::size_t size, std::size_t n, void *file) {
   return std::fwrite(data, size, n, static_cast<FILE *>(file)) * size;
 }
 
-void BM_CurlSameRequests(benchmark::State &state) {
-  Setup &s = TheSetup();
+void BM_CurlSameRequests(benchmark::State &state, bool warped) {
+  Setup &s = TheSetup(warped);
   if (!s.ok) {
     state.SkipWithError(s.error.c_str());
     return;
@@ -148,7 +158,9 @@ void BM_CurlSameRequests(benchmark::State &state) {
   curl_easy_cleanup(curl);
 }
 
-BENCHMARK(BM_WmsLayerPans)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_CurlSameRequests)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_WmsLayerPans, own_system, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_CurlSameRequests, own_system, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_WmsLayerPans, warped, true)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_CurlSameRequests, warped, true)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

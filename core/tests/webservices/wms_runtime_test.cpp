@@ -209,19 +209,6 @@ TEST_F(WmsRuntime, FetchesOncePerExtentAndSizeAndAgainForAnyChange) {
   EXPECT_FALSE(fs::exists(image));  // the layer's temporary image goes with the table
 }
 
-// The image comes in the table's own system: a map of another system is told that the layer
-// is not reprojected yet rather than shown it in the wrong place.
-TEST_F(WmsRuntime, AMapOfAnotherSystemIsToldTheLayerIsNotReprojected) {
-  std::string drawn;
-  OpenWorld(&drawn);
-  ASSERT_EQ(drawn, "");
-  const long before = cv::WmsServerCallCount();
-  const std::string posted =
-      RunText("Set Map CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0");
-  EXPECT_NE(posted.find("59631 world"), std::string::npos) << posted;
-  EXPECT_EQ(cv::WmsServerCallCount(), before);
-}
-
 struct FailureCase {
   const char *what;
   std::string from, to;   // the edit of the description

@@ -3,6 +3,8 @@
 // or the error's text when the server could not answer. One result is kept per query key
 // (request, point, device rectangle), so the Info window asking again for the same click
 // does not reach the server.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -71,16 +73,41 @@ int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect
   if (!r || !point || !device || !handle) return 0;
   // The part of the layer's bounds the window shows, and where it lies on the window, through
   // the layer's own display transform (kept by its map at every paint). The part shown is
-  // part of the key: the same pixel of a panned window is another place.
+  // part of the key: the same pixel of a panned window is another place. In a map of another
+  // system the part shown is the one the drawing fetched, and the pixel asked for is the
+  // image's pixel under the click.
   const CoordSys &cs = layer->tableCs;
   const DisplayContext &ctx = layer->display;
   DblRect bounds{};
-  GetServiceLayerBounds(r, &bounds, &cs);
-  IntRect world{};
-  DisplayToWorldRect(device, &world, &ctx);
-  DblRect shown{};
-  IntRectToCoords(&world, &shown, &cs);
-  IntersectDblRect(&bounds, &shown);
+  IntRect image{};
+  IntPoint at{};
+  WmsImageFrame frame;
+  if (!CoordSysNeedsNoTransform(&ctx.first, &ctx.second, 0, 0)) {
+    if (!PlanWmsImageFrame(&ctx.first, &cs, r, device, &frame)) frame = WmsImageFrame{};
+    bounds = frame.extent;
+    const int w = frame.destination.x2 - frame.destination.x1, h = frame.destination.y2 - frame.destination.y1;
+    image = IntRect{0, 0, w, h};
+    if (w > 0 && h > 0) {
+      const CoordSys fetched = FetchedImageSystem(cs, bounds, w, h);
+      DisplayContext toImage;
+      InitCoordTransform(&toImage, &ctx.first, &fetched);
+      DblPoint p{point->x + 0.5, point->y + 0.5};
+      DisplayToWorldPointsF(&p, &p, &toImage, 1);
+      at = IntPoint{static_cast<std::int32_t>(std::floor(std::clamp(p.x, -1.0, static_cast<double>(w)))),
+                    static_cast<std::int32_t>(std::floor(std::clamp(p.y, -1.0, static_cast<double>(h))))};
+    }
+  } else {
+    GetServiceLayerBounds(r, &bounds, &cs);
+    IntRect world{};
+    DisplayToWorldRect(device, &world, &ctx);
+    DblRect shown{};
+    IntRectToCoords(&world, &shown, &cs);
+    IntersectDblRect(&bounds, &shown);
+    IntRect back{};
+    CoordsToIntRect(&bounds, &back, &cs);
+    WorldToDisplayRect(&back, &image, &ctx);
+    at = IntPoint{point->x - image.x1, point->y - image.y1};
+  }
   if (*handle && SameKey(*handle, r, point, device, &bounds)) return 1;
   FreeWmsFeatureInfo(handle);
   auto *result = new (std::nothrow) FeatureInfoResult();
@@ -92,10 +119,6 @@ int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect
   result->extent = bounds;
   const WmsCalls *calls = r->request ? GetWmsCalls() : nullptr;
   if (!calls) return 0;
-  IntRect back{};
-  CoordsToIntRect(&bounds, &back, &cs);
-  IntRect image{};
-  WorldToDisplayRect(&back, &image, &ctx);
   const int width = image.x2 - image.x1, height = image.y2 - image.y1;
   if (width <= 0 || height <= 0) return 0;
   char path[kMaxPath] = {};
@@ -103,7 +126,7 @@ int QueryWmsFeatureInfo(LayerRecord *layer, const IntPoint *point, const IntRect
   const double box[4] = {bounds.x1, bounds.y1, bounds.x2, bounds.y2};
   CountWmsServerCall();
   result->success = WmsCall<CvWmsGetFeatureInfoFn>(calls->WMS_Request_GetFeatureInfo)(
-      r->request, box, width, height, point->x - image.x1, point->y - image.y1, path);
+      r->request, box, width, height, at.x, at.y, path);
   if (result->success) {
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) {

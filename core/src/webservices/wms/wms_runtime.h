@@ -6,6 +6,7 @@
 
 #include "paths.h"
 #include "vfile.h"
+#include "coordsys.h"
 #include "rect.h"
 #include "wms_tables.h"
 
@@ -22,6 +23,23 @@ struct WmsRuntime {
   std::list<WmsImageEntry> entries;
   void *request = nullptr;       // the library's request, owned
 };
+
+// What a layer's image is fetched for in a map (wms_image_frame.cpp): the extent of the
+// table's system the painted rectangle shows within the layer's bounds (in a map of another
+// system the bounds of the rectangle's outline there, a pole inside it included; the layer's
+// whole bounds when the outline reaches past either system), the device pixels it covers
+// within that rectangle, and whether the image is warped into the map's system.
+struct WmsImageFrame {
+  DblRect extent{0, 0, 0, 0};
+  IntRect destination{0, 0, 0, 0};
+  bool warped = false;
+};
+// False when the painted rectangle shows nothing of the layer.
+bool PlanWmsImageFrame(const CoordSys *display, const CoordSys *cs, WmsRuntime *runtime, const IntRect *device,
+                       WmsImageFrame *out);
+// The table's system whose internal coordinates are the pixels of an image of width x height
+// fetched for the extent: pixel edge (0, 0) at its top left corner.
+CoordSys FetchedImageSystem(const CoordSys &cs, const DblRect &extent, int width, int height);
 
 WmsRuntime *LayerWmsRuntime(const LayerRecord *layer);
 WmsImageEntry *FindWmsImageEntry(WmsRuntime *runtime, const void *key);
