@@ -127,7 +127,7 @@ enum {
   CV_WS_SET_OFFSET_CENTER = 13,     /* a number and its unit keyword */
   CV_WS_SET_OFFSET_END = 15,
   CV_WS_SET_MIXED_CASE = 17,
-  CV_WS_SET_CANDIDATES = 20,        /* candidates asked per address */
+  CV_WS_SET_CANDIDATES = 20,        /* candidates asked per address, negative: all */
   CV_WS_SET_CLOSE_MATCHES = 21,
   /* Address and candidate fields. */
   CV_WS_FIELD_COUNTRY = 1,

@@ -18,6 +18,11 @@ namespace cvws {
 namespace {
 
 constexpr int kMostCandidates = 50;  // the protocol's own ceiling on limit=
+
+// Candidates asked per address: a negative count asks for all the protocol gives.
+int AskedCandidates(int candidates) {
+  return candidates < 0 ? kMostCandidates : std::max(1, std::min(kMostCandidates, candidates));
+}
 constexpr int kFieldCount = 14;
 constexpr const char *kWgs84 = "corvane:coordsys Earth Projection 1, 104";
 
@@ -98,7 +103,7 @@ std::string SearchUrl(const Geocoder &g, const Settings &s, const Address &a) {
   std::string base = g.url;
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (base.size() < 7 || base.compare(base.size() - 7, 7, "/search") != 0) base += "/search";
-  const int limit = std::max(1, std::min(kMostCandidates, s.candidates));
+  const int limit = AskedCandidates(s.candidates);
   std::string query = "format=jsonv2&addressdetails=1&limit=" + std::to_string(limit);
   const auto &f = a.fields;
   const std::string country = f[CV_WS_FIELD_COUNTRY] == "NoCountryCode" ? "" : f[CV_WS_FIELD_COUNTRY];
@@ -367,7 +372,7 @@ extern "C" CV_WS_EXPORT void *Geocode_Geocode(void *geocoder, void *request) {
   auto response = std::make_unique<Response>();
   response->results.resize(answers.size());
   bool anyAnswered = answers.empty();
-  const int limit = std::max(1, std::min(kMostCandidates, r->settings.candidates));
+  const int limit = AskedCandidates(r->settings.candidates);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (!answers[i].ok) continue;
     std::string reason;
