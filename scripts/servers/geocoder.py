@@ -10,7 +10,7 @@ a text containing "slowanswer" is answered after 6 seconds, "servererror" with H
 "brokenjson" with malformed JSON, "toomany" with more results than asked. GET /stats
 gives the number of searches answered so far (and /stats/reset sets it to 0). GET /status
 answers like the open geocoder's status page (format=json: status 0, message, software and
-data versions). Below /private/ the server wants a login (user bob, password s3cret).
+data versions; below /slowstatus/ after 6 seconds). Below /private/ the server wants a login (user bob, password s3cret).
 
 Usage: geocoder.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
 import base64
@@ -149,6 +149,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 return
             path = path[len("/private"):]
+        if path.rstrip("/") == "/slowstatus/status":
+            time.sleep(6)
+            self.send_body(200, json.dumps(STATUS))
+            return
         if path.rstrip("/") == "/status":
             self.send_body(200, json.dumps(STATUS))
             return

@@ -4,7 +4,9 @@
 // button of the find-address dialog fills its combo with the codes a user then picks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "error_stack.h"
 #include "geocode_connection.h"
 #include "paths.h"
+#include "preferences.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/find_address.h"
@@ -136,6 +139,28 @@ TEST(ServerCountries, AServerWithoutAStatusShowsItsErrorAndNoList) {
   const Seen seen = InfoFromSettings(GeocoderUrl() + "/nowhere", {});
   EXPECT_EQ(seen.rows, 0);
   EXPECT_NE(cvtest::TakeShownMessages().find("404"), std::string::npos);
+}
+
+// The settings' own time-outs serve the information request and give way to the client's
+// again afterwards: a status answer slower than them is given up, the error shown.
+TEST(ServerCountries, TheSettingsOwnTimeoutsServeTheInformation) {
+  Session s;
+  if (!s.ready) return;
+  unsigned char before[12] = {}, after[12] = {};
+  cv::GetPreference(before, 15, 616, sizeof before);
+  cv::PushScriptedDialog(Script(cv::kServerSettingsDialog, {FwType(4, "Slow"), FwType(5, GeocoderUrl() + "/slowstatus"),
+                                                           cv::FwCheck(7, 1), FwType(8, "1"), FwType(9, "1"),
+                                                           FwType(10, "1"), FwPress(6), FwPress(2)}));
+  const auto started = std::chrono::steady_clock::now();
+  cv::GeocodeServerSettings settings;
+  cv::RunGeocodeServerSettingsDialog(&settings);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(g_seen.rows, 0);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_FALSE(cvtest::TakeShownMessages().empty());
+  cv::GetPreference(after, 15, 616, sizeof after);
+  EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
 }
 
 TEST(ServerCountries, TheCountryButtonOffersTheCodesToPick) {

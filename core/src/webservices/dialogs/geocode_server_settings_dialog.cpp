@@ -13,6 +13,7 @@
 #include "preferences.h"
 #include "res_string.h"
 #include "service_login.h"
+#include "web_service_library.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_job.h"
@@ -104,8 +105,20 @@ std::int32_t DefaultTimeout(int i) {
   return static_cast<std::int32_t>(GetU32(b));
 }
 
-// The information dialog of the server as the dialog describes it now.
+// The information dialog of the server as the dialog describes it now: its own time-outs,
+// when it has them, stand in for the geocoding client's until the dialog ends.
 void ShowInfo(FwObject dialog) {
+  int own[3] = {};
+  const bool swap = Checked(dialog, kOwnTimeouts);
+  if (swap && !ReadTimeouts(dialog, own)) return;
+  unsigned char saved[12] = {};
+  if (swap) {
+    GetPreference(saved, 15, 616, sizeof saved);
+    unsigned char values[12] = {};
+    for (int i = 0; i < 3; ++i) PutU32(values + 4 * i, static_cast<std::uint32_t>(own[i]));
+    SetPreference(values, 15, 616, sizeof values);
+    ApplyGeocodeTimeouts();
+  }
   GeocodeServerAccess server{};
   strcpyn(server.address, Trimmed(dialog, kAddress, 1024).c_str(), sizeof server.address);
   strcpyn(server.user, Text(dialog, kUser, 128).c_str(), sizeof server.user);
@@ -113,6 +126,10 @@ void ShowInfo(FwObject dialog) {
   server.kind = KindChoice(dialog);
   ShowGeocodeServerInfo(server, Text(dialog, kName, 128).c_str());
   std::memset(server.password, 0, sizeof server.password);
+  if (swap) {
+    SetPreference(saved, 15, 616, sizeof saved);
+    ApplyGeocodeTimeouts();
+  }
 }
 
 int SettingsDialogProc(FwObject dialog, FwEvent *event) {
