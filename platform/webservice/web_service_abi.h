@@ -127,7 +127,7 @@ enum {
   CV_WS_SET_OFFSET_CENTER = 13,     /* a number and its unit keyword */
   CV_WS_SET_OFFSET_END = 15,
   CV_WS_SET_MIXED_CASE = 17,
-  CV_WS_SET_CANDIDATES = 20,        /* candidates asked per address */
+  CV_WS_SET_CANDIDATES = 20,        /* candidates asked per address, negative: all */
   CV_WS_SET_CLOSE_MATCHES = 21,
   /* Address and candidate fields. */
   CV_WS_FIELD_COUNTRY = 1,
@@ -183,6 +183,16 @@ typedef int32_t (*CvWsCandidateLocationFn)(const void *response, int32_t address
 typedef int32_t (*CvWsCandidateFieldFn)(const void *response, int32_t address, int32_t candidate, int32_t field,
                                         const char *key, char *text, int32_t size);
 typedef void (*CvWsResponseReleaseFn)(void *client, void *response);
+/* The countries a geocoder serves for a geocode kind (0 address, 1 postal code, 4
+   geographic): asks the server's status (its description kept) and answers the country
+   count, -1 when the server could not say (errors stored). */
+typedef int32_t (*CvWsGeocoderCountriesFn)(void *geocoder, int32_t kind);
+/* The description of the server's last status answer (empty before one); its length. */
+typedef int32_t (*CvWsGeocoderDescriptionFn)(const void *geocoder, char *text, int32_t size);
+/* Country `index` of the list: its name, alpha-2 and alpha-3 codes and up to `most` of the
+   geocode kinds it offers; answers the kind count, -1 past the list. */
+typedef int32_t (*CvWsGeocoderCountryFn)(const void *geocoder, int32_t index, char *name, int32_t nameSize,
+                                         char *alpha2, char *alpha3, int32_t *kinds, int32_t most);
 
 /* ---- WMS client ----
  * The client (WMSClient_Create: the server-list file, the image formats it prefers) keeps

@@ -1,7 +1,9 @@
 // The geocoding client: the factory object the program keeps, its geocoders (one per server
 // and login, shared), settings, requests and responses. A request's addresses are sent one
 // exchange each, several at a time over kept-alive connections (ws_http).
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,13 +13,21 @@
 #include "ws_client_base.h"
 #include "ws_errors.h"
 #include "ws_geocode_answer.h"
+#include "ws_country_table.h"
 #include "ws_http.h"
+
+#include <nlohmann/json.hpp>
 
 namespace cvws {
 
 namespace {
 
 constexpr int kMostCandidates = 50;  // the protocol's own ceiling on limit=
+
+// Candidates asked per address: a negative count asks for all the protocol gives.
+int AskedCandidates(int candidates) {
+  return candidates < 0 ? kMostCandidates : std::max(1, std::min(kMostCandidates, candidates));
+}
 constexpr int kFieldCount = 14;
 constexpr const char *kWgs84 = "corvane:coordsys Earth Projection 1, 104";
 
@@ -35,6 +45,7 @@ struct Geocoder {
   int limit = 500;
   int references = 0;
   bool mayAsk = false;  // made while the client had an authenticator: it may ask for a login
+  std::string description;  // from the server's last status answer
 };
 
 struct Offset {
@@ -98,7 +109,7 @@ std::string SearchUrl(const Geocoder &g, const Settings &s, const Address &a) {
   std::string base = g.url;
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (base.size() < 7 || base.compare(base.size() - 7, 7, "/search") != 0) base += "/search";
-  const int limit = std::max(1, std::min(kMostCandidates, s.candidates));
+  const int limit = AskedCandidates(s.candidates);
   std::string query = "format=jsonv2&addressdetails=1&limit=" + std::to_string(limit);
   const auto &f = a.fields;
   const std::string country = f[CV_WS_FIELD_COUNTRY] == "NoCountryCode" ? "" : f[CV_WS_FIELD_COUNTRY];
@@ -367,7 +378,7 @@ extern "C" CV_WS_EXPORT void *Geocode_Geocode(void *geocoder, void *request) {
   auto response = std::make_unique<Response>();
   response->results.resize(answers.size());
   bool anyAnswered = answers.empty();
-  const int limit = std::max(1, std::min(kMostCandidates, r->settings.candidates));
+  const int limit = AskedCandidates(r->settings.candidates);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (!answers[i].ok) continue;
     std::string reason;
@@ -429,3 +440,101 @@ extern "C" CV_WS_EXPORT int32_t Geocode_CandidateField(const void *response, int
 }
 
 extern "C" CV_WS_EXPORT void Geocode_ReleaseResponse(void *, void *response) { delete static_cast<Response *>(response); }
+
+namespace cvws {
+
+namespace {
+
+// The geocode kinds every country is served with: address, postal code, geographic.
+constexpr int32_t kServedKinds[] = {0, 1, 4};
+
+void CopyText(const std::string &text, char *out, int32_t size) {
+  if (!out || size <= 0) return;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The status address beside the search one: ".../status?format=json".
+std::string StatusUrl(const std::string &url) {
+  std::string base = url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.size() >= 7 && base.compare(base.size() - 7, 7, "/search") == 0) base.resize(base.size() - 7);
+  return base + "/status?format=json";
+}
+
+// The status answer read into one line: its message, the software's version and the age
+// of its data. False, with the reason, when it is no status or says the server is not well.
+bool ReadStatus(const std::string &body, std::string &description, std::string &reason) {
+  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    reason = "the status answer is not a JSON object";
+    return false;
+  }
+  auto text = [&j](const char *key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return std::string();
+    return it->is_string() ? it->get<std::string>() : it->dump();
+  };
+  const auto status = j.find("status");
+  if (status == j.end() || !status->is_number_integer()) {
+    reason = "the status answer has no status";
+    return false;
+  }
+  if (status->get<long>() != 0) {
+    reason = text("message");
+    if (reason.empty()) reason = "status " + status->dump();
+    return false;
+  }
+  description = text("message");
+  if (description.empty()) description = "OK";
+  if (const std::string v = text("software_version"); !v.empty()) description += "; software " + v;
+  if (const std::string d = text("data_updated"); !d.empty()) description += "; data of " + d;
+  return true;
+}
+
+}  // namespace
+
+}  // namespace cvws
+
+extern "C" CV_WS_EXPORT int32_t Geocode_GeocoderCountries(void *geocoder, int32_t kind) {
+  auto *g = static_cast<Geocoder *>(geocoder);
+  if (!g) {
+    StoreError(CV_WS_ERR_BAD_ARGUMENT, "geocoder", "");
+    return -1;
+  }
+  const std::string url = StatusUrl(g->url);
+  HttpSettings http = g->client->http;
+  http.user = g->user;
+  http.password = g->password;
+  HttpAnswer answer;
+  std::string reason;
+  if (!HttpGet(http, url, answer)) return -1;  // the exchange's error is stored
+  if (!ReadStatus(answer.body, g->description, reason)) {
+    StoreError(CV_WS_ERR_BAD_ANSWER, url.c_str(), reason.c_str());
+    return -1;
+  }
+  // The open geocoder serves every country with each of the kinds.
+  bool served = false;
+  for (int32_t k : kServedKinds) served = served || k == kind;
+  return served ? static_cast<int32_t>(std::size(kCountryTable)) : 0;
+}
+
+extern "C" CV_WS_EXPORT int32_t Geocode_GeocoderDescription(const void *geocoder, char *text, int32_t size) {
+  const auto *g = static_cast<const Geocoder *>(geocoder);
+  const std::string d = g ? g->description : std::string();
+  CopyText(d, text, size);
+  return static_cast<int32_t>(d.size());
+}
+
+extern "C" CV_WS_EXPORT int32_t Geocode_GeocoderCountry(const void *geocoder, int32_t index, char *name,
+                                                        int32_t nameSize, char *alpha2, char *alpha3, int32_t *kinds,
+                                                        int32_t most) {
+  if (!geocoder || index < 0 || index >= static_cast<int32_t>(std::size(kCountryTable))) return -1;
+  const CountryRow &c = kCountryTable[index];
+  CopyText(c.name, name, nameSize);
+  CopyText(c.alpha2, alpha2, 3);
+  CopyText(c.alpha3, alpha3, 4);
+  for (int32_t i = 0; kinds && i < most && i < static_cast<int32_t>(std::size(kServedKinds)); ++i) kinds[i] = kServedKinds[i];
+  return static_cast<int32_t>(std::size(kServedKinds));
+}

@@ -8,8 +8,9 @@ It answers from a places table built from the shared fixtures (text/places.csv: 
 point per country) and a small table of streets. Failure modes, chosen by the query:
 a text containing "slowanswer" is answered after 6 seconds, "servererror" with HTTP 500,
 "brokenjson" with malformed JSON, "toomany" with more results than asked. GET /stats
-gives the number of searches answered so far (and /stats/reset sets it to 0). Below
-/private/ the server wants a login (user bob, password s3cret).
+gives the number of searches answered so far (and /stats/reset sets it to 0). GET /status
+answers like the open geocoder's status page (format=json: status 0, message, software and
+data versions; below /slowstatus/ after 6 seconds). Below /private/ the server wants a login (user bob, password s3cret).
 
 Usage: geocoder.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
 import base64
@@ -33,6 +34,8 @@ STREETS = [
 ]
 
 PLACES = []
+STATUS = {"status": 0, "message": "OK", "data_updated": "2026-12-01T00:00:00+00:00",
+          "software_version": "4.4.0", "database_version": "4.4.0"}
 LOCK = threading.Lock()
 SEARCHES = [0]
 
@@ -146,6 +149,13 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 return
             path = path[len("/private"):]
+        if path.rstrip("/") == "/slowstatus/status":
+            time.sleep(6)
+            self.send_body(200, json.dumps(STATUS))
+            return
+        if path.rstrip("/") == "/status":
+            self.send_body(200, json.dumps(STATUS))
+            return
         if path.rstrip("/") != "/search":
             self.send_body(404, json.dumps({"error": "not found"}))
             return

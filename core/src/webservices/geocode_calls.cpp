@@ -34,7 +34,9 @@ const GeocodeCalls *GetGeocodeCalls() {
                    Bind(c.geocode, "Geocode_Geocode") && Bind(c.responseCount, "Geocode_ResponseCount") &&
                    Bind(c.candidateCount, "Geocode_CandidateCount") && Bind(c.cleanMatch, "Geocode_CleanMatch") &&
                    Bind(c.candidateLocation, "Geocode_CandidateLocation") &&
-                   Bind(c.candidateField, "Geocode_CandidateField") && Bind(c.releaseResponse, "Geocode_ReleaseResponse");
+                   Bind(c.candidateField, "Geocode_CandidateField") && Bind(c.releaseResponse, "Geocode_ReleaseResponse") &&
+                   Bind(c.countries, "Geocode_GeocoderCountries") &&
+                   Bind(c.description, "Geocode_GeocoderDescription") && Bind(c.country, "Geocode_GeocoderCountry");
   if (!all) return nullptr;
   g_calls = c;
   g_bound = true;

@@ -29,6 +29,9 @@ struct GeocodeCalls {
   CvWsCandidateLocationFn candidateLocation;
   CvWsCandidateFieldFn candidateField;
   CvWsResponseReleaseFn releaseResponse;
+  CvWsGeocoderCountriesFn countries;
+  CvWsGeocoderDescriptionFn description;
+  CvWsGeocoderCountryFn country;
 };
 
 // Every operation bound, or null when the library is missing or lacks one (nothing posted).

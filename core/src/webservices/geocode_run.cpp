@@ -2,6 +2,7 @@
 // connection's batch size (one request per batch, its addresses sent over kept-alive
 // connections), and each row's answer is written as result columns and a point: into the
 // row itself, a new row of the output table, or a program variable.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -425,7 +426,10 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   run.first = r->first;
   run.closeOnly = r->closeMatchesOnly;
   const std::int32_t least = run.connection->MinCandidates();
-  const std::int32_t candidates = !r->interactive ? least : (r->maxCandidates > least ? r->maxCandidates : least);
+  // Interactive: the statement's Max Candidates (All asks the service for every candidate it
+  // has), never fewer than the service's least count.
+  std::int32_t candidates = least;
+  if (r->interactive) candidates = r->maxCandidates < 0 ? -1 : std::max(r->maxCandidates, least);
   run.calls->settingsSet(run.runSettings, CV_WS_SET_CANDIDATES, candidates, nullptr);
   run.calls->settingsSet(run.runSettings, CV_WS_SET_CLOSE_MATCHES, run.closeOnly ? 1 : 0, nullptr);
   run.batchSize = run.connection->BatchSize() > 0 ? run.connection->BatchSize() : 1;

@@ -118,6 +118,19 @@ TEST(GeocodeCommand, RowsGetTheServersResultsAndPoints) {
   EXPECT_STREQ(cv::TheGeocodeJob().inputColumns[cv::kGeoStreet], "Address");
 }
 
+// The Countries button fills the country combo from the server: a code picked there is
+// the job's country.
+TEST(GeocodeCommand, TheCountryIsPickedFromTheServersList) {
+  Session s;
+  if (!s.ready) return;
+  cv::PushScriptedDialog(Script(kJobDialog, {FwPress(20), FwValue(19, "CAN"), FwPress(1)}));
+  cv::PushScriptedDialog(Script(cv::kButtonPanelDialog, {FwSelect(cv::kPanelTabs, 1), FwCheck(PanelControl(1, 21), 1),
+                                                         FwPress(1)}));
+  EXPECT_EQ(cv::RunGeocodeUsingServerCommand(), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_STREQ(cv::TheGeocodeJob().inputColumns[cv::kGeoInCountryCode], "CAN");
+}
+
 TEST(GeocodeCommand, BackKeepsTheChoicesAndCancelRestoresTheJob) {
   Session s;
   if (!s.ready) return;

@@ -73,6 +73,7 @@ TEST(GeocodeMatch, ThePlaceTakenIsTheOneWritten) {
     std::vector<cv::FwScriptStep> steps;
     bool statementSucceeds;
     const char *condition;  // the row after the run
+    const char *most = "10";  // Max Candidates
   };
   // The server lists the Springfields of Illinois, Massachusetts and Missouri in this order.
   const Case cases[] = {
@@ -83,6 +84,8 @@ TEST(GeocodeMatch, ThePlaceTakenIsTheOneWritten) {
       {"the first place", {FwPress(1)}, true, "Abs(CentroidX(obj) - (-89.6437)) < 0.000001"},
       {"skipped", {FwPress(32)}, true, "Not Obj"},
       {"stopped", {FwPress(2)}, false, "Not Obj"},
+      // All asks the server for every place it has, so the third is offered.
+      {"all places", {FwSelect(29, 2), FwPress(1)}, true, "Abs(CentroidX(obj) - (-93.2923)) < 0.000001", "all"},
   };
   for (const Case &c : cases) {
     Session s;
@@ -94,8 +97,8 @@ TEST(GeocodeMatch, ThePlaceTakenIsTheOneWritten) {
     cv::PushScriptedDialog(script);
     cv::ClearErrors();
     const int ok = cv::RunStatementQuiet(
-        "Geocode geocoder_connection Input Table sp street=Address, municipality=City, country=\"USA\" "
-        "Output point on GeoResult=resultcode interactive on max candidates 10",
+        (std::string("Geocode geocoder_connection Input Table sp street=Address, municipality=City, country=\"USA\" ") +
+         "Output point on GeoResult=resultcode interactive on max candidates " + c.most).c_str(),
         0);
     EXPECT_EQ(ok == 1, c.statementSucceeds) << c.what;
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << c.what;

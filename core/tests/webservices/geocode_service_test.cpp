@@ -414,6 +414,45 @@ TEST_F(GeocoderTest, ATableWithoutObjectsTakesColumnsButNoPoints) {
   EXPECT_NEAR(std::strtod(Print("Plain.lat").c_str(), nullptr), -54.016585, 1e-5);
 }
 
+// Point Off writes the result columns into the input table's rows and leaves their
+// objects as they were, with or without a map.
+TEST_F(GeocoderTest, PointOffWritesColumnsIntoTheInputRowsOnly) {
+  const std::string url = Url();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(Do("Dim c As Integer"));
+  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "\" Into c"));
+  struct Case {
+    const char *table;
+    bool mapped;
+    const char *output;
+  };
+  const Case cases[] = {
+      {"PlainIn", false, "Output Point Off lat = Latitude, code = ResultCode"},
+      {"MappedIn", true, "Output Point Off, lat = Latitude, code = ResultCode"},
+  };
+  for (const Case &k : cases) {
+    const std::string t = k.table;
+    ASSERT_TRUE(Do("Create Table " + t + " (place Char(40), lat Float, code Char(10)) File \"" + dir_ + "/" + t +
+                   ".tab\""));
+    if (k.mapped) {
+      ASSERT_TRUE(Do("Create Map For " + t + " CoordSys Earth Projection 1, 104"));
+    }
+    ASSERT_TRUE(Do("Insert Into " + t + " (place) Values (\"Chile\")"));
+    if (k.mapped) {
+      ASSERT_TRUE(Do("Update " + t + " Set obj = CreatePoint(1, 2)"));
+    }
+    ASSERT_TRUE(Do("Geocode c Input Table " + t + " Country = \"x\", PlaceName = place " + k.output +
+                   " Interactive Off First"))
+        << t << ": " << Errors();
+    Do("Fetch First From " + t);
+    EXPECT_NEAR(std::strtod(Print(t + ".lat").c_str(), nullptr), -54.016585, 1e-5) << t;
+    EXPECT_EQ(Print("Left$(" + t + ".code, 1)"), "S") << t;
+    if (k.mapped) {
+      EXPECT_EQ(Print("CentroidX(" + t + ".obj)"), "1") << t;
+    }
+  }
+}
+
 TEST_F(GeocoderTest, ADeletedRowIsNeitherSentNorCounted) {
   const std::string url = Url();
   ASSERT_FALSE(url.empty());

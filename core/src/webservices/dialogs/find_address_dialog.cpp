@@ -19,6 +19,7 @@
 #include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_dialog_lists.h"
 #include "webservices/dialogs/geocode_pages.h"
+#include "webservices/dialogs/geocode_server_countries.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 
 namespace cv {
@@ -44,7 +45,6 @@ enum : int {
 constexpr int kFieldControl[kFindFieldCount] = {11, 13, 15, 19, 21, 23, 25, 17, kCountry};
 constexpr unsigned kColumnTitles[11] = {7239, 7241, 7242, 7243, 7244, 7245, 7246, 7247, 7248, 7250, 7249};
 constexpr unsigned kMsgNoCandidates = 7254;
-constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 constexpr unsigned kHelpCommand = 3617;
 constexpr unsigned kHelpStatement = 3619;
 
@@ -182,10 +182,16 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kServerInfo:
-    case kCountries:
-      // What a server offers by country comes from a service this build does not ask.
-      ShowMessage("%s", LoadResString(kMsgNotAvailable));
+      if (const GeocodeServerEntry *e = SelectedGeocodeServer(dialog, kServerCombo))
+        ShowGeocodeServerInfo(r->server, e->name.c_str());
       break;
+    case kCountries: {
+      char country[33] = "";
+      strcpyn(country, Text(dialog, kCountry, sizeof country).c_str(), sizeof country);
+      FillGeocodeCountryCombo(dialog, kCountry, r->server, country, sizeof country, r->options.options.geocodeKind);
+      r->address[kFindCountry] = country;
+      break;
+    }
     case kSubdivisions:
       r->subdivisionFields = r->subdivisionFields ? 0 : 1;
       break;

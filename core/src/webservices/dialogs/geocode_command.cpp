@@ -33,6 +33,7 @@
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_dialog_lists.h"
 #include "webservices/dialogs/geocode_pages.h"
+#include "webservices/dialogs/geocode_server_countries.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 
 namespace cv {
@@ -65,18 +66,11 @@ constexpr unsigned kMsgSummary = 7619;
 constexpr unsigned kMsgInterrupted = 7620;
 constexpr unsigned kMsgEmptyAddress = 7238;
 constexpr unsigned kTextNewTable = 7266;
-constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 constexpr unsigned kMsgNewTableNotAvailable = 7270;
 constexpr unsigned kTitleNewOutputTable = 7208;
 
 void Enable(FwObject dialog, int id, bool on) { EnableWin(GetDlgCtl(dialog, id), on ? 1 : 0); }
 void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
-
-std::string ConnectionKey(const GeocodeServerAccess &s) {
-  std::string key = std::string(s.address) + "\\" + s.user;
-  if (key.size() > 255) key.resize(255);
-  return key;
-}
 
 void FillServerCombo(FwObject dialog, const GeocodeJob *job) {
   FillGeocodeServerCombo(dialog, kServerCombo, job->server.address, job->server.user);
@@ -214,8 +208,13 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kServerInfo:
+      if (const GeocodeServerEntry *e = SelectedGeocodeServer(dialog, kServerCombo))
+        ShowGeocodeServerInfo(job->server, e->name.c_str());
+      break;
     case kCountries:
-      ShowMessage("%s", LoadResString(kMsgNotAvailable));
+      ReadCountry(dialog, job);
+      FillGeocodeCountryCombo(dialog, kCountryCode, job->server, job->inputColumns[kGeoInCountryCode],
+                              kGeocodeColumnSize, job->options.options.geocodeKind);
       break;
     case kInputCombo: {
       bool selection = false;
@@ -313,20 +312,6 @@ bool MakeNewOutputTable(GeocodeJob *job) {
   return true;
 }
 
-// The job's connection: the one open for the server and user, or a new one named so.
-GeocodeServiceConnection *ConnectionFor(const GeocodeServerAccess &s) {
-  if (!s.address[0]) {
-    ShowMessage("%s", LoadResString(kMsgEmptyAddress));
-    return nullptr;
-  }
-  const std::string key = ConnectionKey(s);
-  if (GeocodeServiceConnection *c = FindGeocodeConnectionByName(key.c_str())) return c;
-  GeocodeServiceConnection *c =
-      CreateGeocodeConnection(s.address, s.user, s.kind == 1 ? s.password : "", s.kind == 1, true, kConnectionErrorsShow);
-  if (c) c->SetName(key);
-  return c;
-}
-
 void ShowSummary(const GeocodeServiceConnection *c) {
   const long a = c->Geocoded(), b = c->NotGeocoded(), t = a + b;
   // With no rows there is nothing to divide: both shares are shown as 0.
@@ -390,7 +375,7 @@ int RunGeocodeUsingServerCommand() {
       }
       continue;
     }
-    GeocodeServiceConnection *c = ConnectionFor(job.server);
+    GeocodeServiceConnection *c = ConnectionForGeocodeServer(job.server);
     if (!c) {
       jobDialogDue = true;
       continue;

@@ -13,8 +13,11 @@
 #include "preferences.h"
 #include "res_string.h"
 #include "service_login.h"
+#include "web_service_library.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "webservices/dialogs/geocode_job.h"
+#include "webservices/dialogs/geocode_server_countries.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 
 namespace cv {
@@ -34,7 +37,6 @@ enum : int {
   kKeepPassword = 28,
 };
 constexpr unsigned kKindTexts[2] = {7210, 7211};
-constexpr unsigned kMsgNotAvailable = 7207;  // the server's countries
 
 std::string Text(FwObject dialog, int id, int size) {
   std::string buffer(static_cast<std::size_t>(size), '\0');
@@ -103,6 +105,33 @@ std::int32_t DefaultTimeout(int i) {
   return static_cast<std::int32_t>(GetU32(b));
 }
 
+// The information dialog of the server as the dialog describes it now: its own time-outs,
+// when it has them, stand in for the geocoding client's until the dialog ends.
+void ShowInfo(FwObject dialog) {
+  int own[3] = {};
+  const bool swap = Checked(dialog, kOwnTimeouts);
+  if (swap && !ReadTimeouts(dialog, own)) return;
+  unsigned char saved[12] = {};
+  if (swap) {
+    GetPreference(saved, 15, 616, sizeof saved);
+    unsigned char values[12] = {};
+    for (int i = 0; i < 3; ++i) PutU32(values + 4 * i, static_cast<std::uint32_t>(own[i]));
+    SetPreference(values, 15, 616, sizeof values);
+    ApplyGeocodeTimeouts();
+  }
+  GeocodeServerAccess server{};
+  strcpyn(server.address, Trimmed(dialog, kAddress, 1024).c_str(), sizeof server.address);
+  strcpyn(server.user, Text(dialog, kUser, 128).c_str(), sizeof server.user);
+  strcpyn(server.password, Text(dialog, kPassword, 128).c_str(), sizeof server.password);
+  server.kind = KindChoice(dialog);
+  ShowGeocodeServerInfo(server, Text(dialog, kName, 128).c_str());
+  std::memset(server.password, 0, sizeof server.password);
+  if (swap) {
+    SetPreference(saved, 15, 616, sizeof saved);
+    ApplyGeocodeTimeouts();
+  }
+}
+
 int SettingsDialogProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<GeocodeServerSettings *>(GetWinData(dialog));
   if (!s) return 0;
@@ -140,8 +169,7 @@ int SettingsDialogProc(FwObject dialog, FwEvent *event) {
       s->values.keepPassword = Checked(dialog, kKeepPassword);
       break;
     case kInfo:
-      // The server's countries and kinds come from a service this build does not ask.
-      ShowMessage("%s", LoadResString(kMsgNotAvailable));
+      ShowInfo(dialog);
       break;
     case 1: {
       GeocodeServerEntry v = s->values;

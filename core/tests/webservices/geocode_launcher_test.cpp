@@ -1,0 +1,84 @@
+// The Geocode statement's interactive match in a batch run of the launcher: enough rows
+// for the progress meter, then a row with several places, whose find-address dialog takes
+// its answer from the answers file (the meter must not take it), against the loopback
+// geocoder (CV_GEOCODER_URL).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+namespace geocode_launcher_test {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome RunLauncher(const std::string &folder, const std::string &answers, const std::string &statements) {
+  cvtest::WriteWhole(folder + "/run.answers", answers);
+  cvtest::WriteWhole(folder + "/run.in", statements);
+  const std::string home = folder + "/home";
+  const std::string command = "cd '" + folder + "' && env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                              "/.config' XDG_DATA_HOME='" + home + "/.local/share' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' --answers run.answers < run.in > run.out 2> run.err";
+  Outcome o;
+  const int status = std::system(command.c_str());
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = cvtest::ReadWhole(folder + "/run.out");
+  o.err = cvtest::ReadWhole(folder + "/run.err");
+  return o;
+}
+
+TEST(GeocodeLauncher, TheMatchDialogTakesItsAnswerAfterTheProgressMeter) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  struct Case {
+    const char *what;
+    const char *answers;
+    const char *summary;
+    const char *printed;  // the Springfield row afterwards
+    int status;
+  };
+  // The server lists the Springfields of Illinois, Massachusetts and Missouri in this order.
+  const Case cases[] = {
+      {"the third place", "dialog 3617\nitem 29 2\nok\n", "Geocoded 61 rows, 0 not geocoded",
+       "row S.\npoints 61, in Missouri 1", 0},
+      {"skipped", "dialog 3617\npress 32\n", "Geocoded 60 rows, 1 not geocoded", "row N.\npoints 60, in Missouri 0", 0},
+      // Without an answer the dialog is cancelled and so is the run, the row left unmatched.
+      {"no answer", "", "Geocoded 60 rows, 1 not geocoded", "row N.\npoints 60, in Missouri 0", 1},
+  };
+  for (const Case &c : cases) {
+    const std::string dir = cvtest::FreshFolder("geocode_launcher");
+    std::string in = "Dim c As Integer\n"
+                     "Create Table sp (Address Char(40), City Char(20), GeoResult Char(10)) File \"" +
+                     dir + "/sp.tab\"\nCreate Map For sp CoordSys Earth Projection 1, 104\n";
+    // More rows than run without the meter, each with one place.
+    for (int i = 0; i < 60; ++i)
+      in += "Insert Into sp (Address, City) Values (\"1600 Pennsylvania Avenue NW\", \"Washington\")\n";
+    in += "Insert Into sp (Address, City) Values (\"1 Main Street\", \"Springfield\")\n"
+          "Commit Table sp\n"
+          "Open Connection Service Geocode URL \"" + std::string(url) + "\" Into c Interactive On\n"
+          "Geocode c Input Table sp street=Address, municipality=City, country=\"USA\" "
+          "Output point on GeoResult=resultcode interactive on max candidates all\n"
+          "Fetch Last From sp\n"
+          "Print \"row \" + Left$(sp.GeoResult, 1) + \".\"\n"
+          "Select * From sp Where Obj Into placed NoSelect\n"
+          "Select * From placed Where City = \"Springfield\" And Abs(CentroidX(obj) + 93.2923) < 0.0001 "
+          "Into missouri NoSelect\n"
+          "Print \"points \" + TableInfo(placed, 8) + \", in Missouri \" + TableInfo(missouri, 8)\n"
+          "Rollback Table sp\n";
+    const Outcome o = RunLauncher(dir, c.answers, in);
+    EXPECT_EQ(o.status, c.status) << c.what << ": " << o.err;
+    EXPECT_NE(o.out.find(c.printed), std::string::npos) << c.what << ": " << o.out << o.err;
+    // The clean rows before it were written either way.
+    EXPECT_NE(o.out.find(c.summary), std::string::npos) << c.what << ": " << o.out;
+  }
+}
+
+}  // namespace geocode_launcher_test
+}  // namespace
