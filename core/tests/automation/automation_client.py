@@ -239,6 +239,45 @@ def programs():
     show('item0', iface(lx, 'ILXApplications').Item(dbus.Int32(0)))
 
 
+def program_messages():
+    talking, deaf = sys.argv[3], sys.argv[4]
+    # The map generator starts the program it talks to.
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    put(g, 'ICVMapGen', 'LXApp', talking)
+    a.Do('Run Application "%s"' % deaf)
+    lx = iface(obj(a.LXApplications()), 'ILXApplications')
+    prog_path = lx.Item('TALKING')
+    prog = iface(obj(prog_path), 'ILexaformApplication')
+    deaf_prog = iface(obj(lx.Item('deaf')), 'ILexaformApplication')
+    globs = iface(obj(prog.LXGlobals()), 'ILXGlobals')
+
+    def value(name):
+        v = get(obj(globs.Item(name)), 'ILXGlobal', 'Value')
+        return None if v == '' else str(v)
+
+    show('eval', prog.Eval('weather'))
+    show('eval_deaf', deaf_prog.Eval('weather') or None)
+    prog.Do('hello program')
+    show('deaf_do_code', code_of(lambda: deaf_prog.Do('nobody listens')))
+    told = None
+    for _ in range(100):
+        told = value('Told')
+        if told:
+            break
+        time.sleep(0.05)
+    show('told', told)
+    show('drawn_before', value('Drawn'))
+    show('mapgen_code', code_of(lambda: m.MapGenHandler('zoom in')))
+    show('drawn', value('Drawn'))
+    show('told_after_mapgen', value('Told'))
+    # LXApp emptied ends the program it started.
+    put(g, 'ICVMapGen', 'LXApp', '')
+    show('eval_ended', prog.Eval('weather') or None)
+    show('do_ended_code', code_of(lambda: prog.Do('too late')))
+    show('program_count_after', get(obj(a.LXApplications()), 'ILXApplications', 'Count'))
+
+
 def callbacks():
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib

@@ -2,6 +2,7 @@
 // variable while a client holds it, values read and written as text, and objects that stay
 // for their clients, disconnected, once their program has ended.
 #include "automation/automation_layer.h"
+#include "deferred_statements.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"
@@ -77,10 +78,16 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(label.object, "Value", cv::kMemberGet).type, 0);   // an empty text answers null
   EXPECT_EQ(Call(label.object, "Name", cv::kMemberGet).text, "Label");   // the declared name
   EXPECT_EQ(Call(globals.object, "Item", cv::kMemberMethod, {cv::TextValue("nosuch")}).object, nullptr);
-  // Messages to the program's handlers are not served by this build: the call says so.
+  // Without a remote-query handler Eval answers null and raises nothing; Do only queues the
+  // text for the program, nothing runs inside the call.
   const cv::AutomationMember *doMember = cv::FindAutomationMember(first.object->Interface(), "Do");
-  AutomationValue ignored;
-  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &ignored).code, 9601 + 1000);
+  const cv::AutomationMember *evalMember = cv::FindAutomationMember(first.object->Interface(), "Eval");
+  AutomationValue answer;
+  EXPECT_EQ(first.object->Invoke(*evalMember, cv::kMemberMethod, {cv::TextValue("x")}, &answer).code, 0);
+  EXPECT_EQ(answer.type, 0);
+  const int queued = cv::DeferredStatementCount();
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &answer).code, 0);
+  EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);
 
   // The program ends: the objects stay, disconnected.
   ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
@@ -91,6 +98,9 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(count.object, "Value", cv::kMemberGet).type, 0);
   EXPECT_EQ(Call(count.object, "Parent", cv::kMemberGet).object, nullptr);
   Call(count.object, "Value", cv::kMemberPut, {cv::TextValue("5")});   // does nothing
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("y")}, &answer).code, 0);
+  EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);   // nothing queued once ended
+  cv::ClearDeferredStatements();
   EXPECT_EQ(Call(programs.object, "Count", cv::kMemberGet).integer, 0);
 
   for (AutomationValue *v : {&label, &again, &count, &globals, &named, &first, &programs}) Drop(*v);

@@ -29,8 +29,6 @@ namespace cv {
 
 namespace {
 
-constexpr int kRemoteMessageSlot = 2;
-constexpr int kRemoteQuerySlot = 11;
 constexpr const char *kVersionText = "950";
 
 struct ServerConversation {
@@ -70,11 +68,7 @@ ProgramContext *FindDesignatedProgram(const std::string &name) {
   return nullptr;
 }
 
-ProgramContext *ProgramOfPath(const std::string &path) {
-  for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i)
-    if (EqualNoCase(path, ProgramPath(p))) return p;
-  return nullptr;
-}
+ProgramContext *ProgramOfPath(const std::string &path) { return FindProgramByPath(path); }
 
 int GlobalIndex(ProgramContext *p, const std::string &name) {
   std::string stored;
@@ -102,37 +96,8 @@ void Refuse(CvBusAnswer *answer, const char *why) {
   std::snprintf(answer->errorText, sizeof answer->errorText, "%s", why);
 }
 
-// Runs a handler of the program with the text in CommandInfo's message slot. False when
-// the program has no such handler enabled.
-bool RunTextHandler(ProgramContext *p, int slot, const std::string &text) {
-  const std::uint32_t offset = ProgramHandlerOffset(p, slot);
-  if (!offset) return false;
-  SetCommandInfo(kCommandInfoMessageSlot, kTagChar, text.c_str());
-  HoldBusyFeedback(1);
-  RunProgram(p, offset);
-  HoldBusyFeedback(0);
-  ClearCommandInfoSlot(kCommandInfoMessageSlot);
-  return true;
-}
-
-// The remote-query handler's answer, or false (no handler, or it ended its program).
 bool RemoteQuery(ProgramContext *p, const std::string &text, std::string *answer) {
-  if (!RunTextHandler(p, kRemoteQuerySlot, text)) return false;
-  if (!IsProgramLoaded(p)) {
-    answer->clear();
-    return false;
-  }
-  *answer = GlobalText(&p->functionResult);
-  return true;
-}
-
-// A program's message from the queue: its remote-message handler, when the program is
-// still loaded and has one; dropped otherwise.
-void DeliverProgramMessage(void *program, const char *text) {
-  auto *p = static_cast<ProgramContext *>(program);
-  if (!IsProgramLoaded(p)) return;
-  RunTextHandler(p, kRemoteMessageSlot, text ? text : "");
-  ClearErrors();
+  return QueryProgram(p, text, answer);
 }
 
 bool SendAdvise(const AdviseLink &link, const std::string &text) {
@@ -447,7 +412,6 @@ int StartDdeServer(int skipFirstExecute) {
   g_running = true;
   OwnTopicName(kDdeSystemTopic);
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i) OwnTopicName(ProgramPath(p));
-  SetDeferredProgramHandler(&DeliverProgramMessage);
   if (GetProgramGoneHook() != &ProgramGone) {
     g_previousGone = GetProgramGoneHook();
     SetProgramGoneHook(&ProgramGone);
