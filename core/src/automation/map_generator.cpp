@@ -346,14 +346,9 @@ class MapGenerator final : public AutomationObject {
       RecordAutomationOutcome(&g_mapGenErrors);
       return;
     }
-    if (withNotice) {
-      // The map window's notice text (its copyright line) is not kept by this build's map
-      // windows yet: the call says so and fails rather than export without it.
-      (void)notice;
-      PostError(4, kMsgNotAvailableYet, "ExportMapEX", nullptr);
-      RecordAutomationOutcome(&g_mapGenErrors);
-      return;
-    }
+    // A valid type: the notice given becomes the map window's own, kept for the exports
+    // that follow.
+    if (withNotice) SetMapNotice(BoundMap(false), notice.substr(0, 127).c_str());
     if (!ExportWindowImage(window_, imageWidth_, imageHeight_, imageWidth_, imageHeight_, 0, file.c_str(), code) &&
         !GetLastErrorCode())
       PostError(4, kMsgExportFailed, typeName.c_str(), nullptr);

@@ -214,6 +214,19 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   EXPECT_EQ(run.values["longlat_off_centre"], "-98.0000 39.0000");
 }
 
+// ExportMapEX gives the map window a notice written into the corner of its images, kept
+// for the exports after it; a type it does not know changes nothing.
+TEST(AutomationBus, ExportWithANoticeWritesItIntoTheImageCorner) {
+  ScenarioRun run = RunScenario("export_notice");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"notice_code", "0"},        {"bad_type_code", "1610"},      {"bad_type_written", "False"},
+      {"size", "320 240"},         {"notice_differs", "True"},     {"top_differs", "0"},
+      {"band_min_max", "0 1"},     {"later_same_as_notice", "0"},  {"cleared_same_as_plain", "0"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
   ScenarioRun run = RunScenario("tables");
   ExpectCleanEnd(run);

@@ -192,6 +192,43 @@ def mapgen():
     show('longlat_off_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
 
 
+def export_notice():
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    put(g, 'ICVMapGen', 'Workspace', workspace())
+    put(g, 'ICVMapGen', 'ImageWidth', dbus.Int32(320))
+    put(g, 'ICVMapGen', 'ImageHeight', dbus.Int32(240))
+    m.RenderMap()
+    out = lambda name: os.path.join(work, name + '.png')
+
+    def differing(x, y, crop=None):
+        args = ['compare', '-metric', 'AE']
+        if crop:
+            args = ['convert', out(x), out(y), '-crop', crop, '+repage', '-compose', 'difference', '-composite',
+                    '-threshold', '0', '-format', '%[fx:mean*w*h]', 'info:']
+            return subprocess.run(args, capture_output=True, text=True).stdout.strip()
+        r = subprocess.run(args + [out(x), out(y), 'null:'], capture_output=True, text=True)
+        return r.stderr.strip().split()[0]
+
+    m.ExportMap('png', out('plain'))
+    show('notice_code', code_of(lambda: m.ExportMapEX('png', out('notice'), '(c) Corvane test 2026')))
+    show('bad_type_code', code_of(lambda: m.ExportMapEX('JPG', out('bad'), 'never kept')))
+    show('bad_type_written', os.path.exists(out('bad')))
+    m.ExportMap('png', out('later'))
+    m.ExportMapEX('png', out('cleared'), '')
+    show('size', subprocess.run(['identify', '-format', '%w %h', out('notice')], capture_output=True,
+                                text=True).stdout)
+    show('notice_differs', int(float(differing('plain', 'notice'))) > 0)
+    # Only the bottom rows carry the notice.
+    show('top_differs', differing('plain', 'notice', '320x200+0+0'))
+    # Darkest and lightest of the corner band: black text on its white box.
+    band = subprocess.run(['convert', out('notice'), '-crop', '200x30+120+210', '+repage', '-colorspace', 'Gray',
+                           '-format', '%[fx:minima] %[fx:maxima]', 'info:'], capture_output=True, text=True)
+    show('band_min_max', band.stdout)
+    show('later_same_as_notice', differing('notice', 'later'))
+    show('cleared_same_as_plain', differing('plain', 'cleared'))
+
+
 def tables():
     a.Do('Open Table "%s"' % counties)
     g = obj(a.CVMapGen())
