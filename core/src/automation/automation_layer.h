@@ -72,6 +72,10 @@ void InstallReportWriter();
 // --- Objects made on request --------------------------------------------------------------------
 AutomationObject *CreateMapGenerator();
 AutomationObject *CreateLXApplications();
+// An enumerator over the collection: it asks the collection's Item for the positions from
+// firstPosition on (0 or 1, as the collection counts), and ends at the first that answers
+// none.
+AutomationObject *CreateEnumVariant(AutomationObject *collection, int firstPosition);
 // A table object of the open table of that name, or null.
 AutomationObject *CreateTableObject(AutomationObject *parent, const char *name);
 // A search result over the hits (copied).

@@ -162,6 +162,8 @@ class GlobalsObject final : public AutomationObject {
         ClearErrors();
       }
       if (index >= 0) *result = ObjectValue(GlobalObjectFor(program, index, given));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 1));
     }
     return {};
   }
@@ -251,6 +253,8 @@ class ProgramsObject final : public AutomationObject {
           }
       }
       if (position >= 1) *result = ObjectValue(ProgramObjectFor(LoadedProgramAt(position - 1)));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 1));
     }
     return {};
   }

@@ -311,6 +311,28 @@ TEST(AutomationBus, ProgramObjectsAndTheMapGeneratorReachTheProgramsHandlers) {
   for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
 }
 
+// Every collection's enumerator walks the objects Item hands out, in order, and ends with
+// "/"; Skip, Reset and Clone move it as a client expects.
+TEST(AutomationBus, EnumeratorsWalkTheCollections) {
+  const std::string first = cvtest::WriteProgram("enum_first.lxx", kMessagedProgram);
+  const std::string second = cvtest::WriteProgram("enum_second.lxx", kDeafProgram);
+  ScenarioRun run = RunScenario("enumerators", 60, {first, second});
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"program_names", "enum_first.lxx enum_second.lxx"},
+      {"same_program_object", "True"},
+      {"global_names", "Told Drawn"},
+      {"after_end", "/"},
+      {"after_reset", "Told"},
+      {"rows_match", "True"},
+      {"skip_past_end", "/"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+  EXPECT_EQ(run.values["skip_clone"], run.values["skip_expected"]);
+  EXPECT_FALSE(run.values["field_names"].empty());
+  EXPECT_EQ(run.values["field_names"], run.values["field_names_by_item"]);
+}
+
 TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
   ScenarioRun run = RunScenario("callbacks");
   ExpectCleanEnd(run);

@@ -229,6 +229,59 @@ def export_notice():
     show('cleared_same_as_plain', differing('plain', 'cleared'))
 
 
+def enumerators():
+    first, second = sys.argv[3], sys.argv[4]
+    a.Do('Run Application "%s"' % first)
+    a.Do('Run Application "%s"' % second)
+
+    def walk(enum_path, limit=100):
+        e = iface(obj(enum_path), 'IEnumVARIANT')
+        paths = []
+        for _ in range(limit):
+            p = str(e.Next())
+            if p == '/':
+                break
+            paths.append(p)
+        return e, paths
+
+    lx = obj(a.LXApplications())
+    _, programs = walk(iface(lx, 'ILXApplications')._NewEnum())
+    show('program_names', ' '.join(str(get(obj(p), 'ILexaformApplication', 'Name')) for p in programs))
+    # The enumerator hands out the very objects Item does.
+    show('same_program_object', programs[0] == str(iface(lx, 'ILXApplications').Item(dbus.Int32(1))))
+    globs = obj(iface(obj(programs[0]), 'ILexaformApplication').LXGlobals())
+    e, names = walk(iface(globs, 'ILXGlobals')._NewEnum())
+    show('global_names', ' '.join(str(get(obj(p), 'ILXGlobal', 'Name')) for p in names))
+    show('after_end', e.Next())
+    e.Reset()
+    show('after_reset', str(get(obj(e.Next()), 'ILXGlobal', 'Name')))
+
+    a.Do('Open Table "%s"' % counties)
+    g = obj(a.CVMapGen())
+    put(g, 'ICVMapGen', 'Workspace', workspace())
+    rows = obj(iface(obj(iface(g, 'ICVMapGen').SearchRect(-100.0, 38.0, -99.0, 39.0)), 'ICVSearchInfo').Rows())
+    count = int(get(rows, 'ICVRows', 'Count'))
+    by_item = [str(iface(obj(iface(rows, 'ICVRows').Item(dbus.Int32(i))), 'ICVRow').Value('RowID'))
+               for i in range(count)]
+    e, walked = walk(iface(rows, 'ICVRows')._NewEnum())
+    by_enum = [str(iface(obj(p), 'ICVRow').Value('RowID')) for p in walked]
+    show('rows_counted', count)
+    show('rows_match', count > 2 and by_enum == by_item)
+    # Skip past two, clone there: both go on from the third.
+    e.Reset()
+    e.Skip(dbus.Int32(2))
+    c = iface(obj(e.Clone()), 'IEnumVARIANT')
+    show('skip_clone', ' '.join(str(iface(obj(x.Next()), 'ICVRow').Value('RowID')) for x in (e, c)))
+    show('skip_expected', ' '.join([by_item[2], by_item[2]]))
+    e.Skip(dbus.Int32(count))
+    show('skip_past_end', e.Next())
+    fields = obj(iface(obj(iface(g, 'ICVMapGen').GetTable('counties')), 'ICVTable').Fields())
+    _, walked = walk(iface(fields, 'ICVFields')._NewEnum())
+    show('field_names', ' '.join(str(iface(obj(p), 'ICVField').Name()) for p in walked))
+    show('field_names_by_item', ' '.join(str(iface(obj(iface(fields, 'ICVFields').Item(dbus.Int32(i))), 'ICVField').Name())
+                                         for i in range(int(get(fields, 'ICVFields', 'Count')))))
+
+
 def tables():
     a.Do('Open Table "%s"' % counties)
     g = obj(a.CVMapGen())
