@@ -108,5 +108,44 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   cv::ClearErrors();
 }
 
+// Eval goes to the program's remote-query handler inside the call: its answer as text, null
+// without such a handler or when the handler ends its own program (whose object then stays
+// disconnected).
+TEST(AutomationPrograms, EvalAnswersWhatTheRemoteQueryHandlerReturns) {
+  struct Case {
+    const char *file;
+    const char *queryHandler;
+    const char *answer;   // null: the call answers null
+    int loadedAfter;
+  };
+  const Case cases[] = {
+      {"answering.lxx", "proc RemoteQueryHandler char\n  code 231 \"answer to \" #1000 245 fn:CommandInfo 1 37 255 248\nendproc\n",
+       "answer to weather", 1},
+      {"silent.lxx", "", nullptr, 1},
+      {"leaving.lxx", "proc RemoteQueryHandler char\n  code 252 kw:End kw:Program 254 231 \"never\" 255 248\nendproc\n",
+       nullptr, 0},
+  };
+  AutomationObject *app = cv::CreateAutomationApp();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string listing = std::string(kListing) + c.queryHandler;
+    const std::string path = cvtest::WriteProgram(c.file, listing);
+    ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1);
+    AutomationValue programs = Call(app, "LXApplications", cv::kMemberGet);
+    AutomationValue program = Call(programs.object, "Item", cv::kMemberMethod, {cv::IntegerValue(1)});
+    ASSERT_NE(program.object, nullptr);
+    AutomationValue answer = Call(program.object, "Eval", cv::kMemberMethod, {cv::TextValue("weather")});
+    if (c.answer) EXPECT_EQ(answer.text, c.answer);
+    else EXPECT_EQ(answer.type, 0);
+    EXPECT_EQ(cv::LoadedProgramCount(), c.loadedAfter);
+    if (c.loadedAfter) ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
+    EXPECT_EQ(Call(program.object, "Eval", cv::kMemberMethod, {cv::TextValue("weather")}).type, 0);   // ended
+    Drop(program);
+    Drop(programs);
+  }
+  cv::RevokeAutomationApp();
+  cv::ClearErrors();
+}
+
 }  // namespace automation_programs_test
 }  // namespace
