@@ -15,14 +15,12 @@
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
 #include "charset.h"
-#include "command_info.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "language/programs/program_internal.h"
 #include "mbstring.h"
 #include "program_load_watch.h"
 #include "programs.h"
-#include "progress_meter.h"
 #include "value.h"
 
 namespace cv {
@@ -68,8 +66,6 @@ ProgramContext *FindDesignatedProgram(const std::string &name) {
   return nullptr;
 }
 
-ProgramContext *ProgramOfPath(const std::string &path) { return FindProgramByPath(path); }
-
 int GlobalIndex(ProgramContext *p, const std::string &name) {
   std::string stored;
   for (int i = 0; i < ProgramGlobalCount(p); ++i)
@@ -94,10 +90,6 @@ std::string TopicsText() {
 void Refuse(CvBusAnswer *answer, const char *why) {
   std::snprintf(answer->errorName, sizeof answer->errorName, "%s", kDdeRefusedError);
   std::snprintf(answer->errorText, sizeof answer->errorText, "%s", why);
-}
-
-bool RemoteQuery(ProgramContext *p, const std::string &text, std::string *answer) {
-  return QueryProgram(p, text, answer);
 }
 
 bool SendAdvise(const AdviseLink &link, const std::string &text) {
@@ -209,7 +201,7 @@ bool ProgramRequest(ProgramContext *p, const std::string &item, std::string *ans
     ClearErrors();
     return true;
   }
-  const bool answered = RemoteQuery(p, item, answer);
+  const bool answered = QueryProgram(p, item, answer);
   ClearErrors();
   return answered;
 }
@@ -243,7 +235,7 @@ bool StartAdvise(const std::string &client, std::int32_t conversation, const Ser
     link.item = "Topics";
     link.lastText = TopicsText();
   } else {
-    ProgramContext *p = ProgramOfPath(c.topic);
+    ProgramContext *p = FindProgramByPath(c.topic);
     if (!p) return false;
     const int index = GlobalIndex(p, item);
     if (index < 0) return false;
@@ -322,7 +314,7 @@ void Handle(void *, const char *, const char *, const char *member, int, const c
   }
   const std::int32_t id = static_cast<std::int32_t>(arguments[0].integer);
   const bool system = EqualNoCase(c->topic, kDdeSystemTopic);
-  ProgramContext *p = system ? nullptr : ProgramOfPath(c->topic);
+  ProgramContext *p = system ? nullptr : FindProgramByPath(c->topic);
   if (!system && !p) {
     Refuse(answer, "the program ended");
     return;
@@ -454,7 +446,7 @@ void PostDdeAdvises() {
   PostTopicsAdvise();
   for (AdviseLink &link : g_links) {
     if (link.path.empty()) continue;
-    ProgramContext *p = ProgramOfPath(link.path);
+    ProgramContext *p = FindProgramByPath(link.path);
     if (!p) continue;
     const std::string now = GlobalText(ProgramGlobalAt(p, link.index));
     if (now == link.lastText) continue;
