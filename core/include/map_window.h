@@ -210,7 +210,12 @@ struct MapWindowRecord {
   std::uint8_t drawStreamByte;
   char drawStreamPath[4096];
   DrawStreamContext *drawStream;
+  // The notice (a copyright line) written into the corner of every image exported from the
+  // window; empty when none.
+  char notice[128];
 };
+// Replaces the map window's notice text (at most 127 bytes kept; empty: none).
+void SetMapNotice(MapWindowRecord *map, const char *text);
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);
 

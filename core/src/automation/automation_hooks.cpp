@@ -1,7 +1,7 @@
 // Everything the automation layer installs: the shell's automation hooks (the server at
 // start-up and exit, its clients, the registration switches), the status bar's recorder, the
 // window-change notification, the one-second notification of clients, and the program
-// objects' disconnection when a program ends.
+// objects' disconnection when a program ends, and the delivery of program messages.
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
@@ -68,6 +68,7 @@ void InstallAutomationHooks() {
     SetWindowDispatchHooks(dispatch);
   }
   InstallProgramObjectDisconnect();
+  InstallProgramMessages();
   InstallDdeClientHooks();
   InstallReportWriter();
 }

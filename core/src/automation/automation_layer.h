@@ -43,6 +43,23 @@ void SetCurrentAutomationClient(const std::string &client);
 // has none (it failed, or it is an unknown name standing for itself). Errors are cleared.
 std::string EvaluateExpressionText(const std::string &expression, bool *haveText);
 
+// --- Program messages -------------------------------------------------------------------------
+struct ProgramContext;
+// Runs the program's handler of the slot with the text in CommandInfo's message slot; false
+// when the program is not loaded or has no such handler switched on.
+bool RunProgramTextHandler(ProgramContext *program, int slot, const std::string &text);
+// The loaded program of that full path (case ignored), or null.
+ProgramContext *FindProgramByPath(const std::string &path);
+// The remote-query handler's answer as text; false when there is none (no handler, or the
+// handler ended its own program: the answer is then empty).
+bool QueryProgram(ProgramContext *program, const std::string &text, std::string *answer);
+// Queues a text for the program's remote-message handler; 0 for a program not loaded.
+int SendProgramMessage(ProgramContext *program, const std::string &text);
+// Runs the map generator handler of the program of that path with the text, at once.
+void SendMapGenMessage(const std::string &programPath, const std::string &text);
+// The deferred queue delivers program messages.
+void InstallProgramMessages();
+
 // --- Reports -------------------------------------------------------------------------------------
 // Hands the report file to the desktop's opener: 1 started; 0 with 1380 (no opener) or
 // 1396 and the reason posted.
@@ -55,6 +72,10 @@ void InstallReportWriter();
 // --- Objects made on request --------------------------------------------------------------------
 AutomationObject *CreateMapGenerator();
 AutomationObject *CreateLXApplications();
+// An enumerator over the collection: it asks the collection's Item for the positions from
+// firstPosition on (0 or 1, as the collection counts), and ends at the first that answers
+// none.
+AutomationObject *CreateEnumVariant(AutomationObject *collection, int firstPosition);
 // A table object of the open table of that name, or null.
 AutomationObject *CreateTableObject(AutomationObject *parent, const char *name);
 // A search result over the hits (copied).

@@ -103,7 +103,6 @@ std::string Publish(AutomationObject *object) {
   outputs.reserve(static_cast<std::size_t>(i.memberCount));
   for (int k = 0; k < i.memberCount; ++k) {
     const AutomationMember &m = i.members[k];
-    if (m.result == 'e') continue;  // enumerators: a client walks Count and Item instead
     const bool property = m.kinds != kMemberMethod && m.result != 'o' && m.result != 'p' &&
                           (!(m.kinds & kMemberGet) || !*m.arguments || (m.kinds & kMemberPut));
     if (property) {

@@ -76,7 +76,7 @@ const AutomationMember kLXApplications[] = {
     CV_COMMON_MEMBERS,
     {"Count", kBase + 2, kMemberGet, "", 'i'},
     {"Item", 0, kMemberMethod, "v", 'o'},
-    {"_NewEnum", kEnumerator, kMemberGet, "", 'e'},
+    {"_NewEnum", kEnumerator, kMemberGet, "", 'o'},
 };
 
 const AutomationMember kLexaformApplication[] = {
@@ -92,7 +92,7 @@ const AutomationMember kLXGlobals[] = {
     CV_COMMON_MEMBERS,
     {"Count", kBase + 2, kMemberGet, "", 'i'},
     {"Item", 0, kMemberMethod, "v", 'o'},
-    {"_NewEnum", kEnumerator, kMemberGet, "", 'e'},
+    {"_NewEnum", kEnumerator, kMemberGet, "", 'o'},
 };
 
 const AutomationMember kLXGlobal[] = {
@@ -120,7 +120,15 @@ const AutomationMember kRows[] = {
     CV_COMMON_MEMBERS,
     {"Count", kBase + 2, kMemberGet, "", 'i'},
     {"Item", 0, kMemberMethod, "v", 'o'},
-    {"_NewEnum", kEnumerator, kMemberGet, "", 'e'},
+    {"_NewEnum", kEnumerator, kMemberGet, "", 'o'},
+};
+
+// The enumerator a collection's _NewEnum hands out: one element per Next, "/" at the end.
+const AutomationMember kEnumVariant[] = {
+    {"Next", kBase + 0, kMemberMethod, "", 'o'},
+    {"Skip", kBase + 1, kMemberMethod, "i", 0},
+    {"Reset", kBase + 2, kMemberMethod, "", 0},
+    {"Clone", kBase + 3, kMemberMethod, "", 'o'},
 };
 
 const AutomationMember kRow[] = {
@@ -132,7 +140,7 @@ const AutomationMember kFields[] = {
     CV_COMMON_MEMBERS,
     {"Count", kBase + 2, kMemberGet, "", 'i'},
     {"Item", 0, kMemberMethod, "v", 'o'},
-    {"_NewEnum", kEnumerator, kMemberGet, "", 'e'},
+    {"_NewEnum", kEnumerator, kMemberGet, "", 'o'},
 };
 
 const AutomationMember kField[] = {
@@ -194,6 +202,10 @@ const AutomationInterface &RowInterface() {
 }
 const AutomationInterface &FieldsInterface() {
   static const AutomationInterface i = Make("ICVFields", kFields);
+  return i;
+}
+const AutomationInterface &EnumVariantInterface() {
+  static const AutomationInterface i = Make("IEnumVARIANT", kEnumVariant);
   return i;
 }
 const AutomationInterface &FieldInterface() {

@@ -115,9 +115,8 @@ class MapGenerator final : public AutomationObject {
     } else if (name == "ClickCenterZoomMap") {
       UpdateMapView(3, true, number(2), static_cast<int>(integer(0)), static_cast<int>(integer(1)));
     } else if (name == "MapGenHandler") {
-      // Messages to a program's remote-message handler travel through the program-message
-      // service, which this build does not have yet: the call says so and fails.
-      PostError(4, kMsgNotAvailableYet, "MapGenHandler", nullptr);
+      // The program named by LXApp gets the text in its map generator handler, at once.
+      SendMapGenMessage(programPath_, text(0));
       RecordAutomationOutcome(&g_mapGenErrors);
     } else if (name == "ExportMap" || name == "ExportMapEX") {
       Export(text(0), text(1), name == "ExportMapEX" ? text(2) : std::string(), name == "ExportMapEX");
@@ -347,14 +346,9 @@ class MapGenerator final : public AutomationObject {
       RecordAutomationOutcome(&g_mapGenErrors);
       return;
     }
-    if (withNotice) {
-      // The map window's notice text (its copyright line) is not kept by this build's map
-      // windows yet: the call says so and fails rather than export without it.
-      (void)notice;
-      PostError(4, kMsgNotAvailableYet, "ExportMapEX", nullptr);
-      RecordAutomationOutcome(&g_mapGenErrors);
-      return;
-    }
+    // A valid type: the notice given becomes the map window's own, kept for the exports
+    // that follow.
+    if (withNotice) SetMapNotice(BoundMap(false), notice.substr(0, 127).c_str());
     if (!ExportWindowImage(window_, imageWidth_, imageHeight_, imageWidth_, imageHeight_, 0, file.c_str(), code) &&
         !GetLastErrorCode())
       PostError(4, kMsgExportFailed, typeName.c_str(), nullptr);

@@ -162,6 +162,8 @@ class GlobalsObject final : public AutomationObject {
         ClearErrors();
       }
       if (index >= 0) *result = ObjectValue(GlobalObjectFor(program, index, given));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 1));
     }
     return {};
   }
@@ -181,8 +183,6 @@ class ProgramObject final : public AutomationObject {
     if (program_) g_programObjects.erase(program_);
   }
   bool EndsAutomation() const override { return true; }
-  // Only Do and Eval, which this build cannot serve, post errors.
-  bool RaisesErrors() const override { return true; }
   void Disconnect() { program_ = nullptr; }
 
   AutomationOutcome Invoke(const AutomationMember &member, int kind, const std::vector<AutomationValue> &args,
@@ -197,14 +197,17 @@ class ProgramObject final : public AutomationObject {
     } else if (name == "LXGlobals") {
       (void)kind;
       *result = ObjectValue(new GlobalsObject(this, &program_));
-    } else if (name == "Do" || name == "Eval") {
-      // Statements and queries for a program's remote handlers travel through the
-      // program-message service, which this build does not have yet: the call says so.
-      (void)args;
-      if (program_) {
-        PostError(4, kMsgNotAvailableYet, name == "Do" ? "Do" : "Eval", nullptr);
-        return TakePostedErrors();
-      }
+    } else if (name == "Do") {
+      // The text waits in the deferred queue for the program's remote-message handler;
+      // nothing happens once the program has ended.
+      if (program_ && !args.empty()) SendProgramMessage(program_, Utf8ToSystem(args[0].text.c_str()));
+    } else if (name == "Eval") {
+      // The remote-query handler runs inside the call; no handler, or a handler that ends
+      // its own program, answers null.
+      std::string answer;
+      if (program_ && !args.empty() && QueryProgram(program_, Utf8ToSystem(args[0].text.c_str()), &answer))
+        *result = TextValue(SystemToUtf8(answer.c_str()));
+      ClearErrors();
     }
     return {};
   }
@@ -250,6 +253,8 @@ class ProgramsObject final : public AutomationObject {
           }
       }
       if (position >= 1) *result = ObjectValue(ProgramObjectFor(LoadedProgramAt(position - 1)));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 1));
     }
     return {};
   }

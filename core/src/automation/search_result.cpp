@@ -44,6 +44,8 @@ class SearchRowsObject final : public AutomationObject {
         const Hit &h = hits_[static_cast<std::size_t>(position)];
         *result = ObjectValue(CreateRowObject(this, h.record, h.table, h.row));
       }
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 0));
     }
     return {};
   }

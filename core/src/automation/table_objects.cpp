@@ -76,6 +76,8 @@ class FieldsObject final : public AutomationObject {
       std::int64_t position = -1;
       if (!fields_.empty() && CollectionPosition(args, &position) && position < static_cast<std::int64_t>(fields_.size()))
         *result = ObjectValue(new FieldObject(this, fields_[static_cast<std::size_t>(position)]));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 0));
     }
     return {};
   }
@@ -212,6 +214,8 @@ class TableRowsObject final : public AutomationObject {
       std::int64_t position = -1;
       if (count_ > 0 && CollectionPosition(args, &position) && position < count_)
         *result = ObjectValue(CreateRowObject(this, table_, name_, static_cast<std::int32_t>(position + 1)));
+    } else if (name == "_NewEnum") {
+      *result = ObjectValue(CreateEnumVariant(this, 0));
     }
     return {};
   }

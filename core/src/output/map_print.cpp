@@ -7,6 +7,7 @@
 #include "map_print.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "display_transform.h"
@@ -18,9 +19,11 @@
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/text.h"
 #include "progress_meter.h"
 #include "statement_files.h"
 #include "table_record.h"
+#include "text_output.h"
 #include "window_export.h"
 #include "window_registry.h"
 
@@ -209,6 +212,35 @@ int DrawPrintPage(FwObject window, MapWindowRecord *map, PrintSettings *s, FwObj
   return 1;
 }
 
+namespace {
+
+// The map window's notice, in the bottom right corner of the exported image: black on a
+// white box, so that it reads over any map.
+void DrawMapNotice(const MapWindowRecord *map, FwObject target, const IntRect &device, const IntRect &limit) {
+  if (!map->notice[0]) return;
+  FwLogFont kept{};
+  std::uint32_t keptText = 0, keptBack = 0;
+  int keptOpaque = 0;
+  const bool hadFont = GetWinFont(target, &kept, &keptText, &keptBack, &keptOpaque);
+  FwLogFont font{};
+  font.height = -std::max(9, std::min(14, (device.y2 - device.y1) / 20));
+  font.weight = 400;
+  std::snprintf(font.faceName, sizeof font.faceName, "%s", "Sans");
+  SelectWinFont(target, &font, 0x000000, 0xFFFFFF, 1);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetrics(target, &leading, &ascent, &descent);
+  const int width = SystemTextExtent(target, map->notice, -1);
+  const int margin = 2;
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, &limit);
+  DrawSystemText(target, device.x2 - width - margin, device.y2 - ascent - descent - margin, map->notice, -1);
+  SetClipState(target, &saved);
+  if (hadFont) SelectWinFont(target, &kept, keptText, keptBack, keptOpaque);
+}
+
+}  // namespace
+
 int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
                        const IntRect *clip, const CoordSys *cs, int direct, int border) {
   MapWindowRecord *map = GetMapRecord(window);
@@ -239,6 +271,7 @@ int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
     map->displayScaleFactor = 0;
   }
   int ok = PaintMapToTargetClipped(window, target, device, &limit);
+  if (ok) DrawMapNotice(map, target, *device, limit);
   DrawAttachedLegends(nullptr, window, target, device, direct);
   if (exporting) {
     SetDisplayScale(keptScale);

@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "map_window.h"
 #include "memory_handle.h"
 #include "programs.h"
 #include "style_records.h"
@@ -59,6 +60,8 @@ int RunSaveWindowStatement(int) {
     if (!ReadText(&file)) return 0;
     hasFile = check || !file.empty();
   }
+  std::string copyright;
+  bool hasCopyright = false;
   for (;;) {
     if (IsKeyword(kKwType)) {
       NextToken();
@@ -80,11 +83,10 @@ int RunSaveWindowStatement(int) {
       if (!ParseLongClause(&resolution)) return 0;
     } else if (IsKeyword(kKwCopyright)) {
       NextToken();
-      std::string copyright;
       if (!ReadText(&copyright)) return 0;
+      hasCopyright = true;
       FontStyle font{};
       if (IsKeyword(kKwFont) && !ParseFontClause(&font)) return 0;
-      // The copyright line belongs to map windows' records, kept by the map layer.
     } else {
       break;
     }
@@ -117,6 +119,9 @@ int RunSaveWindowStatement(int) {
       return 0;
     }
   }
+  // The copyright line becomes the map window's notice, written into this export and the
+  // ones after it.
+  if (hasCopyright && windowType == kWinMap) SetMapNotice(GetMapRecord(w), copyright.c_str());
   std::int16_t sx = 96, sy = 96;
   GetScreenResolution(&sx, &sy);
   // A size not given is the window's own, in proportion to the side that is given.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lxx_assembler_support.h"
 #include "test_support.h"
 
 namespace {
@@ -107,7 +108,7 @@ struct ScenarioRun {
 // Starts a server on a bus of its own, runs the client's scenario against it and waits for
 // the server to end (it ends by itself once its last client has let go) at most serverWait
 // seconds after the client.
-ScenarioRun RunScenario(const std::string &scenario, int serverWait = 60) {
+ScenarioRun RunScenario(const std::string &scenario, int serverWait = 60, const std::vector<std::string> &extra = {}) {
   ScenarioRun run;
   const std::string folder = cvtest::FreshFolder("automation_" + scenario);
   const std::string serverOut = folder + "/server.txt", clientOut = folder + "/client.txt";
@@ -117,7 +118,9 @@ ScenarioRun RunScenario(const std::string &scenario, int serverWait = 60) {
     return run;
   }
   pid_t server = Spawn(bus, {Launcher(), "-Automation"}, serverOut);
-  pid_t client = Spawn(bus, {"/usr/bin/python3", ClientScript(), scenario, folder}, clientOut);
+  std::vector<std::string> clientArgs = {"/usr/bin/python3", ClientScript(), scenario, folder};
+  clientArgs.insert(clientArgs.end(), extra.begin(), extra.end());
+  pid_t client = Spawn(bus, clientArgs, clientOut);
   run.clientExit = WaitExit(client, 240);
   run.serverExit = WaitExit(server, serverWait);
   run.client = cvtest::ReadWhole(clientOut);
@@ -211,6 +214,19 @@ TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   EXPECT_EQ(run.values["longlat_off_centre"], "-98.0000 39.0000");
 }
 
+// ExportMapEX gives the map window a notice written into the corner of its images, kept
+// for the exports after it; a type it does not know changes nothing.
+TEST(AutomationBus, ExportWithANoticeWritesItIntoTheImageCorner) {
+  ScenarioRun run = RunScenario("export_notice");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"notice_code", "0"},        {"bad_type_code", "1610"},      {"bad_type_written", "False"},
+      {"size", "320 240"},         {"notice_differs", "True"},     {"top_differs", "0"},
+      {"band_min_max", "0 1"},     {"later_same_as_notice", "0"},  {"cleared_same_as_plain", "0"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
   ScenarioRun run = RunScenario("tables");
   ExpectCleanEnd(run);
@@ -235,6 +251,86 @@ TEST(AutomationBus, SearchRowsOfAClosedTableRaise1311) {
   ScenarioRun run = RunScenario("closed_search");
   ExpectCleanEnd(run);
   EXPECT_EQ(run.values["rows_after_close"], "1311");
+}
+
+// A program the clients talk to: its remote-message handler keeps the message in Told, its
+// map generator handler in Drawn, its remote-query handler answers the question it was
+// asked; a query starting "end" ends the program from inside its handler.
+const char *kMessagedProgram = R"(
+names
+global Told char
+global Drawn char
+proc Main
+  code 248
+endproc
+proc RemoteMsgHandler
+  code 235 G:Told #1000 245 fn:CommandInfo 1 255 248
+endproc
+proc MapGenHandler
+  code 235 G:Drawn #1000 245 fn:CommandInfo 1 255 248
+endproc
+proc RemoteQueryHandler char
+  code 231 "answer to " #1000 245 fn:CommandInfo 1 37 255 248
+endproc
+)";
+
+// A program with none of those handlers (another handler keeps it loaded).
+const char *kDeafProgram = R"(
+names
+global Told char
+proc Main
+  code 248
+endproc
+proc BeforeCloseHandler
+  code 248
+endproc
+)";
+
+TEST(AutomationBus, ProgramObjectsAndTheMapGeneratorReachTheProgramsHandlers) {
+  const std::string talking = cvtest::WriteProgram("talking.lxx", kMessagedProgram);
+  const std::string deaf = cvtest::WriteProgram("deaf.lxx", kDeafProgram);
+  ScenarioRun run = RunScenario("program_messages", 60, {talking, deaf});
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      // Eval runs the query handler inside the call; a program without one answers null.
+      {"eval", "answer to weather"},
+      {"eval_deaf", "None"},
+      // Do is served later by the remote-message handler, never by the map generator's.
+      {"told", "hello program"},
+      {"drawn_before", "None"},
+      {"deaf_do_code", "0"},
+      // MapGenHandler runs the map generator handler of the program LXApp named, at once.
+      {"mapgen_code", "0"},
+      {"drawn", "zoom in"},
+      {"told_after_mapgen", "hello program"},
+      // The program has ended: its object answers null and does nothing.
+      {"eval_ended", "None"},
+      {"do_ended_code", "0"},
+      {"program_count_after", "1"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
+// Every collection's enumerator walks the objects Item hands out, in order, and ends with
+// "/"; Skip, Reset and Clone move it as a client expects.
+TEST(AutomationBus, EnumeratorsWalkTheCollections) {
+  const std::string first = cvtest::WriteProgram("enum_first.lxx", kMessagedProgram);
+  const std::string second = cvtest::WriteProgram("enum_second.lxx", kDeafProgram);
+  ScenarioRun run = RunScenario("enumerators", 60, {first, second});
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"program_names", "enum_first.lxx enum_second.lxx"},
+      {"same_program_object", "True"},
+      {"global_names", "Told Drawn"},
+      {"after_end", "/"},
+      {"after_reset", "Told"},
+      {"rows_match", "True"},
+      {"skip_past_end", "/"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+  EXPECT_EQ(run.values["skip_clone"], run.values["skip_expected"]);
+  EXPECT_FALSE(run.values["field_names"].empty());
+  EXPECT_EQ(run.values["field_names"], run.values["field_names_by_item"]);
 }
 
 TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {

@@ -192,6 +192,96 @@ def mapgen():
     show('longlat_off_centre', '%.4f %.4f' % (float(get(g, 'ICVMapGen', 'CenterX')), float(get(g, 'ICVMapGen', 'CenterY'))))
 
 
+def export_notice():
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    put(g, 'ICVMapGen', 'Workspace', workspace())
+    put(g, 'ICVMapGen', 'ImageWidth', dbus.Int32(320))
+    put(g, 'ICVMapGen', 'ImageHeight', dbus.Int32(240))
+    m.RenderMap()
+    out = lambda name: os.path.join(work, name + '.png')
+
+    def differing(x, y, crop=None):
+        args = ['compare', '-metric', 'AE']
+        if crop:
+            args = ['convert', out(x), out(y), '-crop', crop, '+repage', '-compose', 'difference', '-composite',
+                    '-threshold', '0', '-format', '%[fx:mean*w*h]', 'info:']
+            return subprocess.run(args, capture_output=True, text=True).stdout.strip()
+        r = subprocess.run(args + [out(x), out(y), 'null:'], capture_output=True, text=True)
+        return r.stderr.strip().split()[0]
+
+    m.ExportMap('png', out('plain'))
+    show('notice_code', code_of(lambda: m.ExportMapEX('png', out('notice'), '(c) Corvane test 2026')))
+    show('bad_type_code', code_of(lambda: m.ExportMapEX('JPG', out('bad'), 'never kept')))
+    show('bad_type_written', os.path.exists(out('bad')))
+    m.ExportMap('png', out('later'))
+    m.ExportMapEX('png', out('cleared'), '')
+    show('size', subprocess.run(['identify', '-format', '%w %h', out('notice')], capture_output=True,
+                                text=True).stdout)
+    show('notice_differs', int(float(differing('plain', 'notice'))) > 0)
+    # Only the bottom rows carry the notice.
+    show('top_differs', differing('plain', 'notice', '320x200+0+0'))
+    # Darkest and lightest of the corner band: black text on its white box.
+    band = subprocess.run(['convert', out('notice'), '-crop', '200x30+120+210', '+repage', '-colorspace', 'Gray',
+                           '-format', '%[fx:minima] %[fx:maxima]', 'info:'], capture_output=True, text=True)
+    show('band_min_max', band.stdout)
+    show('later_same_as_notice', differing('notice', 'later'))
+    show('cleared_same_as_plain', differing('plain', 'cleared'))
+
+
+def enumerators():
+    first, second = sys.argv[3], sys.argv[4]
+    a.Do('Run Application "%s"' % first)
+    a.Do('Run Application "%s"' % second)
+
+    def walk(enum_path, limit=100):
+        e = iface(obj(enum_path), 'IEnumVARIANT')
+        paths = []
+        for _ in range(limit):
+            p = str(e.Next())
+            if p == '/':
+                break
+            paths.append(p)
+        return e, paths
+
+    lx = obj(a.LXApplications())
+    _, programs = walk(iface(lx, 'ILXApplications')._NewEnum())
+    show('program_names', ' '.join(str(get(obj(p), 'ILexaformApplication', 'Name')) for p in programs))
+    # The enumerator hands out the very objects Item does.
+    show('same_program_object', programs[0] == str(iface(lx, 'ILXApplications').Item(dbus.Int32(1))))
+    globs = obj(iface(obj(programs[0]), 'ILexaformApplication').LXGlobals())
+    e, names = walk(iface(globs, 'ILXGlobals')._NewEnum())
+    show('global_names', ' '.join(str(get(obj(p), 'ILXGlobal', 'Name')) for p in names))
+    show('after_end', e.Next())
+    e.Reset()
+    show('after_reset', str(get(obj(e.Next()), 'ILXGlobal', 'Name')))
+
+    a.Do('Open Table "%s"' % counties)
+    g = obj(a.CVMapGen())
+    put(g, 'ICVMapGen', 'Workspace', workspace())
+    rows = obj(iface(obj(iface(g, 'ICVMapGen').SearchRect(-100.0, 38.0, -99.0, 39.0)), 'ICVSearchInfo').Rows())
+    count = int(get(rows, 'ICVRows', 'Count'))
+    by_item = [str(iface(obj(iface(rows, 'ICVRows').Item(dbus.Int32(i))), 'ICVRow').Value('RowID'))
+               for i in range(count)]
+    e, walked = walk(iface(rows, 'ICVRows')._NewEnum())
+    by_enum = [str(iface(obj(p), 'ICVRow').Value('RowID')) for p in walked]
+    show('rows_counted', count)
+    show('rows_match', count > 2 and by_enum == by_item)
+    # Skip past two, clone there: both go on from the third.
+    e.Reset()
+    e.Skip(dbus.Int32(2))
+    c = iface(obj(e.Clone()), 'IEnumVARIANT')
+    show('skip_clone', ' '.join(str(iface(obj(x.Next()), 'ICVRow').Value('RowID')) for x in (e, c)))
+    show('skip_expected', ' '.join([by_item[2], by_item[2]]))
+    e.Skip(dbus.Int32(count))
+    show('skip_past_end', e.Next())
+    fields = obj(iface(obj(iface(g, 'ICVMapGen').GetTable('counties')), 'ICVTable').Fields())
+    _, walked = walk(iface(fields, 'ICVFields')._NewEnum())
+    show('field_names', ' '.join(str(iface(obj(p), 'ICVField').Name()) for p in walked))
+    show('field_names_by_item', ' '.join(str(iface(obj(iface(fields, 'ICVFields').Item(dbus.Int32(i))), 'ICVField').Name())
+                                         for i in range(int(get(fields, 'ICVFields', 'Count')))))
+
+
 def tables():
     a.Do('Open Table "%s"' % counties)
     g = obj(a.CVMapGen())
@@ -237,6 +327,45 @@ def programs():
     lx = obj(a.LXApplications())
     show('program_count', get(lx, 'ILXApplications', 'Count'))
     show('item0', iface(lx, 'ILXApplications').Item(dbus.Int32(0)))
+
+
+def program_messages():
+    talking, deaf = sys.argv[3], sys.argv[4]
+    # The map generator starts the program it talks to.
+    g = obj(a.CVMapGen())
+    m = iface(g, 'ICVMapGen')
+    put(g, 'ICVMapGen', 'LXApp', talking)
+    a.Do('Run Application "%s"' % deaf)
+    lx = iface(obj(a.LXApplications()), 'ILXApplications')
+    prog_path = lx.Item('TALKING')
+    prog = iface(obj(prog_path), 'ILexaformApplication')
+    deaf_prog = iface(obj(lx.Item('deaf')), 'ILexaformApplication')
+    globs = iface(obj(prog.LXGlobals()), 'ILXGlobals')
+
+    def value(name):
+        v = get(obj(globs.Item(name)), 'ILXGlobal', 'Value')
+        return None if v == '' else str(v)
+
+    show('eval', prog.Eval('weather'))
+    show('eval_deaf', deaf_prog.Eval('weather') or None)
+    prog.Do('hello program')
+    show('deaf_do_code', code_of(lambda: deaf_prog.Do('nobody listens')))
+    told = None
+    for _ in range(100):
+        told = value('Told')
+        if told:
+            break
+        time.sleep(0.05)
+    show('told', told)
+    show('drawn_before', value('Drawn'))
+    show('mapgen_code', code_of(lambda: m.MapGenHandler('zoom in')))
+    show('drawn', value('Drawn'))
+    show('told_after_mapgen', value('Told'))
+    # LXApp emptied ends the program it started.
+    put(g, 'ICVMapGen', 'LXApp', '')
+    show('eval_ended', prog.Eval('weather') or None)
+    show('do_ended_code', code_of(lambda: prog.Do('too late')))
+    show('program_count_after', get(obj(a.LXApplications()), 'ILXApplications', 'Count'))
 
 
 def callbacks():

@@ -2,6 +2,7 @@
 // variable while a client holds it, values read and written as text, and objects that stay
 // for their clients, disconnected, once their program has ended.
 #include "automation/automation_layer.h"
+#include "deferred_statements.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"
@@ -77,10 +78,16 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(label.object, "Value", cv::kMemberGet).type, 0);   // an empty text answers null
   EXPECT_EQ(Call(label.object, "Name", cv::kMemberGet).text, "Label");   // the declared name
   EXPECT_EQ(Call(globals.object, "Item", cv::kMemberMethod, {cv::TextValue("nosuch")}).object, nullptr);
-  // Messages to the program's handlers are not served by this build: the call says so.
+  // Without a remote-query handler Eval answers null and raises nothing; Do only queues the
+  // text for the program, nothing runs inside the call.
   const cv::AutomationMember *doMember = cv::FindAutomationMember(first.object->Interface(), "Do");
-  AutomationValue ignored;
-  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &ignored).code, 9601 + 1000);
+  const cv::AutomationMember *evalMember = cv::FindAutomationMember(first.object->Interface(), "Eval");
+  AutomationValue answer;
+  EXPECT_EQ(first.object->Invoke(*evalMember, cv::kMemberMethod, {cv::TextValue("x")}, &answer).code, 0);
+  EXPECT_EQ(answer.type, 0);
+  const int queued = cv::DeferredStatementCount();
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &answer).code, 0);
+  EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);
 
   // The program ends: the objects stay, disconnected.
   ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
@@ -91,9 +98,51 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(count.object, "Value", cv::kMemberGet).type, 0);
   EXPECT_EQ(Call(count.object, "Parent", cv::kMemberGet).object, nullptr);
   Call(count.object, "Value", cv::kMemberPut, {cv::TextValue("5")});   // does nothing
+  EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("y")}, &answer).code, 0);
+  EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);   // nothing queued once ended
+  cv::ClearDeferredStatements();
   EXPECT_EQ(Call(programs.object, "Count", cv::kMemberGet).integer, 0);
 
   for (AutomationValue *v : {&label, &again, &count, &globals, &named, &first, &programs}) Drop(*v);
+  cv::RevokeAutomationApp();
+  cv::ClearErrors();
+}
+
+// Eval goes to the program's remote-query handler inside the call: its answer as text, null
+// without such a handler or when the handler ends its own program (whose object then stays
+// disconnected).
+TEST(AutomationPrograms, EvalAnswersWhatTheRemoteQueryHandlerReturns) {
+  struct Case {
+    const char *file;
+    const char *queryHandler;
+    const char *answer;   // null: the call answers null
+    int loadedAfter;
+  };
+  const Case cases[] = {
+      {"answering.lxx", "proc RemoteQueryHandler char\n  code 231 \"answer to \" #1000 245 fn:CommandInfo 1 37 255 248\nendproc\n",
+       "answer to weather", 1},
+      {"silent.lxx", "", nullptr, 1},
+      {"leaving.lxx", "proc RemoteQueryHandler char\n  code 252 kw:End kw:Program 254 231 \"never\" 255 248\nendproc\n",
+       nullptr, 0},
+  };
+  AutomationObject *app = cv::CreateAutomationApp();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string listing = std::string(kListing) + c.queryHandler;
+    const std::string path = cvtest::WriteProgram(c.file, listing);
+    ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1);
+    AutomationValue programs = Call(app, "LXApplications", cv::kMemberGet);
+    AutomationValue program = Call(programs.object, "Item", cv::kMemberMethod, {cv::IntegerValue(1)});
+    ASSERT_NE(program.object, nullptr);
+    AutomationValue answer = Call(program.object, "Eval", cv::kMemberMethod, {cv::TextValue("weather")});
+    if (c.answer) EXPECT_EQ(answer.text, c.answer);
+    else EXPECT_EQ(answer.type, 0);
+    EXPECT_EQ(cv::LoadedProgramCount(), c.loadedAfter);
+    if (c.loadedAfter) ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
+    EXPECT_EQ(Call(program.object, "Eval", cv::kMemberMethod, {cv::TextValue("weather")}).type, 0);   // ended
+    Drop(program);
+    Drop(programs);
+  }
   cv::RevokeAutomationApp();
   cv::ClearErrors();
 }

@@ -334,6 +334,54 @@ TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
   GetWindowPrintRecord(map_)->exportBorder = 0;
 }
 
+// Save Window's Copyright clause becomes the map's notice once every clause has been
+// checked; exports then carry it in their bottom right corner and nowhere else.
+TEST_F(MapPrinting, CopyrightBecomesTheNoticeInTheExportsCorner) {
+  const std::string id = std::to_string(static_cast<long long>(map_));
+  const std::string file = dir_ + "/notice.png";
+  struct Case {
+    const char *clauses;
+    unsigned result;
+    const char *notice;
+  };
+  const Case cases[] = {
+      {"Type \"PNG\" Copyright \"(c) Corvane 2026\"", 0, "(c) Corvane 2026"},
+      {"Type \"BMP2\" Copyright \"never kept\"", kMsgUnknownImageType, "(c) Corvane 2026"},   // refused: unchanged
+      {"Type \"PNG\"", 0, "(c) Corvane 2026"},                                // kept for later exports
+      {"Type \"PNG\" Copyright \"\"", 0, ""},                                  // emptied
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    EXPECT_EQ(Run("Save Window " + id + " As \"" + file + "\" " + c.clauses), c.result);
+    EXPECT_STREQ(GetMapRecord(map_)->notice, c.notice);
+  }
+  auto render = [&](FwObject target) {
+    ClearDrawTarget(target, 0xFFFFFF);
+    const IntRect device{0, 0, 300, 200};
+    EXPECT_EQ(RenderMapForExport(map_, target, &device, nullptr, nullptr, 0, 0), 1);
+  };
+  FwObject plain = CreateImageDrawTarget(300, 200), noticed = CreateImageDrawTarget(300, 200);
+  ASSERT_NE(plain, 0);
+  ASSERT_NE(noticed, 0);
+  render(plain);
+  SetMapNotice(GetMapRecord(map_), "(c) Corvane 2026");
+  render(noticed);
+  int changedAbove = 0, changedCorner = 0, darkCorner = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const std::uint32_t a = GetDrawPixel(plain, x, y) & 0xFFFFFFu, b = GetDrawPixel(noticed, x, y) & 0xFFFFFFu;
+      const bool corner = y >= 180 && x >= 150;
+      if (a != b) ++(corner ? changedCorner : changedAbove);
+      if (corner && (b >> 16) < 0x40 && ((b >> 8) & 255) < 0x40 && (b & 255) < 0x40) ++darkCorner;
+    }
+  EXPECT_EQ(changedAbove, 0);
+  EXPECT_GT(changedCorner, 100);
+  EXPECT_GT(darkCorner, 20);   // the text itself, not only its box
+  SetMapNotice(GetMapRecord(map_), "");
+  DestroyDrawTarget(plain);
+  DestroyDrawTarget(noticed);
+}
+
 // Without the raster layer's drawing, image layers would come out blank: a map showing one
 // is neither printed nor saved, and no file is left behind.
 TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {

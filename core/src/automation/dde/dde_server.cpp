@@ -15,22 +15,18 @@
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
 #include "charset.h"
-#include "command_info.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "language/programs/program_internal.h"
 #include "mbstring.h"
 #include "program_load_watch.h"
 #include "programs.h"
-#include "progress_meter.h"
 #include "value.h"
 
 namespace cv {
 
 namespace {
 
-constexpr int kRemoteMessageSlot = 2;
-constexpr int kRemoteQuerySlot = 11;
 constexpr const char *kVersionText = "950";
 
 struct ServerConversation {
@@ -70,12 +66,6 @@ ProgramContext *FindDesignatedProgram(const std::string &name) {
   return nullptr;
 }
 
-ProgramContext *ProgramOfPath(const std::string &path) {
-  for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i)
-    if (EqualNoCase(path, ProgramPath(p))) return p;
-  return nullptr;
-}
-
 int GlobalIndex(ProgramContext *p, const std::string &name) {
   std::string stored;
   for (int i = 0; i < ProgramGlobalCount(p); ++i)
@@ -100,39 +90,6 @@ std::string TopicsText() {
 void Refuse(CvBusAnswer *answer, const char *why) {
   std::snprintf(answer->errorName, sizeof answer->errorName, "%s", kDdeRefusedError);
   std::snprintf(answer->errorText, sizeof answer->errorText, "%s", why);
-}
-
-// Runs a handler of the program with the text in CommandInfo's message slot. False when
-// the program has no such handler enabled.
-bool RunTextHandler(ProgramContext *p, int slot, const std::string &text) {
-  const std::uint32_t offset = ProgramHandlerOffset(p, slot);
-  if (!offset) return false;
-  SetCommandInfo(kCommandInfoMessageSlot, kTagChar, text.c_str());
-  HoldBusyFeedback(1);
-  RunProgram(p, offset);
-  HoldBusyFeedback(0);
-  ClearCommandInfoSlot(kCommandInfoMessageSlot);
-  return true;
-}
-
-// The remote-query handler's answer, or false (no handler, or it ended its program).
-bool RemoteQuery(ProgramContext *p, const std::string &text, std::string *answer) {
-  if (!RunTextHandler(p, kRemoteQuerySlot, text)) return false;
-  if (!IsProgramLoaded(p)) {
-    answer->clear();
-    return false;
-  }
-  *answer = GlobalText(&p->functionResult);
-  return true;
-}
-
-// A program's message from the queue: its remote-message handler, when the program is
-// still loaded and has one; dropped otherwise.
-void DeliverProgramMessage(void *program, const char *text) {
-  auto *p = static_cast<ProgramContext *>(program);
-  if (!IsProgramLoaded(p)) return;
-  RunTextHandler(p, kRemoteMessageSlot, text ? text : "");
-  ClearErrors();
 }
 
 bool SendAdvise(const AdviseLink &link, const std::string &text) {
@@ -244,7 +201,7 @@ bool ProgramRequest(ProgramContext *p, const std::string &item, std::string *ans
     ClearErrors();
     return true;
   }
-  const bool answered = RemoteQuery(p, item, answer);
+  const bool answered = QueryProgram(p, item, answer);
   ClearErrors();
   return answered;
 }
@@ -278,7 +235,7 @@ bool StartAdvise(const std::string &client, std::int32_t conversation, const Ser
     link.item = "Topics";
     link.lastText = TopicsText();
   } else {
-    ProgramContext *p = ProgramOfPath(c.topic);
+    ProgramContext *p = FindProgramByPath(c.topic);
     if (!p) return false;
     const int index = GlobalIndex(p, item);
     if (index < 0) return false;
@@ -357,7 +314,7 @@ void Handle(void *, const char *, const char *, const char *member, int, const c
   }
   const std::int32_t id = static_cast<std::int32_t>(arguments[0].integer);
   const bool system = EqualNoCase(c->topic, kDdeSystemTopic);
-  ProgramContext *p = system ? nullptr : ProgramOfPath(c->topic);
+  ProgramContext *p = system ? nullptr : FindProgramByPath(c->topic);
   if (!system && !p) {
     Refuse(answer, "the program ended");
     return;
@@ -447,7 +404,6 @@ int StartDdeServer(int skipFirstExecute) {
   g_running = true;
   OwnTopicName(kDdeSystemTopic);
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i) OwnTopicName(ProgramPath(p));
-  SetDeferredProgramHandler(&DeliverProgramMessage);
   if (GetProgramGoneHook() != &ProgramGone) {
     g_previousGone = GetProgramGoneHook();
     SetProgramGoneHook(&ProgramGone);
@@ -490,7 +446,7 @@ void PostDdeAdvises() {
   PostTopicsAdvise();
   for (AdviseLink &link : g_links) {
     if (link.path.empty()) continue;
-    ProgramContext *p = ProgramOfPath(link.path);
+    ProgramContext *p = FindProgramByPath(link.path);
     if (!p) continue;
     const std::string now = GlobalText(ProgramGlobalAt(p, link.index));
     if (now == link.lastText) continue;

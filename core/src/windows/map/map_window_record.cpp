@@ -3,6 +3,7 @@
 // first view on the layers' extent), the default title, the shown-tables list, the
 // small accessors, the window's event handler (paint, resize) and the tear-down when the
 // window goes.
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -416,6 +417,11 @@ int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer) {
 }
 
 int GetMapLayerCount(const MapWindowRecord *map) { return map ? ListCount(&map->layers) : 0; }
+
+void SetMapNotice(MapWindowRecord *map, const char *text) {
+  if (!map) return;
+  std::snprintf(map->notice, sizeof map->notice, "%s", text ? text : "");
+}
 
 int GetMapMoveNodes(const MapWindowRecord *map) {
   if (map && map->moveNodesSet) return map->moveNodes;
