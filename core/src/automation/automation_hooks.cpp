@@ -1,7 +1,7 @@
 // Everything the automation layer installs: the shell's automation hooks (the server at
 // start-up and exit, its clients, the registration switches), the status bar's recorder, the
-// window-change notification, the one-second notification of clients, and the program
-// objects' disconnection when a program ends.
+// window-change notification, the one-second notification of clients, the program
+// objects' disconnection when a program ends, and the calls of programs' .NET methods.
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
@@ -12,6 +12,7 @@
 namespace cv {
 
 void InstallProgramObjectDisconnect();
+void InstallClrAddIns();
 
 namespace {
 
@@ -70,6 +71,7 @@ void InstallAutomationHooks() {
   InstallProgramObjectDisconnect();
   InstallDdeClientHooks();
   InstallReportWriter();
+  InstallClrAddIns();
 }
 
 }  // namespace cv
