@@ -31,6 +31,7 @@ namespace Corvane.Tests {
     public static void Grow(ref string s) { s = s + " and a much longer tail"; }
     public static void Shrink(ref string s) { s = s.Substring(0, 1); }
     public static void Bump(ref int n, ref double d) { n += 1; d *= 2; }
+    public static void Abc(ref string s) { s = "abc"; }
     public static void Fail(string why) { throw new System.InvalidOperationException(why); }
   }
 }
@@ -81,7 +82,7 @@ const char *kMethods =
     "Shout=Corvane.Tests.AddIn.Shout Grow=Corvane.Tests.AddIn.Grow "
     "Shrink=Corvane.Tests.AddIn.Shrink Bump=Corvane.Tests.AddIn.Bump "
     "Fail=Corvane.Tests.AddIn.Fail Missing=Corvane.Tests.AddIn.Missing "
-    "NoClass=Corvane.Tests.Nowhere.Join\n";
+    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc\n";
 
 const char *kGlobals = R"(
 global S char
@@ -92,6 +93,8 @@ global F float
 global B logical
 global A float[3]
 global W char[2]
+global X fixed:10
+global Y fixed:2
 )";
 
 TEST(ClrAddIns, ArgumentsResultsAndReferencesCrossTheRuntime) {
@@ -125,12 +128,19 @@ proc Main
        230 w:0 w:8 w:2 t:integer G:N t:float G:F
        252 kw:Print 253 G:N 255 254
        252 kw:Print 253 G:F 255 254
+       235 G:X "0123456789" 255
+       230 w:0 w:12 w:1 t:fixed:10 G:X
+       252 kw:Print 253 G:X 255 254
+       235 G:Y "zz" 255
+       230 w:0 w:12 w:1 t:fixed:2 G:Y
+       252 kw:Print 253 G:Y 255 254
        248
 endproc
 )";
   ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts() << g_printed;
   EXPECT_EQ(g_printed,
-            "abc-xy|42|-3.5|T|15|-20|CD|tiny and a much longer tail|t|42|0.5|");
+            "abc-xy|42|-3.5|T|15|-20|CD|tiny and a much longer tail|t|42|0.5|"
+            "abc       |ab|");
 }
 
 TEST(ClrAddIns, FailuresBecomeTheirMessages) {

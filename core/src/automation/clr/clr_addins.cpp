@@ -5,6 +5,7 @@
 // data back), the result takes the declared type, and a failure of the runtime, the
 // assembly, the class, the method, an argument or the method's own exception becomes a
 // posted message with its two texts. An add-in's domain ends with its program.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,6 +96,17 @@ bool Apply(Value *v, CvClrArg *a) {
       if (!MakeValue(&text, kTagChar, a->text ? a->text : "")) return false;
       FreeValue(v);
       *v = text;
+      return true;
+    }
+    case kTagFixedChar: {
+      // Cut to the width, then blanks to its end.
+      if (!a->textReturned || !v->u.fixed.block) return true;
+      const char *text = a->text ? a->text : "";
+      const std::size_t width = v->u.fixed.width;
+      const std::size_t n = std::min(std::strlen(text), width);
+      std::memcpy(v->u.fixed.block, text, n);
+      std::memset(v->u.fixed.block + n, ' ', width - n);
+      v->u.fixed.block[width] = 0;
       return true;
     }
     case kStackTagArray: {
