@@ -88,6 +88,19 @@ struct Slot {
   MonoClass *element = nullptr;
 };
 
+// The managed objects made for a call, held against the collector (which does not look
+// into our own memory) until the call is over.
+struct Held {
+  std::vector<std::uint32_t> handles;
+  void *Keep(void *object) {
+    if (object) handles.push_back(mono_gchandle_new(static_cast<MonoObject *>(object), 1));
+    return object;
+  }
+  ~Held() {
+    for (std::uint32_t h : handles) mono_gchandle_free(h);
+  }
+};
+
 double Number(const CvClrArg &a) {
   return a.kind == kCvClrDouble ? a.number : static_cast<double>(a.integer);
 }
@@ -97,7 +110,7 @@ bool IsNumeric(int kind) {
 }
 
 // Fills the slot from the argument; false when the argument cannot become that type.
-bool Fill(MonoDomain *domain, int type, MonoClass *element, const CvClrArg &a, Slot *s) {
+bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const CvClrArg &a, Slot *s) {
   s->type = type;
   switch (type) {
     case MONO_TYPE_I4: if (!IsNumeric(a.kind)) return false; s->i32 = static_cast<std::int32_t>(Number(a)); return true;
@@ -108,16 +121,17 @@ bool Fill(MonoDomain *domain, int type, MonoClass *element, const CvClrArg &a, S
     case MONO_TYPE_BOOLEAN: if (!IsNumeric(a.kind)) return false; s->b = Number(a) != 0; return true;
     case MONO_TYPE_STRING:
       if (a.kind != kCvClrString) return false;
-      s->ref = mono_string_new(domain, a.text ? a.text : "");
+      s->ref = held->Keep(mono_string_new(domain, a.text ? a.text : ""));
       return true;
     case MONO_TYPE_SZARRAY: {
       if (a.kind != kCvClrArray || !element) return false;
       s->element = element;
-      MonoArray *array = mono_array_new(domain, element, static_cast<uintptr_t>(a.memberCount));
+      auto *array = static_cast<MonoArray *>(
+          held->Keep(mono_array_new(domain, element, static_cast<uintptr_t>(a.memberCount))));
       const int elementType = mono_type_get_type(mono_class_get_type(element));
       for (int k = 0; k < a.memberCount; ++k) {
         Slot e;
-        if (!Fill(domain, elementType, nullptr, a.members[k], &e)) return false;
+        if (!Fill(domain, held, elementType, nullptr, a.members[k], &e)) return false;
         switch (elementType) {
           case MONO_TYPE_I4: mono_array_set(array, std::int32_t, k, e.i32); break;
           case MONO_TYPE_I2: mono_array_set(array, std::int16_t, k, e.i16); break;
@@ -251,6 +265,7 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
     return 0;
   }
   MonoMethodSignature *signature = mono_method_signature(method);
+  Held held;
   std::vector<Slot> slots(static_cast<std::size_t>(count));
   std::vector<void *> pointers(static_cast<std::size_t>(count));
   std::vector<MonoType *> types;
@@ -263,7 +278,7 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
                              ? mono_class_get_element_class(mono_class_from_mono_type(t))
                              : nullptr;
     if ((mono_type_is_byref(t) && !arguments[k].byRef) ||
-        !Fill(domain, type, element, arguments[k], &slots[static_cast<std::size_t>(k)])) {
+        !Fill(domain, &held, type, element, arguments[k], &slots[static_cast<std::size_t>(k)])) {
       Fail(error, kFailArgument, methodName,
            "System.ArgumentException, argument " + std::to_string(k + 1) + " does not fit the parameter");
       return 0;

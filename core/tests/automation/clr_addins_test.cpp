@@ -195,14 +195,20 @@ TEST(ClrAddIns, ChildDomainListsTakeChangesFromManyThreads) {
   for (std::int32_t key : keys) EXPECT_TRUE(cv::ChildDomains(key).empty()) << key;
 }
 
-// A program's domain ends with the program: its list empties as the runtime reports it.
+// A program's domain lives while the program is loaded and ends with it: its list holds
+// the domain, then empties as the runtime reports the unload.
 TEST(ClrAddIns, ProgramEndUnloadsItsDomain) {
   ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
   const std::string listing = std::string(kGlobals) + kMethods +
-                              "proc Main\n  code 235 G:N #1 229 w:0 w:1 1 t:integer t:integer 255 248\nendproc\n";
-  ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts();
-  const std::int32_t key = cv::ClrAddInKey(AddInFolder() + "clr_caller.lxx");
-  for (int wait = 0; wait < 200 && !cv::ChildDomains(key).empty(); ++wait)
+                              "proc Main\n  code 235 G:N #1 229 w:0 w:1 1 t:integer t:integer 255 248\nendproc\n"
+                              "proc BeforeCloseHandler\n  code 248\nendproc\n";
+  const std::string path = cvtest::WriteProgram("clr_resident.lxx", listing);
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1) << ErrorTexts();
+  const std::int32_t key = cv::ClrAddInKey(path);
+  EXPECT_EQ(cv::ChildDomains(key).size(), 1u);
+  cv::EndAllPrograms();
+  for (int wait = 0; wait < 500 && !cv::ChildDomains(key).empty(); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(cv::ChildDomains(key).empty());
 }
