@@ -4,9 +4,10 @@
 // can follow; its own tear-down (FcFini) would free them but asserts whenever a font map
 // of Pango or Cairo still holds a cache at exit, so the process leaves them to the system.
 // Mesa's software OpenGL (the 3D windows' off-screen drawing) keeps small records per
-// context that it frees only when the process ends.
+// context that it frees only when the process ends. The embedded Mono runtime of .NET
+// add-ins cannot be shut down and started again in one process, so it stays to the end.
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libgallium\n";
+  return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libgallium\nleak:libmonosgen-2.0.so\n";
 }
 
 // Passed-over leaks are not listed at exit: programs whose output is compared (the

@@ -1,7 +1,8 @@
 // Everything the automation layer installs: the shell's automation hooks (the server at
 // start-up and exit, its clients, the registration switches), the status bar's recorder, the
-// window-change notification, the one-second notification of clients, and the program
-// objects' disconnection when a program ends, and the delivery of program messages.
+// window-change notification, the one-second notification of clients, the program
+// objects' disconnection when a program ends, the delivery of program messages, and the
+// calls of programs' .NET methods.
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
@@ -12,6 +13,7 @@
 namespace cv {
 
 void InstallProgramObjectDisconnect();
+void InstallClrAddIns();
 
 namespace {
 
@@ -71,6 +73,7 @@ void InstallAutomationHooks() {
   InstallProgramMessages();
   InstallDdeClientHooks();
   InstallReportWriter();
+  InstallClrAddIns();
 }
 
 }  // namespace cv

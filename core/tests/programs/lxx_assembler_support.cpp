@@ -51,6 +51,8 @@ struct Proc {
 struct Library {
   std::string name;
   std::vector<std::string> functions;
+  std::vector<std::string> aliases;
+  bool managed = false;
 };
 
 void Put16(Bytes *b, std::uint32_t v) {
@@ -189,6 +191,18 @@ std::string Assemble(const std::string &listing) {
         l.name = w.at(1);
         l.functions.assign(w.begin() + 2, w.end());
         libraries.push_back(l);
+      } else if (w[0] == "methods") {
+        // .NET methods: name=Namespace.Type.Method, the alias being the managed name.
+        Library l;
+        l.name = w.at(1);
+        l.managed = true;
+        for (std::size_t k = 2; k < w.size(); ++k) {
+          const std::size_t eq = w[k].find('=');
+          if (eq == std::string::npos) Fail("a method without its managed name");
+          l.functions.push_back(w[k].substr(0, eq));
+          l.aliases.push_back(w[k].substr(eq + 1));
+        }
+        libraries.push_back(l);
       } else if (w[0] == "proc") {
         procs.emplace_back();
         proc = &procs.back();
@@ -315,10 +329,15 @@ std::string Assemble(const std::string &listing) {
     Put16(&file, static_cast<std::uint32_t>(l.functions.size()));
     file.push_back(static_cast<std::uint8_t>(l.name.size()));
     file.insert(file.end(), l.name.begin(), l.name.end());
-    if (version >= 950) Put16(&file, 0);
-    for (const std::string &f : l.functions) {
+    if (version >= 950) Put16(&file, static_cast<std::uint32_t>(l.aliases.size()));
+    for (std::size_t k = 0; k < l.functions.size(); ++k) {
+      const std::string &f = l.functions[k];
       file.push_back(static_cast<std::uint8_t>(f.size()));
       file.insert(file.end(), f.begin(), f.end());
+      if (l.managed) {
+        file.push_back(static_cast<std::uint8_t>(l.aliases[k].size()));
+        file.insert(file.end(), l.aliases[k].begin(), l.aliases[k].end());
+      }
     }
   }
   // Procedures: descriptor, code, constants, locals.

@@ -11,6 +11,7 @@
 //   global NAME TYPE               TYPE: char integer smallint float decimal logical date
 //                                  largeint fixed:W rec:N, with [N] for an array
 //   library PATH f1 f2 ...         an outside library and its functions
+//   methods DLL f1=Ns.Type.M1 ...  a .NET assembly and its methods with their managed names
 //   proc NAME [TYPE]               a procedure (a function with a result type)
 //     local NAME TYPE [byref]      its parameters and locals, in order
 //     code words ...               the code of the procedure:

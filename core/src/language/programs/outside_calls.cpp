@@ -19,6 +19,7 @@
 #include "mbstring.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
+#include "managed_methods.h"
 #include "name_binding.h"
 #include "platform/outside_calls/ffi_library.h"
 #include "system_services.h"
@@ -32,6 +33,8 @@ constexpr std::size_t kGuardSize = 16;
 constexpr std::uint8_t kGuardByte = 0xA5;
 
 int g_outsideDepth = 0;
+ManagedMethodCaller g_managedCaller = nullptr;
+ManagedAddInEnded g_managedEnded = nullptr;
 bool g_outsideAllowed = true;
 
 struct Marshalled {
@@ -228,7 +231,13 @@ int ProgramCursorCount(const ProgramContext *p) {
   return p ? static_cast<int>(p->cursors.size()) : 0;
 }
 
+void SetManagedMethodCaller(ManagedMethodCaller caller) { g_managedCaller = caller; }
+void SetManagedAddInEnded(ManagedAddInEnded ended) { g_managedEnded = ended; }
+
 void FreeOutsideLibraries(ProgramContext *p) {
+  bool managed = false;
+  for (const OutsideLibrary &library : p->libraries) managed = managed || library.aliasCount;
+  if (managed && g_managedEnded) g_managedEnded(p->path.c_str());
   p->cursors.clear();
   for (OutsideLibrary &library : p->libraries) {
     if (library.module) FreeLibraryQuiet(library.module);
@@ -253,9 +262,14 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
     return 0;
   }
   if (library.aliasCount) {
-    // Methods of .NET assemblies have no counterpart on this platform.
-    PostError(4, kMsgDotNetNotAvailable, library.name.c_str(), nullptr);
-    return 0;
+    // A library of .NET methods: each function's alias is the method's managed name.
+    if (!g_managedCaller) {
+      PostError(4, kMsgDotNetNotAvailable, library.name.c_str(), nullptr);
+      return 0;
+    }
+    const std::string &managed = function.alias.empty() ? function.name : function.alias;
+    return g_managedCaller(p->path.c_str(), library.name.c_str(), managed.c_str(), resultTag,
+                           arguments, count, result);
   }
   if (g_outsideDepth >= kMaxOutsideCallDepth) {
     PostError(4, kMsgOutsideCallsTooDeep, std::to_string(kMaxOutsideCallDepth).c_str(), nullptr);

@@ -1,0 +1,217 @@
+// Compiled programs call static methods of a .NET assembly compiled here with mcs: texts,
+// numbers and arrays go in and, by reference, come back; results take the declared type;
+// the method's own exception, a missing class or method and an assembly that is not there
+// each become their message.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "platform/clr_host/clr_host.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+namespace clr_addins_test {
+
+const char *kAddIn = R"(
+namespace Corvane.Tests {
+  public static class AddIn {
+    public static string Join(string a, string b) { return a + "-" + b; }
+    public static int Twice(int n) { return 2 * n; }
+    public static double Half(short n) { return n / 2.0; }
+    public static bool Odd(int n) { return n % 2 != 0; }
+    public static void Scale(double[] values) { for (int i = 0; i < values.Length; ++i) values[i] *= 10; }
+    public static void Shout(string[] words) { for (int i = 0; i < words.Length; ++i) words[i] = words[i].ToUpper(); }
+    public static void Grow(ref string s) { s = s + " and a much longer tail"; }
+    public static void Shrink(ref string s) { s = s.Substring(0, 1); }
+    public static void Bump(ref int n, ref double d) { n += 1; d *= 2; }
+    public static void Abc(ref string s) { s = "abc"; }
+    public static void Fail(string why) { throw new System.InvalidOperationException(why); }
+  }
+}
+)";
+
+std::string g_folder;
+
+// The assembly is built once, beside the test programs.
+std::string AddInFolder() {
+  if (!g_folder.empty()) return g_folder;
+  const std::string program = cvtest::WriteProgram("clr_probe.lxx", "proc Main\n  code 248\nendproc\n");
+  const std::string folder = program.substr(0, program.rfind('/') + 1);
+  std::ofstream(folder + "addin.cs") << kAddIn;
+  const std::string command = "mcs -nologo -target:library -out:" + folder + "addin.dll " + folder + "addin.cs";
+  if (std::system(command.c_str()) != 0) return std::string();
+  g_folder = folder;
+  return g_folder;
+}
+
+std::string g_printed;
+void Capture(const char *text) { g_printed += std::string(text) + "|"; }
+
+int RunProgram(const std::string &listing) {
+  const std::string path = cvtest::WriteProgram("clr_caller.lxx", listing);
+  g_printed.clear();
+  cv::ClearErrors();
+  cv::MessageWindowSink previous = cv::SetMessageWindowSink(Capture);
+  const int ok = cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0);
+  cv::SetMessageWindowSink(previous);
+  cv::EndAllPrograms();
+  return ok;
+}
+
+std::string ErrorTexts() {
+  std::string all;
+  char text[1024];
+  int restart = 1;
+  while (cv::FetchErrorText(restart, text, sizeof text)) {
+    all += std::string(text) + "|";
+    restart = 0;
+  }
+  return all;
+}
+
+const char *kMethods =
+    "methods addin.dll Join=Corvane.Tests.AddIn.Join Twice=Corvane.Tests.AddIn.Twice "
+    "Half=Corvane.Tests.AddIn.Half Odd=Corvane.Tests.AddIn.Odd Scale=Corvane.Tests.AddIn.Scale "
+    "Shout=Corvane.Tests.AddIn.Shout Grow=Corvane.Tests.AddIn.Grow "
+    "Shrink=Corvane.Tests.AddIn.Shrink Bump=Corvane.Tests.AddIn.Bump "
+    "Fail=Corvane.Tests.AddIn.Fail Missing=Corvane.Tests.AddIn.Missing "
+    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc\n";
+
+const char *kGlobals = R"(
+global S char
+global T char
+global N integer
+global K smallint
+global F float
+global B logical
+global A float[3]
+global W char[2]
+global X fixed:10
+global Y fixed:2
+)";
+
+TEST(ClrAddIns, ArgumentsResultsAndReferencesCrossTheRuntime) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::string listing = std::string(kGlobals) + kMethods + R"(
+proc Main
+  code 235 G:S "abc" "xy" 229 w:0 w:0 2 t:char t:char t:char 255
+       252 kw:Print 253 G:S 255 254
+       235 G:N #21 229 w:0 w:1 1 t:integer t:integer 255
+       252 kw:Print 253 G:N 255 254
+       235 G:F #-7 229 w:0 w:2 1 t:float t:smallint 255
+       252 kw:Print 253 G:F 255 254
+       235 G:B #7 229 w:0 w:3 1 t:logical t:integer 255
+       252 kw:Print 253 G:B 255 254
+       235 G:A/1 #1 255 #1.5 255
+       235 G:A/1 #3 255 #-2 255
+       230 w:0 w:4 w:1 t:float[3] G:A
+       252 kw:Print 253 G:A/1 #1 255 255 254
+       252 kw:Print 253 G:A/1 #3 255 255 254
+       235 G:W/1 #1 255 "ab" 255
+       235 G:W/1 #2 255 "cd" 255
+       230 w:0 w:5 w:1 t:char[2] G:W
+       252 kw:Print 253 G:W/1 #2 255 255 254
+       235 G:T "tiny" 255
+       230 w:0 w:6 w:1 t:char G:T
+       252 kw:Print 253 G:T 255 254
+       230 w:0 w:7 w:1 t:char G:T
+       252 kw:Print 253 G:T 255 254
+       235 G:N #41 255
+       235 G:F #0.25 255
+       230 w:0 w:8 w:2 t:integer G:N t:float G:F
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:F 255 254
+       235 G:X "0123456789" 255
+       230 w:0 w:12 w:1 t:fixed:10 G:X
+       252 kw:Print 253 G:X 255 254
+       235 G:Y "zz" 255
+       230 w:0 w:12 w:1 t:fixed:2 G:Y
+       252 kw:Print 253 G:Y 255 254
+       248
+endproc
+)";
+  ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts() << g_printed;
+  EXPECT_EQ(g_printed,
+            "abc-xy|42|-3.5|T|15|-20|CD|tiny and a much longer tail|t|42|0.5|"
+            "abc       |ab|");
+}
+
+TEST(ClrAddIns, FailuresBecomeTheirMessages) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  struct Case {
+    const char *call;     // the code of the failing call
+    unsigned message;
+    const char *inText;   // a piece of the message's text
+  } cases[] = {
+      {"230 w:0 w:9 w:1 t:char G:S", 1666, "the add-in refused"},
+      {"230 w:0 w:10 w:1 t:char G:S", 1663, "Missing"},
+      {"230 w:0 w:11 w:2 t:char G:S t:char G:S", 1662, "Corvane.Tests.Nowhere"},
+      {"230 w:0 w:1 w:1 t:char G:S", 1664, "Twice"},
+  };
+  for (const Case &c : cases) {
+    const std::string listing = std::string(kGlobals) + kMethods +
+                                "proc Main\n  code 235 G:S \"the add-in refused\" 255 " + c.call +
+                                "\n       252 kw:Print \"after\" 254 248\nendproc\n";
+    EXPECT_EQ(RunProgram(listing), 0) << c.call;
+    EXPECT_TRUE(cv::HasError(c.message)) << c.call << ": " << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(c.inText), std::string::npos) << c.call << ": " << ErrorTexts();
+    EXPECT_EQ(g_printed, "") << c.call;
+  }
+  // An assembly that is not beside the program.
+  const std::string listing = std::string(kGlobals) +
+                              "methods nothere.dll Join=Corvane.Tests.AddIn.Join\n"
+                              "proc Main\n  code 235 G:S \"a\" \"b\" 229 w:0 w:0 2 t:char t:char t:char 255 248\nendproc\n";
+  EXPECT_EQ(RunProgram(listing), 0);
+  EXPECT_TRUE(cv::HasError(1661)) << ErrorTexts();
+}
+
+// The runtime ends an add-in's domain on a thread of its own while calls register new
+// domains: the lists stay whole, and each domain leaves the list it joined.
+TEST(ClrAddIns, ChildDomainListsTakeChangesFromManyThreads) {
+  constexpr int kFirst = 1000000;  // far from the runtime's own domain ids
+  constexpr int kDomains = 4000;
+  const std::int32_t keys[] = {11, 12, 13};
+  std::thread unloader([&] {
+    for (int id = kFirst; id < kFirst + kDomains; ++id) {
+      while (true) {
+        bool present = false;
+        for (std::int32_t key : keys)
+          for (std::int32_t d : cv::ChildDomains(key)) present = present || d == id;
+        if (present) break;
+        std::this_thread::yield();
+      }
+      cv::NoteDomainUnloaded(id);
+    }
+  });
+  for (int id = kFirst; id < kFirst + kDomains; ++id) cv::RegisterChildDomain(keys[id % 3], id);
+  unloader.join();
+  for (std::int32_t key : keys) EXPECT_TRUE(cv::ChildDomains(key).empty()) << key;
+}
+
+// A program's domain lives while the program is loaded and ends with it: its list holds
+// the domain, then empties as the runtime reports the unload.
+TEST(ClrAddIns, ProgramEndUnloadsItsDomain) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::string listing = std::string(kGlobals) + kMethods +
+                              "proc Main\n  code 235 G:N #1 229 w:0 w:1 1 t:integer t:integer 255 248\nendproc\n"
+                              "proc BeforeCloseHandler\n  code 248\nendproc\n";
+  const std::string path = cvtest::WriteProgram("clr_resident.lxx", listing);
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1) << ErrorTexts();
+  const std::int32_t key = cv::ClrAddInKey(path);
+  EXPECT_EQ(cv::ChildDomains(key).size(), 1u);
+  cv::EndAllPrograms();
+  for (int wait = 0; wait < 500 && !cv::ChildDomains(key).empty(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(cv::ChildDomains(key).empty());
+}
+
+}  // namespace clr_addins_test
+}  // namespace

@@ -1,0 +1,333 @@
+// The embedded Mono runtime: started on the first managed call, one application domain per
+// add-in key (a program's full path) whose base is the program's folder, static methods
+// found by class and name and called with the arguments converted to the method's own
+// parameter types. Managed failures never leave this file: each becomes a message id and
+// two texts.
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
+#include <mono/metadata/threads.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clr_host/clr_abi.h"
+
+#define CV_CLR_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The runtime's profiler record, ours to define: it only carries the unload callback.
+struct _MonoProfiler {};
+
+namespace {
+
+// Message ids of managed call failures.
+constexpr int kFailOther = 1660;
+constexpr int kFailAssembly = 1661;
+constexpr int kFailClass = 1662;
+constexpr int kFailMethod = 1663;
+constexpr int kFailArgument = 1664;
+constexpr int kFailUser = 1666;
+
+MonoDomain *g_root = nullptr;
+std::map<std::string, MonoDomain *> g_domains;  // add-in key -> its domain
+CvClrUnloadNotice g_notice = nullptr;
+MonoProfiler g_profiler;
+
+void DomainUnloaded(MonoProfiler *, MonoDomain *domain) {
+  if (g_notice && domain != g_root) g_notice(mono_domain_get_id(domain));
+}
+
+void Fail(CvClrError *error, int id, const std::string &text1, const std::string &text2) {
+  error->failed = 1;
+  error->messageId = id;
+  std::snprintf(error->text1, sizeof error->text1, "%s", text1.c_str());
+  std::snprintf(error->text2, sizeof error->text2, "%s", text2.c_str());
+}
+
+std::string ManagedText(MonoString *s) {
+  if (!s) return std::string();
+  char *t = mono_string_to_utf8(s);
+  std::string text = t ? t : "";
+  mono_free(t);
+  return text;
+}
+
+std::string ClassName(MonoClass *k) {
+  std::string ns = mono_class_get_namespace(k);
+  return ns.empty() ? std::string(mono_class_get_name(k)) : ns + "." + mono_class_get_name(k);
+}
+
+void FailException(CvClrError *error, int id, const std::string &text1, MonoObject *exc) {
+  MonoProperty *message = mono_class_get_property_from_name(mono_get_exception_class(), "Message");
+  MonoObject *inner = nullptr;
+  MonoString *text = message ? reinterpret_cast<MonoString *>(
+                                   mono_property_get_value(message, exc, nullptr, &inner))
+                             : nullptr;
+  const std::string name = ClassName(mono_object_get_class(exc));
+  Fail(error, id, text1.empty() ? name : text1, inner ? std::string() : ManagedText(text));
+}
+
+// The managed value of one scalar argument for a parameter of type t, stored in *slot.
+struct Slot {
+  std::int32_t i32 = 0;
+  std::int16_t i16 = 0;
+  double d = 0;
+  float f = 0;
+  std::int64_t i64 = 0;
+  MonoBoolean b = 0;
+  void *ref = nullptr;  // a string or an array
+  int type = 0;
+  MonoClass *element = nullptr;
+};
+
+// The managed objects made for a call, held against the collector (which does not look
+// into our own memory) until the call is over.
+struct Held {
+  std::vector<std::uint32_t> handles;
+  void *Keep(void *object) {
+    if (object) handles.push_back(mono_gchandle_new(static_cast<MonoObject *>(object), 1));
+    return object;
+  }
+  ~Held() {
+    for (std::uint32_t h : handles) mono_gchandle_free(h);
+  }
+};
+
+double Number(const CvClrArg &a) {
+  return a.kind == kCvClrDouble ? a.number : static_cast<double>(a.integer);
+}
+
+bool IsNumeric(int kind) {
+  return kind == kCvClrDouble || kind == kCvClrInt32 || kind == kCvClrInt16 || kind == kCvClrBoolean;
+}
+
+// Fills the slot from the argument; false when the argument cannot become that type.
+bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const CvClrArg &a, Slot *s) {
+  s->type = type;
+  switch (type) {
+    case MONO_TYPE_I4: if (!IsNumeric(a.kind)) return false; s->i32 = static_cast<std::int32_t>(Number(a)); return true;
+    case MONO_TYPE_I2: if (!IsNumeric(a.kind)) return false; s->i16 = static_cast<std::int16_t>(Number(a)); return true;
+    case MONO_TYPE_I8: if (!IsNumeric(a.kind)) return false; s->i64 = static_cast<std::int64_t>(Number(a)); return true;
+    case MONO_TYPE_R8: if (!IsNumeric(a.kind)) return false; s->d = Number(a); return true;
+    case MONO_TYPE_R4: if (!IsNumeric(a.kind)) return false; s->f = static_cast<float>(Number(a)); return true;
+    case MONO_TYPE_BOOLEAN: if (!IsNumeric(a.kind)) return false; s->b = Number(a) != 0; return true;
+    case MONO_TYPE_STRING:
+      if (a.kind != kCvClrString) return false;
+      s->ref = held->Keep(mono_string_new(domain, a.text ? a.text : ""));
+      return true;
+    case MONO_TYPE_SZARRAY: {
+      if (a.kind != kCvClrArray || !element) return false;
+      s->element = element;
+      auto *array = static_cast<MonoArray *>(
+          held->Keep(mono_array_new(domain, element, static_cast<uintptr_t>(a.memberCount))));
+      const int elementType = mono_type_get_type(mono_class_get_type(element));
+      for (int k = 0; k < a.memberCount; ++k) {
+        Slot e;
+        if (!Fill(domain, held, elementType, nullptr, a.members[k], &e)) return false;
+        switch (elementType) {
+          case MONO_TYPE_I4: mono_array_set(array, std::int32_t, k, e.i32); break;
+          case MONO_TYPE_I2: mono_array_set(array, std::int16_t, k, e.i16); break;
+          case MONO_TYPE_I8: mono_array_set(array, std::int64_t, k, e.i64); break;
+          case MONO_TYPE_R8: mono_array_set(array, double, k, e.d); break;
+          case MONO_TYPE_R4: mono_array_set(array, float, k, e.f); break;
+          case MONO_TYPE_BOOLEAN: mono_array_set(array, MonoBoolean, k, e.b); break;
+          case MONO_TYPE_STRING: mono_array_setref(array, k, static_cast<MonoString *>(e.ref)); break;
+          default: return false;
+        }
+      }
+      s->ref = array;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void *Address(Slot *s) {
+  switch (s->type) {
+    case MONO_TYPE_I4: return &s->i32;
+    case MONO_TYPE_I2: return &s->i16;
+    case MONO_TYPE_I8: return &s->i64;
+    case MONO_TYPE_R8: return &s->d;
+    case MONO_TYPE_R4: return &s->f;
+    case MONO_TYPE_BOOLEAN: return &s->b;
+    default: return &s->ref;
+  }
+}
+
+// Writes managed data (at the address of a value of type t) back into the argument,
+// keeping the argument's own kind.
+void TakeBack(int type, void *at, CvClrArg *a) {
+  double n = 0;
+  switch (type) {
+    case MONO_TYPE_I4: n = *static_cast<std::int32_t *>(at); break;
+    case MONO_TYPE_I2: n = *static_cast<std::int16_t *>(at); break;
+    case MONO_TYPE_I8: n = static_cast<double>(*static_cast<std::int64_t *>(at)); break;
+    case MONO_TYPE_R8: n = *static_cast<double *>(at); break;
+    case MONO_TYPE_R4: n = *static_cast<float *>(at); break;
+    case MONO_TYPE_BOOLEAN: n = *static_cast<MonoBoolean *>(at) ? 1 : 0; break;
+    case MONO_TYPE_STRING: {
+      if (a->kind != kCvClrString) return;
+      const std::string text = ManagedText(*static_cast<MonoString **>(at));
+      if (a->textReturned) std::free(a->text);
+      a->text = strdup(text.c_str());
+      a->textReturned = 1;
+      return;
+    }
+    default: return;
+  }
+  if (a->kind == kCvClrDouble) a->number = n;
+  else if (a->kind == kCvClrBoolean) a->integer = n != 0;
+  else if (IsNumeric(a->kind)) a->integer = static_cast<std::int32_t>(n);
+}
+
+void TakeBackArray(MonoArray *array, MonoClass *element, CvClrArg *a) {
+  if (!array || a->kind != kCvClrArray) return;
+  const int type = mono_type_get_type(mono_class_get_type(element));
+  const int size = mono_class_array_element_size(element);
+  const int n = static_cast<int>(mono_array_length(array));
+  for (int k = 0; k < a->memberCount && k < n; ++k)
+    TakeBack(type, mono_array_addr_with_size(array, size, k), &a->members[k]);
+}
+
+MonoDomain *DomainOf(const std::string &key) {
+  auto found = g_domains.find(key);
+  if (found != g_domains.end()) return found->second;
+  std::vector<char> name(key.begin(), key.end());
+  name.push_back(0);
+  MonoDomain *domain = mono_domain_create_appdomain(name.data(), nullptr);
+  if (domain) g_domains[key] = domain;
+  return domain;
+}
+
+}  // namespace
+
+CV_CLR_EXPORT int cvclr_start(char *error, int errorSize) {
+  if (g_root) return 1;
+  mono_config_parse(nullptr);
+  MonoProfilerHandle profiler = mono_profiler_create(&g_profiler);
+  mono_profiler_set_domain_unloaded_callback(profiler, &DomainUnloaded);
+  g_root = mono_jit_init("corvane");
+  if (!g_root) {
+    std::snprintf(error, static_cast<std::size_t>(errorSize), "%s", "the Mono runtime did not start");
+    return 0;
+  }
+  return 1;
+}
+
+CV_CLR_EXPORT void cvclr_set_unload_notice(CvClrUnloadNotice notice) { g_notice = notice; }
+
+CV_CLR_EXPORT void cvclr_free(char *text) { std::free(text); }
+
+CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const char *className,
+                             const char *methodName, CvClrArg *arguments, int count,
+                             CvClrArg *result, CvClrError *error) {
+  if (!g_root) {
+    Fail(error, kFailOther, "Mono", "the runtime does not run");
+    return 0;
+  }
+  mono_thread_attach(g_root);
+  MonoDomain *domain = DomainOf(key);
+  if (!domain) {
+    Fail(error, kFailOther, "AppDomain", key);
+    return 0;
+  }
+  struct Back {
+    MonoDomain *root;
+    ~Back() { mono_domain_set(root, 0); }
+  } back{g_root};
+  mono_domain_set(domain, 0);
+  MonoAssembly *assembly = mono_domain_assembly_open(domain, assemblyPath);
+  if (!assembly) {
+    Fail(error, kFailAssembly, assemblyPath, "System.IO.FileNotFoundException, the assembly could not be loaded");
+    return 0;
+  }
+  std::string cls = className;
+  const std::size_t dot = cls.rfind('.');
+  const std::string ns = dot == std::string::npos ? std::string() : cls.substr(0, dot);
+  const std::string name = dot == std::string::npos ? cls : cls.substr(dot + 1);
+  MonoClass *klass = mono_class_from_name(mono_assembly_get_image(assembly), ns.c_str(), name.c_str());
+  if (!klass) {
+    Fail(error, kFailClass, className, "System.TypeLoadException, the class is not in the assembly");
+    return 0;
+  }
+  MonoMethod *method = mono_class_get_method_from_name(klass, methodName, count);
+  if (!method || !(mono_method_get_flags(method, nullptr) & 0x0010 /* static */)) {
+    Fail(error, kFailMethod, methodName, methodName);
+    return 0;
+  }
+  MonoMethodSignature *signature = mono_method_signature(method);
+  Held held;
+  std::vector<Slot> slots(static_cast<std::size_t>(count));
+  std::vector<void *> pointers(static_cast<std::size_t>(count));
+  std::vector<MonoType *> types;
+  void *iterator = nullptr;
+  while (MonoType *t = mono_signature_get_params(signature, &iterator)) types.push_back(t);
+  for (int k = 0; k < count; ++k) {
+    MonoType *t = types[static_cast<std::size_t>(k)];
+    const int type = mono_type_get_type(t);
+    MonoClass *element = type == MONO_TYPE_SZARRAY
+                             ? mono_class_get_element_class(mono_class_from_mono_type(t))
+                             : nullptr;
+    if ((mono_type_is_byref(t) && !arguments[k].byRef) ||
+        !Fill(domain, &held, type, element, arguments[k], &slots[static_cast<std::size_t>(k)])) {
+      Fail(error, kFailArgument, methodName,
+           "System.ArgumentException, argument " + std::to_string(k + 1) + " does not fit the parameter");
+      return 0;
+    }
+    Slot &s = slots[static_cast<std::size_t>(k)];
+    pointers[static_cast<std::size_t>(k)] =
+        mono_type_is_byref(t) ? Address(&s) : (type == MONO_TYPE_STRING || type == MONO_TYPE_SZARRAY ? s.ref : Address(&s));
+  }
+  MonoObject *exc = nullptr;
+  MonoObject *returned = mono_runtime_invoke(method, nullptr, pointers.data(), &exc);
+  if (exc) {
+    FailException(error, kFailUser, std::string(), exc);
+    return 0;
+  }
+  for (int k = 0; k < count; ++k) {
+    Slot &s = slots[static_cast<std::size_t>(k)];
+    CvClrArg *a = &arguments[k];
+    if (s.type == MONO_TYPE_SZARRAY) {
+      if (a->byRef) TakeBackArray(static_cast<MonoArray *>(s.ref), s.element, a);
+    } else if (mono_type_is_byref(types[static_cast<std::size_t>(k)])) {
+      TakeBack(s.type, Address(&s), a);
+    }
+  }
+  if (result && result->kind != kCvClrNone) {
+    MonoType *rt = mono_signature_get_return_type(signature);
+    const int type = mono_type_get_type(rt);
+    if (type == MONO_TYPE_VOID || !returned) return 1;
+    if (type == MONO_TYPE_STRING) {
+      MonoString *s = reinterpret_cast<MonoString *>(returned);
+      TakeBack(type, &s, result);
+    } else if (type != MONO_TYPE_SZARRAY && type != MONO_TYPE_CLASS && type != MONO_TYPE_OBJECT) {
+      TakeBack(type, mono_object_unbox(returned), result);
+    }
+  }
+  return 1;
+}
+
+CV_CLR_EXPORT std::int32_t cvclr_domain_id(const char *key) {
+  auto found = g_domains.find(key);
+  return found == g_domains.end() ? 0 : mono_domain_get_id(found->second);
+}
+
+CV_CLR_EXPORT int cvclr_unload(const char *key) {
+  auto found = g_domains.find(key);
+  if (found == g_domains.end()) return 1;
+  MonoDomain *domain = found->second;
+  g_domains.erase(found);
+  mono_thread_attach(g_root);
+  mono_domain_set(g_root, 0);
+  mono_domain_unload(domain);
+  return 1;
+}
