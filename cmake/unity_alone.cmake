@@ -16,6 +16,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/windows/layout/layout_tools.cpp
   core/src/windows/map3d/*.cpp
   core/src/webservices/*.cpp
+  core/src/automation/*.cpp
+  core/src/automation/*/*.cpp
   core/src/webservices/*/*.cpp
   core/src/statements/windows/map3d_statements.cpp
   core/src/coordsys/proj_*.cpp
