@@ -5,6 +5,7 @@
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
+#include "automation/ole/ole_layer.h"
 #include "status_bar.h"
 #include "tool_windows.h"
 #include "window_registry.h"
@@ -70,6 +71,7 @@ void InstallAutomationHooks() {
   InstallProgramObjectDisconnect();
   InstallDdeClientHooks();
   InstallReportWriter();
+  InstallOleHooks();
 }
 
 }  // namespace cv
