@@ -27,6 +27,7 @@ int RegisterServerHook(int automationStart) {
 }
 void RevokeServerHook() {
   StopDdeServer();
+  StopSharedClipboard();
   RevokeAutomationServer();
 }
 bool HasClientsHook() { return HasAutomationClients() > 0; }

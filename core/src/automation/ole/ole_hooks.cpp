@@ -1,9 +1,13 @@
-// Everything the window-data layer installs: Copy of a map window as its data object.
+// Everything the window-data layer installs: Copy of a map window as its data object, and
+// the clipboard shared with the other processes of the session bus.
 #include "automation/ole/ole_layer.h"
 #include "workspace_writer.h"
 
 namespace cv {
 
-void InstallOleHooks() { SetWindowCopyHandler(&CopyWindowToClipboard); }
+void InstallOleHooks() {
+  SetWindowCopyHandler(&CopyWindowToClipboard);
+  InstallSharedClipboard();
+}
 
 }  // namespace cv
