@@ -52,6 +52,9 @@ int CopyWindowToClipboard(FwObject window);
 void InstallSharedClipboard();
 void StopSharedClipboard();
 
+// The drag-window tool of map windows (window_drag.cpp).
+void InstallWindowDrag();
+
 void InstallOleHooks();
 
 }  // namespace cv
