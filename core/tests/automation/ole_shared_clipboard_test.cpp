@@ -149,5 +149,64 @@ TEST(OleSharedClipboard, CopiedMapIsPastedByTheNextProcessAndTheLastCopierOwnsTh
   EXPECT_NE(c.Output().find("204"), std::string::npos) << c.Output();
 }
 
+// A window copy served by another application (ole_clipboard_peer.py): one this version of
+// the program reads is recreated, one of a newer version is refused and says which.
+TEST(OleSharedClipboard, WindowCopyOfAnotherApplicationIsCheckedByVersion) {
+  const std::string folder = cvtest::FreshFolder("ole-peer");
+  OwnBus bus(folder);
+  ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no bus address: is dbus-daemon installed?";
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string statements = OpenAndMap(countries, "peerworld");
+  struct Case {
+    int version;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {450, "windows: 1"},
+      {950, "windows: 1"},
+      {951, "needs version 951 of the program"},
+      {65535, "needs version 65535 of the program"},
+  };
+  for (const Case &c : cases) {
+    const std::string tag = std::to_string(c.version);
+    const std::string peerOut = folder + "/peer-" + tag + ".txt";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+      const int out = ::open(peerOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+      const std::string script = std::string(CV_SOURCE_DIR) + "/core/tests/automation/ole_clipboard_peer.py";
+      ::execl("/usr/bin/python3", "python3", script.c_str(), tag.c_str(), statements.c_str(), "60",
+              static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    bool owner = false;
+    for (int i = 0; i < 200 && !owner; ++i) {
+      owner = cvtest::ReadWhole(peerOut).find("owner") != std::string::npos;
+      if (!owner) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(owner) << cvtest::ReadWhole(peerOut);
+    {
+      Session s(bus, folder + "/paste-" + tag + ".txt");
+      ASSERT_TRUE(s.Run(std::string("Run Menu Command 204\n") + "Print \"windows: \" + NumWindows()\n", "pasted"))
+          << s.Output();
+      EXPECT_NE(s.Output().find(c.expected), std::string::npos) << c.version << "\n" << s.Output();
+      if (c.version > 950) EXPECT_NE(s.Output().find("windows: 0"), std::string::npos) << s.Output();
+      // Copying takes the clipboard from the other application, which lets go and ends.
+      ASSERT_TRUE(s.Run(OpenAndMap(countries, "mine") + "Run Menu Command 203\n", "copied")) << s.Output();
+    }
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(peer, &status, WNOHANG) != peer; ++i) {
+      if (i == 199) {
+        ::kill(peer, SIGKILL);
+        ::waitpid(peer, &status, 0);
+        ADD_FAILURE() << "the other application did not let go of the clipboard";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
 }  // namespace ole_shared_clipboard_test
 }  // namespace
