@@ -38,9 +38,6 @@ std::string ComposeObjectDescriptor(WindowExtent extent);
 // The "\1CompObj" stream: the class id, the user type "Corvane Map" and the format name.
 std::string ComposeCompObjStream();
 
-// How many formats a window's data object offers: 7 when the statements that recreate it
-// are not empty, else 3.
-int WindowDataFormatCount(FwObject window);
 // The compound file of a map window ("Embed Source"): 1 with its bytes, 0 for a window that
 // is not a map or has nothing to write (or when the file cannot be written).
 int ComposeEmbedSource(FwObject window, std::string *out);

@@ -136,8 +136,6 @@ std::string ComposeCompObjStream() {
   return s;
 }
 
-int WindowDataFormatCount(FwObject window) { return WindowStatementsOf(window).empty() ? 3 : 7; }
-
 int ComposeEmbedSource(FwObject window, std::string *out) {
   if (!out) return 0;
   out->clear();
