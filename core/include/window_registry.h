@@ -462,6 +462,12 @@ double PixelsToInchesY(int pixels);
 void GetDocumentArea(int rect[4]);
 // The next cascade position (pixels, document area), advancing it.
 void NextCascadePosition(int *x, int *y);
+// The point (frame client coordinates) where the next new document window opens, once: a
+// window dropped on the document area is recreated there.
+void SetPendingDropPoint(int x, int y);
+void ClearPendingDropPoint();
+// The pending drop point, taken (a window made with its size but no position opens there).
+bool TakePendingDropPoint(int *x, int *y);
 void ResetCascade();
 // A window's placement in inches from the document area's top left.
 bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *width,

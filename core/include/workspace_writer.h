@@ -59,6 +59,10 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out);
 // The window copy on the clipboard: "Corvane Window Workspace" holds a 16-bit version
 // and the statement text ended by a 0 byte.
 int CopyWindowToWorkspaceClipboard(FwObject window);
+// What Copy of a map window with nothing selected runs instead, when a layer offers more
+// formats than the window copy (the window's data object); 1 when something was copied.
+using WindowCopyHandler = int (*)(FwObject window);
+void SetWindowCopyHandler(WindowCopyHandler handler);
 // Runs the window copy on the clipboard: checked whole first (version, size, the end
 // byte, every statement parsed and of the kinds a window copy holds), then run. 1 done.
 int PasteWindowWorkspace();

@@ -89,8 +89,38 @@ void SetWinCursor(FwObject window, int cursor) { SetWinAttr(window, kAttrCursor,
 
 int GetWinCursor(FwObject window) { return static_cast<int>(GetWinAttr(window, kAttrCursor)); }
 
+namespace {
+FwClipboardExchange g_clipboardExchange;
+bool g_refreshingClipboard = false;
+
+void RefreshClipboard() {
+  if (!g_clipboardExchange.refresh || g_refreshingClipboard) return;
+  g_refreshingClipboard = true;
+  g_clipboardExchange.refresh();
+  g_refreshingClipboard = false;
+}
+void ClaimClipboard() {
+  if (g_clipboardExchange.claimed) g_clipboardExchange.claimed();
+}
+}  // namespace
+
+void SetFwClipboardExchange(const FwClipboardExchange &exchange) { g_clipboardExchange = exchange; }
+
+std::vector<FwClipboardFormat> FwClipboardFormats() {
+  std::vector<FwClipboardFormat> formats;
+  for (const auto &[key, bytes] : S().clipboard) formats.push_back({key.first, key.second, bytes});
+  return formats;
+}
+
+void ReplaceFwClipboard(const std::vector<FwClipboardFormat> &formats) {
+  auto &c = S().clipboard;
+  c.clear();
+  for (const FwClipboardFormat &f : formats) c[ClipKey(f.kind, f.name.c_str())] = f.bytes;
+}
+
 bool HasClipboardFormat(int kind, const char *name) {
   if (kind == kFwClipboardNamed && (!name || !*name)) return false;
+  RefreshClipboard();
   return S().clipboard.count(ClipKey(kind, name)) != 0;
 }
 
@@ -99,9 +129,11 @@ void SetClipboardFormatData(int kind, const char *name, const void *data, std::s
   std::string bytes;
   if (data && size) bytes.assign(static_cast<const char *>(data), size);
   S().clipboard[ClipKey(kind, name)] = std::move(bytes);
+  ClaimClipboard();
 }
 
 const void *GetClipboardFormatData(int kind, const char *name, std::size_t *size) {
+  RefreshClipboard();
   auto &c = S().clipboard;
   auto it = c.find(ClipKey(kind, name));
   if (size) *size = it == c.end() ? 0 : it->second.size();

@@ -7,6 +7,9 @@
 // The screen object (application key 300) and object 0 have their origin at (0, 0).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +42,26 @@ void SetClipboardFormatData(int kind, const char *name, const void *data, std::s
 // The data of a format (null and size 0 when absent).
 const void *GetClipboardFormatData(int kind, const char *name, std::size_t *size);
 void EmptyFwClipboard();
+
+// The clipboard shared with other processes. `claimed` runs after this process put data on
+// the clipboard (it becomes the clipboard's owner); `refresh` runs before a read, so that a
+// process that does not own the clipboard reads what the owner holds (it hands it over with
+// ReplaceFwClipboard). Null hooks: the clipboard is this process's alone.
+struct FwClipboardExchange {
+  void (*claimed)() = nullptr;
+  void (*refresh)() = nullptr;
+};
+void SetFwClipboardExchange(const FwClipboardExchange &exchange);
+// One format of the clipboard: its kind, its name (kind 0) and its bytes.
+struct FwClipboardFormat {
+  int kind = 0;
+  std::string name;
+  std::string bytes;
+};
+// Every format the clipboard holds (what the owner serves).
+std::vector<FwClipboardFormat> FwClipboardFormats();
+// Replaces the clipboard with formats of another process, without claiming it.
+void ReplaceFwClipboard(const std::vector<FwClipboardFormat> &formats);
 
 // Scroll bars: the position, page and range of a bar of an object. A scroll bar control
 // is addressed with bar kind 2; a window's own bars with kinds 0 (horizontal) and 1

@@ -6,6 +6,7 @@
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
+#include "automation/ole/ole_layer.h"
 #include "status_bar.h"
 #include "tool_windows.h"
 #include "window_registry.h"
@@ -28,6 +29,7 @@ int RegisterServerHook(int automationStart) {
 }
 void RevokeServerHook() {
   StopDdeServer();
+  StopSharedClipboard();
   RevokeAutomationServer();
 }
 bool HasClientsHook() { return HasAutomationClients() > 0; }
@@ -74,6 +76,7 @@ void InstallAutomationHooks() {
   InstallDdeClientHooks();
   InstallReportWriter();
   InstallClrAddIns();
+  InstallOleHooks();
 }
 
 }  // namespace cv

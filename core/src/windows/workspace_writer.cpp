@@ -430,6 +430,12 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
   return ok;
 }
 
+namespace {
+WindowCopyHandler g_windowCopyHandler = nullptr;
+}  // namespace
+
+void SetWindowCopyHandler(WindowCopyHandler handler) { g_windowCopyHandler = handler; }
+
 int CopyWindowToWorkspaceClipboard(FwObject window) {
   std::string text;
   if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition, &text)) return 0;
@@ -522,7 +528,7 @@ int WorkspaceMenuCommand(long id) {
   if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();
   const FwObject front = GetFrontDocWindow();
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
-    return CopyWindowToWorkspaceClipboard(front);
+    return g_windowCopyHandler ? g_windowCopyHandler(front) : CopyWindowToWorkspaceClipboard(front);
   if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
   return kMenuCommandNotMine;
 }

@@ -264,6 +264,12 @@ FwObject CreateMapWindow(LinkedList *layers, const int rect[4]) {
     r[1] = y;
     r[2] = x + w;
     r[3] = y + h;
+  } else if (r[0] == 0 && r[1] == 0) {
+    int x = 0, y = 0;
+    if (TakePendingDropPoint(&x, &y)) {
+      r[0] += x, r[2] += x;
+      r[1] += y, r[3] += y;
+    }
   }
   auto *map = new (std::nothrow) MapWindowRecord{};
   if (!map) {

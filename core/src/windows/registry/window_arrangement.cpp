@@ -59,7 +59,35 @@ void GetDocumentArea(int rect[4]) {
 
 void ResetCascade() { g_cascadeIndex = 0; }
 
+namespace {
+bool g_dropPending = false;
+int g_dropX = 0, g_dropY = 0;
+}  // namespace
+
+void SetPendingDropPoint(int x, int y) {
+  g_dropPending = true;
+  g_dropX = x;
+  g_dropY = y;
+}
+
+void ClearPendingDropPoint() { g_dropPending = false; }
+
+bool TakePendingDropPoint(int *x, int *y) {
+  if (!g_dropPending) return false;
+  g_dropPending = false;
+  if (x) *x = g_dropX;
+  if (y) *y = g_dropY;
+  return true;
+}
+
 void NextCascadePosition(int *x, int *y) {
+  // A window dropped on the document area opens where it was dropped.
+  if (g_dropPending) {
+    g_dropPending = false;
+    if (x) *x = g_dropX;
+    if (y) *y = g_dropY;
+    return;
+  }
   bool any = false;
   for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
     if (IsActivationType(r->type)) any = true;

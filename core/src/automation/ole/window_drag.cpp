@@ -1,0 +1,96 @@
+// Drag and drop of a window with the drag-window tool: a press in a map window starts the
+// drag of that window, the release drops it where the pointer is. Dropped on another map
+// window, the dragged map's content is added to that map (the statements ZarareVave gives
+// with attribute 27); dropped on the document area, the window is recreated there (the
+// statements of WindowInfo attribute 15); over the dragged window itself nothing is dropped.
+// A drag is of this process's windows: drops from another process are not available yet.
+#include <cstdio>
+
+#include "automation/ole/ole_layer.h"
+#include "interpreter.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_window_services.h"
+#include "window_registry.h"
+
+namespace cv {
+namespace {
+
+MapToolHooks g_previous;
+FwObject g_dragged = 0;
+
+bool Contains(FwObject window, IntPoint frameClient) {
+  IntPoint p = frameClient;
+  TranslateWinPoints(GetFwFrame(), window, &p, 1);
+  int rect[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, rect);
+  return p.x >= 0 && p.y >= 0 && p.x < rect[2] - rect[0] && p.y < rect[3] - rect[1];
+}
+
+// The document window under a point of the frame's client area: the front one first.
+FwObject DocumentWindowAt(IntPoint frameClient) {
+  const FwObject front = GetFrontDocWindow();
+  if (front && Contains(front, frameClient)) return front;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
+    if (IsDocumentWindowType(r->type) && Contains(r->window, frameClient)) return r->window;
+  return 0;
+}
+
+int Run(const char *format, unsigned long id) {
+  char statement[128];
+  std::snprintf(statement, sizeof statement, format, id);
+  return RunStatementQuiet(statement, 1);
+}
+
+void Drop(FwObject dragged, IntPoint sourceClient) {
+  IntPoint p = sourceClient;
+  TranslateWinPoints(dragged, GetFwFrame(), &p, 1);
+  int area[4] = {0, 0, 0, 0};
+  GetDocumentArea(area);
+  const FwObject under = DocumentWindowAt(p);
+  if (under == dragged) return;  // over itself: refused
+  if (under && IsWindowType(under, kWinMap)) {
+    ClearPendingDropPoint();
+    if (Run("Set Window %lu Front", static_cast<unsigned long>(under)))
+      Run("Run Command ZarareVave(%lu,27)", static_cast<unsigned long>(dragged));
+    return;
+  }
+  if (under || p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) return;  // refused
+  SetPendingDropPoint(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+  Run("Run Command WindowInfo(%lu,15)", static_cast<unsigned long>(dragged));
+  ClearPendingDropPoint();
+}
+
+int Dispatch(FwObject window, WindowEvent *event) {
+  const bool dragTool = GetCurrentMapTool() == kToolDragWindow && GetMapRecord(window);
+  if (dragTool && event && event->code == kEvMouseDown && event->button == 0) {
+    g_dragged = window;
+    SetWinCursor(window, 143);
+    return 1;
+  }
+  if (g_dragged && g_dragged == window && event && event->code == kEvMouseUp) {
+    const FwObject dragged = g_dragged;
+    g_dragged = 0;
+    Drop(dragged, ToolEventPoint(event));
+    return 1;
+  }
+  if (g_dragged && event && event->code == kEvRepeatTool) {  // Esc: the drag is cancelled
+    g_dragged = 0;
+    return 1;
+  }
+  return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
+}
+
+}  // namespace
+
+void InstallWindowDrag() {
+  MapToolHooks hooks = GetMapToolHooks();
+  if (hooks.dispatch == &Dispatch) return;
+  g_previous = hooks;
+  hooks.dispatch = &Dispatch;
+  SetMapToolHooks(hooks);
+}
+
+}  // namespace cv
