@@ -111,6 +111,7 @@ TEST_F(IsogramRegions, CancellingTheMeterWritesNothing) {
   EXPECT_EQ(Print("IsogramInfo(n, 14) + \" \" + IsogramInfo(n, 15)"), "0 60");
   // The key press stays queued for the next dialog otherwise (a later test's meter).
   cv::DropFwPendingKeys();
+  cv::GetFwAsyncKeyPressed(27);
 }
 
 // The values sent: a band list that is not all whole goes in a smaller unit, each value
