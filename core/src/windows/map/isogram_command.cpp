@@ -84,7 +84,10 @@ void ReportFailedRecords(const IsogramCommandSettings &s) {
   const std::int32_t done = c->RegionsCreated() / bands, failed = c->RegionsNotCreated() / bands;
   if (failed <= 0) return;
   std::string format;
-  for (unsigned id : kMsgFailedRecords) format += LoadResString(id);
+  for (unsigned id : kMsgFailedRecords) {
+    if (!format.empty()) format += ' ';
+    format += LoadResString(id);
+  }
   std::string text = format;
   const std::string args[2] = {std::to_string(failed), std::to_string(done + failed)};
   for (int i = 0; i < 2; ++i) {
