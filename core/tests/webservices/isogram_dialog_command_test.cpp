@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter.h"
 #include "isogram_command.h"
 #include "res_string.h"
 #include "test_support.h"
@@ -161,6 +162,46 @@ TEST_F(IsogramCommand, RecordsWithoutRegionsAreReported) {
   EXPECT_TRUE(Run({FwCheck(kPointsOnly, 0), FwPress(1)})) << Errors();
   EXPECT_EQ(Print("TableInfo(Out, 8)"), "15");
   EXPECT_EQ(cvtest::TakeShownMessages().find("no regions"), std::string::npos);
+}
+
+std::vector<std::string> g_echoed;
+void Echo(const char *text) { g_echoed.push_back(text); }
+
+// The two statements as the statement window shows them: the service's options, then the
+// bands joined by one comma each; time bands carry the speed, distance bands the
+// propagation factor instead.
+TEST_F(IsogramCommand, TheStatementsCarryTheSettings) {
+  ASSERT_TRUE(Prepare({{8.5, 47.3}})) << Errors();
+  const std::string n = Print("n");
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    const char *has;
+    const char *lacks;
+  } cases[] = {
+      {{FwPress(1)}, "PointsOnly on SimplificationFactor 1 Batch Size ", "DefaultPropagationFactor"},
+      {{FwPress(1)}, "DefaultAmbientSpeed 15 Units \"mi\" Per \"hr\" \n", "DefaultPropagationFactor"},
+      {{FwPress(1)}, "Time 5 Brush (44,16711680) Pen (2,2,16711680), 10 Brush (44,32768) Pen (2,2,32768), 15 Brush (",
+       " Distance "},
+      {{FwValue(kDistanceBands, "on"), FwType(kSpeed, "0.25"), FwPress(1)}, "DefaultPropagationFactor 0.25 \n",
+       "DefaultAmbientSpeed"},
+  };
+  for (const auto &c : cases) {
+    g_echoed.clear();
+    auto previous = cv::SetStatementEchoSink(Echo);
+    EXPECT_TRUE(Run(c.steps)) << c.has << ": " << Errors();
+    cv::SetStatementEchoSink(previous);
+    ASSERT_FALSE(g_echoed.empty()) << c.has;
+    const std::string &text = g_echoed.back();  // after the Run Menu Command typed
+    EXPECT_EQ(text.rfind("Set Connection " + n + " IsoGram Banding on MajorRoadsOnly off MaxOffRoadDistance "
+                         "2147483647 Units \"mi\" ReturnHoles off MajorPolygonOnly off ", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\nCreate Object as IsoGram From Src Into Table Out Connection " + n + " "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.has), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.lacks), std::string::npos) << text;
+  }
 }
 
 TEST_F(IsogramCommand, WithoutAConnectionTheCommandFailsSayingWhy) {
