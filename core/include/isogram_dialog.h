@@ -33,6 +33,10 @@ void InitIsogramCommandSettings(IsogramCommandSettings *s);
 // connection without an off-road limit gives the limit off and 60 to show. False when the
 // number is no isogram connection.
 bool ReadIsogramConnectionOptions(std::int32_t connection, IsogramCommandSettings *s);
+// The isogram connection for the default routing server: the one open for its address
+// and user, else a new one named so. 0 when the list has no server, or with the errors
+// posted when the server cannot be reached.
+std::int32_t ConnectDefaultRoutingServer();
 // Dialog 10000 over the settings' connection; true on OK with the settings stored.
 bool RunIsogramDialog(IsogramCommandSettings *s);
 

@@ -13,7 +13,9 @@
 #include "interpreter.h"
 #include "isogram_command.h"
 #include "res_string.h"
+#include "service_connections.h"
 #include "test_support.h"
+#include "webservices/dialogs/geocode_server_list.h"
 #include "platform/framework/fw_dialogs.h"
 #include "web_service_support.h"
 
@@ -42,11 +44,13 @@ class IsogramCommand : public cvtest::GeocoderTest {
   void SetUp() override {
     GeocoderTest::SetUp();
     cv::ForgetIsogramSettings();
+    cv::ForgetRoutingServerList();
     cvtest::TakeShownMessages();
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
     cv::ForgetIsogramSettings();
+    cv::ForgetRoutingServerList();
     GeocoderTest::TearDown();
   }
   std::string Router() {
@@ -59,7 +63,7 @@ class IsogramCommand : public cvtest::GeocoderTest {
     return url;
   }
   // Points Src (longitude, latitude), an empty Out, connection n.
-  bool Prepare(const std::vector<std::pair<double, double>> &points) {
+  bool Prepare(const std::vector<std::pair<double, double>> &points, bool open = true) {
     Do("Dim n As Integer");
     if (!Do("Create Table Src (name Char(20)) File \"" + dir_ + "/src.tab\"")) return false;
     Do("Create Map For Src CoordSys Earth Projection 1, 104");
@@ -70,7 +74,7 @@ class IsogramCommand : public cvtest::GeocoderTest {
     if (!Do("Create Table Out (name Char(20)) File \"" + dir_ + "/out.tab\"")) return false;
     Do("Create Map For Out CoordSys Earth Projection 1, 104");
     const std::string url = Router();
-    return !url.empty() && Do("Open Connection Service Isogram URL \"" + url + "\" Into n");
+    return !url.empty() && (!open || Do("Open Connection Service Isogram URL \"" + url + "\" Into n"));
   }
   // The command with the picker answered (Src into Out) and the settings dialog's steps.
   int Run(std::vector<cv::FwScriptStep> settings) {
@@ -202,6 +206,29 @@ TEST_F(IsogramCommand, TheStatementsCarryTheSettings) {
     EXPECT_NE(text.find(c.has), std::string::npos) << text;
     EXPECT_EQ(text.find(c.lacks), std::string::npos) << text;
   }
+}
+
+// No connection open: the default routing server gives one, named after it and used again
+// by the next run; another server of the list is left alone.
+TEST_F(IsogramCommand, TheDefaultRoutingServerGivesTheConnection) {
+  ASSERT_TRUE(Prepare({{8.5, 47.3}}, false)) << Errors();
+  cv::GeocodeServerEntry failing, good;
+  failing.name = "Failing";
+  failing.address = Router() + "/v2/isochrones/fail";
+  good.name = "Loopback";
+  good.address = Router();
+  int id = 0;
+  ASSERT_TRUE(cv::AddRoutingServer(failing, nullptr));
+  ASSERT_TRUE(cv::AddRoutingServer(good, &id));
+  cv::SetDefaultRoutingServer(id);
+  EXPECT_TRUE(Run({FwPress(1)})) << Errors();
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "3");
+  cv::ServiceConnection *c = cv::LastServiceConnectionOfKind(cv::kServiceIsogram);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Name(), Router() + "\\");
+  EXPECT_TRUE(Run({FwPress(1)})) << Errors();
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "6");
+  EXPECT_EQ(cv::ServiceConnectionCount(), 1);
 }
 
 TEST_F(IsogramCommand, WithoutAConnectionTheCommandFailsSayingWhy) {

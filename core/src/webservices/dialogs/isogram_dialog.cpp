@@ -14,6 +14,8 @@
 #include "help.h"
 #include "isogram_connection.h"
 #include "res_string.h"
+#include "service_connections.h"
+#include "webservices/dialogs/geocode_server_list.h"
 #include "units.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
@@ -395,6 +397,23 @@ bool ReadIsogramConnectionOptions(std::int32_t connection, IsogramCommandSetting
   s->maxOffRoad = offRoad == kNoOffRoadLimit ? 60.0 : offRoad;
   s->maxOffRoadUnit = c->OffRoadUnit();
   return true;
+}
+
+std::int32_t ConnectDefaultRoutingServer() {
+  const int id = DefaultRoutingServer();
+  const GeocodeServerEntry *e = nullptr;
+  for (const GeocodeServerEntry &entry : RoutingServers())
+    if (entry.id == id) e = &entry;
+  if (!e) return 0;
+  // The connection made for a server is named after its address and user.
+  const std::string key = e->address + "\\" + e->user;
+  if (ServiceConnection *c = FindServiceConnectionByName(key.c_str()); c && c->Kind() == kServiceIsogram)
+    return c->Number();
+  const std::int32_t number =
+      OpenIsogramConnection(e->address.c_str(), e->user.empty() ? nullptr : e->user.c_str(),
+                            e->password.empty() ? nullptr : e->password.c_str(), true);
+  if (IsogramServiceConnection *c = GetIsogramConnection(number)) c->SetName(key);
+  return number;
 }
 
 bool RunIsogramDialog(IsogramCommandSettings *s) {

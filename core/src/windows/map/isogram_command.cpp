@@ -32,6 +32,7 @@
 #include "queries.h"
 #include "table_versions.h"
 #include "units.h"
+#include "webservices/dialogs/geocode_server_list.h"
 
 namespace cv {
 
@@ -61,10 +62,15 @@ Remembered &Memory() {
   return *g_remembered;
 }
 
-// The connection the run uses: the one of the last run while it is open, else the
-// isogram connection opened last. The settings take its options.
+// The connection the run uses: the one of the last run while it is open, else the one
+// for the default routing server, else the isogram connection opened last. The settings
+// take its options.
 bool ChooseConnection(IsogramCommandSettings *s) {
   std::int32_t number = GetIsogramConnection(s->connection) ? s->connection : 0;
+  if (!number && !RoutingServers().empty()) {
+    number = ConnectDefaultRoutingServer();
+    if (!number) return false;
+  }
   if (!number) {
     ServiceConnection *last = LastServiceConnectionOfKind(kServiceIsogram);
     if (!last) {
