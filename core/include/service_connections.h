@@ -47,6 +47,8 @@ bool AddServiceConnection(ServiceConnection *connection);
 ServiceConnection *FindServiceConnection(std::int32_t number);
 // The first connection named so, without regard to case.
 ServiceConnection *FindServiceConnectionByName(const char *name);
+// The connection of the kind opened last, or null.
+ServiceConnection *LastServiceConnectionOfKind(int kind);
 // Whether any registered connection other than `self` shares its service object.
 bool AnyConnectionSharesService(const ServiceConnection &self);
 // Takes the connection out of the registry (the caller owns it again); false when absent.

@@ -47,6 +47,13 @@ ServiceConnection *FindServiceConnectionByName(const char *name) {
   return nullptr;
 }
 
+ServiceConnection *LastServiceConnectionOfKind(int kind) {
+  ServiceConnection *last = nullptr;
+  for (ServiceConnection *c : Registry())
+    if (c->Kind() == kind && (!last || c->Number() > last->Number())) last = c;
+  return last;
+}
+
 bool AnyConnectionSharesService(const ServiceConnection &self) {
   for (ServiceConnection *c : Registry())
     if (c != &self && c->Kind() == self.Kind() && self.SharesServiceWith(*c)) return true;

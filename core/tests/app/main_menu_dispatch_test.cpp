@@ -17,12 +17,13 @@ namespace main_menu_dispatch_test {
 
 using apptest::RunApp;
 
-enum Outcome { kDialog, kRuns, kNotAvailable };
+enum Outcome { kDialog, kRuns, kNotAvailable, kSays };
 
 struct Row {
   std::vector<int> ids;
   Outcome outcome;
   int dialog;  // the dialog that opens (kDialog)
+  const char *says = nullptr;  // what the command answers (kSays)
 };
 
 std::vector<int> Range(int first, int last) {
@@ -66,7 +67,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
       {{313}, kDialog, 3603},  {{424}, kDialog, 3603},  // no geocoding server yet: the list first
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420, 423, 425}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420, 423}, kNotAvailable, 0},
+      {{425}, kSays, 0, "No isogram connection is open"},  // IsoGram: no connection to ask
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{617}, kNotAvailable, 0},
@@ -111,6 +113,10 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
           break;
         case kNotAvailable:
           EXPECT_TRUE(notAvailable) << id << ":" << said;
+          break;
+        case kSays:
+          EXPECT_NE(said.find(r.says), std::string::npos) << id << ":" << said;
+          EXPECT_EQ(said.find("Dialog "), std::string::npos) << id << ":" << said;
           break;
       }
     }

@@ -41,8 +41,7 @@ namespace objects_commands_test {
 std::vector<std::string> g_echoed;
 void Echo(const char *text) { g_echoed.push_back(text); }
 
-constexpr unsigned kHull = 1930, kEnclose = 6340, kCheck = 6320, kClean = 6310, kSnap = 6330, kRotate = 6230,
-                   kIsogramPicker = 6276;
+constexpr unsigned kHull = 1930, kEnclose = 6340, kCheck = 6320, kClean = 6310, kSnap = 6330, kRotate = 6230;
 
 class ObjectsCommands : public ::testing::Test {
  protected:
@@ -529,32 +528,16 @@ TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
 
 // ---- IsoGram ----------------------------------------------------------------------------------------------
 
-TEST_F(ObjectsCommands, IsogramComposesItsStatementsAndNamesTheMissingConnection) {
+// Without an open isogram connection the command says so before any dialog opens.
+TEST_F(ObjectsCommands, IsogramWithoutAConnectionSaysSoBeforeAnyDialog) {
   PlaneTable("pts", {"Point (1, 1)", "Point (5, 5)"});
   PlaneTable("zones", {"Rect (0, 0) (1, 1)"});
   ASSERT_EQ(RunMap("Map From pts"), 1);
-  int result = 0;
+  int result = 1;
   unsigned error = 0;
-  EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunIsogramCommand(w); }, {{kIsogramPicker, {cv::FwPress(2)}}},
-                  &result)
-                  .empty());
-  EXPECT_EQ(result, 1);
-  // The lists hold the open tables with objects in their order: pts, zones.
-  const auto run = Run([](cv::FwObject w) -> int { return cv::RunIsogramCommand(w); },
-                       {{kIsogramPicker, {cv::FwSelect(4, 0), cv::FwSelect(5, 1), cv::FwPress(1)}}}, &result, &error);
-  ASSERT_EQ(run.size(), 1u);
-  const std::string &text = run[0];
-  EXPECT_EQ(text.rfind("Set Connection 0 IsoGram Banding on MajorRoadsOnly off MaxOffRoadDistance 2147483647 Units "
-                       "\"mi\" ReturnHoles off MajorPolygonOnly on PointsOnly on SimplificationFactor 0 Batch Size ",
-                       0),
-            0u)
-      << text;
-  const std::size_t create = text.find("\nCreate Object as IsoGram From pts Into Table zones Connection 0 Time 5 Brush (");
-  EXPECT_NE(create, std::string::npos) << text;
-  EXPECT_NE(text.find("), 10 Brush ("), std::string::npos) << text;  // bands joined by one comma
-  EXPECT_EQ(text.substr(text.size() - 11), "Units \"min\"") << text;
+  EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunIsogramCommand(w); }, {}, &result, &error).empty());
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(error, 780u);  // no isogram connection 0 is open
+  EXPECT_EQ(error, 8116u);
 }
 
 }  // namespace objects_commands_test

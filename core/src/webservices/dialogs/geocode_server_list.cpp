@@ -34,7 +34,11 @@ struct ServerList {
   }
 };
 
-ServerList &List();
+enum ListKind : int { kGeocodeList = 0, kRoutingList = 1 };
+
+ServerList &List(int kind = kGeocodeList);
+std::string ListPath(int kind);
+std::string PasswordPath(int kind);
 
 std::string FolderPath() {
   char folder[1024] = {};
@@ -80,9 +84,9 @@ bool SameServer(const GeocodeServerEntry &e, const std::string &address, const s
          StringsEqualNoCase(e.user.c_str(), user.c_str());
 }
 
-void Load(ServerList &list) {
+void Load(ServerList &list, int kind) {
   list.loaded = true;
-  std::istringstream in(ReadFile(GeocodeServerListPath()));
+  std::istringstream in(ReadFile(ListPath(kind)));
   std::string line;
   std::string defaultKey;
   while (std::getline(in, line)) {
@@ -99,7 +103,7 @@ void Load(ServerList &list) {
     if (f[9] == "1") list.defaultId = e.id;
     list.entries.push_back(std::move(e));
   }
-  std::string passwords = ReadFile(GeocodeServerPasswordPath());
+  std::string passwords = ReadFile(PasswordPath(kind));
   std::istringstream pin(passwords);
   while (std::getline(pin, line)) {
     std::vector<std::string> f = SplitTabs(line);
@@ -114,10 +118,73 @@ void Load(ServerList &list) {
   if (!list.defaultId && !list.entries.empty()) list.defaultId = list.entries.front().id;
 }
 
-ServerList &List() {
-  static ServerList list;
-  if (!list.loaded) Load(list);
+ServerList &List(int kind) {
+  static ServerList lists[2];
+  ServerList &list = lists[kind == kRoutingList ? 1 : 0];
+  if (!list.loaded) Load(list, kind);
   return list;
+}
+
+std::string ListPath(int kind) {
+  return FolderPath() + LoadResString(kind == kRoutingList ? kTextRoutingServerListFile : kTextServerListFile);
+}
+std::string PasswordPath(int kind) {
+  return FolderPath() +
+         LoadResString(kind == kRoutingList ? kTextRoutingServerPasswordFile : kTextServerPasswordFile);
+}
+
+int DefaultOf(int kind) {
+  ServerList &list = List(kind);
+  bool found = false;
+  for (const GeocodeServerEntry &e : list.entries) found = found || e.id == list.defaultId;
+  if (!found) list.defaultId = list.entries.empty() ? 0 : list.entries.front().id;
+  return list.defaultId;
+}
+
+GeocodeServerEntry *FindById(int kind, int id) {
+  for (GeocodeServerEntry &e : List(kind).entries)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+GeocodeServerEntry *FindEntry(int kind, const std::string &address, const std::string &user) {
+  for (GeocodeServerEntry &e : List(kind).entries)
+    if (SameServer(e, address, user)) return &e;
+  return nullptr;
+}
+
+bool AddEntry(int kind, GeocodeServerEntry entry, int *id) {
+  if (FindEntry(kind, entry.address, entry.user)) {
+    PostError(4, entry.kind == 1 || kind == kRoutingList ? kMsgDuplicateServerUser : kMsgDuplicateServer, nullptr,
+              nullptr);
+    WipeSecretText(&entry.password);
+    return false;
+  }
+  ServerList &list = List(kind);
+  entry.id = list.nextId++;
+  if (id) *id = entry.id;
+  list.entries.push_back(std::move(entry));
+  if (!list.defaultId) list.defaultId = list.entries.back().id;
+  return true;
+}
+
+void RemoveEntry(int kind, int id) {
+  auto &entries = List(kind).entries;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->id != id) continue;
+    WipeSecretText(&it->password);
+    entries.erase(it);
+    break;
+  }
+  DefaultOf(kind);
+}
+
+void Forget(int kind) {
+  ServerList &list = List(kind);
+  for (GeocodeServerEntry &e : list.entries) WipeSecretText(&e.password);
+  list.entries.clear();
+  list.defaultId = 0;
+  list.loaded = false;
 }
 
 // The password file: written beside its target with mode 0600 from its creation and
@@ -148,64 +215,10 @@ bool WritePrivateFile(const std::string &path, const std::string &bytes) {
   return ok;
 }
 
-}  // namespace
-
-std::string GeocodeServerListPath() { return FolderPath() + LoadResString(kTextServerListFile); }
-std::string GeocodeServerPasswordPath() { return FolderPath() + LoadResString(kTextServerPasswordFile); }
-
-std::vector<GeocodeServerEntry> &GeocodeServers() { return List().entries; }
-
-int DefaultGeocodeServer() {
-  ServerList &list = List();
-  if (!FindGeocodeServerById(list.defaultId)) list.defaultId = list.entries.empty() ? 0 : list.entries.front().id;
-  return list.defaultId;
-}
-
-void SetDefaultGeocodeServer(int id) {
-  if (FindGeocodeServerById(id)) List().defaultId = id;
-}
-
-GeocodeServerEntry *FindGeocodeServerById(int id) {
-  for (GeocodeServerEntry &e : List().entries)
-    if (e.id == id) return &e;
-  return nullptr;
-}
-
-GeocodeServerEntry *FindGeocodeServer(const std::string &address, const std::string &user) {
-  for (GeocodeServerEntry &e : List().entries)
-    if (SameServer(e, address, user)) return &e;
-  return nullptr;
-}
-
-bool AddGeocodeServer(GeocodeServerEntry entry, int *id) {
-  if (FindGeocodeServer(entry.address, entry.user)) {
-    PostError(4, entry.kind == 1 ? kMsgDuplicateServerUser : kMsgDuplicateServer, nullptr, nullptr);
-    WipeSecretText(&entry.password);
-    return false;
-  }
-  ServerList &list = List();
-  entry.id = list.nextId++;
-  if (id) *id = entry.id;
-  list.entries.push_back(std::move(entry));
-  if (!list.defaultId) list.defaultId = list.entries.back().id;
-  return true;
-}
-
-void RemoveGeocodeServer(int id) {
-  auto &entries = List().entries;
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (it->id != id) continue;
-    WipeSecretText(&it->password);
-    entries.erase(it);
-    break;
-  }
-  DefaultGeocodeServer();
-}
-
-bool SaveGeocodeServerList() {
-  ServerList &list = List();
+bool SaveList(int kind) {
+  ServerList &list = List(kind);
   std::string text, passwords;
-  const int defaultId = DefaultGeocodeServer();
+  const int defaultId = DefaultOf(kind);
   for (const GeocodeServerEntry &e : list.entries) {
     const std::string fields[] = {"server", Clean(e.name), Clean(e.address), std::to_string(e.kind), Clean(e.user),
                                   std::to_string(e.timeouts[0]), std::to_string(e.timeouts[1]),
@@ -223,9 +236,9 @@ bool SaveGeocodeServerList() {
       WipeSecretText(&secret);
     }
   }
-  const std::string path = GeocodeServerListPath();
+  const std::string path = ListPath(kind);
   bool ok = ReplaceFile(path.c_str(), text.data(), text.size()) == 1;
-  const std::string passwordPath = GeocodeServerPasswordPath();
+  const std::string passwordPath = PasswordPath(kind);
   if (ok) {
     if (!passwords.empty()) ok = WritePrivateFile(passwordPath, passwords);
     else ::unlink(passwordPath.c_str());
@@ -234,12 +247,37 @@ bool SaveGeocodeServerList() {
   return ok;
 }
 
-void ForgetGeocodeServerList() {
-  ServerList &list = List();
-  for (GeocodeServerEntry &e : list.entries) WipeSecretText(&e.password);
-  list.entries.clear();
-  list.defaultId = 0;
-  list.loaded = false;
+}  // namespace
+
+std::string GeocodeServerListPath() { return ListPath(kGeocodeList); }
+std::string GeocodeServerPasswordPath() { return PasswordPath(kGeocodeList); }
+
+std::vector<GeocodeServerEntry> &GeocodeServers() { return List(kGeocodeList).entries; }
+int DefaultGeocodeServer() { return DefaultOf(kGeocodeList); }
+void SetDefaultGeocodeServer(int id) {
+  if (FindById(kGeocodeList, id)) List(kGeocodeList).defaultId = id;
 }
+GeocodeServerEntry *FindGeocodeServerById(int id) { return FindById(kGeocodeList, id); }
+GeocodeServerEntry *FindGeocodeServer(const std::string &address, const std::string &user) {
+  return FindEntry(kGeocodeList, address, user);
+}
+bool AddGeocodeServer(GeocodeServerEntry entry, int *id) { return AddEntry(kGeocodeList, std::move(entry), id); }
+void RemoveGeocodeServer(int id) { RemoveEntry(kGeocodeList, id); }
+bool SaveGeocodeServerList() { return SaveList(kGeocodeList); }
+void ForgetGeocodeServerList() { Forget(kGeocodeList); }
+
+std::vector<GeocodeServerEntry> &RoutingServers() { return List(kRoutingList).entries; }
+int DefaultRoutingServer() { return DefaultOf(kRoutingList); }
+void SetDefaultRoutingServer(int id) {
+  if (FindById(kRoutingList, id)) List(kRoutingList).defaultId = id;
+}
+GeocodeServerEntry *FindRoutingServer(const std::string &address, const std::string &user) {
+  return FindEntry(kRoutingList, address, user);
+}
+bool AddRoutingServer(GeocodeServerEntry entry, int *id) { return AddEntry(kRoutingList, std::move(entry), id); }
+void RemoveRoutingServer(int id) { RemoveEntry(kRoutingList, id); }
+bool SaveRoutingServerList() { return SaveList(kRoutingList); }
+void ForgetRoutingServerList() { Forget(kRoutingList); }
+std::string RoutingServerListPath() { return ListPath(kRoutingList); }
 
 }  // namespace cv

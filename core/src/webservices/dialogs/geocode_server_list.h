@@ -29,6 +29,8 @@ enum GeocodeServerListText : unsigned {
   kMsgDuplicateServerUser = 8115,
   kTextServerListFile = 7268,
   kTextServerPasswordFile = 7269,
+  kTextRoutingServerListFile = 7314,
+  kTextRoutingServerPasswordFile = 7315,
 };
 
 // The list, read from its files on first use.
@@ -50,5 +52,17 @@ void ForgetGeocodeServerList();
 // The files (system paths).
 std::string GeocodeServerListPath();
 std::string GeocodeServerPasswordPath();
+
+// The routing servers of the isogram service: a list of the same entries (the kind is
+// not used), in files of its own, kept the same way.
+std::vector<GeocodeServerEntry> &RoutingServers();
+int DefaultRoutingServer();
+void SetDefaultRoutingServer(int id);
+GeocodeServerEntry *FindRoutingServer(const std::string &address, const std::string &user);
+bool AddRoutingServer(GeocodeServerEntry entry, int *id);
+void RemoveRoutingServer(int id);
+bool SaveRoutingServerList();
+void ForgetRoutingServerList();
+std::string RoutingServerListPath();
 
 }  // namespace cv

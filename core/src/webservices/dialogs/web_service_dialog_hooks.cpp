@@ -1,8 +1,9 @@
 // What the web-service dialogs install: the geocoding server list of the preferences and
-// the menu commands of the geocoding dialogs, the Geocode statement's interactive match,
+// the menu commands of the geocoding dialogs and the IsoGram command, the Geocode statement's interactive match,
 // the login a server asks for.
 #include <string>
 
+#include "isogram_command.h"
 #include "mbstring.h"
 #include "preference_dialogs.h"
 #include "res_string.h"
@@ -20,6 +21,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgServerLogin = 7209;
+constexpr long kCmdIsogram = 425;
 
 // A server's request for a login: the login dialog, filled with what this session typed
 // for the server before. Asked again for a server it already has a login for, the earlier
@@ -39,6 +41,7 @@ int WebServiceDialogCommand(long id) {
   switch (id) {
     case kCmdFindAddress: return RunFindAddressCommand();
     case kCmdGeocodeUsingServer: return RunGeocodeUsingServerCommand();
+    case kCmdIsogram: return RunIsogramCommand(0);
     default: return kMenuCommandNotMine;
   }
 }

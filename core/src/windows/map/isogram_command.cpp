@@ -2,8 +2,10 @@
 //
 // The picker (6276) offers the open tables with objects as sources and the open writable
 // tables with objects as targets; "Use selection" writes the source as "Selection". The
-// statements are composed by the object operation statement builder, so what runs is
-// exactly the text the statement window shows.
+// settings dialog (10000) sets the bands and the service's options; the statements are
+// composed by the object operation statement builder, so what runs is exactly the text
+// the statement window shows. Afterwards the records the service made no regions for are
+// reported.
 #include "isogram_command.h"
 
 #include <string>
@@ -14,8 +16,13 @@
 #include "error_stack.h"
 #include "help.h"
 #include "interpreter.h"
+#include "isogram_connection.h"
+#include "isogram_dialog.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "message_box.h"
+#include "res_string.h"
+#include "service_connections.h"
 #include "object_processing.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -25,6 +32,7 @@
 #include "queries.h"
 #include "table_versions.h"
 #include "units.h"
+#include "webservices/dialogs/geocode_server_list.h"
 
 namespace cv {
 
@@ -33,45 +41,66 @@ namespace {
 constexpr unsigned kPickerDialog = 6276;
 enum PickerControl : int { kPickSource = 4, kPickTarget = 5, kPickSelection = 6, kPickHelp = 7 };
 constexpr int kPrefBatchSection = 15, kPrefBatchOffset = 716;
-constexpr std::int16_t kTimeMinute = 1001;
+constexpr unsigned kMsgNoIsogramConnection = 8116;
+constexpr unsigned kMsgFailedRecords[] = {8112, 8113, 8114};  // ^0 failed, ^1 all
 
-// The settings of the isogram request, remembered for the session.
-struct IsogramSettings {
-  std::int16_t byTime = 1;
-  std::int16_t timeUnit = kTimeMinute;
-  std::int16_t distanceUnit = kUnitMile;
-  std::vector<ObjectOperationRecord::Band> bands;
-  std::int32_t connection = 0;
-  std::int16_t returnHoles = 0, majorPolygonOnlyOff = 0, majorRoadsOnly = 0, banding = 1;
-  double ambientSpeed = 0;
-  std::int16_t speedUnit = 0;
-  double propagationFactor = 0;
-  std::int16_t maxOffRoadGiven = 0;
-  double maxOffRoad = 0;
-  std::int16_t maxOffRoadUnit = kUnitMile;
-  double simplificationFactor = 0;
-  std::int16_t pointsOnlyOff = 0;
-  std::string source, target;  // the last choices of the picker
+// What the command remembers for the session: the settings of the request and the last
+// choices of the picker.
+struct Remembered {
+  IsogramCommandSettings settings;
+  std::string source, target;
   std::int16_t useSelection = 0;
 };
 
-IsogramSettings *g_settings = nullptr;
+Remembered *g_remembered = nullptr;
 
-// By time, three bands of 5, 10 and 15 minutes, each filled solid with a thin black border.
-IsogramSettings &Settings() {
-  if (!g_settings) {
-    g_settings = new IsogramSettings;
-    const std::uint32_t fills[] = {0x00FF00, 0xFFFF00, 0xFF0000};
-    const double values[] = {5, 10, 15};
-    for (int i = 0; i < 3; ++i) {
-      ObjectOperationRecord::Band b;
-      b.value = values[i];
-      b.brush = BrushStyle{2, fills[i], 0xFFFFFF, 0};
-      b.pen = PenStyle{1, 2, 0, 0};
-      g_settings->bands.push_back(b);
-    }
+Remembered &Memory() {
+  if (!g_remembered) {
+    g_remembered = new Remembered;
+    InitIsogramCommandSettings(&g_remembered->settings);
   }
-  return *g_settings;
+  return *g_remembered;
+}
+
+// The connection the run uses: the one of the last run while it is open, else the one
+// for the default routing server, else the isogram connection opened last. The settings
+// take its options.
+bool ChooseConnection(IsogramCommandSettings *s) {
+  std::int32_t number = GetIsogramConnection(s->connection) ? s->connection : 0;
+  if (!number && !RoutingServers().empty()) {
+    number = ConnectDefaultRoutingServer();
+    if (!number) return false;
+  }
+  if (!number) {
+    ServiceConnection *last = LastServiceConnectionOfKind(kServiceIsogram);
+    if (!last) {
+      PostError(4, kMsgNoIsogramConnection, nullptr, nullptr);
+      return false;
+    }
+    number = last->Number();
+  }
+  return ReadIsogramConnectionOptions(number, s);
+}
+
+// After a run: the records the service made no regions for, out of all it was asked about.
+void ReportFailedRecords(const IsogramCommandSettings &s) {
+  IsogramServiceConnection *c = GetIsogramConnection(s.connection);
+  const std::int32_t bands = static_cast<std::int32_t>(s.bands.size());
+  if (!c || bands < 1) return;
+  const std::int32_t done = c->RegionsCreated() / bands, failed = c->RegionsNotCreated() / bands;
+  if (failed <= 0) return;
+  std::string format;
+  for (unsigned id : kMsgFailedRecords) {
+    if (!format.empty()) format += ' ';
+    format += LoadResString(id);
+  }
+  std::string text = format;
+  const std::string args[2] = {std::to_string(failed), std::to_string(done + failed)};
+  for (int i = 0; i < 2; ++i) {
+    const std::string mark = "^" + std::to_string(i);
+    for (std::string::size_type at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 2, args[i]);
+  }
+  ShowMessage("%s", text.c_str());
 }
 
 bool HasObjects(const TableRecord *t) { return t && t->objectMember != 0; }
@@ -132,21 +161,26 @@ int PickerProc(FwObject dialog, FwEvent *event) {
 }  // namespace
 
 void ForgetIsogramSettings() {
-  delete g_settings;
-  g_settings = nullptr;
+  delete g_remembered;
+  g_remembered = nullptr;
 }
 
 std::int16_t RunIsogramCommand(FwObject) {
-  IsogramSettings &m = Settings();
+  Remembered &memory = Memory();
+  IsogramCommandSettings m = memory.settings;
+  if (!ChooseConnection(&m)) {
+    ReportErrors(0);
+    return 0;
+  }
   PickerState picker;
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     if (!HasObjects(t)) continue;
     picker.sources.push_back(t->name);
     if (t->storageClass == kClassBase) picker.targets.push_back(t->name);
   }
-  picker.source = m.source;
-  picker.target = m.target;
-  picker.useSelection = m.useSelection;
+  picker.source = memory.source;
+  picker.target = memory.target;
+  picker.useSelection = memory.useSelection;
   picker.selectionAvailable = SelectedRowCount() > 0 ? 1 : 0;
   RunDialog(kDialogKindModal, kPickerDialog, kDialogStyle, PickerProc, &picker);
   if (!picker.ok) return 1;
@@ -156,6 +190,7 @@ std::int16_t RunIsogramCommand(FwObject) {
     PostError(4, kMsgProcTableNotOpen, (target ? picker.source : picker.target).c_str(), nullptr);
     return 0;
   }
+  if (!RunIsogramDialog(&m)) return 1;
 
   ObjectOperationRecord r;
   r.kind = kOpIsogram;
@@ -183,10 +218,13 @@ std::int16_t RunIsogramCommand(FwObject) {
   if (!GetPreference(&batch, kPrefBatchSection, kPrefBatchOffset, 4)) ClearErrors();
   r.batchSize = batch;
   if (!BuildObjectOperationStatement(&r) || r.statement.empty()) return 0;
-  m.source = picker.source;
-  m.target = picker.target;
-  m.useSelection = picker.useSelection;
-  return static_cast<std::int16_t>(RunStatementText(r.statement.c_str(), 0));
+  memory.settings = m;
+  memory.source = picker.source;
+  memory.target = picker.target;
+  memory.useSelection = picker.useSelection;
+  const int ran = RunStatementText(r.statement.c_str(), 0);
+  if (ran) ReportFailedRecords(m);
+  return static_cast<std::int16_t>(ran);
 }
 
 }  // namespace cv
