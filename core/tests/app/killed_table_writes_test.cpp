@@ -253,10 +253,16 @@ TEST(KilledTableWrites, AnOpenDuringAnotherProcesssCopyLeavesThatCopyAlone) {
   for (const char *ext : {"tab", "dat", "map", "id"}) fs::remove(folder + "/out." + ext);
   const pid_t pid = StartLauncher(folder, copy);
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::duration<double>(whole * 0.4));
-  EXPECT_EQ(OpenAndCount(folder + "/out.tab").rows, -1) << "no table there yet";
+  std::this_thread::sleep_for(std::chrono::duration<double>(whole * 0.3));
+  const int seen = OpenAndCount(folder + "/out.tab").rows;
+  // Only an open made while the copy still ran says anything (a loaded machine may let the
+  // copy end sooner than the first run did).
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const bool copying = ::waitpid(pid, &status, WNOHANG) == 0;
+  if (copying) {
+    EXPECT_EQ(seen, -1) << "no table there yet";
+    ::waitpid(pid, &status, 0);
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy went on";
   EXPECT_EQ(OpenAndCount(folder + "/out.tab").rows, kRows);
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
