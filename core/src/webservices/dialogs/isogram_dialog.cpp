@@ -51,7 +51,7 @@ enum : int {
   kReload = 1039,
   kHelp = 1003,
 };
-constexpr unsigned kTextSpeedCaption = 8103, kTextFactorCaption = 8100;
+constexpr unsigned kTextSpeedCaption = 8117, kTextFactorCaption = 8100;
 constexpr unsigned kMsgNotNumber = 8111, kMsgNoBandLeft = 8102;
 constexpr unsigned kMsgOffRoadLimit = 794, kMsgBandDistance = 796, kMsgTooManyBands = 772, kMsgTimeTooLong = 797;
 constexpr unsigned kMsgNoConnection = 780, kMsgTimeNotPositive = 799;
