@@ -39,6 +39,8 @@ trap './scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop' EXIT
 source "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
 # shellcheck disable=SC1091
 source "$CV_SERVERS_STATE"
+# No test talks to the session bus of whoever runs them: the tests that need a bus name theirs.
+unset DBUS_SESSION_BUS_ADDRESS
 
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
