@@ -138,9 +138,8 @@ class ApplicationObject final : public AutomationObject {
       RunStatementQuiet(statement, 0);
       ClearErrors();
     } else if (name == "DataObject") {
-      // No clipboard data objects of windows on this system: none, as for a window id that
-      // names no window.
-      *result = NullValue();
+      AutomationObject *data = CreateWindowDataObject(args.empty() ? 0 : args[0].integer);
+      *result = data ? ObjectValue(data) : NullValue();
     } else if (name == "SetCallback") {
       SetSingleCallback(g_currentClient, args.empty() ? std::string() : args[0].text);
     } else if (name == "RegisterCallback") {

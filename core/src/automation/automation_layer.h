@@ -76,6 +76,9 @@ AutomationObject *CreateLXApplications();
 // firstPosition on (0 or 1, as the collection counts), and ends at the first that answers
 // none.
 AutomationObject *CreateEnumVariant(AutomationObject *collection, int firstPosition);
+// The data object of a window: the formats a copy of the window offers, taken when it is
+// made. Null for a number that names no window, or a window that offers nothing.
+AutomationObject *CreateWindowDataObject(std::int64_t windowId);
 // A table object of the open table of that name, or null.
 AutomationObject *CreateTableObject(AutomationObject *parent, const char *name);
 // A search result over the hits (copied).

@@ -131,6 +131,14 @@ const AutomationMember kEnumVariant[] = {
     {"Clone", kBase + 3, kMemberMethod, "", 'o'},
 };
 
+// A window's data object: the formats it offers (a name a line), whether it offers one, and
+// a format's bytes in hex ("" for a format it does not offer).
+const AutomationMember kDataObject[] = {
+    {"QueryGetData", kBase + 0, kMemberMethod, "s", 'b'},
+    {"Formats", kBase + 1, kMemberMethod, "", 's'},
+    {"GetData", kBase + 2, kMemberMethod, "s", 's'},
+};
+
 const AutomationMember kRow[] = {
     CV_COMMON_MEMBERS,
     {"Value", kBase + 2, kMemberGet, "v", 's'},
@@ -206,6 +214,10 @@ const AutomationInterface &FieldsInterface() {
 }
 const AutomationInterface &EnumVariantInterface() {
   static const AutomationInterface i = Make("IEnumVARIANT", kEnumVariant);
+  return i;
+}
+const AutomationInterface &DataObjectInterface() {
+  static const AutomationInterface i = Make("IDataObject", kDataObject);
   return i;
 }
 const AutomationInterface &FieldInterface() {

@@ -247,6 +247,28 @@ TEST(AutomationBus, TableRowAndFieldObjectsReadWhatASelectReads) {
   EXPECT_EQ(run.values["fields_reopened"], "0");
 }
 
+TEST(AutomationBus, DataObjectOfAWindowOffersWhatItsCopyOffers) {
+  ScenarioRun run = RunScenario("data_object");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"map_formats", "Embed Source|Object Descriptor|Corvane Window Workspace"},
+      {"map_has_embed", "True"},
+      {"map_has_bitmap", "False"},
+      {"bitmap_data", "''"},
+      {"embed_is_compound", "True"},
+      {"block_version", "450"},
+      {"embed_statements_are_the_block", "True"},
+      {"embed_statements_map", "True"},
+      {"descriptor_size", "92"},
+      {"browser_formats", "Corvane Window Workspace"},
+      {"browser_has_embed", "False"},
+      {"unknown_window", "/"},
+      {"window_zero", "/"},
+      {"after_close_has_embed", "True"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, SearchRowsOfAClosedTableRaise1311) {
   ScenarioRun run = RunScenario("closed_search");
   ExpectCleanEnd(run);

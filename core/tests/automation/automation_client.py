@@ -323,6 +323,41 @@ def closed_search():
     show('rows_after_close', code_of(lambda: iface(s, 'ICVSearchInfo').Rows()))
 
 
+def data_object():
+    import io
+    import struct
+    import olefile
+    a.Do('Open Table "%s"' % counties)
+    a.Do('Map From counties')
+    map_id = int(a.Eval('FrontWindow()'))
+    a.Do('Browse * From counties')
+    browser_id = int(a.Eval('FrontWindow()'))
+    d = iface(obj(a.DataObject(dbus.Int32(map_id))), 'IDataObject')
+    show('map_formats', '|'.join(str(d.Formats()).splitlines()))
+    show('map_has_embed', bool(d.QueryGetData('embed source')))
+    show('map_has_bitmap', bool(d.QueryGetData('Bitmap')))
+    show('bitmap_data', repr(str(d.GetData('Bitmap'))))
+    embed = bytes.fromhex(str(d.GetData('Embed Source')))
+    show('embed_is_compound', olefile.isOleFile(io.BytesIO(embed)))
+    with olefile.OleFileIO(io.BytesIO(embed)) as ole:
+        contents = ole.openstream('Contents').read()
+    length = struct.unpack_from('<I', contents, 6)[0]
+    statements = contents[17:17 + length].decode('latin-1')
+    block = bytes.fromhex(str(d.GetData('Corvane Window Workspace')))
+    show('block_version', struct.unpack_from('<H', block, 0)[0])
+    show('embed_statements_are_the_block', statements == block[2:-1].decode('latin-1'))
+    show('embed_statements_map', 'Map From counties' in statements)
+    show('descriptor_size', len(bytes.fromhex(str(d.GetData('Object Descriptor')))))
+    b = iface(obj(a.DataObject(dbus.Int32(browser_id))), 'IDataObject')
+    show('browser_formats', '|'.join(str(b.Formats()).splitlines()))
+    show('browser_has_embed', bool(b.QueryGetData('Embed Source')))
+    show('unknown_window', a.DataObject(dbus.Int32(map_id + browser_id + 77)))
+    show('window_zero', a.DataObject(dbus.Int32(0)))
+    # Taken when it was made: the map's data object still answers once the window is gone.
+    a.Do('Close Window %d' % map_id)
+    show('after_close_has_embed', bool(d.QueryGetData('Embed Source')))
+
+
 def programs():
     lx = obj(a.LXApplications())
     show('program_count', get(lx, 'ILXApplications', 'Count'))

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/framework/framework.h"
 
@@ -41,6 +42,16 @@ std::string ComposeCompObjStream();
 // The compound file of a map window ("Embed Source"): 1 with its bytes, 0 for a window that
 // is not a map or has nothing to write (or when the file cannot be written).
 int ComposeEmbedSource(FwObject window, std::string *out);
+// A format of a window copy: its registered name and its bytes.
+struct WindowFormat {
+  std::string name;
+  std::string bytes;
+};
+// The formats a copy of the window offers, in the order they go on the clipboard: for a map
+// the embedded map and its object descriptor, then the window workspace block of any window
+// that can be copied. Empty for a window that offers nothing.
+std::vector<WindowFormat> ComposeWindowFormats(FwObject window);
+
 // The window copy of Copy (a map with nothing selected): the window workspace format, and
 // for the map the embedding formats. 1 when any format was put on the clipboard.
 int CopyWindowToClipboard(FwObject window);

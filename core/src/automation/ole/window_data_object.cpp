@@ -151,25 +151,30 @@ int ComposeEmbedSource(FwObject window, std::string *out) {
   return WriteCompoundFile(kMapClassId, streams, out, &failure) ? 1 : 0;
 }
 
-int CopyWindowToClipboard(FwObject window) {
+std::vector<WindowFormat> ComposeWindowFormats(FwObject window) {
+  std::vector<WindowFormat> formats;
   int type = 0;
   void *record = nullptr;
   if (!window || !GetWindowTypeAndData(window, &type, &record) || type == kWinCartLegend || type == kWin3DMap)
-    return 0;
+    return formats;
   const std::string statements = WindowStatementsOf(window);
-  if (statements.empty()) return 0;
-  EmptyFwClipboard();
-  int put = 0;
+  if (statements.empty()) return formats;
   std::string embed;
   if (type == kWinMap && ComposeEmbedSource(window, &embed)) {
-    SetClipboardFormatData(kFwClipboardNamed, kClipFormatEmbedSource, embed.data(), embed.size());
-    const std::string descriptor = ComposeObjectDescriptor(WindowExtentOf(window));
-    SetClipboardFormatData(kFwClipboardNamed, kClipFormatObjectDescriptor, descriptor.data(), descriptor.size());
-    put = 1;
+    formats.push_back({kClipFormatEmbedSource, std::move(embed)});
+    formats.push_back({kClipFormatObjectDescriptor, ComposeObjectDescriptor(WindowExtentOf(window))});
   }
-  const std::string block = WindowWorkspaceBlock(statements);
-  SetClipboardFormatData(kFwClipboardNamed, kClipFormatWindowWorkspace, block.data(), block.size());
-  return 1 | put;
+  formats.push_back({kClipFormatWindowWorkspace, WindowWorkspaceBlock(statements)});
+  return formats;
+}
+
+int CopyWindowToClipboard(FwObject window) {
+  const std::vector<WindowFormat> formats = ComposeWindowFormats(window);
+  if (formats.empty()) return 0;
+  EmptyFwClipboard();
+  for (const WindowFormat &f : formats)
+    SetClipboardFormatData(kFwClipboardNamed, f.name.c_str(), f.bytes.data(), f.bytes.size());
+  return 1;
 }
 
 }  // namespace cv
