@@ -17,9 +17,9 @@ namespace cv {
 void InstallWebServicesHooks();
 // Open, Set and Close Connection (connection_statements.cpp).
 void InstallConnectionStatements();
-// The GeocodeInfo function (geocode_info_function.cpp).
+// The GeocodeInfo function (connection_info_functions.cpp).
 void InstallGeocodeInfoFunction();
-// The IsogramInfo function (isogram_info_function.cpp).
+// The IsogramInfo function (connection_info_functions.cpp).
 void InstallIsogramInfoFunction();
 // The Geocode statement's connection form (geocode_statement.cpp).
 void InstallWebGeocodeStatement();
