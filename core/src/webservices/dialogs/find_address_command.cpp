@@ -19,6 +19,7 @@
 #include "window_registry.h"
 #include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
+#include "webservices/dialogs/service_account_dialog.h"
 
 namespace cv {
 
@@ -77,8 +78,8 @@ bool ShowCandidateInMapWindow(FwObject mapWindow, const AddressCandidate &candid
 int RunFindAddressCommand() {
   const FwObject map = TargetMap();
   if (GeocodeServers().empty()) {
-    RunGeocodeServerListFromPrefs();
-    if (GeocodeServers().empty()) return 1;  // nothing to do: not a failure
+    // No server yet: the account dialog sets the account's servers up.
+    if (!RunServiceConnectionDialog(0) || GeocodeServers().empty()) return 1;  // nothing to do: not a failure
   }
   static FindAddressRecord record;  // the address typed stays for the next run
   record.mode = 1;

@@ -35,6 +35,7 @@
 #include "webservices/dialogs/geocode_pages.h"
 #include "webservices/dialogs/geocode_server_countries.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
+#include "webservices/dialogs/service_account_dialog.h"
 
 namespace cv {
 
@@ -353,8 +354,8 @@ int RunStatements(GeocodeJob *job, GeocodeServiceConnection *c) {
 
 int RunGeocodeUsingServerCommand() {
   if (GeocodeServers().empty()) {
-    RunGeocodeServerListFromPrefs();
-    if (GeocodeServers().empty()) return 1;  // nothing to do: not a failure
+    // No server yet: the account dialog sets the account's servers up.
+    if (!RunServiceConnectionDialog(0) || GeocodeServers().empty()) return 1;  // nothing to do: not a failure
   }
   GeocodeJob &job = TheGeocodeJob();
   job.step = 2;

@@ -1,5 +1,5 @@
 // What the web-service dialogs install: the geocoding server list of the preferences and
-// the menu commands of the geocoding dialogs and the IsoGram command, the Geocode statement's interactive match,
+// the menu commands of the geocoding dialogs, the IsoGram command and the service account, the Geocode statement's interactive match,
 // the login a server asks for.
 #include <string>
 
@@ -13,6 +13,7 @@
 #include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
+#include "webservices/dialogs/service_account_dialog.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 #include "webservices/geocode_request.h"
 
@@ -42,6 +43,7 @@ int WebServiceDialogCommand(long id) {
     case kCmdFindAddress: return RunFindAddressCommand();
     case kCmdGeocodeUsingServer: return RunGeocodeUsingServerCommand();
     case kCmdIsogram: return RunIsogramCommand(0);
+    case kCmdServiceAccount: return RunServiceConnectionDialog(1);
     default: return kMenuCommandNotMine;
   }
 }

@@ -33,6 +33,7 @@
 #include "table_versions.h"
 #include "units.h"
 #include "webservices/dialogs/geocode_server_list.h"
+#include "webservices/dialogs/service_account_dialog.h"
 
 namespace cv {
 
@@ -63,10 +64,18 @@ Remembered &Memory() {
 }
 
 // The connection the run uses: the one of the last run while it is open, else the one
-// for the default routing server, else the isogram connection opened last. The settings
-// take its options.
-bool ChooseConnection(IsogramCommandSettings *s) {
+// for the default routing server, else the isogram connection opened last. With none of
+// them the account dialog offers to set the account's servers up (a cancel there ends the
+// command quietly: *cancelled). The settings take the connection's options.
+bool ChooseConnection(IsogramCommandSettings *s, bool *cancelled) {
+  *cancelled = false;
   std::int32_t number = GetIsogramConnection(s->connection) ? s->connection : 0;
+  if (!number && RoutingServers().empty() && !LastServiceConnectionOfKind(kServiceIsogram)) {
+    if (!RunServiceConnectionDialog(0)) {
+      *cancelled = true;
+      return false;
+    }
+  }
   if (!number && !RoutingServers().empty()) {
     number = ConnectDefaultRoutingServer();
     if (!number) return false;
@@ -168,7 +177,9 @@ void ForgetIsogramSettings() {
 std::int16_t RunIsogramCommand(FwObject) {
   Remembered &memory = Memory();
   IsogramCommandSettings m = memory.settings;
-  if (!ChooseConnection(&m)) {
+  bool cancelled = false;
+  if (!ChooseConnection(&m, &cancelled)) {
+    if (cancelled) return 1;
     ReportErrors(0);
     return 0;
   }
