@@ -528,16 +528,27 @@ TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
 
 // ---- IsoGram ----------------------------------------------------------------------------------------------
 
-// Without an open isogram connection the command says so before any dialog opens.
-TEST_F(ObjectsCommands, IsogramWithoutAConnectionSaysSoBeforeAnyDialog) {
+// Without an isogram connection or a routing server the command offers the account
+// dialog first (3625, its first-use form); cancelled, the command ends quietly; closed
+// without an account set up, it says why, before any dialog of its own.
+TEST_F(ObjectsCommands, IsogramWithoutAConnectionOffersTheAccountFirst) {
   PlaneTable("pts", {"Point (1, 1)", "Point (5, 5)"});
   PlaneTable("zones", {"Rect (0, 0) (1, 1)"});
   ASSERT_EQ(RunMap("Map From pts"), 1);
-  int result = 1;
-  unsigned error = 0;
-  EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunIsogramCommand(w); }, {}, &result, &error).empty());
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(error, 8116u);
+  const struct {
+    cv::FwScriptStep step;
+    int result;
+    unsigned error;
+  } cases[] = {{cv::FwPress(2), 1, 0u}, {cv::FwPress(1), 0, 8116u}};
+  for (const auto &c : cases) {
+    int result = -1;
+    unsigned error = 0;
+    EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunIsogramCommand(w); }, {{3625, {c.step}}}, &result,
+                    &error)
+                    .empty());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace objects_commands_test

@@ -231,11 +231,14 @@ TEST_F(IsogramCommand, TheDefaultRoutingServerGivesTheConnection) {
   EXPECT_EQ(cv::ServiceConnectionCount(), 1);
 }
 
+// Without a connection or a routing server the account dialog comes first; closed
+// without setting an account up, the command fails saying why.
 TEST_F(IsogramCommand, WithoutAConnectionTheCommandFailsSayingWhy) {
   ASSERT_TRUE(Do("Create Table Src (name Char(20)) File \"" + dir_ + "/src.tab\""));
+  cv::PushScriptedDialog(Script(3625, {FwPress(1)}));
   EXPECT_FALSE(Do("Run Menu Command 425"));
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(Posted(8116)) << Errors();
-  EXPECT_NE(std::string(cv::LoadResString(8116)).find("not available yet"), std::string::npos);
 }
 
 }  // namespace isogram_dialog_command_test

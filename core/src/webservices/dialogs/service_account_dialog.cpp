@@ -165,8 +165,11 @@ bool Connect(FwObject dialog) {
     }
   }
   if (!ok) {
-    ShowMessage("%s", LoadResString(kMsgCannotConnect));
-    ReportErrors(0);  // why, as the library said it
+    // With the library's reason, which goes no further than this message.
+    char reason[1024] = "";
+    FetchErrorText(1, reason, sizeof reason);
+    ClearErrors();
+    ShowMessage("%s%s%s", LoadResString(kMsgCannotConnect), reason[0] ? "\n" : "", reason);
     WipeSecretText(&password);
     return false;
   }
