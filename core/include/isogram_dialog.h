@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "object_statement_builder.h"
@@ -37,6 +38,9 @@ bool ReadIsogramConnectionOptions(std::int32_t connection, IsogramCommandSetting
 // and user, else a new one named so. 0 when the list has no server, or with the errors
 // posted when the server cannot be reached.
 std::int32_t ConnectDefaultRoutingServer();
+// The isogram connection for a routing server's address and user: the one open for them
+// (named "address\user"), else a new one named so. 0 with the errors posted.
+std::int32_t ConnectRoutingServer(const std::string &address, const std::string &user, const std::string &password);
 // Dialog 10000 over the settings' connection; true on OK with the settings stored.
 bool RunIsogramDialog(IsogramCommandSettings *s);
 

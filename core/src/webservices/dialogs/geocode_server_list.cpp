@@ -271,6 +271,7 @@ int DefaultRoutingServer() { return DefaultOf(kRoutingList); }
 void SetDefaultRoutingServer(int id) {
   if (FindById(kRoutingList, id)) List(kRoutingList).defaultId = id;
 }
+GeocodeServerEntry *FindRoutingServerById(int id) { return FindById(kRoutingList, id); }
 GeocodeServerEntry *FindRoutingServer(const std::string &address, const std::string &user) {
   return FindEntry(kRoutingList, address, user);
 }

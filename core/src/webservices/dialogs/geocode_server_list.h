@@ -58,6 +58,7 @@ std::string GeocodeServerPasswordPath();
 std::vector<GeocodeServerEntry> &RoutingServers();
 int DefaultRoutingServer();
 void SetDefaultRoutingServer(int id);
+GeocodeServerEntry *FindRoutingServerById(int id);
 GeocodeServerEntry *FindRoutingServer(const std::string &address, const std::string &user);
 bool AddRoutingServer(GeocodeServerEntry entry, int *id);
 void RemoveRoutingServer(int id);

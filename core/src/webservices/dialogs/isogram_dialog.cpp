@@ -13,9 +13,11 @@
 #include "error_stack.h"
 #include "help.h"
 #include "isogram_connection.h"
+#include "mbstring.h"
 #include "res_string.h"
 #include "service_connections.h"
 #include "webservices/dialogs/geocode_server_list.h"
+#include "webservices/dialogs/routing_server_dialogs.h"
 #include "units.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
@@ -50,6 +52,9 @@ enum : int {
   kPointsOnly = 1037,
   kReload = 1039,
   kHelp = 1003,
+  kServers = 1002,
+  kServerInfo = 1025,
+  kServerList = 1033,
 };
 constexpr unsigned kTextSpeedCaption = 8117, kTextFactorCaption = 8100;
 constexpr unsigned kMsgNotNumber = 8111, kMsgNoBandLeft = 8102;
@@ -158,6 +163,27 @@ void FillOptions(FwObject dialog, DialogState &s) {
   ShowMode(dialog, s, w.byTime);
 }
 
+// The routing servers by name; the one the connection was made for selected.
+void FillServers(FwObject dialog, const DialogState &s) {
+  FwObject list = GetDlgCtl(dialog, kServerList);
+  ClearList(list);
+  IsogramServiceConnection *c = Connection(s);
+  int row = 0;
+  for (const GeocodeServerEntry &e : RoutingServers()) {
+    AddListItem(list, -1, e.name.c_str());
+    SetListItemData(list, row, e.id);
+    if (c && StringsEqualNoCase((e.address + "\\" + e.user).c_str(), c->Name().c_str())) SetListSel(list, row, 1);
+    ++row;
+  }
+  SetDialogText(dialog, kServerAddress, c ? c->Name().c_str() : "");
+}
+
+const GeocodeServerEntry *ChosenServer(FwObject dialog) {
+  FwObject list = GetDlgCtl(dialog, kServerList);
+  const int i = GetListSelIndex(list);
+  return i < 0 ? nullptr : FindRoutingServerById(static_cast<int>(GetListItemData(list, i)));
+}
+
 void Fill(FwObject dialog, DialogState &s) {
   const IsogramCommandSettings &w = s.work;
   CheckRadioInGroup(dialog, w.byTime ? kTimeBands : kDistanceBands, kTimeBands, kDistanceBands);
@@ -166,8 +192,7 @@ void Fill(FwObject dialog, DialogState &s) {
   FwObject speedUnits = GetDlgCtl(dialog, kSpeedUnitList);
   ClearList(speedUnits);
   for (unsigned id = 5600; id <= 5603; ++id) AddListItem(speedUnits, -1, LoadResString(id));
-  IsogramServiceConnection *c = Connection(s);
-  SetDialogText(dialog, kServerAddress, c ? c->Name().c_str() : "");
+  FillServers(dialog, s);
   SetSliderRange(dialog, kSimplification, 1, 100);
   FillBands(dialog, s, 0);
   FillOptions(dialog, s);
@@ -315,6 +340,17 @@ bool Validate(FwObject dialog, DialogState &s) {
   return true;
 }
 
+// The chosen server becomes the dialog's when a connection can be had for it; else the
+// one before stays (and is selected again).
+void UseServer(FwObject dialog, DialogState &s, const GeocodeServerEntry *e) {
+  const std::int32_t number = e ? ConnectRoutingServer(e->address, e->user, e->password) : 0;
+  if (number) s.work.connection = number;
+  else if (e) ReportErrors(0);
+  FillServers(dialog, s);
+  const int at = GetListSelIndex(GetDlgCtl(dialog, kBandList));
+  FillBands(dialog, s, at < 0 ? 0 : at);
+}
+
 int IsogramDialogProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<DialogState *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
@@ -350,6 +386,31 @@ int IsogramDialogProc(FwObject dialog, FwEvent *event) {
     case kAddBand: AddBand(dialog, *s); break;
     case kRemoveBand: RemoveBand(dialog, *s); break;
     case kSimplification: ShowSimplification(dialog); break;
+    case kServerList:
+      if (event->a == kFwNotifySelChange) UseServer(dialog, *s, ChosenServer(dialog));
+      break;
+    case kServers: {
+      ServiceConnectionInfo server;
+      if (const GeocodeServerEntry *e = ChosenServer(dialog)) {
+        server.address = e->address;
+        server.user = e->user;
+      }
+      if (!RunServerAddressDialog(&server)) break;
+      FillServers(dialog, *s);
+      if (!RefreshServiceConnectionInfo(&server)) break;
+      UseServer(dialog, *s, FindRoutingServer(server.address, server.user));
+      break;
+    }
+    case kServerInfo:
+      if (const GeocodeServerEntry *e = ChosenServer(dialog)) {
+        ServiceConnectionInfo server;
+        server.address = e->address;
+        server.name = e->name;
+        server.user = e->user;
+        server.password = e->password;
+        RunServerInfoDialog(server);
+      }
+      break;
     case kReload:
       if (ReadIsogramConnectionOptions(s->work.connection, &s->work)) FillOptions(dialog, *s);
       else ReportErrors(0);
@@ -399,21 +460,20 @@ bool ReadIsogramConnectionOptions(std::int32_t connection, IsogramCommandSetting
   return true;
 }
 
-std::int32_t ConnectDefaultRoutingServer() {
-  const int id = DefaultRoutingServer();
-  const GeocodeServerEntry *e = nullptr;
-  for (const GeocodeServerEntry &entry : RoutingServers())
-    if (entry.id == id) e = &entry;
-  if (!e) return 0;
+std::int32_t ConnectRoutingServer(const std::string &address, const std::string &user, const std::string &password) {
   // The connection made for a server is named after its address and user.
-  const std::string key = e->address + "\\" + e->user;
+  const std::string key = address + "\\" + user;
   if (ServiceConnection *c = FindServiceConnectionByName(key.c_str()); c && c->Kind() == kServiceIsogram)
     return c->Number();
-  const std::int32_t number =
-      OpenIsogramConnection(e->address.c_str(), e->user.empty() ? nullptr : e->user.c_str(),
-                            e->password.empty() ? nullptr : e->password.c_str(), true);
+  const std::int32_t number = OpenIsogramConnection(address.c_str(), user.empty() ? nullptr : user.c_str(),
+                                                    password.empty() ? nullptr : password.c_str(), true);
   if (IsogramServiceConnection *c = GetIsogramConnection(number)) c->SetName(key);
   return number;
+}
+
+std::int32_t ConnectDefaultRoutingServer() {
+  const GeocodeServerEntry *e = FindRoutingServerById(DefaultRoutingServer());
+  return e ? ConnectRoutingServer(e->address, e->user, e->password) : 0;
 }
 
 bool RunIsogramDialog(IsogramCommandSettings *s) {
