@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dialog_controls.h"
@@ -14,8 +15,10 @@
 #include "help.h"
 #include "isogram_connection.h"
 #include "mbstring.h"
+#include "message_box.h"
 #include "res_string.h"
 #include "service_connections.h"
+#include "style_dialogs.h"
 #include "webservices/dialogs/geocode_server_list.h"
 #include "webservices/dialogs/routing_server_dialogs.h"
 #include "units.h"
@@ -55,9 +58,10 @@ enum : int {
   kServers = 1002,
   kServerInfo = 1025,
   kServerList = 1033,
+  kBandStyle = 1040,
 };
 constexpr unsigned kTextSpeedCaption = 8117, kTextFactorCaption = 8100;
-constexpr unsigned kMsgNotNumber = 8111, kMsgNoBandLeft = 8102;
+constexpr unsigned kMsgNotNumber = 8111, kMsgNoBandLeft = 8102, kMsgBandTaken = 8101;
 constexpr unsigned kMsgOffRoadLimit = 794, kMsgBandDistance = 796, kMsgTooManyBands = 772, kMsgTimeTooLong = 797;
 constexpr unsigned kMsgNoConnection = 780, kMsgTimeNotPositive = 799;
 constexpr double kMostBand = 2147483647.0;
@@ -243,6 +247,49 @@ void RemoveBand(FwObject dialog, DialogState &s) {
 
 void Focus(FwObject dialog, int id) { FocusDialogControl(dialog, id); }
 
+// A band's label edited to the text: a number no other band has becomes the band's value
+// and the list is sorted again; else the message, and the label shows the value it had.
+void EditBandLabel(FwObject dialog, DialogState &s, int i, const char *typed) {
+  if (i < 0 || i >= static_cast<int>(s.work.bands.size())) return;
+  std::string text = typed ? typed : "";
+  const auto first = text.find_first_not_of(" \t");
+  text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  char *end = nullptr;
+  const double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+  unsigned fault = 0;
+  if (text.empty() || *end || !std::isfinite(v)) fault = kMsgNotNumber;
+  for (std::size_t k = 0; !fault && k < s.work.bands.size(); ++k)
+    if (static_cast<int>(k) != i && s.work.bands[k].value == v) fault = kMsgBandTaken;
+  if (fault) {
+    ShowMessage("%s", ExpandResText(fault, {text}).c_str());
+    FillBands(dialog, s, i);
+    Focus(dialog, kBandList);
+    return;
+  }
+  s.work.bands[static_cast<std::size_t>(i)].value = v;
+  std::stable_sort(s.work.bands.begin(), s.work.bands.end(),
+                   [](const auto &a, const auto &c) { return a.value < c.value; });
+  int at = 0;
+  while (s.work.bands[static_cast<std::size_t>(at)].value != v) ++at;
+  FillBands(dialog, s, at);
+}
+
+// The region style dialog on the selected band's border pen and brush.
+void PickBandStyle(FwObject dialog, DialogState &s) {
+  const int i = GetListSelIndex(GetDlgCtl(dialog, kBandList));
+  if (i < 0 || i >= static_cast<int>(s.work.bands.size())) return;
+  ObjectOperationRecord::Band &b = s.work.bands[static_cast<std::size_t>(i)];
+  StyleSet styles{};
+  DefaultStyleSet(&styles);
+  styles.borderPen = b.pen;
+  styles.brush = b.brush;
+  std::uint32_t changed = 0;
+  if (!PickRegionStyle(&styles, &changed, kRegionEnableMask, 0)) return;
+  b.pen = styles.borderPen;
+  b.brush = styles.brush;
+  FillBands(dialog, s, i);
+}
+
 // The field's number; else 8111 shown and its text selected.
 bool ReadNumber(FwObject dialog, int id, double *out) {
   if (GetDialogDouble(dialog, id, out)) return true;
@@ -345,7 +392,7 @@ bool Validate(FwObject dialog, DialogState &s) {
 void UseServer(FwObject dialog, DialogState &s, const GeocodeServerEntry *e) {
   const std::int32_t number = e ? ConnectRoutingServer(e->address, e->user, e->password) : 0;
   if (number) s.work.connection = number;
-  else if (e) ReportErrors(0);
+  else if (e) ShowPostedErrorsForMode(kConnectionErrorsShow);
   FillServers(dialog, s);
   const int at = GetListSelIndex(GetDlgCtl(dialog, kBandList));
   FillBands(dialog, s, at < 0 ? 0 : at);
@@ -383,6 +430,20 @@ int IsogramDialogProc(FwObject dialog, FwEvent *event) {
       Enable(dialog, kOffRoadUnitList, on);
       break;
     }
+    case kBandList: {
+      // The label of the selected band edited in place (a script types it into the list).
+      char text[260] = "";
+      int item = GetListSelIndex(GetDlgCtl(dialog, kBandList));
+      if (event->a == kFwNotifyChange) {
+        GetDialogText(dialog, kBandList, text, sizeof text);
+        EditBandLabel(dialog, *s, item, text);
+      } else if (event->a == kListViewEndLabelEdit) {
+        if (GetListViewEditText(dialog, kBandList, event, text, sizeof text, &item)) EditBandLabel(dialog, *s, item, text);
+        else FillBands(dialog, *s, item);
+      }
+      break;
+    }
+    case kBandStyle: PickBandStyle(dialog, *s); break;
     case kAddBand: AddBand(dialog, *s); break;
     case kRemoveBand: RemoveBand(dialog, *s); break;
     case kSimplification: ShowSimplification(dialog); break;

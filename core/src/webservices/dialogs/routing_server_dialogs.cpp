@@ -17,6 +17,7 @@
 #include "message_box.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "service_connections.h"
 #include "service_login.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
@@ -75,7 +76,7 @@ void AddServer(FwObject dialog) {
   if (EditServerEntry(&e) != 1) return;
   int id = 0;
   if (!AddRoutingServer(std::move(e), &id)) {
-    ReportErrors(0);
+    ShowPostedErrorsForMode(kConnectionErrorsShow);
     return;
   }
   Refill(dialog, id);
@@ -131,7 +132,7 @@ int ListDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kHelp: ShowHelpById(1, kRoutingServerListDialog); break;
     case 1: {
-      if (!SaveRoutingServerList()) ReportErrors(0);
+      if (!SaveRoutingServerList()) ShowPostedErrorsForMode(kConnectionErrorsShow);
       if (const GeocodeServerEntry *e = FindRoutingServerById(RowId(dialog, GetListViewSelection(dialog, kList)))) {
         r->server->address = e->address;
         r->server->user = e->user;
@@ -357,7 +358,7 @@ int RunServerInfoDialog(const ServiceConnectionInfo &server) {
   InfoRecord r;
   r.server = &server;
   if (!GetIsogramServiceCountries(server, &r.countries)) {
-    ReportErrors(0);
+    ShowPostedErrorsForMode(kConnectionErrorsShow);
     return 0;
   }
   return static_cast<int>(RunDialog(kDialogKindModal, kRoutingServerInfoDialog, kDialogStyle, InfoDialogProc, &r));
