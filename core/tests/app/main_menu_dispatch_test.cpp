@@ -65,14 +65,14 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{118}, kDialog, 2561},  // a new WMS table: its dialog
       {{119}, kDialog, 2567},  // the WFS table dialog
       {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
-      {{313}, kDialog, 3603},  {{424}, kDialog, 3603},  // no geocoding server yet: the list first
+      // No geocoding or routing server yet: the account dialog first.
+      {{313, 424, 425, 1215}, kDialog, 3625},
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
       {{406, 410, 412, 419, 420, 423}, kNotAvailable, 0},
-      {{425}, kSays, 0, "No isogram connection is open"},  // IsoGram: no connection to ask
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{617}, kNotAvailable, 0},
-      {{1215, 1738}, kNotAvailable, 0},
+      {{1738}, kNotAvailable, 0},
       // Redistricting: no map to redistrict, no redistricter to act on; each says so.
       {{615, 705, 706, 707, 708, 709}, kRuns, 0},
       {{1802}, kNotAvailable, 0},

@@ -43,7 +43,9 @@ int WebServiceDialogCommand(long id) {
     case kCmdFindAddress: return RunFindAddressCommand();
     case kCmdGeocodeUsingServer: return RunGeocodeUsingServerCommand();
     case kCmdIsogram: return RunIsogramCommand(0);
-    case kCmdServiceAccount: return RunServiceConnectionDialog(1);
+    case kCmdServiceAccount:
+      RunServiceConnectionDialog(1);  // closed without connecting is no failure
+      return 1;
     default: return kMenuCommandNotMine;
   }
 }
