@@ -71,7 +71,8 @@ class IsogramSettings : public cvtest::GeocoderTest {
   // The command with the picker answered, the settings dialog's steps and the scripts of
   // the dialogs it opens; the statement text it ran ("" when none).
   std::string Run(std::vector<cv::FwScriptStep> settings, const std::vector<cv::FwDialogScript> &more = {},
-                  int *ran = nullptr) {
+                  int *ran = nullptr, const std::vector<cv::FwDialogScript> &before = {}) {
+    for (const cv::FwDialogScript &s : before) cv::PushScriptedDialog(s);
     cv::PushScriptedDialog(Script(kPicker, {FwValue(4, "Src"), FwValue(5, "Out"), FwPress(1)}));
     cv::PushScriptedDialog(Script(kSettings, std::move(settings)));
     for (const cv::FwDialogScript &s : more) cv::PushScriptedDialog(s);
@@ -149,6 +150,26 @@ TEST_F(IsogramSettings, TheServerChosenInTheListGivesTheConnection) {
   EXPECT_TRUE(Uses(statement, NumberOf(router_ + "/private\\bob"))) << statement;
   EXPECT_NE(cvtest::TakeShownMessages().find("not an http or https address"), std::string::npos);
   EXPECT_EQ(Print("TableInfo(Out, 8)"), "9");
+}
+
+// A default server no connection can be had for: its reason is shown and the list offers
+// another; cancelled there, the command ends quietly.
+TEST_F(IsogramSettings, ABrokenDefaultServerOffersTheList) {
+  cv::GeocodeServerEntry broken, good;
+  broken.name = "Broken";
+  broken.address = "ftp://127.0.0.1/";
+  good.name = "Good";
+  good.address = router_;
+  ASSERT_TRUE(cv::AddRoutingServer(broken, nullptr));
+  ASSERT_TRUE(cv::AddRoutingServer(good, nullptr));
+  cv::PushScriptedDialog(Script(kList, {FwPress(2)}));
+  EXPECT_TRUE(Do("Run Menu Command 425")) << Errors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::TakeShownMessages().find("not an http or https address"), std::string::npos);
+  // Good chosen from the list: the run uses it.
+  const std::string statement = Run({FwPress(1)}, {}, nullptr, {Script(kList, {FwSelect(4, 1), FwPress(1)})});
+  EXPECT_TRUE(Uses(statement, NumberOf(router_ + "\\"))) << statement;
+  EXPECT_EQ(Print("TableInfo(Out, 8)"), "3");
 }
 
 // The list dialog: Set Default marks another entry; Remove takes one out; Cancel keeps the

@@ -87,8 +87,10 @@ void EditServer(FwObject dialog) {
   GeocodeServerEntry *e = FindRoutingServerById(id);
   if (!e) return;
   GeocodeServerEntry edited = *e;
-  if (EditServerEntry(&edited) != 1) return;
-  if ((e = FindRoutingServerById(id)) == nullptr) return;
+  if (EditServerEntry(&edited) != 1 || (e = FindRoutingServerById(id)) == nullptr) {
+    WipeSecretText(&edited.password);
+    return;
+  }
   WipeSecretText(&e->password);
   *e = std::move(edited);
   Refill(dialog, id);

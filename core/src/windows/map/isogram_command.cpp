@@ -33,6 +33,7 @@
 #include "table_versions.h"
 #include "units.h"
 #include "webservices/dialogs/geocode_server_list.h"
+#include "webservices/dialogs/routing_server_dialogs.h"
 #include "webservices/dialogs/service_account_dialog.h"
 
 namespace cv {
@@ -64,7 +65,8 @@ Remembered &Memory() {
 }
 
 // The connection the run uses: the one of the last run while it is open, else the one
-// for the default routing server, else the isogram connection opened last. With none of
+// for the default routing server (when none can be had for it, the server list offers
+// another), else the isogram connection opened last. With none of
 // them the account dialog offers to set the account's servers up (a cancel there ends the
 // command quietly: *cancelled). The settings take the connection's options.
 bool ChooseConnection(IsogramCommandSettings *s, bool *cancelled) {
@@ -78,7 +80,21 @@ bool ChooseConnection(IsogramCommandSettings *s, bool *cancelled) {
   }
   if (!number && !RoutingServers().empty()) {
     number = ConnectDefaultRoutingServer();
-    if (!number) return false;
+    // A server no connection can be had for: its reason, then the list to choose another
+    // (a cancel there ends the command quietly).
+    ServiceConnectionInfo server;
+    if (const GeocodeServerEntry *e = FindRoutingServerById(DefaultRoutingServer())) {
+      server.address = e->address;
+      server.user = e->user;
+    }
+    while (!number) {
+      ShowPostedErrorsForMode(kConnectionErrorsShow);
+      if (!RunServerAddressDialog(&server) || !RefreshServiceConnectionInfo(&server)) {
+        *cancelled = true;
+        return false;
+      }
+      number = ConnectRoutingServer(server.address, server.user, server.password);
+    }
   }
   if (!number) {
     ServiceConnection *last = LastServiceConnectionOfKind(kServiceIsogram);
