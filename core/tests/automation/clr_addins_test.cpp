@@ -3,6 +3,7 @@
 // the method's own exception, a missing class or method and an assembly that is not there
 // each become their message.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -255,8 +256,21 @@ endproc
   // Sum's copy was its own; Move's came back; the class object was the method's to change,
   // its nested structure included; the elements of both arrays came back; Renew's new
   // object replaced the record's fields.
-  EXPECT_EQ(g_printed,
-            "5.5|1.5|11.5|4|ab moved and longer|QUAY|42|99|w|1|p2|8|inner|new|7|3.5|[]|");
+  const std::string expected = "5.5|1.5|11.5|4|ab moved and longer|QUAY|42|99|w|1|p2|8|inner|new|7|3.5|[]|";
+  EXPECT_EQ(g_printed, expected);
+  // The same program run by the launcher, as a user runs it.
+  const std::string program = cvtest::WriteProgram("clr_records.lxx", listing);
+  const std::string input = AddInFolder() + "records_input.txt";
+  cvtest::WriteWhole(input, "Run Application \"" + program + "\"\n");
+  std::string output;
+  if (FILE *launcher = ::popen(("'" + std::string(CV_BINARY_DIR) + "/bin/zodavozi' < '" + input + "' 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, launcher)) output += buffer;
+    EXPECT_EQ(::pclose(launcher), 0) << output;
+  }
+  for (char &c : output)
+    if (c == '\n') c = '|';
+  EXPECT_EQ(output, expected);
 }
 
 // A record whose fields are fewer than the structure's, a text for a number field, or a
