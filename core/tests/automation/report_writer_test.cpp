@@ -359,6 +359,22 @@ TEST(ReportWriter, CreateReportWritesTheFontsTheSettingsChoose) {
   }
 }
 
+// The folder of the report Open Report's dialog chose is where the next new report goes.
+TEST(ReportWriter, OpenReportCommandChoosesTheReportDirectory) {
+  const ReportFolder f = MakeReportFolder("report_directory");
+  const std::string sub = f.home + "/reports";
+  ::mkdir(sub.c_str(), 0755);
+  cvtest::WriteWhole(sub + "/monthly.rpt", "report");
+  const LauncherRun run = RunLauncher(f.folder,
+                                      "Run Menu Command 1803\nOpen Table \"" + f.table +
+                                          "\"\nCreate Report From Table states\n",
+                                      f.path, f.home, "dialog \"Open Report\"\nset 1152 \"reports/monthly.rpt\"\nok\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"),
+            "1\n" + sub + "/monthly.rpt\n1\n" + sub + "/states Report.rpt\n");
+  EXPECT_TRUE(Exists(sub + "/states Report.dbf"));
+}
+
 // New Report lists the open tables, and the one chosen becomes its Create Report statement;
 // with one table open, that one is taken.
 TEST(ReportWriter, NewReportCommandMakesTheChosenTablesReport) {

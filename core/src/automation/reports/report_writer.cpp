@@ -216,12 +216,8 @@ int ReportMenuCommand(long id) {
   int kind = kReportFileKind;
   const std::string title = LoadResString(kTextOpenReportTitle);
   if (ChooseFileToOpen(path, title.c_str(), kOpenDialogFlags, &kind, nullptr) != kFileDialogAccepted) return 1;
-  std::string folder = path;
-  const std::size_t slash = folder.rfind('/');
-  if (slash != std::string::npos) {
-    folder.erase(slash);
-    SetDefaultDirectory(kReportFileKind, folder.c_str());
-  }
+  // The chosen file's folder becomes the report directory.
+  SetDefaultDirectory(kReportFileKind, path);
   const std::string statement = ComposeOpenReportStatement(path);
   return RunStatementText(statement.c_str(), 1);
 }
