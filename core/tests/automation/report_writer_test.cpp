@@ -305,6 +305,24 @@ TEST(ReportWriter, CreateReportThatFailsLeavesNothing) {
   EXPECT_FALSE(Exists(f.folder + "/arguments"));
 }
 
+// The report is ours to make: without an opener on the PATH it is made all the same, and
+// only handing it on fails, saying so.
+TEST(ReportWriter, CreateReportNeedsTheOpenerOnlyToOpenTheReport) {
+  const ReportFolder f = MakeReportFolder("report_no_opener");
+  const std::string open = "Open Table \"" + f.table + "\"\n";
+  const LauncherRun made =
+      RunLauncher(f.folder, open + "Create Report From Table states Into \"" + f.folder + "/quiet\"\n", "/nonexistent", f.home);
+  EXPECT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_TRUE(Exists(f.folder + "/quiet.rpt"));
+  EXPECT_TRUE(Exists(f.folder + "/quiet.dbf"));
+  const LauncherRun opened = RunLauncher(
+      f.folder, open + "Create Report From Table states Into \"" + f.folder + "/shown\" Interactive\n", "/nonexistent", f.home);
+  EXPECT_EQ(opened.exitCode, 1);
+  EXPECT_NE(opened.output.find("No program to open reports with was found"), std::string::npos) << opened.output;
+  EXPECT_TRUE(Exists(f.folder + "/shown.rpt"));
+  EXPECT_FALSE(Exists(f.folder + "/arguments"));
+}
+
 // The font character set and the face's id of each character set.
 TEST(ReportWriter, CharacterSetsChooseTheReportFont) {
   struct Case {
