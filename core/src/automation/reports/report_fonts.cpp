@@ -92,7 +92,7 @@ int WriteReportFontSettings(int fontCharset, const char *face) {
         {"TextFontCharSet", true}, {"TextFontFace", false}, {"FieldFontCharSet", true}, {"FieldFontFace", false}};
     for (const Setting &s : settings) {
       PrepareRegistryWrite(kHkeyCurrentUser, key, s.number ? nullptr : face, s.number ? fontCharset : 0, s.name,
-                           s.number ? kRegWriteNumber : 0);
+                           s.number ? static_cast<std::uint32_t>(kRegWriteNumber) : 0u);
       if (!WriteRegistryValue()) return 0;
     }
   }
