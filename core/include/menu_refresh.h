@@ -83,6 +83,9 @@ struct MenuRefreshFacts {
 // The counts and facts as they stand now.
 MenuTableCounts CountMenuTables();
 MenuRefreshFacts GatherMenuRefreshFacts();
+// Whether the report writer's opener is there (the report layer installs it; none: no).
+using ReportWriterProbe = int (*)();
+void SetReportWriterProbe(ReportWriterProbe probe);
 
 // The rules over given counts and facts (RefreshMenus gives the real ones).
 void ApplyMenuRefresh(const MenuTableCounts &counts, const MenuRefreshFacts &facts);

@@ -15,7 +15,8 @@ enum CvClrKind : int {
   kCvClrBoolean = 2,
   kCvClrInt16 = 3,
   kCvClrString = 4,
-  kCvClrArray = 7,  // elements in members, each of memberKind
+  kCvClrArray = 7,   // elements in members, each of memberKind
+  kCvClrRecord = 8,  // a record: its fields in members, in their order
 };
 
 struct CvClrArg {

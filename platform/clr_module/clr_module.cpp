@@ -1,7 +1,8 @@
 // The embedded Mono runtime: started on the first managed call, one application domain per
 // add-in key (a program's full path) whose base is the program's folder, static methods
 // found by class and name and called with the arguments converted to the method's own
-// parameter types. Managed failures never leave this file: each becomes a message id and
+// parameter types. A record fills a structure or a class, its fields one for one with the
+// class's instance fields in the order they are declared. Managed failures never leave this file: each becomes a message id and
 // two texts.
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -75,7 +76,7 @@ void FailException(CvClrError *error, int id, const std::string &text1, MonoObje
   Fail(error, id, text1.empty() ? name : text1, inner ? std::string() : ManagedText(text));
 }
 
-// The managed value of one scalar argument for a parameter of type t, stored in *slot.
+// The managed value of one argument for a parameter of type t, stored in *slot.
 struct Slot {
   std::int32_t i32 = 0;
   std::int16_t i16 = 0;
@@ -83,7 +84,7 @@ struct Slot {
   float f = 0;
   std::int64_t i64 = 0;
   MonoBoolean b = 0;
-  void *ref = nullptr;  // a string or an array
+  void *ref = nullptr;  // a string, an array, a record's object (boxed for a structure)
   int type = 0;
   MonoClass *element = nullptr;
 };
@@ -109,8 +110,70 @@ bool IsNumeric(int kind) {
   return kind == kCvClrDouble || kind == kCvClrInt32 || kind == kCvClrInt16 || kind == kCvClrBoolean;
 }
 
+// A structure or class a record can fill: not an enumeration, not a text, not an array.
+bool IsRecordType(int type, MonoClass *k) {
+  if (type == MONO_TYPE_VALUETYPE) return k && !mono_class_is_enum(k);
+  return type == MONO_TYPE_CLASS && k;
+}
+
+// The instance fields of a record's class, in the order they are declared.
+std::vector<MonoClassField *> InstanceFields(MonoClass *k) {
+  std::vector<MonoClassField *> fields;
+  void *iterator = nullptr;
+  while (MonoClassField *f = mono_class_get_fields(k, &iterator))
+    if (!(mono_field_get_flags(f) & 0x0010 /* static */)) fields.push_back(f);
+  return fields;
+}
+
+void *Address(Slot *s) {
+  switch (s->type) {
+    case MONO_TYPE_I4: return &s->i32;
+    case MONO_TYPE_I2: return &s->i16;
+    case MONO_TYPE_I8: return &s->i64;
+    case MONO_TYPE_R8: return &s->d;
+    case MONO_TYPE_R4: return &s->f;
+    case MONO_TYPE_BOOLEAN: return &s->b;
+    default: return &s->ref;
+  }
+}
+
+bool Fill(MonoDomain *domain, Held *held, MonoType *t, const CvClrArg &a, Slot *s);
+
+// A new object of the record's class with the record's fields in the class's instance
+// fields, one for one in order; false when the counts or a field's type do not fit.
+bool FillRecord(MonoDomain *domain, Held *held, MonoClass *k, const CvClrArg &a, Slot *s) {
+  if (a.kind != kCvClrRecord) return false;
+  const std::vector<MonoClassField *> fields = InstanceFields(k);
+  if (static_cast<int>(fields.size()) != a.memberCount) return false;
+  MonoObject *object = static_cast<MonoObject *>(held->Keep(mono_object_new(domain, k)));
+  if (!object) return false;
+  if (!mono_class_is_valuetype(k)) {
+    // A class runs its constructor without arguments, when it has one, before the fields
+    // are set.
+    if (MonoMethod *constructor = mono_class_get_method_from_name(k, ".ctor", 0)) {
+      MonoObject *exc = nullptr;
+      mono_runtime_invoke(constructor, object, nullptr, &exc);
+      if (exc) return false;
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Slot field;
+    MonoType *ft = mono_field_get_type(fields[i]);
+    if (!Fill(domain, held, ft, a.members[i], &field)) return false;
+    if (field.type == MONO_TYPE_VALUETYPE)
+      mono_field_set_value(object, fields[i], mono_object_unbox(static_cast<MonoObject *>(field.ref)));
+    else if (field.type == MONO_TYPE_STRING || field.type == MONO_TYPE_SZARRAY || field.type == MONO_TYPE_CLASS)
+      mono_field_set_value(object, fields[i], field.ref);
+    else
+      mono_field_set_value(object, fields[i], Address(&field));
+  }
+  s->ref = object;
+  return true;
+}
+
 // Fills the slot from the argument; false when the argument cannot become that type.
-bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const CvClrArg &a, Slot *s) {
+bool Fill(MonoDomain *domain, Held *held, MonoType *t, const CvClrArg &a, Slot *s) {
+  const int type = mono_type_get_type(t);
   s->type = type;
   switch (type) {
     case MONO_TYPE_I4: if (!IsNumeric(a.kind)) return false; s->i32 = static_cast<std::int32_t>(Number(a)); return true;
@@ -123,16 +186,22 @@ bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const Cv
       if (a.kind != kCvClrString) return false;
       s->ref = held->Keep(mono_string_new(domain, a.text ? a.text : ""));
       return true;
+    case MONO_TYPE_VALUETYPE:
+    case MONO_TYPE_CLASS: {
+      MonoClass *k = mono_class_from_mono_type(t);
+      return IsRecordType(type, k) && FillRecord(domain, held, k, a, s);
+    }
     case MONO_TYPE_SZARRAY: {
+      MonoClass *element = mono_class_get_element_class(mono_class_from_mono_type(t));
       if (a.kind != kCvClrArray || !element) return false;
       s->element = element;
       auto *array = static_cast<MonoArray *>(
           held->Keep(mono_array_new(domain, element, static_cast<uintptr_t>(a.memberCount))));
-      const int elementType = mono_type_get_type(mono_class_get_type(element));
+      MonoType *elementType = mono_class_get_type(element);
       for (int k = 0; k < a.memberCount; ++k) {
         Slot e;
-        if (!Fill(domain, held, elementType, nullptr, a.members[k], &e)) return false;
-        switch (elementType) {
+        if (!Fill(domain, held, elementType, a.members[k], &e)) return false;
+        switch (e.type) {
           case MONO_TYPE_I4: mono_array_set(array, std::int32_t, k, e.i32); break;
           case MONO_TYPE_I2: mono_array_set(array, std::int16_t, k, e.i16); break;
           case MONO_TYPE_I8: mono_array_set(array, std::int64_t, k, e.i64); break;
@@ -140,6 +209,10 @@ bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const Cv
           case MONO_TYPE_R4: mono_array_set(array, float, k, e.f); break;
           case MONO_TYPE_BOOLEAN: mono_array_set(array, MonoBoolean, k, e.b); break;
           case MONO_TYPE_STRING: mono_array_setref(array, k, static_cast<MonoString *>(e.ref)); break;
+          case MONO_TYPE_CLASS: mono_array_setref(array, k, static_cast<MonoObject *>(e.ref)); break;
+          case MONO_TYPE_VALUETYPE:
+            mono_value_copy_array(array, k, mono_object_unbox(static_cast<MonoObject *>(e.ref)), 1);
+            break;
           default: return false;
         }
       }
@@ -148,18 +221,6 @@ bool Fill(MonoDomain *domain, Held *held, int type, MonoClass *element, const Cv
     }
     default:
       return false;
-  }
-}
-
-void *Address(Slot *s) {
-  switch (s->type) {
-    case MONO_TYPE_I4: return &s->i32;
-    case MONO_TYPE_I2: return &s->i16;
-    case MONO_TYPE_I8: return &s->i64;
-    case MONO_TYPE_R8: return &s->d;
-    case MONO_TYPE_R4: return &s->f;
-    case MONO_TYPE_BOOLEAN: return &s->b;
-    default: return &s->ref;
   }
 }
 
@@ -189,13 +250,43 @@ void TakeBack(int type, void *at, CvClrArg *a) {
   else if (IsNumeric(a->kind)) a->integer = static_cast<std::int32_t>(n);
 }
 
-void TakeBackArray(MonoArray *array, MonoClass *element, CvClrArg *a) {
+void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a);
+
+void TakeBackArray(MonoDomain *domain, MonoArray *array, MonoClass *element, CvClrArg *a) {
   if (!array || a->kind != kCvClrArray) return;
   const int type = mono_type_get_type(mono_class_get_type(element));
   const int size = mono_class_array_element_size(element);
   const int n = static_cast<int>(mono_array_length(array));
-  for (int k = 0; k < a->memberCount && k < n; ++k)
-    TakeBack(type, mono_array_addr_with_size(array, size, k), &a->members[k]);
+  for (int k = 0; k < a->memberCount && k < n; ++k) {
+    if (type == MONO_TYPE_VALUETYPE)
+      TakeBackRecord(domain, mono_value_box(domain, element, mono_array_addr_with_size(array, size, k)), &a->members[k]);
+    else if (type == MONO_TYPE_CLASS)
+      TakeBackRecord(domain, mono_array_get(array, MonoObject *, k), &a->members[k]);
+    else
+      TakeBack(type, mono_array_addr_with_size(array, size, k), &a->members[k]);
+  }
+}
+
+// A record's fields, one for one in the order of the class's instance fields.
+void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a) {
+  if (!object || a->kind != kCvClrRecord) return;
+  const std::vector<MonoClassField *> fields = InstanceFields(mono_object_get_class(object));
+  for (std::size_t i = 0; i < fields.size() && static_cast<int>(i) < a->memberCount; ++i) {
+    MonoType *ft = mono_field_get_type(fields[i]);
+    const int type = mono_type_get_type(ft);
+    CvClrArg *member = &a->members[i];
+    if (type == MONO_TYPE_VALUETYPE || type == MONO_TYPE_CLASS) {
+      TakeBackRecord(domain, mono_field_get_value_object(domain, fields[i], object), member);
+    } else if (type == MONO_TYPE_SZARRAY) {
+      MonoArray *array = nullptr;
+      mono_field_get_value(object, fields[i], &array);
+      TakeBackArray(domain, array, mono_class_get_element_class(mono_class_from_mono_type(ft)), member);
+    } else {
+      alignas(8) unsigned char data[8] = {};
+      mono_field_get_value(object, fields[i], data);
+      TakeBack(type, data, member);
+    }
+  }
 }
 
 MonoDomain *DomainOf(const std::string &key) {
@@ -273,19 +364,22 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
   while (MonoType *t = mono_signature_get_params(signature, &iterator)) types.push_back(t);
   for (int k = 0; k < count; ++k) {
     MonoType *t = types[static_cast<std::size_t>(k)];
-    const int type = mono_type_get_type(t);
-    MonoClass *element = type == MONO_TYPE_SZARRAY
-                             ? mono_class_get_element_class(mono_class_from_mono_type(t))
-                             : nullptr;
-    if ((mono_type_is_byref(t) && !arguments[k].byRef) ||
-        !Fill(domain, &held, type, element, arguments[k], &slots[static_cast<std::size_t>(k)])) {
+    Slot &s = slots[static_cast<std::size_t>(k)];
+    if ((mono_type_is_byref(t) && !arguments[k].byRef) || !Fill(domain, &held, t, arguments[k], &s)) {
       Fail(error, kFailArgument, methodName,
            "System.ArgumentException, argument " + std::to_string(k + 1) + " does not fit the parameter");
       return 0;
     }
-    Slot &s = slots[static_cast<std::size_t>(k)];
-    pointers[static_cast<std::size_t>(k)] =
-        mono_type_is_byref(t) ? Address(&s) : (type == MONO_TYPE_STRING || type == MONO_TYPE_SZARRAY ? s.ref : Address(&s));
+    // A structure goes as its data, by value and by reference alike; texts, arrays and
+    // objects of classes as themselves, or as the place that holds them by reference.
+    if (s.type == MONO_TYPE_VALUETYPE)
+      pointers[static_cast<std::size_t>(k)] = mono_object_unbox(static_cast<MonoObject *>(s.ref));
+    else if (mono_type_is_byref(t))
+      pointers[static_cast<std::size_t>(k)] = Address(&s);
+    else if (s.type == MONO_TYPE_STRING || s.type == MONO_TYPE_SZARRAY || s.type == MONO_TYPE_CLASS)
+      pointers[static_cast<std::size_t>(k)] = s.ref;
+    else
+      pointers[static_cast<std::size_t>(k)] = Address(&s);
   }
   MonoObject *exc = nullptr;
   MonoObject *returned = mono_runtime_invoke(method, nullptr, pointers.data(), &exc);
@@ -293,12 +387,24 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
     FailException(error, kFailUser, std::string(), exc);
     return 0;
   }
+  // What a by-reference parameter was set to is kept from the collector while it is read.
+  for (int k = 0; k < count; ++k) {
+    Slot &s = slots[static_cast<std::size_t>(k)];
+    if (mono_type_is_byref(types[static_cast<std::size_t>(k)]) && s.type != MONO_TYPE_VALUETYPE) held.Keep(s.ref);
+  }
+  // Arrays and objects of classes are shared with the method: a variable gets what the
+  // method left in them. A structure comes back only from a by-reference parameter.
   for (int k = 0; k < count; ++k) {
     Slot &s = slots[static_cast<std::size_t>(k)];
     CvClrArg *a = &arguments[k];
+    const bool byRef = mono_type_is_byref(types[static_cast<std::size_t>(k)]);
     if (s.type == MONO_TYPE_SZARRAY) {
-      if (a->byRef) TakeBackArray(static_cast<MonoArray *>(s.ref), s.element, a);
-    } else if (mono_type_is_byref(types[static_cast<std::size_t>(k)])) {
+      if (a->byRef) TakeBackArray(domain, static_cast<MonoArray *>(s.ref), s.element, a);
+    } else if (s.type == MONO_TYPE_CLASS) {
+      if (a->byRef) TakeBackRecord(domain, static_cast<MonoObject *>(s.ref), a);
+    } else if (s.type == MONO_TYPE_VALUETYPE) {
+      if (byRef) TakeBackRecord(domain, static_cast<MonoObject *>(s.ref), a);
+    } else if (byRef) {
       TakeBack(s.type, Address(&s), a);
     }
   }

@@ -66,8 +66,37 @@ void InstallProgramMessages();
 int LaunchReportDesigner(const char *reportPath);
 // The Open Report statement of a file, its name quoted as the statement writer does.
 std::string ComposeOpenReportStatement(const char *path);
-// The Open Report statement and menu command.
+// Whether the desktop's opener was found (looked for once per process, on the first need).
+int InitReportWriterPaths();
+// The Open Report statement and command, the Create Report statement and the New Report
+// command.
 void InstallReportWriter();
+
+// The font of new report objects for a character set: the report writer's font character
+// set and the id whose face (resource 2800 + id) they take.
+struct ReportFont {
+  int fontCharset;
+  int faceId;
+};
+ReportFont ReportFontOfCharset(int charset);
+// The font for the system's character set, or for what the common settings choose
+// instead (value 6015: 1 no character set, 2 the set named by value 6016).
+ReportFont ChooseReportFont();
+std::string ReportFontFace(const ReportFont &font);
+// The report writer's settings for new objects, under both of its keys, in order: text and
+// field font character sets and faces. Stops at the first write that fails (0).
+int WriteReportFontSettings(int fontCharset, const char *face);
+
+// The report and data files of a new report of the stem in the folder (with its "/"):
+// "<stem> Report", or "<stem> Report n" (n from 1 to 999) while either file exists; the
+// last one tried is kept even when its files exist.
+void ChooseReportFileNames(const std::string &folder, const std::string &stem, std::string *report,
+                           std::string *data);
+// Makes the first report of the open table: its rows into a data file, then the report
+// description that lists every column. *reportPath empty: the names are chosen in the
+// report directory and stored there. 1 on success; 0 (errors posted by the steps that
+// failed) leaves no file of its own behind.
+int CreateReportDefinition(std::string *reportPath, const char *tableName);
 
 // --- Objects made on request --------------------------------------------------------------------
 AutomationObject *CreateMapGenerator();

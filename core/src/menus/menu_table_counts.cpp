@@ -23,6 +23,8 @@ namespace cv {
 
 namespace {
 
+ReportWriterProbe g_reportWriterProbe = nullptr;
+
 bool Base(const TableRecord *t) { return t->storageClass == kClassBase && !t->special; }
 bool Join(const TableRecord *t) { return t->storageClass == kClassJoin; }
 bool ReadOnly(const TableRecord *t) { return t->access == kAccessReadOnly || t->noUserEdit; }
@@ -110,6 +112,8 @@ void CountTable(const TableRecord *t, bool listed, MenuTableCounts *c) {
 
 }  // namespace
 
+void SetReportWriterProbe(ReportWriterProbe probe) { g_reportWriterProbe = probe; }
+
 MenuTableCounts CountMenuTables() {
   MenuTableCounts c;
   TableRecord *selection = GetSelectionTable();
@@ -125,8 +129,8 @@ MenuRefreshFacts GatherMenuRefreshFacts() {
   MenuRefreshFacts f;
   f.layoutListed = IsWindowTypeOpen(kWinLayout);
   f.mapEverActive = GetTopWindowOfType(kWinMap) != 0 || IsWindowTypeOpen(kWinMap);
-  // Neither the report writer nor mail is part of this build.
-  f.reportWriter = false;
+  f.reportWriter = g_reportWriterProbe && g_reportWriterProbe();
+  // Mail is not part of this build.
   f.mail = false;
   // The server layer is asked only when it is already up: refreshing never loads drivers.
   if (DbmsLayer *layer = GetDbmsLayer()) {

@@ -23,7 +23,6 @@ constexpr unsigned kUnbuiltCommands[] = {
     805, 812, 816,                                         // Change View, the clip region
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker
-    1802,                                                  // Create Report
     2101, 2102, 2103, 2104, 2105, 2106, 2107,              // the 3D window's own (its menu enables them)
 };
 

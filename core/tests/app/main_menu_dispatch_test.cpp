@@ -75,7 +75,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{1738}, kNotAvailable, 0},
       // Redistricting: no map to redistrict, no redistricter to act on; each says so.
       {{615, 705, 706, 707, 708, 709}, kRuns, 0},
-      {{1802}, kNotAvailable, 0},
+      {{1802}, kDialog, 2553},  // New Report: the table
       {{1803}, kDialog, 2580},  // Open Report: the report file
       {{1808}, kDialog, 12190},  {{1809}, kDialog, 12190},  {{1804, 1805, 1806, 1807, 1810}, kRuns, 0},
       {{2301}, kNotAvailable, 0},

@@ -3,10 +3,12 @@
 // the method's own exception, a missing class or method and an assembly that is not there
 // each become their message.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "error_stack.h"
 #include "interpreter.h"
@@ -37,16 +39,41 @@ namespace Corvane.Tests {
 }
 )";
 
+// Records meet structures and classes: fields one for one in their order, nested records,
+// arrays of them; a structure by value is the method's own copy.
+const char *kRecordAddIn = R"(
+namespace Corvane.Tests {
+  public struct Point { public double X; public double Y; public string Name; }
+  public class Place {
+    public static int Made;
+    public string Name; public int Count; public Point Where;
+    public Place() { Count = -1; ++Made; }
+  }
+  public static class Records {
+    public static void Sum(Point p, ref double total) { total = p.X + p.Y + p.Name.Length; p.X = 1000; }
+    public static void Move(ref Point p) { p.X += 10; p.Y *= 2; p.Name += " moved and longer"; }
+    public static void Visit(Place p) { p.Count += 1; p.Where.X = 99; p.Name = p.Name.ToUpper(); }
+    public static void Tag(Point[] ps) { for (int i = 0; i < ps.Length; ++i) { ps[i].X = i + 1; ps[i].Name = "p" + (i + 1); } }
+    public static void Crowd(ref Place[] ps) { ps[1].Count = ps[0].Count + 5; ps[0].Where.Name = "inner"; }
+    public static void Renew(ref Place p) { p = new Place(); p.Name = "new"; p.Count = 7; p.Where.Y = 3.5; }
+  }
+}
+)";
+
 std::string g_folder;
 
-// The assembly is built once, beside the test programs.
+// The assemblies are built once, beside the test programs.
 std::string AddInFolder() {
   if (!g_folder.empty()) return g_folder;
   const std::string program = cvtest::WriteProgram("clr_probe.lxx", "proc Main\n  code 248\nendproc\n");
   const std::string folder = program.substr(0, program.rfind('/') + 1);
-  std::ofstream(folder + "addin.cs") << kAddIn;
-  const std::string command = "mcs -nologo -target:library -out:" + folder + "addin.dll " + folder + "addin.cs";
-  if (std::system(command.c_str()) != 0) return std::string();
+  const std::pair<const char *, const char *> sources[] = {{"addin", kAddIn}, {"records", kRecordAddIn}};
+  for (const auto &[name, text] : sources) {
+    std::ofstream(folder + name + ".cs") << text;
+    const std::string command =
+        "mcs -nologo -target:library -out:" + folder + name + ".dll " + folder + name + ".cs";
+    if (std::system(command.c_str()) != 0) return std::string();
+  }
   g_folder = folder;
   return g_folder;
 }
@@ -170,6 +197,100 @@ TEST(ClrAddIns, FailuresBecomeTheirMessages) {
                               "proc Main\n  code 235 G:S \"a\" \"b\" 229 w:0 w:0 2 t:char t:char t:char 255 248\nendproc\n";
   EXPECT_EQ(RunProgram(listing), 0);
   EXPECT_TRUE(cv::HasError(1661)) << ErrorTexts();
+}
+
+const char *kRecordTypes = R"(
+type float float char
+type char integer rec:1
+type float char
+type char float char
+global P rec:1
+global Q rec:2
+global PA rec:1[2]
+global QA rec:2[2]
+global Z rec:3
+global V rec:4
+global F float
+methods records.dll Sum=Corvane.Tests.Records.Sum Move=Corvane.Tests.Records.Move Visit=Corvane.Tests.Records.Visit Tag=Corvane.Tests.Records.Tag Crowd=Corvane.Tests.Records.Crowd Renew=Corvane.Tests.Records.Renew
+)";
+
+TEST(ClrAddIns, RecordsFillStructuresAndClassesAndComeBack) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::string listing = std::string(kRecordTypes) + R"(
+proc Main
+  code 235 G:P/1 236 w:1 #1.5 255
+       235 G:P/1 236 w:2 #2 255
+       235 G:P/1 236 w:3 "ab" 255
+       230 w:0 w:0 w:2 t:rec:1 G:P t:float G:F
+       252 kw:Print 253 G:F 255 254
+       252 kw:Print 253 G:P/1 236 w:1 255 254
+       230 w:0 w:1 w:1 t:rec:1 G:P
+       252 kw:Print 253 G:P/1 236 w:1 255 254
+       252 kw:Print 253 G:P/1 236 w:2 255 254
+       252 kw:Print 253 G:P/1 236 w:3 255 254
+       235 G:Q/1 236 w:1 "quay" 255
+       235 G:Q/1 236 w:2 #41 255
+       235 G:Q/2 236 w:3 236 w:1 #0.5 255
+       235 G:Q/2 236 w:3 236 w:3 "w" 255
+       230 w:0 w:2 w:1 t:rec:2 G:Q
+       252 kw:Print 253 G:Q/1 236 w:1 255 254
+       252 kw:Print 253 G:Q/1 236 w:2 255 254
+       252 kw:Print 253 G:Q/2 236 w:3 236 w:1 255 254
+       252 kw:Print 253 G:Q/2 236 w:3 236 w:3 255 254
+       230 w:0 w:3 w:1 t:rec:1[2] G:PA
+       252 kw:Print 253 G:PA/2 #1 255 236 w:1 255 254
+       252 kw:Print 253 G:PA/2 #2 255 236 w:3 255 254
+       235 G:QA/2 #1 255 236 w:2 #3 255
+       230 w:0 w:4 w:1 t:rec:2[2] G:QA
+       252 kw:Print 253 G:QA/2 #2 255 236 w:2 255 254
+       252 kw:Print 253 G:QA/3 #1 255 236 w:3 236 w:3 255 254
+       230 w:0 w:5 w:1 t:rec:2 G:Q
+       252 kw:Print 253 G:Q/1 236 w:1 255 254
+       252 kw:Print 253 G:Q/1 236 w:2 255 254
+       252 kw:Print 253 G:Q/2 236 w:3 236 w:2 255 254
+       252 kw:Print 253 "[" G:Q/2 236 w:3 236 w:3 37 "]" 37 255 254
+       248
+endproc
+)";
+  ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts() << g_printed;
+  // Sum's copy was its own; Move's came back; the class object was the method's to change,
+  // its nested structure included; the elements of both arrays came back; Renew's new
+  // object replaced the record's fields.
+  const std::string expected = "5.5|1.5|11.5|4|ab moved and longer|QUAY|42|99|w|1|p2|8|inner|new|7|3.5|[]|";
+  EXPECT_EQ(g_printed, expected);
+  // The same program run by the launcher, as a user runs it.
+  const std::string program = cvtest::WriteProgram("clr_records.lxx", listing);
+  const std::string input = AddInFolder() + "records_input.txt";
+  cvtest::WriteWhole(input, "Run Application \"" + program + "\"\n");
+  std::string output;
+  if (FILE *launcher = ::popen(("'" + std::string(CV_BINARY_DIR) + "/bin/zodavozi' < '" + input + "' 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, launcher)) output += buffer;
+    EXPECT_EQ(::pclose(launcher), 0) << output;
+  }
+  for (char &c : output)
+    if (c == '\n') c = '|';
+  EXPECT_EQ(output, expected);
+}
+
+// A record whose fields are fewer than the structure's, a text for a number field, or a
+// number where a structure is wanted: nothing runs and the call names the method.
+TEST(ClrAddIns, RecordsThatDoNotFitAreRefused) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::pair<const char *, const char *> cases[] = {
+      {"230 w:0 w:0 w:2 t:rec:3 G:Z t:float G:F", "Sum"},
+      {"230 w:0 w:0 w:2 t:rec:4 G:V t:float G:F", "Sum"},
+      {"230 w:0 w:0 w:2 t:float G:F t:float G:F", "Sum"},
+      {"230 w:0 w:2 w:1 t:rec:1 G:P", "Visit"},
+  };
+  for (const auto &[call, method] : cases) {
+    const std::string listing = std::string(kRecordTypes) + "proc Main\n  code 235 G:F #-1 255 " + call +
+                                "\n       252 kw:Print 253 G:F 255 254 248\nendproc\n";
+    EXPECT_EQ(RunProgram(listing), 0) << call;
+    EXPECT_TRUE(cv::HasError(1664)) << call << ": " << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(method), std::string::npos) << call << ": " << ErrorTexts();
+    EXPECT_EQ(g_printed, "") << call;
+  }
 }
 
 // The runtime ends an add-in's domain on a thread of its own while calls register new

@@ -212,7 +212,9 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Browse * From t", {"311 t"}},
       // Built: outside a program it says it runs only in programs.
       {"Open File \"x\" For Input", {"592 open"}},
-      {"Create Report", {"9601 create report"}},
+      {"Set Datum", {"9601 set datum"}},
+      // Built: its clauses are read.
+      {"Create Report", {"615 the end of the statement / from"}},
       {"If x Then", {"599 if"}},
       {"Show Window 3", {"599 show"}},  // only older statements know Show
       // Where the text has ended, the error says so.

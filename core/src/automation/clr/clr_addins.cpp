@@ -1,8 +1,8 @@
 // The add-ins of compiled programs: a program that declares methods of .NET assemblies
 // (Declare Method ... Class ... Lib) calls them through the managed-runtime host. The
 // program's values become the runtime's arguments (logicals, small integers, integers,
-// floats, texts and arrays of them; a variable passed by reference gets the method's new
-// data back), the result takes the declared type, and a failure of the runtime, the
+// floats, texts, records and arrays of them; a variable passed by reference gets the
+// method's new data back), the result takes the declared type, and a failure of the runtime, the
 // assembly, the class, the method, an argument or the method's own exception becomes a
 // posted message with its two texts. An add-in's domain ends with its program.
 #include <algorithm>
@@ -26,7 +26,8 @@ namespace {
 
 constexpr unsigned kMsgManagedCallFailed = 1660;  // ^0 what failed, ^1 why
 
-// One argument's managed form; members of an array each have their own.
+// One argument's managed form; the elements of an array and the fields of a record each
+// have their own.
 struct Converted {
   CvClrArg arg{};
   std::vector<Converted> members;
@@ -35,10 +36,12 @@ struct Converted {
   Value *target = nullptr;  // the variable of a by-reference argument
 };
 
+// Frees the texts the runtime made for an argument and for its elements or fields.
 void FreeReturned(CvClrArg *a) {
   if (a->textReturned) ClrFreeText(a->text);
   a->text = nullptr;
   a->textReturned = 0;
+  for (int i = 0; i < a->memberCount && a->members; ++i) FreeReturned(&a->members[i]);
 }
 
 int KindOf(unsigned tag) {
@@ -49,6 +52,7 @@ int KindOf(unsigned tag) {
     case kTagFloat: case kTagDecimal: return kCvClrDouble;
     case kTagChar: case kTagFixedChar: return kCvClrString;
     case kStackTagArray: return kCvClrArray;
+    case kStackTagRecord: return kCvClrRecord;
     default: return kCvClrNone;
   }
 }
@@ -67,7 +71,8 @@ bool Convert(Value *v, bool byRef, Converted *c) {
       c->arg.text = c->text.data();
       return true;
     }
-    case kCvClrArray: {
+    case kCvClrArray:
+    case kCvClrRecord: {
       AggregatePayload a = GetAggregate(v);
       c->members.resize(a.count);
       for (std::uint16_t i = 0; i < a.count; ++i)
@@ -75,7 +80,7 @@ bool Convert(Value *v, bool byRef, Converted *c) {
       c->memberArgs.resize(a.count);
       for (std::uint16_t i = 0; i < a.count; ++i) c->memberArgs[i] = c->members[i].arg;
       c->arg.memberCount = a.count;
-      c->arg.memberKind = a.count ? c->members[0].arg.kind : kCvClrNone;
+      c->arg.memberKind = c->arg.kind == kCvClrArray && a.count ? c->members[0].arg.kind : kCvClrNone;
       c->arg.members = c->memberArgs.data();
       return true;
     }
@@ -109,7 +114,8 @@ bool Apply(Value *v, CvClrArg *a) {
       v->u.fixed.block[width] = 0;
       return true;
     }
-    case kStackTagArray: {
+    case kStackTagArray:
+    case kStackTagRecord: {
       AggregatePayload items = GetAggregate(v);
       for (int i = 0; i < a->memberCount && i < items.count; ++i)
         if (!Apply(&items.items[i], &a->members[i])) return false;
@@ -118,11 +124,6 @@ bool Apply(Value *v, CvClrArg *a) {
     default:
       return true;
   }
-}
-
-void FreeAll(Converted *c) {
-  FreeReturned(&c->arg);
-  for (CvClrArg &m : c->memberArgs) FreeReturned(&m);
 }
 
 std::string AssemblyPath(const std::string &program, const std::string &assembly) {
@@ -176,13 +177,6 @@ int CallManagedMethod(const char *programPath, const char *assembly, const char 
   const int ok = ClrCallMethod(programPath, AssemblyPath(programPath, assembly).c_str(),
                                className.c_str(), method.c_str(), args.data(), count,
                                &returned, &error);
-  // Texts the runtime made are taken into the converted arguments to be freed there.
-  for (int k = 0; k < count; ++k) {
-    converted[static_cast<std::size_t>(k)].arg = args[static_cast<std::size_t>(k)];
-    for (std::size_t m = 0; m < converted[static_cast<std::size_t>(k)].memberArgs.size(); ++m)
-      converted[static_cast<std::size_t>(k)].memberArgs[m] =
-          args[static_cast<std::size_t>(k)].members[m];
-  }
   int done = 1;
   if (!ok) {
     PostError(4, static_cast<unsigned>(error.failed ? error.messageId : kMsgManagedCallFailed),
@@ -204,7 +198,7 @@ int CallManagedMethod(const char *programPath, const char *assembly, const char 
     }
   }
   FreeReturned(&returned);
-  for (Converted &c : converted) FreeAll(&c);
+  for (CvClrArg &a : args) FreeReturned(&a);
   return done;
 }
 

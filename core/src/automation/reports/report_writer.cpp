@@ -1,9 +1,11 @@
-// The report writer's side that is this application's: the Open Report statement and the
-// Open Report menu command, which hand a report file to the desktop's opener. The report
-// designer itself is another firm's program; on this system the desktop's own opener
-// (xdg-open, found on the PATH once per process) starts whatever the user's desktop
-// associates with report files. The file goes to it as an argument of its own, never
-// through a shell, and a failure is told by the reason the opener gave.
+// The report writer's side that is this application's: the Open Report statement and menu
+// command, which hand a report file to the desktop's opener, and the Create Report
+// statement with the New Report command, which make a table's first report
+// (report_definition.cpp) and hand it on when asked. The report designer itself is
+// another firm's program; on this system the desktop's own opener (xdg-open, found on the
+// PATH once per process) starts whatever the user's desktop associates with report files.
+// The file goes to it as an argument of its own, never through a shell, and a failure is
+// told by the reason the opener gave.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +31,11 @@
 #include "paths.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "table_lists.h"
+#include "table_versions.h"
+#include "menu_refresh.h"
+#include "open_tables.h"
+#include "token.h"
 
 extern char **environ;
 
@@ -41,7 +48,10 @@ enum ReportMessage : unsigned {
   kMsgReportNotStarted = 1396,  // ^0 the reason
   kTextOpenReportTitle = 3887,
   kTextOpenReportStatement = 6222,
+  kTextCreateReportStatement = 6202,  // ^0 the table
+  kNewReportTableChooser = 2553,
 };
+constexpr int kNewReportCommand = 1802;
 constexpr int kOpenReportCommand = 1803;
 constexpr int kReportFileKind = 70;
 constexpr std::uint32_t kOpenDialogFlags = 0x100000;
@@ -54,10 +64,12 @@ bool g_located = false;
 std::string g_opener;
 std::vector<pid_t> g_running;  // openers still running, reaped later
 
+}  // namespace
+
 // The opener, searched once on the PATH.
-bool LocateOpener() {
-  if (g_located) return true;
-  if (g_attempted) return false;
+int InitReportWriterPaths() {
+  if (g_located) return 1;
+  if (g_attempted) return 0;
   g_attempted = true;
   const char *pathList = std::getenv("PATH");
   std::string list = pathList ? pathList : "";
@@ -72,13 +84,15 @@ bool LocateOpener() {
       if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
         g_opener = candidate;
         g_located = true;
-        return true;
+        return 1;
       }
     }
     start = end + 1;
   }
-  return false;
+  return 0;
 }
+
+namespace {
 
 void ReapFinishedOpeners() {
   for (auto it = g_running.begin(); it != g_running.end();)
@@ -135,26 +149,75 @@ int PostNotStarted(int failure) {
 int RunOpenReportStatement(int) {
   NextToken();  // past Report
   char *text = nullptr;
-  if (!ParseTextHandle(&text)) return 0;
+  if (!ParseReportFileClause(&text)) return 0;
   const std::string path = text ? text : "";
   if (text) ffree2(&text);
   if (IsCompileMode()) return 1;
   return LaunchReportDesigner(path.c_str());
 }
 
+// Create Report From Table t [Into file] [Interactive]: the clauses in any order, again
+// and again; a later Into clears an earlier Interactive. Without Into, or with
+// Interactive, the new report goes to the opener.
+int RunCreateReportStatement(int) {
+  NextToken();  // past Report
+  if (!ExpectKeyword(kKwFrom) || !ExpectKeyword(kKwTable)) return 0;
+  char table[kTableNameSize];
+  if (!ParseFromTableName(table)) return 0;
+  std::string file;
+  bool into = false, interactive = false;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      NextToken();
+      char *name = nullptr;
+      if (!ParseReportFileClause(&name)) return 0;
+      file = name ? name : "";
+      ffree2(&name);
+      into = true;
+      interactive = false;
+    } else if (IsKeyword(kKwInteractive)) {
+      NextToken();
+      interactive = true;
+    } else {
+      break;
+    }
+  }
+  if (IsCompileMode()) return 1;
+  std::string report = into ? file : std::string();
+  if (!CreateReportDefinition(&report, table)) return 0;
+  if (interactive || !into) return LaunchReportDesigner(report.c_str());
+  return 1;
+}
+
+std::uint16_t IsReportTable(const DialogTableInfo *info) {
+  TableRecord *t = nullptr;
+  return info && FindOpenTable(info->name, nullptr, &t) && IsMapObjectTable(t) ? 1 : 0;
+}
+
+// New Report: the table chosen becomes a Create Report statement.
+int RunNewReportCommand() {
+  char *names = nullptr;
+  if (!ChooseTable(kNewReportTableChooser, IsReportTable, &names, 0) || !names) {
+    std::free(names);
+    return 1;
+  }
+  std::string statement = LoadResString(kTextCreateReportStatement);
+  const std::size_t at = statement.find("^0");
+  if (at != std::string::npos) statement.replace(at, 2, names);
+  std::free(names);
+  return RunStatementText(statement.c_str(), 1);
+}
+
 int ReportMenuCommand(long id) {
+  if (id == kNewReportCommand) return RunNewReportCommand();
   if (id != kOpenReportCommand) return kMenuCommandNotMine;
   char path[kFilePathSize] = "";
   GetDefaultDirectoryOfKind(kReportFileKind, path, sizeof path);
   int kind = kReportFileKind;
   const std::string title = LoadResString(kTextOpenReportTitle);
   if (ChooseFileToOpen(path, title.c_str(), kOpenDialogFlags, &kind, nullptr) != kFileDialogAccepted) return 1;
-  std::string folder = path;
-  const std::size_t slash = folder.rfind('/');
-  if (slash != std::string::npos) {
-    folder.erase(slash);
-    SetDefaultDirectory(kReportFileKind, folder.c_str());
-  }
+  // The chosen file's folder becomes the report directory.
+  SetDefaultDirectory(kReportFileKind, path);
   const std::string statement = ComposeOpenReportStatement(path);
   return RunStatementText(statement.c_str(), 1);
 }
@@ -176,7 +239,7 @@ std::string ComposeOpenReportStatement(const char *path) {
 }
 
 int LaunchReportDesigner(const char *reportPath) {
-  if (!LocateOpener()) {
+  if (!InitReportWriterPaths()) {
     PostError(4, kMsgReportWriterMissing, nullptr, nullptr);
     return 0;
   }
@@ -200,7 +263,9 @@ int LaunchReportDesigner(const char *reportPath) {
 
 void InstallReportWriter() {
   RegisterStatementHandler(kDispatchOpen, kKwReport, RunOpenReportStatement, kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchCreate, kKwReport, RunCreateReportStatement, kHandlerParsesInCompileMode);
   AddMenuCommandHandler(ReportMenuCommand);
+  SetReportWriterProbe(&InitReportWriterPaths);
 }
 
 }  // namespace cv
