@@ -1335,14 +1335,15 @@ void FreeQueryBuild(QueryBuild *build) {
   }
 }
 
+namespace {
+
 // Whether every row id of the table up to its row count is a live row. The all-rows result
 // shares its table's row ids and count, which are only its rows when none is deleted. Rows
 // are checked without decoding their columns; the table's current row is left as it was.
 // A live server table is taken as it stands: its rows are the server's, without gaps.
-namespace {
 bool EveryRowLive(TableRecord *t) {
   if (IsLiveRemoteBaseTable(t)) return true;
-  if (!AcquireTable(t)) return false;
+  if (t->memberCount < 1 || !t->members[0] || !AcquireTable(t)) return false;
   SavedRow saved{};
   SaveCurrentRow(&saved, t);
   bool live = true;
@@ -1357,6 +1358,7 @@ bool EveryRowLive(TableRecord *t) {
   ReleaseTable(t);
   return live;
 }
+
 }  // namespace
 
 int ExecuteQuery(QueryBuild *build) {
