@@ -1,6 +1,7 @@
 // The district browser's cells as a user works them: a name typed over a district's name
 // cell renames the district (its counties, its row and its theme value follow; the
-// unassigned district and a name taken are refused), a press on a style cell opens the
+// unassigned district and a name taken are refused), a district added from the menu opens
+// its name cell, a press on a style cell opens the
 // picker on the district's own style and gives the district what is chosen, counts are
 // not edited; and a redistricter of the unassigned district alone sets its theme again to
 // the value no row holds, with the theme's own default style.
@@ -167,6 +168,22 @@ TEST_F(RedistrictCells, ANameTypedInItsCellRenamesTheDistrict) {
   Press("13", 1);
   EXPECT_FALSE(cv::IsCellEditOpen(b_));
   EXPECT_EQ(Target(), "13");
+}
+
+TEST_F(RedistrictCells, ADistrictAddedFromTheMenuIsNamedInItsCell) {
+  Create();
+  const std::size_t before = cv::GetDistricts().size();
+  ASSERT_EQ(RunText("Run Menu Command 707"), 1);
+  ASSERT_EQ(cv::GetDistricts().size(), before + 1);
+  ASSERT_TRUE(cv::IsCellEditOpen(b_));
+  EXPECT_EQ(b_->editText, cv::GetDistricts().back().name);
+  Type(window_, "88");
+  EXPECT_FALSE(cv::IsCellEditOpen(b_));
+  EXPECT_EQ(cv::GetDistricts().back().name, "88");
+  bool own = false;
+  DistrictBrush(88, &own);
+  EXPECT_TRUE(own);
+  ExpectBrowserMatches("added and named");
 }
 
 TEST_F(RedistrictCells, AStyleCellOpensThePickerOnTheDistrictsStyle) {
