@@ -21,6 +21,7 @@
 namespace cv {
 
 struct WindowEvent;
+struct Value;
 
 // One visible row line: the row id shown there (0 not read yet), its selected state and
 // whether the row could be read (its marker is drawn only then).
@@ -90,6 +91,12 @@ struct BrowserRecord {
   // Set by the owner of such a browser: a press on a line picks its row (the row id) in
   // place of selecting or editing it.
   void (*pickRow)(FwObject window, std::int32_t rowId) = nullptr;
+  // Set by the owner of such a browser: a committed cell edit goes to commitCell (the row
+  // id of the line, the browser column, the value typed) in place of the table's row
+  // update; a press on a cell that is not edited as text goes to pressCell. Each answers
+  // whether it made the change (errors posted).
+  int (*commitCell)(FwObject window, std::int32_t rowId, int column, const Value &value) = nullptr;
+  int (*pressCell)(FwObject window, std::int32_t rowId, int column) = nullptr;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;

@@ -100,6 +100,9 @@ struct Map3DViewCamera {
 int GetMap3DViewCamera(FwObject window, Map3DViewCamera *out);
 int TurnMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int turn, double value);
 int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy);
+// The view dialog's preview: the window's scene as the camera sees it, drawn over the whole
+// target (an image target of the preview's size); the window's camera is left as it was.
+int DrawMap3DViewPreview(FwObject window, const Map3DViewCamera &camera, FwObject target);
 // The properties (2102) and view (2107) dialogs of a 3D window.
 int RunMap3DPropertiesDialog(FwObject window);
 int RunMap3DViewDialog(FwObject window);

@@ -27,6 +27,7 @@ struct TableRecord;
 struct TableStorage;
 struct MapWindowRecord;
 struct ThemeRecord;
+struct Value;
 struct WindowNotification;
 struct DrawStreamContext;
 
@@ -118,6 +119,9 @@ struct MapThemeHooks {
   int (*writeTheme)(FwObject window, const LayerRecord *layer, int baseIndex, std::string *out) = nullptr;
   // The display name of a thematic layer (its table's name and the kind of theme).
   int (*layerName)(const LayerRecord *layer, char *buffer, int size) = nullptr;
+  // The styles a thematic layer gives a value (its bin's, or the default bin's when no bin
+  // holds it); 0 when the layer has no bins.
+  int (*valueStyles)(const LayerRecord *layer, const Value *value, StyleSet *out) = nullptr;
 };
 void SetMapThemeHooks(const MapThemeHooks &hooks);
 const MapThemeHooks &GetMapThemeHooks();

@@ -15,6 +15,7 @@
 #include "ws_client_base.h"
 #include "ws_errors.h"
 #include "ws_http.h"
+#include "ws_isochrone_answer.h"
 
 namespace cvws {
 
@@ -120,15 +121,6 @@ namespace cvws {
 
 namespace {
 
-struct IsogramRegion {
-  int32_t point = 0, band = 0;
-  std::vector<std::vector<double>> rings;  // longitude/latitude pairs
-};
-
-struct IsogramAnswer {
-  std::vector<IsogramRegion> regions;
-};
-
 double MetresPerServiceUnit(int code) {
   switch (code) {
     case 1: return 0.3048;
@@ -148,16 +140,6 @@ std::string IsochroneUrl(const std::string &base) {
   std::string url = base;
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url + "/v2/isochrones/driving-car";
-}
-
-bool ReadRing(const nlohmann::json &ring, std::vector<double> &out) {
-  if (!ring.is_array()) return false;
-  for (const auto &p : ring) {
-    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
-    out.push_back(p[0].get<double>());
-    out.push_back(p[1].get<double>());
-  }
-  return out.size() >= 6;
 }
 
 }  // namespace
@@ -213,48 +195,11 @@ extern "C" CV_WS_EXPORT void *Isogram_Regions(void *service, int32_t distance, i
   }
   std::fill(http.password.begin(), http.password.end(), '\0');
   if (!posted) return nullptr;
-  const nlohmann::json doc = nlohmann::json::parse(answer.body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("features") || !doc["features"].is_array()) {
-    StoreError(CV_WS_ERR_BAD_ANSWER, url, "not a GeoJSON feature collection");
-    return nullptr;
-  }
   auto result = std::make_unique<cvws::IsogramAnswer>();
-  int32_t order = 0;
-  for (const auto &f : doc["features"]) {
-    const auto *geometry = f.is_object() && f.contains("geometry") ? &f["geometry"] : nullptr;
-    cvws::IsogramRegion r;
-    const nlohmann::json props = f.is_object() && f.contains("properties") && f["properties"].is_object()
-                                     ? f["properties"]
-                                     : nlohmann::json::object();
-    r.point = props.contains("group_index") && props["group_index"].is_number_integer()
-                  ? props["group_index"].get<int32_t>()
-                  : order / bandCount;
-    r.band = order % bandCount;
-    if (props.contains("value") && props["value"].is_number()) {
-      // The band whose value was sent, whatever order the server answers in.
-      const double v = props["value"].get<double>();
-      for (int32_t b = 0; b < bandCount; ++b)
-        if (std::fabs(sent[static_cast<std::size_t>(b)] - v) <= 1e-6 * std::fmax(1.0, std::fabs(v))) r.band = b;
-    }
-    ++order;
-    bool ok = geometry && geometry->is_object() && geometry->value("type", "") == "Polygon" &&
-              geometry->contains("coordinates") && (*geometry)["coordinates"].is_array() &&
-              r.point >= 0 && r.point < pointCount;
-    if (ok) {
-      for (const auto &ring : (*geometry)["coordinates"]) {
-        std::vector<double> xy;
-        if (!cvws::ReadRing(ring, xy)) {
-          ok = false;
-          break;
-        }
-        r.rings.push_back(std::move(xy));
-      }
-    }
-    if (!ok || r.rings.empty()) {
-      StoreError(CV_WS_ERR_BAD_ANSWER, url, "a feature without a polygon of the points asked");
-      return nullptr;
-    }
-    result->regions.push_back(std::move(r));
+  std::string reason;
+  if (!cvws::ReadIsochroneAnswer(answer.body, sent, pointCount, *result, reason)) {
+    StoreError(CV_WS_ERR_BAD_ANSWER, url, reason);
+    return nullptr;
   }
   return result.release();
 }

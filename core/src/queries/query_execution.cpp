@@ -1335,6 +1335,32 @@ void FreeQueryBuild(QueryBuild *build) {
   }
 }
 
+namespace {
+
+// Whether every row id of the table up to its row count is a live row. The all-rows result
+// shares its table's row ids and count, which are only its rows when none is deleted. Rows
+// are checked without decoding their columns; the table's current row is left as it was.
+// A live server table is taken as it stands: its rows are the server's, without gaps.
+bool EveryRowLive(TableRecord *t) {
+  if (IsLiveRemoteBaseTable(t)) return true;
+  if (t->memberCount < 1 || !t->members[0] || !AcquireTable(t)) return false;
+  SavedRow saved{};
+  SaveCurrentRow(&saved, t);
+  bool live = true;
+  {
+    const TableStorage *storage = t->members[0];
+    RowReadColumnsScope narrowed(t, std::vector<bool>(static_cast<std::size_t>(storage->fieldCount), false));
+    const std::int32_t count = GetTableRowCount(t);
+    for (std::int32_t row = 1; row <= count && live; ++row) live = FetchRow(t, kFetchRow, row) != 0;
+  }
+  if (saved.row >= 1) RestoreCurrentRow(&saved);
+  else t->currentRow = saved.row;
+  ReleaseTable(t);
+  return live;
+}
+
+}  // namespace
+
 int ExecuteQuery(QueryBuild *build) {
   if (!build || !build->query) return 0;
   g_interrupted = 0;
@@ -1346,7 +1372,7 @@ int ExecuteQuery(QueryBuild *build) {
   if (!CollectMembers(&s)) return 0;
   if (q->sourceTableCount == 1 && !q->condition && !build->grouped && !build->order.count &&
       (s.sources[0]->storageClass == kClassBase || s.sources[0]->storageClass == kClassAllRows) &&
-      !s.sources[0]->special && q->memberCount == 1) {
+      !s.sources[0]->special && q->memberCount == 1 && EveryRowLive(s.sources[0])) {
     // All rows of one table: no row map.
     q->storageClass = kClassAllRows;
     q->evaluation = 2;

@@ -17,6 +17,7 @@
 #include "clause_parsers.h"
 #include "series_style.h"
 #include "theme_record.h"
+#include "theme_bins.h"
 #include "theme_labels.h"
 #include "theme_ranges.h"
 #include "theme_statement_writer.h"
@@ -248,8 +249,17 @@ int ThemeLayerName(const LayerRecord *layer, char *buffer, int size) {
   return 1;
 }
 
+int ThemeValueStyles(const LayerRecord *layer, const Value *value, StyleSet *out) {
+  const ThemeRecord *t = layer ? layer->theme : nullptr;
+  if (!t || !t->bins || !value || !out) return 0;
+  const std::int32_t bin = FindThemeRange(t->bins, t->rangeCount, value, 1);
+  *out = t->bins[bin > 0 && bin <= t->rangeCount ? bin : 0].styles;
+  return 1;
+}
+
 void InstallThemeLayers() {
   MapThemeHooks hooks = GetMapThemeHooks();
+  hooks.valueStyles = ThemeValueStyles;
   hooks.freeTheme = FreeLayerTheme;
   hooks.layerName = ThemeLayerName;
   hooks.writeTheme = WriteLayerTheme;

@@ -206,6 +206,20 @@ int EndCellEdit(FwObject window, BrowserRecord *b, int commit) {
     }
     const std::int32_t row = b->editRow;
     const int column = b->editColumn;
+    if (b->commitCell) {
+      // The owner makes the change (the district browser renames its district); the edit
+      // closes whether or not it was taken.
+      std::int32_t rowId = 0;
+      if (AcquireTable(b->table)) {
+        if (!FetchBrowserRow(b, row, &rowId)) rowId = 0;
+        ReleaseTable(b->table);
+      }
+      CloseEdit(b);
+      const int taken = rowId > 0 && b->commitCell(window, rowId, column, value);
+      FreeValue(&value);
+      if (IsWindowInList(window)) RedrawBrowser(window);
+      return taken;
+    }
     const int written = WriteCellValue(b, column, row, value);
     FreeValue(&value);
     if (!written) {

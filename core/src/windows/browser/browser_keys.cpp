@@ -225,6 +225,13 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
   const std::int32_t row = BrowserRowAtY(b, y);
   if (row < 1 || row > b->rowCount || y > b->grid.y2) return;
   if (b->pickRow) {
+    // The line's row is picked; a press on a cell then edits it in place (a cell edited as
+    // text) or hands it to the owner (pressCell).
+    const std::int32_t column = x >= b->grid.x1 && x <= b->grid.x2 ? BrowserColumnAtX(b, x) : -1;
+    if (IsCellEditOpen(b) && !(b->editRow == row && b->editColumn == column) && !EndCellEdit(window, b, 1)) {
+      ReportErrors(1);
+      return;
+    }
     std::int32_t rowId = 0;
     if (!b->table || !AcquireTable(b->table)) return;
     const int read = FetchBrowserRow(b, row, &rowId);
@@ -233,7 +240,21 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
       ClearErrors();
       return;
     }
+    if (IsCellEditOpen(b)) return;  // a press in the cell being edited
     b->pickRow(window, rowId);
+    if (column < 0 || b->readOnly || !IsWindowInList(window)) return;
+    // Picking may have moved the row to another line.
+    std::int32_t line = row;
+    if (b->ordered)
+      for (std::size_t i = 0; i < b->rowOrder.size(); ++i)
+        if (b->rowOrder[i] == rowId) line = static_cast<std::int32_t>(i) + 1;
+    if (IsCellEditable(b, column)) {
+      b->hitRow = line;
+      b->hitColumn = column;
+      if (!BeginCellEdit(window, b, line, column)) ReportErrors(1);
+    } else if (b->pressCell && !b->pressCell(window, rowId, column)) {
+      ReportErrors(1);
+    }
     return;
   }
   if (x < b->grid.x1) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bitmap_buttons.h"
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
@@ -18,6 +19,7 @@
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework.h"
+#include "platform/graphics/graphics.h"
 #include "res_string.h"
 #include "table_record.h"
 #include "unit_fields.h"
@@ -350,12 +352,35 @@ constexpr int kApply = 28;
 constexpr int kReset = 38;
 constexpr int kZoomIn = 48, kZoomOut = 49;
 
+constexpr int kPreview = 39;
+
 struct ViewParams {
   FwObject window = 0;
   Map3DViewCamera camera{};
   Map3DViewCamera home{};
+  FwObject preview = 0;   // the preview's picture, drawn off screen at the control's size
   bool accepted = false;
 };
+
+// The scene as the dialog's camera sees it, drawn again and shown in the preview control
+// (which keeps a copy of its own). False when it cannot be drawn.
+bool UpdatePreview(FwObject dialog, ViewParams *p) {
+  if (!p->preview) {
+    int rect[4] = {0, 0, 0, 0};
+    GetControlSize(dialog, kPreview, rect);
+    if (rect[2] - rect[0] < 1 || rect[3] - rect[1] < 1) return false;
+    p->preview = CreateImageDrawTarget(rect[2] - rect[0], rect[3] - rect[1]);
+    if (!p->preview) return false;
+  }
+  if (!DrawMap3DViewPreview(p->window, p->camera, p->preview)) return false;
+  BitmapHandle copy = CopyDialogBitmap(static_cast<BitmapHandle>(p->preview));
+  BitmapRecord *record = MakeBitmapRecord(&copy);
+  if (!record) return false;
+  if (FindBitmapButton(dialog, kPreview)) ReplaceButtonBitmap(dialog, kPreview, &record);
+  else SetButtonBitmap(dialog, kPreview, &record, 0, 0, kButtonPicture);
+  FreeBitmapRecord(&record);
+  return true;
+}
 
 bool ApplyView(const ViewParams &p) {
   Map3DChange change;
@@ -366,14 +391,28 @@ bool ApplyView(const ViewParams &p) {
   return ChangeMap3DWindow(p.window, &change) != 0;
 }
 
+int ViewCommand(FwObject dialog, ViewParams *p, int id);
+
 int ViewProc(FwObject dialog, FwEvent *event) {
   auto *p = static_cast<ViewParams *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
+    // A dialog whose preview cannot be made closes at once, changing nothing.
+    if (!UpdatePreview(dialog, p)) {
+      CloseDialogWindow(dialog);
+      return 0;
+    }
     CenterDialog(dialog);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
+  const int answer = ViewCommand(dialog, p, id);
+  // The camera buttons (rotate, reset, pan, zoom): the preview shows the new view.
+  if (id >= 30 && id <= 49) UpdatePreview(dialog, p);
+  return answer;
+}
+
+int ViewCommand(FwObject dialog, ViewParams *p, int id) {
   // The rotate buttons: elevation and azimuth steps of 5 degrees.
   static const int kTurns[8][2] = {{-5, 0}, {0, -5}, {5, 0}, {0, 5}, {-5, -5}, {-5, 5}, {5, -5}, {5, 5}};
   // The pan buttons: steps of 5 pixels.
@@ -429,6 +468,7 @@ int RunMap3DViewDialog(FwObject window) {
   if (!GetMap3DViewCamera(window, &p.camera)) return 0;
   p.home = p.camera;
   RunDialog(kDialogKindModal, 7502, kDialogStyle, ViewProc, &p);
+  if (p.preview) DestroyDrawTarget(p.preview);
   return 1;
 }
 

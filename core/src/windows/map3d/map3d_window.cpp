@@ -1485,6 +1485,24 @@ int PanMap3DViewCamera(FwObject window, Map3DViewCamera *camera, int dx, int dy)
   return 1;
 }
 
+int DrawMap3DViewPreview(FwObject window, const Map3DViewCamera &camera, FwObject target) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  int width = 0, height = 0;
+  if (target) GetDrawTargetSize(target, &width, &height);
+  if (!m || !m->scene || !ops || width < 1 || height < 1) return 0;
+  // Drawn through the scene's own camera, which is put back afterwards.
+  Cv3dCamera saved{}, work{};
+  ops->getCamera(m->scene, &saved);
+  work = saved;
+  FromView(camera, &work);
+  ops->setCamera(m->scene, &work);
+  ops->resetClipping(m->scene);
+  const bool drawn = DrawSceneInto(m, target, IntRect{0, 0, width, height});
+  ops->setCamera(m->scene, &saved);
+  return drawn ? 1 : 0;
+}
+
 double GetMap3DZScale(FwObject window) {
   Map3DRecord *m = RecordOf(window);
   return m ? m->zScale : 0;

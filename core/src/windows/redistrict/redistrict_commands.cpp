@@ -1,6 +1,7 @@
 // The Redistrict menu's commands while a redistricter exists: Assign Selected Objects
 // (705), Set Target District from Selection (706), Add District (707), Delete Target
 // District (708); and the installation of the redistricting layer.
+#include "browser_window.h"
 #include "error_stack.h"
 #include "open_tables.h"
 #include "redistricter.h"
@@ -40,6 +41,22 @@ std::int32_t FirstSelectedBaseRow() {
   return first;
 }
 
+// A district added from the menu: its name cell opens for the name the user types.
+int AddDistrictAndEdit() {
+  if (!AddNewDistrict(std::string())) return 0;
+  FwObject window = GetRedistrictSession();
+  BrowserRecord *b = window ? GetBrowserRecord(window) : nullptr;
+  if (!b || GetDistricts().empty()) return 1;
+  const std::int32_t rowId = GetDistricts().back().rowId;
+  std::int32_t line = 0;
+  for (std::size_t i = 0; i < b->rowOrder.size(); ++i)
+    if (b->rowOrder[i] == rowId) line = static_cast<std::int32_t>(i) + 1;
+  const std::vector<DistrictItem> &items = GetDistrictItems();
+  for (std::size_t c = 0; line && c < items.size(); ++c)
+    if (items[c].kind == kDistrictColumn && !BeginCellEdit(window, b, line, static_cast<int>(c))) return 0;
+  return 1;
+}
+
 int RedistrictCommand(long id) {
   if (id != kCmdAssignSelection && id != kCmdTargetFromSelection && id != kCmdAddDistrict && id != kCmdDeleteTarget)
     return kMenuCommandNotMine;
@@ -57,7 +74,7 @@ int RedistrictCommand(long id) {
       }
       return SetTargetDistrictFromRow(row);
     }
-    case kCmdAddDistrict: return AddNewDistrict(std::string());
+    case kCmdAddDistrict: return AddDistrictAndEdit();
     default: {
       const int t = GetTargetDistrict();
       if (t < 1) return 0;

@@ -35,6 +35,8 @@
 #include "row_fetch.h"
 #include "row_id_list.h"
 #include "statement_text.h"
+#include "style_clause.h"
+#include "style_dialogs.h"
 #include "theme_layers.h"
 #include "value.h"
 #include "window_registry.h"
@@ -369,6 +371,58 @@ void PickDistrictRow(FwObject window, std::int32_t rowId) {
     }
 }
 
+int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newName);
+int SetDistrictStyleCore(RedistricterRecord &r, int d, const std::string &clause);
+void DistrictStyles(const RedistricterRecord &r, const std::string &name, StyleSet *styles);
+
+// The district of a district-table row (1-based position, 0 none).
+int DistrictOfTableRow(const RedistricterRecord &r, std::int32_t rowId) {
+  for (std::size_t i = 0; i < r.list.size(); ++i)
+    if (r.list[i].rowId == rowId) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// A name typed in the district column's cell renames the district; the unassigned
+// district keeps its name (refused without a message).
+int CommitDistrictCell(FwObject window, std::int32_t rowId, int column, const Value &value) {
+  if (!g_record || window != g_record->browser) return 0;
+  RedistricterRecord &r = *g_record;
+  const int d = DistrictOfTableRow(r, rowId);
+  if (!d || column < 0 || column >= static_cast<int>(r.items.size()) ||
+      r.items[static_cast<std::size_t>(column)].kind != kDistrictColumn)
+    return 0;
+  if (r.list[static_cast<std::size_t>(d - 1)].unassigned) return 0;
+  char text[257] = "";
+  ValueToText(&value, text, sizeof text, -1);
+  return ChangeDistrictNameCore(r, d, text);
+}
+
+// A press on a style cell: the picker opens on the district's style in the theme, and the
+// style chosen goes to the district's bin.
+int PressDistrictCell(FwObject window, std::int32_t rowId, int column) {
+  if (!g_record || window != g_record->browser) return 0;
+  RedistricterRecord &r = *g_record;
+  const int d = DistrictOfTableRow(r, rowId);
+  if (!d || column < 0 || column >= static_cast<int>(r.items.size())) return 0;
+  const std::uint8_t kind = r.items[static_cast<std::size_t>(column)].kind;
+  if (kind != kDistrictBrush && kind != kDistrictPen && kind != kDistrictSymbol) return 1;
+  StyleSet styles = CurrentStyles();
+  DistrictStyles(r, r.list[static_cast<std::size_t>(d - 1)].name, &styles);
+  std::uint32_t changed = 0;
+  char clause[512] = "";
+  if (kind == kDistrictBrush) {
+    if (!PickBrushStyle(&styles.brush, &changed, 56, 0)) return 1;
+    FormatBrushClause(styles.brush, clause, sizeof clause);
+  } else if (kind == kDistrictPen) {
+    if (!PickLineStyle(&styles.linePen, &changed, 16391, 0)) return 1;
+    FormatLineClause(styles.linePen, clause, sizeof clause);
+  } else {
+    if (!PickSymbolStyle(&styles.symbol, &changed, 0xFF0001C1u, 0)) return 1;
+    FormatSymbolClause(styles.symbol, clause, sizeof clause);
+  }
+  return SetDistrictStyleCore(r, d, clause);
+}
+
 // The percentages' column: of the column total, or of each district's own base.
 std::string PercentExpression(const RedistricterRecord &r, int column) {
   const std::string c = "COL" + std::to_string(column);
@@ -415,14 +469,16 @@ int SetBrowserColumns(RedistricterRecord &r) {
       return 0;
     }
     if (code) ffree2(&code);
-    // Districts are renamed and restyled through Set Redistricter, which keeps the base
-    // rows and the theme in step: no cell is edited in place.
-    c.editable = 0;
+    // The district's name is edited in place (a rename); the style cells are pressed for a
+    // picker; counts, sums and percentages are not edited by hand.
+    c.editable = item.kind == kDistrictColumn ? 1 : 0;
     columns.push_back(c);
   }
   FreeBrowserColumns(&b->columns);
   b->columns = std::move(columns);
   b->pickRow = PickDistrictRow;
+  b->commitCell = CommitDistrictCell;
+  b->pressCell = PressDistrictCell;
   b->hotlinks.assign(b->columns.size(), BrowserHotlink{});
   LayoutBrowserToClient(r.browser, b);
   RefreshBrowserOrder(r);
@@ -778,6 +834,17 @@ int CreateRedistricter(const RedistrictRequest &q) {
     return Fail(r, 0);
   }
   AddWindowTable(false, r->browser, base);
+  // With the unassigned district alone, the theme is set again to the value no row holds,
+  // its rows drawn in the theme's own default style.
+  if (r->list.size() == 1) {
+    r->busy = true;
+    const int reset = RunQuiet(SetShadeClause(*r) + TypedName(*r, "9999"));
+    r->busy = false;
+    if (!reset) {
+      g_record = nullptr;
+      return Fail(r, 0);
+    }
+  }
   // Table lists and the save prompts leave it out: it lives and dies with the redistricter.
   HoldTableForComponent(districts);
   districts->hidden = 1;
@@ -900,6 +967,13 @@ int ChangeDistrictName(const std::string &oldName, const std::string &newName) {
   const int d = FindDistrict(r, oldName);
   if (!d || r.list[static_cast<std::size_t>(d - 1)].unassigned)
     return Fail(nullptr, kMsgRedistrictNoDistrict, oldName.c_str());
+  return ChangeDistrictNameCore(r, d, newName);
+}
+
+namespace {
+
+int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newName) {
+  const std::string oldName = r.list[static_cast<std::size_t>(d - 1)].name;
   if (oldName == newName) return 1;
   if (FindDistrict(r, newName)) return Fail(nullptr, kMsgRedistrictNameTaken, newName.c_str());
   // The new name must be a value of the district column.
@@ -927,6 +1001,37 @@ int ChangeDistrictName(const std::string &oldName, const std::string &newName) {
   RefreshBrowserOrder(r);
   return ok;
 }
+
+int SetDistrictStyleCore(RedistricterRecord &r, int d, const std::string &clause) {
+  const std::string name = r.list[static_cast<std::size_t>(d - 1)].name;
+  std::string text = SetShadeClause(r) + "Modify ";
+  if (r.list[static_cast<std::size_t>(d - 1)].unassigned) text += "Default ";
+  else text += TypedName(r, name) + " To " + TypedName(r, name) + " ";
+  text += clause;
+  if (!RunQuiet(text)) return Fail(nullptr, kMsgRedistrictNoDistrict, name.c_str());
+  RefreshBrowserOrder(r);
+  return 1;
+}
+
+// The styles the district theme gives a district (left as they are when the map no longer
+// has the theme's layer).
+void DistrictStyles(const RedistricterRecord &r, const std::string &name, StyleSet *styles) {
+  MapWindowRecord *map = GetMapRecord(r.map);
+  const MapThemeHooks &hooks = GetMapThemeHooks();
+  if (!map || !hooks.valueStyles) return;
+  for (int i = 0; i < GetMapLayerCount(map); ++i) {
+    const LayerRecord *layer = GetMapLayer(map, i);
+    char layerName[64] = "";
+    if (!IsThemeLayer(layer) || !GetLayerName(layer, layerName, sizeof layerName) || r.themeLayer != layerName)
+      continue;
+    Value v{};
+    if (ValueFromText(name.c_str(), r.type, 255, 8, 1, &v)) hooks.valueStyles(layer, &v, styles);
+    FreeValue(&v);
+    return;
+  }
+}
+
+}  // namespace
 
 int RemoveDistrict(const std::string &name) {
   if (!g_record) return Fail(nullptr, kMsgRedistrictNone);
@@ -989,13 +1094,7 @@ int SetDistrictStyleClause(const std::string &name, const std::string &clause) {
   RedistricterRecord &r = *g_record;
   const int d = FindDistrict(r, name);
   if (!d) return Fail(nullptr, kMsgRedistrictNoDistrict, name.c_str());
-  std::string text = SetShadeClause(r) + "Modify ";
-  if (r.list[static_cast<std::size_t>(d - 1)].unassigned) text += "Default ";
-  else text += TypedName(r, name) + " To " + TypedName(r, name) + " ";
-  text += clause;
-  if (!RunQuiet(text)) return Fail(nullptr, kMsgRedistrictNoDistrict, name.c_str());
-  RefreshBrowserOrder(r);
-  return 1;
+  return SetDistrictStyleCore(r, d, clause);
 }
 
 int SetRedistrictOrder(int order) {
