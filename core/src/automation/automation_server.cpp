@@ -356,6 +356,8 @@ int RegisterApplication(int write, int, int) {
   return 1;
 }
 
+CvBusConnection *AutomationBusConnection() { return g_bus; }
+
 int RegisterAutomationServer(bool automationStart) {
   if (g_bus) return 1;
   // An ordinary start serves clients only where a session bus is named.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/framework.h"
+#include "rect.h"
 
 namespace cv {
 
@@ -101,6 +102,15 @@ void StopSharedClipboard();
 
 // The drag-window tool of map windows (window_drag.cpp).
 void InstallWindowDrag();
+// The document window under a point of the frame's client area, the front one first (0
+// over none).
+FwObject DocumentWindowAt(IntPoint frameClient);
+
+// The frame's drop target for windows dragged from other processes (frame_drop_target.cpp),
+// served with the application object; drops taken are run when the loop is idle.
+void RegisterFrameDropTarget();
+void RevokeFrameDropTarget();
+void RunPendingDrops();
 
 void InstallOleHooks();
 

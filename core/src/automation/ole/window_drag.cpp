@@ -3,7 +3,8 @@
 // window, the dragged map's content is added to that map (the statements ZarareVave gives
 // with attribute 27); dropped on the document area, the window is recreated there (the
 // statements of WindowInfo attribute 15); over the dragged window itself nothing is dropped.
-// A drag is of this process's windows: drops from another process are not available yet.
+// A drag with the tool is of this process's windows; a window dragged from another process
+// comes through the frame's drop target (frame_drop_target.cpp).
 #include <cstdio>
 
 #include "automation/ole/ole_layer.h"
@@ -27,15 +28,6 @@ bool Contains(FwObject window, IntPoint frameClient) {
   int rect[4] = {0, 0, 0, 0};
   GetWindowClientRect(window, rect);
   return p.x >= 0 && p.y >= 0 && p.x < rect[2] - rect[0] && p.y < rect[3] - rect[1];
-}
-
-// The document window under a point of the frame's client area: the front one first.
-FwObject DocumentWindowAt(IntPoint frameClient) {
-  const FwObject front = GetFrontDocWindow();
-  if (front && Contains(front, frameClient)) return front;
-  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
-    if (IsDocumentWindowType(r->type) && Contains(r->window, frameClient)) return r->window;
-  return 0;
 }
 
 int Run(const char *format, unsigned long id) {
@@ -84,6 +76,14 @@ int Dispatch(FwObject window, WindowEvent *event) {
 }
 
 }  // namespace
+
+FwObject DocumentWindowAt(IntPoint frameClient) {
+  const FwObject front = GetFrontDocWindow();
+  if (front && Contains(front, frameClient)) return front;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
+    if (IsDocumentWindowType(r->type) && Contains(r->window, frameClient)) return r->window;
+  return 0;
+}
 
 void InstallWindowDrag() {
   MapToolHooks hooks = GetMapToolHooks();
