@@ -117,6 +117,9 @@ void ResetAutomationCallbacks();
 int RegisterAutomationServer(bool automationStart);
 // The connection the application is served on (null while it is not).
 CvBusConnection *AutomationBusConnection();
+// Publishes an object on that connection and gives the client (a unique bus name) one
+// reference on it, as an answer to its call would; its path ("" without a connection).
+std::string PublishAutomationObjectFor(AutomationObject *object, const std::string &client);
 void RevokeAutomationServer();
 // The number of client references on the application object (0 without a server).
 int HasAutomationClients();

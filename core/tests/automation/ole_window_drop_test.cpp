@@ -12,7 +12,16 @@
 #include <chrono>
 #include <thread>
 
+#include "app.h"
+#include "automation/automation_layer.h"
+#include "interpreter.h"
+#include "map_tools.h"
+#include "platform/bus/session_bus.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_window_services.h"
 #include "test_support.h"
+#include "window_registry.h"
 
 namespace {
 namespace ole_window_drop_test {
@@ -97,11 +106,14 @@ class Session {
   Session &operator=(const Session &) = delete;
 
   std::string BusName() const { return "org.corvane.Corvane.Application_" + std::to_string(pid_); }
-  bool Run(const std::string &statements, const std::string &marker) {
+  // Runs the statements and waits for the marker they end by printing; pump, when given,
+  // runs while it waits (the test's own process serving the bus).
+  bool Run(const std::string &statements, const std::string &marker, void (*pump)() = nullptr) {
     const std::string text = statements + "Print \"" + marker + "\"\n";
     if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
     for (int i = 0; i < 600; ++i) {
       if (Output().find(marker) != std::string::npos) return true;
+      if (pump) pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -217,6 +229,97 @@ TEST(OleWindowDrop, DroppedWindowCopyIsCheckedByVersionAndFilesAreNotTaken) {
   ASSERT_TRUE(b.Run("Print \"after the files: \" + NumWindows()\n", "files counted")) << b.Output();
   EXPECT_NE(b.Output().find("after the files: 2"), std::string::npos) << b.Output();
   EXPECT_EQ(b.End(), 1) << b.Output();  // the refused copy was an error of the run
+}
+
+
+void Mouse(cv::FwObject window, std::int16_t code, cv::IntPoint p) {
+  cv::FwEvent e{};
+  e.code = code;
+  e.a = p.x;
+  e.b = p.y;
+  cv::PostWinEvent(window, e);
+  cv::ProcessPendingEvents();
+}
+
+void ServeOwnBus() {
+  cv::ProcessPendingEvents();
+  if (CvBusConnection *bus = cv::AutomationBusConnection()) cv::ServeSessionBus(bus);
+}
+
+// This process plays the copy of the program the window is dragged from: its map window,
+// dragged with the tool out of its frame onto the frame of a launcher beside it, opens in
+// the launcher at the drop point; released where no frame is, nothing happens.
+TEST(OleWindowDrop, MapDraggedWithTheToolOutOfTheFrameOpensInTheOtherProcess) {
+  const std::string folder = cvtest::FreshFolder("ole-drag-out");
+  OwnBus bus;
+  ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no bus address: is dbus-daemon installed?";
+  const char *previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = previous ? previous : "";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  ASSERT_TRUE(cv::GetAppHooks().registerAutomationServer && cv::GetAppHooks().registerAutomationServer(0));
+
+  int area[4];
+  cv::GetDocumentArea(area);
+  cv::IntPoint corner{area[2], 0};
+  cv::TranslateWinPoints(cv::GetFwFrame(), 0, &corner, 1);
+  // The other frame on the screen right of this one, from a whole inch on.
+  const int left = corner.x / 96 + 1;
+  Session b(bus, folder + "/b.txt");
+  ASSERT_TRUE(b.Run("Set Window 1011 Position (" + std::to_string(left) + ", 0) Width 6 Height 4\n", "b ready"))
+      << b.Output();
+
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(cv::RunStatementText(("Open Table \"" + countries + "\" As outworld").c_str(), 0));
+  ASSERT_TRUE(cv::RunStatementText("Map From outworld Position (0.2, 0.2) Width 3 Height 2", 0));
+  const cv::FwObject source = cv::GetFrontDocWindow();
+  ASSERT_TRUE(cv::RunStatementText("Run Menu Command 1734", 0));
+  auto dragTo = [&](cv::IntPoint screen) {
+    cv::TranslateWinPoints(0, source, &screen, 1);
+    Mouse(source, cv::kEvMouseDown, {20, 20});
+    Mouse(source, cv::kEvMouseUp, screen);
+  };
+  // One inch right of the other frame's corner and one down. The other process takes the
+  // drop when its loop is next idle, asking this one for the window copy meanwhile.
+  const cv::ObjectCensus before = cv::GetObjectCensus();
+  dragTo({left * 96 + 96, 96});
+  bool arrived = false;
+  for (int i = 0; i < 100 && !arrived; ++i) {
+    const std::string marker = "b waited " + std::to_string(i);
+    ASSERT_TRUE(b.Run("Print \"windows now \" + NumWindows()\n", marker, &ServeOwnBus)) << b.Output();
+    arrived = b.Output().find("windows now 1") != std::string::npos;
+    for (int k = 0; k < 5 && !arrived; ++k) {
+      ServeOwnBus();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ASSERT_TRUE(arrived) << b.Output();
+  // The window's data object lived for the other process alone, which let go of it once read.
+  EXPECT_GT(cv::GetObjectCensus().made, before.made);
+  for (int k = 0; k < 100 && cv::GetObjectCensus().made - cv::GetObjectCensus().destroyed !=
+                                 before.made - before.destroyed; ++k) {
+    ServeOwnBus();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(cv::GetObjectCensus().made - cv::GetObjectCensus().destroyed, before.made - before.destroyed);
+  ASSERT_TRUE(b.Run(kShowFront, "b shown", &ServeOwnBus)) << b.Output();
+  EXPECT_NE(b.Output().find("front: outworld Map of 1 at 1 1"), std::string::npos) << b.Output();
+  // Far right of both frames: nobody takes it.
+  dragTo({left * 96 + 5000, 96});
+  for (int k = 0; k < 75; ++k) {  // longer than the other process takes to be idle
+    ServeOwnBus();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(b.Run("Print \"windows: \" + NumWindows()\n", "b counted", &ServeOwnBus)) << b.Output();
+  EXPECT_NE(b.Output().find("windows: 1"), std::string::npos) << b.Output();
+  // This process keeps its own window.
+  EXPECT_TRUE(cv::IsWindowInList(source));
+
+  cv::SetCurrentMapTool(cv::kToolSelect);
+  EXPECT_EQ(b.End(), 0) << b.Output();
+  cv::GetAppHooks().revokeAutomationServer();
+  if (previous) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  cv::RunStatementText("Close All", 0);
 }
 
 }  // namespace ole_window_drop_test

@@ -137,7 +137,14 @@ std::string FetchWorkspaceBlock(const PendingDrop &drop) {
                           &format, 1, "s", &answer, texts.data(), static_cast<int>(texts.size()), kFetchTimeout) ||
       answer.count < 1 || !answer.values[0].text)
     return "";
-  const char *hex = answer.values[0].text;
+  const std::string hexText = answer.values[0].text;
+  // A drop hands this target a reference on the data object: let go of it once read (a
+  // source that gave none, or that is no copy of the program, answers an error here).
+  CvBusAnswer released{};
+  char none[64];
+  SessionBus()->call(g_bus, drop.source.c_str(), drop.dataObject.c_str(), "org.corvane.Reference", "Release", nullptr,
+                     0, "i", &released, none, static_cast<int>(sizeof none), kFetchTimeout);
+  const char *hex = hexText.c_str();
   const std::size_t length = std::strlen(hex);
   std::string block;
   if (length % 2) return "";

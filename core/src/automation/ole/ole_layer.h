@@ -88,7 +88,8 @@ int ComposeWindowBitmap(FwObject window, std::string *out);
 // A DIB of 0x00RRGGBB pixels (rows top first): BITMAPINFOHEADER, 24-bit rows bottom first.
 std::string ComposeDib(const std::vector<std::uint32_t> &pixels, int width, int height, int dpiX, int dpiY);
 
-// The enumerator of the format entries (format_enumerator.cpp), holding one reference.
+// The enumerator of the format entries (format_enumerator.cpp), made without a reference
+// (the value handed out takes the caller's).
 AutomationObject *CreateFormatEnumerator(const std::vector<WindowFormat> &formats);
 
 // The window copy of Copy (a map with nothing selected): the pictures the copy preferences
@@ -111,6 +112,9 @@ FwObject DocumentWindowAt(IntPoint frameClient);
 void RegisterFrameDropTarget();
 void RevokeFrameDropTarget();
 void RunPendingDrops();
+// The drag-window tool's drop out of the frame, at a point of the screen, onto the frame of
+// another process (remote_drag.cpp); 1 when one took it.
+int DropOnAnotherProcess(FwObject window, IntPoint screen);
 
 void InstallOleHooks();
 

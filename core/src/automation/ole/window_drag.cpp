@@ -3,8 +3,9 @@
 // window, the dragged map's content is added to that map (the statements ZarareVave gives
 // with attribute 27); dropped on the document area, the window is recreated there (the
 // statements of WindowInfo attribute 15); over the dragged window itself nothing is dropped.
-// A drag with the tool is of this process's windows; a window dragged from another process
-// comes through the frame's drop target (frame_drop_target.cpp).
+// Released out of the frame, the window is offered to the frames of other processes
+// (remote_drag.cpp); a window dragged from another process comes through the frame's drop
+// target (frame_drop_target.cpp).
 #include <cstdio>
 
 #include "automation/ole/ole_layer.h"
@@ -41,6 +42,13 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
   TranslateWinPoints(dragged, GetFwFrame(), &p, 1);
   int area[4] = {0, 0, 0, 0};
   GetDocumentArea(area);
+  if (p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) {
+    // Out of the frame: onto another process's frame, if one takes it.
+    IntPoint screen = sourceClient;
+    TranslateWinPoints(dragged, 0, &screen, 1);
+    DropOnAnotherProcess(dragged, screen);
+    return;
+  }
   const FwObject under = DocumentWindowAt(p);
   if (under == dragged) return;  // over itself: refused
   if (under && IsWindowType(under, kWinMap)) {
@@ -49,7 +57,7 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
       Run("Run Command ZarareVave(%lu,27)", static_cast<unsigned long>(dragged));
     return;
   }
-  if (under || p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) return;  // refused
+  if (under) return;  // refused
   SetPendingDropPoint(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
   Run("Run Command WindowInfo(%lu,15)", static_cast<unsigned long>(dragged));
   ClearPendingDropPoint();
