@@ -66,6 +66,9 @@ void SetWindowCopyHandler(WindowCopyHandler handler);
 // Runs the window copy on the clipboard: checked whole first (version, size, the end
 // byte, every statement parsed and of the kinds a window copy holds), then run. 1 done.
 int PasteWindowWorkspace();
+// The same for a block of that format from elsewhere (a window dropped from another
+// process): checked whole, then run. 1 done.
+int RunWindowWorkspaceBlock(const void *data, std::size_t size);
 // The check alone, on a block of that format: 1 when it may run, with the text in *text.
 int CheckWindowWorkspaceBlock(const void *data, std::size_t size, std::string *text);
 

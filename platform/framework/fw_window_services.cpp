@@ -4,7 +4,7 @@
 // simply stops counting.
 #include "platform/framework/fw_window_services.h"
 
-#include <map>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -26,8 +26,8 @@ int ScrollKey(int barKind, int field) {
 struct Services {
   FwObject front = 0;
   FwObject capture = 0;
-  // Key: {kind, name} (the name only for kind 0).
-  std::map<std::pair<int, std::string>, std::string> clipboard;
+  // Key: {kind, name} (the name only for kind 0), in the order the formats were put.
+  std::vector<std::pair<std::pair<int, std::string>, std::string>> clipboard;
 };
 
 Services &S() {
@@ -37,6 +37,18 @@ Services &S() {
 
 std::pair<int, std::string> ClipKey(int kind, const char *name) {
   return {kind, kind == kFwClipboardNamed && name ? std::string(name) : std::string()};
+}
+
+// The bytes of a format on the clipboard (null when absent).
+std::string *FindClip(const std::pair<int, std::string> &key) {
+  for (auto &entry : S().clipboard)
+    if (entry.first == key) return &entry.second;
+  return nullptr;
+}
+// A format put: in its place when it was there, else after the others.
+void PutClip(const std::pair<int, std::string> &key, std::string bytes) {
+  if (std::string *there = FindClip(key)) *there = std::move(bytes);
+  else S().clipboard.emplace_back(key, std::move(bytes));
 }
 
 // The client origin of a window in screen coordinates: the sum of the rectangles'
@@ -115,29 +127,28 @@ std::vector<FwClipboardFormat> FwClipboardFormats() {
 void ReplaceFwClipboard(const std::vector<FwClipboardFormat> &formats) {
   auto &c = S().clipboard;
   c.clear();
-  for (const FwClipboardFormat &f : formats) c[ClipKey(f.kind, f.name.c_str())] = f.bytes;
+  for (const FwClipboardFormat &f : formats) PutClip(ClipKey(f.kind, f.name.c_str()), f.bytes);
 }
 
 bool HasClipboardFormat(int kind, const char *name) {
   if (kind == kFwClipboardNamed && (!name || !*name)) return false;
   RefreshClipboard();
-  return S().clipboard.count(ClipKey(kind, name)) != 0;
+  return FindClip(ClipKey(kind, name)) != nullptr;
 }
 
 void SetClipboardFormatData(int kind, const char *name, const void *data, std::size_t size) {
   if (kind == kFwClipboardNamed && (!name || !*name)) return;
   std::string bytes;
   if (data && size) bytes.assign(static_cast<const char *>(data), size);
-  S().clipboard[ClipKey(kind, name)] = std::move(bytes);
+  PutClip(ClipKey(kind, name), std::move(bytes));
   ClaimClipboard();
 }
 
 const void *GetClipboardFormatData(int kind, const char *name, std::size_t *size) {
   RefreshClipboard();
-  auto &c = S().clipboard;
-  auto it = c.find(ClipKey(kind, name));
-  if (size) *size = it == c.end() ? 0 : it->second.size();
-  return it == c.end() ? nullptr : it->second.data();
+  const std::string *bytes = FindClip(ClipKey(kind, name));
+  if (size) *size = bytes ? bytes->size() : 0;
+  return bytes ? bytes->data() : nullptr;
 }
 
 void EmptyFwClipboard() { S().clipboard.clear(); }

@@ -58,7 +58,7 @@ struct FwClipboardFormat {
   std::string name;
   std::string bytes;
 };
-// Every format the clipboard holds (what the owner serves).
+// Every format the clipboard holds (what the owner serves), in the order they were put.
 std::vector<FwClipboardFormat> FwClipboardFormats();
 // Replaces the clipboard with formats of another process, without claiming it.
 void ReplaceFwClipboard(const std::vector<FwClipboardFormat> &formats);

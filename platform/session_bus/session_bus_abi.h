@@ -59,7 +59,8 @@ typedef void (*CvBusHandler)(void *context, const char *path, const char *interf
 // A signal goes to every listener, or to the one bus name destination when given.
 // A call of another connection's method (cvbus_call): 1 with the answer's values (texts
 // copied one after the other into `texts`, which they point into; a text cut when the room
-// ends), 0 with answer->errorName and errorText set.
+// ends), 0 with answer->errorName and errorText set. In the answer's signature, 'A' reads an
+// array of texts ("as"), answered as one text of type 'A', a line each.
 // A bus name changed owner: newOwner "" means it is gone.
 typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *oldOwner,
                                  const char *newOwner);

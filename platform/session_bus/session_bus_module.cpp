@@ -53,6 +53,16 @@ bool ReadValues(sdbus::Message &message, const std::string &signature, std::vect
         v.text = texts->back().c_str();
         break;
       }
+      case 'A': {
+        // An array of texts (signature "as"), handed over as one text, a line each.
+        std::vector<std::string> list;
+        message >> list;
+        std::string joined;
+        for (const std::string &item : list) joined += item + "\n";
+        texts->push_back(std::move(joined));
+        v.text = texts->back().c_str();
+        break;
+      }
       case 'i': {
         int32_t i = 0;
         message >> i;

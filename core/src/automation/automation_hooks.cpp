@@ -1,8 +1,8 @@
 // Everything the automation layer installs: the shell's automation hooks (the server at
 // start-up and exit, its clients, the registration switches), the status bar's recorder, the
 // window-change notification, the one-second notification of clients, the program
-// objects' disconnection when a program ends, the delivery of program messages, and the
-// calls of programs' .NET methods.
+// objects' disconnection when a program ends, the delivery of program messages, the calls
+// of programs' .NET methods, and the frame's drop target with the application object.
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
@@ -25,9 +25,12 @@ void (*g_previousWindowChanged)(FwObject, int) = nullptr;
 // executes are taken at once; with -noexec the first one is acknowledged and dropped.
 int RegisterServerHook(int automationStart) {
   if (StartDdeServer(GetStartupFlags().noExec ? 1 : 0)) HoldDdeExecutes(0);
-  return RegisterAutomationServer(automationStart != 0);
+  const int registered = RegisterAutomationServer(automationStart != 0);
+  if (registered) RegisterFrameDropTarget();
+  return registered;
 }
 void RevokeServerHook() {
+  RevokeFrameDropTarget();
   StopDdeServer();
   StopSharedClipboard();
   RevokeAutomationServer();
@@ -43,6 +46,7 @@ void IdleWork() {
   if (g_previousIdleWork) g_previousIdleWork();
   NotifyAutomationClients();
   PostDdeAdvises();
+  RunPendingDrops();
 }
 
 void WindowChanged(FwObject window, int type) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "automation/automation_object.h"
+#include "platform/session_bus/session_bus_abi.h"
 #include "map_window.h"
 
 namespace cv {
@@ -143,6 +144,11 @@ void ResetAutomationCallbacks();
 // Registers the server: the application object made and published on the session bus under
 // the product's name. 1 registered.
 int RegisterAutomationServer(bool automationStart);
+// The connection the application is served on (null while it is not).
+CvBusConnection *AutomationBusConnection();
+// Publishes an object on that connection and gives the client (a unique bus name) one
+// reference on it, as an answer to its call would; its path ("" without a connection).
+std::string PublishAutomationObjectFor(AutomationObject *object, const std::string &client);
 void RevokeAutomationServer();
 // The number of client references on the application object (0 without a server).
 int HasAutomationClients();

@@ -59,6 +59,7 @@ const AutomationInterface &FieldsInterface();
 const AutomationInterface &FieldInterface();
 const AutomationInterface &EnumVariantInterface();
 const AutomationInterface &DataObjectInterface();
+const AutomationInterface &EnumFormatEtcInterface();
 const AutomationMember *FindAutomationMember(const AutomationInterface &interface, const char *name);
 const AutomationMember *FindAutomationMemberById(const AutomationInterface &interface, std::int32_t id);
 

@@ -356,6 +356,15 @@ int RegisterApplication(int write, int, int) {
   return 1;
 }
 
+CvBusConnection *AutomationBusConnection() { return g_bus; }
+
+std::string PublishAutomationObjectFor(AutomationObject *object, const std::string &client) {
+  if (!g_bus || !object || client.empty()) return "";
+  const std::string path = Publish(object);
+  object->AddClientRef(client);
+  return path;
+}
+
 int RegisterAutomationServer(bool automationStart) {
   if (g_bus) return 1;
   // An ordinary start serves clients only where a session bus is named.

@@ -131,12 +131,24 @@ const AutomationMember kEnumVariant[] = {
     {"Clone", kBase + 3, kMemberMethod, "", 'o'},
 };
 
-// A window's data object: the formats it offers (a name a line), whether it offers one, and
-// a format's bytes in hex ("" for a format it does not offer).
+// A window's data object: the formats it offers (a name a line), whether it offers one, a
+// format's bytes in hex ("" for a format it does not offer), and the enumerator of its
+// format entries for a direction (1 get; none for any other).
 const AutomationMember kDataObject[] = {
     {"QueryGetData", kBase + 0, kMemberMethod, "s", 'b'},
     {"Formats", kBase + 1, kMemberMethod, "", 's'},
     {"GetData", kBase + 2, kMemberMethod, "s", 's'},
+    {"EnumFormatEtc", kBase + 3, kMemberMethod, "i", 'o'},
+};
+
+// The enumerator of a data object's format entries: Next gives up to the count asked for
+// from where it stands, a line each ("name<TAB>aspects<TAB>media"); Skip answers false when
+// it would pass the end (and stays); Clone makes another at the same place.
+const AutomationMember kEnumFormatEtc[] = {
+    {"Next", kBase + 0, kMemberMethod, "i", 's'},
+    {"Skip", kBase + 1, kMemberMethod, "i", 'b'},
+    {"Reset", kBase + 2, kMemberMethod, "", 0},
+    {"Clone", kBase + 3, kMemberMethod, "", 'o'},
 };
 
 const AutomationMember kRow[] = {
@@ -214,6 +226,10 @@ const AutomationInterface &FieldsInterface() {
 }
 const AutomationInterface &EnumVariantInterface() {
   static const AutomationInterface i = Make("IEnumVARIANT", kEnumVariant);
+  return i;
+}
+const AutomationInterface &EnumFormatEtcInterface() {
+  static const AutomationInterface i = Make("IEnumFORMATETC", kEnumFormatEtc);
   return i;
 }
 const AutomationInterface &DataObjectInterface() {

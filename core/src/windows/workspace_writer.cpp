@@ -476,11 +476,16 @@ int CheckWindowWorkspaceBlock(const void *data, std::size_t size, std::string *t
 int PasteWindowWorkspace() {
   std::size_t size = 0;
   const void *data = GetClipboardFormatData(kFwClipboardNamed, kClipFormatWindowWorkspace, &size);
-  std::string text;
-  if (!data || !CheckWindowWorkspaceBlock(data, size, &text)) {
-    if (!data) PostError(4, kMsgWindowCopyDamaged, nullptr, nullptr);
+  if (!data) {
+    PostError(4, kMsgWindowCopyDamaged, nullptr, nullptr);
     return 0;
   }
+  return RunWindowWorkspaceBlock(data, size);
+}
+
+int RunWindowWorkspaceBlock(const void *data, std::size_t size) {
+  std::string text;
+  if (!CheckWindowWorkspaceBlock(data, size, &text)) return 0;
   // Every statement passes the gate while the text is checked, before anything runs, and
   // again while it runs.
   SetStatementGate(text.c_str(), PasteGate, nullptr);

@@ -129,6 +129,18 @@ TEST(OleSharedClipboard, CopiedMapIsPastedByTheNextProcessAndTheLastCopierOwnsTh
 
   Session a(bus, folder + "/a.txt"), b(bus, folder + "/b.txt");
   ASSERT_TRUE(a.Run(OpenAndMap(countries, "world") + "Run Menu Command 203\n", "a copied")) << a.Output();
+  // What the owner holds, listed to any process in the order of the map's data object.
+  const std::string listed = folder + "/formats.txt";
+  const std::string ask = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                          "' dbus-send --print-reply=literal --dest=org.corvane.Clipboard /org/corvane/Clipboard "
+                          "org.corvane.Clipboard.Formats > " + listed + " 2>&1";
+  ASSERT_EQ(std::system(ask.c_str()), 0) << cvtest::ReadWhole(listed);
+  std::istringstream names(cvtest::ReadWhole(listed));
+  std::vector<std::string> formats;
+  for (std::string name; names >> std::ws && std::getline(names, name);) formats.push_back(name);
+  EXPECT_EQ(formats, (std::vector<std::string>{"CF_METAFILEPICT", "CF_BITMAP", "Corvane Window Workspace",
+                                               "Embed Source", "Object Descriptor", "CF_ENHMETAFILE"}))
+      << cvtest::ReadWhole(listed);
   // The second process has no window of its own: the paste makes the map from the first.
   ASSERT_TRUE(b.Run(std::string("Run Menu Command 204\n") + kShowFront, "b pasted")) << b.Output();
   EXPECT_NE(b.Output().find("front: world Map of 1"), std::string::npos) << b.Output();

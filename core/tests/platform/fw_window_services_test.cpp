@@ -141,5 +141,25 @@ TEST_F(FwServices, ClipboardFormatsByNumberOrName) {
   EXPECT_FALSE(HasClipboardFormat(kFwClipboardText, nullptr));
 }
 
+// The formats are listed in the order they were put (a format put again keeps its place),
+// whatever their numbers and names; a replacement takes the order it is given.
+TEST_F(FwServices, ClipboardListsFormatsInTheOrderTheyWerePut) {
+  auto listed = [] {
+    std::vector<std::pair<int, std::string>> formats;
+    for (const FwClipboardFormat &f : FwClipboardFormats()) formats.emplace_back(f.kind, f.name + "=" + f.bytes);
+    return formats;
+  };
+  SetClipboardFormatData(3, nullptr, "m", 1);
+  SetClipboardFormatData(2, nullptr, "b", 1);
+  SetClipboardFormatData(kFwClipboardNamed, "Zeta", "z", 1);
+  SetClipboardFormatData(kFwClipboardNamed, "Alpha", "a", 1);
+  SetClipboardFormatData(2, nullptr, "B", 1);
+  EXPECT_EQ(listed(), (std::vector<std::pair<int, std::string>>{{3, "=m"}, {2, "=B"}, {0, "Zeta=z"}, {0, "Alpha=a"}}));
+  ReplaceFwClipboard({{14, "", "e"}, {0, "Beta", "x"}, {1, "", "t"}});
+  EXPECT_EQ(listed(), (std::vector<std::pair<int, std::string>>{{14, "=e"}, {0, "Beta=x"}, {1, "=t"}}));
+  EmptyFwClipboard();
+  EXPECT_TRUE(FwClipboardFormats().empty());
+}
+
 }  // namespace fw_window_services_test
 }  // namespace

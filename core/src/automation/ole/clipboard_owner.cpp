@@ -1,7 +1,7 @@
 // The clipboard shared between processes over the session bus, as a desktop clipboard is:
 // the process that copied last owns the bus name org.corvane.Clipboard and answers the
-// formats it holds; any other process reads them from the owner before it looks at its
-// clipboard. A process that copies asks the owner to let go of the name first. Without a
+// formats it holds (Formats lists their names in order); any other process reads them from
+// the owner before it looks at its clipboard. A process that copies asks the owner to let go of the name first. Without a
 // session bus of this machine the clipboard stays the process's own.
 #include <unistd.h>
 
@@ -27,6 +27,7 @@ const CvBusMember kMembers[] = {
     {"Serial", CV_BUS_METHOD, "", "s"},
     {"Contents", CV_BUS_METHOD, "", "s"},
     {"Release", CV_BUS_METHOD, "", "b"},
+    {"Formats", CV_BUS_METHOD, "", "s"},
 };
 
 CvBusConnection *g_bus = nullptr;
@@ -74,6 +75,24 @@ std::string ContentsText() {
   return text;
 }
 
+// The formats held, a name a line in the order they were put (for a window copy, the order
+// of its data object's format table): standard formats by their platform names.
+std::string FormatsText() {
+  std::string text;
+  for (const FwClipboardFormat &f : FwClipboardFormats()) {
+    switch (f.kind) {
+      case kFwClipboardNamed: text += f.name; break;
+      case kFwClipboardText: text += "CF_TEXT"; break;
+      case kClipKindBitmap: text += kClipFormatBitmap; break;
+      case kClipKindMetafilePict: text += kClipFormatMetafilePict; break;
+      case kClipKindEnhMetafile: text += kClipFormatEnhMetafile; break;
+      default: text += "#" + std::to_string(f.kind); break;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 bool ParseContents(const std::string &text, std::vector<FwClipboardFormat> *formats) {
   std::size_t at = 0;
   while (at < text.size()) {
@@ -110,7 +129,7 @@ void Handle(void *, const char *, const char *, const char *member, int, const c
     answer->count = 1;
     return;
   }
-  text = name == "Serial" ? SerialText() : ContentsText();
+  text = name == "Serial" ? SerialText() : name == "Formats" ? FormatsText() : ContentsText();
   answer->values[0] = CvBusValue{'s', 0, 0, text.c_str()};
   answer->count = 1;
 }

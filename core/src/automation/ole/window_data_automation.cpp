@@ -1,5 +1,6 @@
-// A window handed to an automation client as data: the formats a copy of the window offers,
-// taken when the object is made (the window may close while the client holds it), read by
+// A window handed to an automation client as data: the formats a copy of the window offers
+// (its pictures, the window workspace block, for a map the embedding formats), in the order
+// of the data object's format table, taken when the object is made (the window may close while the client holds it), read by
 // name. The bus carries no byte arrays, so a format's bytes travel in hex.
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@
 namespace cv {
 
 namespace {
+
+constexpr std::int64_t kDataDirGet = 1;
 
 class WindowDataObject final : public AutomationObject {
  public:
@@ -32,6 +35,9 @@ class WindowDataObject final : public AutomationObject {
       *result = TextValue(list);
     } else if (name == "GetData") {
       *result = TextValue(format ? Hex(format->bytes) : std::string());
+    } else if (name == "EnumFormatEtc") {
+      // Formats are only got from this object: nothing to enumerate for setting them.
+      if (!args.empty() && args[0].integer == kDataDirGet) *result = ObjectValue(CreateFormatEnumerator(formats_));
     }
     return {};
   }
@@ -61,7 +67,8 @@ class WindowDataObject final : public AutomationObject {
 AutomationObject *CreateWindowDataObject(std::int64_t windowId) {
   const FwObject window = static_cast<FwObject>(windowId);
   if (windowId == 0 || !IsWindowInList(window)) return nullptr;
-  std::vector<WindowFormat> formats = ComposeWindowFormats(window);
+  std::vector<WindowFormat> formats =
+      ComposeWindowFormats(window, kWindowFormatMetafiles | kWindowFormatBitmap | kWindowFormatEmbeddedObject);
   if (formats.empty()) return nullptr;
   return new WindowDataObject(std::move(formats));
 }

@@ -1,17 +1,19 @@
 // The formats of a window copy: the statements that recreate the window (window workspace
 // format), and for a map the embedding formats other applications take: a compound file
 // whose "Contents" stream holds those statements with the map's extent, and the object
-// descriptor. Pictures of the window (metafiles, bitmaps) are not offered by this build.
+// descriptor; and the window's pictures (window_pictures.cpp).
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "app.h"
 #include "automation/ole/ole_layer.h"
 #include "map_window.h"
 #include "numbers.h"
 #include "platform/compound_file/compound_file.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
+#include "preferences.h"
 #include "window_registry.h"
 #include "workspace_writer.h"
 
@@ -151,7 +153,13 @@ int ComposeEmbedSource(FwObject window, std::string *out) {
   return WriteCompoundFile(kMapClassId, streams, out, &failure) ? 1 : 0;
 }
 
-std::vector<WindowFormat> ComposeWindowFormats(FwObject window) {
+std::string FormatEntryLine(const WindowFormat &format) {
+  return format.name + "\t" + std::to_string(format.aspect) + "\t" + std::to_string(format.tymed);
+}
+
+std::vector<WindowFormat> ComposeWindowFormats(FwObject window, int parts) {
+  // Aspects: content 1, content or print 9. Media: global block 1, storage 8, GDI 16,
+  // metafile picture 32, enhanced metafile 64.
   std::vector<WindowFormat> formats;
   int type = 0;
   void *record = nullptr;
@@ -159,21 +167,39 @@ std::vector<WindowFormat> ComposeWindowFormats(FwObject window) {
     return formats;
   const std::string statements = WindowStatementsOf(window);
   if (statements.empty()) return formats;
+  std::string bytes;
+  if ((parts & kWindowFormatMetafiles) && ComposeWindowMetafilePict(window, &bytes))
+    formats.push_back({kClipFormatMetafilePict, kClipKindMetafilePict, 9, 32, std::move(bytes)});
+  if ((parts & kWindowFormatBitmap) && ComposeWindowBitmap(window, &bytes))
+    formats.push_back({kClipFormatBitmap, kClipKindBitmap, 9, 16, std::move(bytes)});
+  formats.push_back({kClipFormatWindowWorkspace, 0, 1, 1, WindowWorkspaceBlock(statements)});
   std::string embed;
   if (type == kWinMap && ComposeEmbedSource(window, &embed)) {
-    formats.push_back({kClipFormatEmbedSource, std::move(embed)});
-    formats.push_back({kClipFormatObjectDescriptor, ComposeObjectDescriptor(WindowExtentOf(window))});
+    formats.push_back({kClipFormatEmbedSource, 0, 1, 9, embed});
+    formats.push_back({kClipFormatObjectDescriptor, 0, 1, 1, ComposeObjectDescriptor(WindowExtentOf(window))});
+    if (parts & kWindowFormatEmbeddedObject)
+      formats.push_back({kClipFormatEmbeddedObject, 0, 1, 9, std::move(embed)});
   }
-  formats.push_back({kClipFormatWindowWorkspace, WindowWorkspaceBlock(statements)});
+  if ((parts & kWindowFormatMetafiles) && ComposeWindowEnhMetafile(window, &bytes))
+    formats.push_back({kClipFormatEnhMetafile, kClipKindEnhMetafile, 9, 64, std::move(bytes)});
   return formats;
 }
 
 int CopyWindowToClipboard(FwObject window) {
-  const std::vector<WindowFormat> formats = ComposeWindowFormats(window);
+  // The copy preferences (16-bit, section 0): offset 100 the metafiles, offset 28 the bitmap.
+  // Without a preference record (a program of its own, say) both are taken as set.
+  unsigned char metafiles[2] = {1, 0}, bitmap[2] = {1, 0};
+  if (GetPreferenceRecord()) {
+    GetPreference(metafiles, 0, 100, 2);
+    GetPreference(bitmap, 0, 28, 2);
+  }
+  const int parts = (metafiles[0] | metafiles[1] ? kWindowFormatMetafiles : 0) |
+                    (bitmap[0] | bitmap[1] ? kWindowFormatBitmap : 0);
+  const std::vector<WindowFormat> formats = ComposeWindowFormats(window, parts);
   if (formats.empty()) return 0;
   EmptyFwClipboard();
   for (const WindowFormat &f : formats)
-    SetClipboardFormatData(kFwClipboardNamed, f.name.c_str(), f.bytes.data(), f.bytes.size());
+    SetClipboardFormatData(f.kind, f.name.c_str(), f.bytes.data(), f.bytes.size());
   return 1;
 }
 

@@ -3,7 +3,9 @@
 // window, the dragged map's content is added to that map (the statements ZarareVave gives
 // with attribute 27); dropped on the document area, the window is recreated there (the
 // statements of WindowInfo attribute 15); over the dragged window itself nothing is dropped.
-// A drag is of this process's windows: drops from another process are not available yet.
+// Released out of the frame, the window is offered to the frames of other processes
+// (remote_drag.cpp); a window dragged from another process comes through the frame's drop
+// target (frame_drop_target.cpp).
 #include <cstdio>
 
 #include "automation/ole/ole_layer.h"
@@ -29,15 +31,6 @@ bool Contains(FwObject window, IntPoint frameClient) {
   return p.x >= 0 && p.y >= 0 && p.x < rect[2] - rect[0] && p.y < rect[3] - rect[1];
 }
 
-// The document window under a point of the frame's client area: the front one first.
-FwObject DocumentWindowAt(IntPoint frameClient) {
-  const FwObject front = GetFrontDocWindow();
-  if (front && Contains(front, frameClient)) return front;
-  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
-    if (IsDocumentWindowType(r->type) && Contains(r->window, frameClient)) return r->window;
-  return 0;
-}
-
 int Run(const char *format, unsigned long id) {
   char statement[128];
   std::snprintf(statement, sizeof statement, format, id);
@@ -49,6 +42,13 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
   TranslateWinPoints(dragged, GetFwFrame(), &p, 1);
   int area[4] = {0, 0, 0, 0};
   GetDocumentArea(area);
+  if (p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) {
+    // Out of the frame: onto another process's frame, if one takes it.
+    IntPoint screen = sourceClient;
+    TranslateWinPoints(dragged, 0, &screen, 1);
+    DropOnAnotherProcess(dragged, screen);
+    return;
+  }
   const FwObject under = DocumentWindowAt(p);
   if (under == dragged) return;  // over itself: refused
   if (under && IsWindowType(under, kWinMap)) {
@@ -57,7 +57,7 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
       Run("Run Command ZarareVave(%lu,27)", static_cast<unsigned long>(dragged));
     return;
   }
-  if (under || p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) return;  // refused
+  if (under) return;  // refused
   SetPendingDropPoint(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
   Run("Run Command WindowInfo(%lu,15)", static_cast<unsigned long>(dragged));
   ClearPendingDropPoint();
@@ -84,6 +84,14 @@ int Dispatch(FwObject window, WindowEvent *event) {
 }
 
 }  // namespace
+
+FwObject DocumentWindowAt(IntPoint frameClient) {
+  const FwObject front = GetFrontDocWindow();
+  if (front && Contains(front, frameClient)) return front;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
+    if (IsDocumentWindowType(r->type) && Contains(r->window, frameClient)) return r->window;
+  return 0;
+}
 
 void InstallWindowDrag() {
   MapToolHooks hooks = GetMapToolHooks();
