@@ -1,7 +1,11 @@
 // Describing and fetching a WFS table's features, and writing them as the table's cache.
 #include "webservices/wfs/wfs_features.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +28,7 @@
 #include "value.h"
 #include "vfile.h"
 #include "web_service_library.h"
+#include "webservices/wfs/wfs_feature_ids.h"
 #include "webservices/wfs/wfs_messages.h"
 
 namespace cv {
@@ -116,6 +121,25 @@ std::string LogicalText(const std::string &v) {
   return l == "true" || l == "1" ? "T" : l == "false" || l == "0" ? "F" : v;
 }
 
+// The work folders of this table that processes no longer running left behind.
+void RemoveAbandonedWork(const fs::path &target) {
+  const std::string tail = "-" + target.stem().string();
+  std::error_code ec;
+  for (const auto &e : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".wfs-", 0) != 0 || name.size() <= tail.size() + 5 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+      continue;
+    const std::string digits = name.substr(5, name.size() - tail.size() - 5);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code rm;
+      fs::remove_all(e.path(), rm);
+    }
+  }
+}
+
 }  // namespace
 
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length) {
@@ -155,6 +179,13 @@ bool AddWfsFeature(WfsFetch *fetch, const char *fid, int count, const char *cons
   if (wkb && wkbSize > 0) f.wkb.assign(wkb, wkb + wkbSize);
   fetch->features.push_back(std::move(f));
   return true;
+}
+
+bool SaveWfsFeatureIds(const WfsFetch &fetch, const std::string &path) {
+  WfsFeatureIds ids(path);
+  for (std::size_t k = 0; k < fetch.features.size(); ++k)
+    if (!fetch.features[k].fid.empty()) ids.Add(static_cast<std::uint32_t>(k + 1), fetch.features[k].fid);
+  return ids.Save();
 }
 
 int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
@@ -197,7 +228,7 @@ std::string WfsDefaultSrs(const WfsRequest &request) {
   return t.srs;
 }
 
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
                   const std::vector<FieldDef> *columns) {
   std::string srs = request.srsName;
   if (srs.empty()) srs = WfsDefaultSrs(request);
@@ -229,6 +260,7 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
   const fs::path target(tab);
   const fs::path work = target.parent_path() / (".wfs-" + std::to_string(::getpid()) + "-" + target.stem().string());
   std::error_code ec;
+  RemoveAbandonedWork(target);
   fs::remove_all(work, ec);
   if (!fs::create_directory(work, ec)) {
     PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
@@ -304,29 +336,45 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
     if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
     return 0;
   }
-  // Into place: each new file replaces its old one in one rename (the .TAB last, so a table
-  // opened meanwhile finds its new definition only with its new rows); files of the old
-  // cache that the new one has not are removed after.
-  std::vector<fs::path> made_files;
-  for (const auto &e : fs::directory_iterator(work, ec)) made_files.push_back(e.path());
-  std::sort(made_files.begin(), made_files.end(), [](const fs::path &a, const fs::path &b) {
-    const bool ta = a.extension() == ".TAB", tb = b.extension() == ".TAB";
-    return ta != tb ? tb : a < b;
-  });
-  for (const fs::path &p : made_files) {
-    fs::rename(p, target.parent_path() / p.filename(), ec);
-    if (ec) {
-      PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
-      fs::remove_all(work, ec);
-      return 0;
-    }
+  // The request and, for an editable table, the feature ids join the set.
+  if (!WriteWfsRequest((work / target.stem()).replace_extension(".xml").c_str(), request) ||
+      (withIds && !SaveWfsFeatureIds(fetch, (work / target.stem()).replace_extension(".fid").string()))) {
+    fs::remove_all(work, ec);
+    PostError(4, kMsgWfsCannotWrite, tab, "");
+    return 0;
   }
-  for (const char *ext : {".IND", ".ind"}) {
+  // Into place as one set: each file goes beside the table under its replacement name,
+  // then the old files are put aside and the new ones moved in, the .TAB last. A process
+  // killed on the way leaves what the next open of the table takes back (the old set) or
+  // keeps (the new set once its .TAB was in); never a mix of both.
+  std::vector<std::string> news;
+  bool placed = true;
+  for (const auto &e : fs::directory_iterator(work, ec)) {
+    const std::string aside = TableReplacementName(tab, e.path().extension().c_str());
+    fs::rename(e.path(), aside, ec);
+    if (ec) {
+      placed = false;
+      break;
+    }
+    news.push_back(aside);
+  }
+  fs::remove(work, ec);
+  if (!placed || !MoveInTableFiles(tab, news) || !FinishTableFileMove(tab, news, 1)) {
+    for (const std::string &n : news) fs::remove(n, ec);
+    fs::remove_all(work, ec);
+    if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
+    return 0;
+  }
+  // Files of the old cache the new one has not: an index of the old rows, the ids of a
+  // table that is no longer editable.
+  std::vector<const char *> stale = {".IND", ".ind"};
+  if (!withIds) stale.push_back(".fid");
+  for (const char *ext : stale) {
     fs::path old = target;
     old.replace_extension(ext);
-    if (std::find_if(made_files.begin(), made_files.end(), [&](const fs::path &p) {
-          return p.filename() == old.filename();
-        }) == made_files.end())
+    if (std::find_if(news.begin(), news.end(), [&](const std::string &n) {
+          return fs::path(n).extension() == old.extension();
+        }) == news.end())
       fs::remove(old, ec);
   }
   fs::remove_all(work, ec);

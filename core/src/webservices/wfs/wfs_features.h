@@ -50,11 +50,14 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k);
 
 // Describes and fetches the request's features. 0 with the failure posted.
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out);
-// Writes the fetched features as a WFS table's files at tab (its .TAB typed WFS, the
-// request file named beside it), replacing the files there only when all was written.
-// The table name is used while the files are made. 0 with the failure posted.
+// The feature ids of the fetched rows (row k + 1 is feature k) saved at path.
+bool SaveWfsFeatureIds(const WfsFetch &fetch, const std::string &path);
+// Writes the fetched features as a WFS table's files at tab: its .TAB typed WFS, rows and
+// objects, the request file beside it and, withIds, the feature-id file. The set replaces
+// the files there whole or not at all, also when the process is killed on the way (the
+// next open of the table finishes or takes back the moves). 0 with the failure posted.
 // columns, when given, are the open table's own (a refresh keeps them; texts are cut to them).
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
                   const std::vector<FieldDef> *columns = nullptr);
 
 }  // namespace cv

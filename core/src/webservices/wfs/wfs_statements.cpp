@@ -50,18 +50,6 @@ bool IsTransactional(const WfsRequest &r) {
   return flags > 0 && (flags & CV_WFS_TRANSACTIONAL);
 }
 
-// The feature ids of the rows just written (row k + 1 is feature k), whole or not at all.
-bool SaveFeatureIds(const WfsFetch &fetch, const std::string &tab) {
-  WfsFeatureIds ids(FeatureIdPathOf(tab));
-  for (std::size_t k = 0; k < fetch.features.size(); ++k)
-    if (!fetch.features[k].fid.empty()) ids.Add(static_cast<std::uint32_t>(k + 1), fetch.features[k].fid);
-  if (!ids.Save()) {
-    PostError(4, kMsgWfsCannotWrite, ids.Path().c_str(), nullptr);
-    return false;
-  }
-  return true;
-}
-
 bool LoadRequest(const std::string &path, WfsRequest *request) {
   if (!ReadWfsRequest(path.c_str(), request)) {
     PostError(4, kMsgWfsRequestMissing, path.c_str(), nullptr);
@@ -94,22 +82,13 @@ bool IsEditableWfsTableFile(int tabFile) {
 }
 
 int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable) {
-  // The request file sits beside the table, named after it.
-  const std::string request = RequestPathOf(tabPath);
   WfsRequest r;
   if (!LoadRequest(requestPath, &r)) return 0;
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
   // The request beside the table, with the geometry property a save names.
   if (r.geometryName.empty()) r.geometryName = fetch.geometryName;
-  if (!WriteWfsRequest(request.c_str(), r)) {
-    PostError(4, kMsgWfsCannotWrite, request.c_str(), nullptr);
-    return 0;
-  }
-  std::error_code ec;
-  std::filesystem::remove(FeatureIdPathOf(tabPath), ec);
-  if (!WriteWfsCache(fetch, r, tabPath, request.c_str())) return 0;
-  return !editable || !IsTransactional(r) || SaveFeatureIds(fetch, tabPath);
+  return WriteWfsCache(fetch, r, tabPath, editable && IsTransactional(r));
 }
 
 int RefreshWfsTableFeatures(const char *tableName) {
@@ -140,10 +119,10 @@ int RefreshWfsTableFeatures(const char *tableName) {
   TableStorage *s = t->members[0];
   std::vector<FieldDef> columns;
   for (int k = 0; k < s->fieldCount; ++k) columns.push_back(s->fields[k]);
-  if (!WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str(), &columns)) return 0;
+  if (!WriteWfsCache(fetch, r, tab, editable, &columns)) return 0;
   RereadOpenTableFiles(s);
   NotifyTableRowsChanged(s, -1, -1);
-  return !editable || SaveFeatureIds(fetch, tab);
+  return 1;
 }
 
 void InstallWfsStatements() {
