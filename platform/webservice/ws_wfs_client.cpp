@@ -558,9 +558,16 @@ int32_t WFS_GetFeatures(void *client, const char *address, const char *version, 
   if (!srsName.empty()) q += "&SRSNAME=" + cvws::UrlEscape(srsName);
   if (maxFeatures > 0) q += "&MAXFEATURES=" + std::to_string(maxFeatures);
   if (bbox) {
+    // The extent is in the system asked for, named after it (in its axis order) so that no
+    // server takes it for the type's own system.
     char b[200];
-    std::snprintf(b, sizeof b, "%.10g,%.10g,%.10g,%.10g", bbox[0], bbox[1], bbox[2], bbox[3]);
-    q += "&BBOX=" + cvws::UrlEscape(b);
+    if (northFirst)
+      std::snprintf(b, sizeof b, "%.10g,%.10g,%.10g,%.10g", bbox[1], bbox[0], bbox[3], bbox[2]);
+    else
+      std::snprintf(b, sizeof b, "%.10g,%.10g,%.10g,%.10g", bbox[0], bbox[1], bbox[2], bbox[3]);
+    std::string box = b;
+    if (!srsName.empty()) box += "," + srsName;
+    q += "&BBOX=" + cvws::UrlEscape(box);
   }
   const std::string url = cvws::Request(address, q);
   cvws::HttpAnswer answer;

@@ -228,13 +228,53 @@ std::string WfsDefaultSrs(const WfsRequest &request) {
   return t.srs;
 }
 
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
-                  const std::vector<FieldDef> *columns) {
+std::string PackWfsStyles(const StyleSet &styles) {
+  StoredStyleSet stored{};
+  PackStyleSet(styles, &stored);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : stored.bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+bool UnpackWfsStyles(const std::string &hex, StyleSet *styles) {
+  StoredStyleSet stored{};
+  if (hex.size() != 2 * sizeof stored.bytes) return false;
+  for (std::size_t k = 0; k < sizeof stored.bytes; ++k) {
+    const auto digit = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
+    stored.bytes[k] = static_cast<std::uint8_t>(digit(hex[2 * k]) * 16 + digit(hex[2 * k + 1]));
+  }
+  UnpackStyleSet(stored, styles);
+  return true;
+}
+
+int WfsTableCoordSys(const WfsRequest &request, CoordSys *cs) {
+  if (!request.coordSys.empty()) {
+    if (CoordSysFromClauseText(cs, request.coordSys.c_str(), 1)) return 1;
+    PostError(4, kMsgWfsNoCoordSys, request.typeName.c_str(), request.coordSys.c_str());
+    return 0;
+  }
   std::string srs = request.srsName;
   if (srs.empty()) srs = WfsDefaultSrs(request);
-  const CoordSysFound cs = CoordSysOfCode(WfsSrsCode(srs));
-  if (!cs.ok) {
+  const CoordSysFound found = CoordSysOfCode(WfsSrsCode(srs));
+  if (!found.ok) {
     PostError(4, kMsgWfsNoCoordSys, request.typeName.c_str(), srs.c_str());
+    return 0;
+  }
+  *cs = found.cs;
+  return 1;
+}
+
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
+                  const std::vector<FieldDef> *columns) {
+  CoordSysFound cs;
+  if (!WfsTableCoordSys(request, &cs.cs)) return 0;
+  StyleSet styles = *GetCurrentStyles();
+  if (!request.styles.empty() && !UnpackWfsStyles(request.styles, &styles)) {
+    PostError(4, kMsgWfsCannotWrite, tab, "");
     return 0;
   }
   std::vector<FieldDef> fields;
@@ -276,7 +316,6 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
     if (TableRecord *t = newtable::FindTableAny(name)) fill.table = t;
     ok = newtable::BeginFill(&fill) != 0;
   }
-  const StyleSet styles = *GetCurrentStyles();
   std::int32_t count = 0;
   for (const WfsFeature &f : fetch.features) {
     if (!ok) break;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
+#include "style_records.h"
 #include "table_record.h"
 #include "webservices/wfs/wfs_request.h"
 
@@ -50,6 +52,13 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k);
 
 // Describes and fetches the request's features. 0 with the failure posted.
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out);
+// The default styles a request file keeps, packed as hex text, and back (false: damaged).
+std::string PackWfsStyles(const StyleSet &styles);
+bool UnpackWfsStyles(const std::string &hex, StyleSet *styles);
+// The coordinate system of a WFS table's objects: the request's CoordSys clause, else the
+// system of the SRS the features are asked in. 0 with the failure posted.
+int WfsTableCoordSys(const WfsRequest &request, CoordSys *cs);
+
 // The feature ids of the fetched rows (row k + 1 is feature k) saved at path.
 bool SaveWfsFeatureIds(const WfsFetch &fetch, const std::string &path);
 // Writes the fetched features as a WFS table's files at tab: its .TAB typed WFS, rows and

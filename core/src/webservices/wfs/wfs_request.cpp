@@ -73,6 +73,8 @@ std::string FormatWfsRequest(const WfsRequest &r) {
     std::snprintf(b, sizeof b, "%.17g,%.17g,%.17g,%.17g", r.bbox[0], r.bbox[1], r.bbox[2], r.bbox[3]);
     o << " bbox=\"" << b << "\"";
   }
+  if (!r.coordSys.empty()) o << " coordSys=\"" << Escape(r.coordSys) << "\"";
+  if (!r.styles.empty()) o << " styles=\"" << Escape(r.styles) << "\"";
   o << "/>\n";
   return o.str();
 }
@@ -91,6 +93,9 @@ bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
   if (r.version.empty()) r.version = "1.0.0";
   Attribute(e, "srsName", &r.srsName);
   Attribute(e, "geometryName", &r.geometryName);
+  Attribute(e, "coordSys", &r.coordSys);
+  Attribute(e, "styles", &r.styles);
+  if (r.styles.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
   if (Attribute(e, "maxFeatures", &n)) {
     char *stop = nullptr;
     const long v = std::strtol(n.c_str(), &stop, 10);

@@ -15,6 +15,8 @@ struct WfsRequest {
   int maxFeatures = 0;           // 0: all
   bool hasBbox = false;          // an extent filter, in srsName
   double bbox[4] = {0, 0, 0, 0};
+  std::string coordSys;          // the table's CoordSys clause (its objects'); empty: srsName's own
+  std::string styles;            // the table's default styles, packed (hex); empty: the session's
 };
 
 // Reads the file; false (nothing posted) when it is missing or not a request.
