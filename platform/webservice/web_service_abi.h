@@ -370,7 +370,7 @@ enum { CV_WFS_TRANSACTIONAL = 1 };
 
 #define CV_WS_WFS_ENTRY_NAMES(X)                                                                  \
   X(WFS_Capabilities) X(WFS_DescribeFeatureType) X(WFS_GetFeatures) X(WFS_ReadFeatures)          \
-  X(WFS_Transaction)
+  X(WFS_Transaction) X(WFS_SetProgress)
 
 /* Capabilities: each feature type to fn; answers the flags (CV_WFS_TRANSACTIONAL) or -1. */
 typedef int32_t (*CvWfsCapabilitiesFn)(void *client, const char *address, const char *version, CvWfsTypeFn fn,
@@ -386,6 +386,10 @@ typedef int32_t (*CvWfsReadFeaturesFn)(const char *document, int32_t size, CvWfs
 /* Posts a Transaction document; 1 when the server took all of it, each new id to fn. */
 typedef int32_t (*CvWfsTransactionFn)(void *client, const char *address, const char *document,
                                       CvWfsInsertedFn fn, void *user);
+/* Progress of the client's exchanges: fn is called while an answer comes in (bytes so far,
+ * bytes expected or 0); answering 0 stops the exchange, which then fails. fn 0: none. */
+typedef int32_t (*CvWfsProgressFn)(void *user, int64_t received, int64_t expected);
+typedef void (*CvWfsSetProgressFn)(void *client, CvWfsProgressFn fn, void *user);
 
 #ifdef CV_WEBSVC_LIBRARY
 CV_WS_EXPORT int32_t WFS_Capabilities(void *client, const char *address, const char *version, CvWfsTypeFn fn,
@@ -395,6 +399,7 @@ CV_WS_EXPORT int32_t WFS_DescribeFeatureType(void *client, const char *address, 
 CV_WS_EXPORT int32_t WFS_GetFeatures(void *client, const char *address, const char *version, const char *typeName,
                                      const char *srs, int32_t maxFeatures, const double *bbox, CvWfsFeatureFn fn,
                                      void *user);
+CV_WS_EXPORT void WFS_SetProgress(void *client, CvWfsProgressFn fn, void *user);
 CV_WS_EXPORT int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, void *user);
 CV_WS_EXPORT int32_t WFS_Transaction(void *client, const char *address, const char *document, CvWfsInsertedFn fn,
                                      void *user);

@@ -26,7 +26,14 @@ constexpr int kMostDepth = 64;
 
 struct WfsClient : ClientBase {
   WfsClient() : ClientBase(ClientKind::kWfs) {}
+  CvWfsProgressFn progressFn = nullptr;  // the caller's, relayed from the exchanges
+  void *progressUser = nullptr;
 };
+
+int RelayProgress(void *user, long long received, long long expected) {
+  const auto *c = static_cast<const WfsClient *>(user);
+  return c->progressFn(c->progressUser, received, expected) != 0;
+}
 
 const char *LocalName(const xmlNode *n) { return n && n->name ? reinterpret_cast<const char *>(n->name) : ""; }
 
@@ -520,6 +527,15 @@ void WFSClient_Destroy(void **object) {
   if (!object || !*object) return;
   delete static_cast<cvws::WfsClient *>(*object);
   *object = nullptr;
+}
+
+void WFS_SetProgress(void *client, CvWfsProgressFn fn, void *user) {
+  if (!client) return;
+  auto *c = static_cast<cvws::WfsClient *>(client);
+  c->progressFn = fn;
+  c->progressUser = user;
+  c->http.progress = fn ? cvws::RelayProgress : nullptr;
+  c->http.progressUser = fn ? c : nullptr;
 }
 
 int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, void *user) {

@@ -20,6 +20,8 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
+#include "res_string.h"
 #include "platform/webservice/web_service_abi.h"
 #include "style_records.h"
 #include "table_structure.h"
@@ -83,11 +85,6 @@ CoordSysFound CoordSysOfCode(int code) {
 int32_t OnProperty(void *user, const char *name, const char *type, int32_t length) {
   AddWfsColumn(static_cast<WfsFetch *>(user), name, type, length);
   return 1;
-}
-
-int32_t OnFeature(void *user, const char *fid, int32_t count, const char *const *names, const char *const *values,
-                  const uint8_t *wkb, int32_t wkbSize) {
-  return AddWfsFeature(static_cast<WfsFetch *>(user), fid, count, names, values, wkb, wkbSize) ? 1 : 0;
 }
 
 struct TypeSrs {
@@ -193,29 +190,91 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
   return std::clamp(fetch.widths[k], 1, 254);
 }
 
+namespace {
+
+// One fetch under the progress meter: the description and the features in one step; the
+// meter's Cancel stops the exchange or the features as they come in.
+struct FetchRun {
+  const WfsRequest *request = nullptr;
+  WfsFetch *out = nullptr;
+  void *client = nullptr;
+  CvWfsDescribeFn describe = nullptr;
+  CvWfsGetFeaturesFn get = nullptr;
+  ProgressState *progress = nullptr;
+  bool cancelled = false;
+  int result = 0;
+};
+
+bool KeepGoing(FetchRun *run, double fraction) {
+  if (!run->progress) return true;
+  if (!UpdateProgress(run->progress, fraction, 1, 0) || IsProgressCancelled(run->progress)) run->cancelled = true;
+  return !run->cancelled;
+}
+
+int32_t OnTransfer(void *user, int64_t, int64_t) { return KeepGoing(static_cast<FetchRun *>(user), 0) ? 1 : 0; }
+
+int32_t OnFetchedFeature(void *user, const char *fid, int32_t count, const char *const *names,
+                         const char *const *values, const uint8_t *wkb, int32_t wkbSize) {
+  auto *run = static_cast<FetchRun *>(user);
+  if (!KeepGoing(run, 1.0)) return 0;
+  return AddWfsFeature(run->out, fid, count, names, values, wkb, wkbSize) ? 1 : 0;
+}
+
+void RunFetch(FetchRun *run) {
+  const WfsRequest &request = *run->request;
+  if (!run->describe(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+                     OnProperty, run->out)) {
+    if (!run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    return;
+  }
+  if (!run->get(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+                request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr,
+                OnFetchedFeature, run)) {
+    if (!run->out->refused && !run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    RetrieveWebServiceErrors(false);
+    return;
+  }
+  run->result = 1;
+}
+
+std::uint16_t FetchStep(ProgressState *progress) {
+  auto *run = static_cast<FetchRun *>(progress->operation);
+  RunFetch(run);
+  if (!run->cancelled) SetProgressComplete(progress, 1);
+  return 0;
+}
+
+}  // namespace
+
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   *out = WfsFetch{};
   LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
-  auto describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
-  auto get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
-  void *client = describe && get ? CreateWfsClient() : nullptr;
-  if (!client) {
+  FetchRun run;
+  run.request = &request;
+  run.out = out;
+  run.describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
+  run.get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
+  auto progressOn = reinterpret_cast<CvWfsSetProgressFn>(ResolveWebServiceEntry("WFS_SetProgress"));
+  run.client = run.describe && run.get && progressOn ? CreateWfsClient() : nullptr;
+  if (!run.client) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  if (!describe(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(), OnProperty,
-                out)) {
-    PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
-    return 0;
-  }
-  if (!get(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
-           request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr, OnFeature,
-           out)) {
-    if (!out->refused) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, request.server});
+  ProgressState progress{};
+  InitProgressState(&progress, &run, title.c_str(), kProgressCancel, request.maxFeatures);
+  run.progress = &progress;
+  progressOn(run.client, OnTransfer, &run);
+  RunProgressOperation(&progress, FetchStep);
+  progressOn(run.client, nullptr, nullptr);
+  if (run.cancelled || IsProgressCancelled(&progress)) {
+    // What the library said of the exchange it was told to stop is no news.
     RetrieveWebServiceErrors(false);
+    ClearErrors();
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  return 1;
+  return run.result;
 }
 
 std::string WfsDefaultSrs(const WfsRequest &request) {

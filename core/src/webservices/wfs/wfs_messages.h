@@ -20,6 +20,7 @@ enum WfsMessage : unsigned {
   kMsgWfsCoordSysNotAsked = 53111,    // ^0 the table, ^1 the CoordSys clause
   kMsgWfsNoMapWindow = 53112,         // ^0 the window id given
   kMsgWfsNoFrontMap = 53113,
+  kMsgWfsFetching = 53114,           // ^0 the feature type, ^1 the server
 };
 
 }  // namespace cv
