@@ -144,6 +144,7 @@ void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int lengt
   if (!tag && name && *name && fetch->geometryName.empty() && type && std::strstr(type, "PropertyType"))
     fetch->geometryName = name;
   if (!tag || !name || !*name || fetch->byProperty.count(name)) return;
+  if (!fetch->only.empty() && std::find(fetch->only.begin(), fetch->only.end(), name) == fetch->only.end()) return;
   WfsColumn c;
   c.property = name;
   c.type = tag;
@@ -199,7 +200,7 @@ struct FetchRun {
   WfsFetch *out = nullptr;
   void *client = nullptr;
   CvWfsDescribeFn describe = nullptr;
-  CvWfsGetFeaturesFn get = nullptr;
+  CvWfsGetFeaturesQueryFn get = nullptr;
   ProgressState *progress = nullptr;
   bool cancelled = false;
   int result = 0;
@@ -227,9 +228,14 @@ void RunFetch(FetchRun *run) {
     if (!run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
     return;
   }
+  // The properties chosen are not named to the server (some servers fail a GetFeature that
+  // names them): only their columns are made, and the other values are dropped.
+  std::string filter;
+  for (const WfsFilterRow &f : request.filters) filter += f.property + "\t" + f.op + "\t" + f.value + "\n";
+  const std::string &geometry = request.geometryName.empty() ? run->out->geometryName : request.geometryName;
   if (!run->get(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
                 request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr,
-                OnFetchedFeature, run)) {
+                geometry.c_str(), nullptr, filter.c_str(), OnFetchedFeature, run)) {
     if (!run->out->refused && !run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
     RetrieveWebServiceErrors(false);
     return;
@@ -253,7 +259,8 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   run.request = &request;
   run.out = out;
   run.describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
-  run.get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
+  run.get = reinterpret_cast<CvWfsGetFeaturesQueryFn>(ResolveWebServiceEntry("WFS_GetFeaturesQuery"));
+  out->only = request.properties;
   auto progressOn = reinterpret_cast<CvWfsSetProgressFn>(ResolveWebServiceEntry("WFS_SetProgress"));
   run.client = run.describe && run.get && progressOn ? CreateWfsClient() : nullptr;
   if (!run.client) {

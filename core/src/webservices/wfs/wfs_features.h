@@ -37,6 +37,7 @@ struct WfsFetch {
   std::vector<int> widths;  // per column: the longest text delivered
   bool refused = false;     // a feature was refused (posted)
   std::string geometryName; // the type's first geometry property
+  std::vector<std::string> only;  // the properties that take columns; empty: all
 };
 
 // The columns of a feature type's description: one per property whose type is a value;
