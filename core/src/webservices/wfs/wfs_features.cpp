@@ -139,6 +139,8 @@ void RemoveAbandonedWork(const fs::path &target) {
 
 }  // namespace
 
+unsigned WfsValueType(const char *schemaType) { return ColumnType(schemaType ? schemaType : ""); }
+
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length) {
   const unsigned tag = ColumnType(type ? type : "");
   if (!tag && name && *name && fetch->geometryName.empty() && type && std::strstr(type, "PropertyType"))

@@ -40,6 +40,8 @@ struct WfsFetch {
   std::vector<std::string> only;  // the properties that take columns; empty: all
 };
 
+// The column type (a ValueTag) of a property's schema type; 0 for one that takes no column.
+unsigned WfsValueType(const char *schemaType);
 // The columns of a feature type's description: one per property whose type is a value;
 // geometry and other properties take no column (and leave none behind).
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length);
