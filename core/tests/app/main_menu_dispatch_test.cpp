@@ -65,9 +65,10 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{118}, kDialog, 2561},  // a new WMS table: its dialog
       {{119}, kDialog, 2567},  // the WFS table dialog
       {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
+      {{423}, kRuns, 0},       // no WFS table open: no settings to change
       {{313}, kDialog, 3603},  {{424}, kDialog, 3603},  // no geocoding server yet: the list first
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420, 423}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420}, kNotAvailable, 0},
       {{425}, kSays, 0, "No isogram connection is open"},  // IsoGram: no connection to ask
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust

@@ -8,6 +8,8 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/wfs/wfs_dialogs.h"
 
@@ -87,13 +89,13 @@ bool ReadRows(FwObject dialog, const FilterRun &r, std::vector<WfsFilterRow> *ro
     const WfsPropertyChoice &property = (*r.all)[static_cast<std::size_t>(p)];
     const int o = GetListSelIndex(GetDlgCtl(dialog, 10 * k + 1));
     if (o < 0 || o >= static_cast<int>(std::size(kOperators))) {
-      PostError(4, kMsgFilterRowIncomplete, property.name.c_str(), nullptr);
+      ShowMessage("%s", ExpandResText(kMsgFilterRowIncomplete, {property.name}).c_str());
       FocusDialogControl(dialog, 10 * k + 1);
       return false;
     }
     const std::string value = Trimmed(dialog, 10 * k + 2);
     if (property.numeric && std::string(kOperators[o]) != "like" && !IsNumber(value)) {
-      PostError(4, kMsgBadFilterValue, value.c_str(), property.name.c_str());
+      ShowMessage("%s", ExpandResText(kMsgBadFilterValue, {value, property.name}).c_str());
       FocusDialogControl(dialog, 10 * k + 2);
       return false;
     }

@@ -8,6 +8,8 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/webservice/web_service_abi.h"
@@ -53,13 +55,13 @@ int EntryProc(FwObject dialog, FwEvent *event) {
   if (event->param == 1) {
     const std::string address = Trimmed(dialog, 4);
     if (address.empty()) {
-      PostError(4, kMsgNoAddress, nullptr, nullptr);
+      ShowMessage("%s", LoadResString(kMsgNoAddress));
       FocusDialogControl(dialog, 4);
       return 0;
     }
     const int other = FindWfsServer(address);
     if (other >= 0 && other != r->self) {
-      PostError(4, kMsgDuplicateServer, nullptr, nullptr);
+      ShowMessage("%s", LoadResString(kMsgDuplicateServer));
       FocusDialogControl(dialog, 4);
       return 0;
     }

@@ -1,0 +1,171 @@
+// The WFS dialogs as a user runs them through the launcher with an answers file: servers
+// added to the server list are kept for the next session (and a cancelled list forgets its
+// changes), the filter rows reach the server's GetFeature (the rows fetched are those of
+// GDAL/OGR's reading of the same server that meet the filter,
+// scripts/make_wfs_references.sh), the property choice makes the columns, and menu
+// command 423 changes an open table's filter, or only lets a table with unsaved edits be
+// cancelled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "webservices/wfs/wfs_request.h"
+
+namespace {
+namespace wfs_dialogs_launcher_test {
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/webservices/data/wfs/";
+
+struct Answered {
+  std::string out, err;
+};
+
+Answered Launch(const std::string &folder, const std::string &answers, const std::string &statements) {
+  static int serial = 0;
+  const std::string base = folder + "/run" + std::to_string(++serial);
+  cvtest::WriteWhole(base + ".answers", answers);
+  cvtest::WriteWhole(base + ".in", statements);
+  const std::string home = folder + "/home";
+  const std::string command = "cd '" + folder + "' && env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                              "/.config' XDG_DATA_HOME='" + home + "/.local/share' '" + CV_BINARY_DIR +
+                              "/bin/zodavozi' --answers '" + base + ".answers' < '" + base + ".in' > '" + base +
+                              ".out' 2> '" + base + ".err'";
+  std::system(command.c_str());
+  return Answered{cvtest::ReadWhole(base + ".out"), cvtest::ReadWhole(base + ".err")};
+}
+
+std::string Env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// The state names of OGR's reading of the server (the first field of the reference).
+std::vector<std::string> ReferenceNames() {
+  std::vector<std::string> names;
+  for (const std::string &line : Lines(cvtest::ReadWhole(kData + "mapserver_states.csv"))) {
+    if (line.rfind("name,", 0) == 0) continue;
+    std::string n = line.substr(0, line.find(','));
+    if (n.size() >= 2 && n.front() == '"') n = n.substr(1, n.size() - 2);
+    names.push_back(n);
+  }
+  return names;
+}
+
+// The names of the table's rows in order, into the file (one a line, quoted).
+std::string NamesOf(const std::string &table, const std::string &file) {
+  return "Select name From " + table + " Order By name Into names NoSelect\nExport names Into \"" + file +
+         "\" Type \"CSV\" Overwrite\nClose Table names\n";
+}
+
+std::vector<std::string> NamesIn(const std::string &file) {
+  std::vector<std::string> names;
+  for (std::string n : Lines(cvtest::ReadWhole(file))) {
+    if (n.size() >= 2 && n.front() == '"') n = n.substr(1, n.size() - 2);
+    if (n != "name") names.push_back(n);
+  }
+  return names;
+}
+
+TEST(WfsDialogsLauncher, ServersAreKeptAndTheFilterReachesTheServer) {
+  const std::string qgis = Env("CV_QGIS_SERVER_URL"), mapserver = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(qgis.empty() || mapserver.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_dialogs_servers");
+  // Two servers added, the second made the default and chosen; type states (row 1), its
+  // name only, the states whose name begins with N but Nevada.
+  const std::string answers = "dialog 2567\npress 24\nitem 8 1\npress 9\npress 10\nset 17 \"" + dir +
+                              "/states.TAB\"\nok\n"
+                              "dialog 2565\npress 5\npress 5\nitem 4 1\npress 8\nitem 4 1\nok\n"
+                              "dialog 2566\nset 4 \"" + qgis + "\"\nset 5 \"QGIS Server\"\nok\n"
+                              "dialog 2566\nset 4 \"" + mapserver + "\"\nset 5 \"MapServer\"\nok\n"
+                              "dialog 7041\nitem 4 1\nok\n"
+                              "dialog 7042\nset 10 name\nset 11 like\nset 12 \"N*\"\nset 20 name\nset 21 \"<>\"\n"
+                              "set 22 Nevada\nok\n";
+  Answered r = Launch(dir, answers, "Run Menu Command 119\nPrint TableInfo(states, 4)\n" +
+                                         NamesOf("states", dir + "/names.csv"));
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> expected;
+  for (const std::string &n : ReferenceNames())
+    if (n[0] == 'N' && n != "Nevada") expected.push_back(n);
+  std::sort(expected.begin(), expected.end());
+  ASSERT_GT(expected.size(), 3u);
+  EXPECT_EQ(r.out, "1\n");  // the one column chosen
+  EXPECT_EQ(NamesIn(dir + "/names.csv"), expected);
+  cv::WfsRequest request;
+  ASSERT_TRUE(cv::ReadWfsRequest((dir + "/states.xml").c_str(), &request));
+  EXPECT_EQ(request.server, mapserver);
+  EXPECT_EQ(request.filters, (std::vector<cv::WfsFilterRow>{{"name", "like", "N*"}, {"name", "<>", "Nevada"}}));
+  // A new session finds both servers: the first removed, then the list cancelled (it keeps
+  // both); the second time removed and kept.
+  for (const char *close : {"cancel", "ok"}) {
+    r = Launch(dir, std::string("dialog 2567\npress 24\ncancel\ndialog 2565\nitem 4 1\npress 7\nitem 4 0\n") + close + "\n",
+               "Run Menu Command 119\n");
+    EXPECT_EQ(r.err.find("line"), std::string::npos) << r.err;
+  }
+  r = Launch(dir, "dialog 2567\npress 24\ncancel\ndialog 2565\nitem 4 0\npress 6\nok\ndialog 2566\nok\n",
+             "Run Menu Command 119\n");
+  EXPECT_EQ(r.err.find("line"), std::string::npos) << r.err;
+  // Only the first server is left, and a list with one server has no row 1.
+  r = Launch(dir, "dialog 2567\npress 24\ncancel\ndialog 2565\nitem 4 1\nok\n", "Run Menu Command 119\n");
+  EXPECT_NE(r.err.find("item"), std::string::npos) << r.err;
+}
+
+TEST(WfsDialogsLauncher, TheSettingsCommandChangesTheFilterOfAnOpenTable) {
+  const std::string mapserver = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(mapserver.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_dialogs_settings");
+  std::string server;
+  for (char c : mapserver) server += c == '&' ? std::string("&amp;") : std::string(1, c);
+  cvtest::WriteWhole(dir + "/states.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+                                              "\" version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+  const std::string open = "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir +
+                           "/states.TAB\"\nOpen Table \"" + dir + "/states.TAB\"\n";
+  // The filter set through the settings: one state.
+  Answered r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\npress 10\nok\n"
+                      "dialog 7042\nset 10 name\nset 11 =\nset 12 Utah\nok\n",
+                 open + "Run Menu Command 423\n" + NamesOf("states", dir + "/names.csv"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(NamesIn(dir + "/names.csv"), std::vector<std::string>{"Utah"});
+  // Cleared again: all of them (as OGR reads them); nothing left beside the table.
+  r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\npress 10\nok\ndialog 7042\npress 3\nok\n",
+             "Open Table \"" + dir + "/states.TAB\"\nRun Menu Command 423\nPrint TableInfo(states, 8)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::to_string(ReferenceNames().size()) + "\n");
+  std::vector<std::string> files;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find("states") != std::string::npos) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"states.DAT", "states.ID", "states.MAP", "states.TAB", "states.xml"}));
+  // A value that is no number for a number property keeps the dialog open, saying so.
+  const std::string qgis = Env("CV_QGIS_SERVER_URL");
+  ASSERT_FALSE(qgis.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  std::string qserver;
+  for (char c : qgis) qserver += c == '&' ? std::string("&amp;") : std::string(1, c);
+  cvtest::WriteWhole(dir + "/q.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + qserver +
+                                         "\" version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+  r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\npress 10\nok\ndialog 7042\nset 10 fips\nset 11 >\n"
+                  "set 12 many\nok\nset 12 40\nok\n",
+             "Register Table \"" + dir + "/q.xml\" Type \"WFS\" Into \"" + dir + "/q.TAB\"\nOpen Table \"" + dir +
+                 "/q.TAB\"\nRun Menu Command 423\nSelect * From q Where fips <= 40 Into low\nPrint TableInfo(q, 8) > 0\n"
+                 "Print TableInfo(low, 8)\n");
+  EXPECT_NE((r.err + r.out).find("The value many of the filter on fips is not a number"), std::string::npos)
+      << r.err << r.out;
+  EXPECT_NE(r.out.find("T\n0\n"), std::string::npos) << r.out;
+}
+
+}  // namespace wfs_dialogs_launcher_test
+}  // namespace
