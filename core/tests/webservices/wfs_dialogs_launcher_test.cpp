@@ -167,5 +167,43 @@ TEST(WfsDialogsLauncher, TheSettingsCommandChangesTheFilterOfAnOpenTable) {
   EXPECT_NE(r.out.find("T\n0\n"), std::string::npos) << r.out;
 }
 
+// The preference to refresh only the front map's extent (page 1 of the web-service
+// preferences, whose Servers button opens the WFS server list): the refresh command then
+// refreshes a table the front map shows Using Map, and others whole.
+TEST(WfsDialogsLauncher, TheFrontMapPreferenceLimitsTheRefreshCommand) {
+  const std::string mapserver = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(mapserver.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  struct Case {
+    const char *preference;
+    bool inMap;
+    int rows;  // 0: all of them
+  };
+  for (const Case c : {Case{"on", true, 7}, Case{"on", false, 0}, Case{"off", true, 0}}) {
+    SCOPED_TRACE(std::string(c.preference) + (c.inMap ? " in the map" : ""));
+    const std::string dir = cvtest::FreshFolder("wfs_dialogs_front_map");
+    std::string server;
+    for (char ch : mapserver) server += ch == '&' ? std::string("&amp;") : std::string(1, ch);
+    cvtest::WriteWhole(dir + "/states.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+                                                "\" version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+    const Answered r = Launch(
+        dir,
+        std::string("dialog 3606\nset 116 ") + c.preference + "\npress 117\nok\ndialog 2565\npress 5\nok\n"
+            "dialog 2566\nset 4 \"http://example.invalid/wfs\"\nok\ndialog 2646\nitem 4 0\nok\n",
+        "Run Menu Command 220\nRegister Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir +
+            "/states.TAB\"\nOpen Table \"" + dir + "/states.TAB\"\n" +
+            (c.inMap ? "Map From states\n" : "Open Table \"" + cvtest::FixturePath("world/places.tab") +
+                                                  "\" As places\nMap From places\n") +
+            "Set Map Center (-95, 35) Zoom 800 Units \"km\"\nRun Menu Command 422\nPrint TableInfo(states, 8)\n");
+    EXPECT_EQ(r.err, "");
+    const int rows = std::atoi(r.out.c_str());
+    if (c.rows) EXPECT_EQ(rows, c.rows);
+    else EXPECT_EQ(rows, static_cast<int>(ReferenceNames().size()));
+    // The server added from the preferences is in the list.
+    EXPECT_NE(cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/Velstar/950/WfsServerList.txt")
+                  .find("http://example.invalid/wfs"),
+              std::string::npos);
+  }
+}
+
 }  // namespace wfs_dialogs_launcher_test
 }  // namespace

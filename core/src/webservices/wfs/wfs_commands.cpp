@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "dialog_controls.h"
+#include "map_window.h"
+#include "preferences.h"
+#include "window_registry.h"
 #include "dialog_runner.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -39,6 +43,7 @@ constexpr int kCommandWfsSettings = 423;
 constexpr unsigned kTemplate = 2567;
 constexpr unsigned kRefreshChooser = 2646;
 constexpr unsigned kSettingsChooser = 2645;
+constexpr int kPrefWfsFrontMapOnly = 614;  // of the web-service section: 2 bytes
 constexpr unsigned kMsgCloseTableWords = 6216;
 constexpr unsigned kTextSettingsTitle = 4401, kTextSettingsLockedTitle = 4402;
 constexpr unsigned kMsgRegisterWords = 6248;
@@ -387,9 +392,22 @@ int RefreshWfsTables(const std::vector<std::string> *given) {
     if (names.empty()) return 0;
     RunDialog(kDialogKindModal, kRefreshChooser, kDialogStyle, ChooserProc, &names);
   }
+  // The preference to refresh only what the front map shows: a table that is a layer of
+  // the front map is refreshed Using Map.
+  std::uint8_t limit[2] = {0, 0};
+  const bool frontMapOnly = GetPreference(limit, kPrefWebServices, kPrefWfsFrontMapOnly, 2) && GetU16(limit) != 0;
+  MapWindowRecord *front = frontMapOnly ? GetMapRecord(GetTopWindowOfType(kWinMap)) : nullptr;
   int ok = 1;
-  for (const std::string &n : names)
-    if (!RunStatementText(("WFS Refresh Table " + n).c_str(), 1)) ok = 0;
+  for (const std::string &n : names) {
+    std::string statement = "WFS Refresh Table " + n;
+    TableRecord *t = FindTable(n.c_str());
+    bool shown = false;
+    for (auto *l = front ? static_cast<LayerRecord *>(static_cast<void *>(front->layers.first)) : nullptr; l && t;
+         l = l->next)
+      shown = shown || l->table == t;
+    if (shown) statement += " Using Map";
+    if (!RunStatementText(statement.c_str(), 1)) ok = 0;
+  }
   return ok && !names.empty();
 }
 
