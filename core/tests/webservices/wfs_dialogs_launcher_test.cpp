@@ -167,6 +167,28 @@ TEST(WfsDialogsLauncher, TheSettingsCommandChangesTheFilterOfAnOpenTable) {
   EXPECT_NE(r.out.find("T\n0\n"), std::string::npos) << r.out;
 }
 
+// A table with unsaved edits: its settings only let the user cancel, and the refresh
+// statement refuses it.
+TEST(WfsDialogsLauncher, ATableWithUnsavedEditsOnlyLetsTheSettingsBeCancelled) {
+  const std::string qgis = Env("CV_QGIS_SERVER_URL");
+  ASSERT_FALSE(qgis.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_dialogs_pending");
+  std::string server;
+  for (char c : qgis) server += c == '&' ? std::string("&amp;") : std::string(1, c);
+  cvtest::WriteWhole(dir + "/edits.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+                                             "\" version=\"1.1.0\" typeName=\"edits\" srsName=\"EPSG:4326\" "
+                                             "maxFeatures=\"3\"/>\n");
+  const std::string edited = "Register Table \"" + dir + "/edits.xml\" Type \"WFS\" Editable Into \"" + dir +
+                             "/edits.TAB\"\nOpen Table \"" + dir + "/edits.TAB\"\n"
+                             "Update edits Set name = \"Pending\" Where RowID = 1\n";
+  Answered r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\nok\n", edited + "Run Menu Command 423\n");
+  EXPECT_NE(r.err.find("control 1 is disabled"), std::string::npos) << r.err;
+  r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\ncancel\n",
+             edited + "Run Menu Command 423\nWFS Refresh Table edits\nRollback Table edits\n");
+  EXPECT_NE(r.err.find("edits cannot be used for this operation"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("answer"), std::string::npos) << r.err;
+}
+
 // The preference to refresh only the front map's extent (page 1 of the web-service
 // preferences, whose Servers button opens the WFS server list): the refresh command then
 // refreshes a table the front map shows Using Map, and others whole.
