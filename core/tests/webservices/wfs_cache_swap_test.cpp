@@ -92,7 +92,9 @@ TEST_F(WfsCacheSwap, AKillBetweenAnyTwoMovesLeavesTheOldSetOrTheNewOneWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     finished = WEXITSTATUS(status) == 3;
-    if (!finished) ASSERT_EQ(WEXITSTATUS(status), 9);
+    if (!finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 9);
+    }
     // A new session opens the table.
     Do("Close All");
     ASSERT_EQ(Do("Open Table \"" + tab + "\""), 1) << Errors();

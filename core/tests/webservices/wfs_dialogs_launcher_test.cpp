@@ -217,9 +217,7 @@ TEST(WfsDialogsLauncher, TheFrontMapPreferenceLimitsTheRefreshCommand) {
                                                   "\" As places\nMap From places\n") +
             "Set Map Center (-95, 35) Zoom 800 Units \"km\"\nRun Menu Command 422\nPrint TableInfo(states, 8)\n");
     EXPECT_EQ(r.err, "");
-    const int rows = std::atoi(r.out.c_str());
-    if (c.rows) EXPECT_EQ(rows, c.rows);
-    else EXPECT_EQ(rows, static_cast<int>(ReferenceNames().size()));
+    EXPECT_EQ(std::atoi(r.out.c_str()), c.rows ? c.rows : static_cast<int>(ReferenceNames().size()));
     // The server added from the preferences is in the list.
     EXPECT_NE(cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/Velstar/950/WfsServerList.txt")
                   .find("http://example.invalid/wfs"),
