@@ -87,11 +87,13 @@ TEST(WfsDialogsLauncher, ServersAreKeptAndTheFilterReachesTheServer) {
   const std::string dir = cvtest::FreshFolder("wfs_dialogs_servers");
   // Two servers added, the second made the default and chosen; type states (row 1), its
   // name only, the states whose name begins with N but Nevada.
-  const std::string answers = "dialog 2567\npress 24\nitem 8 1\npress 9\npress 10\nset 17 \"" + dir +
+  // The server's information (its four feature types) is shown on the way.
+  const std::string answers = "dialog 2567\npress 24\npress 7\nitem 8 1\npress 9\npress 10\nset 17 \"" + dir +
                               "/states.TAB\"\nok\n"
                               "dialog 2565\npress 5\npress 5\nitem 4 1\npress 8\nitem 4 1\nok\n"
                               "dialog 2566\nset 4 \"" + qgis + "\"\nset 5 \"QGIS Server\"\nok\n"
                               "dialog 2566\nset 4 \"" + mapserver + "\"\nset 5 \"MapServer\"\nok\n"
+                              "dialog 2568\nitem 5 3\nok\n"
                               "dialog 7041\nitem 4 1\nok\n"
                               "dialog 7042\nset 10 name\nset 11 like\nset 12 \"N*\"\nset 20 name\nset 21 \"<>\"\n"
                               "set 22 Nevada\nok\n";
