@@ -169,6 +169,42 @@ TEST(WfsDialogsLauncher, TheSettingsCommandChangesTheFilterOfAnOpenTable) {
   EXPECT_NE(r.out.find("T\n0\n"), std::string::npos) << r.out;
 }
 
+// Styles and a system chosen in the settings refresh the table with them (the refresh
+// statement's clauses), kept for the next session; a system without EPSG code is refused
+// in the dialog, saying so, and a new table takes the styles chosen for it.
+TEST(WfsDialogsLauncher, StylesAndSystemChosenInTheDialogReachTheTable) {
+  const std::string mapserver = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(mapserver.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_dialogs_styles");
+  std::string server;
+  for (char c : mapserver) server += c == '&' ? std::string("&amp;") : std::string(1, c);
+  cvtest::WriteWhole(dir + "/states.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+                                              "\" version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+  const std::string open = "Open Table \"" + dir + "/states.TAB\"\n";
+  Answered r = Launch(dir, "dialog 2645\nitem 4 0\nok\ndialog 2567\npress 13\npress 15\npress 15\nok\n"
+                           "dialog 3300\nset 20 on\ntype 19 2\nok\n"
+                           "dialog 1870\nset 4 Non-Earth\nset 5 \"Non-Earth (feet)\"\nok\n"
+                           "dialog \"Non-Earth Bounds\"\nset 4 0\nset 5 0\nset 6 10\nset 7 10\nok\n"
+                           "dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 15N\"\nok\n",
+                      "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Into \"" + dir + "/states.TAB\"\n" +
+                          open + "Run Menu Command 423\n");
+  EXPECT_NE((r.err + r.out).find("no EPSG code the server could be asked in"), std::string::npos) << r.err << r.out;
+  r = Launch(dir, "", open + "Print TableInfo(states, 29)\nFetch First From states\n"
+                             "Print Str$(ObjectInfo(states.obj, 2))\nPrint TableInfo(states, 8)\n");
+  EXPECT_EQ(r.err, "");
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 3u) << r.out;
+  EXPECT_EQ(out[0].rfind("CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", 0), 0u) << out[0];
+  EXPECT_EQ(out[1], "Pen (30, 2, 0)");  // 2 points wide
+  EXPECT_EQ(out[2], std::to_string(ReferenceNames().size()));
+  // A new table through the dialog with a region style.
+  r = Launch(dir, "dialog 2567\nset 4 \"" + mapserver + "\"\npress 5\nitem 8 1\npress 13\nset 17 \"" + dir +
+                      "/fresh.TAB\"\nok\ndialog 3300\nset 20 on\ntype 19 3\nok\n",
+             "Run Menu Command 119\nFetch First From fresh\nPrint Str$(ObjectInfo(fresh.obj, 2))\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Pen (40, 2, 0)\n");  // 3 points wide
+}
+
 // A table with unsaved edits: its settings only let the user cancel, and the refresh
 // statement refuses it.
 TEST(WfsDialogsLauncher, ATableWithUnsavedEditsOnlyLetsTheSettingsBeCancelled) {

@@ -10,7 +10,13 @@
 #include <vector>
 
 #include "byte_order.h"
+#include "coordsys.h"
 #include "dialog_controls.h"
+#include "error_stack.h"
+#include "message_box.h"
+#include "style_clause.h"
+#include "style_dialogs.h"
+#include "style_records.h"
 #include "map_window.h"
 #include "preferences.h"
 #include "window_registry.h"
@@ -52,6 +58,7 @@ constexpr unsigned kMsgNoLayerChosen = 4368;
 enum Control : int {
   kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
   kLimitOn = 22, kLimit = 23, kSrs = 14, kFile = 17, kTitle = 20, kServers = 24, kEditable = 27,
+  kSymbol = 11, kLine = 12, kRegion = 13, kPickCoordSys = 15, kCoordSysName = 16,
 };
 
 struct FeatureType {
@@ -75,7 +82,93 @@ struct Dialog {
   bool settings = false;
   bool pendingEdits = false;
   WfsRequest loaded;
+  // The table's default styles and system (none chosen: the server's), and what changed.
+  StyleSet styles{};
+  bool stylesChanged = false;
+  CoordSys cs{};
+  bool csSet = false, csChanged = false;
 };
+
+std::string Text(FwObject d, int id);
+
+std::string CoordSysClause(const CoordSys &cs) {
+  char text[1024] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  return text;
+}
+
+// The EPSG code the server is asked in for the system; 0 (said) when there is none.
+int AskableCode(const CoordSys &cs, const char *table) {
+  char name[256] = "";
+  int code = 0;
+  if (!FindCoordSysName(&cs, name, sizeof name, &code) || code <= 0) {
+    ClearErrors();
+    ShowMessage("%s", ExpandResText(kMsgWfsCoordSysNotAsked, {table, CoordSysClause(cs)}).c_str());
+    return 0;
+  }
+  return code;
+}
+
+void ShowCoordSysName(FwObject dialog, const Dialog *g) {
+  char name[256] = "";
+  int code = 0;
+  if (g->csSet && FindCoordSysName(&g->cs, name, sizeof name, &code)) SetDialogText(dialog, kCoordSysName, name);
+  else SetDialogText(dialog, kCoordSysName, g->csSet ? CoordSysClause(g->cs).c_str() : "");
+  ClearErrors();
+}
+
+void PickStyles(FwObject dialog, Dialog *g, int which) {
+  std::uint32_t changed = 0;
+  std::int16_t ok = 0;
+  if (which == kSymbol) ok = PickSymbolStyle(&g->styles.symbol, &changed, 0xFF0001C1, 0);
+  else if (which == kLine) ok = PickLineStyle(&g->styles.linePen, &changed, 7, 0);
+  else ok = PickRegionStyle(&g->styles, &changed, kRegionEnableMask, 0);
+  if (ok) g->stylesChanged = true;
+  (void)dialog;
+}
+
+void PickSystem(FwObject dialog, Dialog *g) {
+  CoordSys cs = g->csSet ? g->cs : CoordSys{};
+  int changed = 0;
+  if (!PickCoordSys(&cs, 1, &changed)) return;
+  if (!AskableCode(cs, g->settings ? g->loaded.typeName.c_str() : Text(dialog, kFile).c_str())) return;
+  g->cs = cs;
+  g->csSet = true;
+  g->csChanged = true;
+  ShowCoordSysName(dialog, g);
+}
+
+// The system and styles chosen into the request.
+void TakeDefaults(Dialog *g, WfsRequest *r) {
+  if (g->csSet && g->csChanged) {
+    char name[256] = "";
+    int code = 0;
+    if (FindCoordSysName(&g->cs, name, sizeof name, &code) && code > 0) {
+      r->srsName = "EPSG:" + std::to_string(code);
+      r->coordSys = CoordSysClause(g->cs);
+    }
+    ClearErrors();
+  }
+  if (g->stylesChanged) r->styles = PackWfsStyles(g->styles);
+}
+
+// The refresh statement's clauses for what changed in the settings.
+std::string RefreshClauses(const Dialog &g) {
+  std::string clauses;
+  if (g.csChanged && g.csSet) clauses += " " + CoordSysClause(g.cs);
+  if (g.stylesChanged) {
+    char b[512];
+    FormatSymbolClause(g.styles.symbol, b, sizeof b);
+    clauses += std::string(" ") + b;
+    FormatPenClause(g.styles.linePen, b, sizeof b);
+    clauses += std::string(" LineStyle ") + b;
+    FormatPenClause(g.styles.borderPen, b, sizeof b);
+    clauses += std::string(" RegionStyle ") + b;
+    FormatBrushClause(g.styles.brush, b, sizeof b);
+    clauses += std::string(" ") + b;
+  }
+  return clauses;
+}
 
 int32_t OnProperty(void *user, const char *name, const char *type, int32_t) {
   if (name && *name && WfsValueType(type)) {
@@ -170,6 +263,7 @@ bool AcceptSettings(FwObject dialog, Dialog *g) {
   g->request.maxFeatures = limit;
   g->request.properties = g->chosen;
   g->request.filters = g->filters;
+  TakeDefaults(g, &g->request);
   g->result = 1;
   return true;
 }
@@ -218,6 +312,7 @@ bool Accept(FwObject dialog, Dialog *g) {
   g->request.maxFeatures = limit;
   g->request.properties = g->chosen;
   g->request.filters = g->filters;
+  TakeDefaults(g, &g->request);
   if (!WriteWfsRequest(g->requestPath.c_str(), g->request)) {
     PostError(4, kMsgWfsCannotWrite, g->requestPath.c_str(), nullptr);
     return false;
@@ -241,9 +336,13 @@ void StartSettings(FwObject dialog, Dialog *g) {
   for (int id : {kAddress, kConnect, kServers, kLayers, kFile, kEditable}) EnableWin(GetDlgCtl(dialog, id), 0);
   g->chosen = g->loaded.properties;
   g->filters = g->loaded.filters;
+  if (!g->loaded.styles.empty()) UnpackWfsStyles(g->loaded.styles, &g->styles);
+  g->csSet = !g->loaded.coordSys.empty() && CoordSysFromClauseText(&g->cs, g->loaded.coordSys.c_str(), 1);
+  ShowCoordSysName(dialog, g);
   SetDialogTitle(dialog, LoadResString(g->pendingEdits ? kTextSettingsLockedTitle : kTextSettingsTitle));
   if (g->pendingEdits) {
-    for (int id : {kOk, kInfo, kProperties, kFilter, kLimitOn, kLimit}) EnableWin(GetDlgCtl(dialog, id), 0);
+    for (int id : {kOk, kInfo, kProperties, kFilter, kLimitOn, kLimit, kSymbol, kLine, kRegion, kPickCoordSys})
+      EnableWin(GetDlgCtl(dialog, id), 0);
     return;
   }
   DescribeType(dialog, g, g->loaded.typeName);
@@ -257,12 +356,15 @@ int Proc(FwObject dialog, FwEvent *event) {
     EnableWin(GetDlgCtl(dialog, kProperties), 0);
     EnableWin(GetDlgCtl(dialog, kFilter), 0);
     SetDialogText(dialog, kLimit, "10");
+    g->styles = *GetCurrentStyles();
     if (g->settings) StartSettings(dialog, g);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
     case kProperties: RunWfsPropertyDialog(g->properties, &g->chosen); break;
+    case kSymbol: case kLine: case kRegion: PickStyles(dialog, g, event->param); break;
+    case kPickCoordSys: PickSystem(dialog, g); break;
     case kFilter: RunWfsFilterDialog(g->properties, &g->filters); break;
     case kInfo: RunWfsServerInfoDialog(Text(dialog, kAddress), "1.0.0"); break;
     case kServers: {
@@ -361,7 +463,7 @@ int RunWfsTableSettingsCommand() {
   if (!g.result) return 0;
   const bool changed = g.request.maxFeatures != g.loaded.maxFeatures || g.request.properties != g.loaded.properties ||
                        g.request.filters != g.loaded.filters;
-  if (!changed) return RunStatementText(("WFS Refresh Table " + name).c_str(), 1);
+  if (!changed) return RunStatementText(("WFS Refresh Table " + name + RefreshClauses(g)).c_str(), 1);
   // The new request is registered from a file of its own: the table's files change only
   // when the fetch has succeeded, all of them together.
   std::string aside = g.tablePath;
