@@ -67,6 +67,9 @@ bool ServiceDistanceWithinLimit(double value, int unit);
 // The web-service clients (not part of this build yet) take the stored settings.
 struct WebServicePrefsHooks {
   void (*applyWebServicePrefs)() = nullptr;
+  // The WFS server list of the WFS page's Servers button; without it the button says the
+  // dialog is not available yet.
+  int (*runWfsServerList)() = nullptr;
 };
 void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks);
 // The geocoding server list dialog of the geocoding page's Servers button (the web-service

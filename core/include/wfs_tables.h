@@ -3,6 +3,11 @@
 // ".TAB".
 #pragma once
 
+#include <cstdint>
+
+#include "coordsys.h"
+#include "style_records.h"
+
 namespace cv {
 
 // Register Table "request.xml" Type "WFS" ... Into "table.TAB": fetches the features the
@@ -13,9 +18,20 @@ int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable
 bool IsEditableWfsTableFile(int tabFile);
 // Installs the saver that sends a WFS table's edits to its server as one transaction.
 
-// Replaces an open WFS table's rows and objects by the server's current features. The
-// features are fetched first; a failed fetch leaves the table as it was. 1 or 0 posted.
-int RefreshWfsTableFeatures(const char *tableName);
+// The clauses of WFS Refresh Table: Using Map (the map window's extent becomes the
+// request's extent filter), CoordSys (the table's objects, asked of the server by the
+// system's EPSG code) and the default styles (symbol 8, line pen 4, region pen 2, brush 1).
+struct WfsRefreshClauses {
+  long mapWindow = 0;  // 0: no Using Map
+  bool coordSysSet = false;
+  CoordSys coordSys{};
+  std::uint8_t styleFlags = 0;
+  StyleSet styles{};
+};
+// Replaces an open WFS table's rows and objects by the server's current features, after
+// the clauses were taken into its request. The features are fetched first; a refused
+// clause or a failed fetch leaves the table and its files as they were. 1 or 0 posted.
+int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clauses = nullptr);
 // Whether the open table is a WFS table.
 bool IsWfsTableName(const char *tableName);
 

@@ -370,7 +370,7 @@ enum { CV_WFS_TRANSACTIONAL = 1 };
 
 #define CV_WS_WFS_ENTRY_NAMES(X)                                                                  \
   X(WFS_Capabilities) X(WFS_DescribeFeatureType) X(WFS_GetFeatures) X(WFS_ReadFeatures)          \
-  X(WFS_Transaction)
+  X(WFS_Transaction) X(WFS_SetProgress) X(WFS_GetFeaturesQuery)
 
 /* Capabilities: each feature type to fn; answers the flags (CV_WFS_TRANSACTIONAL) or -1. */
 typedef int32_t (*CvWfsCapabilitiesFn)(void *client, const char *address, const char *version, CvWfsTypeFn fn,
@@ -386,6 +386,18 @@ typedef int32_t (*CvWfsReadFeaturesFn)(const char *document, int32_t size, CvWfs
 /* Posts a Transaction document; 1 when the server took all of it, each new id to fn. */
 typedef int32_t (*CvWfsTransactionFn)(void *client, const char *address, const char *document,
                                       CvWfsInsertedFn fn, void *user);
+/* Progress of the client's exchanges: fn is called while an answer comes in (bytes so far,
+ * bytes expected or 0); answering 0 stops the exchange, which then fails. fn 0: none. */
+typedef int32_t (*CvWfsProgressFn)(void *user, int64_t received, int64_t expected);
+typedef void (*CvWfsSetProgressFn)(void *client, CvWfsProgressFn fn, void *user);
+/* GetFeatures with a query: properties the property names to fetch, one a line (null or
+ * empty: all); filter rows "property TAB operator TAB value", one a line, all of which must
+ * hold (operators = <> < > <= >= like, like with * and ? as wild cards), sent as an OGC
+ * filter together with the extent (on geometryName) when both are given. */
+typedef int32_t (*CvWfsGetFeaturesQueryFn)(void *client, const char *address, const char *version,
+                                           const char *typeName, const char *srs, int32_t maxFeatures,
+                                           const double *bbox, const char *geometryName, const char *properties,
+                                           const char *filter, CvWfsFeatureFn fn, void *user);
 
 #ifdef CV_WEBSVC_LIBRARY
 CV_WS_EXPORT int32_t WFS_Capabilities(void *client, const char *address, const char *version, CvWfsTypeFn fn,
@@ -395,6 +407,11 @@ CV_WS_EXPORT int32_t WFS_DescribeFeatureType(void *client, const char *address, 
 CV_WS_EXPORT int32_t WFS_GetFeatures(void *client, const char *address, const char *version, const char *typeName,
                                      const char *srs, int32_t maxFeatures, const double *bbox, CvWfsFeatureFn fn,
                                      void *user);
+CV_WS_EXPORT void WFS_SetProgress(void *client, CvWfsProgressFn fn, void *user);
+CV_WS_EXPORT int32_t WFS_GetFeaturesQuery(void *client, const char *address, const char *version,
+                                          const char *typeName, const char *srs, int32_t maxFeatures,
+                                          const double *bbox, const char *geometryName, const char *properties,
+                                          const char *filter, CvWfsFeatureFn fn, void *user);
 CV_WS_EXPORT int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, void *user);
 CV_WS_EXPORT int32_t WFS_Transaction(void *client, const char *address, const char *document, CvWfsInsertedFn fn,
                                      void *user);

@@ -22,6 +22,10 @@ struct HttpSettings {
   long totalSeconds = -1;
   ConnectionSettings connection;
   std::string user, password;  // a login sent with each exchange when the user is set
+  // Called while an answer comes in (bytes so far, bytes expected or 0); answering 0 stops
+  // the exchange, which then fails.
+  int (*progress)(void *user, long long received, long long expected) = nullptr;
+  void *progressUser = nullptr;
 };
 
 struct ClientBase {

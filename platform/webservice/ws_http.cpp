@@ -76,8 +76,18 @@ size_t Collect(char *data, size_t size, size_t count, void *user) {
   return n;
 }
 
+int OnTransferProgress(void *user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto *s = static_cast<const HttpSettings *>(user);
+  return s->progress(s->progressUser, static_cast<long long>(received), static_cast<long long>(expected)) ? 0 : 1;
+}
+
 void Prepare(const HttpSettings &s, Transfer &t) {
   CURL *h = t.handle;
+  if (s.progress) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<HttpSettings *>(&s));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
   curl_easy_setopt(h, CURLOPT_URL, t.url->c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);

@@ -26,7 +26,87 @@ constexpr int kMostDepth = 64;
 
 struct WfsClient : ClientBase {
   WfsClient() : ClientBase(ClientKind::kWfs) {}
+  CvWfsProgressFn progressFn = nullptr;  // the caller's, relayed from the exchanges
+  void *progressUser = nullptr;
 };
+
+std::vector<std::string> Lines(const char *text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (const char *p = text; *p; ++p) {
+    if (*p == '\n') {
+      if (!line.empty()) out.push_back(line);
+      line.clear();
+    } else {
+      line += *p;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+std::string XmlText(const std::string &s) {
+  std::string out;
+  for (char ch : s) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+// The OGC filter of the rows "property TAB operator TAB value" (operators = <> < > <= >=
+// like; like takes * and ? as wild cards), all of which must hold, and of the extent when
+// one is given (in the system asked for, east first). False for a row it cannot read.
+bool FilterDocument(const char *rows, const double *box, const std::string &srsName, const std::string &geometry,
+                    std::string *out) {
+  static const std::pair<const char *, const char *> kOperators[] = {
+      {"=", "PropertyIsEqualTo"},        {"<>", "PropertyIsNotEqualTo"},        {"<", "PropertyIsLessThan"},
+      {">", "PropertyIsGreaterThan"},    {"<=", "PropertyIsLessThanOrEqualTo"}, {">=", "PropertyIsGreaterThanOrEqualTo"},
+      {"like", "PropertyIsLike"}};
+  std::vector<std::string> parts;
+  for (const std::string &line : Lines(rows)) {
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string::npos ? std::string::npos : line.find('\t', t1 + 1);
+    if (t2 == std::string::npos || t1 == 0) return false;
+    const std::string name = line.substr(0, t1), op = line.substr(t1 + 1, t2 - t1 - 1), value = line.substr(t2 + 1);
+    const char *element = nullptr;
+    for (const auto &o : kOperators)
+      if (op == o.first) element = o.second;
+    if (!element) return false;
+    std::string e = std::string("<") + element;
+    if (op == "like") e += " wildCard=\"*\" singleChar=\"?\" escapeChar=\"\\\"";
+    e += "><PropertyName>" + XmlText(name) + "</PropertyName><Literal>" + XmlText(value) + "</Literal></" + element + ">";
+    parts.push_back(e);
+  }
+  if (box) {
+    // An EPSG system in the form whose axes are always east, north: the servers read a
+    // box in it alike whatever the version.
+    std::string srs = srsName;
+    if (srs.rfind("EPSG:", 0) == 0) srs = "http://www.opengis.net/gml/srs/epsg.xml#" + srs.substr(5);
+    char b[200];
+    std::snprintf(b, sizeof b, "%.10g,%.10g %.10g,%.10g", box[0], box[1], box[2], box[3]);
+    std::string e = "<BBOX>";
+    if (!geometry.empty()) e += "<PropertyName>" + XmlText(geometry) + "</PropertyName>";
+    e += "<gml:Box" + (srs.empty() ? std::string() : " srsName=\"" + XmlText(srs) + "\"") + "><gml:coordinates>" + b +
+         "</gml:coordinates></gml:Box>";
+    parts.push_back(e + "</BBOX>");
+  }
+  std::string body;
+  for (const std::string &p : parts) body += p;
+  if (parts.size() > 1) body = "<And>" + body + "</And>";
+  *out = "<Filter xmlns=\"http://www.opengis.net/ogc\" xmlns:gml=\"http://www.opengis.net/gml\">" + body + "</Filter>";
+  return !parts.empty();
+}
+
+int RelayProgress(void *user, long long received, long long expected) {
+  const auto *c = static_cast<const WfsClient *>(user);
+  return c->progressFn(c->progressUser, received, expected) != 0;
+}
 
 const char *LocalName(const xmlNode *n) { return n && n->name ? reinterpret_cast<const char *>(n->name) : ""; }
 
@@ -522,6 +602,15 @@ void WFSClient_Destroy(void **object) {
   *object = nullptr;
 }
 
+void WFS_SetProgress(void *client, CvWfsProgressFn fn, void *user) {
+  if (!client) return;
+  auto *c = static_cast<cvws::WfsClient *>(client);
+  c->progressFn = fn;
+  c->progressUser = user;
+  c->http.progress = fn ? cvws::RelayProgress : nullptr;
+  c->http.progressUser = fn ? c : nullptr;
+}
+
 int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, void *user) {
   if (!document || size < 0 || !fn) {
     cvws::StoreError(CV_WS_ERR_BAD_ARGUMENT, "", "");
@@ -536,6 +625,13 @@ int32_t WFS_ReadFeatures(const char *document, int32_t size, CvWfsFeatureFn fn, 
 
 int32_t WFS_GetFeatures(void *client, const char *address, const char *version, const char *typeName,
                         const char *srs, int32_t maxFeatures, const double *bbox, CvWfsFeatureFn fn, void *user) {
+  return WFS_GetFeaturesQuery(client, address, version, typeName, srs, maxFeatures, bbox, nullptr, nullptr, nullptr,
+                              fn, user);
+}
+
+int32_t WFS_GetFeaturesQuery(void *client, const char *address, const char *version, const char *typeName,
+                             const char *srs, int32_t maxFeatures, const double *bbox, const char *geometryName,
+                             const char *properties, const char *filter, CvWfsFeatureFn fn, void *user) {
   if (!client || !address || !typeName || !*typeName || !fn) {
     cvws::StoreError(CV_WS_ERR_BAD_ARGUMENT, address ? address : "", "");
     return 0;
@@ -557,10 +653,34 @@ int32_t WFS_GetFeatures(void *client, const char *address, const char *version, 
   }
   if (!srsName.empty()) q += "&SRSNAME=" + cvws::UrlEscape(srsName);
   if (maxFeatures > 0) q += "&MAXFEATURES=" + std::to_string(maxFeatures);
+  if (properties && *properties) {
+    std::string names;
+    for (const std::string &n : cvws::Lines(properties)) names += (names.empty() ? "" : ",") + n;
+    q += "&PROPERTYNAME=" + cvws::UrlEscape(names);
+  }
+  // The extent is in the system asked for, named after it (in its axis order) so that no
+  // server takes it for the type's own system.
+  double box[4] = {0, 0, 0, 0};
   if (bbox) {
+    const int x = northFirst ? 1 : 0, y = northFirst ? 0 : 1;
+    box[0] = bbox[x];
+    box[1] = bbox[y];
+    box[2] = bbox[2 + x];
+    box[3] = bbox[2 + y];
+  }
+  if (filter && *filter) {
+    std::string f;
+    if (!cvws::FilterDocument(filter, bbox, srs ? srs : "", geometryName ? geometryName : "", &f)) {
+      cvws::StoreError(CV_WS_ERR_BAD_ARGUMENT, address, filter);
+      return 0;
+    }
+    q += "&FILTER=" + cvws::UrlEscape(f);
+  } else if (bbox) {
     char b[200];
-    std::snprintf(b, sizeof b, "%.10g,%.10g,%.10g,%.10g", bbox[0], bbox[1], bbox[2], bbox[3]);
-    q += "&BBOX=" + cvws::UrlEscape(b);
+    std::snprintf(b, sizeof b, "%.10g,%.10g,%.10g,%.10g", box[0], box[1], box[2], box[3]);
+    std::string text = b;
+    if (!srsName.empty()) text += "," + srsName;
+    q += "&BBOX=" + cvws::UrlEscape(text);
   }
   const std::string url = cvws::Request(address, q);
   cvws::HttpAnswer answer;

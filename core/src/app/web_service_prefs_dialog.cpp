@@ -179,7 +179,10 @@ int WfsPageProc(FwObject dialog, FwEvent *event, void *data) {
   auto *rec = static_cast<WebPrefs *>(data);
   PageFields(dialog, event, rec->s, kWfsChecks, 1, kNoOptions, 0);
   if (event->code == kFwEventCreate) ShowLongs(dialog, rec->s, kWfsLongs, 3);
-  if (event->code == kFwEventCommand && event->param == Page(1, 17)) ServerListNotAvailable();
+  if (event->code == kFwEventCommand && event->param == Page(1, 17)) {
+    if (g_hooks.runWfsServerList) g_hooks.runWfsServerList();
+    else ServerListNotAvailable();
+  }
   return 0;
 }
 void CollectWfsPage(FwObject dialog, void *data) {

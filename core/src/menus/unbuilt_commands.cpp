@@ -19,7 +19,6 @@ constexpr unsigned kUnbuiltCommands[] = {
     206,                                                   // Clear Map Objects Only
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
-    423,                                                   // WFS table settings
     805, 812, 816,                                         // Change View, the clip region
     1602, 1603, 1604, 1607, 1627,                          // object editing
     1738,                                                  // the table picker

@@ -11,6 +11,7 @@
 #include "service_login.h"
 #include "web_service_library.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
+#include "webservices/wfs/wfs_dialogs.h"
 
 namespace cv {
 
@@ -45,6 +46,7 @@ void ApplyAllWebServicePrefs() {
 void InstallWebServicesHooks() {
   WebServicePrefsHooks prefs;
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
+  prefs.runWfsServerList = [] { return RunWfsServerListDialog(nullptr); };
   SetWebServicePrefsHooks(prefs);
   SetWebServiceShutdownHook(ShutdownGeocodeConnections);
   InstallConnectionStatements();

@@ -65,10 +65,11 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{118}, kDialog, 2561},  // a new WMS table: its dialog
       {{119}, kDialog, 2567},  // the WFS table dialog
       {{422}, kRuns, 0},       // no WFS table open: nothing to refresh
+      {{423}, kRuns, 0},       // no WFS table open: no settings to change
       // No geocoding or routing server yet: the account dialog first.
       {{313, 424, 425, 1215}, kDialog, 3625},
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420, 423}, kNotAvailable, 0},
+      {{406, 410, 412, 419, 420}, kNotAvailable, 0},
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{617}, kNotAvailable, 0},

@@ -136,6 +136,35 @@ TEST(WfsRequestFile, ReadsBackAndRefusesDamage) {
     EXPECT_EQ(cv::WfsSrsCode(s.name), s.code) << s.name;
 }
 
+// The table's query and defaults in the request file: properties, filter rows whose values
+// hold tabs, quotes and line ends, the CoordSys clause and the packed styles read back as
+// written; a filter row without its three parts or styles that are no hex are refused.
+TEST(WfsRequestFile, QueryAndDefaultsReadBack) {
+  cv::WfsRequest r;
+  r.server = "http://s/wfs";
+  r.typeName = "roads";
+  r.properties = {"name", "lanes"};
+  r.filters = {{"name", "like", "A* \"x\" <&>"}, {"lanes", ">=", "2"}, {"note", "=", ""}};
+  r.coordSys = "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0";
+  cv::StyleSet styles{};
+  styles.brush.pattern = 2;
+  styles.brush.foreColor = 0x00ff00;
+  r.styles = cv::PackWfsStyles(styles);
+  cv::WfsRequest back;
+  ASSERT_TRUE(cv::ParseWfsRequest(cv::FormatWfsRequest(r), &back));
+  EXPECT_EQ(back.properties, r.properties);
+  EXPECT_EQ(back.filters, r.filters);
+  EXPECT_EQ(back.coordSys, r.coordSys);
+  cv::StyleSet unpacked{};
+  ASSERT_TRUE(cv::UnpackWfsStyles(back.styles, &unpacked));
+  EXPECT_EQ(unpacked.brush.pattern, 2);
+  EXPECT_EQ(unpacked.brush.foreColor, 0x00ff00u);
+  for (const char *d : {"<WfsRequest server=\"s\" typeName=\"a\" filter=\"name&#9;=&#10;\"/>",
+                        "<WfsRequest server=\"s\" typeName=\"a\" styles=\"zz\"/>"})
+    EXPECT_FALSE(cv::ParseWfsRequest(d, &back)) << d;
+  EXPECT_FALSE(cv::UnpackWfsStyles("00ff", &unpacked));
+}
+
 // The library's reading of GML documents: each feature's id, properties and WKB geometry.
 struct Got {
   std::vector<std::string> fids;

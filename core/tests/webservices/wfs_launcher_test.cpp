@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "webservices/wfs/wfs_request.h"
 
 namespace {
 namespace wfs_launcher_test {
@@ -240,4 +241,134 @@ TEST(WfsLauncherDialogs, TheWfsTableDialogRegistersAndTheRefreshCommandRefreshes
 }
 
 }  // namespace wfs_launcher_test
+}  // namespace
+
+namespace {
+namespace wfs_launcher_clauses_test {
+
+using wfs_launcher_test::Env;
+using wfs_launcher_test::Launch;
+using wfs_launcher_test::LaunchRun;
+using wfs_launcher_test::Request;
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// The files of the table, to tell that a refused statement changed none of them.
+std::vector<std::size_t> Files(const std::string &dir) {
+  std::vector<std::size_t> all;
+  for (const char *ext : {".TAB", ".DAT", ".MAP", ".ID", ".xml"})
+    all.push_back(std::hash<std::string>()(cvtest::ReadWhole(dir + "/states" + ext)));
+  return all;
+}
+
+struct Fixture {
+  std::string dir, open;
+};
+
+Fixture Registered(const std::string &name) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  EXPECT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  Fixture f;
+  f.dir = cvtest::FreshFolder(name);
+  cvtest::WriteWhole(f.dir + "/states.xml", Request(server, "1.0.0", "states"));
+  const LaunchRun r =
+      Launch(f.dir, "Register Table \"" + f.dir + "/states.xml\" Type \"WFS\" Into \"" + f.dir + "/states.TAB\"\n");
+  EXPECT_EQ(r.err, "");
+  f.open = "Open Table \"" + f.dir + "/states.TAB\"\n";
+  return f;
+}
+
+TEST(WfsRefreshClauses, UsingMapFetchesTheFeaturesOfTheMapsExtent) {
+  const Fixture f = Registered("wfs_refresh_using_map");
+  // Centred in Oklahoma, 800 km wide.
+  const LaunchRun r = Launch(f.dir, f.open + "Map From states\nSet Map Center (-97.5, 35.5) Zoom 800 Units \"km\"\n"
+                                             "WFS Refresh Table states Using Map\nPrint TableInfo(states, 8)\n" +
+                                             wfs_launcher_test::ExportRows("states", f.dir + "/near.csv"));
+  EXPECT_EQ(r.err, "");
+  const int rows = std::atoi(r.out.c_str());
+  EXPECT_GT(rows, 1);
+  EXPECT_LT(rows, 20);
+  // The extent went into the request file, and every state fetched meets it.
+  cv::WfsRequest request;
+  ASSERT_TRUE(cv::ReadWfsRequest((f.dir + "/states.xml").c_str(), &request));
+  ASSERT_TRUE(request.hasBbox);
+  EXPECT_NEAR((request.bbox[0] + request.bbox[2]) / 2, -97.5, 0.01);
+  EXPECT_NEAR((request.bbox[1] + request.bbox[3]) / 2, 35.5, 0.01);
+  const auto near = wfs_launcher_test::ReadRows(cvtest::ReadWhole(f.dir + "/near.csv"));
+  ASSERT_EQ(static_cast<int>(near.size()), rows);
+  bool oklahoma = false;
+  for (const auto &row : near) {
+    EXPECT_TRUE(row.box[0] <= request.bbox[2] && row.box[2] >= request.bbox[0] && row.box[1] <= request.bbox[3] &&
+                row.box[3] >= request.bbox[1])
+        << row.name;
+    oklahoma = oklahoma || row.name == "Oklahoma";
+  }
+  EXPECT_TRUE(oklahoma);
+  // A later refresh without the clause keeps the extent of the request.
+  const LaunchRun again = Launch(f.dir, f.open + "WFS Refresh Table states\nPrint TableInfo(states, 8)\n");
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(std::atoi(again.out.c_str()), rows);
+}
+
+TEST(WfsRefreshClauses, StylesAndCoordSysAreKeptAndSurviveANewSession) {
+  const Fixture f = Registered("wfs_refresh_styles");
+  LaunchRun r = Launch(f.dir, f.open + "WFS Refresh Table states RegionStyle Pen (2, 2, 255) Brush (2, 65280, 0)\n"
+                                       "WFS Refresh Table states Symbol (35, 255, 12)\n"
+                                       "Fetch First From states\nPrint Str$(ObjectInfo(states.obj, 3))\n");
+  EXPECT_EQ(r.err, "");
+  // Only a symbol given: the region styles stay.
+  EXPECT_EQ(r.out, "Brush (2, 65280, 0)\n");
+  // A system with an EPSG code: the server is asked in it and the objects are stored in it.
+  r = Launch(f.dir, f.open + "WFS Refresh Table states CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, "
+                             "500000, 0\nPrint TableInfo(states, 8)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "56\n");
+  r = Launch(f.dir, f.open + "Print TableInfo(states, 29)\nSelect * From states Where name = \"Oklahoma\" Into ok\n"
+                             "Set CoordSys Table states\nPrint Round(CentroidX(ok.obj), 1000)\n"
+                             "Set CoordSys Earth\nPrint Round(CentroidX(ok.obj), 0.1)\n"
+                             "Print Str$(ObjectInfo(ok.obj, 3))\n");
+  EXPECT_EQ(r.err, "");
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0].rfind("CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", 0), 0u) << out[0];
+  // Oklahoma's centre lies some 400 km west of the zone's central meridian.
+  EXPECT_NEAR(std::atof(out[1].c_str()), 100000, 100000) << out[1];
+  EXPECT_EQ(out[2], "-97.5");
+  EXPECT_EQ(out[3], "Brush (2, 65280, 0)");
+}
+
+TEST(WfsRefreshClauses, ARefusedClauseChangesNothing) {
+  const Fixture f = Registered("wfs_refresh_refused");
+  const std::vector<std::size_t> kept = Files(f.dir);
+  struct Case {
+    const char *statements;
+    const char *said;
+  };
+  for (const Case c : {
+           Case{"WFS Refresh Table states Using Map\n", "no map window is open"},
+           Case{"WFS Refresh Table states Using Map 4242\n", "window 4242 is not a map window"},
+           Case{"Browse * From states\nWFS Refresh Table states Using Map Window FrontWindow()\n",
+                "A map window is required"},
+           Case{"WFS Refresh Table states CoordSys Earth Projection 8, 104, \"m\", -96, 0, 0.9996, 500000, 0\n",
+                "no EPSG code the server could be asked in"},
+           Case{"WFS Refresh Table states Symbol (35, 255, 12) CoordSys Nonearth Units \"m\" Bounds (0, 0) (1, 1)\n",
+                "no EPSG code"},
+           Case{"Map From states\nWFS Refresh Table states Using Map Symbol (35, 255, 12) CoordSys Earth Projection 8, "
+                "104, \"m\", -96, 0, 0.9996, 500000, 0\n",
+                "no EPSG code"},
+           Case{"WFS Refresh Table states Symbol (35, 255, 12) LineStyle Pen (2, 2)\n", "Pen"},
+       }) {
+    const LaunchRun r = Launch(f.dir, f.open + c.statements);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.statements << r.err;
+    EXPECT_EQ(Files(f.dir), kept) << c.statements;
+  }
+}
+
+}  // namespace wfs_launcher_clauses_test
 }  // namespace

@@ -1,13 +1,25 @@
 // The WFS table commands: 119 registers a new WFS table through the WFS table dialog
-// (template 2567: a server address, its feature types from the capabilities, the table's
-// file, a feature limit and, for a server that takes transactions, Editable), then opens
-// it; 422 refreshes the chosen WFS tables that have no unsaved edits (chooser 2646).
+// (template 2567: a server address, typed or chosen from the server list, its feature types
+// from the capabilities, the properties and filter rows, the table's file, a feature limit
+// and, for a server that takes transactions, Editable), then opens it; 422 refreshes the
+// chosen WFS tables that have no unsaved edits (chooser 2646); 423 changes the request of
+// one WFS table (chooser 2645, the same dialog with the server, type and file fixed).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
+#include "coordsys.h"
 #include "dialog_controls.h"
+#include "error_stack.h"
+#include "message_box.h"
+#include "style_clause.h"
+#include "style_dialogs.h"
+#include "style_records.h"
+#include "map_window.h"
+#include "preferences.h"
+#include "window_registry.h"
 #include "dialog_runner.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -21,6 +33,8 @@
 #include "table_versions.h"
 #include "vfile.h"
 #include "web_service_library.h"
+#include "webservices/wfs/wfs_dialogs.h"
+#include "webservices/wfs/wfs_features.h"
 #include "webservices/wfs/wfs_messages.h"
 #include "webservices/wfs/wfs_request.h"
 #include "wfs_tables.h"
@@ -31,14 +45,20 @@ namespace {
 
 constexpr int kCommandNewWfsTable = 119;
 constexpr int kCommandWfsRefresh = 422;
+constexpr int kCommandWfsSettings = 423;
 constexpr unsigned kTemplate = 2567;
 constexpr unsigned kRefreshChooser = 2646;
+constexpr unsigned kSettingsChooser = 2645;
+constexpr int kPrefWfsFrontMapOnly = 614;  // of the web-service section: 2 bytes
+constexpr unsigned kMsgCloseTableWords = 6216;
+constexpr unsigned kTextSettingsTitle = 4401, kTextSettingsLockedTitle = 4402;
 constexpr unsigned kMsgRegisterWords = 6248;
 constexpr unsigned kMsgNoLayerChosen = 4368;
 
 enum Control : int {
-  kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kLayers = 8, kLimitOn = 22, kLimit = 23, kSrs = 14,
-  kFile = 17, kTitle = 20, kEditable = 27,
+  kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
+  kLimitOn = 22, kLimit = 23, kSrs = 14, kFile = 17, kTitle = 20, kServers = 24, kEditable = 27,
+  kSymbol = 11, kLine = 12, kRegion = 13, kPickCoordSys = 15, kCoordSysName = 16,
 };
 
 struct FeatureType {
@@ -53,7 +73,122 @@ struct Dialog {
   std::string tablePath, requestPath;
   bool editable = false;
   int result = 0;
+  // The chosen type's properties that take columns, and the query on them.
+  std::vector<WfsPropertyChoice> properties;
+  std::vector<std::string> chosen;
+  std::vector<WfsFilterRow> filters;
+  // Settings of an open table: its request as loaded; every control but Cancel is off
+  // while it has unsaved edits.
+  bool settings = false;
+  bool pendingEdits = false;
+  WfsRequest loaded;
+  // The table's default styles and system (none chosen: the server's), and what changed.
+  StyleSet styles{};
+  bool stylesChanged = false;
+  CoordSys cs{};
+  bool csSet = false, csChanged = false;
 };
+
+std::string Text(FwObject d, int id);
+
+std::string CoordSysClause(const CoordSys &cs) {
+  char text[1024] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  return text;
+}
+
+// The EPSG code the server is asked in for the system; 0 (said) when there is none.
+int AskableCode(const CoordSys &cs, const char *table) {
+  char name[256] = "";
+  int code = 0;
+  if (!FindCoordSysName(&cs, name, sizeof name, &code) || code <= 0) {
+    ClearErrors();
+    ShowMessage("%s", ExpandResText(kMsgWfsCoordSysNotAsked, {table, CoordSysClause(cs)}).c_str());
+    return 0;
+  }
+  return code;
+}
+
+void ShowCoordSysName(FwObject dialog, const Dialog *g) {
+  char name[256] = "";
+  int code = 0;
+  if (g->csSet && FindCoordSysName(&g->cs, name, sizeof name, &code)) SetDialogText(dialog, kCoordSysName, name);
+  else SetDialogText(dialog, kCoordSysName, g->csSet ? CoordSysClause(g->cs).c_str() : "");
+  ClearErrors();
+}
+
+void PickStyles(FwObject dialog, Dialog *g, int which) {
+  std::uint32_t changed = 0;
+  std::int16_t ok = 0;
+  if (which == kSymbol) ok = PickSymbolStyle(&g->styles.symbol, &changed, 0xFF0001C1, 0);
+  else if (which == kLine) ok = PickLineStyle(&g->styles.linePen, &changed, 7, 0);
+  else ok = PickRegionStyle(&g->styles, &changed, kRegionEnableMask, 0);
+  if (ok) g->stylesChanged = true;
+  (void)dialog;
+}
+
+void PickSystem(FwObject dialog, Dialog *g) {
+  CoordSys cs = g->csSet ? g->cs : CoordSys{};
+  int changed = 0;
+  if (!PickCoordSys(&cs, 1, &changed)) return;
+  if (!AskableCode(cs, g->settings ? g->loaded.typeName.c_str() : Text(dialog, kFile).c_str())) return;
+  g->cs = cs;
+  g->csSet = true;
+  g->csChanged = true;
+  ShowCoordSysName(dialog, g);
+}
+
+// The system and styles chosen into the request.
+void TakeDefaults(Dialog *g, WfsRequest *r) {
+  if (g->csSet && g->csChanged) {
+    char name[256] = "";
+    int code = 0;
+    if (FindCoordSysName(&g->cs, name, sizeof name, &code) && code > 0) {
+      r->srsName = "EPSG:" + std::to_string(code);
+      r->coordSys = CoordSysClause(g->cs);
+    }
+    ClearErrors();
+  }
+  if (g->stylesChanged) r->styles = PackWfsStyles(g->styles);
+}
+
+// The refresh statement's clauses for what changed in the settings.
+std::string RefreshClauses(const Dialog &g) {
+  std::string clauses;
+  if (g.csChanged && g.csSet) clauses += " " + CoordSysClause(g.cs);
+  if (g.stylesChanged) {
+    char b[512];
+    FormatSymbolClause(g.styles.symbol, b, sizeof b);
+    clauses += std::string(" ") + b;
+    FormatPenClause(g.styles.linePen, b, sizeof b);
+    clauses += std::string(" LineStyle ") + b;
+    FormatPenClause(g.styles.borderPen, b, sizeof b);
+    clauses += std::string(" RegionStyle ") + b;
+    FormatBrushClause(g.styles.brush, b, sizeof b);
+    clauses += std::string(" ") + b;
+  }
+  return clauses;
+}
+
+int32_t OnProperty(void *user, const char *name, const char *type, int32_t) {
+  if (name && *name && WfsValueType(type)) {
+    const unsigned t = WfsValueType(type);
+    static_cast<Dialog *>(user)->properties.push_back(
+        WfsPropertyChoice{name, t == kTagInteger || t == kTagLargeInt || t == kTagFloat});
+  }
+  return 1;
+}
+
+// The properties of the type, for the property and filter dialogs.
+void DescribeType(FwObject dialog, Dialog *g, const std::string &type) {
+  g->properties.clear();
+  auto describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
+  void *client = describe ? CreateWfsClient() : nullptr;
+  if (client && !describe(client, g->server.c_str(), "1.0.0", type.c_str(), OnProperty, g))
+    ShowWebServiceErrors(reinterpret_cast<std::intptr_t>(dialog));
+  EnableWin(GetDlgCtl(dialog, kProperties), g->properties.empty() ? 0 : 1);
+  EnableWin(GetDlgCtl(dialog, kFilter), g->properties.empty() ? 0 : 1);
+}
 
 std::string Text(FwObject d, int id) {
   char b[2048] = "";
@@ -100,9 +235,41 @@ void LayerChosen(FwObject dialog, Dialog *g) {
   for (char &c : name)
     if (std::string("\\/:*?<>|").find(c) != std::string::npos) c = '_';
   SetDialogText(dialog, kFile, (name + ".TAB").c_str());
+  g->chosen.clear();
+  g->filters.clear();
+  DescribeType(dialog, g, t.name);
+}
+
+bool ReadLimit(FwObject dialog, int *limit) {
+  *limit = 0;
+  if (IsCtlChecked(GetDlgCtl(dialog, kLimitOn))) {
+    char *end = nullptr;
+    const std::string text = Text(dialog, kLimit);
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 1 || v > 2147483647L) {
+      FocusDialogControl(dialog, kLimit);
+      return false;
+    }
+    *limit = static_cast<int>(v);
+  }
+  return true;
+}
+
+// Settings of an open table: the request as the dialog leaves it.
+bool AcceptSettings(FwObject dialog, Dialog *g) {
+  int limit = 0;
+  if (!ReadLimit(dialog, &limit)) return false;
+  g->request = g->loaded;
+  g->request.maxFeatures = limit;
+  g->request.properties = g->chosen;
+  g->request.filters = g->filters;
+  TakeDefaults(g, &g->request);
+  g->result = 1;
+  return true;
 }
 
 bool Accept(FwObject dialog, Dialog *g) {
+  if (g->settings) return AcceptSettings(dialog, g);
   const int at = GetListSelIndex(GetDlgCtl(dialog, kLayers));
   if (at < 0 || at >= static_cast<int>(g->types.size())) {
     PostError(4, kMsgNoLayerChosen, nullptr, nullptr);
@@ -143,6 +310,9 @@ bool Accept(FwObject dialog, Dialog *g) {
   g->request.typeName = t.name;
   g->request.srsName = WfsSrsCode(t.srs) ? "EPSG:" + std::to_string(WfsSrsCode(t.srs)) : t.srs;
   g->request.maxFeatures = limit;
+  g->request.properties = g->chosen;
+  g->request.filters = g->filters;
+  TakeDefaults(g, &g->request);
   if (!WriteWfsRequest(g->requestPath.c_str(), g->request)) {
     PostError(4, kMsgWfsCannotWrite, g->requestPath.c_str(), nullptr);
     return false;
@@ -152,16 +322,59 @@ bool Accept(FwObject dialog, Dialog *g) {
   return true;
 }
 
+// The dialog on an open table's request: server, type and file fixed; a table with unsaved
+// edits only lets the user cancel.
+void StartSettings(FwObject dialog, Dialog *g) {
+  g->server = g->loaded.server;
+  SetDialogText(dialog, kAddress, g->server.c_str());
+  SetDialogText(dialog, kFile, g->tablePath.c_str());
+  SetDialogText(dialog, kTitle, g->loaded.typeName.c_str());
+  SetDialogText(dialog, kSrs, g->loaded.srsName.c_str());
+  SetCtlChecked(GetDlgCtl(dialog, kLimitOn), g->loaded.maxFeatures > 0 ? 1 : 0);
+  SetDialogText(dialog, kLimit, std::to_string(g->loaded.maxFeatures > 0 ? g->loaded.maxFeatures : 10).c_str());
+  SetCtlChecked(GetDlgCtl(dialog, kEditable), g->editable ? 1 : 0);
+  for (int id : {kAddress, kConnect, kServers, kLayers, kFile, kEditable}) EnableWin(GetDlgCtl(dialog, id), 0);
+  g->chosen = g->loaded.properties;
+  g->filters = g->loaded.filters;
+  if (!g->loaded.styles.empty()) UnpackWfsStyles(g->loaded.styles, &g->styles);
+  g->csSet = !g->loaded.coordSys.empty() && CoordSysFromClauseText(&g->cs, g->loaded.coordSys.c_str(), 1);
+  ShowCoordSysName(dialog, g);
+  SetDialogTitle(dialog, LoadResString(g->pendingEdits ? kTextSettingsLockedTitle : kTextSettingsTitle));
+  if (g->pendingEdits) {
+    for (int id : {kOk, kInfo, kProperties, kFilter, kLimitOn, kLimit, kSymbol, kLine, kRegion, kPickCoordSys})
+      EnableWin(GetDlgCtl(dialog, id), 0);
+    return;
+  }
+  DescribeType(dialog, g, g->loaded.typeName);
+}
+
 int Proc(FwObject dialog, FwEvent *event) {
   auto *g = static_cast<Dialog *>(GetWinData(dialog));
   if (!g) return 0;
   if (event->code == kFwEventCreate) {
     EnableWin(GetDlgCtl(dialog, kEditable), 0);
+    EnableWin(GetDlgCtl(dialog, kProperties), 0);
+    EnableWin(GetDlgCtl(dialog, kFilter), 0);
     SetDialogText(dialog, kLimit, "10");
+    g->styles = *GetCurrentStyles();
+    if (g->settings) StartSettings(dialog, g);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
+    case kProperties: RunWfsPropertyDialog(g->properties, &g->chosen); break;
+    case kSymbol: case kLine: case kRegion: PickStyles(dialog, g, event->param); break;
+    case kPickCoordSys: PickSystem(dialog, g); break;
+    case kFilter: RunWfsFilterDialog(g->properties, &g->filters); break;
+    case kInfo: RunWfsServerInfoDialog(Text(dialog, kAddress), "1.0.0"); break;
+    case kServers: {
+      std::string address;
+      if (RunWfsServerListDialog(&address) && !address.empty()) {
+        SetDialogText(dialog, kAddress, address.c_str());
+        Connect(dialog, g);
+      }
+      break;
+    }
     case kOk:
       if (Accept(dialog, g)) CloseDialogWindow(dialog);
       break;
@@ -217,6 +430,59 @@ int RunOpenWfsCommand() {
   return RunStatementText(("Open Table " + Quoted(g.tablePath)).c_str(), 1);
 }
 
+// Menu command 423: the request of one open WFS table changed through the WFS table dialog.
+// A changed request registers the table again from it (closed first, opened after); an
+// unchanged one refreshes the table.
+int RunWfsTableSettingsCommand() {
+  std::vector<std::string> names;
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (!t->hidden && IsWfsTable(t)) names.push_back(t->name);
+  if (names.empty() || !LoadWebServiceLibrary()) return 0;
+  RunDialog(kDialogKindModal, kSettingsChooser, kDialogStyle, ChooserProc, &names);
+  if (names.empty()) return 0;
+  const std::string name = names.front();
+  TableRecord *t = FindTable(name.c_str());
+  if (!t) return 0;
+  Dialog g;
+  g.settings = true;
+  char tab[kMaxPath];
+  GetTableFileName(t, tab, sizeof tab);
+  g.tablePath = tab;
+  char buf[kMaxPath];
+  strcpyn(buf, tab, sizeof buf);
+  ReplaceExtension(buf, ".xml");
+  g.requestPath = buf;
+  ReplaceExtension(buf, ".fid");
+  g.editable = CheckFileAccess(buf, 0) == 0;
+  g.pendingEdits = !IsCleanWfsTable(t);
+  if (!ReadWfsRequest(g.requestPath.c_str(), &g.loaded)) {
+    PostError(4, kMsgWfsRequestMissing, g.requestPath.c_str(), nullptr);
+    return 0;
+  }
+  RunDialog(kDialogKindModal, kTemplate, kDialogStyle, Proc, &g);
+  if (!g.result) return 0;
+  const bool changed = g.request.maxFeatures != g.loaded.maxFeatures || g.request.properties != g.loaded.properties ||
+                       g.request.filters != g.loaded.filters;
+  if (!changed) return RunStatementText(("WFS Refresh Table " + name + RefreshClauses(g)).c_str(), 1);
+  // The new request is registered from a file of its own: the table's files change only
+  // when the fetch has succeeded, all of them together.
+  std::string aside = g.tablePath;
+  aside.insert(aside.rfind('/') + 1, ".wfs-settings-");
+  aside = aside.substr(0, aside.rfind('.')) + ".xml";
+  if (!WriteWfsRequest(aside.c_str(), g.request)) {
+    PostError(4, kMsgWfsCannotWrite, aside.c_str(), nullptr);
+    return 0;
+  }
+  const std::string statement = std::string(LoadResString(kMsgCloseTableWords)) + name + "\n" +
+                                LoadResString(kMsgRegisterWords) + " " + Quoted(aside) + " Type \"WFS\"" +
+                                (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
+  const int ok = RunStatementText(statement.c_str(), 1);
+  std::remove(aside.c_str());
+  // The table comes back, refreshed or as it was.
+  RunStatementText(("Open Table " + Quoted(g.tablePath)).c_str(), 1);
+  return ok;
+}
+
 // The chosen WFS tables without unsaved edits, each refreshed by its own statement.
 int RefreshWfsTables(const std::vector<std::string> *given) {
   std::vector<std::string> names;
@@ -228,9 +494,22 @@ int RefreshWfsTables(const std::vector<std::string> *given) {
     if (names.empty()) return 0;
     RunDialog(kDialogKindModal, kRefreshChooser, kDialogStyle, ChooserProc, &names);
   }
+  // The preference to refresh only what the front map shows: a table that is a layer of
+  // the front map is refreshed Using Map.
+  std::uint8_t limit[2] = {0, 0};
+  const bool frontMapOnly = GetPreference(limit, kPrefWebServices, kPrefWfsFrontMapOnly, 2) && GetU16(limit) != 0;
+  MapWindowRecord *front = frontMapOnly ? GetMapRecord(GetTopWindowOfType(kWinMap)) : nullptr;
   int ok = 1;
-  for (const std::string &n : names)
-    if (!RunStatementText(("WFS Refresh Table " + n).c_str(), 1)) ok = 0;
+  for (const std::string &n : names) {
+    std::string statement = "WFS Refresh Table " + n;
+    TableRecord *t = FindTable(n.c_str());
+    bool shown = false;
+    for (auto *l = front ? static_cast<LayerRecord *>(static_cast<void *>(front->layers.first)) : nullptr; l && t;
+         l = l->next)
+      shown = shown || l->table == t;
+    if (shown) statement += " Using Map";
+    if (!RunStatementText(statement.c_str(), 1)) ok = 0;
+  }
   return ok && !names.empty();
 }
 
@@ -243,6 +522,10 @@ int WfsMenuCommand(long id) {
   }
   if (id == kCommandWfsRefresh) {
     RefreshWfsTables(nullptr);
+    return 1;
+  }
+  if (id == kCommandWfsSettings) {
+    RunWfsTableSettingsCommand();
     return 1;
   }
   return kMenuCommandNotMine;

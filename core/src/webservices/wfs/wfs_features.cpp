@@ -1,7 +1,11 @@
 // Describing and fetching a WFS table's features, and writing them as the table's cache.
 #include "webservices/wfs/wfs_features.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +20,8 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
+#include "res_string.h"
 #include "platform/webservice/web_service_abi.h"
 #include "style_records.h"
 #include "table_structure.h"
@@ -24,6 +30,7 @@
 #include "value.h"
 #include "vfile.h"
 #include "web_service_library.h"
+#include "webservices/wfs/wfs_feature_ids.h"
 #include "webservices/wfs/wfs_messages.h"
 
 namespace cv {
@@ -80,11 +87,6 @@ int32_t OnProperty(void *user, const char *name, const char *type, int32_t lengt
   return 1;
 }
 
-int32_t OnFeature(void *user, const char *fid, int32_t count, const char *const *names, const char *const *values,
-                  const uint8_t *wkb, int32_t wkbSize) {
-  return AddWfsFeature(static_cast<WfsFetch *>(user), fid, count, names, values, wkb, wkbSize) ? 1 : 0;
-}
-
 struct TypeSrs {
   std::string typeName, srs;
 };
@@ -116,13 +118,35 @@ std::string LogicalText(const std::string &v) {
   return l == "true" || l == "1" ? "T" : l == "false" || l == "0" ? "F" : v;
 }
 
+// The work folders of this table that processes no longer running left behind.
+void RemoveAbandonedWork(const fs::path &target) {
+  const std::string tail = "-" + target.stem().string();
+  std::error_code ec;
+  for (const auto &e : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".wfs-", 0) != 0 || name.size() <= tail.size() + 5 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+      continue;
+    const std::string digits = name.substr(5, name.size() - tail.size() - 5);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code rm;
+      fs::remove_all(e.path(), rm);
+    }
+  }
+}
+
 }  // namespace
+
+unsigned WfsValueType(const char *schemaType) { return ColumnType(schemaType ? schemaType : ""); }
 
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length) {
   const unsigned tag = ColumnType(type ? type : "");
   if (!tag && name && *name && fetch->geometryName.empty() && type && std::strstr(type, "PropertyType"))
     fetch->geometryName = name;
   if (!tag || !name || !*name || fetch->byProperty.count(name)) return;
+  if (!fetch->only.empty() && std::find(fetch->only.begin(), fetch->only.end(), name) == fetch->only.end()) return;
   WfsColumn c;
   c.property = name;
   c.type = tag;
@@ -157,34 +181,109 @@ bool AddWfsFeature(WfsFetch *fetch, const char *fid, int count, const char *cons
   return true;
 }
 
+bool SaveWfsFeatureIds(const WfsFetch &fetch, const std::string &path) {
+  WfsFeatureIds ids(path);
+  for (std::size_t k = 0; k < fetch.features.size(); ++k)
+    if (!fetch.features[k].fid.empty()) ids.Add(static_cast<std::uint32_t>(k + 1), fetch.features[k].fid);
+  return ids.Save();
+}
+
 int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
   if (fetch.columns[k].width > 0) return fetch.columns[k].width;
   return std::clamp(fetch.widths[k], 1, 254);
 }
 
+namespace {
+
+// One fetch under the progress meter: the description and the features in one step; the
+// meter's Cancel stops the exchange or the features as they come in.
+struct FetchRun {
+  const WfsRequest *request = nullptr;
+  WfsFetch *out = nullptr;
+  void *client = nullptr;
+  CvWfsDescribeFn describe = nullptr;
+  CvWfsGetFeaturesQueryFn get = nullptr;
+  ProgressState *progress = nullptr;
+  bool cancelled = false;
+  int result = 0;
+};
+
+bool KeepGoing(FetchRun *run, double fraction) {
+  if (!run->progress) return true;
+  if (!UpdateProgress(run->progress, fraction, 1, 0) || IsProgressCancelled(run->progress)) run->cancelled = true;
+  return !run->cancelled;
+}
+
+int32_t OnTransfer(void *user, int64_t, int64_t) { return KeepGoing(static_cast<FetchRun *>(user), 0) ? 1 : 0; }
+
+int32_t OnFetchedFeature(void *user, const char *fid, int32_t count, const char *const *names,
+                         const char *const *values, const uint8_t *wkb, int32_t wkbSize) {
+  auto *run = static_cast<FetchRun *>(user);
+  if (!KeepGoing(run, 1.0)) return 0;
+  return AddWfsFeature(run->out, fid, count, names, values, wkb, wkbSize) ? 1 : 0;
+}
+
+void RunFetch(FetchRun *run) {
+  const WfsRequest &request = *run->request;
+  if (!run->describe(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+                     OnProperty, run->out)) {
+    if (!run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    return;
+  }
+  // The properties chosen are not named to the server (some servers fail a GetFeature that
+  // names them): only their columns are made, and the other values are dropped.
+  std::string filter;
+  for (const WfsFilterRow &f : request.filters) filter += f.property + "\t" + f.op + "\t" + f.value + "\n";
+  const std::string &geometry = request.geometryName.empty() ? run->out->geometryName : request.geometryName;
+  if (!run->get(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+                request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr,
+                geometry.c_str(), nullptr, filter.c_str(), OnFetchedFeature, run)) {
+    if (!run->out->refused && !run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+    RetrieveWebServiceErrors(false);
+    return;
+  }
+  run->result = 1;
+}
+
+std::uint16_t FetchStep(ProgressState *progress) {
+  auto *run = static_cast<FetchRun *>(progress->operation);
+  RunFetch(run);
+  if (!run->cancelled) SetProgressComplete(progress, 1);
+  return 0;
+}
+
+}  // namespace
+
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   *out = WfsFetch{};
   LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
-  auto describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
-  auto get = reinterpret_cast<CvWfsGetFeaturesFn>(ResolveWebServiceEntry("WFS_GetFeatures"));
-  void *client = describe && get ? CreateWfsClient() : nullptr;
-  if (!client) {
+  FetchRun run;
+  run.request = &request;
+  run.out = out;
+  run.describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
+  run.get = reinterpret_cast<CvWfsGetFeaturesQueryFn>(ResolveWebServiceEntry("WFS_GetFeaturesQuery"));
+  out->only = request.properties;
+  auto progressOn = reinterpret_cast<CvWfsSetProgressFn>(ResolveWebServiceEntry("WFS_SetProgress"));
+  run.client = run.describe && run.get && progressOn ? CreateWfsClient() : nullptr;
+  if (!run.client) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  if (!describe(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(), OnProperty,
-                out)) {
-    PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
-    return 0;
-  }
-  if (!get(client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
-           request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr, OnFeature,
-           out)) {
-    if (!out->refused) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, request.server});
+  ProgressState progress{};
+  InitProgressState(&progress, &run, title.c_str(), kProgressCancel, request.maxFeatures);
+  run.progress = &progress;
+  progressOn(run.client, OnTransfer, &run);
+  RunProgressOperation(&progress, FetchStep);
+  progressOn(run.client, nullptr, nullptr);
+  if (run.cancelled || IsProgressCancelled(&progress)) {
+    // What the library said of the exchange it was told to stop is no news.
     RetrieveWebServiceErrors(false);
+    ClearErrors();
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  return 1;
+  return run.result;
 }
 
 std::string WfsDefaultSrs(const WfsRequest &request) {
@@ -197,13 +296,53 @@ std::string WfsDefaultSrs(const WfsRequest &request) {
   return t.srs;
 }
 
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
-                  const std::vector<FieldDef> *columns) {
+std::string PackWfsStyles(const StyleSet &styles) {
+  StoredStyleSet stored{};
+  PackStyleSet(styles, &stored);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : stored.bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+bool UnpackWfsStyles(const std::string &hex, StyleSet *styles) {
+  StoredStyleSet stored{};
+  if (hex.size() != 2 * sizeof stored.bytes) return false;
+  for (std::size_t k = 0; k < sizeof stored.bytes; ++k) {
+    const auto digit = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
+    stored.bytes[k] = static_cast<std::uint8_t>(digit(hex[2 * k]) * 16 + digit(hex[2 * k + 1]));
+  }
+  UnpackStyleSet(stored, styles);
+  return true;
+}
+
+int WfsTableCoordSys(const WfsRequest &request, CoordSys *cs) {
+  if (!request.coordSys.empty()) {
+    if (CoordSysFromClauseText(cs, request.coordSys.c_str(), 1)) return 1;
+    PostError(4, kMsgWfsNoCoordSys, request.typeName.c_str(), request.coordSys.c_str());
+    return 0;
+  }
   std::string srs = request.srsName;
   if (srs.empty()) srs = WfsDefaultSrs(request);
-  const CoordSysFound cs = CoordSysOfCode(WfsSrsCode(srs));
-  if (!cs.ok) {
+  const CoordSysFound found = CoordSysOfCode(WfsSrsCode(srs));
+  if (!found.ok) {
     PostError(4, kMsgWfsNoCoordSys, request.typeName.c_str(), srs.c_str());
+    return 0;
+  }
+  *cs = found.cs;
+  return 1;
+}
+
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
+                  const std::vector<FieldDef> *columns) {
+  CoordSysFound cs;
+  if (!WfsTableCoordSys(request, &cs.cs)) return 0;
+  StyleSet styles = *GetCurrentStyles();
+  if (!request.styles.empty() && !UnpackWfsStyles(request.styles, &styles)) {
+    PostError(4, kMsgWfsCannotWrite, tab, "");
     return 0;
   }
   std::vector<FieldDef> fields;
@@ -229,6 +368,7 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
   const fs::path target(tab);
   const fs::path work = target.parent_path() / (".wfs-" + std::to_string(::getpid()) + "-" + target.stem().string());
   std::error_code ec;
+  RemoveAbandonedWork(target);
   fs::remove_all(work, ec);
   if (!fs::create_directory(work, ec)) {
     PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
@@ -244,7 +384,6 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
     if (TableRecord *t = newtable::FindTableAny(name)) fill.table = t;
     ok = newtable::BeginFill(&fill) != 0;
   }
-  const StyleSet styles = *GetCurrentStyles();
   std::int32_t count = 0;
   for (const WfsFeature &f : fetch.features) {
     if (!ok) break;
@@ -304,29 +443,45 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
     if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
     return 0;
   }
-  // Into place: each new file replaces its old one in one rename (the .TAB last, so a table
-  // opened meanwhile finds its new definition only with its new rows); files of the old
-  // cache that the new one has not are removed after.
-  std::vector<fs::path> made_files;
-  for (const auto &e : fs::directory_iterator(work, ec)) made_files.push_back(e.path());
-  std::sort(made_files.begin(), made_files.end(), [](const fs::path &a, const fs::path &b) {
-    const bool ta = a.extension() == ".TAB", tb = b.extension() == ".TAB";
-    return ta != tb ? tb : a < b;
-  });
-  for (const fs::path &p : made_files) {
-    fs::rename(p, target.parent_path() / p.filename(), ec);
-    if (ec) {
-      PostError(4, kMsgWfsCannotWrite, tab, ec.message().c_str());
-      fs::remove_all(work, ec);
-      return 0;
-    }
+  // The request and, for an editable table, the feature ids join the set.
+  if (!WriteWfsRequest((work / target.stem()).replace_extension(".xml").c_str(), request) ||
+      (withIds && !SaveWfsFeatureIds(fetch, (work / target.stem()).replace_extension(".fid").string()))) {
+    fs::remove_all(work, ec);
+    PostError(4, kMsgWfsCannotWrite, tab, "");
+    return 0;
   }
-  for (const char *ext : {".IND", ".ind"}) {
+  // Into place as one set: each file goes beside the table under its replacement name,
+  // then the old files are put aside and the new ones moved in, the .TAB last. A process
+  // killed on the way leaves what the next open of the table takes back (the old set) or
+  // keeps (the new set once its .TAB was in); never a mix of both.
+  std::vector<std::string> news;
+  bool placed = true;
+  for (const auto &e : fs::directory_iterator(work, ec)) {
+    const std::string aside = TableReplacementName(tab, e.path().extension().c_str());
+    fs::rename(e.path(), aside, ec);
+    if (ec) {
+      placed = false;
+      break;
+    }
+    news.push_back(aside);
+  }
+  fs::remove(work, ec);
+  if (!placed || !MoveInTableFiles(tab, news) || !FinishTableFileMove(tab, news, 1)) {
+    for (const std::string &n : news) fs::remove(n, ec);
+    fs::remove_all(work, ec);
+    if (!GetLastErrorCode()) PostError(4, kMsgWfsCannotWrite, tab, "");
+    return 0;
+  }
+  // Files of the old cache the new one has not: an index of the old rows, the ids of a
+  // table that is no longer editable.
+  std::vector<const char *> stale = {".IND", ".ind"};
+  if (!withIds) stale.push_back(".fid");
+  for (const char *ext : stale) {
     fs::path old = target;
     old.replace_extension(ext);
-    if (std::find_if(made_files.begin(), made_files.end(), [&](const fs::path &p) {
-          return p.filename() == old.filename();
-        }) == made_files.end())
+    if (std::find_if(news.begin(), news.end(), [&](const std::string &n) {
+          return fs::path(n).extension() == old.extension();
+        }) == news.end())
       fs::remove(old, ec);
   }
   fs::remove_all(work, ec);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
+#include "style_records.h"
 #include "table_record.h"
 #include "webservices/wfs/wfs_request.h"
 
@@ -35,8 +37,11 @@ struct WfsFetch {
   std::vector<int> widths;  // per column: the longest text delivered
   bool refused = false;     // a feature was refused (posted)
   std::string geometryName; // the type's first geometry property
+  std::vector<std::string> only;  // the properties that take columns; empty: all
 };
 
+// The column type (a ValueTag) of a property's schema type; 0 for one that takes no column.
+unsigned WfsValueType(const char *schemaType);
 // The columns of a feature type's description: one per property whose type is a value;
 // geometry and other properties take no column (and leave none behind).
 void AddWfsColumn(WfsFetch *fetch, const char *name, const char *type, int length);
@@ -50,11 +55,21 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k);
 
 // Describes and fetches the request's features. 0 with the failure posted.
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out);
-// Writes the fetched features as a WFS table's files at tab (its .TAB typed WFS, the
-// request file named beside it), replacing the files there only when all was written.
-// The table name is used while the files are made. 0 with the failure posted.
+// The default styles a request file keeps, packed as hex text, and back (false: damaged).
+std::string PackWfsStyles(const StyleSet &styles);
+bool UnpackWfsStyles(const std::string &hex, StyleSet *styles);
+// The coordinate system of a WFS table's objects: the request's CoordSys clause, else the
+// system of the SRS the features are asked in. 0 with the failure posted.
+int WfsTableCoordSys(const WfsRequest &request, CoordSys *cs);
+
+// The feature ids of the fetched rows (row k + 1 is feature k) saved at path.
+bool SaveWfsFeatureIds(const WfsFetch &fetch, const std::string &path);
+// Writes the fetched features as a WFS table's files at tab: its .TAB typed WFS, rows and
+// objects, the request file beside it and, withIds, the feature-id file. The set replaces
+// the files there whole or not at all, also when the process is killed on the way (the
+// next open of the table finishes or takes back the moves). 0 with the failure posted.
 // columns, when given, are the open table's own (a refresh keeps them; texts are cut to them).
-int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, const char *requestPath,
+int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
                   const std::vector<FieldDef> *columns = nullptr);
 
 }  // namespace cv

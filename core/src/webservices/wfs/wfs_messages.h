@@ -17,6 +17,10 @@ enum WfsMessage : unsigned {
   kMsgWfsTransactionFailed = 53108,   // ^0 the table
   kMsgWfsInsertIdsMissing = 53109,    // ^0 the table, ^1 the server
   kMsgWfsTypeChanged = 53110,         // ^0 the feature type, ^1 the table file
+  kMsgWfsCoordSysNotAsked = 53111,    // ^0 the table, ^1 the CoordSys clause
+  kMsgWfsNoMapWindow = 53112,         // ^0 the window id given
+  kMsgWfsNoFrontMap = 53113,
+  kMsgWfsFetching = 53114,           // ^0 the feature type, ^1 the server
 };
 
 }  // namespace cv

@@ -22,6 +22,8 @@ std::string Escape(const std::string &s) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
       default: out += c;
     }
   }
@@ -43,6 +45,8 @@ bool Unescape(const std::string &s, std::string *out) {
     else if (e == "gt") *out += '>';
     else if (e == "quot") *out += '"';
     else if (e == "apos") *out += '\'';
+    else if (e == "#9") *out += '\t';
+    else if (e == "#10") *out += '\n';
     else return false;
     k = end;
   }
@@ -73,6 +77,18 @@ std::string FormatWfsRequest(const WfsRequest &r) {
     std::snprintf(b, sizeof b, "%.17g,%.17g,%.17g,%.17g", r.bbox[0], r.bbox[1], r.bbox[2], r.bbox[3]);
     o << " bbox=\"" << b << "\"";
   }
+  if (!r.coordSys.empty()) o << " coordSys=\"" << Escape(r.coordSys) << "\"";
+  if (!r.styles.empty()) o << " styles=\"" << Escape(r.styles) << "\"";
+  if (!r.properties.empty()) {
+    std::string names;
+    for (const std::string &n : r.properties) names += n + "\n";
+    o << " properties=\"" << Escape(names) << "\"";
+  }
+  if (!r.filters.empty()) {
+    std::string rows;
+    for (const WfsFilterRow &f : r.filters) rows += f.property + "\t" + f.op + "\t" + f.value + "\n";
+    o << " filter=\"" << Escape(rows) << "\"";
+  }
   o << "/>\n";
   return o.str();
 }
@@ -91,6 +107,26 @@ bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
   if (r.version.empty()) r.version = "1.0.0";
   Attribute(e, "srsName", &r.srsName);
   Attribute(e, "geometryName", &r.geometryName);
+  Attribute(e, "coordSys", &r.coordSys);
+  Attribute(e, "styles", &r.styles);
+  if (r.styles.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+  if (Attribute(e, "properties", &n)) {
+    std::istringstream in(n);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) r.properties.push_back(line);
+  }
+  if (Attribute(e, "filter", &n)) {
+    std::istringstream in(n);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      const auto t1 = line.find('\t');
+      const auto t2 = t1 == std::string::npos ? std::string::npos : line.find('\t', t1 + 1);
+      if (t2 == std::string::npos) return false;
+      r.filters.push_back(WfsFilterRow{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
+    }
+  }
   if (Attribute(e, "maxFeatures", &n)) {
     char *stop = nullptr;
     const long v = std::strtol(n.c_str(), &stop, 10);

@@ -3,8 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cv {
+
+// One condition on a property's value: operator = <> < > <= >= or like (* and ? wild cards).
+struct WfsFilterRow {
+  std::string property, op, value;
+  bool operator==(const WfsFilterRow &) const = default;
+};
 
 struct WfsRequest {
   std::string server;            // the service address
@@ -15,6 +22,10 @@ struct WfsRequest {
   int maxFeatures = 0;           // 0: all
   bool hasBbox = false;          // an extent filter, in srsName
   double bbox[4] = {0, 0, 0, 0};
+  std::string coordSys;          // the table's CoordSys clause (its objects'); empty: srsName's own
+  std::string styles;            // the table's default styles, packed (hex); empty: the session's
+  std::vector<std::string> properties;  // the properties fetched; empty: all
+  std::vector<WfsFilterRow> filters;    // all of which a feature must meet
 };
 
 // Reads the file; false (nothing posted) when it is missing or not a request.

@@ -4,7 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "clause_parsers.h"
+#include "coordsys.h"
+#include "map_window.h"
+#include "style_clause.h"
+#include "style_records.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -50,18 +57,6 @@ bool IsTransactional(const WfsRequest &r) {
   return flags > 0 && (flags & CV_WFS_TRANSACTIONAL);
 }
 
-// The feature ids of the rows just written (row k + 1 is feature k), whole or not at all.
-bool SaveFeatureIds(const WfsFetch &fetch, const std::string &tab) {
-  WfsFeatureIds ids(FeatureIdPathOf(tab));
-  for (std::size_t k = 0; k < fetch.features.size(); ++k)
-    if (!fetch.features[k].fid.empty()) ids.Add(static_cast<std::uint32_t>(k + 1), fetch.features[k].fid);
-  if (!ids.Save()) {
-    PostError(4, kMsgWfsCannotWrite, ids.Path().c_str(), nullptr);
-    return false;
-  }
-  return true;
-}
-
 bool LoadRequest(const std::string &path, WfsRequest *request) {
   if (!ReadWfsRequest(path.c_str(), request)) {
     PostError(4, kMsgWfsRequestMissing, path.c_str(), nullptr);
@@ -70,13 +65,135 @@ bool LoadRequest(const std::string &path, WfsRequest *request) {
   return true;
 }
 
+bool AtClauseOrEnd() {
+  const Token *t = CurrentToken();
+  if (!t || t->tag == kTokenNone) return true;
+  if (t->tag != kTokenKeyword) return false;
+  const auto k = static_cast<std::uint16_t>(t->u.integer);
+  return k == kKwCoordsys || k == kKwSymbol || k == kKwLinestyle || k == kKwRegionstyle;
+}
+
+// WFS Refresh Table name [Using Map [Window] [id]] [CoordSys ...] [Symbol (...)]
+// [LineStyle Pen (...)] [RegionStyle Pen (...) Brush (...)]. Without an id Using Map takes
+// the front map window.
 int RunWfsStatement(int) {
   NextToken();  // past "wfs"
   if (!ExpectKeyword(kKwRefresh) || !ExpectKeyword(kKwTable)) return 0;
   char name[32];
   if (!ParseFromTableName(name)) return 0;
+  WfsRefreshClauses c;
+  if (IsKeyword(kKwUsing)) {
+    NextToken();
+    if (!ExpectKeyword(kKwMap)) return 0;
+    int type = 0;
+    if (IsKeyword(kKwWindow)) {
+      if (!ParseWindowClause(&c.mapWindow, &type, kWinMap)) return 0;
+    } else if (!AtClauseOrEnd()) {
+      std::int32_t id = 0;
+      if (!ParseLongClause(&id)) return 0;
+      c.mapWindow = id;
+      const ClauseHooks &h = GetClauseHooks();
+      if (!IsCompileMode() && (!h.isWindowInList || !h.isWindowInList(id) ||
+                               !GetMapRecord(reinterpret_cast<FwObject>(static_cast<std::intptr_t>(id))))) {
+        PostError(4, kMsgWfsNoMapWindow, std::to_string(id).c_str(), nullptr);
+        return 0;
+      }
+    } else if (!IsCompileMode()) {
+      c.mapWindow = reinterpret_cast<long>(GetTopWindowOfType(kWinMap));
+      if (!c.mapWindow) {
+        PostError(4, kMsgWfsNoFrontMap, nullptr, nullptr);
+        return 0;
+      }
+    }
+  }
+  c.styles = *GetCurrentStyles();
+  for (;;) {
+    if (IsKeyword(kKwCoordsys) && !c.coordSysSet) {
+      NextToken();
+      std::int16_t projection = 0;
+      DblRect bounds{};
+      if (!ParseCoordSysClause(&projection, &c.coordSys, &bounds)) return 0;
+      c.coordSysSet = true;
+    } else if (IsKeyword(kKwLinestyle) && !(c.styleFlags & 4)) {
+      NextToken();
+      if (!ParsePenClause(&c.styles.linePen)) return 0;
+      c.styleFlags |= 4;
+    } else if (IsKeyword(kKwRegionstyle) && !(c.styleFlags & 3)) {
+      NextToken();
+      if (!ParsePenClause(&c.styles.borderPen) || !ParseBrushClause(&c.styles.brush)) return 0;
+      c.styleFlags |= 3;
+    } else if (IsKeyword(kKwSymbol) && !(c.styleFlags & 8)) {
+      if (!ParseSymbolClause(&c.styles.symbol)) return 0;
+      c.styleFlags |= 8;
+    } else {
+      break;
+    }
+  }
   if (IsCompileMode()) return 1;
-  return RefreshWfsTableFeatures(name);
+  return RefreshWfsTableFeatures(name, &c);
+}
+
+DblRect ConvertRect(const DblRect &in, const CoordSys &from, const CoordSys &to) {
+  if (CoordSysNeedsNoTransform(&from, &to, 0, 0)) return in;
+  DatumBlock datum{};
+  DblRect geo{}, out{};
+  CoordRectToGeographic(&in, &geo, &from, &datum);
+  GeographicRectToCoords(&geo, &out, &to, &datum);
+  return out;
+}
+
+void SetBbox(WfsRequest *r, const DblRect &box) {
+  r->hasBbox = true;
+  r->bbox[0] = std::min(box.x1, box.x2);
+  r->bbox[1] = std::min(box.y1, box.y2);
+  r->bbox[2] = std::max(box.x1, box.x2);
+  r->bbox[3] = std::max(box.y1, box.y2);
+}
+
+// The request with the statement's clauses taken in; 0 posted when one cannot be.
+int TakeRefreshClauses(const char *tableName, const WfsRefreshClauses &c, WfsRequest *r) {
+  if (c.coordSysSet) {
+    // The server is asked for the features in the system itself, by its EPSG code.
+    char found[256] = "";
+    int code = 0;
+    char text[1024] = "";
+    CoordSysToText(&c.coordSys, text, sizeof text, 1);
+    if (!FindCoordSysName(&c.coordSys, found, sizeof found, &code) || code <= 0) {
+      ClearErrors();
+      PostError(4, kMsgWfsCoordSysNotAsked, tableName, text);
+      return 0;
+    }
+    CoordSys before{};
+    if (r->hasBbox && !WfsTableCoordSys(*r, &before)) return 0;
+    r->srsName = "EPSG:" + std::to_string(code);
+    r->coordSys = text;
+    // An extent kept from before goes into the new system with it.
+    if (r->hasBbox && !c.mapWindow) {
+      const DblRect box{r->bbox[0], r->bbox[1], r->bbox[2], r->bbox[3]};
+      SetBbox(r, ConvertRect(box, before, c.coordSys));
+    }
+  }
+  if (c.styleFlags) {
+    StyleSet styles = *GetCurrentStyles();
+    if (!r->styles.empty()) UnpackWfsStyles(r->styles, &styles);
+    if (c.styleFlags & 8) styles.symbol = c.styles.symbol;
+    if (c.styleFlags & 4) styles.linePen = c.styles.linePen;
+    if (c.styleFlags & 2) styles.borderPen = c.styles.borderPen;
+    if (c.styleFlags & 1) styles.brush = c.styles.brush;
+    r->styles = PackWfsStyles(styles);
+  }
+  if (c.mapWindow) {
+    MapWindowRecord *map = GetMapRecord(reinterpret_cast<FwObject>(static_cast<std::intptr_t>(c.mapWindow)));
+    if (!map) {
+      PostError(4, kMsgWfsNoMapWindow, std::to_string(c.mapWindow).c_str(), nullptr);
+      return 0;
+    }
+    CoordSys cs{};
+    if (!WfsTableCoordSys(*r, &cs)) return 0;
+    // The map's view in the system the features are asked in.
+    SetBbox(r, ConvertRect(map->view, map->cs, cs));
+  }
+  return 1;
 }
 
 }  // namespace
@@ -94,25 +211,16 @@ bool IsEditableWfsTableFile(int tabFile) {
 }
 
 int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable) {
-  // The request file sits beside the table, named after it.
-  const std::string request = RequestPathOf(tabPath);
   WfsRequest r;
   if (!LoadRequest(requestPath, &r)) return 0;
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
   // The request beside the table, with the geometry property a save names.
   if (r.geometryName.empty()) r.geometryName = fetch.geometryName;
-  if (!WriteWfsRequest(request.c_str(), r)) {
-    PostError(4, kMsgWfsCannotWrite, request.c_str(), nullptr);
-    return 0;
-  }
-  std::error_code ec;
-  std::filesystem::remove(FeatureIdPathOf(tabPath), ec);
-  if (!WriteWfsCache(fetch, r, tabPath, request.c_str())) return 0;
-  return !editable || !IsTransactional(r) || SaveFeatureIds(fetch, tabPath);
+  return WriteWfsCache(fetch, r, tabPath, editable && IsTransactional(r));
 }
 
-int RefreshWfsTableFeatures(const char *tableName) {
+int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clauses) {
   TableRecord *t = FindTable(tableName);
   if (!t) {
     PostError(4, kMsgWfsTableNotOpen, tableName, nullptr);
@@ -130,6 +238,7 @@ int RefreshWfsTableFeatures(const char *tableName) {
   GetTableFileName(t, tab, sizeof tab);
   WfsRequest r;
   if (!LoadRequest(RequestPathOf(tab), &r)) return 0;
+  if (clauses && !TakeRefreshClauses(tableName, *clauses, &r)) return 0;
   // Fetched first: a failure here leaves the open table and its files untouched.
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
@@ -140,10 +249,10 @@ int RefreshWfsTableFeatures(const char *tableName) {
   TableStorage *s = t->members[0];
   std::vector<FieldDef> columns;
   for (int k = 0; k < s->fieldCount; ++k) columns.push_back(s->fields[k]);
-  if (!WriteWfsCache(fetch, r, tab, RequestPathOf(tab).c_str(), &columns)) return 0;
+  if (!WriteWfsCache(fetch, r, tab, editable, &columns)) return 0;
   RereadOpenTableFiles(s);
   NotifyTableRowsChanged(s, -1, -1);
-  return !editable || SaveFeatureIds(fetch, tab);
+  return 1;
 }
 
 void InstallWfsStatements() {

@@ -1,0 +1,139 @@
+// A WFS table's cache (definition, rows, objects, request file and feature ids) is replaced
+// as one set: a process killed between any two of the moves leaves, at the next open of the
+// table, either the whole old set or the whole new one, and no names of its own behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "table_structure.h"
+#include "test_support.h"
+#include "web_service_support.h"
+#include "webservices/wfs/wfs_feature_ids.h"
+#include "webservices/wfs/wfs_features.h"
+#include "webservices/wfs/wfs_request.h"
+
+namespace {
+namespace wfs_cache_swap_test {
+
+int g_killAt = 0;
+void KillAt(int step) {
+  if (step == g_killAt) _exit(9);
+}
+
+std::string Point(double x, double y) {
+  std::string s(1, '\1');
+  const std::uint32_t type = 1;
+  char b[8];
+  std::memcpy(b, &type, 4);
+  s.append(b, 4);
+  for (double d : {x, y}) {
+    std::memcpy(b, &d, 8);
+    s.append(b, 8);
+  }
+  return s;
+}
+
+// A fetch of n features named "<tag>k", ids "<tag>.k".
+cv::WfsFetch Fetch(const std::string &tag, int n) {
+  cv::WfsFetch f;
+  cv::AddWfsColumn(&f, "geom", "PointPropertyType", 0);
+  cv::AddWfsColumn(&f, "name", "string", 0);
+  for (int k = 1; k <= n; ++k) {
+    const std::string name = tag + std::to_string(k), fid = tag + "." + std::to_string(k), wkb = Point(k, k);
+    const char *names[] = {"name"};
+    const char *values[] = {name.c_str()};
+    cv::AddWfsFeature(&f, fid.c_str(), 1, names, values, reinterpret_cast<const std::uint8_t *>(wkb.data()),
+                      static_cast<int>(wkb.size()));
+  }
+  return f;
+}
+
+cv::WfsRequest Request(const std::string &server) {
+  cv::WfsRequest r;
+  r.server = server;
+  r.typeName = "points";
+  r.srsName = "EPSG:4326";
+  return r;
+}
+
+class WfsCacheSwap : public cvtest::GeocoderTest {};
+
+TEST_F(WfsCacheSwap, AKillBetweenAnyTwoMovesLeavesTheOldSetOrTheNewOneWhole) {
+  const std::string tab = dir_ + "/points.TAB";
+  int killAt = 1;
+  bool finished = false;
+  int sawOld = 0, sawNew = 0;
+  for (; !finished && killAt < 40; ++killAt) {
+    SCOPED_TRACE(killAt);
+    Do("Close All");
+    for (const auto &e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    ASSERT_EQ(cv::WriteWfsCache(Fetch("old", 2), Request("http://old.example/wfs"), tab.c_str(), true), 1)
+        << Errors();
+    // The table open while its cache is replaced, as a refresh does.
+    ASSERT_EQ(Do("Open Table \"" + tab + "\""), 1) << Errors();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killAt = killAt;
+      cv::SetTableFileMoveWatcher(KillAt);
+      cv::WriteWfsCache(Fetch("new", 3), Request("http://new.example/wfs"), tab.c_str(), true);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    finished = WEXITSTATUS(status) == 3;
+    if (!finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 9);
+    }
+    // A new session opens the table.
+    Do("Close All");
+    ASSERT_EQ(Do("Open Table \"" + tab + "\""), 1) << Errors();
+    const std::string rows = Print("TableInfo(points, 8)");
+    const std::string first = Print("points.name");
+    cv::WfsRequest request;
+    ASSERT_TRUE(cv::ReadWfsRequest((dir_ + "/points.xml").c_str(), &request));
+    cv::WfsFeatureIds ids(dir_ + "/points.fid");
+    ASSERT_TRUE(ids.Load());
+    const bool isNew = rows == "3";
+    if (isNew) {
+      ++sawNew;
+      EXPECT_EQ(first, "new1");
+      EXPECT_EQ(request.server, "http://new.example/wfs");
+      EXPECT_EQ(ids.Count(), 3u);
+      ASSERT_NE(ids.Find(1), nullptr);
+      EXPECT_EQ(*ids.Find(1), "new.1");
+    } else {
+      ++sawOld;
+      EXPECT_EQ(rows, "2");
+      EXPECT_EQ(first, "old1");
+      EXPECT_EQ(request.server, "http://old.example/wfs");
+      EXPECT_EQ(ids.Count(), 2u);
+      ASSERT_NE(ids.Find(1), nullptr);
+      EXPECT_EQ(*ids.Find(1), "old.1");
+    }
+    // The open took back or finished the moves: only the table's own files are left.
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(dir_)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"points.DAT", "points.ID", "points.MAP", "points.TAB", "points.fid",
+                                               "points.xml"}));
+  }
+  cv::SetTableFileMoveWatcher(nullptr);
+  EXPECT_TRUE(finished);
+  // Kills before the definition moved in kept the old set, after it the new one.
+  EXPECT_GT(sawOld, 3);
+  EXPECT_GT(sawNew, 1);
+}
+
+}  // namespace wfs_cache_swap_test
+}  // namespace
