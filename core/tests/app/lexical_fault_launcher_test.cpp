@@ -82,5 +82,28 @@ TEST(LexicalFault, ADamagedWorkspaceLineRunsNothingOfTheWorkspace) {
   }
 }
 
+// The damaged line's error is shown once, naming that line; the statements after it run
+// and are not reported as failed with the damaged line's message.
+TEST(LexicalFault, TheFaultIsReportedOnceAndNotWithTheNextStatement) {
+  const char *const kLines[] = {"Print \"b", "Print 1e999", "Print 1 | 2",
+                                "Kill \"victim.txt\" Print \"open"};
+  for (const char *line : kLines) {
+    const std::string folder = FolderWithTable("lexical-once");
+    const std::string input = std::string("Print \"a\"\n") + line + "\nPrint \"after\"\nPrint \"end\"\n";
+    auto r = RunLauncher("", input, "", folder);
+    EXPECT_NE(r.status, 0) << line;
+    EXPECT_EQ(r.out, "a\nafter\nend\n") << line << "\n" << r.err;
+    std::size_t count = 0;
+    for (std::size_t at = r.err.find("Error:"); at != std::string::npos;
+         at = r.err.find("Error:", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << line << "\n" << r.err;
+    EXPECT_NE(r.err.find(":2)"), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find(":3)"), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Print \"after\""), std::string::npos) << line << "\n" << r.err;
+    EXPECT_TRUE(Untouched(folder)) << line;
+  }
+}
+
 }  // namespace lexical_fault_launcher_test
 }  // namespace

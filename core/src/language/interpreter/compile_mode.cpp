@@ -39,6 +39,7 @@ std::string FoldedName(const char *name) {
 // character) fails the whole text, since the statements before it would otherwise run.
 int CheckCurrentSource() {
   const unsigned faultsBefore = LexicalFaultCount();
+  const unsigned reportsBefore = ErrorReportsShown();
   int ok = 1;
   NextToken();
   while (ok && g_interp.currentToken && !g_checkEnded) ok = DispatchStatement();
@@ -57,8 +58,9 @@ int CheckCurrentSource() {
     if (LexicalFaultCount() == faultsBefore) RestoreErrors(&before);
   }
   if (LexicalFaultCount() != faultsBefore) {
-    // The fault's own message, unless the scan posted it already.
-    if (!GetLastErrorCode()) PostLastLexicalFault();
+    // The fault's own message, unless the check posted it already or the failed
+    // statement's report showed it.
+    if (!GetLastErrorCode() && ErrorReportsShown() == reportsBefore) PostLastLexicalFault();
     ok = 0;
   }
   return ok;
@@ -134,6 +136,9 @@ int CheckStatementsWhole(const char *text, int file, long line) {
     VFileStreamSeek(file, start, SEEK_SET);
   }
   if (ok && GetLastErrorCode()) ok = 0;
+  // A failed check's errors are reported now, where they arose; left on the stack they
+  // would be shown with the next statement, as if it had failed.
+  if (!ok && GetLastErrorCode() && GetErrorReportMode() != 2) ReportErrors(0);
 
   g_compileMode = false;
   g_checkEnded = false;
