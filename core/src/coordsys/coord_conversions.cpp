@@ -1,6 +1,7 @@
 // The conversion pipeline of one record: internal integers, internal doubles,
 // pre-affine, coordinates, projection units, geographic on the record's datum and
 // geographic on another datum. Every stage works on arrays, in place when out == in.
+#include <cmath>
 #include <cstring>
 
 #include "coordsys.h"
@@ -9,6 +10,24 @@
 namespace cv {
 
 namespace {
+
+// As ClampCoordPoint does with each coordinate.
+inline double ClampedCoord(double v) {
+  if (std::fabs(v) < 1e-50) return 0.0;
+  if (v > 1e50) return 1e50;
+  if (v < -1e50) return -1e50;
+  return v;
+}
+
+// As DblPointsToInt does with each coordinate: clamped to the object grid, then rounded
+// half away from zero (RoundToInt).
+inline std::int32_t GridRound(double v) {
+  const double g = kObjectGridLimit;
+  if (!(v >= -g)) v = -g;
+  if (v > g) v = g;
+  const double r = v > 0 ? v + 0.5 : v - 0.5;
+  return static_cast<std::int32_t>(r);
+}
 
 inline void Affine6(const double *c, const DblPoint *in, DblPoint *out, int n) {
   for (int i = 0; i < n; i++) {
@@ -208,12 +227,10 @@ void IntPointToCoordsOnGrid(const IntPoint *in, DblPoint *out, const CoordSys *c
   if (cs->flags & kCsHasRecordAffine) Affine6(cs->recordAffine, &d, &d, 1);
   if (grid) {
     if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine + 6, &d, &d, 1);
-    ClampCoordPoint(&d);
-    d.x = d.x * grid->scaleX + grid->dispX;
-    d.y = d.y * grid->scaleY + grid->dispY;
-    IntPoint p;
-    DblPointsToInt(&d, &p, 1);
-    d = {static_cast<double>(p.x), static_cast<double>(p.y)};
+    // A query converts a point a row: the clamps and the rounding of ClampCoordPoint and
+    // DblPointsToInt, done here in line.
+    d = {ClampedCoord(d.x) * grid->scaleX + grid->dispX, ClampedCoord(d.y) * grid->scaleY + grid->dispY};
+    d = {static_cast<double>(GridRound(d.x)), static_cast<double>(GridRound(d.y))};
     d.x = (d.x - grid->dispX) / grid->scaleX;
     d.y = (d.y - grid->dispY) / grid->scaleY;
     if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine, &d, &d, 1);

@@ -491,8 +491,9 @@ int VFileCacheInit() {
     hashSize *= 2;
     ++hashBits;
   }
-  if (!falloc2(sizeof(CacheNode) * n, &cache->nodes, nullptr) ||
-      !falloc2(sizeof(std::uint16_t) * hashSize, &cache->hash, nullptr) ||
+  // The nodes and the hash table are filled whole below.
+  if (!AllocUnclearedHandle(sizeof(CacheNode) * n, &cache->nodes) ||
+      !AllocUnclearedHandle(sizeof(std::uint16_t) * hashSize, &cache->hash) ||
       !falloc2(static_cast<std::uint32_t>(kVFileBlockSize) * n, &cache->data, nullptr)) {
     ffree2(&cache->nodes);
     ffree2(&cache->hash);
