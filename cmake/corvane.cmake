@@ -139,7 +139,10 @@ function(cv_order_start_functions target)
   set(list "${CMAKE_SOURCE_DIR}/cmake/start_functions.txt")
   set(script "${CMAKE_BINARY_DIR}/start_functions.ld")
   file(STRINGS "${list}" names REGEX "^[A-Za-z0-9_$]+$")
-  set(body "")
+  # Every start runs every static initialiser (the compiler puts them in .text.startup
+  # sections, which the list does not name): they come first, else each lies on a page of
+  # its own among the other code.
+  set(body "    *(.text.startup .text.startup.*)\n")
   foreach(n ${names})
     string(APPEND body "    *(.text.${n} .text.${n}.*)\n")
   endforeach()

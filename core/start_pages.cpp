@@ -54,8 +54,11 @@ bool Populate(std::uintptr_t begin, std::uintptr_t end, int advice) {
   return end > begin && ::madvise(reinterpret_cast<void *>(begin), end - begin, advice) == 0;
 }
 
-// The core's segments: code and read-only data read in, writable data (past the part the
-// loader made read-only after relocating it) written to.
+// The core's segments: the start's code read in, and the writable data a file holds (past
+// the part the loader made read-only after relocating it) written to. The read-only data
+// are mostly unwind tables, and of the zero-filled data (large arrays of writes and of
+// other work among them) a short run touches a fifth: mapping either whole cost more than
+// the faults of the pages a run touches (the kernel maps pages of a file around a fault).
 void MapOwnSegments() {
   const ElfW(Ehdr) *header = &__ehdr_start;
   if (!header) return;
@@ -85,16 +88,14 @@ void MapOwnSegments() {
       // unmapped, with the kernel's accounting of each, and the rest is mostly not run.
       const auto codeBegin = reinterpret_cast<std::uintptr_t>(__cv_start_code_begin);
       const auto codeEnd = reinterpret_cast<std::uintptr_t>(__cv_start_code_end);
-      if (p.p_flags & PF_X) {
-        if (!codeBegin || codeEnd <= codeBegin || codeBegin < begin || codeEnd > end) continue;
-        begin = codeBegin;
-        end = codeEnd;
-      }
-      Populate(begin, end, MADV_POPULATE_READ);
+      if (!(p.p_flags & PF_X) || !codeBegin || codeEnd <= codeBegin || codeBegin < begin || codeEnd > end)
+        continue;
+      Populate(codeBegin, codeEnd, MADV_POPULATE_READ);
       continue;
     }
     // The relocated part is read-only by now, and every page of it was written already.
     if (begin >= relroBegin && begin < relroEnd) begin = PageUp(relroEnd);
+    end = bias + p.p_vaddr + p.p_filesz;
     if (begin < end) Populate(begin, end, MADV_POPULATE_WRITE);
   }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The core's functions a short batch run executes, for the release link to lay out together.
 
-Runs `echo 'Print 1' | zodavozi` twice (a first start in a new home, and a usual one) under callgrind (valgrind must be installed), takes every
+Runs `echo 'Print 1' | zodavozi` twice (a first start in a new home, and a usual one), then
+a short query (a table it made beforehand opened, a row found through its index, the sum of
+its points' x) under callgrind (valgrind must be installed), takes every
 function of the core it executed (by its linker name, without the suffixes link-time
 optimisation gives its copies) and writes them, in the order callgrind met them, to
 cmake/start_functions.txt. The release build with link-time optimisation puts these
@@ -20,20 +22,40 @@ import sys
 import tempfile
 
 
+# The table of the query, made by an unmeasured run (its making is no start).
+MAKE_TABLE = """Create Table q (name Char(12), value Float) File "{folder}/q.tab"
+Create Map For q CoordSys Earth Projection 1, 104
+Insert Into q (name, value, obj) Values ("a", 1, CreatePoint(1, 2))
+Insert Into q (name, value, obj) Values ("b", 2, CreatePoint(3, 4))
+Commit Table q
+Create Index On q (name)
+Close Table q
+"""
+QUERY = """Open Table "{folder}/q.tab" As q
+Select count(*), sum(value) From q Where name = "b" Into r NoSelect
+Print r.COL2
+Select Sum(CentroidX(obj)) From q Into s NoSelect
+Print s.COL1
+"""
+
+
 def executed_functions(launcher):
     names, seen = [], set()
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
                    XDG_CACHE_HOME=home + "/cache")
         for _ in range(2):
-            run_once(launcher, env, names, seen)
+            run_once(launcher, env, names, seen, "Print 1\n")
+        subprocess.run([launcher], input=MAKE_TABLE.format(folder=home).encode(), env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        run_once(launcher, env, names, seen, QUERY.format(folder=home))
     return names
 
 
-def run_once(launcher, env, names, seen):
+def run_once(launcher, env, names, seen, statements):
     with tempfile.NamedTemporaryFile(suffix=".cg") as out:
         subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out.name,
-                        launcher], input=b"Print 1\n", env=env, stdout=subprocess.DEVNULL,
+                        launcher], input=statements.encode(), env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         objects, functions = {}, {}
         current = None

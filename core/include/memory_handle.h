@@ -15,6 +15,10 @@ using MemHandle = void *;
 
 int AllocHandleCore(std::uint32_t size, void *handle, void *workPtr);
 int AllocHandle(std::uint32_t size, void *handle, void *workPtr);
+// A block whose every byte is written before it is read (a file buffer, a table filled
+// whole at once), handed out without zero-filling: the heap's room a start has mapped is
+// not cleared by hand for it. Freed like any other (ffree2).
+int AllocUnclearedHandle(std::uint32_t size, void *handle);
 int ReallocHandleCore(std::uint32_t size, void *handle, void *workPtr);
 int ReallocHandleCore2(std::uint32_t size, void *handle, void *workPtr);
 int ReallocHandle(std::uint32_t size, void *handle, void *workPtr);

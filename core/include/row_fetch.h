@@ -86,8 +86,14 @@ int IsLiveRemoteBaseTable(const TableRecord *table);
 // caller frees it with FreeObject). Nonzero when the row has an object.
 int GetRowObjectTypeName(TableRecord *table, char *text, int size, ObjectHandle *copy);
 // The position of the current row's object when it is a point, read into a record kept
-// for these reads (no object is made); 0 when the row holds another kind, or none.
-int GetRowObjectPoint(TableRecord *table, IntPoint *point);
+// for these reads (no object is made); 0 when the row holds another kind, or none. With
+// system, also the registry index of the system of the table's objects (see
+// GetRowObjectSystem).
+int GetRowObjectPoint(TableRecord *table, IntPoint *point, int hint = -1, int *system = nullptr);
+// The registry index of the coordinate system of the table's objects (tried first at hint,
+// where it was found before); within a scope of row-object reads looked up once per table.
+// 0 when the table has no objects.
+int GetRowObjectSystem(TableRecord *table, int hint, int *index);
 
 // The Fetch statement: modes 1 Next, 2 Prev, 3 First, 4 Last, 5 Rec n. 405 for an
 // unknown table; 404 when no row loaded and no end was passed.

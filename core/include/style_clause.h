@@ -128,6 +128,9 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
 // substitution of faces that are not installed when the current styles are first asked for
 // after it, not before.
 StyleSet &CurrentStyles();
+// The current styles with only the faces asked for looked up (the text font's, the font
+// symbol's); the others wait on. What an object takes that shows no face of them.
+const StyleSet &CurrentStylesWithFaces(bool textFace, bool symbolFace);
 // Makes styles the current ones, their font and font-symbol faces as stored.
 void SetCurrentStylesWithStoredFaces(const StyleSet &styles);
 // True while those faces wait for their first use.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace cv {
@@ -138,14 +139,17 @@ bool ReadResourceIndex(const char *d, std::size_t size, ResourceIndex *index) {
 
 int FindIndexedText(const char *d, const ResourceIndex &index, unsigned id, std::size_t *slot,
                     std::size_t *line) {
-  // The first entry whose id is not below the one sought.
+  // The first entry whose id is not below the one sought. Ids are written as eight
+  // lower-case hex digits, which sort as their values do: the steps compare the digits as
+  // they stand (a start looks up some two hundred texts), the entry found is read whole.
+  char sought[8];
+  for (int i = 0; i < 8; ++i) sought[i] = "0123456789abcdef"[(id >> (28 - 4 * i)) & 0xfu];
   std::size_t low = 0, high = index.textCount;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     const char *e = d + index.textsAt + middle * kTextEntry;
-    std::size_t entryId = 0;
-    if (e[0] != '#' || e[1] != 'T' || e[2] != ' ' || !ReadHex8(e + 3, &entryId)) return -1;
-    if (entryId < id) low = middle + 1;
+    if (e[0] != '#' || e[1] != 'T' || e[2] != ' ') return -1;
+    if (std::memcmp(e + 3, sought, 8) < 0) low = middle + 1;
     else high = middle;
   }
   if (low == index.textCount) return 0;

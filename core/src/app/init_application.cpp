@@ -217,7 +217,8 @@ int StepBitmapSymbols() {
   return 1;
 }
 
-int StepWorkBuffer() { return g_workBuffer || falloc2(kWorkBufferSize, &g_workBuffer, nullptr) ? 1 : 0; }
+// A scratch area its users fill before they read it: not cleared at every start.
+int StepWorkBuffer() { return g_workBuffer || AllocUnclearedHandle(kWorkBufferSize, &g_workBuffer) ? 1 : 0; }
 int StepObjectScratch() {
   InitObjectScratchBlock();
   return 1;

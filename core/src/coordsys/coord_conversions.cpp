@@ -1,6 +1,7 @@
 // The conversion pipeline of one record: internal integers, internal doubles,
 // pre-affine, coordinates, projection units, geographic on the record's datum and
 // geographic on another datum. Every stage works on arrays, in place when out == in.
+#include <cmath>
 #include <cstring>
 
 #include "coordsys.h"
@@ -9,6 +10,24 @@
 namespace cv {
 
 namespace {
+
+// As ClampCoordPoint does with each coordinate.
+inline double ClampedCoord(double v) {
+  if (std::fabs(v) < 1e-50) return 0.0;
+  if (v > 1e50) return 1e50;
+  if (v < -1e50) return -1e50;
+  return v;
+}
+
+// As DblPointsToInt does with each coordinate: clamped to the object grid, then rounded
+// half away from zero (RoundToInt).
+inline std::int32_t GridRound(double v) {
+  const double g = kObjectGridLimit;
+  if (!(v >= -g)) v = -g;
+  if (v > g) v = g;
+  const double r = v > 0 ? v + 0.5 : v - 0.5;
+  return static_cast<std::int32_t>(r);
+}
 
 inline void Affine6(const double *c, const DblPoint *in, DblPoint *out, int n) {
   for (int i = 0; i < n; i++) {
@@ -201,19 +220,61 @@ void IntPointsToCoords(const IntPoint *in, DblPoint *out, const CoordSys *cs, in
   ApplyAffine(out, out, cs, n);
 }
 
+namespace {
+
+// The grid point of the other grid a coordinate of the system falls on, found with the
+// reciprocals of the system's scales (kept for the last system asked) where that cannot
+// change it: where the position on the other grid is far from the midway between two of
+// its points, and far inside the ranges the clamps keep to. A division waits many times
+// longer than a product, and a scan converts a point a row. False where the divisions
+// must decide.
+bool GridPointByReciprocal(const IntPoint *in, const CoordSys *cs, const CoordSys *grid, double *gx, double *gy) {
+  if ((cs->flags | grid->flags) & kCsHasRecordAffine) return false;
+  thread_local double scaleX = 0, scaleY = 0, inverseX = 0, inverseY = 0;
+  if (cs->scaleX != scaleX || cs->scaleY != scaleY) {
+    scaleX = cs->scaleX;
+    scaleY = cs->scaleY;
+    inverseX = 1.0 / scaleX;
+    inverseY = 1.0 / scaleY;
+  }
+  const double dx = (static_cast<double>(in->x) - cs->dispX) * inverseX;
+  const double dy = (static_cast<double>(in->y) - cs->dispY) * inverseY;
+  // Products differ from the quotients by a few units of their last place: these bounds
+  // leave the clamps (at 1e-50 and 1e50, and the object grid's limit) and the rounding's
+  // midways (k + 0.5) far more room than that. NaN fails every test.
+  const auto safe = [](double d) { return std::fabs(d) > 1e-40 && std::fabs(d) < 1e40; };
+  if (!safe(dx) || !safe(dy)) return false;
+  const double tx = dx * grid->scaleX + grid->dispX, ty = dy * grid->scaleY + grid->dispY;
+  const double limit = kObjectGridLimit - 1.0;
+  const auto farFromMidway = [limit](double t) {
+    if (!(std::fabs(t) < limit)) return false;
+    const double fraction = t - std::floor(t);
+    return std::fabs(fraction - 0.5) > 1e-6 + std::fabs(t) * 1e-12;
+  };
+  if (!farFromMidway(tx) || !farFromMidway(ty)) return false;
+  *gx = static_cast<double>(GridRound(tx));
+  *gy = static_cast<double>(GridRound(ty));
+  return true;
+}
+
+}  // namespace
+
 void IntPointToCoordsOnGrid(const IntPoint *in, DblPoint *out, const CoordSys *cs, const CoordSys *grid) {
-  DblPoint d{static_cast<double>(in->x), static_cast<double>(in->y)};
+  DblPoint d{0, 0};
+  if (grid && GridPointByReciprocal(in, cs, grid, &d.x, &d.y)) {
+    *out = {(d.x - grid->dispX) / grid->scaleX, (d.y - grid->dispY) / grid->scaleY};
+    return;
+  }
+  d = {static_cast<double>(in->x), static_cast<double>(in->y)};
   d.x = (d.x - cs->dispX) / cs->scaleX;
   d.y = (d.y - cs->dispY) / cs->scaleY;
   if (cs->flags & kCsHasRecordAffine) Affine6(cs->recordAffine, &d, &d, 1);
   if (grid) {
     if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine + 6, &d, &d, 1);
-    ClampCoordPoint(&d);
-    d.x = d.x * grid->scaleX + grid->dispX;
-    d.y = d.y * grid->scaleY + grid->dispY;
-    IntPoint p;
-    DblPointsToInt(&d, &p, 1);
-    d = {static_cast<double>(p.x), static_cast<double>(p.y)};
+    // A query converts a point a row: the clamps and the rounding of ClampCoordPoint and
+    // DblPointsToInt, done here in line.
+    d = {ClampedCoord(d.x) * grid->scaleX + grid->dispX, ClampedCoord(d.y) * grid->scaleY + grid->dispY};
+    d = {static_cast<double>(GridRound(d.x)), static_cast<double>(GridRound(d.y))};
     d.x = (d.x - grid->dispX) / grid->scaleX;
     d.y = (d.y - grid->dispY) / grid->scaleY;
     if (grid->flags & kCsHasRecordAffine) Affine6(grid->recordAffine, &d, &d, 1);

@@ -72,6 +72,16 @@ int AllocHandleCore(std::uint32_t size, void *handle, void *workPtr) {
   return 1;
 }
 
+int AllocUnclearedHandle(std::uint32_t size, void *handle) {
+  void *block = HeapAlloc(size);
+  if (handle) Slot(handle) = block;
+  if (!block) {
+    PostError(4, 632, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 int AllocHandle(std::uint32_t size, void *handle, void *workPtr) {
   return AllocHandleCore(size, handle, workPtr);
 }

@@ -46,9 +46,11 @@ constexpr int kDirectWriteBytes = 4 * kVFileBlockSize;
 // giving out a block) grows in the cache: zero blocks held dirty, written back with the
 // others, instead of a call to the system for each.
 constexpr int kGrowInCacheBlocks = 4;
-// The most blocks a sequential miss brings in at once (16 KB): a small part of the
-// cache, so that one file walked in small steps never pushes the others' blocks out.
-constexpr int kReadAheadBlocks = 32;
+// The most blocks a sequential miss brings in at once (64 KB): a small part of the
+// cache, so that one file walked in small steps never pushes the others' blocks out,
+// and a scan of a large file reads it in few system calls (a scan of a million points
+// made twice as many at 16 KB).
+constexpr int kReadAheadBlocks = 128;
 
 struct CacheNode {
   std::int32_t block;
@@ -491,8 +493,9 @@ int VFileCacheInit() {
     hashSize *= 2;
     ++hashBits;
   }
-  if (!falloc2(sizeof(CacheNode) * n, &cache->nodes, nullptr) ||
-      !falloc2(sizeof(std::uint16_t) * hashSize, &cache->hash, nullptr) ||
+  // The nodes and the hash table are filled whole below.
+  if (!AllocUnclearedHandle(sizeof(CacheNode) * n, &cache->nodes) ||
+      !AllocUnclearedHandle(sizeof(std::uint16_t) * hashSize, &cache->hash) ||
       !falloc2(static_cast<std::uint32_t>(kVFileBlockSize) * n, &cache->data, nullptr)) {
     ffree2(&cache->nodes);
     ffree2(&cache->hash);

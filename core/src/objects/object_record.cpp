@@ -207,11 +207,21 @@ int InitObjectStorage(ObjectRecord *r, int type, int /*scratch*/) {
   return 1;
 }
 
+// The current styles a new object of the type takes: of the faces still waiting for their
+// first use, only the one the type shows is looked up (a text's font, a point's symbol), so
+// that making the record a row's object is read into opens no font library.
+namespace {
+const ObjectStyleBlock &StylesForNewObject(int type) {
+  const bool symbol = type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
+  return CurrentStylesWithFaces(type == kObjText, symbol);
+}
+}  // namespace
+
 int InitObject(ObjectRecord *r, int type) {
   if (!r) return 0;
   std::memset(r, 0, sizeof(*r));
   r->type = static_cast<std::uint8_t>(type);
-  const ObjectStyleBlock *s = GetCurrentStyles();
+  const ObjectStyleBlock *s = &StylesForNewObject(kObjNone);
   r->pen = s->borderPen;
   r->brush = s->brush;
   return 1;
@@ -225,7 +235,7 @@ int NewObject(ObjectHandle *handle, ObjectRecord **record, int type, int scratch
   if (!falloc2(sizeof(ObjectRecord), &block, nullptr)) return 0;
   auto *r = static_cast<ObjectRecord *>(block);
   *handle = r;
-  if (!InitObjectStorage(r, type, scratch) || !SetObjectStyle(r, GetCurrentStyles())) {
+  if (!InitObjectStorage(r, type, scratch) || !SetObjectStyle(r, &StylesForNewObject(type))) {
     FreeObject(handle);
     return 0;
   }

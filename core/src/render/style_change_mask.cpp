@@ -155,29 +155,41 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
 
 namespace {
 // Set while the current styles hold face names as a stored form gave them, not yet put
-// through the substitution of faces that are not installed.
-bool gStoredFacesPending = false;
+// through the substitution of faces that are not installed: the text font's and the font
+// symbol's, each looked up when first wanted.
+bool gStoredTextFacePending = false;
+bool gStoredSymbolFacePending = false;
 
-void ResolveStoredFaces() {
-  if (!gStoredFacesPending) return;
-  gStoredFacesPending = false;
-  SubstituteStoredFontName(gCurrentStyles.font.faceName, gCurrentStyles.font.faceName);
-  if (gCurrentStyles.symbol.kind == kSymbolFont)
-    SubstituteStoredFontName(gCurrentStyles.symbol.font.faceName, gCurrentStyles.symbol.font.faceName);
+void ResolveStoredFaces(bool textFace, bool symbolFace) {
+  if (textFace && gStoredTextFacePending) {
+    gStoredTextFacePending = false;
+    SubstituteStoredFontName(gCurrentStyles.font.faceName, gCurrentStyles.font.faceName);
+  }
+  if (symbolFace && gStoredSymbolFacePending) {
+    gStoredSymbolFacePending = false;
+    if (gCurrentStyles.symbol.kind == kSymbolFont)
+      SubstituteStoredFontName(gCurrentStyles.symbol.font.faceName, gCurrentStyles.symbol.font.faceName);
+  }
 }
 }  // namespace
 
 StyleSet &CurrentStyles() {
-  ResolveStoredFaces();
+  ResolveStoredFaces(true, true);
+  return gCurrentStyles;
+}
+
+const StyleSet &CurrentStylesWithFaces(bool textFace, bool symbolFace) {
+  ResolveStoredFaces(textFace, symbolFace);
   return gCurrentStyles;
 }
 
 void SetCurrentStylesWithStoredFaces(const StyleSet &styles) {
   gCurrentStyles = styles;
-  gStoredFacesPending = true;
+  gStoredTextFacePending = true;
+  gStoredSymbolFacePending = true;
 }
 
-bool CurrentStyleFacesPending() { return gStoredFacesPending; }
+bool CurrentStyleFacesPending() { return gStoredTextFacePending || gStoredSymbolFacePending; }
 
 const StyleSet &CurrentStylesAsStored() { return gCurrentStyles; }
 
@@ -185,7 +197,8 @@ const StyleSet &InitialStyles() { return kInitialStyles; }
 
 void ResetCurrentStyleSet() {
   gCurrentStyles = kInitialStyles;
-  gStoredFacesPending = false;
+  gStoredTextFacePending = false;
+  gStoredSymbolFacePending = false;
 }
 
 void ApplyDefaultStyleChanges(const StyleSet *styles, StyleChangeMask mask) {

@@ -184,8 +184,9 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
   if (size > 65535) size = 65535;
   // Reads fill a larger block than writes batch: a scan then costs one read of the file
   // per kDbfReadBlockBytes instead of one per few records.
-  if (!falloc2(static_cast<std::uint32_t>(size > kDbfReadBlockBytes ? size : kDbfReadBlockBytes), &d->buffer,
-               nullptr)) {
+  // Only records read or written into it are ever read back: it needs no clearing.
+  if (!AllocUnclearedHandle(static_cast<std::uint32_t>(size > kDbfReadBlockBytes ? size : kDbfReadBlockBytes),
+                            &d->buffer)) {
     ffree2(&d->fields);
     VFileClose(file);
     ffree2(&d);

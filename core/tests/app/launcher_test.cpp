@@ -259,6 +259,31 @@ TEST(Launcher, AsciiTextComparisonsOpenNoCollationLibrary) {
   }
 }
 
+// A query that reads the points of a table looks up no face of the stored default
+// styles (the record a row's object is read into takes none): only what shows the text
+// font (the current font) opens fontconfig.
+TEST(Launcher, PointsReadByAQueryOpenNoFontLibrary) {
+  const std::string dir = cvtest::FreshFolder("launcher-point-faces");
+  const std::string statements = "Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly\n"
+                                 "Select Sum(CentroidX(obj)) From places Into s NoSelect\n"
+                                 "Print s.COL1 <> 0\n";
+  struct Case {
+    const char *more;
+    bool opened;
+  } cases[] = {{"", false}, {"Print StyleAttr(CurrentFont(), 1) <> \"\"\n", true}};
+  for (const Case &c : cases) {
+    const std::string log = dir + (c.opened ? "/ld-font" : "/ld-points");
+    std::filesystem::create_directories(log);
+    auto r = RunLauncher("", statements + c.more, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + log + "/ld'");
+    EXPECT_EQ(r.out, std::string("T\n") + (c.opened ? "T\n" : "")) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text;
+    for (const auto &entry : std::filesystem::directory_iterator(log)) text += LauncherFileText(entry.path().string());
+    ASSERT_NE(text.find("file=libc.so.6"), std::string::npos);
+    EXPECT_EQ(text.find("file=libfontconfig") != std::string::npos, c.opened) << c.more;
+  }
+}
+
 // The launcher finds what lives beside it (the resource file and the support files in lib/,
 // the server drivers in bin/) from the file it runs from, not from the name it was started
 // by nor the working folder: started through links in other folders, by a relative link,

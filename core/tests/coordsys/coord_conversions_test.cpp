@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "coordsys.h"
 #include "reference_support.h"
@@ -234,6 +235,55 @@ TEST(CoordConversions, OneStepToAnotherGridIsTheThreeSteps) {
     cv::IntPointToCoordsOnGrid(&p, &got, &turned, nullptr);
     EXPECT_EQ(got.x, expected.x);
     EXPECT_EQ(got.y, expected.y);
+  }
+}
+
+// The same over the points of a scan, many of them, on grids of unlike bounds: points
+// anywhere, and the points whose place on the other grid lies next to the midway between
+// two of its points (where the rounding turns).
+TEST(CoordConversions, OneStepToAnotherGridIsTheThreeStepsForManyPoints) {
+  cv::CoordSys plain;
+  cv::SetDefaultLongLat(&plain);
+  const cv::CoordSysParams params = plain.params;
+  cv::CoordSys world, narrow, wide;
+  const cv::DblRect worldBounds = {-180, -90, 180, 90}, narrowBounds = {-10, -5, 20, 15},
+                    wideBounds = {-1000, -1000, 1000, 1000};
+  cv::MakeCoordSysBounded(&world, 1, &params, &worldBounds);
+  cv::MakeCoordSysBounded(&narrow, 1, &params, &narrowBounds);
+  cv::MakeCoordSysBounded(&wide, 1, &params, &wideBounds);
+  const struct {
+    const cv::CoordSys *from, *grid;
+  } pairs[] = {{&world, &plain}, {&plain, &world}, {&narrow, &wide}, {&wide, &narrow}, {&world, &narrow}};
+  const auto check = [](const cv::IntPoint &p, const cv::CoordSys *from, const cv::CoordSys *grid) {
+    cv::DblPoint expected, got;
+    cv::IntPointsToCoords(&p, &expected, from, 1);
+    cv::IntPoint onGrid;
+    cv::CoordsToIntPoints(&expected, &onGrid, grid, 1);
+    cv::IntPointsToCoords(&onGrid, &expected, grid, 1);
+    cv::IntPointToCoordsOnGrid(&p, &got, from, grid);
+    return got.x == expected.x && got.y == expected.y;
+  };
+  for (const auto &pair : pairs) {
+    std::uint64_t state = 26;
+    int wrong = 0;
+    for (int i = 0; i < 200000; ++i) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      const cv::IntPoint p{static_cast<std::int32_t>(state >> 33) - 1000000000,
+                           static_cast<std::int32_t>((state >> 2) & 0x7fffffff) - 1000000000};
+      if (!check(p, pair.from, pair.grid)) ++wrong;
+    }
+    // Midways of the other grid, and the points of this grid around them.
+    for (std::int32_t k = -999999000; k < 999999000; k += 7777777) {
+      const double midway = (k + 0.5 - pair.grid->dispX) / pair.grid->scaleX;
+      const double at = midway * pair.from->scaleX + pair.from->dispX;
+      for (int step = -3; step <= 3; ++step) {
+        const double x = std::floor(at) + step;
+        if (x < -1e9 || x > 1e9) continue;
+        const cv::IntPoint p{static_cast<std::int32_t>(x), static_cast<std::int32_t>(x)};
+        if (!check(p, pair.from, pair.grid)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -50,6 +50,20 @@ TEST(MemoryHandle, FailedAllocationPosts632AndNullsBoth) {
   EXPECT_TRUE(HasError(632));
 }
 
+// A block handed out uncleared (a file buffer) fails as any other: 632 posted, the handle
+// null; the block it gives is freed as any other.
+TEST(MemoryHandle, FailedUnclearedAllocationPosts632AndNullsTheHandle) {
+  void *h = reinterpret_cast<void *>(0x1);
+  SetMemoryFailureInjection(0, 1);
+  EXPECT_EQ(AllocUnclearedHandle(10, &h), 0);
+  EXPECT_EQ(h, nullptr);
+  EXPECT_TRUE(HasError(632));
+  ASSERT_EQ(AllocUnclearedHandle(64, &h), 1);
+  EXPECT_GE(HandleSize(&h), 64u);
+  ffree2(&h);
+  EXPECT_EQ(h, nullptr);
+}
+
 TEST(MemoryHandle, FailedResizeKeepsOldBlockInBoth) {
   char *h = nullptr, *w = nullptr;
   ASSERT_EQ(falloc2(32, &h, nullptr), 1);

@@ -262,13 +262,12 @@ int EvalUBound(Value **top, const BuiltinFunctionRow *row) {
 }
 
 void InstallProgramFileHooks() {
-  for (int i = 0; i < kBuiltinRowCount; ++i) {
-    const BuiltinFunctionRow *row = BuiltinRow(i);
-    if (!row || !row->name) continue;
-    if (StringsEqualNoCase(row->name, "Err")) RegisterBuiltinHandler(i, EvalErr);
-    if (StringsEqualNoCase(row->name, "Error$")) RegisterBuiltinHandler(i, EvalErrorText);
-    if (StringsEqualNoCase(row->name, "UBound")) RegisterBuiltinHandler(i, EvalUBound);
-  }
+  const struct {
+    const char *name;
+    BuiltinHandler handler;
+  } handlers[] = {{"Err", EvalErr}, {"Error$", EvalErrorText}, {"UBound", EvalUBound}};
+  for (const auto &h : handlers)
+    if (const int row = FindBuiltinRow(h.name); row >= 0) RegisterBuiltinHandler(row, h.handler);
   RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement,
                            kHandlerParsesInCompileMode);
   StatementFileHooks files = GetStatementFileHooks();

@@ -326,6 +326,14 @@ const std::uint8_t *HeldMapBlockBytes(const MapFileState *st, std::uint32_t addr
                                         : nullptr;
   MapBlockCache *c = st->uses > 0 && address != 0 ? st->blockCache : nullptr;
   if (!c || c->used == 0 || c->blockSize != st->blockSize) return nullptr;
+  // A scan asks for the same leaf for row after row: the most recent block of a list is
+  // served as it stands (it needs no move in its list).
+  for (const RecencyList &l : c->lists) {
+    if (l.mostRecent != kNil && c->records[l.mostRecent].address == address) {
+      ++c->hits;
+      return SlotBytes(c, l.mostRecent);
+    }
+  }
   const std::int32_t slot = c->hash[Probe(c, address)];
   if (slot == kNil) return nullptr;
   ++c->hits;

@@ -64,6 +64,12 @@ int GetRowPosition(std::uint32_t row, std::uint32_t *position, void *context) {
   auto *f = static_cast<RowPositionFile *>(context);
   if (!f || !f->file || row < 1 || row > 0x20000000u) return 0;
   const std::int32_t at = static_cast<std::int32_t>((row - 1) * 4);
+  // A scan asks for every row in turn: while the file is in use, its entry is read in place
+  // where the file's cache holds it (the seek and the copy cost more than the object read).
+  if (const unsigned char *held = f->uses > 0 ? VFileHeldBytes(f->file, at, 4) : nullptr) {
+    *position = GetU32(held);
+    return *position != 0;
+  }
   std::uint8_t b[4];
   if (VFileSeek(f->file, at, 0) != at || VFileRead(f->file, b, 4) != 4) return 0;
   *position = GetU32(b);

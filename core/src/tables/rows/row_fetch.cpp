@@ -4,6 +4,8 @@
 // programs' bookmarks.
 #include <cstring>
 
+#include "coordsys.h"
+#include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_file.h"
@@ -11,6 +13,7 @@
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "object_operations.h"
+#include "object_store.h"
 #include "open_tables.h"
 #include "res_string.h"
 #include "row_fetch.h"
@@ -271,6 +274,10 @@ struct KeptCursor {
   std::uint32_t mainChanges = 0;
   std::uint32_t editChanges = 0;
   RowCursor cursor{};
+  // The registry index of the system of the table's objects, once looked up (-1 before),
+  // with the registry's generation then.
+  int system = -1;
+  std::uint32_t systemGeneration = 0;
 };
 
 constexpr int kKeptCursors = 4;
@@ -294,12 +301,20 @@ bool KeptIsCurrent(const KeptCursor &k, TableRecord *t) {
   return s->objects.changeCount == k.mainChanges && (!editObjects || editObjects->changeCount == k.editChanges);
 }
 
+// The scope's cursor on the table while it is current, or null; opens none.
+KeptCursor *CurrentKeptOf(TableRecord *t) {
+  if (g_objectReadScopes <= 0) return nullptr;
+  for (KeptCursor &k : g_kept)
+    if (k.table == t) return KeptIsCurrent(k, t) ? &k : nullptr;
+  return nullptr;
+}
+
 // The scope's open cursor on the table, or null (outside a scope, or when it cannot open).
-RowCursor *KeptCursorOf(TableRecord *t) {
+KeptCursor *KeptCursorOf(TableRecord *t) {
   if (g_objectReadScopes <= 0) return nullptr;
   for (KeptCursor &k : g_kept) {
     if (k.table != t) continue;
-    if (KeptIsCurrent(k, t)) return &k.cursor;
+    if (KeptIsCurrent(k, t)) return &k;
     CloseKept(&k);
   }
   KeptCursor &k = g_kept[g_nextKept];
@@ -312,7 +327,26 @@ RowCursor *KeptCursorOf(TableRecord *t) {
   k.editObjects = k.cursor.editObjects;
   k.mainChanges = k.cursor.mainStore ? k.cursor.mainStore->changeCount : 0;
   k.editChanges = k.editObjects ? k.editObjects->changeCount : 0;
-  return &k.cursor;
+  return &k;
+}
+
+// The registry index of the system of the table's objects, tried first at hint. A query
+// asks once per row: within a scope the answer is kept with the table's current cursor k,
+// which a change of the table's storage or stores closes.
+int ObjectSystemOf(TableRecord *t, KeptCursor *k, int hint, int *index) {
+  if (k && k->system >= 0 && k->systemGeneration == CoordSysRegistryGeneration()) {
+    *index = k->system;
+    return 1;
+  }
+  const TableStorage *source = GetTableSourceRecord(t);
+  if (!source || !HasObjectStore(&source->objects) ||
+      !FindOrAddCoordSysFrom(hint, &source->objects.header.coordSys, index))
+    return 0;
+  if (k) {
+    k->system = *index;
+    k->systemGeneration = CoordSysRegistryGeneration();
+  }
+  return 1;
 }
 
 }  // namespace
@@ -337,7 +371,8 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
   std::int32_t id = GetCurrentRowId(t, &s);
   if (id < 1 || t->objectMember == 0) return 0;
   RowCursor own;
-  RowCursor *cursor = KeptCursorOf(t);
+  KeptCursor *kept = KeptCursorOf(t);
+  RowCursor *cursor = kept ? &kept->cursor : nullptr;
   if (!cursor) {
     if (!RowCursorOpen(&own, t)) return 0;
     cursor = &own;
@@ -360,32 +395,39 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
   return found;
 }
 
-int GetRowObjectPoint(TableRecord *t, IntPoint *point) {
+int GetRowObjectPoint(TableRecord *t, IntPoint *point, int hint, int *system) {
   if (!t) return 0;
   TableStorage *s = nullptr;
   std::int32_t id = GetCurrentRowId(t, &s);
   if (id < 1 || t->objectMember == 0) return 0;
-  // The record the reads go into, made once: a read of the header alone fills a point
-  // whole, and leaves nothing of another kind's parts to free but what is freed here.
+  // The record the reads go into, made once and of no kind (it takes no styles, so no
+  // face of them is looked up): a read of the header alone fills a point whole, and leaves
+  // nothing of another kind's parts to free but what is freed here.
   thread_local struct Kept {
     ObjectHandle handle = nullptr;
     ObjectRecord *record = nullptr;
     ~Kept() { FreeObject(&handle); }
   } kept;
-  if (!kept.handle && !NewObject(&kept.handle, &kept.record, kObjPoint, 0)) return 0;
+  if (!kept.handle && !NewObject(&kept.handle, &kept.record, kObjNone, 0)) return 0;
   RowCursor own;
-  RowCursor *cursor = KeptCursorOf(t);
+  KeptCursor *scoped = KeptCursorOf(t);
+  RowCursor *cursor = scoped ? &scoped->cursor : nullptr;
   if (!cursor) {
     if (!RowCursorOpen(&own, t)) return 0;
     cursor = &own;
   }
   ObjectRecord *o = kept.record;
   const int found = RowCursorReadRow(cursor, static_cast<std::uint32_t>(id), kMapReadPositionOnly, o);
-  const bool isPoint = found && o->type == kObjPoint;
+  bool isPoint = found && o->type == kObjPoint;
   if (isPoint) *point = {o->u.point.x, o->u.point.y};
   ReleaseObjectParts(o);
+  if (isPoint && system && !ObjectSystemOf(t, scoped, hint, system)) isPoint = false;
   if (cursor == &own) RowCursorClose(&own);
   return isPoint ? 1 : 0;
+}
+
+int GetRowObjectSystem(TableRecord *t, int hint, int *index) {
+  return t ? ObjectSystemOf(t, CurrentKeptOf(t), hint, index) : 0;
 }
 
 // ---- The Fetch statement ---------------------------------------------------------------------------

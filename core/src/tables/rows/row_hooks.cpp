@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "coordsys.h"
-#include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "memory_object_store.h"
@@ -121,10 +120,8 @@ int RowObjectValue(void *rowSource, Value *out) {
   // Read in place and tried first against the system the previous row gave: a query reads
   // this once per row.
   thread_local int previous = -1;
-  const TableStorage *source = GetTableSourceRecord(t);
   int index = 0;
-  if (source && HasObjectStore(&source->objects) &&
-      FindOrAddCoordSysFrom(previous, &source->objects.header.coordSys, &index)) {
+  if (GetRowObjectSystem(t, previous, &index)) {
     out->u.object.csIndex = static_cast<std::uint8_t>(index);
     previous = index;
   }
@@ -133,13 +130,9 @@ int RowObjectValue(void *rowSource, Value *out) {
 
 int RowObjectPoint(void *rowSource, IntPoint *point, int *csIndex) {
   auto *t = static_cast<TableRecord *>(rowSource);
-  if (!GetRowObjectPoint(t, point)) return 0;
   thread_local int previous = -1;
-  const TableStorage *source = GetTableSourceRecord(t);
   int index = 0;
-  if (!source || !HasObjectStore(&source->objects) ||
-      !FindOrAddCoordSysFrom(previous, &source->objects.header.coordSys, &index))
-    return 0;
+  if (!GetRowObjectPoint(t, point, previous, &index)) return 0;
   previous = index;
   *csIndex = index;
   return 1;
