@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app.h"
+#include "close_prompts.h"
 #include "test_support.h"
 
 namespace apptest {
@@ -41,6 +42,10 @@ int RunApp(const std::string &commandLine, const std::string &input) {
   cv::SetTerminalInput(fds[0], 0);
   cv::SetAppStepObserver(&Record);
   int rc = cv::VelMain(nullptr, nullptr, commandLine.c_str(), 1);
+  // A run that ended early may keep the texts of a resource file a test named: the
+  // tests that follow get the default file's again.
+  cv::FreeResourceDll();
+  cv::SetExitGuard(0);  // an exit that stopped half-way leaves no walk of the tables behind
   cv::SetAppStepObserver(nullptr);
   cv::SetTerminalInput(0, -1);
   ::close(fds[0]);

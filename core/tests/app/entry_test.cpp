@@ -220,8 +220,6 @@ TEST(Entry, ResourceFileMissingOrOfAnotherVersionIsRefused) {
     cvtest::TakeShownMessages();
     int rc = RunApp("", "");
     ::unsetenv("CORVANE_RESOURCES");
-    // The texts of the file tried are not left to the tests that follow.
-    cv::FreeResourceDll();
     std::string shown = cvtest::TakeShownMessages();
     if (c.rc < 0) {
       // Accepted: the application ran (its missing texts are another matter).

@@ -131,6 +131,9 @@ TEST_F(WindowWork, TheExitWarnsUnlessAWorkspaceWriterKeepsTheDrawnObjects) {
 
 // Closing one table warns only when it is the last table that keeps the map open.
 TEST_F(WindowWork, CloseTableWarnsWhenItsMapWouldGoWithIt) {
+  unsigned char flag[2];
+  cv::PutU16(flag, 1);  // the warning on, whatever an earlier run left in the settings
+  ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 46, 2), 1);
   MapWithDrawnPoint(true);
   EXPECT_EQ(RunLine("Close Table countries Interactive"), 1) << Errors();   // places keeps the map
   EXPECT_EQ(cv::FindTable("countries"), nullptr);
