@@ -244,6 +244,14 @@ MapBlockCache *CacheOf(const MapFileState *st) {
   return s->blockCache;
 }
 
+// A block the cache lacks, from the file: through the shared file cache, or past it for
+// a reader that keeps the whole file here. The number of bytes read.
+int ReadMissedBlock(const MapFileState *st, std::uint32_t address, std::uint8_t *out) {
+  if (!st->readAroundFileCache) return MapFileRead(st, address, out, st->blockSize);
+  if (VFileSeek(st->file, static_cast<std::int32_t>(address), 0) != static_cast<std::int32_t>(address)) return -1;
+  return VFileReadAround(st->file, out, st->blockSize);
+}
+
 // A slot for a new block: a free one, one more after growing, or the victim of the
 // replacement rule.
 std::int32_t TakeSlot(MapBlockCache *c, std::int32_t maxSlots) {
@@ -285,6 +293,8 @@ void KeepMapBlocksInFileCache(MapFileState *st) {
   st->fileCacheOnly = 1;
 }
 
+void ReadMapBlocksAroundFileCache(MapFileState *st, int on) { st->readAroundFileCache = on ? 1 : 0; }
+
 void ClearMapBlockCache(MapFileState *st) {
   MapBlockCache *c = st->blockCache;
   if (!c) return;
@@ -307,7 +317,7 @@ int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_
     return 1;
   }
   ++c->misses;
-  if (MapFileRead(st, address, out, bs) != bs) return 0;
+  if (ReadMissedBlock(st, address, out) != bs) return 0;
   slot = TakeSlot(c, MaxSlots(bs));
   if (slot == kNil) return 1;  // no room to be had: the read stands uncached
   cell = Probe(c, address);     // growing or replacing may have moved the cells
