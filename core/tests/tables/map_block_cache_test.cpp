@@ -381,8 +381,9 @@ TEST(MapBlockCache, AnotherProgramsChangesDropTheCopies) {
 }
 
 // A reader that keeps the whole file in its own cache reads what that cache lacks past
-// the shared file cache: it sees the changes that cache holds and has not written back
-// (blocks of a growing file not yet on disk among them), and brings no block into it.
+// the shared file cache, in runs of blocks: it sees the changes that cache holds and has
+// not written back (blocks of a growing file not yet on disk among them), and brings no
+// block into it.
 TEST(MapBlockCache, ReadingAroundTheFileCacheSeesItsChangesAndTakesNoRoom) {
   CachedMap m("cache_around.MAP");
   std::mt19937 rng(5);
@@ -415,6 +416,15 @@ TEST(MapBlockCache, ReadingAroundTheFileCacheSeesItsChangesAndTakesNoRoom) {
   }
   ASSERT_EQ(Stats(&m.st).blocks, 0);
   ASSERT_EQ(cv::VFileDropBlocks(m.st.file), 0);
+  // One block asked for brings the blocks after it in the same read.
+  {
+    cv::MapBlockBuffer *b = nullptr;
+    ASSERT_EQ(cv::AllocBlockBuffer(&m.st, &b), 1);
+    EXPECT_EQ(cv::ReadMapBlock(&m.st, b, 512), 1);
+    cv::FreeBlockBuffer(&b);
+  }
+  EXPECT_EQ(Stats(&m.st).misses, 1u);
+  EXPECT_GT(Stats(&m.st).blocks, 8);
   const IntRect all{-200000, -200000, 200000, 200000};
   EXPECT_EQ(m.Query(all), m.Want(all));
   EXPECT_EQ(cv::VFileCachedBlocks(m.st.file), 0);
