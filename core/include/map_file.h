@@ -119,6 +119,9 @@ struct MapFileState {
   // 1: no block cache of its own; blocks are read from the shared file cache in place
   // (KeepMapBlocksInFileCache).
   std::uint8_t fileCacheOnly;
+  // 1: the blocks its own cache lacks are read past the shared file cache
+  // (ReadMapBlocksAroundFileCache).
+  std::uint8_t readAroundFileCache;
 };
 
 // Style table slots in MapFileState::styleCounts / styleTables.
@@ -165,6 +168,10 @@ void GetMapBlockCacheStats(const MapFileState *st, MapBlockCacheStats *out);
 // copy's) keeps no copies of its own: each block written goes into that cache once, and
 // readers take the blocks from there. Until the state is cleared.
 void KeepMapBlocksInFileCache(MapFileState *st);
+// A file read all over by a reader whose block cache may hold it whole (a table copy's
+// source) reads the blocks that cache lacks straight from the file, so that they do not
+// take the shared file cache's room from the files being written (on: 1; off: 0).
+void ReadMapBlocksAroundFileCache(MapFileState *st, int on);
 
 // Raw file access of the state (positions are file offsets).
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);

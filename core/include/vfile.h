@@ -135,6 +135,10 @@ int VFileCacheInit();
 // Gives the cache room for that many blocks (0: the default; at most
 // kVFileMaxCacheBlocks): what it holds is written back first. The number before.
 int SetVFileCacheBlocks(int blocks);
+// Reads as VFileRead does, but brings no block into the cache: the bytes come from the
+// file with the blocks the cache holds laid over them (changes not written back yet).
+// For a reader that keeps its own copies of what it reads.
+int VFileReadAround(int handle, void *buffer, int n);
 bool VFileCacheActive();
 int VFileFlushBlocks(int handle);  // -1 for every file
 // The n bytes at the offset of the file as the cache holds them, when one block holds them

@@ -619,6 +619,12 @@ int VFileRead(int handle, void *buffer, int n) {
   return total;
 }
 
+int VFileReadAround(int handle, void *buffer, int n) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || n <= 0 || !buffer || e->descriptor < 0 || !VFileCacheActive()) return VFileRead(handle, buffer, n);
+  return CacheReadAround(e, handle, buffer, n);
+}
+
 int VFileWrite(int handle, const void *buffer, int n) {
   VFileEntry *e = VFileEntryQuiet(handle);
   if (!e || n < 0 || (n > 0 && !buffer)) return -1;

@@ -596,6 +596,8 @@ const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n) {
   return Slot(node) + off;
 }
 
+int CacheReadAround(VFileEntry *e, int handle, void *buffer, int n) { return DirectRead(e, handle, buffer, n); }
+
 int VFileDropBlocks(int handle) {
   if (!g_cache) return 0;
   int rc = VFileFlushBlocks(handle);

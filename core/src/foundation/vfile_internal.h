@@ -28,6 +28,7 @@ bool CacheGrowByBlocks(VFileEntry *entry, int handle, std::int32_t newLength);
 // Blocks wholly inside [fromBlock, toBlock) become full (the file grew over them).
 void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock);
 int CacheRead(VFileEntry *entry, int handle, void *buffer, int n);
+int CacheReadAround(VFileEntry *entry, int handle, void *buffer, int n);
 int CacheWrite(VFileEntry *entry, int handle, const void *buffer, int n);
 
 // Write all of n bytes at an offset; false on failure (errno tells why).

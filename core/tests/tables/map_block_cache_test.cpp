@@ -380,4 +380,55 @@ TEST(MapBlockCache, AnotherProgramsChangesDropTheCopies) {
   EXPECT_EQ(m.Query(all).size(), rects.size()) << "every object read at its moved place";
 }
 
+// A reader that keeps the whole file in its own cache reads what that cache lacks past
+// the shared file cache, in runs of blocks: it sees the changes that cache holds and has
+// not written back (blocks of a growing file not yet on disk among them), and brings no
+// block into it.
+TEST(MapBlockCache, ReadingAroundTheFileCacheSeesItsChangesAndTakesNoRoom) {
+  CachedMap m("cache_around.MAP");
+  std::mt19937 rng(5);
+  {
+    LimitScope none(0);  // written without copies of its own: the blocks are the file cache's
+    for (std::uint32_t row = 1; row <= 3000; ++row) m.Put(row, RandomRect(rng, 2000), false);
+  }
+  ASSERT_EQ(Stats(&m.st).blocks, 0);
+  struct stat onDisk {};
+  ASSERT_EQ(stat(m.path.c_str(), &onDisk), 0);
+  ASSERT_LT(onDisk.st_size, cv::MapFileLength(&m.st)) << "the blocks given out last are still only in the cache";
+  const int held = cv::VFileCachedBlocks(m.st.file);
+  ASSERT_GT(held, 10);
+
+  LimitScope whole(64 << 20);
+  cv::ReadMapBlocksAroundFileCache(&m.st, 1);
+  for (const IntRect &window : {IntRect{-200000, -200000, 200000, 200000}, IntRect{-30000, -20000, 25000, 40000}})
+    EXPECT_EQ(m.Query(window), m.Want(window));
+  EXPECT_GT(Stats(&m.st).blocks, 10);
+  EXPECT_EQ(cv::VFileCachedBlocks(m.st.file), held);
+
+  // Written back and let go by the file cache, the blocks come from the file alone. (A
+  // read with no room for copies lets the state's copies go.)
+  {
+    LimitScope none(0);
+    cv::MapBlockBuffer *b = nullptr;
+    ASSERT_EQ(cv::AllocBlockBuffer(&m.st, &b), 1);
+    EXPECT_EQ(cv::ReadMapBlock(&m.st, b, m.st.root), 1);
+    cv::FreeBlockBuffer(&b);
+  }
+  ASSERT_EQ(Stats(&m.st).blocks, 0);
+  ASSERT_EQ(cv::VFileDropBlocks(m.st.file), 0);
+  // One block asked for brings the blocks after it in the same read.
+  {
+    cv::MapBlockBuffer *b = nullptr;
+    ASSERT_EQ(cv::AllocBlockBuffer(&m.st, &b), 1);
+    EXPECT_EQ(cv::ReadMapBlock(&m.st, b, 512), 1);
+    cv::FreeBlockBuffer(&b);
+  }
+  EXPECT_EQ(Stats(&m.st).misses, 1u);
+  EXPECT_GT(Stats(&m.st).blocks, 8);
+  const IntRect all{-200000, -200000, 200000, 200000};
+  EXPECT_EQ(m.Query(all), m.Want(all));
+  EXPECT_EQ(cv::VFileCachedBlocks(m.st.file), 0);
+  cv::ReadMapBlocksAroundFileCache(&m.st, 0);
+}
+
 }  // namespace

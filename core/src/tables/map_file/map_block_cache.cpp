@@ -15,6 +15,7 @@
 // there is no other block; so one long scan cannot push the index out.
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "map_file.h"
 #include "map_file_internal.h"
@@ -260,6 +261,48 @@ std::int32_t TakeSlot(MapBlockCache *c, std::int32_t maxSlots) {
   return slot;
 }
 
+// Keeps a copy of the block at the address; with `replace` false only where there is
+// room without letting another block go.
+void Keep(MapBlockCache *c, std::uint32_t address, const std::uint8_t *bytes, std::int32_t maxSlots, bool replace) {
+  if (!replace && c->freeSlot == kNil && c->slots >= maxSlots) return;
+  const std::int32_t slot = TakeSlot(c, maxSlots);
+  if (slot == kNil) return;  // no room to be had: the read stands uncached
+  c->hash[Probe(c, address)] = slot;  // after TakeSlot, which may have moved the cells
+  c->records[slot].address = address;
+  const std::int64_t end = static_cast<std::int64_t>(address) + c->blockSize;
+  if (end > c->heldEnd) c->heldEnd = end;
+  std::memcpy(SlotBytes(c, slot), bytes, static_cast<std::size_t>(c->blockSize));
+  LinkMostRecent(c, slot, ListOf(bytes));
+  ++c->used;
+}
+
+// The blocks of one read past the file cache (ReadMapBlocksAroundFileCache): the one
+// asked for and those after it, which the reader will ask for too.
+constexpr int kAroundRunBytes = 16384;
+
+// A block the cache lacks, read past the file cache with the blocks after it, which are
+// kept too while there is room (the reader keeps the whole file); those held already
+// keep their copies. 1 when the block's bytes were had.
+int ReadAroundFileCache(const MapFileState *st, MapBlockCache *c, std::uint32_t address, std::uint8_t *out,
+                        std::int32_t maxSlots) {
+  const int bs = st->blockSize;
+  const int run = kAroundRunBytes / bs > 1 ? kAroundRunBytes / bs : 1;
+  thread_local std::vector<std::uint8_t> bytes;
+  if (bytes.size() < static_cast<std::size_t>(run) * static_cast<std::size_t>(bs))
+    bytes.resize(static_cast<std::size_t>(run) * static_cast<std::size_t>(bs));
+  if (VFileSeek(st->file, static_cast<std::int32_t>(address), 0) != static_cast<std::int32_t>(address)) return 0;
+  const int got = VFileReadAround(st->file, bytes.data(), run * bs);
+  if (got < bs) return 0;
+  std::memcpy(out, bytes.data(), static_cast<std::size_t>(bs));
+  Keep(c, address, out, maxSlots, true);
+  for (int k = 1; (k + 1) * bs <= got; ++k) {
+    const std::uint32_t next = address + static_cast<std::uint32_t>(k * bs);
+    if (c->hash[Probe(c, next)] != kNil) continue;
+    Keep(c, next, bytes.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bs), maxSlots, false);
+  }
+  return 1;
+}
+
 }  // namespace
 
 std::int64_t SetMapBlockCacheLimit(std::int64_t bytes) {
@@ -285,6 +328,8 @@ void KeepMapBlocksInFileCache(MapFileState *st) {
   st->fileCacheOnly = 1;
 }
 
+void ReadMapBlocksAroundFileCache(MapFileState *st, int on) { st->readAroundFileCache = on ? 1 : 0; }
+
 void ClearMapBlockCache(MapFileState *st) {
   MapBlockCache *c = st->blockCache;
   if (!c) return;
@@ -307,16 +352,10 @@ int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_
     return 1;
   }
   ++c->misses;
+  const std::int32_t maxSlots = MaxSlots(bs);
+  if (st->readAroundFileCache) return ReadAroundFileCache(st, c, address, out, maxSlots);
   if (MapFileRead(st, address, out, bs) != bs) return 0;
-  slot = TakeSlot(c, MaxSlots(bs));
-  if (slot == kNil) return 1;  // no room to be had: the read stands uncached
-  cell = Probe(c, address);     // growing or replacing may have moved the cells
-  c->hash[cell] = slot;
-  c->records[slot].address = address;
-  if (static_cast<std::int64_t>(address) + bs > c->heldEnd) c->heldEnd = static_cast<std::int64_t>(address) + bs;
-  std::memcpy(SlotBytes(c, slot), out, static_cast<std::size_t>(bs));
-  LinkMostRecent(c, slot, ListOf(out));
-  ++c->used;
+  Keep(c, address, out, maxSlots, true);
   return 1;
 }
 

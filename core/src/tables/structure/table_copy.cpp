@@ -55,6 +55,7 @@
 #include "tables/structure/table_file_paths.h"
 #include "table_versions.h"
 #include "vfile.h"
+#include "map_file.h"
 
 namespace cv {
 
@@ -572,6 +573,37 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
     ~LargeCache() { SetVFileCacheBlocks(before); }
   } largeCache;
+  // The table's object file is read by row, all over: its block cache holds it whole for
+  // the time of the copy (as a join's does, up to a quarter of the machine's memory),
+  // reading past the file cache, whose room the copy's files being written keep.
+  struct SourceBlocks {
+    std::vector<MapFileState *> maps;
+    std::int64_t before = -1;
+    explicit SourceBlocks(TableRecord *t) {
+      std::int64_t largest = 0;
+      for (int i = 0; i < t->memberCount; ++i) {
+        TableStorage *m = t->members[i];
+        if (!m || (m->objects.kind != kStoreMapFile && m->objects.kind != kStoreNamedMapFile)) continue;
+        maps.push_back(&m->objects.map);
+        largest = std::max<std::int64_t>(largest, MapFileLength(&m->objects.map));
+      }
+      const std::int64_t current = GetMapBlockCacheLimit();
+      // The blocks and the cache's own records.
+      const std::int64_t whole = largest + largest / 4 + (1 << 20);
+      std::int64_t wanted = std::min(whole, kMapBlockCacheMaxLimit);
+      const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+      if (pages > 0 && pageSize > 0) wanted = std::min<std::int64_t>(wanted, static_cast<std::int64_t>(pages) * pageSize / 4);
+      if (largest > 0 && current != 0 && wanted > current) before = SetMapBlockCacheLimit(wanted);
+      if (largest > 0 && GetMapBlockCacheLimit() >= whole)
+        for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 1);
+    }
+    ~SourceBlocks() {
+      for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 0);
+      if (before >= 0) SetMapBlockCacheLimit(before);
+    }
+    SourceBlocks(const SourceBlocks &) = delete;
+    SourceBlocks &operator=(const SourceBlocks &) = delete;
+  } sourceBlocks(table);
   s->tabFile = NewVFileHandle(work.c_str(), kKindTable);
   if (!s->tabFile) {
     FreeTableStorage(s);
