@@ -198,7 +198,10 @@ int RequestWmsImage(LayerRecord *layer, const char *path, int width, int height)
 int RequestWmsPreview(LayerRecord *layer, int width, int height, char *path, int size) {
   WmsRuntime *r = LayerWmsRuntime(layer);
   if (!r || !path || size <= 0 || !SetWmsLayerRequest(layer, r, path, size)) return 0;
-  if (FileExistsAsKind(path, 0)) return 1;
+  // The temporary name is made as an empty file: the layer's image is there once a fetch
+  // gave it a size.
+  const WmsImageEntry *e = FindWmsImageEntry(r, layer);
+  if (e && e->width > 0 && e->height > 0 && FileExistsAsKind(path, 0)) return 1;
   return RequestWmsImage(layer, path, width, height);
 }
 
