@@ -35,6 +35,13 @@ struct WmsTableHooks {
               LayerRecord *layer) = nullptr;
   // Deletes a layer's image and forgets it (the layer leaves its map).
   void (*releaseLayer)(LayerRecord *layer) = nullptr;
+  // Whether the server answers feature information for the layer's request: a new layer's
+  // selectable flag (the Info tool asks selectable WMS layers only).
+  int (*layerState)(LayerRecord *layer) = nullptr;
+  // The layer's picture of its whole bounds, width x height pixels, in a temporary image
+  // file (kept for the layer until releaseLayer); path gets its name. 0 with the errors
+  // posted.
+  int (*preview)(LayerRecord *layer, int width, int height, char *path, int size) = nullptr;
 };
 
 void SetWmsTableHooks(const WmsTableHooks &hooks);
@@ -53,6 +60,12 @@ int SetWmsLayerRequest(const void *layerKey, WmsRuntime *runtime, char *path, in
 int FetchWmsImage(LayerRecord *layer, const char *path, const DblRect *extent, int width, int height,
                   int *widthOut, int *heightOut);
 void ReleaseWmsLayerImage(LayerRecord *layer);
+// The request's queryable answer for the layer's table; 0 without a request.
+int GetWmsLayerState(LayerRecord *layer);
+// The image of the layer's whole bounds at that size into the layer's image file (fetched
+// when the file does not exist yet).
+int RequestWmsImage(LayerRecord *layer, const char *path, int width, int height);
+int RequestWmsPreview(LayerRecord *layer, int width, int height, char *path, int size);
 // How many server calls the runtime made (GetMap and GetFeatureInfo), for the reuse checks.
 long WmsServerCallCount();
 

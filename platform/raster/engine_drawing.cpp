@@ -36,6 +36,7 @@ bool Stopped(const CvRasterDrawRequest *r) { return r->breakPoll && r->breakPoll
 void Finish(const CvRasterDrawRequest *r, const ColourAdjustment &adjust, const Target &t, int row0, int row1) {
   const bool keyed = r->transparencyMode != 0;
   const std::uint32_t key = r->transparentColour & 0xFFFFFFu;
+  if (!keyed && adjust.Neutral()) return;   // nothing to change
   for (int y = row0; y < row1; ++y) {
     std::uint32_t *p = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;
     for (int x = 0; x < t.width; ++x) {

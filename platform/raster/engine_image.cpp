@@ -218,7 +218,13 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     bands[1] = im->bandMap[3];
   }
   QuietGdal quiet;
-  std::vector<std::uint8_t> bytes;
+  // Byte samples go to a buffer the thread keeps between reads (a drawing reads block after
+  // block of the same size), so no read clears or maps fresh memory; a read larger than the
+  // kept size has a buffer of its own.
+  constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+  thread_local std::vector<std::uint8_t> kept;
+  std::vector<std::uint8_t> own;
+  std::uint8_t *bytes = nullptr;
   std::vector<double> numbers;
   CPLErr err;
   try {
@@ -228,8 +234,11 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
                                   GDT_Float64, im->readCount, bands, 8, 8 * std::int64_t{bw},
                                   8 * pixels, &extra);
     } else {
-      bytes.resize(static_cast<std::size_t>(pixels) * im->readCount);
-      err = GDALDatasetRasterIOEx(im->dataset, GF_Read, x0, y0, x1 - x0, y1 - y0, bytes.data(), bw, bh,
+      const std::size_t need = static_cast<std::size_t>(pixels) * im->readCount;
+      std::vector<std::uint8_t> &buffer = need <= kKeptBytes ? kept : own;
+      if (buffer.size() < need) buffer.resize(need);
+      bytes = buffer.data();
+      err = GDALDatasetRasterIOEx(im->dataset, GF_Read, x0, y0, x1 - x0, y1 - y0, bytes, bw, bh,
                                   GDT_Byte, im->readCount, bands, 1, bw, pixels, &extra);
     }
   } catch (const std::bad_alloc &) {
@@ -258,6 +267,21 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
   const bool byteNodata = im->hasNodata && !im->stretch && im->nodata >= 0 && im->nodata <= 255 &&
                           im->nodata == std::floor(im->nodata);
   const auto nodataByte = static_cast<std::uint8_t>(byteNodata ? im->nodata : 0);
+  if (!im->grid && !im->stretch && im->readCount >= 3 && !byteNodata) {
+    // Plain colour bands (a map server's pictures, photographs): one pass without choices.
+    const std::uint8_t *red = bytes, *green = bytes + pixels, *blue = bytes + 2 * pixels;
+    const std::uint8_t *alpha = im->readCount == 4 ? bytes + 3 * pixels : nullptr;
+    for (int row = 0; row < bh; ++row) {
+      std::uint32_t *o = out + static_cast<std::ptrdiff_t>(row) * stride;
+      const std::size_t base = static_cast<std::size_t>(row) * bw;
+      for (int col = 0; col < bw; ++col) {
+        const std::size_t i = base + col;
+        const std::uint32_t a = alpha ? alpha[i] : 255u;
+        o[col] = (a << 24) | (std::uint32_t{red[i]} << 16) | (std::uint32_t{green[i]} << 8) | blue[i];
+      }
+    }
+    return true;
+  }
   for (int row = 0; row < bh; ++row) {
     std::uint32_t *o = out + static_cast<std::ptrdiff_t>(row) * stride;
     const std::size_t base = static_cast<std::size_t>(row) * bw;

@@ -23,6 +23,7 @@
 #include "text_style_dialog.h"
 #include "table_versions.h"
 #include "units.h"
+#include "wms_tables.h"
 
 namespace cv {
 
@@ -38,7 +39,8 @@ enum DisplayControl : int {
   kCtlFont = 23, kCtlImageStyles = 24, kCtlHelp = 25, kCtlTransparency = 29,
 };
 
-constexpr unsigned kMsgWebMapNotAvailable = 59630;
+// The web map layer's picture the adjustment window previews: its whole bounds at this size.
+constexpr int kWmsPreviewSize = 500;
 
 // The part of a layer the dialog edits.
 struct EditCopy {
@@ -65,6 +67,11 @@ struct DisplayState {
   // it closes.
   RasterDisplaySettings tableDisplay{};
   RasterTableRecord *previewed = nullptr;
+  // A web map layer's preview: the image opened on its table's record while the window
+  // shows it (the record's own put back after), and whether the layer holds a fetched one.
+  bool wmsOpened = false;
+  RasterImageState *wmsSaved = nullptr;
+  bool wmsRequested = false;
 };
 
 bool IsImage(const LayerRecord *l) { return l->table && (IsRasterOrGridTable(l->table) || IsWmsTable(l->table)); }
@@ -111,25 +118,57 @@ int RestoreRasterPreview(void *context, int keep) {
   SetRasterColorMode(raster->image, own.grey ? 0 : 1);
   SetRasterBrightnessContrast(raster->image, own.contrast, own.brightness);
   SetRasterTransparency(raster->image, own.transparency, own.transparentColour);
+  if (s->wmsOpened) {
+    if (raster->image) CloseRasterImage(raster);
+    raster->image = s->wmsSaved;
+    s->wmsSaved = nullptr;
+    s->wmsOpened = false;
+  }
   s->previewed = nullptr;
   return 1;
+}
+
+// A web map layer's picture for the adjustment window: the layer's whole bounds fetched
+// small (once while the dialog is open) and opened on its table's record in place of what
+// the record holds.
+bool OpenWmsPreview(DisplayState *s, RasterTableRecord *raster, char *path, int size) {
+  s->wmsRequested = true;
+  if (!GetWmsTableHooks().preview(s->layer, kWmsPreviewSize, kWmsPreviewSize, path, size)) {
+    ReportErrors(0);
+    return false;
+  }
+  RasterImageState *saved = raster->image;
+  raster->image = nullptr;
+  if (!OpenRasterImage(path, raster)) {
+    raster->image = saved;
+    ReportErrors(0);
+    return false;
+  }
+  s->wmsSaved = saved;
+  s->wmsOpened = true;
+  return true;
+}
+
+void ReleaseWmsPreview(DisplayState *s) {
+  if (s->wmsRequested) GetWmsTableHooks().releaseLayer(s->layer);
+  s->wmsRequested = false;
 }
 
 // The image adjustment window on the layer's settings, this dialog its parent.
 void AdjustImageStyles(FwObject dialog, DisplayState *s) {
   TableRecord *table = s->layer->table;
-  if (IsWmsTable(table)) {
-    PostError(2, kMsgWebMapNotAvailable, nullptr, nullptr);
-    ReportErrors(0);
-    return;
-  }
   RasterTableRecord *raster = GetTableRasterRecord(table);
-  if (!raster || !raster->image || IsGridTable(table)) return;
+  if (!raster || IsGridTable(table)) return;
+  char path[1024] = {};
+  if (IsWmsTable(table)) {
+    if (!OpenWmsPreview(s, raster, path, static_cast<int>(sizeof path))) return;
+  } else {
+    if (!raster->image) return;
+    GetTableFileName(table, path, sizeof path);
+  }
   s->tableDisplay = raster->display;
   s->previewed = raster;
   CopyRasterDisplaySettingsBack(&s->edit.raster, &raster->display);
-  char path[1024] = {};
-  GetTableFileName(table, path, sizeof path);
   if (!OpenImageAdjustWindow(raster, path, RestoreRasterPreview, s, dialog)) RestoreRasterPreview(s, 0);
 }
 
@@ -255,6 +294,7 @@ int RunLayerDisplayDialog(MapWindowRecord *map, LayerRecord *layer) {
   ConvertUnits(&e.zoomMin, e.zoomUnit, layer->zoomMin, layer->zoomUnit);
   ConvertUnits(&e.zoomMax, e.zoomUnit, layer->zoomMax, layer->zoomUnit);
   RunDialog(kDialogKindModal, s.vector ? kVectorDialog : kImageDialog, kDialogStyle, DisplayProc, &s);
+  ReleaseWmsPreview(&s);
   if (!s.accepted) return 0;
   layer->displayMode = e.displayMode;
   layer->flags = e.flags;

@@ -34,9 +34,16 @@ int DrawNotAvailable(FwObject, const CoordSys *, const IntRect *, FwObject, Laye
 
 void ReleaseNothing(LayerRecord *) {}
 
+int NotQueryable(LayerRecord *) { return 0; }
+
+int PreviewNotAvailable(LayerRecord *, int, int, char *, int) {
+  PostError(4, kMsgWmsDrawingNotAvailable, nullptr, nullptr);
+  return 0;
+}
+
 WmsTableHooks &Hooks() {
   static WmsTableHooks hooks{ConnectNotAvailable, CloseNothing, WholeWorld, NoBackground, DrawNotAvailable,
-                             ReleaseNothing};
+                             ReleaseNothing, NotQueryable, PreviewNotAvailable};
   return hooks;
 }
 
@@ -50,6 +57,8 @@ void SetWmsTableHooks(const WmsTableHooks &hooks) {
   if (hooks.background) h.background = hooks.background;
   if (hooks.draw) h.draw = hooks.draw;
   if (hooks.releaseLayer) h.releaseLayer = hooks.releaseLayer;
+  if (hooks.layerState) h.layerState = hooks.layerState;
+  if (hooks.preview) h.preview = hooks.preview;
 }
 
 const WmsTableHooks &GetWmsTableHooks() { return Hooks(); }

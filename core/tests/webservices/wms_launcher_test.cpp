@@ -6,6 +6,7 @@
 // run, and a workspace brings the WMS layer back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -138,6 +139,53 @@ INSTANTIATE_TEST_SUITE_P(Servers, WmsLauncher,
                          ::testing::Values(ServerCase{"CV_MAPSERVER_URL", "MapServer", "wms_mapserver_countries.png"},
                                            ServerCase{"CV_QGIS_SERVER_URL", "QGIS", "wms_qgis_countries.png"}),
                          [](const ::testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
+
+// The table dialog's background colour and transparency reach the server's GetMap: opaque,
+// the sea of the map is the colour chosen in the colour dialog (25); transparent, the map
+// window's white shows through. The dialog's title tells a new table, the settings of one
+// and the settings of a table whose files cannot be written, which are shown and not edited.
+TEST(WmsTableDialog, BackgroundAndTransparencyReachTheMapAndALockedTableIsOnlyShown) {
+  const std::string address = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(address.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  struct Case {
+    const char *name, *transparent;
+    std::uint32_t sea;  // the picture's colour at longitude -45, latitude 18 (the Atlantic)
+  } const cases[] = {{"opaque", "off", 0x0000FFu}, {"transparent", "on", 0xFFFFFFu}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = cvtest::FreshFolder(std::string("wms_table_dialog_") + c.name);
+    const std::string answers = "dialog \"New WMS Table\"\npress 26\nset 4 countries\npress 20\nset 14 EPSG:4326\n"
+                                "set 16 " + std::string(c.transparent) + "\npress 25\n"
+                                "set 10 \"" + dir + "/world.TAB\"\nitem 11 3\nok\n"
+                                "dialog 2562\npress 5\nok\n"
+                                "dialog 2563\nset 5 \"" + address + "\"\nset 4 MapServer\nok\n"
+                                "dialog 1750\nset 4 0\nset 5 0\nset 6 255\nok\n";
+    LaunchResult r = Launch(dir, answers,
+                            "Run Menu Command 118\nOpen Table \"" + dir + "/world.TAB\" As world\n" +
+                                MapAndSave("world", dir + "/map.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(cvtest::ReadWhole(dir + "/world.xml").find("background=\"0000FF\""), std::string::npos);
+    const Picture p = Read(dir + "/map.png");
+    ASSERT_EQ(p.width, 400);
+    EXPECT_EQ(p.pixels[60 * 400 + 100] & 0xFFFFFFu, c.sea);
+    if (c.sea != 0x0000FFu) continue;
+
+    // The settings of the open table (421): its title, and with its files read-only the
+    // dialog shows them with the format's combo (and OK) disabled.
+    const std::string open = "Open Table \"" + dir + "/world.TAB\" As world\nRun Menu Command 421\n";
+    const std::string locked = "dialog \"WMS Table Settings (the table cannot be changed)\"\n";
+    ASSERT_EQ(::chmod((dir + "/world.TAB").c_str(), 0444), 0);
+    r = Launch(dir, locked + "set 13 image/jpeg\nok\n", open);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("control 13 is disabled"), std::string::npos) << r.err;
+    r = Launch(dir, locked + "cancel\n", open);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(::chmod((dir + "/world.TAB").c_str(), 0644), 0);
+    r = Launch(dir, "dialog \"WMS Table Settings\"\nset 13 image/jpeg\nok\n", open);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(cvtest::ReadWhole(dir + "/world.xml").find("format=\"image/jpeg\""), std::string::npos);
+  }
+}
 
 // The server list from the web-service preferences (3606, its WMS page's Servers button): two
 // servers added, the first made the default, the second given time-outs of its own (a time-out

@@ -19,6 +19,10 @@
 
 #include "app.h"
 #include "coordsys.h"
+#include "dialog_answers.h"
+#include "image_adjustment_window.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/graphics/graphics.h"
 #include "error_stack.h"
 #include "info_window.h"
 #include "interpreter.h"
@@ -29,6 +33,7 @@
 #include "raster_tables.h"
 #include "test_support.h"
 #include "web_service_library.h"
+#include "webservices/wms/wms_commands.h"
 #include "webservices/wms/wms_library.h"
 #include "webservices/wms/wms_runtime.h"
 #include "window_registry.h"
@@ -282,6 +287,142 @@ TEST_F(WmsRuntime, InfoToolShowsTheServersFeatureInformationOnceAClick) {
   const long beforePan = cv::WmsServerCallCount();
   cv::ShowInfoHits(window_, panned);
   EXPECT_EQ(cv::WmsServerCallCount(), beforePan + 1);
+}
+
+// A layer starts selectable when its server answers feature information for it (the
+// capabilities' queryable flag, kept in the description); the Info tool asks selectable web
+// map layers only.
+TEST_F(WmsRuntime, TheQueryableFlagMakesTheLayerSelectableForTheInfoTool) {
+  struct Case {
+    const char *queryable;
+    bool selectable;
+  } const cases[] = {{"1", true}, {"0", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.queryable);
+    std::string drawn;
+    OpenWorld(&drawn, {{"queryable=\"1\"", std::string("queryable=\"") + c.queryable + "\""}});
+    ASSERT_EQ(drawn, "");
+    const cv::LayerRecord *layer = cv::GetMapLayer(map_, 0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ((layer->flags & cv::kLayerSelectable) != 0, c.selectable);
+    const cv::IntPoint click{244, 100};
+    std::vector<cv::MapHit> hits;
+    EXPECT_EQ(cv::CollectHitsAtPoint(window_, &click, cv::kHitObjects | cv::kHitGrids | cv::kHitWms, &hits),
+              c.selectable ? 1 : 0);
+    // Made selectable by the user, the layer is asked.
+    ASSERT_EQ(RunText("Set Map Window FrontWindow() Layer 1 Selectable On"), "");
+    EXPECT_EQ(cv::CollectHitsAtPoint(window_, &click, cv::kHitWms, &hits), 1);
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(RunText("Close Table world"), "");
+  }
+}
+
+// What the adjustment window showed when it asked for its answers: the image's size, its
+// file and how many pixels of its view have the countries' fill of the server's map.
+struct PreviewSeen {
+  int opened = 0, width = 0, height = 0;
+  long countryPixels = 0, viewPixels = 0;
+  std::string path;
+  int (*answers)(cv::FwObject, unsigned, cv::FwDialogScript *) = nullptr;
+};
+PreviewSeen g_preview;
+int NotingPreview(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
+  if (templateId == cv::kAdjustmentTemplate) {
+    ++g_preview.opened;
+    const cv::AppWindowRecord *a = cv::GetWindowRecord(window);
+    const auto *r = a ? static_cast<const cv::ImageViewWindowRecord *>(a->typeRecord) : nullptr;
+    if (r) {
+      g_preview.width = r->imageWidth;
+      g_preview.height = r->imageHeight;
+      g_preview.path = r->imagePath;
+      cv::WindowEvent paint{};
+      paint.code = cv::kEvPaint;
+      cv::HandleRasterAdjustEvent(window, &paint, nullptr);
+      const cv::FwObject target = cv::GetOffscreenTarget(window);
+      for (int y = r->view.y1; y < r->view.y1 + r->drawnHeight; ++y)
+        for (int x = r->view.x1; x < r->view.x1 + r->drawnWidth; ++x) {
+          ++g_preview.viewPixels;
+          g_preview.countryPixels += (cv::GetDrawPixel(target, x, y) & 0xFFFFFFu) == 0xC8DCB4u;  // 200, 220, 180
+        }
+    }
+  }
+  return g_preview.answers ? g_preview.answers(window, templateId, out) : cv::kFwScriptNone;
+}
+
+// Layer Control's display options of a web map layer preview it in the adjustment window:
+// the layer's whole bounds fetched at 500 x 500 pixels and drawn there; the picture goes when
+// the dialog closes.
+TEST_F(WmsRuntime, TheLayerDisplayPreviewsTheLayerFetchedSmall) {
+  std::string drawn;
+  OpenWorld(&drawn);
+  ASSERT_EQ(drawn, "");
+  const std::string answers = folder_ + "/display.txt";
+  cvtest::WriteWhole(answers, "dialog 1800\nitem 4 1\npress 9\nok\n"
+                              "dialog 4490\npress 7\npress 24\nok\n"
+                              "dialog 6430\nset 12 70\npress 4\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  g_preview = PreviewSeen{};
+  g_preview.answers = saved.source;
+  hooks.source = NotingPreview;
+  cv::SetFwScriptHooks(hooks);
+  const long before = cv::WmsServerCallCount();
+  const std::string ran = RunText("Run Menu Command 801");
+  cv::SetFwScriptHooks(saved);
+  EXPECT_EQ(ran, "");
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  ASSERT_EQ(g_preview.opened, 1);
+  EXPECT_EQ(g_preview.width, 500);
+  EXPECT_EQ(g_preview.height, 500);
+  EXPECT_EQ(cv::WmsServerCallCount(), before + 1);  // one picture fetched for it
+  // A picture of the countries, not an empty field: a good part of the view has their fill.
+  EXPECT_GT(g_preview.viewPixels, 0);
+  EXPECT_GT(g_preview.countryPixels * 5, g_preview.viewPixels) << g_preview.countryPixels << " of " << g_preview.viewPixels;
+  EXPECT_FALSE(fs::exists(g_preview.path));  // released with the dialog
+  // The kept settings are the layer's own, and the layer draws with them.
+  const cv::RasterDisplaySettings *own = cv::LayerRasterDisplay(cv::GetMapLayer(map_, 0));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->contrast, 70);
+  EXPECT_EQ(Draw(), "");
+}
+
+// The server list sorts its rows by the column clicked: the name and the address columns
+// ascending at their first click and descending at the next (without regard to case), for
+// the whole run; another column leaves the order.
+TEST_F(WmsRuntime, TheServerListSortsByTheClickedColumn) {
+  auto count = [&] { return Call<CvWmsCountFn>(calls_->WMS_ServerList_Count)(client_); };
+  while (count() > 0) Call<CvWmsIndexFn>(calls_->WMS_ServerList_Remove)(client_, 0);
+  const std::int32_t numbers[5] = {-1, -1, -1, -1, -1};
+  for (const auto &[name, address] : {std::pair{"beta", "http://127.0.0.1:9/z?"}, std::pair{"Alpha", "http://127.0.0.1:9/M?"},
+                                      std::pair{"gamma", "http://127.0.0.1:9/a?"}})
+    ASSERT_GE(Call<CvWmsServerListAddFn>(calls_->WMS_ServerList_Add)(client_, address, name, numbers), 0);
+  struct Case {
+    int column, clicks;
+    const char *first;  // the address of the first row afterwards
+  } const cases[] = {
+      {0, 0, "http://127.0.0.1:9/z?"},  // unsorted: the list's order
+      {0, 1, "http://127.0.0.1:9/M?"},  // Alpha
+      {0, 1, "http://127.0.0.1:9/a?"},  // gamma: descending at the next click
+      {1, 1, "http://127.0.0.1:9/a?"},  // by address, ascending
+      {1, 2, "http://127.0.0.1:9/a?"},  // descending, then ascending again
+      {1, 1, "http://127.0.0.1:9/z?"},  // descending
+      {2, 1, "http://127.0.0.1:9/z?"},  // a column of no order: the list's order
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " x" + std::to_string(c.clicks));
+    cv::FwDialogScript script;
+    script.dialogId = 2562;
+    script.strict = true;
+    for (int i = 0; i < c.clicks; ++i) script.steps.push_back(cv::FwNotify(4, -108, c.column));
+    script.steps.push_back(cv::FwSelect(4, 0));
+    script.steps.push_back(cv::FwPress(1));
+    cv::PushScriptedDialog(script);
+    std::string address;
+    EXPECT_EQ(cv::RunWmsServerList(&address), 1);
+    cv::ClearScriptedDialogs();
+    EXPECT_EQ(address, c.first);
+  }
 }
 
 struct SrsCase {

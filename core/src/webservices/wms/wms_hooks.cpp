@@ -19,6 +19,8 @@ void InstallWmsHooks() {
   hooks.background = GetWmsBackground;
   hooks.draw = DrawWmsLayer;
   hooks.releaseLayer = ReleaseWmsLayerImage;
+  hooks.layerState = GetWmsLayerState;
+  hooks.preview = RequestWmsPreview;
   SetWmsTableHooks(hooks);
   InstallWmsMenuCommands();
   InstallWmsFeatureInfo();

@@ -181,6 +181,30 @@ void ReleaseWmsLayerImage(LayerRecord *layer) {
   }
 }
 
+int GetWmsLayerState(LayerRecord *layer) {
+  WmsRuntime *r = LayerWmsRuntime(layer);
+  const WmsCalls *calls = r && r->request ? GetWmsCalls(false) : nullptr;
+  return calls && WmsCall<CvWmsCountFn>(calls->WMS_Request_Queryable)(r->request) ? 1 : 0;
+}
+
+int RequestWmsImage(LayerRecord *layer, const char *path, int width, int height) {
+  WmsRuntime *r = LayerWmsRuntime(layer);
+  if (!r) return 0;
+  DblRect bounds{};
+  GetServiceLayerBounds(r, &bounds, &layer->tableCs);
+  return FetchWmsImage(layer, path, &bounds, width, height, &width, &height);
+}
+
+int RequestWmsPreview(LayerRecord *layer, int width, int height, char *path, int size) {
+  WmsRuntime *r = LayerWmsRuntime(layer);
+  if (!r || !path || size <= 0 || !SetWmsLayerRequest(layer, r, path, size)) return 0;
+  // The temporary name is made as an empty file: the layer's image is there once a fetch
+  // gave it a size.
+  const WmsImageEntry *e = FindWmsImageEntry(r, layer);
+  if (e && e->width > 0 && e->height > 0 && FileExistsAsKind(path, 0)) return 1;
+  return RequestWmsImage(layer, path, width, height);
+}
+
 long WmsServerCallCount() { return g_serverCalls; }
 void CountWmsServerCall() { ++g_serverCalls; }
 

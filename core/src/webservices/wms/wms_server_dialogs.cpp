@@ -2,13 +2,16 @@
 // server; only OK saves the list), a server's properties (2563: name, address, its own
 // time-outs and size limits) and its information (2564: title and texts from its
 // capabilities). Headless, the list shows one row per server, its name.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "help.h"
+#include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "web_service_library.h"
@@ -56,22 +59,52 @@ std::string Trimmed(FwObject dialog, int id) {
 
 // --- Server list ---------------------------------------------------------------------------
 
+constexpr unsigned kMsgNameColumn = 4350;
+constexpr unsigned kMsgAddressColumn = 4351;
+constexpr int kColumnClick = -108;
+
+// The direction of the next sort by name and by address, flipped by each click, for the
+// whole run of the program.
+bool g_ascending[2] = {true, true};
+
 struct ListDialog {
   Lib lib;
   std::string *address = nullptr;
   int ok = 0;
+  std::vector<int> rows;  // the server list's index of each row, in the order shown
 };
 
-void FillRows(FwObject dialog, ListDialog *d, int select) {
+// The list's order of two servers by a column: the name (0) or the address (1), without
+// regard to case; any other column holds them equal.
+int CompareServerRows(const Lib &lib, int first, int second, int column) {
+  if (column != 0 && column != 1) return 0;
+  return CompareNoCase(lib.Text(first, column).c_str(), lib.Text(second, column).c_str());
+}
+
+int CompareServerRowsReverse(const Lib &lib, int first, int second, int column) {
+  return CompareServerRows(lib, second, first, column);
+}
+
+int SelectedServer(FwObject dialog, const ListDialog *d) {
+  const int row = GetListSelIndex(GetDlgCtl(dialog, 4));
+  return row >= 0 && row < static_cast<int>(d->rows.size()) ? d->rows[static_cast<std::size_t>(row)] : -1;
+}
+
+// The rows in their order, the default server marked; the row of that server selected.
+void FillRows(FwObject dialog, ListDialog *d, int server) {
   FwObject list = GetDlgCtl(dialog, 4);
   ClearList(list);
   const int def = d->lib.Call<CvWmsCountFn>(d->lib.calls->WMS_ServerList_Default)(d->lib.client);
-  for (int i = 0; i < d->lib.Count(); ++i) {
-    std::string row = d->lib.Text(i, 0);
-    if (i == def) row = "* " + row;
-    AddListItem(list, -1, row.c_str());
+  int select = -1;
+  for (std::size_t row = 0; row < d->rows.size(); ++row) {
+    const int i = d->rows[row];
+    std::string name = d->lib.Text(i, 0);
+    if (i == def) name = "* " + name;
+    AddListItem(list, -1, name.c_str());
+    SetListViewItemText(dialog, 4, static_cast<int>(row), 1, d->lib.Text(i, 1).c_str());
+    if (i == server) select = static_cast<int>(row);
   }
-  if (select >= d->lib.Count()) select = d->lib.Count() - 1;
+  if (select < 0 && server >= 0 && !d->rows.empty()) select = 0;
   if (select >= 0) SetListSel(list, select, 1);
 }
 
@@ -80,8 +113,23 @@ void EnableListButtons(FwObject dialog) {
   for (int id : {6, 7, 8}) EnableWin(GetDlgCtl(dialog, id), row);
 }
 
+// A column's click sorts the rows by it, the name and address columns each in turn
+// ascending and descending.
+void SortRows(FwObject dialog, ListDialog *d, int column) {
+  bool ascending = true;
+  if (column == 0 || column == 1) {
+    ascending = g_ascending[column];
+    g_ascending[column] = !ascending;
+  }
+  const int selected = SelectedServer(dialog, d);
+  std::stable_sort(d->rows.begin(), d->rows.end(), [&](int a, int b) {
+    return (ascending ? CompareServerRows(d->lib, a, b, column) : CompareServerRowsReverse(d->lib, a, b, column)) < 0;
+  });
+  FillRows(dialog, d, selected);
+}
+
 void EditRow(FwObject dialog, ListDialog *d) {
-  const int at = GetListSelIndex(GetDlgCtl(dialog, 4));
+  const int at = SelectedServer(dialog, d);
   if (at < 0) return;
   WmsServerDialogRecord r;
   r.name = d->lib.Text(at, 0);
@@ -94,10 +142,26 @@ void EditRow(FwObject dialog, ListDialog *d) {
   FillRows(dialog, d, at);
 }
 
+void RemoveRow(FwObject dialog, ListDialog *d) {
+  const int row = GetListSelIndex(GetDlgCtl(dialog, 4));
+  const int at = SelectedServer(dialog, d);
+  if (at < 0 || !d->lib.Call<CvWmsIndexFn>(d->lib.calls->WMS_ServerList_Remove)(d->lib.client, at)) return;
+  d->rows.erase(d->rows.begin() + row);
+  for (int &i : d->rows)
+    if (i > at) --i;
+  const int next = row > 0 ? row - 1 : 0;
+  FillRows(dialog, d, next < static_cast<int>(d->rows.size()) ? d->rows[static_cast<std::size_t>(next)] : -1);
+}
+
 int ListProc(FwObject dialog, FwEvent *event) {
   auto *d = static_cast<ListDialog *>(GetWinData(dialog));
   if (!d) return 0;
   if (event->code == kFwEventCreate) {
+    AddListViewColumn(dialog, 4, 0, LoadResString(kMsgNameColumn));
+    AddListViewColumn(dialog, 4, 1, LoadResString(kMsgAddressColumn));
+    int rect[4] = {};
+    GetWinOuterRect(GetDlgCtl(dialog, 4), rect);
+    for (int c = 0; c < 2; ++c) SetListViewColumnWidth(dialog, 4, c, (rect[2] - rect[0]) / 2);
     int select = 0;
     const std::string wanted = d->address->empty()
                                    ? [&] {
@@ -105,18 +169,19 @@ int ListProc(FwObject dialog, FwEvent *event) {
                                        return def >= 0 ? d->lib.Text(def, 1) : std::string();
                                      }()
                                    : *d->address;
-    for (int i = 0; i < d->lib.Count(); ++i)
+    for (int i = 0; i < d->lib.Count(); ++i) {
+      d->rows.push_back(i);
       if (strcasecmp(d->lib.Text(i, 1).c_str(), wanted.c_str()) == 0) select = i;
+    }
     FillRows(dialog, d, select);
     EnableListButtons(dialog);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
-  FwObject list = GetDlgCtl(dialog, 4);
   switch (event->param) {
     case 1: {
       d->lib.Call<CvWmsCountFn>(d->lib.calls->WMS_ServerList_Save)(d->lib.client);
-      const int at = GetListSelIndex(list);
+      const int at = SelectedServer(dialog, d);
       if (at >= 0) *d->address = d->lib.Text(at, 1);
       d->ok = 1;
       CloseDialogWindow(dialog);
@@ -126,25 +191,26 @@ int ListProc(FwObject dialog, FwEvent *event) {
     case 99: ShowHelpById(1, GetCurrentDialogId()); break;
     case 4:
       if (event->a == kFwNotifyDoubleClick) EditRow(dialog, d);
+      else if (event->a == kColumnClick) SortRows(dialog, d, static_cast<int>(event->b));
       break;
     case 5: {
       WmsServerDialogRecord r;
       if (!RunWmsServerProperties(&r)) break;
       const int at = d->lib.Call<CvWmsServerListAddFn>(d->lib.calls->WMS_ServerList_Add)(d->lib.client, r.address.c_str(),
                                                                                          r.name.c_str(), r.numbers);
-      if (at < 0) ShowWebServiceErrors(reinterpret_cast<std::intptr_t>(dialog));
-      else FillRows(dialog, d, at);
+      if (at < 0) {
+        ShowWebServiceErrors(reinterpret_cast<std::intptr_t>(dialog));
+        break;
+      }
+      for (int &i : d->rows)
+        if (i >= at) ++i;
+      d->rows.push_back(at);
+      FillRows(dialog, d, at);
       break;
     }
-    case 6: {
-      const int at = GetListSelIndex(list);
-      if (at < 0) break;
-      d->lib.Call<CvWmsIndexFn>(d->lib.calls->WMS_ServerList_Remove)(d->lib.client, at);
-      FillRows(dialog, d, at > 0 ? at - 1 : 0);
-      break;
-    }
+    case 6: RemoveRow(dialog, d); break;
     case 7: {
-      const int at = GetListSelIndex(list);
+      const int at = SelectedServer(dialog, d);
       if (at < 0) break;
       d->lib.Call<CvWmsIndexFn>(d->lib.calls->WMS_ServerList_SetDefault)(d->lib.client, at);
       FillRows(dialog, d, at);

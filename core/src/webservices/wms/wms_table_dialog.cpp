@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_buttons.h"
+#include "colour_palette.h"
 #include "dialog_controls.h"
+#include "dialog_drawing.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
 #include "help.h"
@@ -36,6 +39,9 @@ constexpr unsigned kMsgNoStyleName = 4357;
 constexpr unsigned kMsgNoLayerChosen = 4358;
 constexpr unsigned kMsgSrsWithoutSystem = 4359;
 constexpr unsigned kMsgDefaultTableName = 4371;
+constexpr unsigned kMsgTitleNew = 4363;
+constexpr unsigned kMsgTitleSettings = 4364;
+constexpr unsigned kMsgTitleLocked = 4365;
 constexpr unsigned kMsgServerProperties = 4403;
 
 enum Control : int {
@@ -204,6 +210,13 @@ void FillChosenList(FwObject dialog, Dialog *g) {
   }
 }
 
+// The table being edited cannot take a new description: its .TAB or description file
+// cannot be written.
+bool TableLocked(const WmsTableDialogState *s) {
+  return (!s->tablePath.empty() && IsFileLocked(s->tablePath.c_str())) ||
+         (!s->descriptionPath.empty() && IsFileLocked(s->descriptionPath.c_str()));
+}
+
 void RefreshButtons(FwObject dialog, Dialog *g) {
   const bool chosen = GetListSelIndex(Ctl(dialog, kChosen)) >= 0;
   EnableWin(Ctl(dialog, kRemove), chosen);
@@ -211,6 +224,47 @@ void RefreshButtons(FwObject dialog, Dialog *g) {
   EnableWin(Ctl(dialog, kDown), chosen);
   EnableWin(Ctl(dialog, kAdd), GetListSelIndex(Ctl(dialog, kTree)) >= 0);
   EnableWin(Ctl(dialog, kOk), g->request != nullptr);
+  if (!g->state->settingsMode) {
+    SetDialogTitle(dialog, LoadResString(kMsgTitleNew));
+    return;
+  }
+  // An open table whose files cannot be written is shown, not edited: only Cancel, Help,
+  // the server's information and properties and the names switch stay.
+  const bool locked = TableLocked(g->state);
+  SetDialogTitle(dialog, LoadResString(locked ? kMsgTitleLocked : kMsgTitleSettings));
+  if (!locked) return;
+  for (int id : {int(kOk), int(kTree), int(kStyles), int(kLayerNote), int(kFormats), int(kSrs), int(kSrsText),
+                 int(kTransparent), int(kSwatch), int(kAdd), int(kRemove), int(kUp), int(kDown), int(kChosen),
+                 int(kColour)})
+    EnableWin(Ctl(dialog, id), 0);
+}
+
+// The background's swatch on button 17: the colour framed in the interface's frame colour.
+void ShowSwatch(FwObject dialog, std::uint32_t colour) {
+  const DrawRect r = GetControlClientRect(dialog, kSwatch);
+  const int w = r.right - r.left > 2 ? r.right - r.left : 16, h = r.bottom - r.top > 2 ? r.bottom - r.top : 16;
+  BitmapHandle bitmap = CreateDialogBitmap(w, h);
+  if (DrawSurface *surface = BeginDialogDraw(bitmap)) {
+    FillDrawRect(surface, DrawRect{0, 0, w + 1, h + 1}, GetInterfaceColour(15));
+    FillDrawRect(surface, DrawRect{1, 1, w - 1, h - 1}, colour & 0xFFFFFFu);
+    EndDialogDraw(surface);
+  }
+  BitmapRecord *record = MakeBitmapRecord(&bitmap);
+  DestroyDialogBitmap(bitmap);
+  if (!record) return;
+  if (FindBitmapButton(dialog, kSwatch)) ReplaceButtonBitmap(dialog, kSwatch, &record);
+  else SetButtonBitmap(dialog, kSwatch, &record, 0, 0, 0);
+  FreeBitmapRecord(&record);
+}
+
+// Button 25: the colour dialog on the background; a colour chosen there goes to the
+// request (BGCOLOR of its GetMap requests).
+void ChooseBackground(FwObject dialog, Dialog *g) {
+  std::uint32_t colour = g->background;
+  if (!RunColourDialog(&colour)) return;
+  g->background = colour & 0xFFFFFFu;
+  ShowSwatch(dialog, g->background);
+  if (g->request) Call<CvWmsSetNumberFn>(g->calls->WMS_Request_SetBackground)(g->request, g->background);
 }
 
 // Connects the selected server and fills the layers, formats and SRS texts.
@@ -442,6 +496,7 @@ void Create(FwObject dialog, Dialog *g) {
     SetCtlChecked(Ctl(dialog, kTransparent), 1);
     NewRequestForServer(dialog, g);
   }
+  ShowSwatch(dialog, g->background);
   SetCtlChecked(Ctl(dialog, kShowNames), s->showNames ? 1 : 0);
   if (g->request && LoadServerIntoDialog(dialog, g)) {
     FillChosenList(dialog, g);
@@ -521,6 +576,7 @@ int Proc(FwObject dialog, FwEvent *event) {
       FillSrsCombo(dialog, g, current);
       break;
     }
+    case kColour: ChooseBackground(dialog, g); break;
     case kTransparent:
       if (g->request) Call<CvWmsSetNumberFn>(g->calls->WMS_Request_SetTransparent)(g->request, IsCtlChecked(Ctl(dialog, kTransparent)) ? 1u : 0u);
       break;

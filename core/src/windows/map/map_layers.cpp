@@ -17,6 +17,7 @@
 #include "table_versions.h"
 #include "window_registry.h"
 #include "units.h"
+#include "wms_tables.h"
 
 namespace cv {
 
@@ -42,6 +43,8 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   layer->mostRowsDrawn = -1;
   layer->alpha = 255;
   if (!table || !GetTableCoordSys(table, &layer->tableCs)) SetUnitNonEarthCoordSys(&layer->tableCs);
+  // A web map layer starts selectable when its server answers feature information for it.
+  if (table && IsWmsTable(table) && !GetWmsTableHooks().layerState(layer)) layer->flags &= ~kLayerSelectable;
   // The HotLinks the table keeps travel with it into every map.
   LoadLayerHotlinksFromTable(layer);
   InitLayerLabels(layer);

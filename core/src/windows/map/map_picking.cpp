@@ -142,11 +142,13 @@ int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::v
     if (!layer || !layer->table || (layer->flags & kLayerNotDrawn)) continue;
     if (i < 0 ? layer->displayMode == kLayerDisplayOff : !IsLayerDisplayed(map, layer)) continue;
     // Grid and web-service layers have no objects: they are hits of their own kinds when
-    // asked for (the raster engine that would tell their bounds and cell values is not part
+    // asked for (a web map layer when it is selectable: its server answers feature
+    // information for it; the raster engine that would tell their bounds and cell values is not part
     // of this build, so a displayed one counts as under the point).
     if (IsRasterTable(layer->table)) {
       if ((flags & kHitGrids) && IsGridTable(layer->table)) hits->push_back(ServiceHit(layer, 2, *point));
-      else if ((flags & kHitWms) && IsWmsTable(layer->table)) hits->push_back(ServiceHit(layer, 5, *point));
+      else if ((flags & kHitWms) && IsWmsTable(layer->table) && (layer->flags & kLayerSelectable))
+        hits->push_back(ServiceHit(layer, 5, *point));
       continue;
     }
     if (!(flags & (kHitSelectable | kHitObjects))) continue;
