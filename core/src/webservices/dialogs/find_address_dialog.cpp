@@ -168,19 +168,11 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
     case kServerCombo:
       TakeSelectedServer(dialog, r);
       break;
-    case kServers: {
-      GeocodeServerChoice choice{};
-      strcpyn(choice.address, r->server.address, sizeof choice.address);
-      strcpyn(choice.user, r->server.user, sizeof choice.user);
-      RunGeocodeServerListDialog(&choice);
-      if (choice.result == 1) {
-        strcpyn(r->server.address, choice.address, sizeof r->server.address);
-        strcpyn(r->server.user, choice.user, sizeof r->server.user);
-      }
+    case kServers:
+      ChooseGeocodeServerFromList(&r->server);
       FillServerCombo(dialog, r);
       TakeSelectedServer(dialog, r);
       break;
-    }
     case kServerInfo:
       if (const GeocodeServerEntry *e = SelectedGeocodeServer(dialog, kServerCombo))
         ShowGeocodeServerInfo(r->server, e->name.c_str());

@@ -195,19 +195,11 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
     case kServerCombo:
       TakeSelectedServer(dialog, job);
       break;
-    case kServers: {
-      GeocodeServerChoice choice{};
-      strcpyn(choice.address, job->server.address, sizeof choice.address);
-      strcpyn(choice.user, job->server.user, sizeof choice.user);
-      RunGeocodeServerListDialog(&choice);
-      if (choice.result == 1) {
-        strcpyn(job->server.address, choice.address, sizeof job->server.address);
-        strcpyn(job->server.user, choice.user, sizeof job->server.user);
-      }
+    case kServers:
+      ChooseGeocodeServerFromList(&job->server);
       FillServerCombo(dialog, job);
       TakeSelectedServer(dialog, job);
       break;
-    }
     case kServerInfo:
       if (const GeocodeServerEntry *e = SelectedGeocodeServer(dialog, kServerCombo))
         ShowGeocodeServerInfo(job->server, e->name.c_str());

@@ -8,6 +8,8 @@
 
 namespace cv {
 
+struct GeocodeServerAccess;
+
 constexpr unsigned kServerListDialog = 3603;
 constexpr unsigned kServerSettingsDialog = 3605;
 
@@ -29,6 +31,9 @@ struct GeocodeServerSettings {
 
 // The list dialog over the process's list; OK saves the list. The RunDialog result.
 int RunGeocodeServerListDialog(GeocodeServerChoice *choice);
+// The list dialog opened on a dialog's server; after OK the server holds the row picked.
+// 1 when a row was picked.
+int ChooseGeocodeServerFromList(GeocodeServerAccess *server);
 // From the preferences: the list dialog with nothing to pick.
 int RunGeocodeServerListFromPrefs();
 // The settings dialog; 1 after OK.

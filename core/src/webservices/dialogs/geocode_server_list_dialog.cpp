@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "webservices/dialogs/geocode_job.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"
 
 namespace cv {
@@ -201,6 +202,17 @@ int ServerListDialogProc(FwObject dialog, FwEvent *event) {
 int RunGeocodeServerListDialog(GeocodeServerChoice *choice) {
   choice->result = 0;
   return static_cast<int>(RunDialog(kDialogKindModal, kServerListDialog, kDialogStyle, ServerListDialogProc, choice));
+}
+
+int ChooseGeocodeServerFromList(GeocodeServerAccess *server) {
+  GeocodeServerChoice choice{};
+  strcpyn(choice.address, server->address, sizeof choice.address);
+  strcpyn(choice.user, server->user, sizeof choice.user);
+  RunGeocodeServerListDialog(&choice);
+  if (choice.result != 1) return 0;
+  strcpyn(server->address, choice.address, sizeof server->address);
+  strcpyn(server->user, choice.user, sizeof server->user);
+  return 1;
 }
 
 int RunGeocodeServerListFromPrefs() {
