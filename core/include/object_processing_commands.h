@@ -28,6 +28,13 @@ enum ObjectMenuCommand : long {
   kCmdObjectsPlineSplit = 1626,
 };
 
+// The main menu's commands that reach the same work through the pickers.
+enum ObjectTableMenuCommand : long {
+  kCmdCombineByColumn = 406,  // Combine Objects Using Column
+  kCmdTableBuffer = 419,      // Buffer: picker, options, data
+  kCmdTableVoronoi = 420,     // Voronoi: picker, data
+};
+
 // Templates of the option and picker dialogs.
 constexpr unsigned kBufferOptionsDialog = 1910;
 constexpr unsigned kBufferPickerDialog = 6260;

@@ -11,6 +11,7 @@
 #include "pack_table_command.h"
 #include "save_copy_commands.h"
 #include "select_commands.h"
+#include "selection_object_commands.h"
 #include "sql_select_command.h"
 #include "structure_dialog.h"
 #include "style_commands.h"
@@ -30,13 +31,15 @@ void InstallCommandHooks() {
   InstallStructureMenuCommands();
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
+  // Smooth, Unsmooth, Convert to Regions and Convert to Polylines (1602-1604, 1607).
+  InstallSelectionObjectCommands();
   // Layer Control, menu command 801, over the front map window.
   InstallLayerControlCommand();
   // Map Chosen Tables, menu command 602, through the table chooser.
   InstallTableChooserCommands();
   // File > Open (102, 116), Open Workspace (108) and Run Program (110).
   InstallFileOpenCommands();
-  // Close (103), Save (105), Revert (107) and Delete (409) Table.
+  // Close (103), Save (105), Revert (107), Delete (409) and Rename (410) Table.
   InstallTableFileCommands();
   // Select (301) and Append Rows (411).
   InstallSelectCommands();

@@ -1020,6 +1020,12 @@ int RunObjectMenuCommand(long id) {
       return RunOffsetCommand();
     case kCmdObjectsPlineSplit:
       return RunPolylineSplitCommand(ChosenSplitNode());
+    case kCmdCombineByColumn:
+      return RunCombineByColumnCommand();
+    case kCmdTableBuffer:
+      return RunBufferCommand(0);
+    case kCmdTableVoronoi:
+      return RunVoronoiCommand(0);
     default:
       return kMenuCommandNotMine;
   }

@@ -1,12 +1,14 @@
-// Close, save, revert and delete tables: the chooser of the tables each command applies to,
-// then the statement of each. Revert and Delete ask first; the recent files follow a save
-// and a confirmed delete.
+// Close, save, revert, delete and rename tables: the chooser of the tables each command
+// applies to, then the statement of each. Revert and Delete ask first, Rename asks each
+// table's new file; the recent files follow a save, a confirmed delete and a rename.
 #include "table_file_commands.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "error_stack.h"
+#include "file_dialogs.h"
 #include "file_kinds.h"
 #include "interpreter.h"
 #include "message_box.h"
@@ -27,11 +29,14 @@ constexpr unsigned kCloseChooser = 2520;
 constexpr unsigned kSaveChooser = 2530;
 constexpr unsigned kRevertChooser = 2540;
 constexpr unsigned kDeleteChooser = 2610;
+constexpr unsigned kRenameChooser = 2630;
 constexpr unsigned kTextCloseTable = 6216;    // "Close Table "
 constexpr unsigned kTextInteractive = 6246;   // " Interactive"
 constexpr unsigned kTextCommitTable = 6265;   // "Commit Table %s"
 constexpr unsigned kTextRollbackTable = 6269; // "Rollback Table %s"
 constexpr unsigned kTextDropTable = 6290;     // "Drop Table %s"
+constexpr unsigned kTextRenameTable = 6295;   // "Rename Table %s As "
+constexpr unsigned kTitleRenameTable = 3021;  // the title of the new file's dialog
 constexpr unsigned kMsgDiscardEdits = 3102;   // %s the table
 constexpr unsigned kMsgDeleteTable = 3193;    // %s the table
 
@@ -66,6 +71,7 @@ int TableFileMenuCommand(long id) {
     case 105: return RunSaveTablesCommand();
     case 107: return RunRevertTableCommand();
     case 409: return RunDeleteTableCommand();
+    case 410: return RunRenameTableCommand();
     default:
       return kMenuCommandNotMine;
   }
@@ -122,6 +128,28 @@ int RunDeleteTableCommand() {
       continue;
     ok = RunStatementText(Formatted(kTextDropTable, n.c_str()).c_str(), 1) ? 1 : 0;
     if (ok && !path.empty()) RemoveRecentFile(path.c_str(), 1);
+  }
+  return ok;
+}
+
+int RunRenameTableCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kRenameChooser, &DeletableTable, &names)) return 0;
+  int ok = 0;
+  for (const std::string &n : names) {
+    // The table's own file is proposed; the dialog asks where its files go.
+    char path[kFilePathSize] = "";
+    std::strncpy(path, TablePath(n.c_str()).c_str(), sizeof path - 1);
+    int kind = kKindTable;
+    if (ChooseFileToSave(path, LoadResString(kTitleRenameTable), 0, &kind, nullptr, nullptr) != kFileDialogAccepted)
+      continue;
+    std::string statement = Formatted(kTextRenameTable, n.c_str()) + "\"";
+    for (const char *p = path; *p; ++p) {
+      if (*p == '"') statement += '"';
+      statement += *p;
+    }
+    statement += '"';
+    ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
   }
   return ok;
 }

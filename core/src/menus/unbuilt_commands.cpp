@@ -17,10 +17,8 @@ namespace {
 // In increasing order.
 constexpr unsigned kUnbuiltCommands[] = {
     206,                                                   // Clear Map Objects Only
-    406, 410,                                              // Combine Objects Using Column, Rename Table
-    419, 420,                                              // lines and point grids from tables
     805, 812, 816,                                         // Change View, the clip region
-    1602, 1603, 1604, 1607, 1627,                          // object editing
+    1627,                                                  // an Objects command no menu offers
     1738,                                                  // the table picker
     2101, 2102, 2103, 2104, 2105, 2106, 2107,              // the 3D window's own (its menu enables them)
 };
