@@ -124,6 +124,7 @@ struct ObjectOperationRecord {
   std::int16_t voronoiOneToOne = 0;  // the same for Voronoi cells
   std::int16_t pickerUsed = 0;       // the source and target came from a picker dialog
   std::int16_t newTable = 0;         // the picker's new-table entry was chosen
+  TableRecord *madeTarget = nullptr;  // the new table an earlier pass of the picker made
   std::int16_t literalError = 0;     // a typed value was refused
   std::int32_t selectedLines = 0;
   std::vector<std::string> samples;  // per column line: the sample value shown

@@ -633,7 +633,9 @@ int SourceTargetPickerProc(FwObject dialog, FwEvent *event) {
     int targetPick = 0;
     for (std::size_t i = 0; i < d->targets.size(); ++i) {
       AddListItem(targets, -1, d->targets[i] ? d->targets[i]->name : "(New table)");
-      if (d->targets[i] && d->targets[i] == r->target && !r->newTable) targetPick = static_cast<int>(i);
+      // Back in the picker, the table made on the first pass is the target still.
+      if (d->targets[i] && d->targets[i] == r->target && (!r->newTable || r->target == r->madeTarget))
+        targetPick = static_cast<int>(i);
     }
     SetListSel(targets, targetPick, 1);
     if (d->groupCombo) FillGroupColumns(dialog, d);
@@ -647,8 +649,8 @@ int SourceTargetPickerProc(FwObject dialog, FwEvent *event) {
   } else if (id == d->nextButton) {
     TakePickedSource(dialog, d);
     const int t = GetListSelIndex(Ctl(dialog, d->targetCombo));
-    r->newTable = t <= 0 ? 1 : 0;
     r->target = t > 0 && static_cast<std::size_t>(t) < d->targets.size() ? d->targets[static_cast<std::size_t>(t)] : nullptr;
+    r->newTable = !r->target || (r->madeTarget && r->target == r->madeTarget) ? 1 : 0;
     if (d->groupCombo) {
       r->groupColumn = GetListSelIndex(Ctl(dialog, d->groupCombo));
       if (r->groupColumn < 0) r->groupColumn = 0;
@@ -690,11 +692,11 @@ void RunPicker(unsigned dialogId, ObjectOperationRecord *r, bool (*accept)(Table
   }
   r->dialogState = 0;
   RunDialog(kDialogKindModal, dialogId, kDialogStyle, SourceTargetPickerProc, &d);
-  if (r->dialogState == 2 && r->newTable) {
+  if (r->dialogState == 2 && r->newTable && !r->target) {
     // The results go into a new empty table shaped like the source; a cancelled save
     // dialog or a table that cannot be made ends the command.
     TableRecord *made = nullptr;
-    if (MakeTableShapedLike(r->source, &made)) r->target = made;
+    if (MakeTableShapedLike(r->source, &made)) r->target = r->madeTarget = made;
     else r->dialogState = 0;
   }
 }

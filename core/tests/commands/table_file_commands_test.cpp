@@ -75,4 +75,28 @@ TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   EXPECT_TRUE(std::filesystem::exists(paths_[0]));
 }
 
+namespace table_file_commands_test {
+
+// Rename Table moves the chosen table's files to the path asked and keeps it open under
+// the new name; a cancelled file dialog leaves it as it was.
+TEST_F(TableFileCommands, RenameMovesTheFilesToThePathAsked) {
+  const std::filesystem::path old(paths_[1]);
+  const std::string moved = (old.parent_path() / "t_moved.tab").string();
+  Script(2630, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
+  Script(0, {cv::FwPress(2)});
+  RunText("Run Menu Command 410");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(old));
+  EXPECT_EQ(Eval("TableInfo(t_two, 1)"), "t_two");
+  Script(2630, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
+  Script(0, {cv::FwType(1152, moved), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 410"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(moved));
+  EXPECT_EQ(Eval("TableInfo(t_moved, 1)"), "t_moved");
+  EXPECT_TRUE(std::filesystem::exists(paths_[0]));
+}
+
+}  // namespace table_file_commands_test
 }  // namespace

@@ -449,4 +449,70 @@ TEST_F(ObjectCommands, ZoomFrontMapToItsOnlyLayer) {
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), 50, 1e-6);
 }
 
+namespace object_processing_commands_test {
+
+// The main menu reaches the commands through their pickers: each menu command opens its
+// own picker (Cancel runs nothing), and Back from a later step returns to the picker with
+// the table its "(New table)" entry made still the target, so no second table is made.
+TEST_F(ObjectCommands, MainMenuCommandsOpenTheirPickers) {
+  OpenCopy("world", "places");
+  const struct {
+    int command;
+    unsigned picker;
+  } cases[] = {{406, kCombineByColumnDialog}, {419, kBufferPickerDialog}, {420, kVoronoiPickerDialog}};
+  for (const auto &c : cases) {
+    Script(c.picker, {FwPress(2)});
+    EXPECT_FALSE(Do("Run Menu Command " + std::to_string(c.command))) << c.command;
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u) << c.command;
+    EXPECT_EQ(LastObjectCommandStatement(), "") << c.command;
+  }
+}
+
+TEST_F(ObjectCommands, BackFromTheMainMenuRoadKeepsTheNewTable) {
+  OpenCopy("world", "places");
+  OpenCopy("world", "countries");
+  // Buffer: a new table, Back from the options to the picker (the new table is the target
+  // still: Next alone goes on), Back from the data dialog to the options.
+  Script(kBufferPickerDialog, {FwValue(4, "places"), FwSelect(5, 0), FwPress(6)});
+  Script(0, {FwType(1152, dir_ + "/rings.tab"), FwPress(1)});
+  Script(kBufferOptionsDialog, {FwType(4, "20"), FwPress(12)});
+  Script(kBufferPickerDialog, {FwValue(4, "countries"), FwPress(6)});
+  Script(kBufferOptionsDialog, {FwType(4, "20"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(7)});
+  Script(kBufferOptionsDialog, {FwType(4, "30"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
+  ASSERT_TRUE(Do("Run Menu Command 419")) << FirstErrorText();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement(),
+            "Create Object As Buffer From countries Width 30 Units \"mi\" Type Spherical Resolution 12 Into Table rings");
+  EXPECT_EQ(Number("TableInfo(rings, 8)"), 1);
+  // Voronoi: a new table, Back from the data dialog to the picker, Next again.
+  Script(kVoronoiPickerDialog, {FwValue(4, "places"), FwSelect(5, 0), FwPress(6)});
+  Script(0, {FwType(1152, dir_ + "/cells.tab"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(7)});
+  Script(kVoronoiPickerDialog, {FwPress(6)});
+  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
+  ASSERT_TRUE(Do("Run Menu Command 420")) << FirstErrorText();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement().rfind("Create Object As Voronoi from places Into Table cells", 0), 0u)
+      << LastObjectCommandStatement();
+  EXPECT_GT(Number("TableInfo(cells, 8)"), 100);
+  // Combine Objects Using Column: countries grouped by their number of parts into a new table.
+  ASSERT_TRUE(Do("Select parts From countries Group By parts Into groups NoSelect"));
+  const double groups = Number("TableInfo(groups, 8)");
+  Do("Close Table groups");
+  Script(kCombineByColumnDialog, {FwValue(4, "countries"), FwValue(5, "parts"), FwSelect(6, 0), FwPress(7)});
+  Script(0, {FwType(1152, dir_ + "/byparts.tab"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(7)});
+  Script(kCombineByColumnDialog, {FwPress(7)});
+  Script(kDataDialogCombining, {FwPress(1)});
+  ASSERT_TRUE(Do("Run Menu Command 406")) << FirstErrorText();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement().rfind("Create Object As Union From countries Into Table byparts Group By parts", 0),
+            0u)
+      << LastObjectCommandStatement();
+  EXPECT_EQ(Number("TableInfo(byparts, 8)"), groups);
+}
+
+}  // namespace object_processing_commands_test
 }  // namespace
