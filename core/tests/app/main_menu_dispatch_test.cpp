@@ -69,7 +69,9 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       // No geocoding or routing server yet: the account dialog first.
       {{313, 424, 425, 1215}, kDialog, 3625},
       {{109}, kDialog, 2582},  // Save Workspace: the file to write
-      {{406, 410, 412, 419, 420}, kNotAvailable, 0},
+      {{412}, kNotAvailable, 0},
+      {{406, 419, 420}, kRuns, 0},  // no table with objects: their pickers close at once
+      {{410}, kDialog, 2630},       // Rename Table: the tables to rename
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
       {{617}, kNotAvailable, 0},

@@ -1,5 +1,5 @@
 // Smooth, Unsmooth, Convert to Regions and Convert to Polylines on the selection of the
-// front map: what each does to every kind of object, that one Undo takes the change back,
+// front map or layout: what each does to every kind of object, that one Undo takes the change back,
 // and the refusals (no polyline to smooth, a layer that cannot be edited, no map in front).
 #include <gtest/gtest.h>
 
@@ -100,6 +100,20 @@ TEST_F(SelectionObjectCommands, RefusalsChangeNothing) {
     ASSERT_EQ(RunText("Set Map Layer 1 Editable On"), 1);
     ASSERT_EQ(RunText("Select * From shapes"), 1);
   }
+}
+
+// In a layout in front the commands change the layout's own selected objects.
+TEST_F(SelectionObjectCommands, LayoutObjectsToo) {
+  for (const char *s : {"Layout", "Create Pline Into Window FrontWindow() 3 (1, 1) (2, 2) (3, 1)"})
+    ASSERT_EQ(RunText(s), 1) << s;
+  const std::string layout = Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunText("Select obj From " + layout), 1);
+  ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
+  RunText("Fetch First From " + layout);
+  EXPECT_EQ(Eval("ObjectInfo(" + layout + ".obj, 4)"), "T");
+  ASSERT_EQ(RunText("Run Menu Command 1604"), 1);
+  RunText("Fetch First From " + layout);
+  EXPECT_EQ(Eval("ObjectInfo(" + layout + ".obj, 1)"), "7");
 }
 
 }  // namespace selection_object_commands_test

@@ -180,5 +180,39 @@ TEST_F(MenuRefresh, OpeningAndClosingTablesDrivesTheItems) {
   EXPECT_EQ(Eval("MenuItemInfoByHandler(103, 1)"), "F");
 }
 
+// The Table menu's object commands and Rename Table follow the tables open: 406 a writable
+// table with objects, 419 any table with objects, 420 one holding points, 410 one whose files
+// can be moved.
+TEST_F(MenuRefresh, TableObjectCommandsFollowTheirTables) {
+  ASSERT_TRUE(Run("Create Menu \"&Table\" ID 5 As \"&Combine Objects Using Column...\" Calling 406, "
+                  "\"&Buffer...\" Calling 419, \"&Voronoi...\" Calling 420, \"&Rename Table...\" Calling 410"));
+  ResetMenuStates();
+  const std::string folder = cvtest::FreshFolder("menu-refresh-objects");
+  const struct {
+    const char *statement;
+    const char *states;  // 406, 419, 420, 410
+  } steps[] = {
+      {nullptr, "FFFF"},
+      {"countries", "TTFT"},
+      {"places", "TTTT"},
+      {"Close Table countries", "TTTT"},
+      {"Close All", "FFFF"},
+  };
+  for (const auto &step : steps) {
+    if (step.statement) {
+      const std::string s = step.statement;
+      if (s.find(' ') == std::string::npos) {
+        const std::string path = cvtest::CopyFixtureTable("world/" + s, folder);
+        ASSERT_TRUE(Run("Open Table \"" + path + "\" As " + s));
+      } else {
+        ASSERT_TRUE(Run(s));
+      }
+    }
+    std::string states;
+    for (int id : {406, 419, 420, 410}) states += Eval("MenuItemInfoByHandler(" + std::to_string(id) + ", 1)");
+    EXPECT_EQ(states, step.states) << (step.statement ? step.statement : "nothing open");
+  }
+}
+
 }  // namespace menu_refresh_test
 }  // namespace
