@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "commands_support.h"
+#include "platform/graphics/graphics.h"
 #include "selection_object_commands.h"
 #include "test_support.h"
+#include "window_registry.h"
 
 using namespace cmdtest;
 
@@ -30,6 +32,16 @@ class SelectionObjectCommands : public ::testing::Test {
       ASSERT_EQ(RunText(s), 1) << s;
   }
   void TearDown() override { CloseAll(); }
+  // The front map's picture as its window keeps it.
+  static std::vector<std::uint32_t> Picture() {
+    cv::FwObject target = cv::GetOffscreenTarget(FrontMap());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(target, &w, &h);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+    return out;
+  }
   // ObjectInfo(obj, code) of each row, joined by blanks.
   static std::string Info(int code) {
     std::string out;
@@ -66,6 +78,20 @@ TEST_F(SelectionObjectCommands, EachCommandChangesItsObjectsAndUndoesAsOne) {
     RunText("Fetch Rec 1 From shapes");
     EXPECT_EQ(Eval("ObjectInfo(shapes.obj, 4)"), "F") << c.command;
   }
+  // The map draws the smoothed polyline at once, and the picture before again after Undo.
+  ASSERT_EQ(RunText("Set Map Center (1, 0.5) Zoom 200 Units \"mi\""), 1);
+  ASSERT_EQ(RunText("Select * From shapes Where n = 3"), 1);
+  const std::vector<std::uint32_t> before = Picture();
+  ASSERT_EQ(RunText("Select * From shapes Where n = 1"), 1);
+  ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
+  ASSERT_EQ(RunText("Select * From shapes Where n = 3"), 1);
+  const std::vector<std::uint32_t> smoothed = Picture();
+  long changed = 0;
+  for (std::size_t i = 0; i < before.size() && i < smoothed.size(); ++i) changed += before[i] != smoothed[i];
+  EXPECT_GT(changed, 20);
+  ASSERT_EQ(RunText("Run Menu Command 201"), 1);
+  EXPECT_EQ(Picture(), before);
+  ASSERT_EQ(RunText("Select * From shapes"), 1);
   // Unsmooth takes the smoothing off again.
   ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
   ASSERT_EQ(RunText("Run Menu Command 1603"), 1);
