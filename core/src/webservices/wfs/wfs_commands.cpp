@@ -152,7 +152,8 @@ void TakeDefaults(Dialog *g, WfsRequest *r) {
   if (g->stylesChanged) r->styles = PackWfsStyles(g->styles);
 }
 
-// The refresh statement's clauses for what changed in the settings.
+// The clauses of the system and styles the user chose (for the registration and the
+// refresh statements).
 std::string RefreshClauses(const Dialog &g) {
   std::string clauses;
   if (g.csChanged && g.csSet) clauses += " " + CoordSysClause(g.cs);
@@ -425,7 +426,8 @@ int RunOpenWfsCommand() {
   RunDialog(kDialogKindModal, kTemplate, kDialogStyle, Proc, &g);
   if (!g.result || g.tablePath.empty() || g.requestPath.empty()) return 0;
   const std::string statement = std::string(LoadResString(kMsgRegisterWords)) + " " + Quoted(g.requestPath) +
-                                " Type \"WFS\"" + (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
+                                " Type \"WFS\"" + RefreshClauses(g) + (g.editable ? " Editable" : "") + " Into " +
+                                Quoted(g.tablePath);
   if (!RunStatementText(statement.c_str(), 1)) return 0;
   return RunStatementText(("Open Table " + Quoted(g.tablePath)).c_str(), 1);
 }
@@ -475,7 +477,7 @@ int RunWfsTableSettingsCommand() {
   }
   const std::string statement = std::string(LoadResString(kMsgCloseTableWords)) + name + "\n" +
                                 LoadResString(kMsgRegisterWords) + " " + Quoted(aside) + " Type \"WFS\"" +
-                                (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
+                                RefreshClauses(g) + (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
   const int ok = RunStatementText(statement.c_str(), 1);
   std::remove(aside.c_str());
   // The table comes back, refreshed or as it was.
