@@ -10,7 +10,9 @@
 
 namespace cv {
 
-// Whether the WFS table whose definition file is open under the handle keeps feature ids.
+// Whether the WFS table whose definition file is open under the handle keeps feature ids;
+// asked as the table opens, which also removes the hidden request file a settings command
+// killed while it registered the table left beside it.
 bool IsEditableWfsTableFile(int tabFile);
 // Installs the saver that sends a WFS table's edits to its server as one transaction.
 

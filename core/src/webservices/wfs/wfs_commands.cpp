@@ -450,6 +450,8 @@ int RunWfsTableSettingsCommand() {
   char tab[kMaxPath];
   GetTableFileName(t, tab, sizeof tab);
   g.tablePath = tab;
+  // What a command killed while it registered left behind goes first.
+  RemoveWfsSettingsLeftover(g.tablePath);
   char buf[kMaxPath];
   strcpyn(buf, tab, sizeof buf);
   ReplaceExtension(buf, ".xml");
@@ -468,9 +470,7 @@ int RunWfsTableSettingsCommand() {
   if (!changed) return RunStatementText(("WFS Refresh Table " + name + RefreshClauses(g)).c_str(), 1);
   // The new request is registered from a file of its own: the table's files change only
   // when the fetch has succeeded, all of them together.
-  std::string aside = g.tablePath;
-  aside.insert(aside.rfind('/') + 1, ".wfs-settings-");
-  aside = aside.substr(0, aside.rfind('.')) + ".xml";
+  const std::string aside = WfsSettingsRequestPath(g.tablePath);
   if (!WriteWfsRequest(aside.c_str(), g.request)) {
     PostError(4, kMsgWfsCannotWrite, aside.c_str(), nullptr);
     return 0;

@@ -214,6 +214,8 @@ bool IsWfsTableName(const char *tableName) {
 bool IsEditableWfsTableFile(int tabFile) {
   char path[kMaxPath];
   if (VFileGetPath(tabFile, path) < 0) return false;
+  // The table opens: the request a killed settings command left beside it goes.
+  RemoveWfsSettingsLeftover(path);
   std::error_code ec;
   return std::filesystem::is_regular_file(FeatureIdPathOf(path), ec);
 }
