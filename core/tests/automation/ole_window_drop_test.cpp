@@ -191,9 +191,8 @@ TEST(OleWindowDrop, MapOfAnotherProcessDroppedOnTheDocumentAreaOpensWhereItWasDr
   EXPECT_EQ(b.End(), 0) << b.Output();
 }
 
-// With the toolbar area showing (a pad docked), the rows sit above the document windows: a
-// window dropped from another process opens that much higher in the frame, where the
-// document area starts below the toolbars, as dropped at the same point without them.
+// With the toolbar area showing (a pad docked), a window dropped from another process opens
+// the toolbar area's height above the point it was dropped at.
 TEST(OleWindowDrop, DropPointIsMovedUpByTheToolbarArea) {
   const std::string folder = cvtest::FreshFolder("ole-drop-toolbars");
   OwnBus bus;

@@ -9,7 +9,7 @@
 // is fetched from the data object and run when the loop is idle (never inside the call, so a
 // source that waits for the answer is not called back while it waits), checked as a pasted
 // window copy is (a newer version than 950 is refused with 330), the new window opening at
-// the drop point (below the toolbar area when it shows).
+// the drop point (moved up by the toolbar area's height when it shows).
 #include <unistd.h>
 
 #include <cstring>
@@ -85,8 +85,8 @@ std::int64_t EffectAt(int x, int y) {
 }
 
 // Where a window dropped at a point of the screen opens: the point in the frame's client
-// area (each coordinate as a 16-bit value), moved up by the height of the toolbar area when
-// it shows, whose rows sit above the document windows.
+// area (each coordinate as a 16-bit value), moved up by the height of the toolbar area's
+// client when it shows.
 IntPoint DropPointInFrame(int x, int y) {
   IntPoint p{x, y};
   TranslateWinPoints(0, GetFwFrame(), &p, 1);
