@@ -179,6 +179,15 @@ TEST_F(WfsCacheSwap, TheNextOpenRemovesTheRequestAKilledSettingsCommandLeft) {
   EXPECT_EQ(Print("TableInfo(states, 8)"), "56");
   EXPECT_FALSE(std::filesystem::exists(leftover));
   for (const std::string &o : others) EXPECT_EQ(cvtest::ReadWhole(dir_ + "/" + o), "keep") << o;
+  // One left while the table stays open goes with the next settings command, even cancelled.
+  cvtest::WriteWhole(leftover, "left");
+  cv::PushScriptedDialog({2645, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  cv::PushScriptedDialog({2567, {cv::FwPress(2)}});
+  Do("Run Menu Command 423");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  cv::ClearScriptedDialogs();
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  for (const std::string &o : others) EXPECT_EQ(cvtest::ReadWhole(dir_ + "/" + o), "keep") << o;
   Do("Close All");
 }
 
