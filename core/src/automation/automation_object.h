@@ -15,7 +15,7 @@ class AutomationObject;
 
 // A value crossing a call. type: 's' text, 'i' 32-bit, 'n' 16-bit, 'd' double, 'b' boolean,
 // 'o' object (holding one reference for the receiver), 'p' two doubles (number, second),
-// 0 nothing (a null answer).
+// 'f' a result code (integer, 32-bit) and a text, 0 nothing (a null answer).
 struct AutomationValue {
   char type = 0;
   std::int64_t integer = 0;

@@ -111,7 +111,10 @@ std::string Publish(AutomationObject *object) {
       const char *type = m.result == 's' ? "s" : m.result == 'i' ? "i" : m.result == 'b' ? "b" : m.result == 'd' ? "d" : "n";
       members.push_back({m.name, kinds, type, ""});
     } else {
-      outputs.push_back(m.result == 'p' ? "dd" : m.result ? std::string(1, m.result) : std::string());
+      outputs.push_back(m.result == 'p'   ? "dd"
+                        : m.result == 'f' ? "is"
+                        : m.result        ? std::string(1, m.result)
+                                          : std::string());
       members.push_back({m.name, CV_BUS_METHOD, m.arguments, outputs.back().c_str()});
     }
   }
@@ -240,6 +243,10 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     answer->count = 2;
     answer->values[0] = ToBus(NumberValue(result.number), 'd', &keep[0]);
     answer->values[1] = ToBus(NumberValue(result.second), 'd', &keep[1]);
+  } else if (member->result == 'f') {
+    answer->count = 2;
+    answer->values[0] = ToBus(IntegerValue(result.integer), 'i', &keep[0]);
+    answer->values[1] = ToBus(TextValue(result.text), 's', &keep[1]);
   } else if (member->result) {
     answer->count = 1;
     answer->values[0] = ToBus(result, member->result, &keep[0]);

@@ -134,11 +134,22 @@ const AutomationMember kEnumVariant[] = {
 // A window's data object: the formats it offers (a name a line), whether it offers one, a
 // format's bytes in hex ("" for a format it does not offer), and the enumerator of its
 // format entries for a direction (1 get; none for any other).
+//
+// The members that answer as the data object's interface does, by its result codes: the
+// canonical entry of a format entry ("name<TAB>aspects<TAB>media", a fourth field naming a
+// target device) with its code ('f': the code and the entry); the embedded map written into
+// a storage file the caller names (a format entry of the storage medium alone); and the
+// advise members, which this object does not take.
 const AutomationMember kDataObject[] = {
     {"QueryGetData", kBase + 0, kMemberMethod, "s", 'b'},
     {"Formats", kBase + 1, kMemberMethod, "", 's'},
     {"GetData", kBase + 2, kMemberMethod, "s", 's'},
     {"EnumFormatEtc", kBase + 3, kMemberMethod, "i", 'o'},
+    {"GetCanonicalFormatEtc", kBase + 4, kMemberMethod, "s", 'f'},
+    {"GetDataHere", kBase + 5, kMemberMethod, "ss", 'i'},
+    {"DAdvise", kBase + 6, kMemberMethod, "sio", 'i'},
+    {"DUnadvise", kBase + 7, kMemberMethod, "i", 'i'},
+    {"EnumDAdvise", kBase + 8, kMemberMethod, "", 'i'},
 };
 
 // The enumerator of a data object's format entries: Next gives up to the count asked for

@@ -284,6 +284,45 @@ TEST(AutomationBus, DataObjectOfAWindowOffersWhatItsCopyOffers) {
   for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
 }
 
+// The members answering with the data object interface's result codes: the canonical form
+// of a format entry (the same, its target device dropped), the embedded map written into a
+// storage file the caller names, and the advise members it does not take.
+TEST(AutomationBus, DataObjectAnswersWithTheInterfacesResultCodes) {
+  ScenarioRun run = RunScenario("data_object_codes");
+  ExpectCleanEnd(run);
+  constexpr const char *kSame = "00040130", *kOk = "00000000", *kRefused = "80040064", *kInvalid = "80070057";
+  const std::string same = std::string(kSame) + " ", ok = std::string(kOk) + " ", refused = std::string(kRefused) + " ";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"canon_workspace", same + "Corvane Window Workspace|1|1"},
+      {"canon_device", ok + "Corvane Window Workspace|1|1"},
+      {"canon_bitmap", same + "CF_BITMAP|9|16"},
+      {"canon_bitmap_thumbnail", refused},
+      {"canon_bitmap_global", refused},
+      {"canon_embed_storage", same + "Embed Source|1|8"},
+      {"canon_embed_picture", refused},
+      {"canon_unknown", refused},
+      {"canon_empty", std::string(kInvalid) + " "},
+      {"canon_browser_embed", refused},
+      {"canon_browser_workspace", same + "Corvane Window Workspace|1|1"},
+      {"here_embed", kOk},
+      {"here_is_the_embedded_map", "True"},
+      {"here_embedded_object", kOk},
+      {"here_other_written", "True"},
+      {"here_global_too", kRefused},
+      {"here_global_too_written", "False"},
+      {"here_workspace", kRefused},
+      {"here_workspace_written", "False"},
+      {"here_browser", kRefused},
+      {"here_browser_written", "False"},
+      {"here_relative", kInvalid},
+      {"here_relative_written", "False"},
+      {"advise", "80040003"},
+      {"unadvise", "80040003"},
+      {"enum_advise", "80040003"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, SearchRowsOfAClosedTableRaise1311) {
   ScenarioRun run = RunScenario("closed_search");
   ExpectCleanEnd(run);

@@ -373,6 +373,59 @@ def data_object():
     show('after_close_has_embed', bool(d.QueryGetData('Embed Source')))
 
 
+def data_object_codes():
+    """The members that answer with the interface's result codes."""
+    import io
+    import olefile
+    a.Do('Open Table "%s"' % counties)
+    a.Do('Map From counties')
+    map_id = int(a.Eval('FrontWindow()'))
+    a.Do('Browse * From counties')
+    browser_id = int(a.Eval('FrontWindow()'))
+    d = iface(obj(a.DataObject(dbus.Int32(map_id))), 'IDataObject')
+    b = iface(obj(a.DataObject(dbus.Int32(browser_id))), 'IDataObject')
+
+    def code(h):
+        return '%08x' % (int(h) & 0xffffffff)
+
+    def canonical(o, entry):
+        h, out = o.GetCanonicalFormatEtc(entry)
+        return '%s %s' % (code(h), '|'.join(str(out).split('\t')))
+
+    for key, o, entry in (('canon_workspace', d, 'Corvane Window Workspace\t1\t1'),
+                          ('canon_device', d, 'Corvane Window Workspace\t1\t1\tprinter'),
+                          ('canon_bitmap', d, 'CF_BITMAP\t9\t16'),
+                          ('canon_bitmap_thumbnail', d, 'CF_BITMAP\t2\t16'),
+                          ('canon_bitmap_global', d, 'CF_BITMAP\t1\t1'),
+                          ('canon_embed_storage', d, 'Embed Source\t1\t8'),
+                          ('canon_embed_picture', d, 'Embed Source\t1\t32'),
+                          ('canon_unknown', d, 'Bitmap\t1\t1'),
+                          ('canon_empty', d, ''),
+                          ('canon_browser_embed', b, 'Embed Source\t1\t9'),
+                          ('canon_browser_workspace', b, 'Corvane Window Workspace\t1\t1')):
+        show(key, canonical(o, entry))
+    here = os.path.join(work, 'here.stg')
+    other = os.path.join(work, 'other.stg')
+    show('here_embed', code(d.GetDataHere('Embed Source\t1\t8', here)))
+    with olefile.OleFileIO(here) as ole:
+        written = ole.openstream('Contents').read()
+    embed = bytes.fromhex(str(d.GetData('Embed Source')))
+    with olefile.OleFileIO(io.BytesIO(embed)) as ole:
+        served = ole.openstream('Contents').read()
+    show('here_is_the_embedded_map', written == served)
+    show('here_embedded_object', code(d.GetDataHere('Embedded Object\t1\t8', other)))
+    show('here_other_written', os.path.exists(other))
+    for key, o, entry, path in (('here_global_too', d, 'Embed Source\t1\t9', other + '.1'),
+                                ('here_workspace', d, 'Corvane Window Workspace\t1\t8', other + '.2'),
+                                ('here_browser', b, 'Embed Source\t1\t8', other + '.3'),
+                                ('here_relative', d, 'Embed Source\t1\t8', 'relative.stg')):
+        show(key, code(o.GetDataHere(entry, path)))
+        show(key + '_written', os.path.exists(path))
+    show('advise', code(d.DAdvise('CF_BITMAP\t1\t16', dbus.Int32(0), dbus.ObjectPath('/'))))
+    show('unadvise', code(d.DUnadvise(dbus.Int32(1))))
+    show('enum_advise', code(d.EnumDAdvise()))
+
+
 def programs():
     lx = obj(a.LXApplications())
     show('program_count', get(lx, 'ILXApplications', 'Count'))

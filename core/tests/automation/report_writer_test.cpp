@@ -8,11 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "automation/automation_layer.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "platform/framework/fw_dialogs.h"
+#include "window_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -410,6 +417,84 @@ TEST(ReportWriter, NewReportCommandMakesTheChosenTablesReport) {
   const LauncherRun alone = RunLauncher(f.folder, "Open Table \"" + counties + "\"\nRun Menu Command 1802\n", f.path, f.home);
   EXPECT_EQ(alone.exitCode, 0) << alone.output;
   EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/counties Report.rpt\n");
+}
+
+// Progress bars switched off hide the meter of a long operation: an export's meter, which a
+// script waits to cancel, shows only while they are on.
+TEST(ReportWriter, ProgressBarsSwitchedOffHideTheMeter) {
+  const std::string folder = cvtest::FreshFolder("report_meter");
+  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+  ASSERT_EQ(cv::RunStatementText(("Open Table \"" + table + "\" As meter").c_str(), 0), 1);
+  for (const bool off : {false, true}) {
+    ASSERT_EQ(cv::RunStatementText(off ? "Set ProgressBars Off" : "Set ProgressBars On", 0), 1);
+    cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwPress(2)}});
+    const std::string csv = folder + (off ? "/off.csv" : "/on.csv");
+    EXPECT_EQ(cv::RunStatementText(("Export meter Into \"" + csv + "\" Type \"CSV\"").c_str(), 0), off ? 1 : 0);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), off ? 1u : 0u);
+    cv::ClearScriptedDialogs();
+    cv::ClearErrors();
+  }
+  cv::RunStatementText("Set ProgressBars On", 0);
+  cv::RunStatementText("Close Table meter", 0);
+}
+
+// The report's data is exported with progress bars switched off, and the setting is put
+// back after, also when the export fails. The data file is a pipe here: the export writes
+// into it while the test reads, which tells the setting at that moment.
+TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
+  const std::string folder = cvtest::FreshFolder("report_quiet");
+  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+  ASSERT_EQ(cv::RunStatementText(("Open Table \"" + table + "\" As quiet").c_str(), 0), 1);
+  ::mkdir((folder + "/held.dbf").c_str(), 0755);  // a data file that cannot be written
+  struct Case {
+    const char *setting;  // the Set ProgressBars statement before
+    bool off;             // the setting before and after
+    const char *report;
+    int made;
+  } const cases[] = {
+      {"Set ProgressBars On", false, "piped", 1},
+      {"Set ProgressBars Off", true, "piped", 1},
+      {"Set ProgressBars On", false, "held", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + c.report);
+    ASSERT_EQ(cv::RunStatementText(c.setting, 0), 1);
+    const std::string pipe = folder + "/piped.dbf";
+    ::unlink(pipe.c_str());
+    ::unlink((folder + "/piped.rpt").c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // The reader opens the pipe when the export has come to write its data.
+    std::atomic<int> offWhileExported{-1};
+    std::string data;
+    std::thread reader([&] {
+      const int fd = ::open(pipe.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      offWhileExported = cv::WereProgressBarsSwitchedOff() ? 1 : 0;
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<std::size_t>(n));
+      ::close(fd);
+    });
+    const int made = cv::RunStatementText(
+        ("Create Report From Table quiet Into \"" + folder + "/" + c.report + ".rpt\"").c_str(), 0);
+    if (!c.made) {
+      // Nothing wrote into the pipe: the reader is let go.
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    reader.join();
+    EXPECT_EQ(made, c.made);
+    EXPECT_EQ(cv::WereProgressBarsSwitchedOff(), c.off);
+    if (c.made) {
+      EXPECT_EQ(offWhileExported, 1);
+      EXPECT_GT(data.size(), 1000u);
+      EXPECT_TRUE(Exists(folder + "/piped.rpt"));
+    } else {
+      EXPECT_FALSE(Exists(folder + "/held.rpt"));
+    }
+    cv::ClearErrors();
+  }
+  cv::RunStatementText("Set ProgressBars On", 0);
+  cv::RunStatementText("Close Table quiet", 0);
 }
 
 }  // namespace report_writer_test

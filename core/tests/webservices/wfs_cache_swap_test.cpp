@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
 #include "interpreter.h"
 #include "table_structure.h"
 #include "test_support.h"
@@ -133,6 +135,60 @@ TEST_F(WfsCacheSwap, AKillBetweenAnyTwoMovesLeavesTheOldSetOrTheNewOneWhole) {
   // Kills before the definition moved in kept the old set, after it the new one.
   EXPECT_GT(sawOld, 3);
   EXPECT_GT(sawNew, 1);
+}
+
+// The settings command registers a changed request from a hidden file beside the table; a
+// process killed while it registers leaves that file, which the table's next open removes,
+// and no other file.
+TEST_F(WfsCacheSwap, TheNextOpenRemovesTheRequestAKilledSettingsCommandLeft) {
+  const char *server = std::getenv("CV_MAPSERVER_URL");
+  ASSERT_TRUE(server && *server) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  cv::WfsRequest request;
+  request.server = server;
+  request.typeName = "states";
+  request.srsName = "EPSG:4326";
+  ASSERT_TRUE(cv::WriteWfsRequest((dir_ + "/states.xml").c_str(), request));
+  const std::string tab = dir_ + "/states.TAB";
+  ASSERT_EQ(Do("Register Table \"" + dir_ + "/states.xml\" Type \"WFS\" Into \"" + tab + "\""), 1) << Errors();
+  ASSERT_EQ(Do("Open Table \"" + tab + "\""), 1) << Errors();
+  const std::string leftover = dir_ + "/.wfs-settings-states.xml";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A new feature limit: the table is registered again from the hidden request, and the
+    // process dies as the new files move in.
+    g_killAt = 1;
+    cv::SetTableFileMoveWatcher(KillAt);
+    cv::PushScriptedDialog({2645, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+    cv::PushScriptedDialog({2567, {cv::FwCheck(22, 1), cv::FwType(23, "5"), cv::FwPress(1)}});
+    Do("Run Menu Command 423");
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  ASSERT_TRUE(std::filesystem::exists(leftover));
+  // Files of the same look that are not the table's leftover stay.
+  const std::vector<std::string> others = {".wfs-settings-states.xml.1", ".wfs-settings-other.xml",
+                                           "wfs-settings-states.xml", ".wfs-settings-states.TAB"};
+  for (const std::string &o : others) cvtest::WriteWhole(dir_ + "/" + o, "keep");
+  Do("Close All");
+  ASSERT_EQ(Do("Open Table \"" + tab + "\""), 1) << Errors();
+  EXPECT_EQ(Print("TableInfo(states, 8)"), "56");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  for (const std::string &o : others) EXPECT_EQ(cvtest::ReadWhole(dir_ + "/" + o), "keep") << o;
+  // One left while the table stays open goes with the next settings command, even cancelled.
+  cvtest::WriteWhole(leftover, "left");
+  cv::PushScriptedDialog({2645, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  cv::PushScriptedDialog({2567, {cv::FwPress(2)}});
+  Do("Run Menu Command 423");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  cv::ClearScriptedDialogs();
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  for (const std::string &o : others) EXPECT_EQ(cvtest::ReadWhole(dir_ + "/" + o), "keep") << o;
+  Do("Close All");
 }
 
 }  // namespace wfs_cache_swap_test

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -367,6 +368,48 @@ TEST(WfsRefreshClauses, ARefusedClauseChangesNothing) {
     const LaunchRun r = Launch(f.dir, f.open + c.statements);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.statements << r.err;
     EXPECT_EQ(Files(f.dir), kept) << c.statements;
+  }
+}
+
+// Register Table takes the system and default styles of the new table as WFS Refresh Table
+// does: into the request beside it, the server asked in the system's EPSG code. A clause
+// that cannot be taken writes nothing.
+TEST(WfsRegisterClauses, TheGivenSystemAndStylesMakeTheNewTable) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_register_clauses");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  const std::string utm15 = "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0";
+  LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Charset \"WindowsLatin1\" " +
+                                utm15 + " RegionStyle Pen (2, 2, 255) Brush (2, 65280, 0) Symbol (35, 255, 12) Into \"" +
+                                dir + "/states.TAB\"\nOpen Table \"" + dir + "/states.TAB\"\n" +
+                                "Print TableInfo(states, 8)\nPrint TableInfo(states, 29)\n"
+                                "Select * From states Where name = \"Oklahoma\" Into ok\n"
+                                "Print Str$(ObjectInfo(ok.obj, 3))\nSet CoordSys Earth\n"
+                                "Print Round(CentroidX(ok.obj), 0.1)\n");
+  EXPECT_EQ(r.err, "");
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0], "56");
+  EXPECT_EQ(out[1].rfind(utm15, 0), 0u) << out[1];
+  EXPECT_EQ(out[2], "Brush (2, 65280, 0)");
+  EXPECT_EQ(out[3], "-97.5");
+  cv::WfsRequest request;
+  ASSERT_TRUE(cv::ReadWfsRequest((dir + "/states.xml").c_str(), &request));
+  EXPECT_EQ(request.srsName, "EPSG:32615");
+  EXPECT_EQ(request.coordSys.rfind(utm15, 0), 0u) << request.coordSys;
+  EXPECT_FALSE(request.styles.empty());
+
+  // Refused before anything is fetched: no table is made.
+  const std::string refused = cvtest::FreshFolder("wfs_register_clauses_refused");
+  cvtest::WriteWhole(refused + "/states.xml", Request(server, "1.0.0", "states"));
+  for (const std::string &clause :
+       {std::string("CoordSys Earth Projection 8, 104, \"m\", -96, 0, 0.9996, 500000, 0"),
+        std::string("Symbol (35, 255, 12) LineStyle Pen (2, 2)")}) {
+    r = Launch(refused, "Register Table \"" + refused + "/states.xml\" Type \"WFS\" " + clause + " Into \"" + refused +
+                            "/states.TAB\"\n");
+    EXPECT_NE(r.err, "") << clause;
+    EXPECT_FALSE(std::filesystem::exists(refused + "/states.TAB")) << clause;
   }
 }
 

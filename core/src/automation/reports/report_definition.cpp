@@ -22,6 +22,7 @@
 #include "row_fetch.h"
 #include "table_record.h"
 #include "vfile.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -123,6 +124,17 @@ std::string Description(const TableRecord *t, const std::string &title, const st
          "</report>\n";
 }
 
+// The table's rows into the report's data file, without progress bars; the setting as it
+// was comes back after, whatever the export's outcome.
+bool ExportReportData(TableRecord *t, const std::string &data) {
+  struct QuietProgress {
+    const bool before = WereProgressBarsSwitchedOff();
+    QuietProgress() { SetProgressBarsSwitchedOff(true); }
+    ~QuietProgress() { SetProgressBarsSwitchedOff(before); }
+  } quiet;
+  return ExportTableAsDbase(t, data.c_str(), -1) != 0;
+}
+
 }  // namespace
 
 void ChooseReportFileNames(const std::string &folder, const std::string &stem, std::string *report,
@@ -155,7 +167,7 @@ int CreateReportDefinition(std::string *reportPath, const char *tableName) {
   const ReportFont font = ChooseReportFont();
   const std::string face = ReportFontFace(font);
   const bool dataExisted = Exists(data);
-  if (!ExportTableAsDbase(t, data.c_str(), -1)) return 0;
+  if (!ExportReportData(t, data)) return 0;
   // The report writer's settings for new objects: a failing write leaves the others
   // unwritten and the report as it is.
   WriteReportFontSettings(font.fontCharset, face.c_str());

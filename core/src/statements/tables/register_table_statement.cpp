@@ -6,6 +6,9 @@
 // or grid tables (raster_tables.h); WMS and the other kinds parse and then say "not
 // available yet".
 //
+// A WFS table: Type "WFS" [Charset c] [CoordSys ...] [Symbol (...)] [LineStyle Pen (...)]
+// [RegionStyle Pen (...) Brush (...)] [Editable] (wfs_tables.h).
+//
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
 // .TAB names the ".dbf" (the attributes) and carries the coordinate system, the default
@@ -233,7 +236,10 @@ int RunRegisterStatement(int) {
   } wipe{&type};
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
-  // A WFS table may be registered as editable: its feature ids are kept for saves.
+  // A WFS table's system and default styles, then whether it is editable (its feature ids
+  // kept for saves).
+  WfsRefreshClauses wfsDefaults;
+  if (second && !ParseWfsTableDefaults(&wfsDefaults)) return 0;
   bool editable = false;
   if (second && IsKeyword(kKwEditable)) {
     NextToken();
@@ -287,7 +293,7 @@ int RunRegisterStatement(int) {
     PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
     return 0;
   }
-  if (second) return RegisterWfsTable(data, tab, editable);
+  if (second) return RegisterWfsTable(data, tab, editable, &wfsDefaults);
   if (shapefile) {
     TabWriteOptions write{1, &description};
     return WriteRegistrationTabFile(tab, data, type.kind, &type.options, 0, &write);

@@ -864,6 +864,7 @@ int RunProgressBarStatement(int) {
 const char *GetStatusBarText() { return g_status.text.c_str(); }
 bool IsStatusBarShown() { return g_status.shown; }
 bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
+void SetProgressBarsSwitchedOff(bool off) { g_progressBarsOff = off; }
 bool LastProgressBarCompleted() { return g_lastProgressOk; }
 
 void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook commit) {
@@ -890,6 +891,10 @@ void InstallWindowStatements() {
   };
   for (const auto &h : handlers)
     RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
+  // Progress bars switched off keep the meter of long operations hidden.
+  ProgressHooks progress;
+  progress.progressBarsOff = WereProgressBarsSwitchedOff;
+  SetProgressHooks(progress);
 }
 
 }  // namespace cv

@@ -152,7 +152,8 @@ void TakeDefaults(Dialog *g, WfsRequest *r) {
   if (g->stylesChanged) r->styles = PackWfsStyles(g->styles);
 }
 
-// The refresh statement's clauses for what changed in the settings.
+// The clauses of the system and styles the user chose (for the registration and the
+// refresh statements).
 std::string RefreshClauses(const Dialog &g) {
   std::string clauses;
   if (g.csChanged && g.csSet) clauses += " " + CoordSysClause(g.cs);
@@ -425,7 +426,8 @@ int RunOpenWfsCommand() {
   RunDialog(kDialogKindModal, kTemplate, kDialogStyle, Proc, &g);
   if (!g.result || g.tablePath.empty() || g.requestPath.empty()) return 0;
   const std::string statement = std::string(LoadResString(kMsgRegisterWords)) + " " + Quoted(g.requestPath) +
-                                " Type \"WFS\"" + (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
+                                " Type \"WFS\"" + RefreshClauses(g) + (g.editable ? " Editable" : "") + " Into " +
+                                Quoted(g.tablePath);
   if (!RunStatementText(statement.c_str(), 1)) return 0;
   return RunStatementText(("Open Table " + Quoted(g.tablePath)).c_str(), 1);
 }
@@ -448,6 +450,8 @@ int RunWfsTableSettingsCommand() {
   char tab[kMaxPath];
   GetTableFileName(t, tab, sizeof tab);
   g.tablePath = tab;
+  // What a command killed while it registered left behind goes first.
+  RemoveWfsSettingsLeftover(g.tablePath);
   char buf[kMaxPath];
   strcpyn(buf, tab, sizeof buf);
   ReplaceExtension(buf, ".xml");
@@ -466,16 +470,14 @@ int RunWfsTableSettingsCommand() {
   if (!changed) return RunStatementText(("WFS Refresh Table " + name + RefreshClauses(g)).c_str(), 1);
   // The new request is registered from a file of its own: the table's files change only
   // when the fetch has succeeded, all of them together.
-  std::string aside = g.tablePath;
-  aside.insert(aside.rfind('/') + 1, ".wfs-settings-");
-  aside = aside.substr(0, aside.rfind('.')) + ".xml";
+  const std::string aside = WfsSettingsRequestPath(g.tablePath);
   if (!WriteWfsRequest(aside.c_str(), g.request)) {
     PostError(4, kMsgWfsCannotWrite, aside.c_str(), nullptr);
     return 0;
   }
   const std::string statement = std::string(LoadResString(kMsgCloseTableWords)) + name + "\n" +
                                 LoadResString(kMsgRegisterWords) + " " + Quoted(aside) + " Type \"WFS\"" +
-                                (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
+                                RefreshClauses(g) + (g.editable ? " Editable" : "") + " Into " + Quoted(g.tablePath);
   const int ok = RunStatementText(statement.c_str(), 1);
   std::remove(aside.c_str());
   // The table comes back, refreshed or as it was.

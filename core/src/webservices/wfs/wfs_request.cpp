@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +175,17 @@ int WfsSrsCode(const std::string &srs) {
   if (end == std::string::npos || end + 1 >= srs.size() || end < epsg) return 0;
   const long code = std::strtol(srs.c_str() + end + 1, nullptr, 10);
   return code > 0 && code < 1000000 ? static_cast<int>(code) : 0;
+}
+
+std::string WfsSettingsRequestPath(const std::string &tabPath) {
+  const std::filesystem::path tab(tabPath);
+  return (tab.parent_path() / (".wfs-settings-" + tab.stem().string() + ".xml")).string();
+}
+
+void RemoveWfsSettingsLeftover(const std::string &tabPath) {
+  std::error_code ec;
+  const std::string leftover = WfsSettingsRequestPath(tabPath);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(leftover, ec))) std::filesystem::remove(leftover, ec);
 }
 
 }  // namespace cv

@@ -32,6 +32,12 @@ struct WfsRequest {
 bool ReadWfsRequest(const char *path, WfsRequest *out);
 // Writes the file whole (beside it, then renamed over it); false when it cannot.
 bool WriteWfsRequest(const char *path, const WfsRequest &request);
+// The hidden request file the settings command registers a table's changed request from,
+// beside the table: ".wfs-settings-<table>.xml". A process killed while it registers leaves
+// it behind; RemoveWfsSettingsLeftover (at the table's next open and settings command)
+// removes that one file of the table, never another.
+std::string WfsSettingsRequestPath(const std::string &tabPath);
+void RemoveWfsSettingsLeftover(const std::string &tabPath);
 // The request as the file holds it, and back.
 std::string FormatWfsRequest(const WfsRequest &request);
 bool ParseWfsRequest(const std::string &text, WfsRequest *out);

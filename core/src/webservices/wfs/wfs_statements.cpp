@@ -73,6 +73,36 @@ bool AtClauseOrEnd() {
   return k == kKwCoordsys || k == kKwSymbol || k == kKwLinestyle || k == kKwRegionstyle;
 }
 
+}  // namespace
+
+int ParseWfsTableDefaults(WfsRefreshClauses *c) {
+  c->styles = *GetCurrentStyles();
+  for (;;) {
+    if (IsKeyword(kKwCoordsys) && !c->coordSysSet) {
+      NextToken();
+      std::int16_t projection = 0;
+      DblRect bounds{};
+      if (!ParseCoordSysClause(&projection, &c->coordSys, &bounds)) return 0;
+      c->coordSysSet = true;
+    } else if (IsKeyword(kKwLinestyle) && !(c->styleFlags & 4)) {
+      NextToken();
+      if (!ParsePenClause(&c->styles.linePen)) return 0;
+      c->styleFlags |= 4;
+    } else if (IsKeyword(kKwRegionstyle) && !(c->styleFlags & 3)) {
+      NextToken();
+      if (!ParsePenClause(&c->styles.borderPen) || !ParseBrushClause(&c->styles.brush)) return 0;
+      c->styleFlags |= 3;
+    } else if (IsKeyword(kKwSymbol) && !(c->styleFlags & 8)) {
+      if (!ParseSymbolClause(&c->styles.symbol)) return 0;
+      c->styleFlags |= 8;
+    } else {
+      return 1;
+    }
+  }
+}
+
+namespace {
+
 // WFS Refresh Table name [Using Map [Window] [id]] [CoordSys ...] [Symbol (...)]
 // [LineStyle Pen (...)] [RegionStyle Pen (...) Brush (...)]. Without an id Using Map takes
 // the front map window.
@@ -106,29 +136,7 @@ int RunWfsStatement(int) {
       }
     }
   }
-  c.styles = *GetCurrentStyles();
-  for (;;) {
-    if (IsKeyword(kKwCoordsys) && !c.coordSysSet) {
-      NextToken();
-      std::int16_t projection = 0;
-      DblRect bounds{};
-      if (!ParseCoordSysClause(&projection, &c.coordSys, &bounds)) return 0;
-      c.coordSysSet = true;
-    } else if (IsKeyword(kKwLinestyle) && !(c.styleFlags & 4)) {
-      NextToken();
-      if (!ParsePenClause(&c.styles.linePen)) return 0;
-      c.styleFlags |= 4;
-    } else if (IsKeyword(kKwRegionstyle) && !(c.styleFlags & 3)) {
-      NextToken();
-      if (!ParsePenClause(&c.styles.borderPen) || !ParseBrushClause(&c.styles.brush)) return 0;
-      c.styleFlags |= 3;
-    } else if (IsKeyword(kKwSymbol) && !(c.styleFlags & 8)) {
-      if (!ParseSymbolClause(&c.styles.symbol)) return 0;
-      c.styleFlags |= 8;
-    } else {
-      break;
-    }
-  }
+  if (!ParseWfsTableDefaults(&c)) return 0;
   if (IsCompileMode()) return 1;
   return RefreshWfsTableFeatures(name, &c);
 }
@@ -206,13 +214,18 @@ bool IsWfsTableName(const char *tableName) {
 bool IsEditableWfsTableFile(int tabFile) {
   char path[kMaxPath];
   if (VFileGetPath(tabFile, path) < 0) return false;
+  // The table opens: the request a killed settings command left beside it goes.
+  RemoveWfsSettingsLeftover(path);
   std::error_code ec;
   return std::filesystem::is_regular_file(FeatureIdPathOf(path), ec);
 }
 
-int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable) {
+int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable, const WfsRefreshClauses *clauses) {
   WfsRequest r;
   if (!LoadRequest(requestPath, &r)) return 0;
+  // The statement's system and styles go into the request first: one that cannot be taken
+  // refuses the registration before anything is fetched or written.
+  if (clauses && !TakeRefreshClauses(std::filesystem::path(tabPath).stem().c_str(), *clauses, &r)) return 0;
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
   // The request beside the table, with the geometry property a save names.
