@@ -21,7 +21,6 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
-#include "toolbar_manager.h"
 #include "window_registry.h"
 
 namespace {
@@ -187,33 +186,6 @@ TEST(OleWindowDrop, MapOfAnotherProcessDroppedOnTheDocumentAreaOpensWhereItWasDr
   ASSERT_TRUE(b.Run("Print \"windows: \" + NumWindows()\n", "b counted")) << b.Output();
   EXPECT_NE(b.Output().find("windows: 2"), std::string::npos) << b.Output();
 
-  EXPECT_EQ(a.End(), 0) << a.Output();
-  EXPECT_EQ(b.End(), 0) << b.Output();
-}
-
-// With the toolbar area showing (a pad docked), a window dropped from another process opens
-// the toolbar area's height above the point it was dropped at.
-TEST(OleWindowDrop, DropPointIsMovedUpByTheToolbarArea) {
-  const std::string folder = cvtest::FreshFolder("ole-drop-toolbars");
-  OwnBus bus;
-  ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no bus address: is dbus-daemon installed?";
-  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
-  Session a(bus, folder + "/a.txt"), b(bus, folder + "/b.txt");
-  ASSERT_TRUE(a.Run("Open Table \"" + countries + "\" As world\nMap From world\nPrint \"id: \" + FrontWindow()\n",
-                    "a ready"))
-      << a.Output();
-  const std::string out = a.Output();
-  const std::string id = out.substr(out.find("id: ") + 4, out.find('\n', out.find("id: ")) - out.find("id: ") - 4);
-  ASSERT_TRUE(b.Run("Create ButtonPad \"Docked\" As PushButton Calling 101 Fixed Show\n", "b ready")) << b.Output();
-  // The toolbar area's height: one row of buttons.
-  const int rows = cv::GetToolbarRowHeight(1);
-  ASSERT_GT(rows, 0);
-  const std::string y = std::to_string(192 + rows);
-  auto values = Drag(bus, {"window", a.BusName(), id, b.BusName(), "96", y, "96", y, "30"}, folder + "/drag.txt");
-  EXPECT_EQ(values["drop"], kCopy) << cvtest::ReadWhole(folder + "/drag.txt");
-  EXPECT_EQ(values["windows"], "1");
-  ASSERT_TRUE(b.Run(kShowFront, "b shown")) << b.Output();
-  EXPECT_NE(b.Output().find("front: world Map of 1 at 1 2\n"), std::string::npos) << b.Output();
   EXPECT_EQ(a.End(), 0) << a.Output();
   EXPECT_EQ(b.End(), 0) << b.Output();
 }

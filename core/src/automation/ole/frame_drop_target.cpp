@@ -9,7 +9,7 @@
 // is fetched from the data object and run when the loop is idle (never inside the call, so a
 // source that waits for the answer is not called back while it waits), checked as a pasted
 // window copy is (a newer version than 950 is refused with 330), the new window opening at
-// the drop point (moved up by the toolbar area's height when it shows).
+// the drop point.
 #include <unistd.h>
 
 #include <cstring>
@@ -18,7 +18,6 @@
 
 #include "automation/automation_layer.h"
 #include "automation/ole/ole_layer.h"
-#include "button_pad_windows.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "platform/bus/session_bus.h"
@@ -84,25 +83,11 @@ std::int64_t EffectAt(int x, int y) {
   return inArea && !DocumentWindowAt(p) ? kEffectCopy : kEffectRefused;
 }
 
-// Where a window dropped at a point of the screen opens: the point in the frame's client
-// area (each coordinate as a 16-bit value), moved up by the height of the toolbar area's
-// client when it shows.
-IntPoint DropPointInFrame(int x, int y) {
-  IntPoint p{x, y};
-  TranslateWinPoints(0, GetFwFrame(), &p, 1);
-  IntPoint point{static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
-  const FwObject toolbars = GetToolbarManagerWindow();
-  if (toolbars && IsAppWindowShown(toolbars)) {
-    int client[4] = {0, 0, 0, 0};
-    GetAppClientRect(toolbars, client);
-    point.y -= client[3] - client[1];
-  }
-  return point;
-}
-
 std::int64_t Drop(const std::string &source, const std::string &dataObject, int x, int y) {
   if (!(EffectAt(x, y) & kEffectCopy) || !g_workspace) return kEffectNone;  // refused, or files
-  g_drops.push_back({source, dataObject, DropPointInFrame(x, y)});
+  IntPoint p{x, y};
+  TranslateWinPoints(0, GetFwFrame(), &p, 1);
+  g_drops.push_back({source, dataObject, {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)}});
   return kEffectCopy;
 }
 
