@@ -9,7 +9,8 @@
 // is fetched from the data object and run when the loop is idle (never inside the call, so a
 // source that waits for the answer is not called back while it waits), checked as a pasted
 // window copy is (a newer version than 950 is refused with 330), the new window opening at
-// the drop point.
+// the drop point. Document windows are placed in the frame's client coordinates, the docked
+// toolbar rows included, so the point is taken as it is, never moved by the rows' height.
 #include <unistd.h>
 
 #include <cstring>
