@@ -34,7 +34,7 @@ struct FrontWindowGaps {
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
     {kWinMap, {202, 0}},
     {kWinBrowser, {204, 0}},
-    {kWinLayout, {202, 203, 204, 205, 303, 910, 0}},
+    {kWinLayout, {202, 203, 0}},
 };
 
 bool FrontWindowLacks(unsigned command) {

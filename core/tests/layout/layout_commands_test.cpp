@@ -11,6 +11,9 @@
 #include "error_stack.h"
 #include "layout_support.h"
 #include "layout_window.h"
+#include "menu_records.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
 #include "object_handle.h"
 #include "row_fetch.h"
 #include "test_support.h"
@@ -216,6 +219,66 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
   ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
   EXPECT_EQ(layouttest::CountLayouts(), before);
   EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+}
+
+
+// The Edit menu in a layout: Select All takes every object, Clear deletes the selected
+// ones as an edit that Undo takes back, Cut and Copy follow the selection, Paste makes a
+// copied window again, and Autoscroll turns the window's setting over with its check mark.
+TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
+  MakeLayoutWithThree();
+  const auto front = [&] {
+    cv::ActivateAppWindow(layout_);
+    cv::MakeWindowFront(layout_);
+  };
+  front();
+  // Nothing selected yet: what works on objects is greyed, Select All is not.
+  struct State {
+    unsigned command;
+    int enabled;
+  };
+  for (const State &s : {State{202, 0}, State{203, 0}, State{205, 0}, State{303, 1}, State{204, 0}, State{910, 1}})
+    EXPECT_EQ(cv::IsMenuCommandShownEnabled(s.command), s.enabled) << s.command;
+  EXPECT_STREQ(cv::GetFwMenuCommandText(303), "Select All");
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
+  EXPECT_EQ(Exec("Run Menu Command 205"), 0);  // nothing to clear
+  EXPECT_EQ(Rects().size(), 3u);
+
+  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "3");
+  front();
+  for (unsigned command : {205u, 303u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
+  EXPECT_STREQ(cv::GetFwMenuCommandText(203), "Copy");
+
+  // Clear of two of them; Undo brings them back.
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID <= 2"), 1);
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 205"), 1);
+  EXPECT_EQ(Rects().size(), 1u);
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_EQ(Rects().size(), 3u);
+
+  // Autoscroll off and on again, the check mark following.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 0);
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 0);
+  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 1);
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
+
+  // Paste with a copied window on the clipboard makes it again; the menu says so.
+  ASSERT_EQ(Exec("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder_) + "\" As countries"), 1);
+  ASSERT_EQ(Exec("Map From countries"), 1);
+  ASSERT_EQ(Exec("Run Menu Command 203"), 1);  // a map with nothing selected copies the window
+  const std::string windows = layouttest::Eval("NumWindows()");
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste Map Window");
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  EXPECT_EQ(std::stoi(layouttest::Eval("NumWindows()")), std::stoi(windows) + 1);
+  cv::EmptyFwClipboard();
 }
 
 }  // namespace layout_commands_test

@@ -16,13 +16,16 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "layout_window.h"
+#include "map_window.h"
 #include "object_handle.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "queries.h"
 #include "row_fetch.h"
 #include "statement_files.h"
 #include "statement_text.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -278,6 +281,28 @@ int RunNewLayoutCommand() {
   return ok;
 }
 
+// Clear: the selected objects of the layout go, as the statement a user would type, so
+// Undo brings them back.
+int ClearLayoutSelection(FwObject window, LayoutRecord *l) {
+  if (!l->table || !TableHoldsSelection(l->table) || SelectedRowCount() == 0) {
+    PostError(4, kMsgLayoutNothingSelected, nullptr, nullptr);
+    return 0;
+  }
+  const int ok = RunStatementText("Delete From Selection", 1) ? 1 : 0;
+  if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+  return ok;
+}
+
+// Autoscroll runs the Set Window statement that turns it the other way (echoed, so it is
+// recorded); the check mark then follows the window's setting.
+int ToggleLayoutAutoscroll(FwObject window, LayoutRecord *l) {
+  const std::string statement =
+      std::string("Set Window FrontWindow() Autoscroll ") + (l->autoscroll ? "Off " : "On ");
+  const int ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+  return ok;
+}
+
 int LayoutMenuCommand(long id) {
   if (id == 604) return RunNewLayoutCommand();
   FwObject window = GetFrontWindow();
@@ -303,6 +328,13 @@ int LayoutMenuCommand(long id) {
       }
       return ReorderLayoutObjects(window, l, rows, id == 906);
     }
+    case 204:
+      // A copied window is made again; objects and text are not pasted into layouts yet.
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+      return kMenuCommandNotMine;
+    case 205: return ClearLayoutSelection(window, l);
+    case 303: return SelectAllRowsOf(l->table) ? 1 : 0;
+    case 910: return ToggleLayoutAutoscroll(window, l);
     case 908: return RunAlignCommand(window, l);
     case 909: return RunLayoutDropShadowCommand(window, l);
     default: return kMenuCommandNotMine;
