@@ -32,9 +32,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinMap, {202, 0}},
     {kWinBrowser, {204, 0}},
-    {kWinLayout, {202, 203, 0}},
 };
 
 bool FrontWindowLacks(unsigned command) {

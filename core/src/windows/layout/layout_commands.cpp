@@ -1,4 +1,5 @@
-// The layout's menu commands: the display options (901), the zoom dialog (902), actual size
+// The layout's menu commands: Cut, Copy, Paste and Clear of its objects, Select All and
+// Autoscroll (202-205, 303, 910), the display options (901), the zoom dialog (902), actual size
 // (903), the whole layout (904), the previous view (905), front and back (906, 907), align
 // and distribute the selected objects (908), drop shadows (909), and the New Layout command
 // (604), which frames one window, every window or none. What a program could also do is
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_copy.h"
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
@@ -328,9 +330,17 @@ int LayoutMenuCommand(long id) {
       }
       return ReorderLayoutObjects(window, l, rows, id == 906);
     }
+    case 202: return CopyToClipboard(kCopyEveryFormat) ? ClearLayoutSelection(window, l) : 0;
+    case 203: return CopyToClipboard(kCopyEveryFormat);
     case 204:
-      // A copied window is made again; objects and text are not pasted into layouts yet.
+      // A copied window is made again, copied objects become objects of the layout; text
+      // is not made into a text object yet.
       if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects)) {
+        const int ok = PasteObjectsIntoLayout(window, l);
+        if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+        return ok;
+      }
       return kMenuCommandNotMine;
     case 205: return ClearLayoutSelection(window, l);
     case 303: return SelectAllRowsOf(l->table) ? 1 : 0;

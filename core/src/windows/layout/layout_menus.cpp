@@ -43,9 +43,9 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
     SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
     Enable(204, true);
   } else {
-    // Objects and text pasted into a layout are not taken yet: only a copied window.
+    // Copied objects; text is not made into a text object yet.
     SetFwMenuCommandText(204, LoadResString(kTextPaste));
-    Enable(204, false);
+    Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects));
   }
   Enable(206, false);
   Enable(207, count == 1);

@@ -1,0 +1,158 @@
+// Paste of the clipboard's objects: the "CVcs" block gives back the system the objects
+// were copied in, the "CVma" records the objects themselves, each checked against the
+// bytes it stands in; into a layout they become new objects moved into the layout's
+// system, and the pasted objects are the selection afterwards.
+#include <cstring>
+
+#include "byte_order.h"
+#include "clipboard_copy.h"
+#include "error_stack.h"
+#include "layout_window.h"
+#include "map_file.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "platform/framework/fw_window_services.h"
+#include "queries.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgCoordSysChunk = 397;
+constexpr unsigned kMsgPasteTargetRefused = 683;  // ^0 the table
+constexpr unsigned kMsgClipboardObjectsDamaged = 56311;
+
+// A polyline's or region's node block: whole sections whose nodes lie inside the block.
+bool SaneSections(const ObjectRecord *o, const std::uint8_t *data, std::int32_t bytes) {
+  const std::int32_t sections = o->u.poly.sectionCount;
+  if (sections < 1 || static_cast<std::int64_t>(sections) * kSectionRecordSize > bytes) return false;
+  for (std::int32_t i = 0; i < sections; ++i) {
+    ObjectSection s;
+    std::memcpy(&s, data + i * kSectionRecordSize, sizeof s);
+    const std::int64_t end = static_cast<std::int64_t>(s.nodeOffset) + static_cast<std::int64_t>(s.nodeCount) * kNodeSize;
+    if (s.nodeCount < 0 || s.nodeOffset < static_cast<std::uint32_t>(sections * kSectionRecordSize) || end > bytes)
+      return false;
+  }
+  return true;
+}
+
+// One object: its record, then its coordinate data. *used: the bytes it took.
+int ReadOneObject(const std::uint8_t *p, std::size_t left, std::size_t *used, ObjectHandle *out) {
+  *out = nullptr;
+  if (left < 1) return 0;
+  const int code = p[0];
+  const int type = MapCodeToObjectType(code);
+  if (type == 0 || type == kObjCollection) return 0;
+  const int size = MapRecordSize(nullptr, code);
+  if (size <= 0 || static_cast<std::size_t>(size) > left) return 0;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&h, &o, type, 0)) return 0;
+  if (!ReadStandaloneMapObject(p, size, o)) {
+    FreeObject(&h);
+    return 0;
+  }
+  std::int32_t bytes = 0;
+  GetObjectDataSizes(o, &bytes, nullptr, nullptr);
+  const std::uint8_t *data = p + size;
+  const bool fits = bytes >= 0 && static_cast<std::size_t>(bytes) <= left - static_cast<std::size_t>(size);
+  bool sane = fits;
+  if (sane && (type == kObjPolyline || type == kObjRegion)) sane = SaneSections(o, data, bytes);
+  if (sane && type == kObjText) sane = bytes > 0 && data[bytes - 1] == 0;
+  if (!sane) {
+    FreeObject(&h);
+    return 0;
+  }
+  if (bytes > 0) {
+    void *block = o->nodeBlock;
+    if (!ResizeObjectBlock(static_cast<std::uint32_t>(bytes), &block, nullptr, 0)) {
+      FreeObject(&h);
+      return 0;
+    }
+    o->nodeBlock = block;
+    std::memcpy(block, data, static_cast<std::size_t>(bytes));
+  }
+  *used = static_cast<std::size_t>(size) + static_cast<std::size_t>(bytes);
+  *out = h;
+  return 1;
+}
+
+}  // namespace
+
+int ReadCoordSysChunk(const void *data, std::size_t size, CoordSys *objects) {
+  const auto *b = static_cast<const std::uint8_t *>(data);
+  if (!b || size < kClipCoordSysSize || GetU16(b) != kClipCoordSysVersion) {
+    PostError(4, kMsgCoordSysChunk, nullptr, nullptr);
+    return 0;
+  }
+  CoordSysParams params{};
+  DecodeCoordSysParams(b + 72, &params);
+  if (!MakeCoordSysScaled(objects, GetI16(b + 2), &params, GetDouble(b + 8), GetDouble(b + 16), GetDouble(b + 24),
+                          GetDouble(b + 32))) {
+    if (!GetErrorCode()) PostError(4, kMsgCoordSysChunk, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int ReadObjectChunk(const void *data, std::size_t size, std::vector<ObjectHandle> *objects) {
+  const auto *p = static_cast<const std::uint8_t *>(data);
+  std::vector<ObjectHandle> read;
+  std::size_t at = 0;
+  bool ended = false, ok = p != nullptr;
+  while (ok && !ended && at < size) {
+    const std::uint8_t marker = p[at++];
+    if (marker == 2) {
+      ended = true;
+    } else if (marker == 1) {
+      std::size_t used = 0;
+      ObjectHandle h = nullptr;
+      ok = ReadOneObject(p + at, size - at, &used, &h) != 0;
+      if (ok) {
+        read.push_back(h);
+        at += used;
+      }
+    } else if (marker != 0) {
+      ok = false;
+    }
+  }
+  if (!ok || !ended) {
+    for (ObjectHandle &h : read) FreeObject(&h);
+    ClearErrors();
+    PostError(4, kMsgClipboardObjectsDamaged, nullptr, nullptr);
+    return 0;
+  }
+  objects->insert(objects->end(), read.begin(), read.end());
+  return 1;
+}
+
+int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
+  if (!l || !l->table) return 0;
+  if (l->table->access == kAccessReadOnly) {
+    PostError(4, kMsgPasteTargetRefused, l->table->name, nullptr);
+    return 0;
+  }
+  std::size_t csSize = 0, size = 0;
+  const void *csBlock = GetClipboardFormatData(kFwClipboardNamed, kClipFormatCoordSys, &csSize);
+  CoordSys cs{};
+  if (!ReadCoordSysChunk(csBlock, csSize, &cs)) return 0;
+  const void *records = GetClipboardFormatData(kFwClipboardNamed, kClipFormatMapObjects, &size);
+  std::vector<ObjectHandle> objects;
+  if (!ReadObjectChunk(records, size, &objects)) return 0;
+  const std::int32_t before = GetTableRowCount(l->table);
+  int ok = 1;
+  for (ObjectHandle &h : objects) {
+    if (ok && !AddObjectToLayoutWindow(window, h, &cs)) ok = 0;
+    FreeObject(&h);
+  }
+  // The pasted objects are what is selected now, so that they can be moved or cut again.
+  const std::int32_t after = GetTableRowCount(l->table);
+  if (after > before) {
+    ClearSelection();
+    for (std::int32_t row = before + 1; row <= after; ++row) SelectRow(l->table, row, 1);
+  }
+  RedrawLayout(window);
+  return ok;
+}
+
+}  // namespace cv
