@@ -46,10 +46,14 @@ std::string ComposeCoordSysChunk(const CoordSys &objects, const CoordSys &displa
 // Reads a "CVcs" block back into the objects' system. 0 (error 397 posted) when it is
 // missing, short or of another version.
 int ReadCoordSysChunk(const void *data, std::size_t size, CoordSys *objects);
-// Reads the objects of a "CVma" block (rows without object are skipped); the caller frees
-// each with FreeObject. 0 (posted) when a record is damaged; nothing is kept then.
+// Reads the objects of a "CVma" block, one per copied row (null for a row without
+// object); the caller frees each with FreeObject. 0 (posted) when a record is damaged;
+// nothing is kept then.
 int ReadObjectChunk(const void *data, std::size_t size, std::vector<ObjectHandle> *objects);
 
+// The clipboard's objects, one per copied row, and their system: 0 when the clipboard
+// holds none (nothing posted), or when they cannot be read (posted).
+int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs);
 // Paste into a layout: the clipboard's objects become new objects of the layout (moved
 // from their system into the layout's), selected afterwards. 1 when pasted.
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *layout);

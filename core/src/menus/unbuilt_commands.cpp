@@ -32,7 +32,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinBrowser, {204, 0}},
+    {kWinNone, {0}},  // none at present: every front window carries out its Edit commands
 };
 
 bool FrontWindowLacks(unsigned command) {

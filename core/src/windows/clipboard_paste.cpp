@@ -112,12 +112,15 @@ int ReadObjectChunk(const void *data, std::size_t size, std::vector<ObjectHandle
         read.push_back(h);
         at += used;
       }
-    } else if (marker != 0) {
+    } else if (marker == 0) {
+      read.push_back(nullptr);
+    } else {
       ok = false;
     }
   }
   if (!ok || !ended) {
-    for (ObjectHandle &h : read) FreeObject(&h);
+    for (ObjectHandle &h : read)
+      if (h) FreeObject(&h);
     ClearErrors();
     PostError(4, kMsgClipboardObjectsDamaged, nullptr, nullptr);
     return 0;
@@ -126,24 +129,29 @@ int ReadObjectChunk(const void *data, std::size_t size, std::vector<ObjectHandle
   return 1;
 }
 
+int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs) {
+  if (!HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects)) return 0;
+  std::size_t csSize = 0, size = 0;
+  const void *csBlock = GetClipboardFormatData(kFwClipboardNamed, kClipFormatCoordSys, &csSize);
+  if (!ReadCoordSysChunk(csBlock, csSize, cs)) return 0;
+  const void *records = GetClipboardFormatData(kFwClipboardNamed, kClipFormatMapObjects, &size);
+  return ReadObjectChunk(records, size, objects);
+}
+
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
   if (!l || !l->table) return 0;
   if (l->table->access == kAccessReadOnly) {
     PostError(4, kMsgPasteTargetRefused, l->table->name, nullptr);
     return 0;
   }
-  std::size_t csSize = 0, size = 0;
-  const void *csBlock = GetClipboardFormatData(kFwClipboardNamed, kClipFormatCoordSys, &csSize);
   CoordSys cs{};
-  if (!ReadCoordSysChunk(csBlock, csSize, &cs)) return 0;
-  const void *records = GetClipboardFormatData(kFwClipboardNamed, kClipFormatMapObjects, &size);
   std::vector<ObjectHandle> objects;
-  if (!ReadObjectChunk(records, size, &objects)) return 0;
+  if (!ReadClipboardObjects(&objects, &cs)) return 0;
   const std::int32_t before = GetTableRowCount(l->table);
   int ok = 1;
   for (ObjectHandle &h : objects) {
-    if (ok && !AddObjectToLayoutWindow(window, h, &cs)) ok = 0;
-    FreeObject(&h);
+    if (ok && h && !AddObjectToLayoutWindow(window, h, &cs)) ok = 0;
+    if (h) FreeObject(&h);
   }
   // The pasted objects are what is selected now, so that they can be moved or cut again.
   const std::int32_t after = GetTableRowCount(l->table);
