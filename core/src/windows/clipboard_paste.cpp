@@ -87,9 +87,18 @@ int ReadCoordSysChunk(const void *data, std::size_t size, CoordSys *objects) {
   }
   CoordSysParams params{};
   DecodeCoordSysParams(b + 72, &params);
-  if (!MakeCoordSysScaled(objects, GetI16(b + 2), &params, GetDouble(b + 8), GetDouble(b + 16), GetDouble(b + 24),
-                          GetDouble(b + 32))) {
+  if (!MakeCoordSysScaled(objects, GetI16(b + 2), &params, 1, 1, 0, 0)) {
     if (!GetErrorCode()) PostError(4, kMsgCoordSysChunk, nullptr, nullptr);
+    return 0;
+  }
+  // The block keeps the scale and displacement as the system applies them, signs of its
+  // axes included: they go back as they are.
+  objects->scaleX = GetDouble(b + 8);
+  objects->scaleY = GetDouble(b + 16);
+  objects->dispX = GetDouble(b + 24);
+  objects->dispY = GetDouble(b + 32);
+  if (!(objects->scaleX != 0) || !(objects->scaleY != 0)) {
+    PostError(4, kMsgCoordSysChunk, nullptr, nullptr);
     return 0;
   }
   return 1;
