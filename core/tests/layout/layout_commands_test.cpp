@@ -281,5 +281,61 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   cv::EmptyFwClipboard();
 }
 
+
+// Cut, Copy and Paste of layout objects: Copy puts the selected objects on the clipboard,
+// Paste adds them again where they were and selects them, Cut copies and deletes them
+// (Undo brings them back), and the menu follows what is selected and on the clipboard.
+TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
+  MakeLayoutWithThree();
+  ASSERT_EQ(Exec("Create Text \"Legend\" (1, 4) (2.5, 4.4)"), 1);
+  ASSERT_EQ(Exec("Create Frame (3, 3.5) (5, 4.5) Title \"nothing\""), 1);
+  const auto front = [&] {
+    cv::ActivateAppWindow(layout_);
+    cv::MakeWindowFront(layout_);
+  };
+  cv::EmptyFwClipboard();
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 0);  // nothing to paste yet
+  const std::vector<cv::DblRect> before = Rects();
+  ASSERT_EQ(before.size(), 5u);
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID >= 2"), 1);  // all but the first rectangle
+  front();
+  for (unsigned command : {202u, 203u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
+  ASSERT_EQ(Exec("Run Menu Command 203"), 1);
+  EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
+  EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVcs"));
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
+
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  std::vector<cv::DblRect> now = Rects();
+  ASSERT_EQ(now.size(), 9u);
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_NEAR(now[i + 4].x1, before[i].x1, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].y1, before[i].y1, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].x2, before[i].x2, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].y2, before[i].y2, 1e-3) << i;
+  }
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "4");  // the pasted objects
+  ASSERT_EQ(Exec("Fetch Rec 8 From " + table), 1);
+  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Legend");
+
+  // Cut of the pasted ones: they go, and they are on the clipboard; Undo brings them back.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 202"), 1);
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "5");
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "9");
+  // Pasting what was cut adds them once more.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  EXPECT_EQ(Rects().size(), 13u);
+  cv::EmptyFwClipboard();
+}
+
 }  // namespace layout_commands_test
 }  // namespace
