@@ -6,6 +6,7 @@
 
 #include "byte_order.h"
 #include "clipboard_copy.h"
+#include "edit_store.h"
 #include "error_stack.h"
 #include "layout_window.h"
 #include "map_file.h"
@@ -158,9 +159,25 @@ int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
   if (!ReadClipboardObjects(&objects, &cs)) return 0;
   const std::int32_t before = GetTableRowCount(l->table);
   int ok = 1;
-  for (ObjectHandle &h : objects) {
-    if (ok && h && !AddObjectToLayoutWindow(window, h, &cs)) ok = 0;
-    if (h) FreeObject(&h);
+  {
+    // One operation, which one Undo takes back.
+    TableOperationScope operation(kOperationInsert);
+    for (ObjectHandle &h : objects) {
+      if (ok && h && !AddObjectToLayoutWindow(window, h, &cs)) ok = 0;
+      if (h) FreeObject(&h);
+    }
+    ok = operation.End(ok);
+  }
+  TableStorage *storage = l->table->memberCount > 0 ? l->table->members[0] : nullptr;
+  if (!ok && storage) {
+    // An object the layout refused: those added before it go again, so that the paste is
+    // whole or nothing.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    if (HasUndoOperation() && UndoTable() == storage) RunUndo();
+    RestoreErrors(&saved);
+    RedrawLayout(window);
+    return 0;
   }
   // The pasted objects are what is selected now, so that they can be moved or cut again.
   const std::int32_t after = GetTableRowCount(l->table);

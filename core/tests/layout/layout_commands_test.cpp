@@ -330,10 +330,12 @@ TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
   ASSERT_EQ(Exec("Run Menu Command 201"), 1);
   ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
   EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "9");
-  // Pasting what was cut adds them once more.
+  // Pasting what was cut adds them once more, as one edit that one Undo takes back.
   front();
   ASSERT_EQ(Exec("Run Menu Command 204"), 1);
   EXPECT_EQ(Rects().size(), 13u);
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_EQ(Rects().size(), 9u);
   cv::EmptyFwClipboard();
 }
 
