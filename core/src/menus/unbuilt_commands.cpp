@@ -32,7 +32,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinNone, {0}},  // none at present: every front window carries out its Edit commands
+    {kWinLayout, {207, 0}},
 };
 
 bool FrontWindowLacks(unsigned command) {

@@ -250,6 +250,13 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   for (unsigned command : {205u, 303u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
   EXPECT_STREQ(cv::GetFwMenuCommandText(203), "Copy");
 
+  EXPECT_EQ(cv::IsFwMenuGroupEnabled(1600), 0);  // the Objects commands are a map's
+  // One object selected: Get Info would apply, but a layout does not carry it out yet.
+  ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
+  front();
+  EXPECT_EQ(cv::IsFwMenuCommandEnabled(207), 1);
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 0);
+
   // Clear of two of them; Undo brings them back.
   const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
   ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID <= 2"), 1);

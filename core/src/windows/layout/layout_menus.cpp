@@ -2,7 +2,8 @@
 // selected, Paste says whether it makes a copied window again, Select All takes every
 // object, the layout's own commands are on (those that move or restyle objects need a
 // selection, Previous View a view to go back to) and the Autoscroll item carries the
-// window's setting as its check mark; the commands of maps and tables are off.
+// window's setting as its check mark; the commands of maps, tables and the Objects menu
+// are off.
 #include "layout_window.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
@@ -52,6 +53,8 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
   Enable(303, true);
   for (unsigned group : {700u, 800u, 1000u, 1100u}) EnableFwMenuGroup(group, 0);
+  // The Objects commands act on a map's objects; a layout's are not theirs yet.
+  EnableFwMenuGroup(1600, 0);
   EnableFwMenuGroup(900, 1);
   for (unsigned command : {901u, 902u, 903u, 904u, 910u}) Enable(command, true);
   const DblRect &v = layout->view, &p = layout->previousView;
