@@ -58,4 +58,8 @@ int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs);
 // from their system into the layout's), selected afterwards. 1 when pasted.
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *layout);
 
+// Paste of plain text into a layout: one text object in the current text style (its
+// size following the zoom), centred in the view. 1 when made.
+int PasteTextIntoLayout(FwObject window, LayoutRecord *layout);
+
 }  // namespace cv

@@ -3,17 +3,24 @@
 // bytes it stands in; into a layout they become new objects moved into the layout's
 // system, and the pasted objects are the selection afterwards.
 #include <cstring>
+#include <string>
 
 #include "byte_order.h"
 #include "clipboard_copy.h"
+#include "display_transform.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "layout_window.h"
 #include "map_file.h"
 #include "map_window.h"
+#include "object_operations.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries.h"
+#include "row_edit.h"
+#include "text_objects.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -22,6 +29,25 @@ namespace {
 constexpr unsigned kMsgCoordSysChunk = 397;
 constexpr unsigned kMsgPasteTargetRefused = 683;  // ^0 the table
 constexpr unsigned kMsgClipboardObjectsDamaged = 56311;
+constexpr unsigned kMsgPasteNoText = 56312;
+// A pasted text object holds at most this many bytes.
+constexpr std::size_t kPastedTextLimit = 2048;
+
+// The clipboard's plain text as a text object keeps it: a carriage return and line feed
+// become a line feed, characters that are not printable go, and the text is cut to the
+// limit (a line break at its end adds no line).
+std::string PastedText() {
+  std::size_t size = 0;
+  const char *data = static_cast<const char *>(GetClipboardFormatData(kFwClipboardText, nullptr, &size));
+  std::string out;
+  for (std::size_t i = 0; data && i < size && data[i] && out.size() < kPastedTextLimit; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
+    if (c == '\n' || (c >= 0x20 && c != 0x7F)) out.push_back(static_cast<char>(c));
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
 
 // A polyline's or region's node block: whole sections whose nodes lie inside the block.
 bool SaneSections(const ObjectRecord *o, const std::uint8_t *data, std::int32_t bytes) {
@@ -185,6 +211,50 @@ int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
     ClearSelection();
     for (std::int32_t row = before + 1; row <= after; ++row) SelectRow(l->table, row, 1);
   }
+  RedrawLayout(window);
+  return ok;
+}
+
+int PasteTextIntoLayout(FwObject window, LayoutRecord *l) {
+  if (!l || !l->table) return 0;
+  const std::string text = PastedText();
+  if (text.empty()) {
+    PostError(4, kMsgPasteNoText, nullptr, nullptr);
+    return 0;
+  }
+  // Made as the window shows the page: in the current text style, its size following the
+  // zoom, then centred in the view.
+  const IntRect device = LayoutViewArea(window, l);
+  CoordSys display = l->tableCs;
+  SetDisplayCoordSys(&display, &device, &l->view);
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &display, &l->tableCs);
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&h, &o, kObjText, 0)) return 0;
+  const FontStyle font = GetCurrentStyles()->font;
+  const DblPoint anchor{(device.x1 + device.x2) / 2.0, (device.y1 + device.y2) / 2.0};
+  const double keptScale = GetDisplayScale();
+  SetDisplayScale(l->zoom);
+  const int made = CreateTextObject(GetOffscreenTarget(window), o, &ctx, &font, text.c_str(),
+                                    static_cast<int>(text.size()), &anchor);
+  SetDisplayScale(keptScale);
+  if (!made) {
+    FreeObject(&h);
+    return 0;
+  }
+  DblPoint centre{};
+  TransformPointsForwardF(&anchor, &centre, &ctx, 1);
+  const IntRect &box = o->u.text.textBox;
+  OffsetObject(o, static_cast<std::int32_t>(centre.x - (static_cast<double>(box.x1) + box.x2) / 2),
+               static_cast<std::int32_t>(centre.y - (static_cast<double>(box.y1) + box.y2) / 2));
+  int ok = 0;
+  {
+    TableOperationScope operation(kOperationNewObject);
+    ok = operation.End(StoreRowObject(l->table, 0, o, kOperationNewObject, nullptr, -1));
+  }
+  FreeObject(&h);
+  if (ok) l->modified = 1;
   RedrawLayout(window);
   return ok;
 }

@@ -346,5 +346,39 @@ TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
   cv::EmptyFwClipboard();
 }
 
+
+// Paste of plain text into a layout: one text object of the text (a carriage return and
+// line feed become a line feed, characters that cannot be printed go), centred in the view,
+// taken back by Undo.
+TEST_F(LayoutCommands, PastedTextBecomesATextObjectInTheMiddleOfTheView) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  layout_ = layouttest::FrontLayout();
+  cv::ActivateAppWindow(layout_);
+  cv::MakeWindowFront(layout_);
+  cv::EmptyFwClipboard();
+  const std::string text = "Hello\r\nworld\x01!\r\n";
+  cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+  cv::UpdateLayoutWindowMenus(layout_, cv::GetLayoutRecord(layout_));
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  const std::vector<cv::DblRect> r = Rects();
+  ASSERT_EQ(r.size(), 1u);
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Fetch Rec 1 From " + table), 1);
+  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Hello\nworld!");
+  const cv::DblRect &view = cv::GetLayoutRecord(layout_)->view;
+  EXPECT_NEAR((r[0].x1 + r[0].x2) / 2, (view.x1 + view.x2) / 2, 0.01);
+  EXPECT_NEAR((r[0].y1 + r[0].y2) / 2, (view.y1 + view.y2) / 2, 0.01);
+  EXPECT_GT(r[0].x2 - r[0].x1, r[0].y2 - r[0].y1);  // a line of text is wider than tall
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_TRUE(Rects().empty());
+  // Nothing printable: nothing is made.
+  const std::string blank = "\x01\r\n";
+  cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, blank.c_str(), blank.size() + 1);
+  EXPECT_EQ(Exec("Run Menu Command 204"), 0);
+  EXPECT_TRUE(Rects().empty());
+  cv::EmptyFwClipboard();
+}
+
 }  // namespace layout_commands_test
 }  // namespace

@@ -332,16 +332,17 @@ int LayoutMenuCommand(long id) {
     }
     case 202: return CopyToClipboard(kCopyEveryFormat) ? ClearLayoutSelection(window, l) : 0;
     case 203: return CopyToClipboard(kCopyEveryFormat);
-    case 204:
-      // A copied window is made again, copied objects become objects of the layout; text
-      // is not made into a text object yet.
+    case 204: {
+      // A copied window is made again, copied objects become objects of the layout, and
+      // text a text object.
       if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
-      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects)) {
-        const int ok = PasteObjectsIntoLayout(window, l);
-        if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
-        return ok;
-      }
-      return kMenuCommandNotMine;
+      int ok = 0;
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects)) ok = PasteObjectsIntoLayout(window, l);
+      else if (HasClipboardFormat(kFwClipboardText, nullptr)) ok = PasteTextIntoLayout(window, l);
+      else return kMenuCommandNotMine;
+      if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+      return ok;
+    }
     case 205: return ClearLayoutSelection(window, l);
     case 303: return SelectAllRowsOf(l->table) ? 1 : 0;
     case 910: return ToggleLayoutAutoscroll(window, l);

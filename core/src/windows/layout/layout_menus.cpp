@@ -44,9 +44,9 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
     SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
     Enable(204, true);
   } else {
-    // Copied objects; text is not made into a text object yet.
     SetFwMenuCommandText(204, LoadResString(kTextPaste));
-    Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects));
+    Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) ||
+                    HasClipboardFormat(kFwClipboardText, nullptr));
   }
   Enable(206, false);
   Enable(207, count == 1);
