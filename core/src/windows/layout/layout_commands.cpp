@@ -1,9 +1,9 @@
 // The layout's menu commands: Cut, Copy, Paste and Clear of its objects, Select All and
 // Autoscroll (202-205, 303, 910), the display options (901), the zoom dialog (902), actual
-// size (903), the whole layout (904), the previous view (905), front and back (906, 907), align
-// and distribute the selected objects (908), drop shadows (909), and the New Layout command
-// (604), which frames one window, every window or none. What a program could also do is
-// composed as statements and run as typed (echoed).
+// size (903), the whole layout (904), the previous view (905), front and back (906, 907),
+// align and distribute the selected objects (908), drop shadows (909), and the New Layout
+// command (604), which frames one window, every window or none. What a program could also
+// do is composed as statements and run as typed (echoed).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
