@@ -368,8 +368,8 @@ int RunUndo() {
     switch (op.kind) {
       case kEditWriteRow:
       case kEditAppendRow:
-        // A table without columns (a layout's, a map's cosmetic table) has rows of no
-        // values: there is nothing to read or to put back but the row itself.
+        // A table without columns (a layout's) has rows of no values: there is nothing to
+        // read or to put back but the row itself.
         if (!buffer) {
           ok = s->fieldCount == 0 ? ApplyRowEdit(s, row, op.kind, nullptr, nullptr) : 0;
           break;

@@ -234,10 +234,10 @@ int RunMapStatementCommand(long id) {
   return ok;
 }
 
+constexpr long kMapCommandCut = 202, kMapCommandCopy = 203;
+
 // Run Menu Command for the map commands while a map is the front window; the others go on
 // to whatever handled them before.
-
-constexpr long kMapCommandCut = 202, kMapCommandCopy = 203;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
