@@ -159,6 +159,8 @@ int CreateLayoutDropShadows(FwObject window, LayoutRecord *layout, const std::ve
                             std::int32_t dx, std::int32_t dy);
 // The selected rows of the layout's table, in row order.
 std::vector<std::int32_t> SelectedLayoutRows(const LayoutRecord *layout);
+// The command states while the layout is the front window (nothing otherwise).
+void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout);
 // Autoscroll of a layout window (other windows are left alone).
 void SetLayoutAutoscroll(FwObject window, int on);
 // The next close of the window does not offer to keep the layout.

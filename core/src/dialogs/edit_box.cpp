@@ -208,8 +208,11 @@ void EditBoxCopy(EditBox *box) {
   if (!box) return;
   int first = 0, last = 0;
   GetEditSelection(box->control, &first, &last);
-  if (last > first)
-    SetClipboardText(TextOf(box->control)
+  if (last <= first) return;
+  // The copy takes the clipboard's place as a whole: what another window put there in
+  // its own formats goes.
+  EmptyFwClipboard();
+  SetClipboardText(TextOf(box->control)
                          .substr(static_cast<std::size_t>(first),
                                  static_cast<std::size_t>(last - first))
                          .c_str());

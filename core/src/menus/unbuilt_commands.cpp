@@ -30,10 +30,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinMap, {202, 0}},
-    {kWinBrowser, {204, 0}},
-    {kWinLayout, {202, 203, 204, 205, 303, 910, 0}},
-    {kWinLexaform, {202, 203, 204, 205, 0}},
+    {kWinLayout, {207, 0}},
 };
 
 bool FrontWindowLacks(unsigned command) {

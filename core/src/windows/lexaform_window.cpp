@@ -33,6 +33,8 @@ constexpr unsigned kMsgShortWrite = 885;
 constexpr unsigned kResSaveTitle = 3226;
 constexpr unsigned kResSaveName = 3178;
 constexpr unsigned kResSelectAllText = 2098;   // what Select All (303) says meanwhile
+constexpr unsigned kResCopyText = 2142;
+constexpr unsigned kResPasteText = 2144;
 constexpr int kEditBoxId = 1;
 constexpr int kTrimLines = 10;
 constexpr int kTextFileKind = 4;
@@ -241,6 +243,11 @@ void SetLexaformMenuState() {
   EnableFwMenuCommand(303, 0);
   for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EnableFwMenuGroup(group, 0);
   EnableFwMenuGroup(1100, 1);
+  // Cut, Copy, Paste and Clear work on the statement text (an empty selection changes
+  // nothing); Paste and Copy say so rather than what a map window's would.
+  for (unsigned command : {202u, 203u, 204u, 205u}) EnableFwMenuCommand(command, 1);
+  SetFwMenuCommandText(203, LoadResString(kResCopyText));
+  SetFwMenuCommandText(204, LoadResString(kResPasteText));
   HoldFwMenuUpdates(0);
 }
 
@@ -400,12 +407,22 @@ void ResetLexaformWindowMemory() { g_memory = Remembered{}; }
 
 namespace {
 
-// Run Menu Command for the statement window's own commands while it is in front; the
-// others go on to whoever handled them before.
+// Run Menu Command for the statement window's own commands and for Cut, Copy, Paste and
+// Clear of its text while it is in front; the others go on to whoever handled them before.
 int LexaformMenuCommand(long id) {
-  if (id != kCmdLexaformClear && id != kCmdLexaformSave) return kMenuCommandNotMine;
+  const bool edit = id >= kEditCut && id <= kEditClear;
+  if (id != kCmdLexaformClear && id != kCmdLexaformSave && !edit) return kMenuCommandNotMine;
   const FwObject front = GetFrontWindow();
   if (!front || front != GetLexaformWindow()) return kMenuCommandNotMine;
+  if (edit) {
+    LexaformRecord *rec = Current();
+    if (!rec || !rec->box) return kMenuCommandNotMine;
+    FwEvent fe{};
+    fe.code = kFwEventMenuCommand;
+    std::int32_t c = static_cast<std::int32_t>(id);
+    fe.a = reinterpret_cast<std::intptr_t>(&c);
+    return HandleEditBoxKeys(front, rec->box, &fe) ? 1 : 0;
+  }
   LexaformCommand(static_cast<unsigned>(id));
   return GetErrorCode() == 0 ? 1 : 0;
 }

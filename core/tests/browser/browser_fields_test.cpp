@@ -231,6 +231,43 @@ TEST_F(BrowserPasteRows, RowsOfTextBecomeRowsThatOneUndoTakesBack) {
   EXPECT_EQ(BrowserTestEval("TableInfo(gone, 8)"), "0");
 }
 
+// Rows copied from a browser carry their objects: Paste brings the rows back with them,
+// one Undo takes both away; rows put on the clipboard as "CVte" alone paste as text does,
+// and the Edit menu offers Paste for them.
+TEST_F(BrowserPasteRows, CopiedRowsBringTheirObjectsAlong) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  const int before = std::stoi(BrowserTestEval("TableInfo(countries, 8)"));
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID <= 2"), 1);
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 203"), 1);
+  EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 204"), 1);
+  ASSERT_EQ(BrowserTestEval("TableInfo(countries, 8)"), std::to_string(before + 2));
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_EQ(BrowserTestRun("Fetch Rec " + std::to_string(i) + " From countries"), 1);
+    const std::string area = BrowserTestEval("Round(Area(countries.obj, \"sq km\"), 0.1)");
+    const std::string name = BrowserTestEval("countries.name");
+    ASSERT_EQ(BrowserTestRun("Fetch Rec " + std::to_string(before + i) + " From countries"), 1);
+    EXPECT_EQ(BrowserTestEval("countries.name"), name);
+    EXPECT_EQ(BrowserTestEval("Round(Area(countries.obj, \"sq km\"), 0.1)"), area) << name;
+  }
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 201"), 1);
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where Obj Into shapes NoSelect"), 1);
+  EXPECT_EQ(BrowserTestEval("TableInfo(shapes, 8)"), std::to_string(before));
+
+  // Rows as "CVte" only.
+  cv::EmptyFwClipboard();
+  const std::string rows = "998\tSomewhere\r\n";
+  cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVte", rows.c_str(), rows.size() + 1);
+  cv::ActivateAppWindow(Front());
+  cv::UpdateBrowserMenus(Front(), Record());
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 204"), 1);
+  ASSERT_EQ(BrowserTestRun("Fetch Last From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.name"), "Somewhere");
+  cv::EmptyFwClipboard();
+}
+
 TEST_F(BrowserPasteRows, AValueThatDoesNotReadRefusesTheWholePaste) {
   ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   const std::string before = BrowserTestEval("TableInfo(countries, 8)");

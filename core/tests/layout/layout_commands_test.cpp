@@ -11,6 +11,9 @@
 #include "error_stack.h"
 #include "layout_support.h"
 #include "layout_window.h"
+#include "menu_records.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
 #include "object_handle.h"
 #include "row_fetch.h"
 #include "test_support.h"
@@ -216,6 +219,165 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
   ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
   EXPECT_EQ(layouttest::CountLayouts(), before);
   EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+}
+
+
+// The Edit menu in a layout: Select All takes every object, Clear deletes the selected
+// ones as an edit that Undo takes back, Cut and Copy follow the selection, Paste makes a
+// copied window again, and Autoscroll turns the window's setting over with its check mark.
+TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
+  MakeLayoutWithThree();
+  const auto front = [&] {
+    cv::ActivateAppWindow(layout_);
+    cv::MakeWindowFront(layout_);
+  };
+  front();
+  // Nothing selected yet: what works on objects is greyed, Select All is not.
+  struct State {
+    unsigned command;
+    int enabled;
+  };
+  for (const State &s : {State{202, 0}, State{203, 0}, State{205, 0}, State{303, 1}, State{204, 0}, State{910, 1}})
+    EXPECT_EQ(cv::IsMenuCommandShownEnabled(s.command), s.enabled) << s.command;
+  EXPECT_STREQ(cv::GetFwMenuCommandText(303), "Select All");
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
+  EXPECT_EQ(Exec("Run Menu Command 205"), 0);  // nothing to clear
+  EXPECT_EQ(Rects().size(), 3u);
+
+  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "3");
+  front();
+  for (unsigned command : {205u, 303u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
+  EXPECT_STREQ(cv::GetFwMenuCommandText(203), "Copy");
+
+  EXPECT_EQ(cv::IsFwMenuGroupEnabled(1600), 0);  // the Objects commands are a map's
+  // One object selected: Get Info would apply, but a layout does not carry it out yet.
+  ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
+  front();
+  EXPECT_EQ(cv::IsFwMenuCommandEnabled(207), 1);
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 0);
+
+  // Clear of two of them; Undo brings them back.
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID <= 2"), 1);
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 205"), 1);
+  EXPECT_EQ(Rects().size(), 1u);
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_EQ(Rects().size(), 3u);
+
+  // Autoscroll off and on again, the check mark following.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 0);
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 0);
+  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 1);
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
+
+  // Paste with a copied window on the clipboard makes it again; the menu says so.
+  ASSERT_EQ(Exec("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder_) + "\" As countries"), 1);
+  ASSERT_EQ(Exec("Map From countries"), 1);
+  ASSERT_EQ(Exec("Run Menu Command 203"), 1);  // a map with nothing selected copies the window
+  const std::string windows = layouttest::Eval("NumWindows()");
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste Map Window");
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  EXPECT_EQ(std::stoi(layouttest::Eval("NumWindows()")), std::stoi(windows) + 1);
+  cv::EmptyFwClipboard();
+}
+
+
+// Cut, Copy and Paste of layout objects: Copy puts the selected objects on the clipboard,
+// Paste adds them again where they were and selects them, Cut copies and deletes them
+// (Undo brings them back), and the menu follows what is selected and on the clipboard.
+TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
+  MakeLayoutWithThree();
+  ASSERT_EQ(Exec("Create Text \"Legend\" (1, 4) (2.5, 4.4)"), 1);
+  ASSERT_EQ(Exec("Create Frame (3, 3.5) (5, 4.5) Title \"nothing\""), 1);
+  const auto front = [&] {
+    cv::ActivateAppWindow(layout_);
+    cv::MakeWindowFront(layout_);
+  };
+  cv::EmptyFwClipboard();
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 0);  // nothing to paste yet
+  const std::vector<cv::DblRect> before = Rects();
+  ASSERT_EQ(before.size(), 5u);
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID >= 2"), 1);  // all but the first rectangle
+  front();
+  for (unsigned command : {202u, 203u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
+  ASSERT_EQ(Exec("Run Menu Command 203"), 1);
+  EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
+  EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVcs"));
+  front();
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
+
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  std::vector<cv::DblRect> now = Rects();
+  ASSERT_EQ(now.size(), 9u);
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_NEAR(now[i + 4].x1, before[i].x1, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].y1, before[i].y1, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].x2, before[i].x2, 1e-3) << i;
+    EXPECT_NEAR(now[i + 4].y2, before[i].y2, 1e-3) << i;
+  }
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "4");  // the pasted objects
+  ASSERT_EQ(Exec("Fetch Rec 8 From " + table), 1);
+  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Legend");
+
+  // Cut of the pasted ones: they go, and they are on the clipboard; Undo brings them back.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 202"), 1);
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "5");
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "9");
+  // Pasting what was cut adds them once more, as one edit that one Undo takes back.
+  front();
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  EXPECT_EQ(Rects().size(), 13u);
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_EQ(Rects().size(), 9u);
+  cv::EmptyFwClipboard();
+}
+
+
+// Paste of plain text into a layout: one text object of the text (a carriage return and
+// line feed become a line feed, characters that cannot be printed go), centred in the view,
+// taken back by Undo.
+TEST_F(LayoutCommands, PastedTextBecomesATextObjectInTheMiddleOfTheView) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  layout_ = layouttest::FrontLayout();
+  cv::ActivateAppWindow(layout_);
+  cv::MakeWindowFront(layout_);
+  cv::EmptyFwClipboard();
+  const std::string text = "Hello\r\nworld\x01!\r\n";
+  cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+  cv::UpdateLayoutWindowMenus(layout_, cv::GetLayoutRecord(layout_));
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  const std::vector<cv::DblRect> r = Rects();
+  ASSERT_EQ(r.size(), 1u);
+  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Fetch Rec 1 From " + table), 1);
+  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Hello\nworld!");
+  const cv::DblRect &view = cv::GetLayoutRecord(layout_)->view;
+  EXPECT_NEAR((r[0].x1 + r[0].x2) / 2, (view.x1 + view.x2) / 2, 0.01);
+  EXPECT_NEAR((r[0].y1 + r[0].y2) / 2, (view.y1 + view.y2) / 2, 0.01);
+  EXPECT_GT(r[0].x2 - r[0].x1, r[0].y2 - r[0].y1);  // a line of text is wider than tall
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_TRUE(Rects().empty());
+  // Nothing printable: nothing is made.
+  const std::string blank = "\x01\r\n";
+  cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, blank.c_str(), blank.size() + 1);
+  EXPECT_EQ(Exec("Run Menu Command 204"), 0);
+  EXPECT_TRUE(Rects().empty());
+  cv::EmptyFwClipboard();
 }
 
 }  // namespace layout_commands_test

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
+#include "menu_records.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
@@ -264,4 +265,69 @@ TEST_F(Lexaform, CopiedTextIsOnTheFrameworkClipboard) {
   command(kEditPaste);
   EXPECT_EQ(Text(), "Print 5Print");
   EmptyFwClipboard();
+}
+
+namespace {
+namespace lexaform_window_test {
+
+// Run Menu Command as a menu click runs it, with the statement window in front.
+int RunMenu(unsigned id) {
+  ClearErrors();
+  const int ok = RunStatementQuiet(("Run Menu Command " + std::to_string(id)).c_str(), 0);
+  ClearErrors();
+  return ok;
+}
+
+}  // namespace lexaform_window_test
+}  // namespace
+
+// The Edit menu's Cut, Copy, Paste and Clear work on the statement text while the window
+// is in front, and its menu shows them enabled with the texts of the window's own commands.
+TEST_F(Lexaform, EditMenuCommandsWorkOnTheStatementText) {
+  using lexaform_window_test::RunMenu;
+  EmptyFwClipboard();
+  ResetFwMenuState();
+  ShowLexaformWindow(1);
+  ActivateAppWindow(GetLexaformWindow());
+  ASSERT_EQ(GetFrontWindow(), GetLexaformWindow());
+  WindowEvent e{};
+  e.code = kEvActivate;
+  e.param1 = 1;
+  DispatchWindowEvent(GetLexaformWindow(), &e);
+  for (unsigned command : {202u, 203u, 204u, 205u}) EXPECT_EQ(IsMenuCommandShownEnabled(command), 1) << command;
+  EXPECT_STREQ(GetFwMenuCommandText(203), "Copy");
+  EXPECT_STREQ(GetFwMenuCommandText(204), "Paste");
+
+  EditBox *box = GetLexaformEditBox();
+  struct Case {
+    unsigned command;
+    int first, last;
+    const char *text, *clipboard;
+  };
+  // Each starts from "Print 12345" with the clipboard holding "abc".
+  const Case cases[] = {
+      {202, 6, 11, "Print ", "12345"},        // Cut: copied, then taken out
+      {203, 0, 5, "Print 12345", "Print"},    // Copy: the text stays
+      {204, 6, 8, "Print abc345", "abc"},     // Paste replaces the selection
+      {204, 11, 11, "Print 12345abc", "abc"}, // or goes in at the caret
+      {205, 5, 11, "Print", "abc"},           // Clear leaves the clipboard alone
+      {202, 3, 3, "Print 12345", "abc"},      // nothing selected: nothing cut or copied
+  };
+  for (const Case &c : cases) {
+    SetEditBoxText(box, "Print 12345");
+    SetEditBoxSelection(box, c.first, c.last);
+    SetClipboardText("abc");
+    EXPECT_EQ(RunMenu(c.command), 1) << c.command;
+    EXPECT_EQ(Text(), c.text) << c.command << " " << c.first;
+    EXPECT_STREQ(GetClipboardText(), c.clipboard) << c.command << " " << c.first;
+  }
+  // A copy replaces the whole clipboard: a window copied before is gone from it.
+  SetClipboardFormatData(kFwClipboardNamed, "Corvane Window Workspace", "\x01\x00x", 4);
+  SetEditBoxText(box, "Print 1");
+  SetEditBoxSelection(box, 0, 5);
+  EXPECT_EQ(RunMenu(203), 1);
+  EXPECT_FALSE(HasClipboardFormat(kFwClipboardNamed, "Corvane Window Workspace"));
+  EXPECT_STREQ(GetClipboardText(), "Print");
+  EmptyFwClipboard();
+  ResetFwMenuState();
 }

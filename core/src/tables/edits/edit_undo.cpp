@@ -368,8 +368,10 @@ int RunUndo() {
     switch (op.kind) {
       case kEditWriteRow:
       case kEditAppendRow:
+        // A table without columns (a layout's) has rows of no values: there is nothing to
+        // read or to put back but the row itself.
         if (!buffer) {
-          ok = 0;
+          ok = s->fieldCount == 0 ? ApplyRowEdit(s, row, op.kind, nullptr, nullptr) : 0;
           break;
         }
         ReadMergedRow(es, op.row, buffer);

@@ -4,15 +4,19 @@
 // stay empty and extra ones are dropped. Every value is read before anything is added: one
 // that does not read as its column's type refuses the whole paste, so a paste never leaves
 // half its rows behind. The rows are added as one table operation, taken back by one Undo.
+// Rows copied with their objects bring them along when the table takes objects.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "browser_row_commands.h"
 #include "browser_window.h"
+#include "clipboard_copy.h"
+#include "coordsys.h"
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
@@ -31,10 +35,33 @@ constexpr unsigned kMsgPasteNothing = 48641;
 // A pasted value is cut to this many bytes (never in the middle of a character).
 constexpr std::size_t kPasteFieldLimit = 254;
 
+// The rows a copy of rows put there ("CVte"), else plain text.
 std::string ClipboardText() {
   std::size_t size = 0;
-  const char *data = static_cast<const char *>(GetClipboardFormatData(kFwClipboardText, nullptr, &size));
+  const char *data =
+      static_cast<const char *>(GetClipboardFormatData(kFwClipboardNamed, kClipFormatTextObjects, &size));
+  if (!data) data = static_cast<const char *>(GetClipboardFormatData(kFwClipboardText, nullptr, &size));
   return data ? std::string(data, strnlen(data, size)) : std::string();
+}
+
+// The copied rows' objects, when the table takes objects, moved into the table's system;
+// one per pasted row, null for none. An empty list when the clipboard holds none.
+int ReadPastedObjects(TableRecord *t, std::vector<ObjectHandle> *objects) {
+  CoordSys tableCs{};
+  if (!IsTableMappable(t) || !GetTableCoordSys(t, &tableCs)) return 1;
+  CoordSys cs{};
+  if (!ReadClipboardObjects(objects, &cs)) return GetErrorCode() == 0;
+  CoordTransform transform;
+  InitCoordTransform(&transform, &cs, &tableCs);
+  for (ObjectHandle h : *objects)
+    if (h) TransformObject(h, &transform);
+  return 1;
+}
+
+void FreeObjects(std::vector<ObjectHandle> *objects) {
+  for (ObjectHandle &h : *objects)
+    if (h) FreeObject(&h);
+  objects->clear();
 }
 
 // Lines end with a carriage return and line feed, or either alone; a last line without
@@ -137,20 +164,29 @@ int PasteBrowserRows(FwObject window, BrowserRecord *b) {
     }
     rows.push_back(std::move(assignments));
   }
+  std::vector<ObjectHandle> objects;
+  if (!ReadPastedObjects(t, &objects)) {
+    FreeAssignmentRows(&rows);
+    return 0;
+  }
   int ok = 1;
   {
     TableOperationScope operation(kOperationInsert);
-    for (std::vector<ColumnAssignment> &row : rows) {
+    for (std::size_t r = 0; r < rows.size() && ok; ++r) {
+      std::vector<ColumnAssignment> &row = rows[r];
       std::int32_t newRowId = 0;
       if (!CopyRows(t, row.empty() ? nullptr : row.data(), static_cast<int>(row.size()), nullptr, 0,
                     &newRowId)) {
         ok = 0;
         break;
       }
+      // The row's object goes with it, in the same operation.
+      if (r < objects.size() && objects[r] && !StoreRowObject(t, newRowId, objects[r], 1, nullptr, 0)) ok = 0;
     }
     ok = operation.End(ok);
   }
   FreeAssignmentRows(&rows);
+  FreeObjects(&objects);
   if (!ok) {
     // A row the table refused: what was added before it goes again, so that the paste is
     // whole or nothing.

@@ -1,7 +1,7 @@
 // What the Edit menu and the Delete key do to the rows a browser shows selected: Copy puts
 // the selected rows on the clipboard as text (each value, a tab between two, a carriage
-// return and line feed after each row), Clear and the Delete key delete them, Cut does
-// both. The deletion runs as the statement a user would type, so it is echoed, recorded
+// return and line feed after each row) and their objects, Clear and the Delete key delete
+// them, Cut does both. The deletion runs as the statement a user would type, so it is echoed, recorded
 // and undone by Undo like any other edit of the table.
 #include "browser_row_commands.h"
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser_window.h"
+#include "clipboard_copy.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -68,11 +69,8 @@ int ComposeSelectedRowsText(std::string *out) {
 
 int CopyBrowserSelection(const BrowserRecord *b) {
   if (!BrowserShowsSelection(b)) return 0;
-  std::string text;
-  if (!ComposeSelectedRowsText(&text)) return 0;
-  EmptyFwClipboard();
-  SetClipboardFormatData(kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
-  return 1;
+  // The rows as text, with their objects when the table has them.
+  return CopyToClipboard(kCopyEveryFormat);
 }
 
 int DeleteBrowserSelection(const BrowserRecord *b) {
@@ -115,8 +113,10 @@ int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
       // A copied window comes first (Paste makes the window again); then rows of text;
       // anything else on the clipboard is left to the commands behind.
       if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return -1;
-      std::size_t size = 0;
-      if (!GetClipboardFormatData(kFwClipboardText, nullptr, &size) || size == 0) return -1;
+      std::size_t size = 0, rows = 0;
+      if ((!GetClipboardFormatData(kFwClipboardText, nullptr, &size) || size == 0) &&
+          (!GetClipboardFormatData(kFwClipboardNamed, kClipFormatTextObjects, &rows) || rows == 0))
+        return -1;
       return PasteBrowserRows(window, b);
     }
     case 205: return DeleteBrowserSelection(b);

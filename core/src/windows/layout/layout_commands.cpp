@@ -1,8 +1,9 @@
-// The layout's menu commands: the display options (901), the zoom dialog (902), actual size
-// (903), the whole layout (904), the previous view (905), front and back (906, 907), align
-// and distribute the selected objects (908), drop shadows (909), and the New Layout command
-// (604), which frames one window, every window or none. What a program could also do is
-// composed as statements and run as typed (echoed).
+// The layout's menu commands: Cut, Copy, Paste and Clear of its objects, Select All and
+// Autoscroll (202-205, 303, 910), the display options (901), the zoom dialog (902), actual
+// size (903), the whole layout (904), the previous view (905), front and back (906, 907),
+// align and distribute the selected objects (908), drop shadows (909), and the New Layout
+// command (604), which frames one window, every window or none. What a program could also
+// do is composed as statements and run as typed (echoed).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,19 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_copy.h"
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "layout_window.h"
+#include "map_window.h"
 #include "object_handle.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "queries.h"
 #include "row_fetch.h"
 #include "statement_files.h"
 #include "statement_text.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -278,6 +283,28 @@ int RunNewLayoutCommand() {
   return ok;
 }
 
+// Clear: the selected objects of the layout go, as the statement a user would type, so
+// Undo brings them back.
+int ClearLayoutSelection(FwObject window, LayoutRecord *l) {
+  if (!l->table || !TableHoldsSelection(l->table) || SelectedRowCount() == 0) {
+    PostError(4, kMsgLayoutNothingSelected, nullptr, nullptr);
+    return 0;
+  }
+  const int ok = RunStatementText("Delete From Selection", 1) ? 1 : 0;
+  if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+  return ok;
+}
+
+// Autoscroll runs the Set Window statement that turns it the other way (echoed, so it is
+// recorded); the check mark then follows the window's setting.
+int ToggleLayoutAutoscroll(FwObject window, LayoutRecord *l) {
+  const std::string statement =
+      std::string("Set Window FrontWindow() Autoscroll ") + (l->autoscroll ? "Off " : "On ");
+  const int ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+  return ok;
+}
+
 int LayoutMenuCommand(long id) {
   if (id == 604) return RunNewLayoutCommand();
   FwObject window = GetFrontWindow();
@@ -303,6 +330,22 @@ int LayoutMenuCommand(long id) {
       }
       return ReorderLayoutObjects(window, l, rows, id == 906);
     }
+    case 202: return CopyToClipboard(kCopyEveryFormat) ? ClearLayoutSelection(window, l) : 0;
+    case 203: return CopyToClipboard(kCopyEveryFormat);
+    case 204: {
+      // A copied window is made again, copied objects become objects of the layout, and
+      // text a text object.
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+      int ok = 0;
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects)) ok = PasteObjectsIntoLayout(window, l);
+      else if (HasClipboardFormat(kFwClipboardText, nullptr)) ok = PasteTextIntoLayout(window, l);
+      else return kMenuCommandNotMine;
+      if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+      return ok;
+    }
+    case 205: return ClearLayoutSelection(window, l);
+    case 303: return SelectAllRowsOf(l->table) ? 1 : 0;
+    case 910: return ToggleLayoutAutoscroll(window, l);
     case 908: return RunAlignCommand(window, l);
     case 909: return RunLayoutDropShadowCommand(window, l);
     default: return kMenuCommandNotMine;

@@ -158,9 +158,15 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     }
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
+      if (event->param1 && IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
       // Frames that show contents only while the layout is in front follow it.
       if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) RedrawLayoutHere(window);
       return done;
+    }
+    case kEvNotification: {
+      const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
+      if (n && n->notice == 4) UpdateLayoutWindowMenus(window, l);
+      return DocWindowDefaultEvent(window, event, nullptr);
     }
     default:
       return DocWindowDefaultEvent(window, event, nullptr);

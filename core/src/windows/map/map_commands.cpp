@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "clipboard_copy.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -233,6 +234,8 @@ int RunMapStatementCommand(long id) {
   return ok;
 }
 
+constexpr long kMapCommandCut = 202, kMapCommandCopy = 203;
+
 // Run Menu Command for the map commands while a map is the front window; the others go on
 // to whatever handled them before.
 
@@ -260,6 +263,14 @@ int MapMenuCommand(long id) {
     LayerRecord *layer = FirstSelectableLayer(map);
     if (!layer || !layer->table || layer->table->seamlessState || IsGridTable(layer->table)) return 1;
     return SelectAllRowsOf(layer->table) ? 1 : 0;
+  }
+  // Copy of a selection (a map with nothing selected copies itself: that is the
+  // workspace writer's), and Cut: the copy, then Clear.
+  if (id == kMapCommandCut || (id == kMapCommandCopy && GetSelectionTable() && SelectedRowCount() > 0)) {
+    FwObject front = GetFrontWindow();
+    if (!GetMapRecord(front)) return kMenuCommandNotMine;
+    if (!CopyToClipboard(kCopyEveryFormat)) return 0;
+    return id == kMapCommandCut ? RunMapClearCommand(front) > 0 : 1;
   }
   // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
   if (id == kMapCommandClear || id == kMapCommandReshape) {

@@ -1,0 +1,68 @@
+// The menus while a layout is in front: Cut, Copy and Clear need objects of the layout
+// selected, Paste says whether it makes a copied window again, Select All takes every
+// object, the layout's own commands are on (those that move or restyle objects need a
+// selection, Previous View a view to go back to) and the Autoscroll item carries the
+// window's setting as its check mark; the commands of maps, tables and the Objects menu
+// are off.
+#include "layout_window.h"
+#include "map_window.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
+#include "queries.h"
+#include "res_string.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextSelectAll = 2098;
+constexpr unsigned kTextCopy = 2142;
+constexpr unsigned kTextPaste = 2144;
+constexpr unsigned kTextPasteWindow = 2145;
+
+void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
+
+}  // namespace
+
+void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
+  if (!window || !layout || window != GetFrontWindow()) return;
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->closing) return;
+  const bool selectionHere = layout->table && TableHoldsSelection(layout->table) && SelectedRowCount() > 0;
+  const int count = selectionHere ? CountSelectedRowsCapped(2) : 0;
+  HoldFwMenuUpdates(1);
+  Enable(111, true);
+  Enable(112, true);
+  Enable(307, false);
+  // A layout has no node editing, so nothing holds Cut and Clear back but the selection.
+  Enable(202, selectionHere);
+  Enable(205, selectionHere);
+  SetFwMenuCommandText(203, LoadResString(kTextCopy));
+  Enable(203, selectionHere);
+  if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
+    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    Enable(204, true);
+  } else {
+    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) ||
+                    HasClipboardFormat(kFwClipboardText, nullptr));
+  }
+  Enable(206, false);
+  Enable(207, count == 1);
+  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  Enable(303, true);
+  for (unsigned group : {700u, 800u, 1000u, 1100u}) EnableFwMenuGroup(group, 0);
+  // The Objects commands act on a map's objects; a layout's are not theirs yet.
+  EnableFwMenuGroup(1600, 0);
+  EnableFwMenuGroup(900, 1);
+  for (unsigned command : {901u, 902u, 903u, 904u, 910u}) Enable(command, true);
+  const DblRect &v = layout->view, &p = layout->previousView;
+  Enable(905, v.x1 != p.x1 || v.y1 != p.y1 || v.x2 != p.x2 || v.y2 != p.y2);
+  for (unsigned command : {906u, 907u, 908u, 909u}) Enable(command, selectionHere);
+  CheckFwMenuCommand(910, layout->autoscroll ? 1 : 0);
+  Enable(104, true);
+  HoldFwMenuUpdates(0);
+}
+
+}  // namespace cv
