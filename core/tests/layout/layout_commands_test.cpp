@@ -250,7 +250,10 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   for (unsigned command : {205u, 303u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
   EXPECT_STREQ(cv::GetFwMenuCommandText(203), "Copy");
 
-  EXPECT_EQ(cv::IsFwMenuGroupEnabled(1600), 0);  // the Objects commands are a map's
+  EXPECT_EQ(cv::IsFwMenuGroupEnabled(1600), 0);  // the Objects commands are a map's ...
+  // ... but for smoothing and conversion, which work on a layout's own objects.
+  for (unsigned command : {1602u, 1603u, 1604u, 1607u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(1606), 0);
   // One object selected: Get Info would apply, but a layout does not carry it out yet.
   ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
   front();

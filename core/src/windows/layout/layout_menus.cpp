@@ -53,8 +53,11 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
   Enable(303, true);
   for (unsigned group : {700u, 800u, 1000u, 1100u}) EnableFwMenuGroup(group, 0);
-  // The Objects commands act on a map's objects; a layout's are not theirs yet.
+  // Of the Objects commands, smoothing and conversion work on a layout's own objects; the
+  // others act on a map's objects only.
   EnableFwMenuGroup(1600, 0);
+  for (unsigned command : {1602u, 1603u}) Enable(command, selectionHere);
+  for (unsigned command : {1604u, 1607u}) Enable(command, count >= 1);
   EnableFwMenuGroup(900, 1);
   for (unsigned command : {901u, 902u, 903u, 904u, 910u}) Enable(command, true);
   const DblRect &v = layout->view, &p = layout->previousView;
