@@ -16,13 +16,9 @@ namespace {
 
 // In increasing order.
 constexpr unsigned kUnbuiltCommands[] = {
-    206,                                                   // Clear Map Objects Only
     406, 410,                                              // Combine Objects Using Column, Rename Table
     419, 420,                                              // lines and point grids from tables
-    805, 812, 816,                                         // Change View, the clip region
     1602, 1603, 1604, 1607, 1627,                          // object editing
-    1738,                                                  // the table picker
-    2101, 2102, 2103, 2104, 2105, 2106, 2107,              // the 3D window's own (its menu enables them)
 };
 
 // The commands a kind of front window does not carry out yet (the others do); in
@@ -38,11 +34,23 @@ constexpr FrontWindowGaps kFrontWindowGaps[] = {
     {kWinLexaform, {202, 203, 204, 205, 0}},
 };
 
+// Commands that only one kind of window carries out, in front: with any other window in
+// front, or none, they are greyed whatever state the rules left them in.
+struct FrontWindowOwn {
+  int type;
+  unsigned first, last;
+};
+constexpr FrontWindowOwn kFrontWindowOwn[] = {
+    {kWin3DMap, 2101, 2107},
+};
+
 bool FrontWindowLacks(unsigned command) {
   const FwObject front = GetFrontWindow();
-  if (!front) return false;
   int type = 0;
-  GetWindowTypeAndData(front, &type, nullptr);
+  if (front) GetWindowTypeAndData(front, &type, nullptr);
+  for (const FrontWindowOwn &own : kFrontWindowOwn)
+    if (command >= own.first && command <= own.last && (!front || type != own.type)) return true;
+  if (!front) return false;
   for (const FrontWindowGaps &gaps : kFrontWindowGaps) {
     if (gaps.type != type) continue;
     for (unsigned c : gaps.commands) {
