@@ -32,6 +32,7 @@
 #include "window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_stand_in.h"
 
@@ -211,6 +212,9 @@ TEST_F(DigitizerMode, TheSetupSwitchesDigitizingOnForTheMapInFront) {
        }, 1},
       {"Set Digitizer Off", [](FwObject) { RunStatementQuiet("Set Digitizer Off", 0); }, 0},
       {"Set Digitizer On", [](FwObject) { RunStatementQuiet("Set Digitizer On", 0); }, 1},
+      // The Map menu's Digitizer Mode runs the statement that turns it the other way.
+      {"Digitizer Mode from the menu", [](FwObject) { RunStatementQuiet("Run Menu Command 816", 0); }, 0},
+      {"Digitizer Mode from the menu again", [](FwObject) { RunStatementQuiet("Run Menu Command 816", 0); }, 1},
   };
   for (const Step &s : steps) {
     ClearErrors();
@@ -219,6 +223,8 @@ TEST_F(DigitizerMode, TheSetupSwitchesDigitizingOnForTheMapInFront) {
     EXPECT_EQ(GetDigitizerWindow(), s.on ? map_ : 0) << s.what;
     EXPECT_EQ(IsStandInTabletEnabled(), s.on == 1) << s.what;
     EXPECT_STREQ(GetStatusPaneText(3), s.on ? "DIGITIZING" : "") << s.what;
+    // The menu's Digitizer Mode is checked while digitizing is on, however it was switched.
+    EXPECT_EQ(IsFwMenuCommandChecked(kDigitizerModeCommand), s.on) << s.what;
     EXPECT_TRUE(cvtest::PostedErrors().empty()) << s.what;
   }
 }
@@ -537,6 +543,7 @@ TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
   } cases[] = {
       {"no tablet", "Set Digitizer Mode On", kMsgDigitizerNoTablet},
       {"no tablet, the short form", "Set Digitizer On", kMsgDigitizerNoTablet},
+      {"no tablet, the menu's Digitizer Mode", "Run Menu Command 816", kMsgDigitizerNoTablet},
       {"neither on nor off", "Set Digitizer Mode Maybe", kMsgSyntaxError},
       {"control points but no CoordSys", "Set Digitizer (0, 0) (100, 100)", kMsgSyntaxError},
   };

@@ -5,6 +5,7 @@
 // typed last is the one asked for. The dialog changes nothing itself: on OK it runs the Set
 // Map statement of what changed as a typed statement, preceded by the map's CoordSys when
 // the centre changed, so that the centre is read in the map's own system.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -160,15 +161,11 @@ void Fill(FwObject dialog, ChangeView *v) {
 // Typing the zoom gives the scale and the other way round, each keeping its partner whole
 // while what was typed is not (yet) a number above zero.
 void FollowEdit(FwObject dialog, ChangeView *v, int id) {
+  v->asked = id == kCtlZoom ? Asked::kZoom : Asked::kScale;
   double typed = 0;
   if (!GetDialogDouble(dialog, id, &typed) || !(typed > 0) || !(v->paperWidth > 0)) return;
-  if (id == kCtlZoom) {
-    v->asked = Asked::kZoom;
-    SetField(dialog, v, kCtlScale, Number(typed / v->paperWidth));
-  } else {
-    v->asked = Asked::kScale;
-    SetField(dialog, v, kCtlZoom, Number(typed * v->paperWidth));
-  }
+  if (id == kCtlZoom) SetField(dialog, v, kCtlScale, Number(typed / v->paperWidth));
+  else SetField(dialog, v, kCtlZoom, Number(typed * v->paperWidth));
 }
 
 bool TakeAnswers(FwObject dialog, ChangeView *v) {
@@ -245,8 +242,13 @@ int RunChangeViewDialog(FwObject, MapWindowRecord *map) {
   if (v.centreChanged) {
     CoordSys cs{};
     MapCoordSysForText(map, &cs);
+    // Its bounds go with it when it has bounds a clause can give (a system set without
+    // any has none).
+    DblRect b{};
+    GetCoordSysBoundsInUnits(&cs, &b, CoordSysUnits(&cs));
+    const bool bounded = std::isfinite(b.x1) && std::isfinite(b.y1) && std::isfinite(b.x2) && std::isfinite(b.y2);
     char clause[1024];
-    if (CoordSysToText(&cs, clause, sizeof clause, 1)) text = std::string("Set ") + clause + "\n";
+    if (CoordSysToText(&cs, clause, sizeof clause, bounded ? 1 : 0)) text = std::string("Set ") + clause + "\n";
   }
   text += LoadResString(kMsgSetMap);
   if (v.centreChanged) text += Formatted(kMsgCenterClause, Number(FromDisplay(&v, v.x)), Number(FromDisplay(&v, v.y)));

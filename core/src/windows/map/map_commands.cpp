@@ -365,7 +365,9 @@ int SetClipRegionFromSelection(FwObject window, MapWindowRecord *map) {
   if (!RunStatementText("Fetch First From Selection", 1)) return 0;
   if (!RunStatementText("Set Map Clipping Object Selection.obj", 1)) return 0;
   // An object drawn for the purpose in the cosmetic layer may go once it clips the map.
-  if (TableRecord *selected = GetSelectionTable(); selected && selected->tableType == kTableCosmetic &&
+  const EditSelectionHooks &selection = GetEditSelectionHooks();
+  if (TableRecord *base = selection.selectionBaseTable ? selection.selectionBaseTable() : nullptr;
+      base && base->tableType == kTableCosmetic &&
       ShowButtonMessage(LoadResString(kMsgOkButton), LoadResString(kMsgDiscardClipButton), nullptr, "%s",
                         LoadResString(kMsgKeepCosmeticClip)) == 1)
     RunStatementQuiet("Delete From Selection", 1);
