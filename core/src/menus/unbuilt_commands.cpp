@@ -2,7 +2,8 @@
 // window do not carry out yet although others do. The menus and ButtonPads list them where
 // they belong, greyed whatever state the rules give them, so a click never reaches a
 // command that would only say it is not available yet. A command leaves these lists when
-// its work is built.
+// its work is built. Commands that only one kind of window carries out (the 3D window's
+// own) are greyed likewise while another window, or none, is in front.
 #include <algorithm>
 #include <iterator>
 
