@@ -24,6 +24,7 @@
 #include "numbers.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
 #include "status_bar.h"
 #include "symbols.h"
 #include "table_record.h"
@@ -543,7 +544,6 @@ TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
   } cases[] = {
       {"no tablet", "Set Digitizer Mode On", kMsgDigitizerNoTablet},
       {"no tablet, the short form", "Set Digitizer On", kMsgDigitizerNoTablet},
-      {"no tablet, the menu's Digitizer Mode", "Run Menu Command 816", kMsgDigitizerNoTablet},
       {"neither on nor off", "Set Digitizer Mode Maybe", kMsgSyntaxError},
       {"control points but no CoordSys", "Set Digitizer (0, 0) (100, 100)", kMsgSyntaxError},
   };
@@ -556,6 +556,13 @@ TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
     EXPECT_EQ(IsDigitizingOn(), 0) << c.what;
     EXPECT_EQ(GetDigitizerWindow(), 0) << c.what;
   }
+  // The menu's Digitizer Mode runs the statement as typed: its error is shown.
+  ShutdownDigitizer();
+  ClearErrors();
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(RunStatementQuiet("Run Menu Command 816", 0), 0);
+  EXPECT_NE(cvtest::TakeShownMessages().find(LoadResString(kMsgDigitizerNoTablet)), std::string::npos);
+  EXPECT_EQ(IsDigitizingOn(), 0);
   ClearErrors();
   EXPECT_EQ(RunStatementQuiet("Set Digitizer Mode Off", 0), 1);
   EXPECT_TRUE(cvtest::PostedErrors().empty());
