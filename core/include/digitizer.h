@@ -205,5 +205,9 @@ int RunTabletButtonsDialog(int *primary, int *secondary);
 int TakeTabletStep(FwObject dialog, const FwScriptStep &step);
 // Menu command 803 with the front window: the setup of a map window.
 int RunDigitizerSetupCommand(long id);
+// Menu command 816, Digitizer Mode: switches digitizing on or off as Set Digitizer Mode
+// does; the command is checked while digitizing is on.
+constexpr int kDigitizerModeCommand = 816;
+int RunDigitizerModeCommand(long id);
 
 }  // namespace cv

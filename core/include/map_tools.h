@@ -180,6 +180,9 @@ int DeleteSelectedNodes(FwObject window);
 // The Clear command of a map (205): the selected nodes in reshape mode, else the selected
 // objects of the editable layer. -1 when the map does not take it.
 int RunMapClearCommand(FwObject window);
+// Clear Map Objects Only (206): the objects of the selected rows of the editable layer go,
+// the rows stay. -1 when the map does not take it.
+int RunMapClearObjectsCommand(FwObject window);
 
 // ---- Crosshair, trace and autoscroll ------------------------------------------------------------
 // The crosshair: two XOR lines across the whole view through the pointer, while the switch

@@ -289,6 +289,9 @@ enum MapCommand : int {
   kMapCommandViewEntireLayer = 807,
   kMapCommandAutoLabel = 814,
   kMapCommandClear = 205,
+  kMapCommandClearObjects = 206,
+  kMapCommandChangeView = 805,
+  kMapCommandSetClipRegion = 812,
   kMapCommandGetInfo = 207,
   kMapCommandSelectAll = 303,
   kMapCommandCloneView = 811,
@@ -345,6 +348,13 @@ int MapOptionsDialog(FwObject window, MapWindowRecord *map);
 // The View Entire Layer dialog: on OK "Set Map Window w Zoom Entire [Layer n]" runs as a
 // typed statement; Cancel runs nothing. 0 when the statement failed.
 int RunViewEntireLayerDialog(FwObject window, MapWindowRecord *map);
+// The Change View dialog (805): centre, zoom and scale of the map; on OK the Set Map
+// statement of what changed runs as typed. Cancel and an unchanged OK run nothing. 0 when
+// a statement failed.
+int RunChangeViewDialog(FwObject window, MapWindowRecord *map);
+// Set Clip Region (812): the one selected object becomes the map's clip object, through
+// the statements a user would type. 0 when the user cancelled or a statement failed.
+int SetClipRegionFromSelection(FwObject window, MapWindowRecord *map);
 
 // Map coordinates (before the affine part) into the coordinate system in force.
 void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n);

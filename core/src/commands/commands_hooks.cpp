@@ -17,6 +17,7 @@
 #include "style_commands.h"
 #include "table_chooser.h"
 #include "table_file_commands.h"
+#include "table_picker_command.h"
 #include "table_structure.h"
 #include "translator_tables.h"
 #include "universal_data_command.h"
@@ -41,6 +42,8 @@ void InstallCommandHooks() {
   InstallFileOpenCommands();
   // Close (103), Save (105), Revert (107), Delete (409) and Rename (410) Table.
   InstallTableFileCommands();
+  // Pick Table (1738): the table list dialog.
+  InstallTablePickerCommand();
   // Select (301) and Append Rows (411).
   InstallSelectCommands();
   // Pack Table (403).

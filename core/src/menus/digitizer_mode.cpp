@@ -15,8 +15,11 @@
 #include "map_tools.h"
 #include "map_window.h"
 #include "menus_internal.h"
+#include "interpreter.h"
 #include "numbers.h"
+#include "platform/framework/fw_menus.h"
 #include "res_string.h"
+#include "statement_files.h"
 #include "status_bar.h"
 #include "window_registry.h"
 #include "platform/framework/framework_app.h"
@@ -110,6 +113,7 @@ void EndDigitizing() {
   Unbind();
   M().on = false;
   SetStatusPaneText(kDigitizingPane, "");
+  CheckFwMenuCommand(kDigitizerModeCommand, 0);
 }
 
 bool Ready(FwObject window, int force) {
@@ -196,7 +200,15 @@ int SetDigitizerActive(int on) {
     return 0;
   }
   SetStatusPaneText(kDigitizingPane, LoadResString(kTextDigitizing));
+  CheckFwMenuCommand(kDigitizerModeCommand, 1);
   return 1;
+}
+
+int RunDigitizerModeCommand(long id) {
+  if (id != kDigitizerModeCommand) return kMenuCommandNotMine;
+  // The statement a user would type, echoed and recorded; its check of the setup and the
+  // tablet says why digitizing cannot start.
+  return RunStatementText(IsDigitizingOn() ? "Set Digitizer Mode Off" : "Set Digitizer Mode On", 1) ? 1 : 0;
 }
 
 int BindDigitizerToWindow(FwObject window) {

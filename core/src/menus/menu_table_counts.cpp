@@ -154,7 +154,8 @@ void SendFrontWindowRefresh() {
 }
 
 void ResetToolCommandStates() {
-  for (std::uint32_t c = 1702; c <= 1738; ++c) EnableMenuCommand(c, 0);
+  // The tools; 1738 (the table picker) is no tool and stays as the table rules set it.
+  for (std::uint32_t c = 1702; c <= 1737; ++c) EnableMenuCommand(c, 0);
   EnableMenuCommand(1701, 1);
   // The select tool becomes current (only when it is not: choosing a tool is not free).
   if (GetCurrentMapTool() != CommandToTool(1701)) SetCurrentToolByCommand(1701);

@@ -88,8 +88,9 @@ void InstallMenuHooks() {
   InstallMenuItemInfo();
   InstallButtonPadInfo();
   InstallButtonPadWindows();
-  // The digitizer: its setup command, and the tablet lines of dialog scripts.
+  // The digitizer: its setup and mode commands, and the tablet lines of dialog scripts.
   AddMenuCommandHandler(RunDigitizerSetupCommand);
+  AddMenuCommandHandler(RunDigitizerModeCommand);
   SetFwDeviceHook(TakeTabletStep);
   // Digitizer mode: the map windows' tablet events and positions, the binding that follows
   // the front window, modal dialogs and closes.

@@ -2,7 +2,8 @@
 // window do not carry out yet although others do. The menus and ButtonPads list them where
 // they belong, greyed whatever state the rules give them, so a click never reaches a
 // command that would only say it is not available yet. A command leaves these lists when
-// its work is built.
+// its work is built. Commands that only one kind of window carries out (the 3D window's
+// own) are greyed likewise while another window, or none, is in front.
 #include <algorithm>
 #include <iterator>
 
@@ -16,11 +17,7 @@ namespace {
 
 // In increasing order.
 constexpr unsigned kUnbuiltCommands[] = {
-    206,                                                   // Clear Map Objects Only
-    805, 812, 816,                                         // Change View, the clip region
-    1627,                                                  // an Objects command no menu offers
-    1738,                                                  // the table picker
-    2101, 2102, 2103, 2104, 2105, 2106, 2107,              // the 3D window's own (its menu enables them)
+    1627,  // an Objects command no menu offers
 };
 
 // The commands a kind of front window does not carry out yet (the others do); in
@@ -33,11 +30,23 @@ constexpr FrontWindowGaps kFrontWindowGaps[] = {
     {kWinLayout, {207, 0}},
 };
 
+// Commands that only one kind of window carries out, in front: with any other window in
+// front, or none, they are greyed whatever state the rules left them in.
+struct FrontWindowOwn {
+  int type;
+  unsigned first, last;
+};
+constexpr FrontWindowOwn kFrontWindowOwn[] = {
+    {kWin3DMap, 2101, 2107},
+};
+
 bool FrontWindowLacks(unsigned command) {
   const FwObject front = GetFrontWindow();
-  if (!front) return false;
   int type = 0;
-  GetWindowTypeAndData(front, &type, nullptr);
+  if (front) GetWindowTypeAndData(front, &type, nullptr);
+  for (const FrontWindowOwn &own : kFrontWindowOwn)
+    if (command >= own.first && command <= own.last && (!front || type != own.type)) return true;
+  if (!front) return false;
   for (const FrontWindowGaps &gaps : kFrontWindowGaps) {
     if (gaps.type != type) continue;
     for (unsigned c : gaps.commands) {

@@ -277,7 +277,7 @@ TEST(ShellMenuCommandsLauncher, SaveWorkspaceWritesTheFileChosen) {
 
 // A command whose work is not part of this build names the command, not the statement.
 TEST_F(ShellMenuCommands, CommandsNotBuiltSayWhichCommand) {
-  for (long id : {9999L, 1738L}) {
+  for (long id : {9999L, 2301L}) {
     SCOPED_TRACE(id);
     cv::ClearErrors();
     EXPECT_EQ(RunLine("Run Menu Command " + std::to_string(id)), 0);

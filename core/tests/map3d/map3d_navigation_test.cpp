@@ -11,6 +11,7 @@
 #include "map3d_window.h"
 #include "map_tools.h"
 #include "map_window.h"
+#include "menu_records.h"
 #include "platform/framework/fw_menus.h"
 #include "queries.h"
 #include "test_support.h"
@@ -183,6 +184,27 @@ TEST_F(Map3DNavigation, TheWindowInFrontOffersItsToolsAndCommands) {
   for (unsigned c : {1701u, 1702u, 1705u, 1706u, 1707u, 2101u, 2104u, 2106u, 203u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 1) << c;
   for (unsigned c : {1703u, 1711u, 1722u, 202u}) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c), 0) << c;
   EXPECT_EQ(cv::GetCurrentMapTool(), 0);
+}
+
+// What the menus and pads show: the window's own commands 2101-2107 enabled while it is in
+// front (Wireframe checked as it is), greyed with another window in front or none; run from
+// elsewhere they say the front window is no 3D window.
+TEST_F(Map3DNavigation, ItsCommandsAreShownEnabledOnlyWithItInFront) {
+  const unsigned own[] = {2101, 2102, 2103, 2104, 2105, 2106, 2107};
+  cv::ActivateAppWindow(window_);
+  for (unsigned c : own) EXPECT_EQ(cv::IsMenuCommandShownEnabled(c), 1) << c;
+  ASSERT_EQ(map3dtest::Run("Run Menu Command 2104"), 1) << map3dtest::LastErrorText();
+  EXPECT_EQ(cv::IsFwMenuCommandChecked(2104), 1);
+  cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::ActivateAppWindow(map);
+  for (unsigned c : own) EXPECT_EQ(cv::IsMenuCommandShownEnabled(c), 0) << c;
+  unsigned error = 0;
+  EXPECT_EQ(map3dtest::Run("Run Menu Command 2101", &error), 0);
+  EXPECT_EQ(error, 1422u);
+  cv::ActivateAppWindow(window_);
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(2101), 1);
+  cv::CloseAllAppWindows();
+  for (unsigned c : own) EXPECT_EQ(cv::IsMenuCommandShownEnabled(c), 0) << c;
 }
 
 }  // namespace map3d_navigation_test

@@ -24,6 +24,7 @@
 #include "numbers.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
 #include "status_bar.h"
 #include "symbols.h"
 #include "table_record.h"
@@ -32,6 +33,7 @@
 #include "window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_stand_in.h"
 
@@ -211,6 +213,9 @@ TEST_F(DigitizerMode, TheSetupSwitchesDigitizingOnForTheMapInFront) {
        }, 1},
       {"Set Digitizer Off", [](FwObject) { RunStatementQuiet("Set Digitizer Off", 0); }, 0},
       {"Set Digitizer On", [](FwObject) { RunStatementQuiet("Set Digitizer On", 0); }, 1},
+      // The Map menu's Digitizer Mode runs the statement that turns it the other way.
+      {"Digitizer Mode from the menu", [](FwObject) { RunStatementQuiet("Run Menu Command 816", 0); }, 0},
+      {"Digitizer Mode from the menu again", [](FwObject) { RunStatementQuiet("Run Menu Command 816", 0); }, 1},
   };
   for (const Step &s : steps) {
     ClearErrors();
@@ -219,6 +224,8 @@ TEST_F(DigitizerMode, TheSetupSwitchesDigitizingOnForTheMapInFront) {
     EXPECT_EQ(GetDigitizerWindow(), s.on ? map_ : 0) << s.what;
     EXPECT_EQ(IsStandInTabletEnabled(), s.on == 1) << s.what;
     EXPECT_STREQ(GetStatusPaneText(3), s.on ? "DIGITIZING" : "") << s.what;
+    // The menu's Digitizer Mode is checked while digitizing is on, however it was switched.
+    EXPECT_EQ(IsFwMenuCommandChecked(kDigitizerModeCommand), s.on) << s.what;
     EXPECT_TRUE(cvtest::PostedErrors().empty()) << s.what;
   }
 }
@@ -549,6 +556,13 @@ TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
     EXPECT_EQ(IsDigitizingOn(), 0) << c.what;
     EXPECT_EQ(GetDigitizerWindow(), 0) << c.what;
   }
+  // The menu's Digitizer Mode runs the statement as typed: its error is shown.
+  ShutdownDigitizer();
+  ClearErrors();
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(RunStatementQuiet("Run Menu Command 816", 0), 0);
+  EXPECT_NE(cvtest::TakeShownMessages().find(LoadResString(kMsgDigitizerNoTablet)), std::string::npos);
+  EXPECT_EQ(IsDigitizingOn(), 0);
   ClearErrors();
   EXPECT_EQ(RunStatementQuiet("Set Digitizer Mode Off", 0), 1);
   EXPECT_TRUE(cvtest::PostedErrors().empty());

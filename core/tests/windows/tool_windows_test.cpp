@@ -101,7 +101,7 @@ TEST_F(ToolWindows, WindowCodesOfOpenAndCloseWindow) {
   EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleMessage)), 1);
   EXPECT_EQ(ShowSpecialWindow(kWinMessage, 0, 0), 1);
   EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleMessage)), 0);
-  for (int notBuilt : {5, 9, 16, 19, 29}) EXPECT_EQ(ShowSpecialWindow(notBuilt, 0, 1), -1) << notBuilt;
+  for (int notBuilt : {5, 9, 16, 19}) EXPECT_EQ(ShowSpecialWindow(notBuilt, 0, 1), -1) << notBuilt;
   // The ruler is made on first use; the statement window opens and closes.
   EXPECT_EQ(ShowSpecialWindow(kWinRuler, 0, 1), 1);
   EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleRuler)), 1);

@@ -57,6 +57,8 @@ constexpr unsigned kMsgBadWindowSetting = 766;
 // compile mode nothing is looked for or made: a window named by its number may be opened
 // by an earlier statement of the text, and its type is unknown (-1).
 constexpr int kTypeUnknown = -1;
+// The table picker has a word but no number of its own.
+constexpr long kTableListNumber = -29;
 struct WindowTarget {
   FwObject window = 0;
   int type = 0;
@@ -77,6 +79,7 @@ long WindowWord() {
     case kKwInfo: return 1008;
     case kKwLegend: return 1009;
     case kKwStatistics: return 1010;
+    case kKwTablelist: return kTableListNumber;
     default: return 0;
   }
 }
@@ -111,6 +114,7 @@ int ParseTarget(WindowTarget *t) {
       case 1008: t->type = kWinInfo; return 1;
       case 1009: t->type = kWinThemeLegend; return 1;
       case 1010: t->type = kWinStatistics; return 1;
+      case kTableListNumber: t->type = kWinReserved29; return 1;
       default: t->type = kTypeUnknown; return 1;
     }
   }
@@ -123,6 +127,7 @@ int ParseTarget(WindowTarget *t) {
     case 1008: t->window = CreateInfoWindow(nullptr); t->type = kWinInfo; return t->window != 0;
     case 1009: t->window = CreateThemeLegendWindow(); t->type = kWinThemeLegend; return t->window != 0;
     case 1010: t->window = CreateStatisticsWindow(); t->type = kWinStatistics; return t->window != 0;
+    case kTableListNumber: t->type = kWinReserved29; return 1;
     default: break;
   }
   if (!IsWindowInList(static_cast<FwObject>(t->number))) {
@@ -165,6 +170,7 @@ int RunOpenWindowStatement(int) {
       return GetLexaformWindow() != 0;
     case kWinStatistics: case kWinThemeLegend: case kWinInfo: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
+    case kWinReserved29: return ShowSpecialWindow(kWinReserved29, 0, 1) > 0 ? 1 : 0;
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;
@@ -211,6 +217,7 @@ int RunCloseWindowStatement(int) {
     }
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
+    case kWinReserved29: return 1;   // the table picker is modal: it is never open here
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;

@@ -50,6 +50,11 @@ constexpr unsigned kMsgAddLayer = 6267;
 constexpr unsigned kMsgCreateMapFor = 59502;
 constexpr unsigned kMsgSaveCosmeticFailed = 59503;
 constexpr unsigned kMsgCancelButton = 41540;
+constexpr unsigned kMsgReplaceClipRegion = 3810;
+constexpr unsigned kMsgKeepCosmeticClip = 3811;
+constexpr unsigned kMsgOkButton = 5000;
+constexpr unsigned kMsgDiscardClipButton = 5007;
+constexpr unsigned kMsgReplaceButton = 5010;
 
 enum SaveControl : int { kCtlTarget = 4, kCtlAddLayer = 6, kCtlHelp = 7 };
 
@@ -242,7 +247,8 @@ constexpr long kMapCommandCut = 202, kMapCommandCopy = 203;
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
       id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
-      id == kMapCommandViewEntireLayer || id == kMapCommandAutoLabel) {
+      id == kMapCommandViewEntireLayer || id == kMapCommandAutoLabel || id == kMapCommandChangeView ||
+      id == kMapCommandSetClipRegion) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
@@ -273,7 +279,7 @@ int MapMenuCommand(long id) {
     return id == kMapCommandCut ? RunMapClearCommand(front) > 0 : 1;
   }
   // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
-  if (id == kMapCommandClear || id == kMapCommandReshape) {
+  if (id == kMapCommandClear || id == kMapCommandClearObjects || id == kMapCommandReshape) {
     FwObject front = GetFrontWindow();
     if (MapWindowRecord *map = GetMapRecord(front)) return HandleMapCommand(front, static_cast<int>(id), map) > 0;
   }
@@ -361,6 +367,25 @@ int ToggleAutoscroll(FwObject window, MapWindowRecord *map) {
   return ok;
 }
 
+int SetClipRegionFromSelection(FwObject window, MapWindowRecord *map) {
+  const ObjectRecord *clip = nullptr;
+  if (GetMapClipObject(map, &clip, nullptr) &&
+      ShowButtonMessage(LoadResString(kMsgCancelButton), LoadResString(kMsgReplaceButton), nullptr, "%s",
+                        LoadResString(kMsgReplaceClipRegion)) == 0)
+    return 0;
+  if (!RunStatementText("Fetch First From Selection", 1)) return 0;
+  if (!RunStatementText("Set Map Clipping Object Selection.obj", 1)) return 0;
+  // An object drawn for the purpose in the cosmetic layer may go once it clips the map.
+  const EditSelectionHooks &selection = GetEditSelectionHooks();
+  if (TableRecord *base = selection.selectionBaseTable ? selection.selectionBaseTable() : nullptr;
+      base && base->tableType == kTableCosmetic &&
+      ShowButtonMessage(LoadResString(kMsgOkButton), LoadResString(kMsgDiscardClipButton), nullptr, "%s",
+                        LoadResString(kMsgKeepCosmeticClip)) == 1)
+    RunStatementQuiet("Delete From Selection", 1);
+  if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
+  return 1;
+}
+
 int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
   switch (command) {
     case kMapCommandAutoscroll: return ToggleAutoscroll(window, map);
@@ -376,6 +401,9 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
     case kMapCommandAutoLabel: return RunAutoLabelCommand(window, map);
     case kMapCommandClear: return RunMapClearCommand(window);
+    case kMapCommandClearObjects: return RunMapClearObjectsCommand(window);
+    case kMapCommandChangeView: return RunChangeViewDialog(window, map);
+    case kMapCommandSetClipRegion: return SetClipRegionFromSelection(window, map);
     case kMapCommandReshape: return SetReshapeMode(window, !IsReshapeMode(map));
     case kMapCommandGetInfo: return ShowSelectedObjectInfo(window);
     default: return -1;

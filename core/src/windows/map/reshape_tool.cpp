@@ -298,10 +298,10 @@ int InsertNode(FwObject window, std::int32_t section, std::int32_t index, IntPoi
   return ok;
 }
 
-int DeleteSelectedRowsOf(LayerRecord *layer) {
+int DeleteSelectedRowsOf(LayerRecord *layer, int objectsOnly = 0) {
   OperationRows rows;
   if (!layer || !GetSelectedOperationRows(&rows) || rows.table != layer->table) return 0;
-  return DeleteRowList(layer->table, &rows.rows, kOperationDelete);
+  return DeleteRows(objectsOnly, layer->table, 0, &rows.rows, kOperationDelete);
 }
 
 // Too few nodes are left for the object to stand: a polyline section of fewer than 2, a
@@ -546,6 +546,19 @@ int RunMapClearCommand(FwObject window) {
     return 0;
   }
   const int ok = DeleteSelectedRowsOf(layer);
+  RedrawMapWindow(window);
+  return ok;
+}
+
+int RunMapClearObjectsCommand(FwObject window) {
+  if (!GetMapRecord(window)) return -1;
+  LayerRecord *layer = SelectionEditLayer(window);
+  if (!layer) {
+    PostError(4, kMsgTableCannotChange, nullptr, nullptr);
+    return 0;
+  }
+  // The rows stay selected: only their objects go, as one change that Undo takes back.
+  const int ok = DeleteSelectedRowsOf(layer, 1);
   RedrawMapWindow(window);
   return ok;
 }

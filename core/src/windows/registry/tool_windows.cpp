@@ -12,6 +12,7 @@
 #include "memory_handle.h"
 #include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
+#include "table_lists.h"
 #include "info_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "window_scrolling.h"
@@ -163,7 +164,11 @@ int ShowSpecialWindow(int code, FwObject window, int show) {
       ShowToolWindow(window, show);
       return 1;
     case kWinFrame: SetToolWindowsVisible(show); return 1;
-    case kWinReserved5: case 9: case kWinStatusBar: case kWinButtonPad: case 29: return -1;
+    case kWinReserved29:
+      // The table picker: a modal dialog, so there is nothing to close.
+      if (show) RunTableListDialog();
+      return 1;
+    case kWinReserved5: case 9: case kWinStatusBar: case kWinButtonPad: return -1;
     case kWinLexaform: ShowLexaformWindow(show); return 1;
     default: return 0;
   }

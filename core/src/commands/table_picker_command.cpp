@@ -1,0 +1,28 @@
+// Tools > Pick Table (1738): shows the open tables in the table list dialog. The dialog
+// only informs; it changes nothing.
+#include "table_picker_command.h"
+
+#include "statement_files.h"
+#include "table_lists.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCommandPickTable = 1738;
+
+int TablePickerMenuCommand(long id) {
+  if (id != kCommandPickTable) return kMenuCommandNotMine;
+  return RunTablePickerDialog();
+}
+
+}  // namespace
+
+int RunTablePickerDialog() {
+  RunTableListDialog();
+  return 1;
+}
+
+void InstallTablePickerCommand() { AddMenuCommandHandler(TablePickerMenuCommand); }
+
+}  // namespace cv

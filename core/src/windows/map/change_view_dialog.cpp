@@ -1,0 +1,261 @@
+// The Change View dialog (menu command 805 of a map window): the centre of the view in the
+// coordinate display units, the zoom in the map's distance unit and the scale (map distance
+// per paper unit of the window's width), with the centre also as an MGRS reference when the
+// map shows grid references. Zoom and scale follow each other as the user types; the one
+// typed last is the one asked for. The dialog changes nothing itself: on OK it runs the Set
+// Map statement of what changed as a typed statement, preceded by the map's CoordSys when
+// the centre changed, so that the centre is read in the map's own system.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "coordsys.h"
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "help.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kChangeViewDialog = 3580;
+constexpr unsigned kMsgSetMap = 6225;
+constexpr unsigned kMsgScaleClause = 6238;    // paper unit, map distance, map unit
+constexpr unsigned kMsgZoomClause = 6239;     // zoom, unit
+constexpr unsigned kMsgCenterClause = 6240;   // x, y
+constexpr unsigned kMsgUnitLine = 59560;      // %s a unit's name
+constexpr unsigned kMsgScaleLine = 59561;     // %s the map's unit, %s the paper unit
+
+enum Control : int {
+  kCtlZoom = 4,
+  kCtlZoomUnit = 5,
+  kCtlScale = 7,
+  kCtlScaleUnits = 8,
+  kCtlCentreX = 9,
+  kCtlCentreY = 10,
+  kCtlCentreUnit = 11,
+  kCtlHelp = 13,
+  kCtlMgrs = 17,
+};
+
+enum class Asked { kNothing, kZoom, kScale };
+
+struct ChangeView {
+  MapWindowRecord *map = nullptr;
+  int displayUnit = 0;      // the units the centre is shown in
+  int mapUnit = 0;          // the units of the map's coordinates (affine part applied)
+  int paperUnit = kUnitInch;
+  double paperWidth = 0;    // the window's width in the paper unit
+  bool mgrs = false;
+  bool filling = false;     // the dialog writes its own fields: not the user's typing
+  Asked asked = Asked::kNothing;
+  std::string shownX, shownY;   // the centre as first shown
+  // What OK found.
+  bool ok = false;
+  bool centreChanged = false;
+  double x = 0, y = 0, zoom = 0, scale = 0;
+};
+
+std::string Number(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+std::string Field(FwObject dialog, int id) {
+  char text[256] = "";
+  GetDialogText(dialog, id, text, sizeof text);
+  return text;
+}
+
+void SetField(FwObject dialog, ChangeView *v, int id, const std::string &text) {
+  v->filling = true;
+  SetDialogText(dialog, id, text.c_str());
+  v->filling = false;
+}
+
+std::string UnitWord(int unit) {
+  char word[64] = "";
+  UnitKeyword(unit, word, sizeof word);
+  return word;
+}
+
+// The centre between the display units and the map's own coordinates (affine applied).
+double ToDisplay(const ChangeView *v, double c) {
+  if (v->displayUnit == v->mapUnit || v->mapUnit == kUnitDegree || v->displayUnit == kUnitDegree) return c;
+  double out = c;
+  ConvertUnits(&out, v->displayUnit, c, v->mapUnit);
+  return out;
+}
+double FromDisplay(const ChangeView *v, double c) {
+  if (v->displayUnit == v->mapUnit || v->mapUnit == kUnitDegree || v->displayUnit == kUnitDegree) return c;
+  double out = c;
+  ConvertUnits(&out, v->mapUnit, c, v->displayUnit);
+  return out;
+}
+
+// The MGRS reference of a centre in display units; empty when there is none.
+std::string MgrsOf(const ChangeView *v, double x, double y) {
+  const CoordSys *cs = &v->map->cs;
+  DblPoint shown{FromDisplay(v, x), FromDisplay(v, y)}, pre{}, g{};
+  ApplyInverseAffine(&shown, &pre, cs, 1);
+  PreAffineToGeographic(&pre, &g, cs, 1);
+  char text[kMgrsTextSize] = "";
+  if (ConvertToMGRS(g.x, g.y, cs, kUnitDegree, 5, text, sizeof text) != kMgrsOk) return "";
+  return text;
+}
+
+void ShowMgrsOfCentre(FwObject dialog, ChangeView *v) {
+  if (!v->mgrs) return;
+  double x = 0, y = 0;
+  if (!GetDialogDouble(dialog, kCtlCentreX, &x) || !GetDialogDouble(dialog, kCtlCentreY, &y)) return;
+  SetField(dialog, v, kCtlMgrs, MgrsOf(v, x, y));
+}
+
+// A reference typed into the MGRS field moves the centre; one that cannot be read leaves
+// the centre as it was (and, when the field is left, the field shows it again).
+bool TakeMgrs(FwObject dialog, ChangeView *v) {
+  const std::string text = Field(dialog, kCtlMgrs);
+  const CoordSys *cs = &v->map->cs;
+  DblPoint g{};
+  if (text.empty() || ConvertFromMGRS(text.c_str(), cs, kUnitDegree, &g) != kMgrsOk) return false;
+  DblPoint pre{}, shown{};
+  GeographicToPreAffineNoDatum(&g, &pre, cs, 1);
+  ApplyAffine(&pre, &shown, cs, 1);
+  SetField(dialog, v, kCtlCentreX, Number(ToDisplay(v, shown.x)));
+  SetField(dialog, v, kCtlCentreY, Number(ToDisplay(v, shown.y)));
+  return true;
+}
+
+void Fill(FwObject dialog, ChangeView *v) {
+  MapWindowRecord *map = v->map;
+  DblPoint centre{}, shown{};
+  double zoom = 0;
+  GetMapCentreZoom(map, &centre, &zoom);
+  ApplyAffine(&centre, &shown, &map->cs, 1);
+  v->shownX = Number(ToDisplay(v, shown.x));
+  v->shownY = Number(ToDisplay(v, shown.y));
+  SetField(dialog, v, kCtlCentreX, v->shownX);
+  SetField(dialog, v, kCtlCentreY, v->shownY);
+  SetField(dialog, v, kCtlZoom, Number(zoom));
+  SetField(dialog, v, kCtlScale, Number(v->paperWidth > 0 ? zoom / v->paperWidth : 0));
+  char line[160];
+  std::snprintf(line, sizeof line, LoadResString(kMsgUnitLine), UnitWord(map->distanceFormat.unit).c_str());
+  SetDialogText(dialog, kCtlZoomUnit, line);
+  std::snprintf(line, sizeof line, LoadResString(kMsgScaleLine), UnitWord(map->distanceFormat.unit).c_str(),
+                UnitWord(v->paperUnit).c_str());
+  SetDialogText(dialog, kCtlScaleUnits, line);
+  std::snprintf(line, sizeof line, LoadResString(kMsgUnitLine), UnitWord(v->displayUnit).c_str());
+  SetDialogText(dialog, kCtlCentreUnit, line);
+  if (v->mgrs) ShowMgrsOfCentre(dialog, v);
+  EnableWin(GetDlgCtl(dialog, kCtlMgrs), v->mgrs ? 1 : 0);
+}
+
+// Typing the zoom gives the scale and the other way round, each keeping its partner whole
+// while what was typed is not (yet) a number above zero.
+void FollowEdit(FwObject dialog, ChangeView *v, int id) {
+  v->asked = id == kCtlZoom ? Asked::kZoom : Asked::kScale;
+  double typed = 0;
+  if (!GetDialogDouble(dialog, id, &typed) || !(typed > 0) || !(v->paperWidth > 0)) return;
+  if (id == kCtlZoom) SetField(dialog, v, kCtlScale, Number(typed / v->paperWidth));
+  else SetField(dialog, v, kCtlZoom, Number(typed * v->paperWidth));
+}
+
+bool TakeAnswers(FwObject dialog, ChangeView *v) {
+  const std::string x = Field(dialog, kCtlCentreX), y = Field(dialog, kCtlCentreY);
+  v->centreChanged = x != v->shownX || y != v->shownY;
+  if (v->centreChanged && (!GetDialogDoubleInRange(dialog, kCtlCentreX, &v->x, -1e300, 1e300) ||
+                           !GetDialogDoubleInRange(dialog, kCtlCentreY, &v->y, -1e300, 1e300)))
+    return false;
+  if (v->asked == Asked::kZoom && !GetDialogPositiveDouble(dialog, kCtlZoom, &v->zoom)) return false;
+  if (v->asked == Asked::kScale && !GetDialogPositiveDouble(dialog, kCtlScale, &v->scale)) return false;
+  return true;
+}
+
+int ChangeViewProc(FwObject dialog, FwEvent *event) {
+  auto *v = static_cast<ChangeView *>(GetWinData(dialog));
+  switch (event->code) {
+    case kFwEventCreate:
+      CenterDialog(dialog);
+      Fill(dialog, v);
+      break;
+    case kFwEventCommand:
+      switch (event->param) {
+        case kCtlZoom: case kCtlScale:
+          if (event->a == kFwNotifyChange && !v->filling) FollowEdit(dialog, v, event->param);
+          break;
+        case kCtlCentreX: case kCtlCentreY:
+          if (event->a == kFwNotifyChange && !v->filling) ShowMgrsOfCentre(dialog, v);
+          break;
+        case kCtlMgrs:
+          if (v->filling) break;
+          if (event->a == kFwNotifyChange) TakeMgrs(dialog, v);
+          else if (event->a == kFwNotifyKillFocus && !TakeMgrs(dialog, v)) ShowMgrsOfCentre(dialog, v);
+          break;
+        case kCtlHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+        case 1:
+          if (!TakeAnswers(dialog, v)) break;
+          v->ok = true;
+          CloseDialogWindow(dialog);
+          break;
+        case 2: CloseDialogWindow(dialog); break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+std::string Formatted(unsigned id, const std::string &a, const std::string &b = "",
+                      const std::string &c = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str(), c.c_str());
+  return text;
+}
+
+}  // namespace
+
+int RunChangeViewDialog(FwObject, MapWindowRecord *map) {
+  if (!map) return 0;
+  ChangeView v;
+  v.map = map;
+  v.displayUnit = map->coordFormat.unit;
+  v.mapUnit = CoordSysUnits(&map->cs);
+  const int paper = GetCurrentUnits(kCurrentPaperUnits);
+  v.paperUnit = paper < 0 ? kUnitInch : paper;
+  double height = 0;
+  WindowPaperSize(map, &v.paperWidth, &height);
+  // Grid references stand for the centre of a projected map.
+  v.mgrs = map->coordFormat.displayMode == 2 && v.mapUnit != kUnitDegree;
+  RunDialog(kDialogKindModal, kChangeViewDialog, kDialogStyle, ChangeViewProc, &v);
+  if (!v.ok || (!v.centreChanged && v.asked == Asked::kNothing)) return 1;
+  std::string text;
+  if (v.centreChanged) {
+    CoordSys cs{};
+    MapCoordSysForText(map, &cs);
+    // Its bounds go with it when it has bounds a clause can give (a system set without
+    // any has none).
+    DblRect b{};
+    GetCoordSysBoundsInUnits(&cs, &b, CoordSysUnits(&cs));
+    const bool bounded = std::isfinite(b.x1) && std::isfinite(b.y1) && std::isfinite(b.x2) && std::isfinite(b.y2);
+    char clause[1024];
+    if (CoordSysToText(&cs, clause, sizeof clause, bounded ? 1 : 0)) text = std::string("Set ") + clause + "\n";
+  }
+  text += LoadResString(kMsgSetMap);
+  if (v.centreChanged) text += Formatted(kMsgCenterClause, Number(FromDisplay(&v, v.x)), Number(FromDisplay(&v, v.y)));
+  const std::string mapUnit = UnitWord(map->distanceFormat.unit);
+  if (v.asked == Asked::kZoom) text += Formatted(kMsgZoomClause, Number(v.zoom), mapUnit);
+  if (v.asked == Asked::kScale) text += Formatted(kMsgScaleClause, UnitWord(v.paperUnit), Number(v.scale), mapUnit);
+  return RunStatementText(text.c_str(), 1) ? 1 : 0;
+}
+
+}  // namespace cv
