@@ -274,6 +274,8 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text);
 // A number as SQL text (round-trip, never in a locale's form); a date as the server's
 // DATE literal, a time and a date-time likewise.
 std::string SqlNumber(double value);
+// The same text appended to *out.
+void AppendSqlNumber(double value, std::string *out);
 std::string SqlDate(const DbmsConnection *c, const DateRec &date);
 std::string SqlDateTime(const DbmsConnection *c, const DateTimeRec &dateTime);
 std::string SqlTime(const DbmsConnection *c, const TimeRec &time);

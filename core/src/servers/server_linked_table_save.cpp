@@ -886,27 +886,44 @@ class LinkSaver {
                                        : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
         return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(column)] + "[])";
       };
+      // In a block of the server's language each array is read into a variable first: the
+      // UPDATE then takes it as a value, which the server does not read again to plan it.
+      std::string variables, declarations;
+      auto variable = [&](std::size_t at, int column) {
+        const std::string name = "cv_a" + std::to_string(at);
+        declarations += name + " " + types_[static_cast<std::size_t>(column)] + "[] := " +
+                        "current_setting('cv.array" + std::to_string(at) + "'); ";
+        return name;
+      };
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
       std::string set, names = "cv_key", arrays = array(0, key_), same;
+      if (bound) variables = variable(0, key_);
       for (std::size_t k = 0; k < b.columns.size(); ++k) {
         const std::string value = "cv_v" + std::to_string(k);
         set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
         names += ", " + value;
         arrays += ", " + array(k + 1, b.columns[k]);
+        if (bound) variables += ", " + variable(k + 1, b.columns[k]);
       }
       for (int k = 0, at = 0; k < count; ++k) {
         if (k == key_) continue;  // the key's own array stands for it
         const std::string old = "cv_o" + std::to_string(k);
+        const std::size_t slot = b.columns.size() + 1 + static_cast<std::size_t>(at++);
         names += ", " + old;
-        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(at++), k);
+        arrays += ", " + array(slot, k);
+        if (bound) variables += ", " + variable(slot, k);
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
       const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-      const std::string update = "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      auto updateOf = [&](const std::string &from) {
+        return "UPDATE " + table_ + " SET " + set + " FROM unnest(" + from + ") AS cv_rows (" + names + ") WHERE " +
+               key + " = cv_rows.cv_key" + same;
+      };
       // Each key is the key of one row: when the server updated as many rows as the batch
       // holds, it updated every one of them and none needs looking at again.
       std::size_t updated = 0;
-      if (!CountedUpdate(update, &updated)) return false;
+      if (!CountedUpdate(updateOf(arrays), bound ? declarations : "", bound ? updateOf(variables) : "", &updated))
+        return false;
       if (updated == b.edits.size()) {
         b.arrays.clear();
         continue;
@@ -978,12 +995,16 @@ class LinkSaver {
   // back would be read row by row. A server that cannot run the block (its language not
   // installed or not allowed) runs the UPDATE alone, and every row counts as not updated:
   // the rows are then looked at again.
-  bool CountedUpdate(const std::string &update, std::size_t *updated) {
+  // `declarations` (variables of the block) and `blockUpdate` naming them stand for
+  // `update` in the block when given.
+  bool CountedUpdate(const std::string &update, const std::string &declarations, const std::string &blockUpdate,
+                     std::size_t *updated) {
     *updated = 0;
     if (blocks_) {
+      const std::string &inBlock = blockUpdate.empty() ? update : blockUpdate;
       std::string tag = "$cv$";
-      for (int n = 0; update.find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
-      const std::string block = "DO " + tag + " DECLARE cv_n bigint; BEGIN " + update +
+      for (int n = 0; (inBlock + declarations).find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
+      const std::string block = "DO " + tag + " DECLARE cv_n bigint; " + declarations + "BEGIN " + inBlock +
                                 "; GET DIAGNOSTICS cv_n = ROW_COUNT; PERFORM set_config('cv.updated_rows', "
                                 "cv_n::text, true); END " + tag;
       SavedErrors saved;
@@ -1043,7 +1064,7 @@ class LinkSaver {
       case kTagDecimal: {
         double d = 0;
         if (!ValueToDouble(&v, &d)) return false;
-        *out += SqlNumber(d);
+        AppendSqlNumber(d, out);
         return true;
       }
       case kTagLogical: {
