@@ -877,53 +877,63 @@ class LinkSaver {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
       CheckedBatch &b = entry.second;
-      // The arrays' texts go to the server as values of settings of the transaction, bound
-      // as they are: the statements then name them instead of carrying them, and neither
-      // the driver nor the server reads them as statement text.
-      const bool bound = SetArrays(b.arrays);
-      auto array = [&](std::size_t at, int column) {
-        const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
-                                       : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
-        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(column)] + "[])";
-      };
-      // In a block of the server's language each array is read into a variable first: the
-      // UPDATE then takes it as a value, which the server does not read again to plan it.
-      std::string variables, declarations;
-      auto variable = [&](std::size_t at, int column) {
-        const std::string name = "cv_a" + std::to_string(at);
-        declarations += name + " " + types_[static_cast<std::size_t>(column)] + "[] := " +
-                        "current_setting('cv.array" + std::to_string(at) + "'); ";
-        return name;
-      };
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
-      std::string set, names = "cv_key", arrays = array(0, key_), same;
-      if (bound) variables = variable(0, key_);
+      // The arrays in order (the key's, the new values', every other column's as read),
+      // each with the column whose type its elements have and the name of its elements.
+      std::vector<std::pair<int, std::string>> arrayColumns = {{key_, "cv_key"}};
+      std::string set, same;
       for (std::size_t k = 0; k < b.columns.size(); ++k) {
         const std::string value = "cv_v" + std::to_string(k);
         set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
-        names += ", " + value;
-        arrays += ", " + array(k + 1, b.columns[k]);
-        if (bound) variables += ", " + variable(k + 1, b.columns[k]);
+        arrayColumns.emplace_back(b.columns[k], value);
       }
-      for (int k = 0, at = 0; k < count; ++k) {
+      for (int k = 0; k < count; ++k) {
         if (k == key_) continue;  // the key's own array stands for it
         const std::string old = "cv_o" + std::to_string(k);
-        const std::size_t slot = b.columns.size() + 1 + static_cast<std::size_t>(at++);
-        names += ", " + old;
-        arrays += ", " + array(slot, k);
-        if (bound) variables += ", " + variable(slot, k);
+        arrayColumns.emplace_back(k, old);
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
-      const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-      auto updateOf = [&](const std::string &from) {
-        return "UPDATE " + table_ + " SET " + set + " FROM unnest(" + from + ") AS cv_rows (" + names + ") WHERE " +
-               key + " = cv_rows.cv_key" + same;
+      auto typed = [&](const std::string &text, std::size_t at) {
+        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(arrayColumns[at].first)] + "[])";
       };
+      auto updateFrom = [&](const std::string &rows) {
+        return "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      };
+      // The batch's rows from its arrays, and the values bound to them (none when the
+      // texts name settings or carry the arrays).
+      std::string rows;
+      std::vector<ServerParameter> values;
+      std::size_t updated = 0;
+      bool counted = false;
+      if (counted_) {
+        // One statement takes the arrays as bound values, updates the rows and answers how
+        // many it updated: the arrays go once, in one exchange with the server.
+        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text("{" + array + "}"));
+        std::string items;
+        for (std::size_t at = 0; at < arrayColumns.size(); ++at)
+          items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
+        rows = " (SELECT " + items + ") AS cv_rows";
+        counted = CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) + " RETURNING 1) SELECT count(*) FROM cv_updated",
+                                    values, &updated);
+        if (!counted) values.clear();
+      }
+      if (!counted) {
+        // The arrays' texts go to the server as values of settings of the transaction,
+        // bound as they are: the statements then name them instead of carrying them, and
+        // neither the driver nor the server reads them as statement text.
+        const bool bound = SetArrays(b.arrays);
+        std::string arrays, names;
+        for (std::size_t at = 0; at < arrayColumns.size(); ++at) {
+          const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
+                                         : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
+          arrays += (at ? ", " : "") + typed(text, at);
+          names += (at ? ", " : "") + arrayColumns[at].second;
+        }
+        rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
+        if (!CountedUpdate(updateFrom(rows), &updated)) return false;
+      }
       // Each key is the key of one row: when the server updated as many rows as the batch
       // holds, it updated every one of them and none needs looking at again.
-      std::size_t updated = 0;
-      if (!CountedUpdate(updateOf(arrays), bound ? declarations : "", bound ? updateOf(variables) : "", &updated))
-        return false;
       if (updated == b.edits.size()) {
         b.arrays.clear();
         continue;
@@ -944,7 +954,7 @@ class LinkSaver {
       b.arrays.clear();
       const std::string check = "SELECT cv_rows.cv_key FROM" + rows + " WHERE NOT EXISTS (SELECT 1 FROM " + table_ +
                                 " WHERE " + key + " = cv_rows.cv_key" + expected + ")";
-      ServerStatement *st = ServerExecute(c_, check.c_str());
+      ServerStatement *st = values.empty() ? ServerExecute(c_, check.c_str()) : ServerExecuteBound(c_, check, values);
       if (!st) return false;
       std::set<std::string> missed;
       bool ok = true;
@@ -966,6 +976,27 @@ class LinkSaver {
     }
     checked_.clear();
     return true;
+  }
+
+  // Runs a WITH that updates rows and counts them (its values bound), the count into
+  // *updated. False (no message, nothing changed) when it did not run: the server or the
+  // driver does not take it, or the server refused the update, which the other forms
+  // then meet again with the server's message. The other forms are used from then on.
+  bool CountedWithUpdate(const std::string &sql, const std::vector<ServerParameter> &values, std::size_t *updated) {
+    *updated = 0;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    Value v{};
+    double n = 0;
+    const bool ok = st && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c_, st, &v, 1) &&
+                    ValueToDouble(&v, &n) && n >= 0;
+    FreeValue(&v);
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    if (ok) *updated = static_cast<std::size_t>(n);
+    else counted_ = false;
+    return ok;
   }
 
   // Each array's text, in braces, as the setting cv.array<n> of the transaction; false
@@ -995,16 +1026,12 @@ class LinkSaver {
   // back would be read row by row. A server that cannot run the block (its language not
   // installed or not allowed) runs the UPDATE alone, and every row counts as not updated:
   // the rows are then looked at again.
-  // `declarations` (variables of the block) and `blockUpdate` naming them stand for
-  // `update` in the block when given.
-  bool CountedUpdate(const std::string &update, const std::string &declarations, const std::string &blockUpdate,
-                     std::size_t *updated) {
+  bool CountedUpdate(const std::string &update, std::size_t *updated) {
     *updated = 0;
     if (blocks_) {
-      const std::string &inBlock = blockUpdate.empty() ? update : blockUpdate;
       std::string tag = "$cv$";
-      for (int n = 0; (inBlock + declarations).find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
-      const std::string block = "DO " + tag + " DECLARE cv_n bigint; " + declarations + "BEGIN " + inBlock +
+      for (int n = 0; update.find(tag) != std::string::npos; ++n) tag = "$cv" + std::to_string(n) + "$";
+      const std::string block = "DO " + tag + " DECLARE cv_n bigint; BEGIN " + update +
                                 "; GET DIAGNOSTICS cv_n = ROW_COUNT; PERFORM set_config('cv.updated_rows', "
                                 "cv_n::text, true); END " + tag;
       SavedErrors saved;
@@ -1188,6 +1215,7 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
+  bool counted_ = true;  // a batch's UPDATE is counted by the WITH that runs it
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;
