@@ -677,6 +677,12 @@ bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns) {
   return true;
 }
 
+const Value *LiveOriginalValues(LiveSource *live, std::int32_t row) {
+  const RowValues *values = live ? live->Original(row) : nullptr;
+  if (!values || static_cast<int>(values->size()) != live->storage->fieldCount) return nullptr;
+  return values->data();
+}
+
 bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key) {
   double k = 0;
   if (!live || !live->map.KeyOfRow(row, &k)) return false;

@@ -807,26 +807,19 @@ class LinkSaver {
   // changed: false when it goes the way of single rows.
   bool QueueChecked(const Edit &e) {
     if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
-    // The buffers of the rows as read and as edited serve every row of the save.
-    if (!queuedNow_) {
-      queuedNow_ = std::make_unique<RowBuffers>(s_);
-      queuedBefore_ = std::make_unique<RowBuffers>(s_);
-    }
-    RowBuffers &now = *queuedNow_, &before = *queuedBefore_;
-    now.Clear();
-    before.Clear();
-    if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data()) ||
-        !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
-      return false;
+    // The row as read and as edited, where the live table and the edits keep them.
+    const Value *before = LiveOriginalValues(live_, static_cast<std::int32_t>(e.row));
+    const Value *now = EditStoreValues(GetEditStore(s_), e.location);
+    if (!before || !now) return false;
     const int count = s_->fieldCount;
     queuedStates_.resize(static_cast<std::size_t>(count));
-    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), queuedStates_.data(), count);
+    CompareServerValues(s_->fields, before, now, before, queuedStates_.data(), count);
     std::string &signature = queuedSignature_;
     signature.clear();
     for (int k = 0; k < count; ++k)
       if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) (signature += std::to_string(k)) += ',';
     if (signature.empty()) return true;  // nothing of the row changed
-    const Value &keyValue = before.columns[static_cast<std::size_t>(key_)].value;
+    const Value &keyValue = before[key_];
     std::string key;
     if (!SqlValueText(c_, keyValue, &key)) return false;
     auto found = checked_.find(signature);
@@ -857,9 +850,9 @@ class LinkSaver {
     bool ok = append(0, keyValue);
     std::size_t at = 1;
     for (std::size_t k = 0; ok && k < b.columns.size(); ++k)
-      ok = append(at++, now.columns[static_cast<std::size_t>(b.columns[k])].value);
+      ok = append(at++, now[b.columns[k]]);
     for (int k = 0; ok && k < count; ++k)
-      if (k != key_) ok = append(at++, before.columns[static_cast<std::size_t>(k)].value);
+      if (k != key_) ok = append(at++, before[k]);
     if (!ok) {
       for (std::size_t k = 0; k < sizes.size(); ++k) b.arrays[k].resize(sizes[k]);
       if (b.edits.empty()) checked_.erase(signature);
@@ -1206,7 +1199,6 @@ class LinkSaver {
   };
   std::map<std::string, CheckedBatch> checked_;
   // QueueChecked's buffers, kept from row to row.
-  std::unique_ptr<RowBuffers> queuedNow_, queuedBefore_;
   std::vector<int> queuedStates_;
   std::vector<std::size_t> queuedSizes_;
   std::string queuedSignature_, queuedElement_;
