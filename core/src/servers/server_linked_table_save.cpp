@@ -820,8 +820,6 @@ class LinkSaver {
       if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) (signature += std::to_string(k)) += ',';
     if (signature.empty()) return true;  // nothing of the row changed
     const Value &keyValue = before[key_];
-    std::string key;
-    if (!SqlValueText(c_, keyValue, &key)) return false;
     auto found = checked_.find(signature);
     const bool made = found == checked_.end();
     CheckedBatch &b = made ? checked_[signature] : found->second;
@@ -847,7 +845,10 @@ class LinkSaver {
       if (!array.empty()) array += ',';
       return AppendArrayElement(v, &array);
     };
-    bool ok = append(0, keyValue);
+    sizes.push_back(b.arrays[0].size());
+    if (!b.arrays[0].empty()) b.arrays[0] += ',';
+    b.arrays[0] += element;
+    bool ok = true;
     std::size_t at = 1;
     for (std::size_t k = 0; ok && k < b.columns.size(); ++k)
       ok = append(at++, now[b.columns[k]]);
@@ -859,7 +860,6 @@ class LinkSaver {
       return false;
     }
     b.edits.push_back(e);
-    b.keys.push_back(std::move(key));
     return true;
   }
 
@@ -964,8 +964,13 @@ class LinkSaver {
       if (ok && GetErrorCode()) ok = false;
       ServerCloseStatement(c_, st);
       if (!ok) return false;
-      for (std::size_t k = 0; k < b.edits.size(); ++k)
-        if (missed.count(b.keys[k])) rest->push_back(b.edits[k]);
+      for (const Edit &edit : b.edits) {
+        // The key of the row as read, as the server's rows above were written.
+        const Value *read = LiveOriginalValues(live_, static_cast<std::int32_t>(edit.row));
+        std::string literal;
+        if (!read || !SqlValueText(c_, read[key_], &literal)) return false;
+        if (missed.count(literal)) rest->push_back(edit);
+      }
     }
     checked_.clear();
     return true;
@@ -1195,7 +1200,6 @@ class LinkSaver {
     std::vector<int> columns;
     std::vector<std::string> arrays;  // the key's, the new values', then every column's as read
     std::vector<Edit> edits;
-    std::vector<std::string> keys;    // each edit's key as a literal
   };
   std::map<std::string, CheckedBatch> checked_;
   // QueueChecked's buffers, kept from row to row.
