@@ -965,7 +965,7 @@ class LinkSaver {
       ServerCloseStatement(c_, st);
       if (!ok) return false;
       for (const Edit &edit : b.edits) {
-        // The key of the row as read, as the server's rows above were written.
+        // The row's key as read, written as the keys the server answered with are.
         const Value *read = LiveOriginalValues(live_, static_cast<std::int32_t>(edit.row));
         std::string literal;
         if (!read || !SqlValueText(c_, read[key_], &literal)) return false;
