@@ -4,13 +4,17 @@
 # same UPDATE on the server, run in turns so that the machine's load falls on both alike;
 # the best of each and their ratio are printed. Both are timed as whole processes.
 #
+# With a second build (an earlier commit's, say), its launcher takes its turn in the same
+# runs and its best and ratio are printed beside, so that the two compare under one load.
+#
 #   CV_PG_STATE=/tmp/cv-pg-bench.env ./scripts/pg_test_server.sh start
-#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_update.sh [build/release] [rows]
+#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_update.sh [build/release] [rows] [other build]
 set -eu
 . "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
 export PGPASSWORD="$CV_PG_PASSWORD"
 BUILD=${1:-build/release}
 ROWS=${2:-50000}
+OTHER=${3:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 psql() { command psql -h "$CV_PG_HOST" -p "$CV_PG_PORT" -U "$CV_PG_USER" -d "$CV_PG_DATABASE" -v ON_ERROR_STOP=1 -q "$@"; }
@@ -34,19 +38,29 @@ Update rows Set value = value + 1
 Commit Table rows
 STATEMENTS
 now() { date +%s.%N; }
+least() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+# One run of a launcher, its time in seconds.
+launcher() {
+  s=$(now); "$1/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
+  # The one line expected: an Update of more rows than the undo keeps says so.
+  if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt" >&2; exit 1; fi
+  echo "$e - $s" | bc
+}
 ours=""
 theirs=""
+other=""
 for i in 1 2 3 4 5; do
-  s=$(now); "$BUILD/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
-  # The one line expected: an Update of more rows than the undo keeps says so.
-  if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt"; exit 1; fi
-  t=$(echo "$e - $s" | bc)
-  if [ -z "$ours" ] || [ "$(echo "$t < $ours" | bc)" = 1 ]; then ours=$t; fi
+  t=$(launcher "$BUILD")
+  ours=$(least "$ours" "$t")
+  if [ -n "$OTHER" ]; then
+    t=$(launcher "$OTHER")
+    other=$(least "$other" "$t")
+  fi
   s=$(now); psql -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)
-  t=$(echo "$e - $s" | bc)
-  if [ -z "$theirs" ] || [ "$(echo "$t < $theirs" | bc)" = 1 ]; then theirs=$t; fi
+  theirs=$(least "$theirs" "$(echo "$e - $s" | bc)")
 done
 # Every run added 1 to every row, ours and psql's alike.
-psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + 10"
+psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + $([ -n "$OTHER" ] && echo 15 || echo 10)"
 echo "zodavozi: $ours s  psql: $theirs s  ratio: $(echo "scale=2; $ours / $theirs" | bc)"
+if [ -n "$OTHER" ]; then echo "$OTHER: $other s  ratio: $(echo "scale=2; $other / $theirs" | bc)"; fi
 psql -c "DROP SCHEMA bench_update CASCADE"

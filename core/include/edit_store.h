@@ -167,6 +167,9 @@ using EditEntryVisitor = int (*)(std::uint32_t row, std::uint8_t state, std::int
 int ForEachEditEntry(const EditStore *store, EditEntryVisitor visit, void *context);
 // Loads the values kept at a location into column buffers (one FieldDef per column).
 int LoadEditStoreValues(const EditStore *store, std::int32_t location, FieldDef *columns);
+// The values kept at a location, one per column, as the store holds them (null when the
+// location holds no row); valid until the store changes.
+const Value *EditStoreValues(const EditStore *store, std::int32_t location);
 
 // ---- Undo ----------------------------------------------------------------------------------------
 

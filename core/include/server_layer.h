@@ -198,6 +198,9 @@ enum ConflictDecision : int { kDecisionLocal = 0, kDecisionServer = 1, kDecision
 // collision). A missing row (null) differs in every column.
 int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states,
                      int count);
+// The same over the rows' values themselves (one Value per column of `columns`).
+int CompareServerValues(const DbfColumn *columns, const Value *before, const Value *now, const Value *server,
+                        int *states, int count);
 // Equal once both are rounded to the column's decimals (Decimal values only).
 bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b);
 // States into decisions by a collision mode (1 ask, 3 local values win, 4 server's win).
@@ -274,6 +277,8 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text);
 // A number as SQL text (round-trip, never in a locale's form); a date as the server's
 // DATE literal, a time and a date-time likewise.
 std::string SqlNumber(double value);
+// The same text appended to *out.
+void AppendSqlNumber(double value, std::string *out);
 std::string SqlDate(const DbmsConnection *c, const DateRec &date);
 std::string SqlDateTime(const DbmsConnection *c, const DateTimeRec &dateTime);
 std::string SqlTime(const DbmsConnection *c, const TimeRec &time);

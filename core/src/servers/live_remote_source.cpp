@@ -256,6 +256,13 @@ bool ColumnValue(DbmsConnection *c, ServerStatement *st, int column, const Field
   if (!ok) return false;
   FreeValue(out);
   *out = Value{};
+  // A value already of the column's type (a text within its width) is the column's value
+  // as it came.
+  const char *fetched = v.tag == kTagChar ? GetValueString(&v) : nullptr;
+  if (f.type == v.tag && (f.type != kTagChar || (fetched && std::strlen(fetched) <= static_cast<std::size_t>(f.width)))) {
+    *out = v;
+    return true;
+  }
   if (f.type == kTagChar) {
     const char *text = GetValueString(&v);
     std::string cut = text ? text : "";
@@ -668,6 +675,12 @@ bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns) {
   for (std::size_t k = 0; k < values->size(); ++k)
     if (!StoreColumnValue(&columns[k], (*values)[k])) return false;
   return true;
+}
+
+const Value *LiveOriginalValues(LiveSource *live, std::int32_t row) {
+  const RowValues *values = live ? live->Original(row) : nullptr;
+  if (!values || static_cast<int>(values->size()) != live->storage->fieldCount) return nullptr;
+  return values->data();
 }
 
 bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key) {

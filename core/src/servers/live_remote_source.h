@@ -29,6 +29,9 @@ LiveSource *GetLiveSource(TableStorage *storage);
 // The row as it was first read since the last save (the state an edit started from):
 // false when this program never read it.
 bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns);
+// The same values themselves, one per column (null when this program never read it);
+// valid until the table reads rows again or is saved.
+const Value *LiveOriginalValues(LiveSource *live, std::int32_t row);
 // The server's key of row n (as a number), false when the row has none.
 bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key);
 // The server's name of the table's column (0-based) as the server described it: a

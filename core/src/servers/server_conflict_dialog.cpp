@@ -188,23 +188,42 @@ bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b) {
   return x == y;
 }
 
+namespace {
+
+// One column's state: changed here (now differs from before), on the server (the server's
+// value differs from before), both or neither. A missing value (null) differs.
+int ColumnState(int decimals, const Value &before, const Value *now, const Value *server) {
+  int state = kConflictUnchanged;
+  if (!now || !ValuesEqual(&before, now)) state = kConflictLocal;
+  bool differs = true;
+  if (server) {
+    const unsigned tag = before.tag;
+    differs = (tag == kTagDecimal || tag == kTagFloat) ? !NumbersEqualAtScale(decimals, before, *server)
+                                                       : !ValuesEqual(&before, server);
+  }
+  if (differs) state = state == kConflictLocal ? kConflictBoth : kConflictServer;
+  return state;
+}
+
+}  // namespace
+
 int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states,
                      int count) {
   int changed = 0;
   for (int i = 0; i < count; ++i) {
-    states[i] = kConflictUnchanged;
-    if (!now || !ValuesEqual(&before[i].value, &now[i].value)) states[i] = kConflictLocal;
-    bool differs = true;
-    if (server) {
-      const unsigned tag = before[i].value.tag;
-      differs = (tag == kTagDecimal || tag == kTagFloat)
-                    ? !NumbersEqualAtScale(before[i].decimals, before[i].value, server[i].value)
-                    : !ValuesEqual(&before[i].value, &server[i].value);
-    }
-    if (differs) {
-      states[i] = states[i] == kConflictLocal ? kConflictBoth : kConflictServer;
-      ++changed;
-    }
+    states[i] = ColumnState(before[i].decimals, before[i].value, now ? &now[i].value : nullptr,
+                            server ? &server[i].value : nullptr);
+    if (states[i] == kConflictServer || states[i] == kConflictBoth) ++changed;
+  }
+  return changed;
+}
+
+int CompareServerValues(const DbfColumn *columns, const Value *before, const Value *now, const Value *server,
+                        int *states, int count) {
+  int changed = 0;
+  for (int i = 0; i < count; ++i) {
+    states[i] = ColumnState(columns[i].decimals, before[i], now ? &now[i] : nullptr, server ? &server[i] : nullptr);
+    if (states[i] == kConflictServer || states[i] == kConflictBoth) ++changed;
   }
   return changed;
 }

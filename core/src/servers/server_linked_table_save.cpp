@@ -807,28 +807,19 @@ class LinkSaver {
   // changed: false when it goes the way of single rows.
   bool QueueChecked(const Edit &e) {
     if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
-    // The buffers of the rows as read and as edited serve every row of the save.
-    if (!queuedNow_) {
-      queuedNow_ = std::make_unique<RowBuffers>(s_);
-      queuedBefore_ = std::make_unique<RowBuffers>(s_);
-    }
-    RowBuffers &now = *queuedNow_, &before = *queuedBefore_;
-    now.Clear();
-    before.Clear();
-    if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data()) ||
-        !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
-      return false;
+    // The row as read and as edited, where the live table and the edits keep them.
+    const Value *before = LiveOriginalValues(live_, static_cast<std::int32_t>(e.row));
+    const Value *now = EditStoreValues(GetEditStore(s_), e.location);
+    if (!before || !now) return false;
     const int count = s_->fieldCount;
     queuedStates_.resize(static_cast<std::size_t>(count));
-    CompareServerRow(before.columns.data(), now.columns.data(), before.columns.data(), queuedStates_.data(), count);
+    CompareServerValues(s_->fields, before, now, before, queuedStates_.data(), count);
     std::string &signature = queuedSignature_;
     signature.clear();
     for (int k = 0; k < count; ++k)
       if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) (signature += std::to_string(k)) += ',';
     if (signature.empty()) return true;  // nothing of the row changed
-    const Value &keyValue = before.columns[static_cast<std::size_t>(key_)].value;
-    std::string key;
-    if (!SqlValueText(c_, keyValue, &key)) return false;
+    const Value &keyValue = before[key_];
     auto found = checked_.find(signature);
     const bool made = found == checked_.end();
     CheckedBatch &b = made ? checked_[signature] : found->second;
@@ -854,19 +845,21 @@ class LinkSaver {
       if (!array.empty()) array += ',';
       return AppendArrayElement(v, &array);
     };
-    bool ok = append(0, keyValue);
+    sizes.push_back(b.arrays[0].size());
+    if (!b.arrays[0].empty()) b.arrays[0] += ',';
+    b.arrays[0] += element;
+    bool ok = true;
     std::size_t at = 1;
     for (std::size_t k = 0; ok && k < b.columns.size(); ++k)
-      ok = append(at++, now.columns[static_cast<std::size_t>(b.columns[k])].value);
+      ok = append(at++, now[b.columns[k]]);
     for (int k = 0; ok && k < count; ++k)
-      if (k != key_) ok = append(at++, before.columns[static_cast<std::size_t>(k)].value);
+      if (k != key_) ok = append(at++, before[k]);
     if (!ok) {
       for (std::size_t k = 0; k < sizes.size(); ++k) b.arrays[k].resize(sizes[k]);
       if (b.edits.empty()) checked_.erase(signature);
       return false;
     }
     b.edits.push_back(e);
-    b.keys.push_back(std::move(key));
     return true;
   }
 
@@ -877,36 +870,63 @@ class LinkSaver {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
       CheckedBatch &b = entry.second;
-      // The arrays' texts go to the server as values of settings of the transaction, bound
-      // as they are: the statements then name them instead of carrying them, and neither
-      // the driver nor the server reads them as statement text.
-      const bool bound = SetArrays(b.arrays);
-      auto array = [&](std::size_t at, int column) {
-        const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
-                                       : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
-        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(column)] + "[])";
-      };
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
-      std::string set, names = "cv_key", arrays = array(0, key_), same;
+      // The arrays in order (the key's, the new values', every other column's as read),
+      // each with the column whose type its elements have and the name of its elements.
+      std::vector<std::pair<int, std::string>> arrayColumns = {{key_, "cv_key"}};
+      std::string set, same;
       for (std::size_t k = 0; k < b.columns.size(); ++k) {
         const std::string value = "cv_v" + std::to_string(k);
         set += (k ? ", " : "") + names_[static_cast<std::size_t>(b.columns[k])] + " = cv_rows." + value;
-        names += ", " + value;
-        arrays += ", " + array(k + 1, b.columns[k]);
+        arrayColumns.emplace_back(b.columns[k], value);
       }
-      for (int k = 0, at = 0; k < count; ++k) {
+      for (int k = 0; k < count; ++k) {
         if (k == key_) continue;  // the key's own array stands for it
         const std::string old = "cv_o" + std::to_string(k);
-        names += ", " + old;
-        arrays += ", " + array(b.columns.size() + 1 + static_cast<std::size_t>(at++), k);
+        arrayColumns.emplace_back(k, old);
         same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." + old;
       }
-      const std::string rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-      const std::string update = "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      auto typed = [&](const std::string &text, std::size_t at) {
+        return "CAST(" + text + " AS " + types_[static_cast<std::size_t>(arrayColumns[at].first)] + "[])";
+      };
+      auto updateFrom = [&](const std::string &rows) {
+        return "UPDATE " + table_ + " SET " + set + " FROM" + rows + " WHERE " + key + " = cv_rows.cv_key" + same;
+      };
+      // The batch's rows from its arrays, and the values bound to them (none when the
+      // texts name settings or carry the arrays).
+      std::string rows;
+      std::vector<ServerParameter> values;
+      std::size_t updated = 0;
+      bool counted = false;
+      if (counted_) {
+        // One statement takes the arrays as bound values, updates the rows and answers how
+        // many it updated: the arrays go once, in one exchange with the server.
+        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text("{" + array + "}"));
+        std::string items;
+        for (std::size_t at = 0; at < arrayColumns.size(); ++at)
+          items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
+        rows = " (SELECT " + items + ") AS cv_rows";
+        counted = CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) + " RETURNING 1) SELECT count(*) FROM cv_updated",
+                                    values, &updated);
+        if (!counted) values.clear();
+      }
+      if (!counted) {
+        // The arrays' texts go to the server as values of settings of the transaction,
+        // bound as they are: the statements then name them instead of carrying them, and
+        // neither the driver nor the server reads them as statement text.
+        const bool bound = SetArrays(b.arrays);
+        std::string arrays, names;
+        for (std::size_t at = 0; at < arrayColumns.size(); ++at) {
+          const std::string text = bound ? "current_setting('cv.array" + std::to_string(at) + "')"
+                                         : QuoteSqlText(c_, "{" + b.arrays[at] + "}");
+          arrays += (at ? ", " : "") + typed(text, at);
+          names += (at ? ", " : "") + arrayColumns[at].second;
+        }
+        rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
+        if (!CountedUpdate(updateFrom(rows), &updated)) return false;
+      }
       // Each key is the key of one row: when the server updated as many rows as the batch
       // holds, it updated every one of them and none needs looking at again.
-      std::size_t updated = 0;
-      if (!CountedUpdate(update, &updated)) return false;
       if (updated == b.edits.size()) {
         b.arrays.clear();
         continue;
@@ -927,7 +947,7 @@ class LinkSaver {
       b.arrays.clear();
       const std::string check = "SELECT cv_rows.cv_key FROM" + rows + " WHERE NOT EXISTS (SELECT 1 FROM " + table_ +
                                 " WHERE " + key + " = cv_rows.cv_key" + expected + ")";
-      ServerStatement *st = ServerExecute(c_, check.c_str());
+      ServerStatement *st = values.empty() ? ServerExecute(c_, check.c_str()) : ServerExecuteBound(c_, check, values);
       if (!st) return false;
       std::set<std::string> missed;
       bool ok = true;
@@ -944,11 +964,37 @@ class LinkSaver {
       if (ok && GetErrorCode()) ok = false;
       ServerCloseStatement(c_, st);
       if (!ok) return false;
-      for (std::size_t k = 0; k < b.edits.size(); ++k)
-        if (missed.count(b.keys[k])) rest->push_back(b.edits[k]);
+      for (const Edit &edit : b.edits) {
+        // The row's key as read, written as the keys the server answered with are.
+        const Value *read = LiveOriginalValues(live_, static_cast<std::int32_t>(edit.row));
+        std::string literal;
+        if (!read || !SqlValueText(c_, read[key_], &literal)) return false;
+        if (missed.count(literal)) rest->push_back(edit);
+      }
     }
     checked_.clear();
     return true;
+  }
+
+  // Runs a WITH that updates rows and counts them (its values bound), the count into
+  // *updated. False (no message, nothing changed) when it did not run: the server or the
+  // driver does not take it, or the server refused the update, which the other forms
+  // then meet again with the server's message. The other forms are used from then on.
+  bool CountedWithUpdate(const std::string &sql, const std::vector<ServerParameter> &values, std::size_t *updated) {
+    *updated = 0;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    Value v{};
+    double n = 0;
+    const bool ok = st && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c_, st, &v, 1) &&
+                    ValueToDouble(&v, &n) && n >= 0;
+    FreeValue(&v);
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    if (ok) *updated = static_cast<std::size_t>(n);
+    else counted_ = false;
+    return ok;
   }
 
   // Each array's text, in braces, as the setting cv.array<n> of the transaction; false
@@ -1043,7 +1089,7 @@ class LinkSaver {
       case kTagDecimal: {
         double d = 0;
         if (!ValueToDouble(&v, &d)) return false;
-        *out += SqlNumber(d);
+        AppendSqlNumber(d, out);
         return true;
       }
       case kTagLogical: {
@@ -1154,11 +1200,9 @@ class LinkSaver {
     std::vector<int> columns;
     std::vector<std::string> arrays;  // the key's, the new values', then every column's as read
     std::vector<Edit> edits;
-    std::vector<std::string> keys;    // each edit's key as a literal
   };
   std::map<std::string, CheckedBatch> checked_;
   // QueueChecked's buffers, kept from row to row.
-  std::unique_ptr<RowBuffers> queuedNow_, queuedBefore_;
   std::vector<int> queuedStates_;
   std::vector<std::size_t> queuedSizes_;
   std::string queuedSignature_, queuedElement_;
@@ -1167,6 +1211,7 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
+  bool counted_ = true;  // a batch's UPDATE is counted by the WITH that runs it
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;

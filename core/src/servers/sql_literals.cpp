@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "server_layer.h"
@@ -68,13 +69,75 @@ std::string QuoteSqlText(const DbmsConnection *c, const std::string &text) {
   return r;
 }
 
-std::string SqlNumber(double value) {
-  if (!std::isfinite(value)) return "NULL";
-  // The shortest text that reads back the same (whole numbers without an exponent up to
-  // 2^53, as keys are written).
+namespace {
+
+// The text of a number that is a whole number of millionths or coarser and short enough
+// to be written without an exponent, or false. Such a number is n / 10^k with n whole and
+// k as small as it can be; below 2^50 that n is the only one of k places reading back the
+// same, so its digits are the shortest text, as the general writing finds it.
+bool ShortDecimalText(double value, char *out, char **end) {
+  constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  constexpr double kLargest = 1125899906842624.0;  // 2^50
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e15) || value == 0) return false;
+  int places = 0;
+  double whole = 0;
+  for (;; ++places) {
+    if (places == static_cast<int>(sizeof kPowers / sizeof kPowers[0])) return false;
+    whole = std::nearbyint(value * kPowers[places]);
+    if (std::fabs(whole) >= kLargest) return false;
+    if (whole / kPowers[places] == value) break;
+  }
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(whole)));
+  const int count = static_cast<int>(written.ptr - digits);
+  int significant = count;
+  while (places == 0 && significant > 1 && digits[significant - 1] == '0') --significant;
+  // The exponent form ("d.ddde+XX") is taken instead when it is shorter.
+  const int exponentLength = significant + (significant > 1 ? 1 : 0) + 4;
+  const int plainLength = places == 0 ? count : (count > places ? count + 1 : places + 2);
+  if (plainLength > exponentLength) return false;
+  char *at = out;
+  if (value < 0) *at++ = '-';
+  if (places == 0) {
+    std::memcpy(at, digits, static_cast<std::size_t>(count));
+    at += count;
+  } else if (count > places) {
+    std::memcpy(at, digits, static_cast<std::size_t>(count - places));
+    at += count - places;
+    *at++ = '.';
+    std::memcpy(at, digits + count - places, static_cast<std::size_t>(places));
+    at += places;
+  } else {
+    *at++ = '0';
+    *at++ = '.';
+    for (int k = count; k < places; ++k) *at++ = '0';
+    std::memcpy(at, digits, static_cast<std::size_t>(count));
+    at += count;
+  }
+  *end = at;
+  return true;
+}
+
+}  // namespace
+
+void AppendSqlNumber(double value, std::string *out) {
+  if (!std::isfinite(value)) {
+    *out += "NULL";
+    return;
+  }
+  // The shortest text that reads back the same. Most numbers of a table (keys, amounts,
+  // coordinates in few decimals) are written directly; the others by the general form.
   char buffer[40];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, written.ptr);
+  char *end = nullptr;
+  if (!ShortDecimalText(value, buffer, &end)) end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out->append(buffer, end);
+}
+
+std::string SqlNumber(double value) {
+  std::string text;
+  AppendSqlNumber(value, &text);
+  return text;
 }
 
 // Dates and times through the ODBC escapes, which every driver turns into its server's form.

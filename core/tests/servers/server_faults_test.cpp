@@ -2,7 +2,12 @@
 // their buffer, a stale driver message, passwords shown, and texts put into SQL unquoted.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "interpreter.h"
@@ -107,6 +112,44 @@ TEST(ServerFaults, PasswordsAreNeverShown) {
     EXPECT_EQ(e.arg2.find("Wr0ngSecret"), std::string::npos) << e.arg2;
   }
   cv::ClearErrors();
+}
+
+// Numbers go into SQL (and into the arrays of a live table's save) as the shortest text
+// that reads back the same number: the text of the general writing, whichever way it is
+// made, for numbers of few decimals, whole numbers, powers of ten and any bit pattern.
+TEST(ServerFaults, NumbersPutIntoSqlReadBackTheSame) {
+  auto reference = [](double d) {
+    char buffer[40];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, d).ptr);
+  };
+  std::vector<double> values = {0.5, -0.5, 1, -1, 10, 100, 1e6, 1234567, 1e14, 999999999999999.0, 1e15,
+                                1125899906842623.0, 1125899906842625.0, 9007199254740993.0, 0.1, 0.01, 0.001,
+                                0.0001, 0.00123, 0.1 + 0.2, 25000.75, -3.141592, 2.5e-7, 1e-300, 1.7976931348623157e308,
+                                4.9e-324, -0.0, 0, 123.456, 0.000001, 1e21, 12345678.5, 100.10};
+  for (long long n = -2000; n <= 2000; ++n)
+    for (double scale : {1.0, 0.5, 0.125, 0.1, 0.01, 0.001, 1e-6, 1e-7, 1000.0, 1e9})
+      values.push_back(static_cast<double>(n) * scale);
+  std::uint64_t bits = 0x9e3779b97f4a7c15ULL;
+  for (int k = 0; k < 20000; ++k) {
+    bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    values.push_back(static_cast<double>(static_cast<long long>(bits % 2000000001) - 1000000000) /
+                     std::pow(10.0, static_cast<double>(bits % 9)));
+  }
+  for (double d : values) {
+    const std::string text = cv::SqlNumber(d);
+    EXPECT_EQ(text, reference(d)) << d;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), d) << text;
+    std::string appended = "x";
+    cv::AppendSqlNumber(d, &appended);
+    EXPECT_EQ(appended, "x" + text);
+  }
+  EXPECT_EQ(cv::SqlNumber(25000.5), "25000.5");
+  EXPECT_EQ(cv::SqlNumber(1e6), "1e+06");
+  EXPECT_EQ(cv::SqlNumber(0.0001), "1e-04");
+  EXPECT_EQ(cv::SqlNumber(-0.0), "-0");
 }
 
 TEST(ServerFaults, TextsPutIntoSqlAreQuotedForTheServer) {

@@ -406,6 +406,13 @@ int LoadEditStoreValues(const EditStore *es, std::int32_t location, FieldDef *co
   return 1;
 }
 
+const Value *EditStoreValues(const EditStore *es, std::int32_t location) {
+  if (!es || location < 0 || static_cast<std::size_t>(location) >= es->data.size()) return nullptr;
+  const std::vector<Value> &record = es->data[static_cast<std::size_t>(location)];
+  if (static_cast<int>(record.size()) != es->storage->fieldCount) return nullptr;
+  return record.data();
+}
+
 int MarkTableEdited(TableStorage *s, int kind) {
   if (!s) return 0;
   // Inside a table operation only its first change starts a recording.
