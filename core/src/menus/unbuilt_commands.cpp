@@ -30,7 +30,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinLayout, {207, 0}},
+    {0, {0}},  // every kind of window carries out every built command now
 };
 
 bool FrontWindowLacks(unsigned command) {
