@@ -15,6 +15,8 @@
 namespace cv {
 
 struct LayoutRecord;
+struct MapWindowRecord;
+struct TableRecord;
 
 // The formats a copy may put on the clipboard (bits of its mask).
 enum ClipboardCopyFormat : unsigned {
@@ -57,6 +59,24 @@ int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs);
 // Paste into a layout: the clipboard's objects become new objects of the layout (moved
 // from their system into the layout's), selected afterwards. 1 when pasted.
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *layout);
+
+// Whether pasted rows may be added to the table: not a view, not read-only, rows
+// editable. 0 (error 683 posted) when not.
+int TableTakesPastedRows(TableRecord *table);
+// Paste of rows: with textRows each line of the clipboard's rows of text ("CVte", else
+// plain text) a new row of the table, its values converted to the columns' types, with
+// the copied objects moved into the table's system; with objectRows, objects beyond the
+// rows of text get rows of their own. Every value and object is read before anything is
+// added, and the rows are added as one operation (whole or nothing). *added: the new
+// rows' ids.
+int PasteRowsIntoTable(TableRecord *table, int textRows, int objectRows, std::vector<std::int32_t> *added);
+
+// Paste into a map: into its editable layer (the cosmetic layer when that is the
+// editable one), the copied objects moved into the layer's system, with their rows of
+// text as the rows' values (objects alone into the cosmetic layer); plain text alone
+// becomes a text object centred in the view. One operation; the pasted rows are
+// selected afterwards. 1 when pasted.
+int PasteIntoMap(FwObject window, MapWindowRecord *map);
 
 // Paste of plain text into a layout: one text object in the current text style (its
 // size following the zoom), centred in the view. 1 when made.

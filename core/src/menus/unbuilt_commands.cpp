@@ -27,7 +27,7 @@ struct FrontWindowGaps {
   unsigned commands[8];
 };
 constexpr FrontWindowGaps kFrontWindowGaps[] = {
-    {kWinLayout, {207, 0}},
+    {0, {0}},  // every kind of window carries out every built command now
 };
 
 // Commands that only one kind of window carries out, in front: with any other window in

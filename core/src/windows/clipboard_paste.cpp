@@ -1,7 +1,9 @@
 // Paste of the clipboard's objects: the "CVcs" block gives back the system the objects
 // were copied in, the "CVma" records the objects themselves, each checked against the
 // bytes it stands in; into a layout they become new objects moved into the layout's
-// system, and the pasted objects are the selection afterwards.
+// system, into a map rows of its editable layer moved into the layer's system, and the
+// pasted objects are the selection afterwards. Plain text pasted into a map or a layout
+// becomes a text object in the middle of the view.
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,7 @@ constexpr unsigned kMsgCoordSysChunk = 397;
 constexpr unsigned kMsgPasteTargetRefused = 683;  // ^0 the table
 constexpr unsigned kMsgClipboardObjectsDamaged = 56311;
 constexpr unsigned kMsgPasteNoText = 56312;
+constexpr unsigned kMsgPasteNoEditableLayer = 56313;
 // A pasted text object holds at most this many bytes.
 constexpr std::size_t kPastedTextLimit = 2048;
 
@@ -104,7 +107,89 @@ int ReadOneObject(const std::uint8_t *p, std::size_t left, std::size_t *used, Ob
   return 1;
 }
 
+// The map's text object of the clipboard's plain text, in the current text style,
+// centred in the window's view; stored into a new row of the layer. *row: that row.
+int PasteTextIntoMapLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, std::int32_t *row) {
+  const std::string text = PastedText();
+  if (text.empty()) {
+    PostError(4, kMsgPasteNoText, nullptr, nullptr);
+    return 0;
+  }
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&h, &o, kObjText, 0)) return 0;
+  const FontStyle font = GetCurrentStyles()->font;
+  const DblPoint anchor{(client[0] + client[2]) / 2.0, (client[1] + client[3]) / 2.0};
+  if (!CreateTextObject(GetOffscreenTarget(window), o, &ctx, &font, text.c_str(), static_cast<int>(text.size()),
+                        &anchor)) {
+    FreeObject(&h);
+    return 0;
+  }
+  // The text's box is centred on the middle of the view.
+  DblPoint centre{};
+  TransformPointsForwardF(&anchor, &centre, &ctx, 1);
+  const IntRect &box = o->u.text.textBox;
+  OffsetObject(o, static_cast<std::int32_t>(centre.x - (static_cast<double>(box.x1) + box.x2) / 2),
+               static_cast<std::int32_t>(centre.y - (static_cast<double>(box.y1) + box.y2) / 2));
+  const std::int32_t before = GetTableRowCount(layer->table);
+  int ok = 0;
+  {
+    TableOperationScope operation(kOperationNewObject);
+    ok = operation.End(StoreRowObject(layer->table, 0, o, kOperationNewObject, nullptr, -1));
+  }
+  FreeObject(&h);
+  const std::int32_t after = GetTableRowCount(layer->table);
+  *row = ok && after > before ? after : 0;
+  return ok;
+}
+
 }  // namespace
+
+int PasteIntoMap(FwObject window, MapWindowRecord *map) {
+  if (!map) return 0;
+  LayerRecord *layer = map->editable && (map->editable->flags & kLayerEditable) ? map->editable : nullptr;
+  if (!layer) {
+    PostError(4, kMsgPasteNoEditableLayer, nullptr, nullptr);
+    return 0;
+  }
+  const bool cosmetic = (layer->flags & kLayerCosmetic) != 0;
+  const bool objects = HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects);
+  if (objects) {
+    // The copied objects are read through before anything changes: damaged ones leave the
+    // map as it was (the cosmetic layer not even made).
+    CoordSys cs{};
+    std::vector<ObjectHandle> read;
+    const int readable = ReadClipboardObjects(&read, &cs);
+    for (ObjectHandle &h : read)
+      if (h) FreeObject(&h);
+    if (!readable) return 0;
+  }
+  if (cosmetic && !layer->table) layer = CreateCosmeticLayer(window, map);
+  if (!layer || !layer->table) return 0;
+  if (!TableTakesPastedRows(layer->table)) return 0;
+  std::vector<std::int32_t> rows;
+  int ok = 0;
+  if (objects) {
+    // Into the cosmetic layer the objects alone; into a table the rows of text too.
+    ok = PasteRowsIntoTable(layer->table, cosmetic ? 0 : 1, 1, &rows);
+  } else {
+    std::int32_t row = 0;
+    ok = PasteTextIntoMapLayer(window, map, layer, &row);
+    if (ok && row > 0) rows.push_back(row);
+  }
+  if (ok && !rows.empty()) {
+    // The pasted rows are what is selected now, so that they can be moved or cut again.
+    ClearSelection();
+    for (std::int32_t row : rows) SelectRow(layer->table, row, 1);
+  }
+  RedrawMapWindow(window);
+  if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
+  return ok;
+}
 
 int ReadCoordSysChunk(const void *data, std::size_t size, CoordSys *objects) {
   const auto *b = static_cast<const std::uint8_t *>(data);

@@ -254,11 +254,11 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   // ... but for smoothing and conversion, which work on a layout's own objects.
   for (unsigned command : {1602u, 1603u, 1604u, 1607u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(1606), 0);
-  // One object selected: Get Info would apply, but a layout does not carry it out yet.
+  // One object selected: Get Info applies.
   ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
   front();
   EXPECT_EQ(cv::IsFwMenuCommandEnabled(207), 1);
-  EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 0);
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 1);
 
   // Clear of two of them; Undo brings them back.
   const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");

@@ -4,7 +4,8 @@
 // stay empty and extra ones are dropped. Every value is read before anything is added: one
 // that does not read as its column's type refuses the whole paste, so a paste never leaves
 // half its rows behind. The rows are added as one table operation, taken back by one Undo.
-// Rows copied with their objects bring them along when the table takes objects.
+// Rows copied with their objects bring them along when the table takes objects. A map's
+// Paste adds rows the same way into its editable layer's table.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,16 +112,21 @@ std::string LineNumber(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
-int PasteBrowserRows(FwObject window, BrowserRecord *b) {
-  if (!b || !b->table) return 0;
-  TableRecord *t = b->table;
-  if (!IsBrowserEditable(b) || t->storageClass == kClassView || t->access == kAccessReadOnly ||
-      (t->access & kAccessNoRowEdit) || t->memberCount < 1) {
+int TableTakesPastedRows(TableRecord *t) {
+  if (!t) return 0;
+  if (t->storageClass == kClassView || t->access == kAccessReadOnly || (t->access & kAccessNoRowEdit) ||
+      t->memberCount < 1) {
     PostError(4, kMsgPasteTargetRefused, t->name, nullptr);
     return 0;
   }
-  const std::vector<std::vector<std::string>> lines = SplitRows(ClipboardText());
-  if (lines.empty()) {
+  return 1;
+}
+
+int PasteRowsIntoTable(TableRecord *t, int textRows, int objectRows, std::vector<std::int32_t> *added) {
+  if (!TableTakesPastedRows(t)) return 0;
+  const std::vector<std::vector<std::string>> lines =
+      textRows ? SplitRows(ClipboardText()) : std::vector<std::vector<std::string>>();
+  if (lines.empty() && !objectRows) {
     PostError(4, kMsgPasteNothing, nullptr, nullptr);
     return 0;
   }
@@ -169,6 +175,15 @@ int PasteBrowserRows(FwObject window, BrowserRecord *b) {
     FreeAssignmentRows(&rows);
     return 0;
   }
+  // Objects copied without rows of text (from a layout, or into a table whose rows are
+  // not taken from the text) get rows of their own.
+  if (objectRows && objects.size() > rows.size()) rows.resize(objects.size());
+  if (rows.empty()) {
+    FreeObjects(&objects);
+    PostError(4, kMsgPasteNothing, nullptr, nullptr);
+    return 0;
+  }
+  std::vector<std::int32_t> made;
   int ok = 1;
   {
     TableOperationScope operation(kOperationInsert);
@@ -180,6 +195,7 @@ int PasteBrowserRows(FwObject window, BrowserRecord *b) {
         ok = 0;
         break;
       }
+      made.push_back(newRowId);
       // The row's object goes with it, in the same operation.
       if (r < objects.size() && objects[r] && !StoreRowObject(t, newRowId, objects[r], 1, nullptr, 0)) ok = 0;
     }
@@ -194,7 +210,20 @@ int PasteBrowserRows(FwObject window, BrowserRecord *b) {
     SaveErrors(&saved);
     if (HasUndoOperation() && UndoTable() == storage) RunUndo();
     RestoreErrors(&saved);
+    return 0;
   }
+  if (added) *added = std::move(made);
+  return 1;
+}
+
+int PasteBrowserRows(FwObject window, BrowserRecord *b) {
+  if (!b || !b->table) return 0;
+  TableRecord *t = b->table;
+  if (!IsBrowserEditable(b)) {
+    PostError(4, kMsgPasteTargetRefused, t->name, nullptr);
+    return 0;
+  }
+  const int ok = PasteRowsIntoTable(t, 1, 0, nullptr);
   if (IsWindowInList(window)) {
     const std::int32_t count = std::max(0, GetTableRowCount(t));
     ScrollBrowserTo(window, b, b->firstColumn, count);

@@ -20,6 +20,7 @@
 #include "layout_window.h"
 #include "map_window.h"
 #include "object_handle.h"
+#include "object_info_dialog.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries.h"
@@ -344,6 +345,7 @@ int LayoutMenuCommand(long id) {
       return ok;
     }
     case 205: return ClearLayoutSelection(window, l);
+    case 207: return ShowSelectedLayoutObjectInfo(window);
     case 303: return SelectAllRowsOf(l->table) ? 1 : 0;
     case 910: return ToggleLayoutAutoscroll(window, l);
     case 908: return RunAlignCommand(window, l);

@@ -25,6 +25,7 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "preferences.h"
 #include "queries.h"
 #include "res_string.h"
@@ -239,7 +240,7 @@ int RunMapStatementCommand(long id) {
   return ok;
 }
 
-constexpr long kMapCommandCut = 202, kMapCommandCopy = 203;
+constexpr long kMapCommandCut = 202, kMapCommandCopy = 203, kMapCommandPaste = 204;
 
 // Run Menu Command for the map commands while a map is the front window; the others go on
 // to whatever handled them before.
@@ -277,6 +278,12 @@ int MapMenuCommand(long id) {
     if (!GetMapRecord(front)) return kMenuCommandNotMine;
     if (!CopyToClipboard(kCopyEveryFormat)) return 0;
     return id == kMapCommandCut ? RunMapClearCommand(front) > 0 : 1;
+  }
+  // Paste of copied objects or of text into the front map (a copied window is the
+  // workspace writer's to make again).
+  if (id == kMapCommandPaste && !HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
+    FwObject front = GetFrontWindow();
+    if (MapWindowRecord *map = GetMapRecord(front)) return PasteIntoMap(front, map);
   }
   // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
   if (id == kMapCommandClear || id == kMapCommandClearObjects || id == kMapCommandReshape) {

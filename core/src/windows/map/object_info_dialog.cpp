@@ -24,13 +24,16 @@
 #include "help.h"
 #include "label_placement.h"
 #include "label_style_dialog.h"
+#include "layout_window.h"
 #include "map_tools.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "row_edit.h"
 #include "row_fetch.h"
 #include "row_id_list.h"
+#include "statement_files.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
 #include "text_style_dialog.h"
@@ -74,9 +77,11 @@ struct InfoRecord {
   FwObject window = 0;
   MapWindowRecord *map = nullptr;
   LayerRecord *layer = nullptr;
+  LayoutRecord *sheet = nullptr;  // the layout window's record (no map, no layer then)
   ObjectRecord *object = nullptr;
   DisplayContext ctx{};
-  CoordSys cs{};           // the map's system, without its window mapping
+  CoordSys tableCs{};      // the system of the object's table
+  CoordSys cs{};           // the window's system, without its window mapping
   int csUnit = 0, distUnit = 0, areaUnit = 0, method = 0;
   bool editable = false;
   bool accepted = false;
@@ -102,7 +107,14 @@ std::string FormatNumber(double v) {
   return buffer;
 }
 
+// A layout shows its objects in the coordinates of its own table (paper inches).
 DblPoint TableToMap(const InfoRecord &rec, IntPoint p) {
+  if (!rec.map) {
+    const DblPoint in{static_cast<double>(p.x), static_cast<double>(p.y)};
+    DblPoint out{};
+    InternalToCoords(&in, &out, &rec.tableCs, 1);
+    return out;
+  }
   DblPoint pixel{};
   IntPointsToDisplay(&p, &pixel, &rec.ctx, 1);
   DblPoint out{};
@@ -111,6 +123,11 @@ DblPoint TableToMap(const InfoRecord &rec, IntPoint p) {
 }
 
 IntPoint MapToTable(const InfoRecord &rec, DblPoint p) {
+  if (!rec.map) {
+    DblPoint in{};
+    CoordsToInternal(&p, &in, &rec.tableCs, 1);
+    return IntPoint{static_cast<std::int32_t>(std::lround(in.x)), static_cast<std::int32_t>(std::lround(in.y))};
+  }
   double px = 0, py = 0;
   MapCoordsToPixel(rec.map, &p, &px, &py);
   const DblPoint pixel{px, py};
@@ -277,7 +294,7 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       GetObjectAttr(o, kAttrDistinctNodes, &nodes);
       SetDialogText(dialog, 10,
                     Measure(*rec, kMsgInfoLength,
-                            ComputeObjectLength(o, &rec->layer->tableCs, rec->distUnit, rec->method, 0),
+                            ComputeObjectLength(o, &rec->tableCs, rec->distUnit, rec->method, 0),
                             rec->distUnit)
                         .c_str());
       SetDialogText(dialog, 11, Count(kMsgInfoNodes, nodes).c_str());
@@ -288,12 +305,12 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       int cartesian = 0;
       SetDialogText(dialog, 10,
                     Measure(*rec, kMsgInfoArea,
-                            ComputeObjectArea(o, &rec->layer->tableCs, rec->areaUnit, rec->method, &cartesian),
+                            ComputeObjectArea(o, &rec->tableCs, rec->areaUnit, rec->method, &cartesian),
                             rec->areaUnit)
                         .c_str());
       SetDialogText(dialog, 11,
                     Measure(*rec, kMsgInfoPerimeter,
-                            ComputeObjectPerimeter(o, &rec->layer->tableCs, rec->distUnit, rec->method, 0),
+                            ComputeObjectPerimeter(o, &rec->tableCs, rec->distUnit, rec->method, 0),
                             rec->distUnit)
                         .c_str());
       std::int32_t nodes = 0;
@@ -318,13 +335,13 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       if (region)
         SetDialogText(dialog, 10,
                       Measure(*rec, kMsgInfoArea,
-                              ComputeObjectArea(region, &rec->layer->tableCs, rec->areaUnit, rec->method, &cartesian),
+                              ComputeObjectArea(region, &rec->tableCs, rec->areaUnit, rec->method, &cartesian),
                               rec->areaUnit)
                           .c_str());
       if (pline) {
         SetDialogText(dialog, 11,
                       Measure(*rec, kMsgInfoLength,
-                              ComputeObjectLength(pline, &rec->layer->tableCs, rec->distUnit, rec->method, 0),
+                              ComputeObjectLength(pline, &rec->tableCs, rec->distUnit, rec->method, 0),
                               rec->distUnit)
                           .c_str());
         std::uint16_t smooth = 0;
@@ -604,7 +621,7 @@ int ApplyFields(FwObject dialog, InfoRecord *rec) {
       if (rr) {
         double dx = 0, dy = 0;
         const IntPoint corner{o->mbr.x1, o->mbr.y1};
-        if (radius > 0 && SetIntSegmentLength(&corner, radius, &dx, &dy, &rec->layer->tableCs, rec->distUnit,
+        if (radius > 0 && SetIntSegmentLength(&corner, radius, &dx, &dy, &rec->tableCs, rec->distUnit,
                                               rec->method)) {
           o->u.roundrect.cornerWidth = static_cast<std::int32_t>(std::lround(2 * std::fabs(dx)));
           o->u.roundrect.cornerHeight = static_cast<std::int32_t>(std::lround(2 * std::fabs(dy)));
@@ -754,6 +771,49 @@ unsigned ObjectInfoDialogFor(int type) {
   }
 }
 
+namespace {
+
+// Fills what the dialog of the object's type shows from the object; the window's part
+// (map or layout) is already in the record.
+void PrepareInfoRecord(InfoRecord *rec, ObjectRecord *object) {
+  rec->object = object;
+  rec->layout = LayoutOf(object->type);
+  rec->pen = object->pen;
+  rec->region.borderPen = object->pen;
+  rec->region.brush = object->brush;
+  if (object->type == kObjPoint) rec->symbol = object->u.point.symbol;
+  if (object->type == kObjMultipoint) rec->symbol = object->u.multipoint.symbol;
+  if (object->type == kObjText) {
+    rec->font = object->u.text.font;
+    std::uint16_t v = 0;
+    GetObjectAttr(object, kAttrTextJustify, &v);
+    rec->textFlagsJustify = v % 3;
+    GetObjectAttr(object, kAttrTextSpacing, &v);
+    rec->textFlagsSpacing = v % 3;
+    GetObjectAttr(object, kAttrTextLabelLine, &v);
+    rec->textFlagsLabelLine = v % 3;
+  }
+  if (object->type == kObjCollection) {
+    if (const ObjectRecord *p = object->partHandles[kPartRegion]) {
+      rec->region.borderPen = p->pen;
+      rec->region.brush = p->brush;
+    }
+    if (const ObjectRecord *p = object->partHandles[kPartPolyline]) rec->partPen = p->pen;
+    if (const ObjectRecord *p = object->partHandles[kPartMultipoint]) rec->partSymbol = p->u.multipoint.symbol;
+  }
+}
+
+// Runs the dialog; 1 when the user changed the object (OK in the editable form).
+int RunInfoDialog(InfoRecord *rec) {
+  InfoState state{rec};
+  const unsigned id = ObjectInfoDialogFor(rec->object->type);
+  RunDialog(kDialogKindModal, rec->editable ? id : id + kObjectInfoReadOnlyOffset, kDialogStyle, InfoDialogProc,
+            &state);
+  return rec->editable && rec->accepted && state.changed ? 1 : 0;
+}
+
+}  // namespace
+
 int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, int editable, int store) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !layer || !layer->table || !object) return 0;
@@ -763,7 +823,7 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   rec.window = window;
   rec.map = map;
   rec.layer = layer;
-  rec.object = object;
+  rec.tableCs = layer->tableCs;
   rec.editable = editable && (layer->flags & kLayerEditable);
   InitCoordTransform(&rec.ctx, &map->cs, &layer->tableCs);
   MapCoordSysForText(map, &rec.cs);
@@ -771,34 +831,8 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   rec.distUnit = map->distanceFormat.unit;
   rec.areaUnit = map->areaFormat.unit;
   rec.method = map->distanceMethod;
-  rec.layout = LayoutOf(object->type);
-  rec.pen = object->pen;
-  rec.region.borderPen = object->pen;
-  rec.region.brush = object->brush;
-  if (object->type == kObjPoint) rec.symbol = object->u.point.symbol;
-  if (object->type == kObjMultipoint) rec.symbol = object->u.multipoint.symbol;
-  if (object->type == kObjText) {
-    rec.font = object->u.text.font;
-    std::uint16_t v = 0;
-    GetObjectAttr(object, kAttrTextJustify, &v);
-    rec.textFlagsJustify = v % 3;
-    GetObjectAttr(object, kAttrTextSpacing, &v);
-    rec.textFlagsSpacing = v % 3;
-    GetObjectAttr(object, kAttrTextLabelLine, &v);
-    rec.textFlagsLabelLine = v % 3;
-  }
-  if (object->type == kObjCollection) {
-    if (const ObjectRecord *p = object->partHandles[kPartRegion]) {
-      rec.region.borderPen = p->pen;
-      rec.region.brush = p->brush;
-    }
-    if (const ObjectRecord *p = object->partHandles[kPartPolyline]) rec.partPen = p->pen;
-    if (const ObjectRecord *p = object->partHandles[kPartMultipoint]) rec.partSymbol = p->u.multipoint.symbol;
-  }
-  InfoState state{&rec};
-  RunDialog(kDialogKindModal, rec.editable ? id : id + kObjectInfoReadOnlyOffset, kDialogStyle, InfoDialogProc,
-            &state);
-  if (!rec.editable || !rec.accepted || !state.changed) return 0;
+  PrepareInfoRecord(&rec, object);
+  if (!RunInfoDialog(&rec)) return 0;
   if (!store) return 1;
   if (!StoreWindowObject(window, object, layer, kOperationEdit)) {
     if (!GetLastErrorCode()) PostError(4, kMsgInfoNotStored, nullptr, nullptr);
@@ -806,6 +840,52 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   }
   RedrawMapWindow(window);
   return 1;
+}
+
+int ShowSelectedLayoutObjectInfo(FwObject window) {
+  LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return -1;
+  const std::vector<std::int32_t> rows = l->table ? SelectedLayoutRows(l) : std::vector<std::int32_t>();
+  if (rows.size() != 1) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  RowCursor cursor;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  const bool read = RowCursorOpen(&cursor, l->table) != 0;
+  const bool found = read && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(rows[0]), 1, o);
+  if (read) RowCursorClose(&cursor);
+  if (!found) {
+    FreeObject(&handle);
+    return 0;
+  }
+  // A frame's dialog (the window it shows, the map's scale) is not built yet.
+  if (!ObjectInfoDialogFor(o->type)) {
+    FreeObject(&handle);
+    return PostMenuCommandNotAvailable(207);
+  }
+  o->rowId = static_cast<std::uint32_t>(rows[0]);
+  // The layout's objects in its paper inches, measured in the plane.
+  InfoRecord rec;
+  rec.window = window;
+  rec.sheet = l;
+  rec.tableCs = l->tableCs;
+  rec.cs = l->tableCs;
+  rec.csUnit = kUnitInch;
+  rec.distUnit = kUnitInch;
+  rec.areaUnit = kUnitSqInch;
+  rec.method = kMeasureCartesian;
+  rec.editable = true;
+  PrepareInfoRecord(&rec, o);
+  int changed = RunInfoDialog(&rec);
+  if (changed) {
+    TableOperationScope operation(kOperationEdit);
+    changed = operation.End(StoreRowObject(l->table, rows[0], o, 1, nullptr, 0));
+    if (!changed && !GetLastErrorCode()) PostError(4, kMsgInfoNotStored, nullptr, nullptr);
+    if (changed) l->modified = 1;
+    RedrawLayout(window);
+  }
+  FreeObject(&handle);
+  return changed || !GetErrorCode() ? 1 : 0;
 }
 
 int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {

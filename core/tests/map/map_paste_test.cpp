@@ -1,0 +1,242 @@
+// Paste into a map: objects copied from one map go into another map's editable layer,
+// moved from their system into the layer's (compared with GDAL/PROJ), with their rows of
+// text as the new rows' values; the pasted rows are selected and one Undo takes them back.
+// A map without an editable layer, damaged clipboard contents or values the layer's
+// columns cannot take leave everything as it was. Into the cosmetic layer the objects go
+// alone; plain text becomes a text object in the middle of the view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clipboard_copy.h"
+#include "error_stack.h"
+#include "map_support.h"
+#include "map_window.h"
+#include "menu_records.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
+#include "test_support.h"
+
+namespace {
+namespace map_paste_test {
+
+using maptest::Eval;
+using maptest::RunMap;
+
+struct ReferenceNode {
+  std::string name;
+  int node = 0;
+  double x = 0, y = 0;
+};
+
+// scripts/make_map_paste_reference.sh: the first nodes of Utah and Nevada in UTM zone 12.
+std::vector<ReferenceNode> ReadReference() {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/map_paste_utm.csv");
+  std::vector<ReferenceNode> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::stringstream s(line);
+    ReferenceNode r;
+    std::string field;
+    std::getline(s, r.name, ',');
+    std::getline(s, field, ',');
+    r.node = std::stoi(field);
+    std::getline(s, field, ',');
+    r.x = std::stod(field);
+    std::getline(s, field, ',');
+    r.y = std::stod(field);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A printed number (its thousands separated by commas) as a double.
+double Number(const std::string &expression) {
+  std::string text = Eval(expression);
+  std::erase(text, ',');
+  return std::stod(text);
+}
+
+int LiveRows(const std::string &table) {
+  if (RunMap("Select Obj From " + table + " Into live NoSelect") != 1) return -1;
+  return std::stoi(Eval("TableInfo(live, 8)"));
+}
+
+class MapPaste : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maptest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("map_paste");
+    ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
+    cv::ResetFwMenuState();
+    cv::EmptyFwClipboard();
+  }
+  void TearDown() override {
+    cv::EmptyFwClipboard();
+    RunMap("Rollback Table dest");
+    maptest::CloseAll();
+    cv::ResetFwMenuState();
+    cv::ClearErrors();
+  }
+  // A table in UTM zone 12 on NAD 83 (the states are Albers on NAD 83), of the columns.
+  void MakeDest(const std::string &columns) {
+    ASSERT_EQ(RunMap("Create Table dest (" + columns + ") File \"" + folder_ + "/dest.tab\""), 1);
+    ASSERT_EQ(RunMap("Create Map For dest CoordSys Earth Projection 8, 74, \"m\", -111, 0, 0.9996, 500000, 0"), 1);
+  }
+  // Utah and Nevada copied from a map of the states.
+  void CopyTwoStates() {
+    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Nevada\""), 1);
+    ASSERT_EQ(RunMap("Run Menu Command 203"), 1);
+    ASSERT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
+  }
+  void MapDest(bool editable) {
+    ASSERT_EQ(RunMap("Map From dest"), 1);
+    if (editable) {
+      ASSERT_EQ(RunMap("Set Map Layer dest Editable On"), 1);
+    }
+    cv::ActivateAppWindow(maptest::FrontMap());
+    cv::UpdateMapWindowMenus(maptest::FrontMapRecord(), maptest::FrontMap());
+  }
+  std::string folder_;
+};
+
+TEST_F(MapPaste, ObjectsFromAnotherSystemLandWhereProjSaysWithTheirValues) {
+  MakeDest("code Char(2), name Char(30)");
+  CopyTwoStates();
+  MapDest(true);
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
+
+  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+  EXPECT_EQ(LiveRows("dest"), 2);
+  EXPECT_EQ(Eval("SelectionInfo(1)"), "dest");
+  EXPECT_EQ(Eval("SelectionInfo(3)"), "2");
+
+  const std::vector<ReferenceNode> reference = ReadReference();
+  ASSERT_EQ(reference.size(), 8u);
+  ASSERT_EQ(RunMap("Set CoordSys Table dest"), 1);
+  for (int row = 1; row <= 2; ++row) {
+    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(row) + " From dest"), 1);
+    const std::string name = Eval("dest.name");
+    EXPECT_EQ(Eval("dest.code"), name == "Utah" ? "49" : "32");
+    int compared = 0;
+    for (const ReferenceNode &r : reference) {
+      if (r.name != name) continue;
+      const std::string n = std::to_string(r.node);
+      EXPECT_NEAR(Number("ObjectNodeX(dest.obj, 1, " + n + ")"), r.x, 0.5) << name << " node " << n;
+      EXPECT_NEAR(Number("ObjectNodeY(dest.obj, 1, " + n + ")"), r.y, 0.5) << name << " node " << n;
+      ++compared;
+    }
+    EXPECT_EQ(compared, 4) << name;
+  }
+
+  // One Undo takes the whole paste back.
+  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
+  EXPECT_EQ(LiveRows("dest"), 0);
+}
+
+// Each refusal leaves the layer without rows and posts why.
+TEST_F(MapPaste, RefusalsChangeNothing) {
+  struct Case {
+    const char *what;
+    const char *columns;
+    bool editable;
+    std::function<void()> spoil;
+    unsigned error;
+  };
+  const std::string garbled("\1\x63\x01\x02\x03", 5);
+  const Case cases[] = {
+      {"no editable layer", "code Char(2), name Char(30)", false, [] {}, 56313},
+      {"damaged object records", "code Char(2), name Char(30)", true,
+       [&] { cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVma", garbled.data(), garbled.size()); }, 56311},
+      {"records without their end", "code Char(2), name Char(30)", true,
+       [] {
+         std::size_t size = 0;
+         const auto *data = static_cast<const char *>(cv::GetClipboardFormatData(cv::kFwClipboardNamed, "CVma", &size));
+         const std::string cut(data, size - 1);
+         cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVma", cut.data(), cut.size());
+       },
+       56311},
+      {"system block of another version", "code Char(2), name Char(30)", true,
+       [] {
+         std::size_t size = 0;
+         const auto *data = static_cast<const char *>(cv::GetClipboardFormatData(cv::kFwClipboardNamed, "CVcs", &size));
+         std::string block(data, size);
+         block[0] = 0x33;
+         cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVcs", block.data(), block.size());
+       },
+       397},
+      {"a value its column cannot take", "code Integer, name Integer", true, [] {}, 48640},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeDest(c.columns);
+    CopyTwoStates();
+    c.spoil();
+    MapDest(c.editable);
+    const std::string selected = Eval("SelectionInfo(1)");
+    unsigned error = 0;
+    EXPECT_EQ(RunMap("Run Menu Command 204", &error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(LiveRows("dest"), 0);
+    EXPECT_EQ(Eval("SelectionInfo(1)"), selected);
+    maptest::CloseAll();
+    cv::EmptyFwClipboard();
+    cv::ClearErrors();
+    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states.tab\""), 1);
+    std::remove((folder_ + "/dest.tab").c_str());
+    std::remove((folder_ + "/dest.dat").c_str());
+    std::remove((folder_ + "/dest.map").c_str());
+    std::remove((folder_ + "/dest.id").c_str());
+  }
+}
+
+// With the cosmetic layer editable the objects go there alone, selected.
+TEST_F(MapPaste, IntoTheCosmeticLayerTheObjectsGoAlone) {
+  MakeDest("code Char(2), name Char(30)");
+  CopyTwoStates();
+  MapDest(false);
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable On"), 1);
+  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+  const std::string cosmetic = Eval("SelectionInfo(1)");
+  EXPECT_EQ(cosmetic.rfind("Cosmetic", 0), 0u) << cosmetic;
+  EXPECT_EQ(Eval("SelectionInfo(3)"), "2");
+  EXPECT_EQ(LiveRows(cosmetic), 2);
+  EXPECT_EQ(LiveRows("dest"), 0);
+  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
+  EXPECT_EQ(LiveRows(cosmetic), 0);
+}
+
+// Plain text alone: one text object of it (a carriage return and line feed a line feed),
+// centred in the view, selected.
+TEST_F(MapPaste, PlainTextBecomesATextObjectInTheMiddleOfTheView) {
+  MakeDest("code Char(2), name Char(30)");
+  MapDest(true);
+  const std::string text = "Salt\r\nLake";
+  cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+  cv::UpdateMapWindowMenus(maptest::FrontMapRecord(), maptest::FrontMap());
+  EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
+  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+  EXPECT_EQ(LiveRows("dest"), 1);
+  EXPECT_EQ(Eval("SelectionInfo(3)"), "1");
+  ASSERT_EQ(RunMap("Fetch First From dest"), 1);
+  EXPECT_EQ(Eval("ObjectInfo(dest.obj, 1)"), "10");
+  EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3) = \"Salt\" + Chr$(10) + \"Lake\""), "T");
+  const double width =
+      Number("ZarareVave(FrontWindow(), 7)") - Number("ZarareVave(FrontWindow(), 5)");
+  const double cx = (Number("ObjectGeography(dest.obj, 1)") + Number("ObjectGeography(dest.obj, 3)")) / 2;
+  const double cy = (Number("ObjectGeography(dest.obj, 2)") + Number("ObjectGeography(dest.obj, 4)")) / 2;
+  EXPECT_NEAR(cx, Number("ZarareVave(FrontWindow(), 3)"), width / 50);
+  EXPECT_NEAR(cy, Number("ZarareVave(FrontWindow(), 4)"), width / 50);
+}
+
+}  // namespace map_paste_test
+}  // namespace
