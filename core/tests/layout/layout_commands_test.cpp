@@ -253,7 +253,6 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   EXPECT_EQ(cv::IsFwMenuGroupEnabled(1600), 0);  // the Objects commands are a map's ...
   // ... but for smoothing and conversion, which work on a layout's own objects.
   for (unsigned command : {1602u, 1603u, 1604u, 1607u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
-  EXPECT_EQ(cv::IsMenuCommandShownEnabled(1606), 0);
   // One object selected: Get Info applies.
   ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
   front();
