@@ -3,10 +3,13 @@
 // the conversion is not a plain scale and offset.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "coordsys.h"
+#include "coordsys/projection_internal.h"
+#include "object_extent.h"
 #include "object_record.h"
 
 namespace cv {
@@ -150,7 +153,63 @@ void Worker(ObjectRecord *r, const Slots &s) {
   }
 }
 
+// ---- A point converted once -----------------------------------------------------------------
+//
+// A point object's bounding rectangle is its place. The general rectangle slot converts
+// that one-place rectangle through the same stages as the point slot converts the place:
+// the scale, affine and unit stages map a rectangle's corners as they map points (four
+// equal corners give four equal images), the cylindrical and transverse rectangle families
+// convert a rectangle with no width or height by one conversion of its place (nothing lies
+// strictly inside it), and the last rounding is the points' own. So the image of the place
+// is also its rectangle, which needs no conversion of its own, and a place whose image is
+// finite is where the position test (ObjectHasPositionIn) finds it. The families with
+// samples of their own (poles, apexes, meridians) and any place that is not so plain go
+// the general way.
+
+bool OnePlaceRectIsItsImage(ProjectRectFn inverseRect, ProjectRectFn forwardRect) {
+  return (inverseRect == UnprojectRectCylindrical || inverseRect == UnprojectRectTransverse) &&
+         (forwardRect == ProjectRectCylindrical || forwardRect == ProjectRectTransverse);
+}
+
+// The point slot's stages for a context that reprojects on one datum. False, nothing
+// changed, where the general way must decide.
+bool TransformPointOnce(ObjectRecord *r, const CoordTransform *ctx) {
+  if (r->type != kObjPoint) return false;
+  const std::int32_t x = r->u.point.x, y = r->u.point.y;
+  if (r->mbr.x1 != x || r->mbr.x2 != x || r->mbr.y1 != y || r->mbr.y2 != y) return false;
+  constexpr std::uint32_t kAnyEqual = kCtEqualIgnoringAffineUnits | kCtEqual | kCtEqualWithAffine | kCtIdentical;
+  if ((ctx->flags & kAnyEqual) || !(ctx->flags & kCtSameDatum) || !TransformIsGeneralForward(ctx)) return false;
+  const CoordSys *from = &ctx->first, *to = &ctx->second;
+  if (!OnePlaceRectIsItsImage(from->inverseRect, to->forwardRect)) return false;
+  DblPoint p = {static_cast<double>(x), static_cast<double>(y)};
+  ScaleFromInternal(&p, &p, from, 1);
+  ApplyAffine(&p, &p, from, 1);
+  AffineUnitsToProjUnits(&p, &p, from, 1);
+  UnprojectPoints(&p, &p, from, 1);
+  // A pole is a place the transverse family's rectangle adds of its own.
+  if (!(std::fabs(p.y) < 90.0)) return false;
+  ProjectPoints(&p, &p, to, 1);
+  ProjUnitsToAffineUnits(&p, &p, to, 1);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  ApplyInverseAffine(&p, &p, to, 1);
+  ScaleToInternal(&p, &p, to, 1);
+  IntPoint q;
+  DblPointsToInt(&p, &q, 1);
+  r->u.point.x = q.x;
+  r->u.point.y = q.y;
+  r->mbr = {q.x, q.y, q.x, q.y};
+  return true;
+}
+
 }  // namespace
+
+bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
+  if (!object || (ctx->flags & kCtIdentical)) return true;
+  if (TransformPointOnce(object, ctx)) return true;
+  if (!ObjectHasPositionIn(object, &ctx->first, &ctx->second)) return false;
+  TransformObject(object, ctx);
+  return true;
+}
 
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
                            TransformRectFn rectSlot) {
