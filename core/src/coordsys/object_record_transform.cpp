@@ -160,32 +160,43 @@ void Worker(ObjectRecord *r, const Slots &s) {
 // the scale, affine and unit stages map a rectangle's corners as they map points (four
 // equal corners give four equal images), the cylindrical and transverse rectangle families
 // convert a rectangle with no width or height by one conversion of its place (nothing lies
-// strictly inside it), and the last rounding is the points' own. So the image of the place
-// is also its rectangle, which needs no conversion of its own, and a place whose image is
-// finite is where the position test (ObjectHasPositionIn) finds it. The families with
-// samples of their own (poles, apexes, meridians) and any place that is not so plain go
-// the general way.
+// strictly inside it), a datum shift moves it by one shift of its place, and the last
+// rounding is the points' own. So the image of the place is also its rectangle, which
+// needs no conversion of its own, and a place whose image is finite is where the position
+// test (ObjectHasPositionIn) finds it. The families with samples of their own (poles,
+// apexes, meridians) and any place that is not so plain go the general way.
 
 bool OnePlaceRectIsItsImage(ProjectRectFn inverseRect, ProjectRectFn forwardRect) {
   return (inverseRect == UnprojectRectCylindrical || inverseRect == UnprojectRectTransverse) &&
          (forwardRect == ProjectRectCylindrical || forwardRect == ProjectRectTransverse);
 }
 
-// The point slot's stages for a context that reprojects on one datum. False, nothing
-// changed, where the general way must decide.
+// Whether the position test shifts a place between the datums exactly as the point slot
+// does: with the ellipsoid the first record's datum names.
+bool SameShiftAsPositionTest(const CoordSys *from) {
+  EllipsoidConstants named;
+  GetEllipsoid(from->params.datum.ellipsoid, &named);
+  return named.a == from->ellipsoid.a && named.f == from->ellipsoid.f && named.e2 == from->ellipsoid.e2;
+}
+
+// The point slot's stages for a context that reprojects. False, nothing changed, where
+// the general way must decide.
 bool TransformPointOnce(ObjectRecord *r, const CoordTransform *ctx) {
   if (r->type != kObjPoint) return false;
   const std::int32_t x = r->u.point.x, y = r->u.point.y;
   if (r->mbr.x1 != x || r->mbr.x2 != x || r->mbr.y1 != y || r->mbr.y2 != y) return false;
   constexpr std::uint32_t kAnyEqual = kCtEqualIgnoringAffineUnits | kCtEqual | kCtEqualWithAffine | kCtIdentical;
-  if ((ctx->flags & kAnyEqual) || !(ctx->flags & kCtSameDatum) || !TransformIsGeneralForward(ctx)) return false;
+  if ((ctx->flags & kAnyEqual) || !TransformIsGeneralForward(ctx)) return false;
   const CoordSys *from = &ctx->first, *to = &ctx->second;
   if (!OnePlaceRectIsItsImage(from->inverseRect, to->forwardRect)) return false;
+  const bool shift = !(ctx->flags & kCtSameDatum);
+  if (shift && !SameShiftAsPositionTest(from)) return false;
   DblPoint p = {static_cast<double>(x), static_cast<double>(y)};
   ScaleFromInternal(&p, &p, from, 1);
   ApplyAffine(&p, &p, from, 1);
   AffineUnitsToProjUnits(&p, &p, from, 1);
   UnprojectPoints(&p, &p, from, 1);
+  if (shift) ShiftDatumPoints(&p, &from->params.datum, &from->ellipsoid, &p, &to->params.datum, &to->ellipsoid, 1);
   // A pole is a place the transverse family's rectangle adds of its own.
   if (!(std::fabs(p.y) < 90.0)) return false;
   ProjectPoints(&p, &p, to, 1);
