@@ -808,7 +808,8 @@ void TransformObjectBack(ObjectRecord *object, const CoordTransform *ctx);
 void TransformObjectToDisplay(ObjectRecord *object, const CoordTransform *ctx);
 // Converts the object forward when it has a place in the context's second system (as
 // ObjectHasPositionIn tells); false, the object untouched, when it has none. The coordinates
-// are those TransformObject gives; a point whose place alone bounds it is converted once.
+// are those TransformObject gives; a point whose place alone bounds it is converted once,
+// and so is each node of a polyline or region placed in a Transverse Mercator system.
 bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx);
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
                            TransformRectFn rectSlot);

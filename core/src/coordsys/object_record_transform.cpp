@@ -212,11 +212,86 @@ bool TransformPointOnce(ObjectRecord *r, const CoordTransform *ctx) {
   return true;
 }
 
+// ---- Nodes converted once ------------------------------------------------------------------
+//
+// The position test of a Transverse Mercator target converts every node of a polyline or
+// region through the same stages as the point slot, up to the target's coordinates. Those
+// images serve both: finite throughout, they are finished onto the target's grid as the
+// point slot would finish them, and the object is converted as TransformObject converts it
+// (its centroid, then its nodes, then its bounds from them). An object with a node that
+// has no image goes the general way, which tells it.
+
+// The point slot's stages up to the second record's coordinates, where the position test
+// looks, and from there onto its grid.
+void ToSecondCoords(DblPoint *p, int n, const CoordTransform *ctx, bool shift) {
+  const CoordSys *from = &ctx->first, *to = &ctx->second;
+  ScaleFromInternal(p, p, from, n);
+  ApplyAffine(p, p, from, n);
+  AffineUnitsToProjUnits(p, p, from, n);
+  UnprojectPoints(p, p, from, n);
+  if (shift) ShiftDatumPoints(p, &from->params.datum, &from->ellipsoid, p, &to->params.datum, &to->ellipsoid, n);
+  ProjectPoints(p, p, to, n);
+  ProjUnitsToAffineUnits(p, p, to, n);
+}
+
+void OntoSecondGrid(DblPoint *p, int n, const CoordTransform *ctx) {
+  ApplyInverseAffine(p, p, &ctx->second, n);
+  ScaleToInternal(p, p, &ctx->second, n);
+}
+
+struct NodeImages {
+  std::vector<DblPoint> images;
+  std::size_t next = 0;
+};
+
+std::uint16_t CollectSectionNodes(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  auto &c = *static_cast<NodeImages *>(context);
+  if (section->nodeCount <= 0) return 1;
+  const std::size_t at = c.images.size();
+  c.images.resize(at + static_cast<std::size_t>(section->nodeCount));
+  IntPointsToDbl(nodes, c.images.data() + at, section->nodeCount);
+  return 1;
+}
+
+std::uint16_t StoreSectionNodes(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  auto &c = *static_cast<NodeImages *>(context);
+  if (section->nodeCount <= 0) return 1;
+  // The walk hands out the object's own storage; the object is ours to change.
+  DblPointsToInt(c.images.data() + c.next, const_cast<IntPoint *>(nodes), section->nodeCount);
+  c.next += static_cast<std::size_t>(section->nodeCount);
+  return 1;
+}
+
+bool TransformNodesOnce(ObjectRecord *r, const CoordTransform *ctx) {
+  if (r->type != kObjPolyline && r->type != kObjRegion) return false;
+  if (ctx->second.projectionType != kProjTransverseMercator) return false;
+  constexpr std::uint32_t kAnyEqual =
+      kCtEqualIgnoringAffineUnits | kCtEqual | kCtEqualWithAffine | kCtIdentical | kCtLinear;
+  if ((ctx->flags & kAnyEqual) || !TransformIsGeneralForward(ctx)) return false;
+  const bool shift = !(ctx->flags & kCtSameDatum);
+  if (shift && !SameShiftAsPositionTest(&ctx->first)) return false;
+  // Asked for every object of a copy: the list keeps its room from one object to the next.
+  static thread_local NodeImages c;
+  c.images.clear();
+  c.next = 0;
+  ForEachObjectSection(r, CollectSectionNodes, &c);
+  const int n = static_cast<int>(c.images.size());
+  if (n > 0) ToSecondCoords(c.images.data(), n, ctx, shift);
+  for (const DblPoint &p : c.images)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  if (n > 0) OntoSecondGrid(c.images.data(), n, ctx);
+  const Slots s = {ctx, ctx->pointsForward, ctx->rectForward};
+  ConvertCentroid(r, s);
+  ForEachObjectSection(r, StoreSectionNodes, &c);
+  FinishBounds(r, s);
+  return true;
+}
+
 }  // namespace
 
 bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
   if (!object || (ctx->flags & kCtIdentical)) return true;
-  if (TransformPointOnce(object, ctx)) return true;
+  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return true;
   if (!ObjectHasPositionIn(object, &ctx->first, &ctx->second)) return false;
   TransformObject(object, ctx);
   return true;

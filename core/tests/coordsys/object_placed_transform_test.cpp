@@ -1,8 +1,9 @@
 // Converting an object only where it has a place in the target system, as a table copy
 // into another system does: the same coordinates and bounds as the position test followed
-// by the general conversion, and a point's place projected once.
+// by the general conversion, and a point's place or a region's nodes projected once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,9 +103,11 @@ TEST(ObjectPlacedTransform, SameCoordinatesAndBoundsAsTheGeneralConversion) {
 
 // The target's forward conversion, counted.
 int g_forwardCalls = 0;
+int g_points = 0;
 cv::ProjectPointsFn g_forward = nullptr;
 void CountedForward(const cv::DblPoint *in, cv::DblPoint *out, const cv::CoordSys *cs, int n) {
   ++g_forwardCalls;
+  g_points += n;
   g_forward(in, out, cs, n);
 }
 
@@ -137,6 +140,112 @@ TEST(ObjectPlacedTransform, PointIsProjectedOnce) {
   EXPECT_FALSE(cv::TransformObjectIfPlaced(outside.r, &ctx));
   EXPECT_EQ(outside.r->u.point.x, at.x);
   EXPECT_EQ(outside.r->mbr.y2, at.y);
+}
+
+std::uint16_t AppendNode(const cv::IntPoint *p, void *context) {
+  static_cast<std::vector<cv::IntPoint> *>(context)->push_back(*p);
+  return 1;
+}
+
+std::vector<cv::IntPoint> NodesOf(const cv::ObjectRecord *r) {
+  std::vector<cv::IntPoint> out;
+  cv::ForEachObjectNode(r, AppendNode, &out);
+  return out;
+}
+
+struct Poly {
+  cv::ObjectHandle h = nullptr;
+  Poly(const std::vector<cv::IntPoint> &nodes, int region)
+      : h(cv::MakePolyObjectFromNodes(nodes.data(), static_cast<std::int32_t>(nodes.size()), region)) {}
+  ~Poly() { cv::FreeObject(&h); }
+  Poly(const Poly &) = delete;
+  Poly &operator=(const Poly &) = delete;
+};
+
+// Polylines and regions, near and across the edge of a zone's reach and round a pole: the
+// same nodes, centroid and bounds as the position test plus TransformObject, or the same
+// refusal.
+TEST(ObjectPlacedTransform, PolylinesAndRegionsAsTheGeneralConversion) {
+  const Case cases[] = {
+      {"CoordSys Earth Projection 1, 104", "CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"},
+      {"CoordSys Earth Projection 1, 62", "CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"},
+      {"CoordSys Earth Projection 1, 104",
+       "CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0 Affine Units \"m\", 1.1, 0.1, 10, -0.2, 0.9, "
+       "20"},
+      {"CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0",
+       "CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0"},
+      {"CoordSys Earth Projection 1, 104", "CoordSys Earth Projection 24, 104, \"m\", 3, 0, 0.9996, 500000, 0"},
+  };
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> lon(-100, 100), lat(-89, 89), step(-3, 3);
+  for (const Case &c : cases) {
+    const cv::CoordSys from = System(c.from), to = System(c.to);
+    cv::CoordTransform ctx;
+    cv::InitCoordTransform(&ctx, &from, &to);
+    int placed = 0, unplaced = 0;
+    for (int shape = 0; shape < 120; ++shape) {
+      std::vector<cv::DblPoint> g;
+      if (shape == 0) {
+        g = {{3, 80}, {60, 88}, {120, 89.5}, {3, 90}, {3, 80}};
+      } else if (shape == 1) {
+        g = {{60, 10}, {75, 12}, {72, 20}, {60, 10}};
+      } else {
+        cv::DblPoint at = {lon(random), lat(random)};
+        for (int k = 0; k < 3 + shape % 20; ++k)
+          g.push_back({at.x + step(random), std::fmax(-90, std::fmin(90, at.y + step(random)))});
+        if (shape % 2) g.push_back(g.front());
+      }
+      std::vector<cv::IntPoint> nodes(g.size());
+      cv::GeographicToIntPoints(g.data(), nodes.data(), &from, static_cast<int>(g.size()), nullptr);
+      const int region = shape % 2;
+      Poly once(nodes, region), general(nodes, region);
+      ASSERT_NE(once.h, nullptr);
+      ASSERT_NE(general.h, nullptr);
+      const bool fits = cv::ObjectHasPositionIn(general.h, &from, &to);
+      if (fits) cv::TransformObject(general.h, &ctx);
+      const std::string where = std::string(c.from) + " -> " + c.to + " shape " + std::to_string(shape);
+      ASSERT_EQ(cv::TransformObjectIfPlaced(once.h, &ctx), fits) << where;
+      (fits ? placed : unplaced)++;
+      const std::vector<cv::IntPoint> a = NodesOf(once.h), b = NodesOf(general.h);
+      ASSERT_EQ(a.size(), b.size()) << where;
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].x, b[k].x) << where << " node " << k;
+        EXPECT_EQ(a[k].y, b[k].y) << where << " node " << k;
+      }
+      cv::IntPoint ca{}, cb{};
+      EXPECT_EQ(cv::GetObjectCentroid(once.h, &ca), cv::GetObjectCentroid(general.h, &cb)) << where;
+      EXPECT_EQ(ca.x, cb.x) << where;
+      EXPECT_EQ(ca.y, cb.y) << where;
+      EXPECT_EQ(std::memcmp(&once.h->mbr, &general.h->mbr, sizeof once.h->mbr), 0) << where;
+    }
+    EXPECT_GT(placed, 0) << c.to;
+    // Type 24 has no edge of reach.
+    if (to.projectionType == cv::kProjTransverseMercator) EXPECT_GT(unplaced, 0) << c.to;
+  }
+}
+
+// A region placed in a Transverse Mercator system: each node projected once, and its
+// centroid; the position test and TransformObject project each node twice.
+TEST(ObjectPlacedTransform, RegionNodesAreProjectedOnce) {
+  const cv::CoordSys from = System("CoordSys Earth Projection 1, 104");
+  cv::CoordSys to = System("CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0");
+  g_forward = to.forward;
+  to.forward = CountedForward;
+  cv::CoordTransform ctx;
+  cv::InitCoordTransform(&ctx, &from, &to);
+  const cv::DblPoint g[5] = {{2, 48}, {3, 48}, {3, 49}, {2, 49}, {2, 48}};
+  cv::IntPoint nodes[5];
+  cv::GeographicToIntPoints(g, nodes, &from, 5, nullptr);
+  Poly once({nodes, nodes + 5}, 1), general({nodes, nodes + 5}, 1);
+  const int n = static_cast<int>(NodesOf(once.h).size());
+  g_points = 0;
+  ASSERT_TRUE(cv::TransformObjectIfPlaced(once.h, &ctx));
+  const int onceProjected = g_points;
+  g_points = 0;
+  ASSERT_TRUE(cv::ObjectHasPositionIn(general.h, &from, &to));
+  cv::TransformObject(general.h, &ctx);
+  EXPECT_EQ(onceProjected, n + 1);
+  EXPECT_EQ(g_points, 2 * n + 1);
 }
 
 }  // namespace object_placed_transform_test
