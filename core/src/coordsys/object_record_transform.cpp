@@ -160,7 +160,7 @@ void Worker(ObjectRecord *r, const Slots &s) {
 // the scale, affine and unit stages map a rectangle's corners as they map points (four
 // equal corners give four equal images), the cylindrical and transverse rectangle families
 // convert a rectangle with no width or height by one conversion of its place (nothing lies
-// strictly inside it), a datum shift moves it by one shift of its place, and the last
+// strictly inside it; a type 8 system's, within the bands of its reach), a datum shift moves it by one shift of its place, and the last
 // rounding is the points' own. So the image of the place is also its rectangle, which
 // needs no conversion of its own, and a place whose image is finite is where the position
 // test (ObjectHasPositionIn) finds it. The families with samples of their own (poles,
@@ -197,8 +197,12 @@ bool TransformPointOnce(ObjectRecord *r, const CoordTransform *ctx) {
   AffineUnitsToProjUnits(&p, &p, from, 1);
   UnprojectPoints(&p, &p, from, 1);
   if (shift) ShiftDatumPoints(&p, &from->params.datum, &from->ellipsoid, &p, &to->params.datum, &to->ellipsoid, 1);
-  // A pole is a place the transverse family's rectangle adds of its own.
+  // A pole is a place the transverse family's rectangle adds of its own; a type 8 system's
+  // rectangle converts only the bands within reach of its central meridian.
   if (!(std::fabs(p.y) < 90.0)) return false;
+  if (to->forwardRect == ProjectRectTransverse && to->projectionType == kProjTransverseMercator &&
+      !TransverseBandsHold(to, p.x))
+    return false;
   ProjectPoints(&p, &p, to, 1);
   ProjUnitsToAffineUnits(&p, &p, to, 1);
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;

@@ -42,7 +42,8 @@ std::vector<cv::DblPoint> Places() {
   std::vector<cv::DblPoint> out = {
       {3, 0},         {3, 90},   {3, -90},  {73, 45},    {-67, 45},        {-67.0000001, 45}, {72.9999999, 10},
       {433, 45},      {363, 45}, {-357, 45}, {180, 0},   {93, 0},          {-87, 0},          {3, 89.9999999},
-      {40, -89.5},    {73, 89},  {0, 0},    {-1, 43},    {7, 51},          {3.5, -0.0},       {-180, -60}};
+      {40, -89.5},    {73, 89},  {0, 0},    {-1, 43},    {7, 51},          {3.5, -0.0},       {-180, -60},
+      {500, 45},      {1000, 10}, {-800, 5}, {723, 20},  {793, 20},        {-717, 0},         {650, 30}};
   std::mt19937 random(11);
   std::uniform_real_distribution<double> lon(-200, 200), lat(-90, 90);
   for (int i = 0; i < 400; ++i) out.push_back({lon(random), lat(random)});
@@ -69,6 +70,9 @@ TEST(ObjectPlacedTransform, SameCoordinatesAndBoundsAsTheGeneralConversion) {
       {"CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0", "CoordSys Earth Projection 1, 104"},
       {"CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0",
        "CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0"},
+      // Longitudes of more than a turn, beyond the bands the rectangle of the zone converts.
+      {"CoordSys Earth Projection 1, 104 Bounds (-1000, -90) (1000, 90)",
+       "CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"},
       // Another datum, and a family with samples of its own: the general way throughout.
       {"CoordSys Earth Projection 1, 62", "CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"},
       {"CoordSys Earth Projection 1, 104", "CoordSys Earth Projection 9, 104, \"m\", 3, 40, 30, 50, 0, 0"},
