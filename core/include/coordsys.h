@@ -789,6 +789,9 @@ void TransformRectForwardF(const DblRect *in, DblRect *out, const CoordTransform
 void TransformRectBackF(const DblRect *in, DblRect *out, const CoordTransform *ctx);
 bool TransformIsLinear(const CoordTransform *ctx);
 bool TransformIsIdentity(const CoordTransform *ctx);
+// Whether the context's forward slots are its full pipeline from the first record to the
+// second (not a display's, not a rectangle mapping's).
+bool TransformIsGeneralForward(const CoordTransform *ctx);
 void TransformIntRectCorners(const IntRect *in, IntRect *out, const CoordTransform *ctx,
                              TransformPointsFn pointSlot, TransformRectFn rectSlot);
 void TransformDblRectCorners(const DblRect *in, DblRect *out, const CoordTransform *ctx,
@@ -803,6 +806,11 @@ struct ObjectRecord;
 void TransformObject(ObjectRecord *object, const CoordTransform *ctx);
 void TransformObjectBack(ObjectRecord *object, const CoordTransform *ctx);
 void TransformObjectToDisplay(ObjectRecord *object, const CoordTransform *ctx);
+// Converts the object forward when it has a place in the context's second system (as
+// ObjectHasPositionIn tells); false, the object untouched, when it has none. The coordinates
+// are those TransformObject gives; a point whose place alone bounds it is converted once,
+// and so is each node of a polyline or region placed in a Transverse Mercator system.
+bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx);
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
                            TransformRectFn rectSlot);
 

@@ -503,6 +503,9 @@ void TransformRectBackF(const DblRect *in, DblRect *out, const CoordTransform *c
 }
 bool TransformIsLinear(const CoordTransform *ctx) { return (ctx->flags & kCtLinear) != 0; }
 bool TransformIsIdentity(const CoordTransform *ctx) { return (ctx->flags & kCtIdentical) != 0; }
+bool TransformIsGeneralForward(const CoordTransform *ctx) {
+  return ctx->pointsForward == GeneralPointsFirstToSecond && ctx->rectForward == GeneralRectFirstToSecond;
+}
 
 static std::int32_t IntEdgeLength(const IntPoint &a, const IntPoint &b) {
   double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;

@@ -3,10 +3,13 @@
 // the conversion is not a plain scale and offset.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "coordsys.h"
+#include "coordsys/projection_internal.h"
+#include "object_extent.h"
 #include "object_record.h"
 
 namespace cv {
@@ -150,7 +153,153 @@ void Worker(ObjectRecord *r, const Slots &s) {
   }
 }
 
+// ---- A point converted once -----------------------------------------------------------------
+//
+// A point object's bounding rectangle is its place. The general rectangle slot converts
+// that one-place rectangle through the same stages as the point slot converts the place:
+// the scale, affine and unit stages map a rectangle's corners as they map points (four
+// equal corners give four equal images), the cylindrical and transverse rectangle families
+// convert a rectangle with no width or height by one conversion of its place (nothing lies
+// strictly inside it; a type 8 system's, within the bands of its reach), a datum shift moves it by one shift of its place, and the last
+// rounding is the points' own. So the image of the place is also its rectangle, which
+// needs no conversion of its own, and a place whose image is finite is where the position
+// test (ObjectHasPositionIn) finds it. The families with samples of their own (poles,
+// apexes, meridians) and any place that is not so plain go the general way.
+
+bool OnePlaceRectIsItsImage(ProjectRectFn inverseRect, ProjectRectFn forwardRect) {
+  return (inverseRect == UnprojectRectCylindrical || inverseRect == UnprojectRectTransverse) &&
+         (forwardRect == ProjectRectCylindrical || forwardRect == ProjectRectTransverse);
+}
+
+// Whether the position test shifts a place between the datums exactly as the point slot
+// does: with the ellipsoid the first record's datum names.
+bool SameShiftAsPositionTest(const CoordSys *from) {
+  EllipsoidConstants named;
+  GetEllipsoid(from->params.datum.ellipsoid, &named);
+  return named.a == from->ellipsoid.a && named.f == from->ellipsoid.f && named.e2 == from->ellipsoid.e2;
+}
+
+// The point slot's stages for a context that reprojects. False, nothing changed, where
+// the general way must decide.
+bool TransformPointOnce(ObjectRecord *r, const CoordTransform *ctx) {
+  if (r->type != kObjPoint) return false;
+  const std::int32_t x = r->u.point.x, y = r->u.point.y;
+  if (r->mbr.x1 != x || r->mbr.x2 != x || r->mbr.y1 != y || r->mbr.y2 != y) return false;
+  constexpr std::uint32_t kAnyEqual = kCtEqualIgnoringAffineUnits | kCtEqual | kCtEqualWithAffine | kCtIdentical;
+  if ((ctx->flags & kAnyEqual) || !TransformIsGeneralForward(ctx)) return false;
+  const CoordSys *from = &ctx->first, *to = &ctx->second;
+  if (!OnePlaceRectIsItsImage(from->inverseRect, to->forwardRect)) return false;
+  const bool shift = !(ctx->flags & kCtSameDatum);
+  if (shift && !SameShiftAsPositionTest(from)) return false;
+  DblPoint p = {static_cast<double>(x), static_cast<double>(y)};
+  ScaleFromInternal(&p, &p, from, 1);
+  ApplyAffine(&p, &p, from, 1);
+  AffineUnitsToProjUnits(&p, &p, from, 1);
+  UnprojectPoints(&p, &p, from, 1);
+  if (shift) ShiftDatumPoints(&p, &from->params.datum, &from->ellipsoid, &p, &to->params.datum, &to->ellipsoid, 1);
+  // A pole is a place the transverse family's rectangle adds of its own; a type 8 system's
+  // rectangle converts only the bands within reach of its central meridian.
+  if (!(std::fabs(p.y) < 90.0)) return false;
+  if (to->forwardRect == ProjectRectTransverse && to->projectionType == kProjTransverseMercator &&
+      !TransverseBandsHold(to, p.x))
+    return false;
+  ProjectPoints(&p, &p, to, 1);
+  ProjUnitsToAffineUnits(&p, &p, to, 1);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  ApplyInverseAffine(&p, &p, to, 1);
+  ScaleToInternal(&p, &p, to, 1);
+  IntPoint q;
+  DblPointsToInt(&p, &q, 1);
+  r->u.point.x = q.x;
+  r->u.point.y = q.y;
+  r->mbr = {q.x, q.y, q.x, q.y};
+  return true;
+}
+
+// ---- Nodes converted once ------------------------------------------------------------------
+//
+// The position test of a Transverse Mercator target converts every node of a polyline or
+// region through the same stages as the point slot, up to the target's coordinates. Those
+// images serve both: finite throughout, they are finished onto the target's grid as the
+// point slot would finish them, and the object is converted as TransformObject converts it
+// (its centroid, then its nodes, then its bounds from them). An object with a node that
+// has no image goes the general way, which tells it.
+
+// The point slot's stages up to the second record's coordinates, where the position test
+// looks, and from there onto its grid.
+void ToSecondCoords(DblPoint *p, int n, const CoordTransform *ctx, bool shift) {
+  const CoordSys *from = &ctx->first, *to = &ctx->second;
+  ScaleFromInternal(p, p, from, n);
+  ApplyAffine(p, p, from, n);
+  AffineUnitsToProjUnits(p, p, from, n);
+  UnprojectPoints(p, p, from, n);
+  if (shift) ShiftDatumPoints(p, &from->params.datum, &from->ellipsoid, p, &to->params.datum, &to->ellipsoid, n);
+  ProjectPoints(p, p, to, n);
+  ProjUnitsToAffineUnits(p, p, to, n);
+}
+
+void OntoSecondGrid(DblPoint *p, int n, const CoordTransform *ctx) {
+  ApplyInverseAffine(p, p, &ctx->second, n);
+  ScaleToInternal(p, p, &ctx->second, n);
+}
+
+struct NodeImages {
+  std::vector<DblPoint> images;
+  std::size_t next = 0;
+};
+
+std::uint16_t CollectSectionNodes(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  auto &c = *static_cast<NodeImages *>(context);
+  if (section->nodeCount <= 0) return 1;
+  const std::size_t at = c.images.size();
+  c.images.resize(at + static_cast<std::size_t>(section->nodeCount));
+  IntPointsToDbl(nodes, c.images.data() + at, section->nodeCount);
+  return 1;
+}
+
+std::uint16_t StoreSectionNodes(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  auto &c = *static_cast<NodeImages *>(context);
+  if (section->nodeCount <= 0) return 1;
+  // The walk hands out the object's own storage; the object is ours to change.
+  DblPointsToInt(c.images.data() + c.next, const_cast<IntPoint *>(nodes), section->nodeCount);
+  c.next += static_cast<std::size_t>(section->nodeCount);
+  return 1;
+}
+
+bool TransformNodesOnce(ObjectRecord *r, const CoordTransform *ctx) {
+  if (r->type != kObjPolyline && r->type != kObjRegion) return false;
+  if (ctx->second.projectionType != kProjTransverseMercator) return false;
+  constexpr std::uint32_t kAnyEqual =
+      kCtEqualIgnoringAffineUnits | kCtEqual | kCtEqualWithAffine | kCtIdentical | kCtLinear;
+  if ((ctx->flags & kAnyEqual) || !TransformIsGeneralForward(ctx)) return false;
+  const bool shift = !(ctx->flags & kCtSameDatum);
+  if (shift && !SameShiftAsPositionTest(&ctx->first)) return false;
+  // Asked for every object of a copy: the list keeps its room from one object to the next.
+  static thread_local NodeImages c;
+  c.images.clear();
+  c.next = 0;
+  ForEachObjectSection(r, CollectSectionNodes, &c);
+  const int n = static_cast<int>(c.images.size());
+  if (n > 0) ToSecondCoords(c.images.data(), n, ctx, shift);
+  for (const DblPoint &p : c.images)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  if (n > 0) OntoSecondGrid(c.images.data(), n, ctx);
+  const Slots s = {ctx, ctx->pointsForward, ctx->rectForward};
+  ConvertCentroid(r, s);
+  ForEachObjectSection(r, StoreSectionNodes, &c);
+  FinishBounds(r, s);
+  return true;
+}
+
 }  // namespace
+
+bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
+  if (!object || (ctx->flags & kCtIdentical)) return true;
+  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return true;
+  if (!ObjectHasPositionIn(object, &ctx->first, &ctx->second)) return false;
+  TransformObject(object, ctx);
+  return true;
+}
 
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
                            TransformRectFn rectSlot) {

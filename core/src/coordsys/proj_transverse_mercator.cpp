@@ -248,8 +248,11 @@ void InitKrugerOrigin(CoordSys *cs) {
 // central meridian, or a pole. The difference is taken modulo a full turn.
 bool WithinReach(const CoordSys *cs, const DblPoint &geo) {
   if (std::fabs(geo.y) >= 90.0) return true;
-  const double dl = std::remainder(ClampValue(geo.x, -360.0, 360.0) - cs->originLongitude, 360.0);
-  return std::fabs(dl) <= kTransverseMercatorReach;
+  const double d = ClampValue(geo.x, -360.0, 360.0) - cs->originLongitude;
+  // The remainder of a difference within half a turn is that difference, exactly: a place
+  // of the zone itself needs no division.
+  if (std::fabs(d) <= kTransverseMercatorReach) return true;
+  return std::fabs(std::remainder(d, 360.0)) <= kTransverseMercatorReach;
 }
 
 // sin and cos of a small angle v, or sinh and cosh of a small v (sign -1 or +1), by

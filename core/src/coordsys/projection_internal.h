@@ -159,6 +159,9 @@ void UnprojectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *c
 void ProjectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
 void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs);
+// Whether a longitude lies in one of the bands within reach that ProjectRectTransverse
+// converts for a type 8 system (a rectangle of one place there is converted by its place).
+bool TransverseBandsHold(const CoordSys *cs, double longitude);
 void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs);
 void ProjectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs);

@@ -151,6 +151,28 @@ void ProjectRectTransverseWith(const DblRect *in, DblRect *out, const CoordSys *
 // either way included, and the pieces' images are joined; a pole the rectangle reaches
 // has a position too. With nothing within reach the result is not a number, as a
 // failed point is.
+namespace {
+
+constexpr int kReachTurns = 2;
+
+// The longitudes within reach of the central meridian `turn` full turns away.
+void ReachBand(const CoordSys *cs, int turn, double *lo, double *hi) {
+  const double centre = cs->originLongitude + 360.0 * turn;
+  *lo = centre - kTransverseMercatorReach;
+  *hi = centre + kTransverseMercatorReach;
+}
+
+}  // namespace
+
+bool TransverseBandsHold(const CoordSys *cs, double longitude) {
+  for (int turn = -kReachTurns; turn <= kReachTurns; ++turn) {
+    double lo, hi;
+    ReachBand(cs, turn, &lo, &hi);
+    if (lo <= longitude && longitude <= hi) return true;
+  }
+  return false;
+}
+
 void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
   if (cs->projectionType != kProjTransverseMercator) {
     ProjectRectTransverseWith(in, out, cs, ProjectPoints);
@@ -162,10 +184,10 @@ void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) 
   DblRect all;
   SetEmptyDblRect(&all);
   bool any = false;
-  for (int turn = -2; turn <= 2; ++turn) {
-    const double centre = cs->originLongitude + 360.0 * turn;
-    DblRect piece = {std::fmax(r.x1, centre - kTransverseMercatorReach), r.y1,
-                     std::fmin(r.x2, centre + kTransverseMercatorReach), r.y2};
+  for (int turn = -kReachTurns; turn <= kReachTurns; ++turn) {
+    double lo, hi;
+    ReachBand(cs, turn, &lo, &hi);
+    DblRect piece = {std::fmax(r.x1, lo), r.y1, std::fmin(r.x2, hi), r.y2};
     if (!(piece.x1 <= piece.x2)) continue;
     DblRect image;
     ProjectRectTransverseWith(&piece, &image, cs, ProjectPoints);

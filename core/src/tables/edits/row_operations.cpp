@@ -305,10 +305,10 @@ int CopyRowStep(RowOperation *op) {
         // so); the row is still copied, so no row's data is lost with it.
         int fits = 1;
         if (op->sourceTransform && !TransformIsIdentity(op->sourceTransform)) {
-          fits = ObjectHasPositionIn(o, &op->sourceTransform->first, &op->sourceTransform->second);
-          if (fits) TransformObject(o, op->sourceTransform);
-          else if (op->keepRowsOfUnplaceableObjects) PostError(kSeverityWarning, kMsgObjectBeyondProjection, t->name, nullptr);
-          else {
+          fits = TransformObjectIfPlaced(o, op->sourceTransform);
+          if (!fits && op->keepRowsOfUnplaceableObjects) {
+            PostError(kSeverityWarning, kMsgObjectBeyondProjection, t->name, nullptr);
+          } else if (!fits) {
             ok = 0;
             PostError(4, kMsgObjectBeyondProjection, t->name, nullptr);
           }
