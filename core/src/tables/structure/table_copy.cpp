@@ -586,7 +586,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       for (int i = 0; i < t->memberCount; ++i) {
         TableStorage *m = t->members[i];
         if (!m || (m->objects.kind != kStoreMapFile && m->objects.kind != kStoreNamedMapFile)) continue;
-        if (BeginObjectStoreUse(&m->objects, 1)) {
+        if (m->objects.map.file && BeginObjectStoreUse(&m->objects, 1)) {
           if (HoldMapFileImage(&m->objects.map)) {
             held.push_back(&m->objects);
             continue;
