@@ -402,6 +402,7 @@ struct RowPositionFile {
   int file;     // virtual file handle, 0 when none
   int uses;     // nested uses
   int writing;  // a use for writing is open
+  MapFileImage *image;  // the file held whole in memory (HoldRowPositionImage), or null
 };
 // Names the file after the base file (a virtual file handle) or by name and begins a
 // use in the mode (1 read, 2 read and write, 3 create).
@@ -411,6 +412,13 @@ int BeginRowPositionUse(RowPositionFile *f, int mode);
 int EndRowPositionUse(RowPositionFile *f, std::uint32_t rowCount);
 // Ends every use still open and frees the handle.
 int CloseRowPositionFile(RowPositionFile *f, std::uint32_t rowCount);
+// The file held whole in memory while it is written at random places (a table copy's,
+// whose leaf splits move rows all over), as a map file's image is: taken within a use,
+// written back in long runs when the last use ends or the image is let go, let go and
+// written back when it would pass its budget. 1 when held.
+int HoldRowPositionImage(RowPositionFile *f);
+// Writes back what changed and lets the image go; 1 when the file took every byte.
+int ReleaseRowPositionImage(RowPositionFile *f);
 int GetRowPosition(std::uint32_t row, std::uint32_t *position, void *context);  // context: file
 int SetRowPosition(std::uint32_t row, std::uint32_t position, void *context);
 

@@ -42,6 +42,7 @@ int CloseStream(RowStream *st) {
   if (st->objectsInUse && !EndObjectStoreUse(&s->objects)) ok = 0;
   st->objectsInUse = 0;
   if (HasObjectFiles(s) && !ReleaseMapFileImage(&s->objects.map)) ok = 0;
+  if (HasObjectFiles(s) && !ReleaseRowPositionImage(&s->objects.rowPositions)) ok = 0;
   if (st->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
   st->sourceOpen = 0;
   return ok;
@@ -65,6 +66,8 @@ RowStream *BeginRowStream(TableStorage *s) {
     // the shared file cache holds it (the copy gives that cache room for it): its blocks
     // go there once, not also into a cache of its own.
     if (ok && !HoldMapFileImage(&s->objects.map) && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    // So are the row positions, which a leaf's split rewrites for rows all over.
+    if (ok && s->objects.rowPositions.file) HoldRowPositionImage(&s->objects.rowPositions);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
   }
   if (!ok) {

@@ -85,10 +85,9 @@ void MarkDirty(MapFileImage *im, std::int64_t from, std::int64_t to) {
   im->dirtyTo = std::max(im->dirtyTo, to);
 }
 
-// Writes the changed bytes to the file, which is open (a use, or opened here). 1 when
+// Writes the changed bytes to the file, which is open (`open`), or opened here. 1 when
 // all of them reached it; the image stays as it is either way.
-int WriteBack(const MapFileState *st) {
-  MapFileImage *im = st->image;
+int WriteBack(MapFileImage *im, int file, bool open) {
   if (!im) return 1;
   // The bytes the file lacks: those changed, and those it grew by (zeros written as a
   // file that grows by writes shows them).
@@ -99,22 +98,25 @@ int WriteBack(const MapFileState *st) {
     to = std::max(to, std::min(im->dirtyTo, im->length));
   }
   if (from >= to && im->fileLength == im->length) return 1;
-  const bool open = st->uses > 0;
-  if (!open && VFileOpenBinary(st->file, kVFileReadWrite, nullptr) < 0) return 0;
+  if (!open && VFileOpenBinary(file, kVFileReadWrite, nullptr) < 0) return 0;
   int ok = 1;
-  if (im->fileLength > im->length) ok = VFileTruncate(st->file, static_cast<std::int32_t>(im->length)) == 0;
+  if (im->fileLength > im->length) ok = VFileTruncate(file, static_cast<std::int32_t>(im->length)) == 0;
   for (std::int64_t at = from; ok && at < to; at += kWriteBackRun) {
     const int n = static_cast<int>(std::min<std::int64_t>(kWriteBackRun, to - at));
-    ok = VFileSeek(st->file, static_cast<std::int32_t>(at), 0) == static_cast<std::int32_t>(at) &&
-         VFileWrite(st->file, im->bytes + at, n) == n;
+    ok = VFileSeek(file, static_cast<std::int32_t>(at), 0) == static_cast<std::int32_t>(at) &&
+         VFileWrite(file, im->bytes + at, n) == n;
   }
-  if (!open && VFileClose(st->file) != 0) ok = 0;
+  if (!open && VFileClose(file) != 0) ok = 0;
   if (ok) {
     im->dirtyFrom = im->dirtyTo = -1;
     im->fileLength = im->length;
-  } else {
-    PostMapError(st, kMsgMapFileIo);
   }
+  return ok;
+}
+
+int WriteBack(const MapFileState *st) {
+  const int ok = WriteBack(st->image, st->file, st->uses > 0);
+  if (!ok) PostMapError(st, kMsgMapFileIo);
   return ok;
 }
 
@@ -127,31 +129,56 @@ int GiveUpImage(const MapFileState *st) {
   return ok;
 }
 
+// The whole file (open) as an image; null when it does not fit the budget or cannot be read.
+MapFileImage *TakeWhole(int file) {
+  const std::int64_t length = VFileLength(file);
+  if (length < 0) return nullptr;
+  auto *im = new (std::nothrow) MapFileImage;
+  if (!im) return nullptr;
+  im->budget = Budget();
+  if (!Reserve(im, length)) {
+    FreeImage(im);
+    return nullptr;
+  }
+  // The file's bytes as this process sees them (blocks the file cache holds included).
+  for (std::int64_t at = 0; at < length;) {
+    const int n = static_cast<int>(std::min<std::int64_t>(kWriteBackRun, length - at));
+    if (VFileSeek(file, static_cast<std::int32_t>(at), 0) != static_cast<std::int32_t>(at) ||
+        VFileRead(file, im->bytes + at, n) != n) {
+      FreeImage(im);
+      return nullptr;
+    }
+    at += n;
+  }
+  im->length = im->fileLength = length;
+  return im;
+}
+
+int ImageRead(const MapFileImage *im, std::uint32_t offset, void *buffer, int n) {
+  if (n < 0) return -1;
+  const std::int64_t at = offset;
+  if (at >= im->length) return 0;
+  const int got = static_cast<int>(std::min<std::int64_t>(n, im->length - at));
+  std::memcpy(buffer, im->bytes + at, static_cast<std::size_t>(got));
+  return got;
+}
+
+int ImageWrite(MapFileImage *im, std::uint32_t offset, const void *buffer, int n) {
+  const std::int64_t end = static_cast<std::int64_t>(offset) + n;
+  Extend(im, offset);
+  if (end > im->length) im->length = end;
+  std::memcpy(im->bytes + offset, buffer, static_cast<std::size_t>(n));
+  MarkDirty(im, offset, end);
+  return n;
+}
+
 }  // namespace
 
 int HoldMapFileImage(MapFileState *st) {
   if (!st || !st->file || st->uses <= 0) return 0;
   if (st->image) return 1;
-  const std::int64_t length = VFileLength(st->file);
-  if (length < 0) return 0;
-  auto *im = new (std::nothrow) MapFileImage;
+  MapFileImage *im = TakeWhole(st->file);
   if (!im) return 0;
-  im->budget = Budget();
-  if (!Reserve(im, length)) {
-    FreeImage(im);
-    return 0;
-  }
-  // The file's bytes as this process sees them (blocks the file cache holds included).
-  for (std::int64_t at = 0; at < length;) {
-    const int n = static_cast<int>(std::min<std::int64_t>(kWriteBackRun, length - at));
-    if (VFileSeek(st->file, static_cast<std::int32_t>(at), 0) != static_cast<std::int32_t>(at) ||
-        VFileRead(st->file, im->bytes + at, n) != n) {
-      FreeImage(im);
-      return 0;
-    }
-    at += n;
-  }
-  im->length = im->fileLength = length;
   // Copies of its own would be a second image.
   FreeMapBlockCache(st);
   st->image = im;
@@ -182,13 +209,7 @@ void DropMapFileImage(MapFileState *st) {
 }
 
 int MapImageRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n) {
-  const MapFileImage *im = st->image;
-  if (n < 0) return -1;
-  const std::int64_t at = offset;
-  if (at >= im->length) return 0;
-  const int got = static_cast<int>(std::min<std::int64_t>(n, im->length - at));
-  std::memcpy(buffer, im->bytes + at, static_cast<std::size_t>(got));
-  return got;
+  return ImageRead(st->image, offset, buffer, n);
 }
 
 int MapImageTakes(const MapFileState *st, std::int64_t end) {
@@ -198,13 +219,7 @@ int MapImageTakes(const MapFileState *st, std::int64_t end) {
 }
 
 int MapImageWrite(const MapFileState *st, std::uint32_t offset, const void *buffer, int n) {
-  MapFileImage *im = st->image;
-  const std::int64_t end = static_cast<std::int64_t>(offset) + n;
-  Extend(im, offset);
-  if (end > im->length) im->length = end;
-  std::memcpy(im->bytes + offset, buffer, static_cast<std::size_t>(n));
-  MarkDirty(im, offset, end);
-  return n;
+  return ImageWrite(st->image, offset, buffer, n);
 }
 
 std::int64_t MapImageLength(const MapFileState *st) { return st->image->length; }
@@ -224,5 +239,40 @@ const std::uint8_t *MapImageBytes(const MapFileState *st, std::uint32_t offset, 
   if (n < 0 || static_cast<std::int64_t>(offset) + n > im->length) return nullptr;
   return im->bytes + offset;
 }
+
+// ---- Row positions ----------------------------------------------------------------------------
+
+int HoldRowPositionImage(RowPositionFile *f) {
+  if (!f || !f->file || f->uses <= 0) return 0;
+  if (f->image) return 1;
+  f->image = TakeWhole(f->file);
+  return f->image != nullptr;
+}
+
+int ReleaseRowPositionImage(RowPositionFile *f) {
+  if (!f || !f->image) return 1;
+  const int ok = WriteBack(f->image, f->file, f->uses > 0);
+  FreeImage(f->image);
+  f->image = nullptr;
+  return ok;
+}
+
+int WriteBackRowPositionImage(RowPositionFile *f) { return !f || WriteBack(f->image, f->file, f->uses > 0); }
+
+int RowPositionImageRead(const RowPositionFile *f, std::uint32_t offset, void *buffer, int n) {
+  return ImageRead(f->image, offset, buffer, n);
+}
+
+int RowPositionImageWrite(RowPositionFile *f, std::uint32_t offset, const void *buffer, int n) {
+  const std::int64_t end = static_cast<std::int64_t>(offset) + n;
+  if (end > f->image->capacity && !Reserve(f->image, end)) {
+    // Past its budget: the changes go to the file, which takes the rest.
+    if (!ReleaseRowPositionImage(f)) return -1;
+    return 0;
+  }
+  return ImageWrite(f->image, offset, buffer, n);
+}
+
+std::int64_t RowPositionImageLength(const RowPositionFile *f) { return f->image->length; }
 
 }  // namespace cv

@@ -56,6 +56,12 @@ int MapFileImageDirty(const MapFileState *st);
 int WriteBackMapFileImage(const MapFileState *st);
 // Lets the image go without writing it.
 void DropMapFileImage(MapFileState *st);
+// The same for a row-position file's image. RowPositionImageWrite: the bytes written, 0
+// when the image was written back and let go (use the file), -1 when that write-back failed.
+int RowPositionImageRead(const RowPositionFile *f, std::uint32_t offset, void *buffer, int n);
+int RowPositionImageWrite(RowPositionFile *f, std::uint32_t offset, const void *buffer, int n);
+std::int64_t RowPositionImageLength(const RowPositionFile *f);
+int WriteBackRowPositionImage(RowPositionFile *f);
 
 namespace mapimpl {
 

@@ -573,8 +573,8 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
     ~LargeCache() { SetVFileCacheBlocks(before); }
   } largeCache;
-  // The table's object file is read by row, all over: it is held whole in memory for the
-  // time of the copy (up to a quarter of the machine's memory), read in one run past the
+  // The table's object file is read by row, all over: it (and its row positions) is held
+  // whole in memory for the time of the copy (up to a quarter of the machine's memory), read in one run past the
   // file cache, whose room the copy's files being written keep. Without room for that, its
   // block cache holds it whole (as a join's does) reading past the file cache.
   struct SourceBlocks {
@@ -588,6 +588,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
         if (!m || (m->objects.kind != kStoreMapFile && m->objects.kind != kStoreNamedMapFile)) continue;
         if (m->objects.map.file && BeginObjectStoreUse(&m->objects, 1)) {
           if (HoldMapFileImage(&m->objects.map)) {
+            if (m->objects.rowPositions.file) HoldRowPositionImage(&m->objects.rowPositions);
             held.push_back(&m->objects);
             continue;
           }
@@ -609,6 +610,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     ~SourceBlocks() {
       for (ObjectStore *store : held) {
         ReleaseMapFileImage(&store->map);
+        ReleaseRowPositionImage(&store->rowPositions);
         EndObjectStoreUse(store);
       }
       for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 0);
