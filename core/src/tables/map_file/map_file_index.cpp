@@ -169,6 +169,12 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const st
       }
     }
     e.index = best;
+    if (st->image) {
+      // The child's lines are asked of the memory together, not one after the other as
+      // its entries (or its header and its end, for a leaf) are reached.
+      if (const std::uint8_t *child = MapImageBytes(st, EntryChild(bytes, best), st->blockSize))
+        for (int at = 0; at < st->blockSize; at += 64) __builtin_prefetch(child + at);
+    }
     if (s->level + 1 >= kPathCapacity) break;
     s->path[s->level + 1] = MapPathEntry{EntryRect(bytes, best), EntryChild(bytes, best), 0};
     ++s->level;
