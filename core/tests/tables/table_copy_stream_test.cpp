@@ -37,6 +37,8 @@ struct Seen {
   int ownBlocks = 0;        // blocks of the copy's map file in a cache of its own
   int sharedBlocks = 0;     // the most blocks of it the shared file cache held
   int heldWhole = 0;        // reports where the map file was held whole in memory
+  int sourceHeldWhole = 0;  // reports where the table copied had its map file and row
+                            // positions held whole in memory
 };
 Seen g_seen;
 const cv::TableStorage *g_source = nullptr;
@@ -50,7 +52,8 @@ void Watch(cv::TableStorage *s) {
     cv::GetMapBlockCacheStats(&s->objects.map, &stats);
     g_seen.ownBlocks += stats.blocks;
     g_seen.sharedBlocks = std::max(g_seen.sharedBlocks, cv::VFileCachedBlocks(s->objects.map.file));
-    if (s->objects.map.image) ++g_seen.heldWhole;
+    if (s->objects.map.image && s->objects.rowPositions.image) ++g_seen.heldWhole;
+    if (g_source && g_source->objects.map.image && g_source->objects.rowPositions.image) ++g_seen.sourceHeldWhole;
   }
   if (g_next) g_next(s);
 }
@@ -76,6 +79,11 @@ TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
   EXPECT_EQ(g_seen.ownBlocks, 0) << "the copy's map blocks are not kept a second time";
   EXPECT_LE(g_seen.sharedBlocks, 2) << "nor in the shared file cache (but the header the file was made with)";
   EXPECT_EQ(g_seen.heldWhole, 5) << "the map file is held whole while the rows come";
+  EXPECT_EQ(g_seen.sourceHeldWhole, 5) << "so is the table's, read by row";
+  const cv::TableStorage *source = cvtest::StorageOf("places");
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->objects.map.image, nullptr) << "and let go after the copy";
+  EXPECT_EQ(source->objects.rowPositions.image, nullptr);
 }
 
 // Parts of any size give the same files, and the row positions cover the rows, no more.
