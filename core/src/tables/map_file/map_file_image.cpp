@@ -4,12 +4,14 @@
 // random places costs memory accesses only. Taken in one read from the file; what the
 // state changed reaches the file in long runs, in file order, when the state's last use
 // ends (or when the image goes). An image that would grow past its budget is written
-// back and let go, and the state carries on through the file.
+// back and let go, and the state carries on through the file. A row-position file is held
+// the same way (a leaf's split rewrites the positions of rows all over).
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "map_file.h"
 #include "map_file_internal.h"
