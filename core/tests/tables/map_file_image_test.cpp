@@ -2,7 +2,8 @@
 // the file written block by block, whatever its budget (held to the end, let go on the
 // way, never held); nothing reaches the file cache or the disk until the last use ends,
 // and then the file is whole; read held whole it gives the file's bytes, and an unchanged
-// image of a file another program changed is let go.
+// image of a file another program changed is let go; a table copy whose images pass
+// their budget writes the same files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "edit_support.h"
 #include "error_stack.h"
 #include "map_file.h"
 #include "object_record.h"
+#include "open_tables.h"
 #include "test_support.h"
 #include "vfile.h"
 
@@ -187,6 +190,32 @@ TEST(MapFileImage, ReadHeldWholeAndLetGoWhenAnotherProgramChangesTheFile) {
   EXPECT_EQ(cv::EndMapFileUse(&st, &header), 1);
   cv::FreeBlockBuffer(&b);
   cv::FreeMapFile(&st);
+}
+
+// A table copy whose images pass their budget on the way writes them back, goes on
+// through the files and ends with the same bytes as a copy held whole to the end: at 400
+// bytes the row positions go after a hundred rows (the map files are never held); at
+// 2048 the copy's map file goes after its first blocks (the row positions stay).
+TEST(MapFileImage, ACopyPastItsBudgetWritesTheSameFiles) {
+  cv::VFileCacheInit();  // as the application's start makes it
+  const std::string folder = cvtest::FreshFolder("image_copy_budget");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As src"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/whole.tab\""), 1) << cvtest::FirstErrorText();
+  for (const int bytes : {400, 2048}) {
+    BudgetScope budget(bytes);
+    const std::string name = "small" + std::to_string(bytes);
+    ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/" + name + ".tab\""), 1)
+        << cvtest::FirstErrorText();
+  }
+  cvtest::CloseEverything();
+  for (const char *ext : {".map", ".id", ".dat"})
+    for (const char *name : {"small400", "small2048"}) {
+      SCOPED_TRACE(std::string(name) + ext);
+      const std::string whole = Bytes(folder + "/whole" + ext), small = Bytes(folder + "/" + name + ext);
+      EXPECT_GT(whole.size(), 400u);
+      EXPECT_TRUE(whole == small);
+    }
 }
 
 }  // namespace map_file_image_test
