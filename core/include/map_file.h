@@ -89,6 +89,8 @@ struct MapBlockLog;
 struct StyleList;
 struct MapBlockCache;
 
+struct MapFileImage;
+
 struct MapFileState {
   int file;                       // virtual file handle, 0 when none
   std::int16_t version;
@@ -122,6 +124,7 @@ struct MapFileState {
   // 1: the blocks its own cache lacks are read past the shared file cache
   // (ReadMapBlocksAroundFileCache).
   std::uint8_t readAroundFileCache;
+  MapFileImage *image;            // the file held whole in memory (HoldMapFileImage), or null
 };
 
 // Style table slots in MapFileState::styleCounts / styleTables.
@@ -172,6 +175,20 @@ void KeepMapBlocksInFileCache(MapFileState *st);
 // source) reads the blocks that cache lacks straight from the file, so that they do not
 // take the shared file cache's room from the files being written (on: 1; off: 0).
 void ReadMapBlocksAroundFileCache(MapFileState *st, int on);
+
+// A file written or read all over at random places (a table copy's, and the table it is
+// copied from) may be held whole in memory for a time: the state's reads and writes go
+// to the image, blocks are found by their offset, and no block cache is kept. Taken
+// within a use, in one read. What changed reaches the file in long runs when the state's
+// last use ends, or when the image is let go; an image that would grow past its budget
+// (a quarter of the machine's memory, at most 1 GB) is written back and let go, and the
+// state goes on through the file. A use that finds the file changed by another program
+// lets an unchanged image go. 1 when held (0: not, the state reads the file as before).
+int HoldMapFileImage(MapFileState *st);
+// Writes back what changed and lets the image go; 1 when the file took every byte.
+int ReleaseMapFileImage(MapFileState *st);
+// The budget of new images (-1: the default); the budget before.
+std::int64_t SetMapFileImageBudget(std::int64_t bytes);
 
 // Raw file access of the state (positions are file offsets).
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);
@@ -385,6 +402,7 @@ struct RowPositionFile {
   int file;     // virtual file handle, 0 when none
   int uses;     // nested uses
   int writing;  // a use for writing is open
+  MapFileImage *image;  // the file held whole in memory (HoldRowPositionImage), or null
 };
 // Names the file after the base file (a virtual file handle) or by name and begins a
 // use in the mode (1 read, 2 read and write, 3 create).
@@ -394,6 +412,13 @@ int BeginRowPositionUse(RowPositionFile *f, int mode);
 int EndRowPositionUse(RowPositionFile *f, std::uint32_t rowCount);
 // Ends every use still open and frees the handle.
 int CloseRowPositionFile(RowPositionFile *f, std::uint32_t rowCount);
+// The file held whole in memory while it is written at random places (a table copy's,
+// whose leaf splits move rows all over), as a map file's image is: taken within a use,
+// written back in long runs when the last use ends or the image is let go, let go and
+// written back when it would pass its budget. 1 when held.
+int HoldRowPositionImage(RowPositionFile *f);
+// Writes back what changed and lets the image go; 1 when the file took every byte.
+int ReleaseRowPositionImage(RowPositionFile *f);
 int GetRowPosition(std::uint32_t row, std::uint32_t *position, void *context);  // context: file
 int SetRowPosition(std::uint32_t row, std::uint32_t position, void *context);
 

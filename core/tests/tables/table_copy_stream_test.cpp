@@ -1,5 +1,6 @@
 // Commit Table As streams the rows into the copy's files: the copy keeps no pending rows,
-// its map file's blocks are held once (in the shared file cache), the files are those a
+// its map file's blocks are held once (in the file's image in memory, neither in the
+// shared file cache nor in a block cache of its own), the files are those a
 // save of the same rows as pending edits writes, and the size of the parts changes no byte.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ struct Seen {
   int pendingRows = 0;      // reports where the copy had an edit store
   int ownBlocks = 0;        // blocks of the copy's map file in a cache of its own
   int sharedBlocks = 0;     // the most blocks of it the shared file cache held
+  int heldWhole = 0;        // reports where the map file was held whole in memory
+  int sourceHeldWhole = 0;  // reports where the table copied had its map file and row
+                            // positions held whole in memory
 };
 Seen g_seen;
 const cv::TableStorage *g_source = nullptr;
@@ -48,6 +52,8 @@ void Watch(cv::TableStorage *s) {
     cv::GetMapBlockCacheStats(&s->objects.map, &stats);
     g_seen.ownBlocks += stats.blocks;
     g_seen.sharedBlocks = std::max(g_seen.sharedBlocks, cv::VFileCachedBlocks(s->objects.map.file));
+    if (s->objects.map.image && s->objects.rowPositions.image) ++g_seen.heldWhole;
+    if (g_source && g_source->objects.map.image && g_source->objects.rowPositions.image) ++g_seen.sourceHeldWhole;
   }
   if (g_next) g_next(s);
 }
@@ -71,7 +77,13 @@ TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
   EXPECT_EQ(g_seen.reports, 5) << "177 rows in parts of 40";
   EXPECT_EQ(g_seen.pendingRows, 0) << "the rows reach the files as they come";
   EXPECT_EQ(g_seen.ownBlocks, 0) << "the copy's map blocks are not kept a second time";
-  EXPECT_GT(g_seen.sharedBlocks, 0);
+  EXPECT_LE(g_seen.sharedBlocks, 2) << "nor in the shared file cache (but the header the file was made with)";
+  EXPECT_EQ(g_seen.heldWhole, 5) << "the map file is held whole while the rows come";
+  EXPECT_EQ(g_seen.sourceHeldWhole, 5) << "so is the table's, read by row";
+  const cv::TableStorage *source = cvtest::StorageOf("places");
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->objects.map.image, nullptr) << "and let go after the copy";
+  EXPECT_EQ(source->objects.rowPositions.image, nullptr);
 }
 
 // Parts of any size give the same files, and the row positions cover the rows, no more.

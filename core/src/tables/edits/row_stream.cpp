@@ -1,7 +1,8 @@
 // Rows written straight into the files of a table being made. The data file is held open
 // for appending and the object store for writing for the whole stream: each row's record
-// is appended as it comes, and its object goes into the map file's index at once, so a
-// copy of any size holds one row at a time. The bytes are those a save of the same rows
+// is appended as it comes, and its object goes into the map file's index at once (the
+// map file held whole in memory while there is room, written in long runs at the end), so
+// a copy holds one row at a time besides that image. The bytes are those a save of the same rows
 // as pending edits writes (records appended in row order, objects inserted in row order).
 #include <new>
 
@@ -40,6 +41,8 @@ int CloseStream(RowStream *st) {
   st->writing = 0;
   if (st->objectsInUse && !EndObjectStoreUse(&s->objects)) ok = 0;
   st->objectsInUse = 0;
+  if (HasObjectFiles(s) && !ReleaseMapFileImage(&s->objects.map)) ok = 0;
+  if (HasObjectFiles(s) && !ReleaseRowPositionImage(&s->objects.rowPositions)) ok = 0;
   if (st->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
   st->sourceOpen = 0;
   return ok;
@@ -58,9 +61,13 @@ RowStream *BeginRowStream(TableStorage *s) {
   if (ok && HasObjectFiles(s)) {
     ok = BeginObjectStoreUse(&s->objects, 2);
     st->objectsInUse = ok;
-    // The file is written all over while the shared file cache holds it (the copy gives
-    // that cache room for it): its blocks go there once, not also into a cache of its own.
-    if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    // The file is written all over, at random places: it is held whole in memory and
+    // reaches the disk in long runs when the stream ends. Without room for that, while
+    // the shared file cache holds it (the copy gives that cache room for it): its blocks
+    // go there once, not also into a cache of its own.
+    if (ok && !HoldMapFileImage(&s->objects.map) && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    // So are the row positions, which a leaf's split rewrites for rows all over.
+    if (ok && s->objects.rowPositions.file) HoldRowPositionImage(&s->objects.rowPositions);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
   }
   if (!ok) {

@@ -225,7 +225,7 @@ bool Grow(MapBlockCache *c, std::int32_t maxSlots) {
 // lowered limit, starts again.
 MapBlockCache *CacheOf(const MapFileState *st) {
   MapFileState *s = const_cast<MapFileState *>(st);
-  if (st->fileCacheOnly) return nullptr;
+  if (st->fileCacheOnly || st->image) return nullptr;
   const std::int32_t maxSlots = MaxSlots(st->blockSize);
   MapBlockCache *c = s->blockCache;
   if (c && (c->blockSize != st->blockSize || c->slots > maxSlots)) FreeCache(&s->blockCache);
@@ -339,6 +339,7 @@ void ClearMapBlockCache(MapFileState *st) {
 
 int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_t *out) {
   const int bs = st->blockSize;
+  if (st->image) return MapImageRead(st, address, out, bs) == bs;
   MapBlockCache *c = st->uses > 0 && address != 0 ? CacheOf(st) : nullptr;
   if (!c) return MapFileRead(st, address, out, bs) == bs;
   std::int32_t cell = Probe(c, address);
@@ -360,6 +361,7 @@ int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_
 }
 
 const std::uint8_t *HeldMapBlockBytes(const MapFileState *st, std::uint32_t address) {
+  if (st->image) return address != 0 ? MapImageBytes(st, address, st->blockSize) : nullptr;
   if (st->fileCacheOnly)
     return st->uses > 0 && address != 0 ? VFileHeldBytes(st->file, static_cast<std::int32_t>(address), st->blockSize)
                                         : nullptr;

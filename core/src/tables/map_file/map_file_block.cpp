@@ -42,6 +42,7 @@ void PostMapError(const MapFileState *st, unsigned id) {
 // the shared block cache; positions above 2 GB cannot be addressed there.
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n) {
   if (!st || !st->file || n < 0 || offset > static_cast<std::uint32_t>(INT32_MAX)) return -1;
+  if (st->image) return MapImageRead(st, offset, buffer, n);
   if (VFileSeek(st->file, static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
     return -1;
   return VFileRead(st->file, buffer, n);
@@ -51,6 +52,11 @@ int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffe
   if (!st || !st->file || n < 0 ||
       static_cast<std::int64_t>(offset) + n > static_cast<std::int64_t>(INT32_MAX))
     return -1;
+  if (st->image) {
+    const int takes = MapImageTakes(st, static_cast<std::int64_t>(offset) + n);
+    if (takes < 0) return -1;
+    if (takes) return MapImageWrite(st, offset, buffer, n);
+  }
   if (VFileSeek(st->file, static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
     return -1;
   const int written = VFileWrite(st->file, buffer, n);
@@ -60,11 +66,20 @@ int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffe
 
 std::int64_t MapFileLength(const MapFileState *st) {
   if (!st || !st->file) return -1;
+  if (st->image) return MapImageLength(st);
   return VFileLength(st->file);
 }
 
 int MapFileSetLength(const MapFileState *st, std::int64_t length) {
   if (!st || !st->file || length < 0 || length > INT32_MAX) return 0;
+  if (st->image) {
+    const int takes = MapImageTakes(st, length);
+    if (takes < 0) return 0;
+    if (takes) {
+      MapImageSetLength(st, length);
+      return 1;
+    }
+  }
   const int ok = VFileTruncate(st->file, static_cast<std::int32_t>(length)) == 0;
   NoteMapFileLength(st, length);
   return ok;

@@ -459,6 +459,7 @@ int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int mode, int *chan
     if (changed) *changed = 1;
     NoteMapFileChange(st);
     ClearMapBlockCache(st);
+    if (!MapFileImageDirty(st)) DropMapFileImage(st);
     if (!ReadMapHeader(st, image)) {
       --st->uses;
       VFileClose(st->file);
@@ -473,6 +474,8 @@ int EndMapFileUse(MapFileState *st, MapHeaderImage *image) {
   int ok = 1;
   if (image && image->headerChanged && VFileAccessMode(st->file) != kVFileRead)
     ok = WriteMapHeader(st, image);
+  // The last use: what the image changed goes to the file while it is open.
+  if (st->uses == 1 && !WriteBackMapFileImage(st)) ok = 0;
   --st->uses;
   if (VFileClose(st->file) != 0) ok = 0;
   return ok;
@@ -506,6 +509,10 @@ int CloseMapFile(MapFileState *st, MapHeaderImage *image) {
 void FreeMapFile(MapFileState *st) {
   FreeStyleTables(st);
   FreeMapBlockCache(st);
+  if (st->image) {
+    if (st->file) WriteBackMapFileImage(st);
+    DropMapFileImage(st);
+  }
   if (st->file) {
     // Uses still open end here: the blocks go back to the file before the handle goes.
     while (st->uses > 0) {
@@ -522,6 +529,7 @@ int DeleteMapFile(MapFileState *st) {
   int ok = 0;
   FreeStyleTables(st);
   FreeMapBlockCache(st);
+  DropMapFileImage(st);
   if (st->file) {
     while (st->uses > 0) {
       --st->uses;

@@ -29,6 +29,8 @@ int g_splitToggle = 0;
 // far smaller).
 constexpr int kInPlaceRecordBytes = 64;
 constexpr int kPathCapacity = kMapPathCapacity;
+// How far ahead a read by row of a file held whole asks for the records to come.
+constexpr std::uint32_t kReadAheadRows = 16;
 
 struct Entry {
   IntRect rect;
@@ -131,7 +133,7 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const st
     // holds them.
     const std::uint8_t *bytes = nullptr;
     const bool leafLevel = s->level == st->depth - 1;
-    if ((!leafLevel || (heldLeaf && st->fileCacheOnly)) && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
+    if ((!leafLevel || (heldLeaf && (st->fileCacheOnly || st->image))) && e.address % static_cast<std::uint32_t>(st->blockSize) == 0)
       bytes = HeldMapBlockBytes(st, e.address);
     if (bytes && leafLevel) {
       if (GetU16(bytes) != kMapBlockLeaf || GetI16(bytes + 2) < 0 ||
@@ -167,6 +169,12 @@ int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const st
       }
     }
     e.index = best;
+    if (st->image) {
+      // The child's lines are asked of the memory together, not one after the other as
+      // its entries (or its header and its end, for a leaf) are reached.
+      if (const std::uint8_t *child = MapImageBytes(st, EntryChild(bytes, best), st->blockSize))
+        for (int at = 0; at < st->blockSize; at += 64) __builtin_prefetch(child + at);
+    }
     if (s->level + 1 >= kPathCapacity) break;
     s->path[s->level + 1] = MapPathEntry{EntryRect(bytes, best), EntryChild(bytes, best), 0};
     ++s->level;
@@ -813,6 +821,18 @@ int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, i
   if (!getPosition(row, &pos, context) || pos == 0) return 0;
   const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
   const std::uint32_t leaf = pos - pos % bs;
+  if (st->image) {
+    // A file held whole is read by row in turn (a copy of its table): the record of a row
+    // further on is asked of the memory now, so that it is at hand when that row's turn
+    // comes instead of each row waiting for its own.
+    std::uint32_t ahead = 0;
+    if (getPosition(row + kReadAheadRows, &ahead, context) && ahead >= bs) {
+      if (const std::uint8_t *p = MapImageBytes(st, ahead - ahead % bs, static_cast<int>(bs))) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + ahead % bs);
+      }
+    }
+  }
   // The leaf is read in place when the block cache holds it (its bytes are used before
   // anything else is read), else through the session's buffer.
   MapBlockBuffer held{leaf, 0, 0, const_cast<std::uint8_t *>(HeldMapBlockBytes(st, leaf))};

@@ -41,6 +41,28 @@ void NoteMapFileLength(const MapFileState *st, std::int64_t length);
 void ClearMapBlockCache(MapFileState *st);
 void FreeMapBlockCache(MapFileState *st);
 
+// The image of a file held whole (map_file_image.cpp); the state's raw access goes there
+// while st->image is set. MapImageTakes makes room up to `end` bytes: 1 the image takes
+// them, 0 it was written back and let go (use the file), -1 that write-back failed.
+int MapImageTakes(const MapFileState *st, std::int64_t end);
+int MapImageRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);
+int MapImageWrite(const MapFileState *st, std::uint32_t offset, const void *buffer, int n);
+std::int64_t MapImageLength(const MapFileState *st);
+void MapImageSetLength(const MapFileState *st, std::int64_t length);
+// The bytes of the image at the offset, to be read in place until the state's next write.
+const std::uint8_t *MapImageBytes(const MapFileState *st, std::uint32_t offset, int n);
+// Whether the image holds bytes the file lacks; writing them (1 when the file took all).
+int MapFileImageDirty(const MapFileState *st);
+int WriteBackMapFileImage(const MapFileState *st);
+// Lets the image go without writing it.
+void DropMapFileImage(MapFileState *st);
+// The same for a row-position file's image. RowPositionImageWrite: the bytes written, 0
+// when the image was written back and let go (use the file), -1 when that write-back failed.
+int RowPositionImageRead(const RowPositionFile *f, std::uint32_t offset, void *buffer, int n);
+int RowPositionImageWrite(RowPositionFile *f, std::uint32_t offset, const void *buffer, int n);
+std::int64_t RowPositionImageLength(const RowPositionFile *f);
+int WriteBackRowPositionImage(RowPositionFile *f);
+
 namespace mapimpl {
 
 // Field access goes through the system's little-endian helpers.

@@ -573,10 +573,12 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
     ~LargeCache() { SetVFileCacheBlocks(before); }
   } largeCache;
-  // The table's object file is read by row, all over: its block cache holds it whole for
-  // the time of the copy (as a join's does, up to a quarter of the machine's memory),
-  // reading past the file cache, whose room the copy's files being written keep.
+  // The table's object file is read by row, all over: it (and its row positions) is held
+  // whole in memory for the time of the copy (up to a quarter of the machine's memory), read in one run past the
+  // file cache, whose room the copy's files being written keep. Without room for that, its
+  // block cache holds it whole (as a join's does) reading past the file cache.
   struct SourceBlocks {
+    std::vector<ObjectStore *> held;
     std::vector<MapFileState *> maps;
     std::int64_t before = -1;
     explicit SourceBlocks(TableRecord *t) {
@@ -584,6 +586,14 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       for (int i = 0; i < t->memberCount; ++i) {
         TableStorage *m = t->members[i];
         if (!m || (m->objects.kind != kStoreMapFile && m->objects.kind != kStoreNamedMapFile)) continue;
+        if (m->objects.map.file && BeginObjectStoreUse(&m->objects, 1)) {
+          if (HoldMapFileImage(&m->objects.map)) {
+            if (m->objects.rowPositions.file) HoldRowPositionImage(&m->objects.rowPositions);
+            held.push_back(&m->objects);
+            continue;
+          }
+          EndObjectStoreUse(&m->objects);
+        }
         maps.push_back(&m->objects.map);
         largest = std::max<std::int64_t>(largest, MapFileLength(&m->objects.map));
       }
@@ -598,6 +608,11 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
         for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 1);
     }
     ~SourceBlocks() {
+      for (ObjectStore *store : held) {
+        ReleaseMapFileImage(&store->map);
+        ReleaseRowPositionImage(&store->rowPositions);
+        EndObjectStoreUse(store);
+      }
       for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 0);
       if (before >= 0) SetMapBlockCacheLimit(before);
     }
