@@ -129,11 +129,26 @@ bool ReadResourceIndex(const char *d, std::size_t size, ResourceIndex *index) {
   if (textCount > (blocksAt - textsAt) / kTextEntry || textsAt + textCount * kTextEntry != blocksAt)
     return false;
   if (textsAt > 0 && d[textsAt - 1] != '\n') return false;
-  std::vector<ResourceBlockLines> blocks;
-  if (!ReadBlockEntries(d + blocksAt, t, blockCount, textsAt, &blocks)) return false;
+  // The shortest block entry is "#B  0 0 0 0" and its feed: a count the lines cannot hold
+  // is no index.
+  if (blockCount > (size - kTrailer - blocksAt) / 12) return false;
   index->textsAt = textsAt;
   index->textCount = textCount;
+  index->blocksAt = blocksAt;
+  index->blockCount = blockCount;
+  index->blocksRead = false;
+  index->blocks.clear();
+  return true;
+}
+
+bool ReadResourceIndexBlocks(const char *d, std::size_t size, ResourceIndex *index) {
+  if (index->blocksRead) return true;
+  if (!d || size < kTrailer || index->blocksAt > size - kTrailer) return false;
+  std::vector<ResourceBlockLines> blocks;
+  if (!ReadBlockEntries(d + index->blocksAt, d + size - kTrailer, index->blockCount, index->textsAt, &blocks))
+    return false;
   index->blocks = std::move(blocks);
+  index->blocksRead = true;
   return true;
 }
 
