@@ -401,11 +401,13 @@ int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1)
 }
 
 // How many blocks a small read that misses `block` reads: one, or more while the file
-// is being walked forwards.
+// is being walked forwards. A walk that passes over a few blocks the cache held already
+// (a map file's index blocks among its leaves, read before them) goes on as one: the miss
+// after them lies within the last run's length past its end.
 int ReadAheadFor(int handle, std::int32_t block) {
   ReadStream *st = StreamOf(handle);
   if (!st) return 1;
-  if (st->nextBlock == block) {
+  if (st->nextBlock >= 0 && block >= st->nextBlock && block - st->nextBlock <= st->run) {
     st->run = st->run * 2 > kReadAheadBlocks ? kReadAheadBlocks : st->run * 2;
   } else {
     st->run = 1;

@@ -828,6 +828,35 @@ TEST_F(VFileTest, LargeReadsTakeNoBlocksAndWalksReadAhead) {
   VFileClose(h);
 }
 
+// A walk in small steps goes on reading ahead past a block the cache held already (an
+// index block read before the leaves around it): the miss after it is no new start.
+TEST_F(VFileTest, AWalkReadsAheadPastABlockHeldBefore) {
+  std::string path = dir_ + "/skip.dat";
+  std::string bytes(64 * kVFileBlockSize, 0);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + i / 512);
+  WriteFile(path, bytes);
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  auto readAt = [&](int offset) {
+    char b[16];
+    VFileSeek(h, offset, 0);
+    ASSERT_EQ(VFileRead(h, b, 16), 16);
+    ASSERT_EQ(std::string(b, 16), bytes.substr(static_cast<std::size_t>(offset), 16));
+  };
+  readAt(3 * kVFileBlockSize);  // block 3 alone
+  EXPECT_EQ(VFileCachedBlocks(h), 1);
+  readAt(0);                    // block 0: a new walk
+  readAt(kVFileBlockSize);      // blocks 1 and 2 in one read
+  EXPECT_EQ(VFileCachedBlocks(h), 4);
+  readAt(3 * kVFileBlockSize);  // held
+  readAt(4 * kVFileBlockSize);  // the walk goes on: blocks 4 to 7 in one read
+  EXPECT_EQ(VFileCachedBlocks(h), 8);
+  // A jump further on starts again with one block.
+  readAt(40 * kVFileBlockSize);
+  EXPECT_EQ(VFileCachedBlocks(h), 9);
+  VFileClose(h);
+}
+
 // Two handles of one file: what one writes (and truncates) and releases, the other reads
 // afterwards, in large reads and small, with no byte of its own earlier reads.
 TEST_F(VFileTest, ReadsSeeWhatAnotherHandleOfTheFileWrote) {
