@@ -592,7 +592,15 @@ const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n) {
   if (!g_cache || offset < 0 || n <= 0) return nullptr;
   const int off = offset % kVFileBlockSize;
   if (off + n > kVFileBlockSize) return nullptr;
-  const int node = Find(handle, offset / kVFileBlockSize);
+  // A scan asks for the rows' entries one after another, most in the block of the last
+  // answer: that node, while it still holds the block, is taken without a probe.
+  thread_local int lastNode = -1;
+  const std::int32_t block = offset / kVFileBlockSize;
+  int node = lastNode;
+  if (node < 0 || node >= g_blocks || g_cache->nodes[node].file != handle || g_cache->nodes[node].block != block) {
+    node = Find(handle, block);
+    lastNode = node;
+  }
   if (node < 0 || g_cache->nodes[node].used < off + n) return nullptr;
   Touch(node);
   return Slot(node) + off;
