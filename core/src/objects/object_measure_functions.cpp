@@ -42,8 +42,7 @@ namespace {
 // of indexes (a query asks once per row).
 enum SystemMatch { kNoMatch, kSameGrid, kOtherGrid };
 
-SystemMatch SystemMatchesCurrent(int index) {
-  const int current = GetCurrentCoordSysIndex();
+SystemMatch SystemMatchesCurrent(int index, int current) {
   if (index == current) return kSameGrid;
   thread_local struct {
     std::uint32_t generation = ~0u;
@@ -79,19 +78,16 @@ void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
   }
 }
 
-}  // namespace
-
-// Internal points of an object's system as coordinates of the current system: through
-// geographic coordinates in doubles when the two differ, so that a place the current
-// system has no position for stays not a number instead of landing on the edge of its
-// grid; then to the current grid's resolution, as a conversion of the object gives.
-bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+// As IntPointsToCurrentCoords, the current system's index given (a query converts a point
+// a row, and asks for the index once).
+bool PointsToCurrentCoords(const CoordSys *cs, int index, int currentIndex, const IntPoint *in, DblPoint *out,
+                           int count) {
   // The common case, an object of the current system or of one that matches it, needs
   // no conversion and no copy of the system; one that matches but for its grid is given
   // the current grid's resolution.
-  const SystemMatch match = SystemMatchesCurrent(index);
+  const SystemMatch match = SystemMatchesCurrent(index, currentIndex);
   if (match != kNoMatch) {
-    const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(GetCurrentCoordSysIndex()) : nullptr;
+    const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(currentIndex) : nullptr;
     for (int i = 0; i < count; ++i) IntPointToCoordsOnGrid(&in[i], &out[i], cs, current);
     return true;
   }
@@ -107,6 +103,16 @@ bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in,
     if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return false;
   SnapToGrid(out, count, &cur.cs);
   return true;
+}
+
+}  // namespace
+
+// Internal points of an object's system as coordinates of the current system: through
+// geographic coordinates in doubles when the two differ, so that a place the current
+// system has no position for stays not a number instead of landing on the edge of its
+// grid; then to the current grid's resolution, as a conversion of the object gives.
+bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+  return PointsToCurrentCoords(cs, index, GetCurrentCoordSysIndex(), in, out, count);
 }
 
 int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, int index, int arcEllipse,
@@ -235,11 +241,11 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
     int pointIndex = 0;
     // The current system registered first (a first use adds it, which may move the
     // records), so that the point's record stays where it is found.
-    GetCurrentCoordSysIndex();
+    const int currentIndex = GetCurrentCoordSysIndex();
     const CoordSys *pointCs = hooks.rowObjectPoint(argument->u.rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
     if (pointCs) {
       DblPoint d;
-      if (!IntPointsToCurrentCoords(pointCs, pointIndex, &c, &d, 1)) {
+      if (!PointsToCurrentCoords(pointCs, pointIndex, currentIndex, &c, &d, 1)) {
         PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
         return 0;
       }
