@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
 #include "object_extent.h"
 #include "object_operations.h"
@@ -113,6 +114,37 @@ bool PointsToCurrentCoords(const CoordSys *cs, int index, int currentIndex, cons
 // grid; then to the current grid's resolution, as a conversion of the object gives.
 bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
   return PointsToCurrentCoords(cs, index, GetCurrentCoordSysIndex(), in, out, count);
+}
+
+int RowPointCoordinate(void *rowSource, int id, double *out) {
+  const ValueHooks &hooks = GetValueHooks();
+  if (!hooks.rowObjectPoint || (id != 516 && id != 517)) return 0;
+  IntPoint c{0, 0};
+  int pointIndex = 0;
+  // The current system registered first (a first use adds it, which may move the
+  // records), so that the point's record stays where it is found.
+  const int currentIndex = GetCurrentCoordSysIndex();
+  const CoordSys *pointCs = hooks.rowObjectPoint(rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
+  if (!pointCs) return 0;
+  DblPoint d;
+  if (!PointsToCurrentCoords(pointCs, pointIndex, currentIndex, &c, &d, 1)) return -1;
+  *out = id == 516 ? d.x : d.y;
+  return 1;
+}
+
+int RowPointCoordinateCall(const std::uint8_t *code, void **rowSource) {
+  if (!code || !rowSource) return 0;
+  const ExpressionCode *p = code;
+  std::uint8_t byte = 0;
+  std::uint16_t word = 0;
+  if (ReadExpressionCode(&p, &byte, &word) != kOpOperand || byte != kOperandRowObject) return 0;
+  void *source = ReadCodeRef(code + word);
+  if (ReadExpressionCode(&p, &byte, &word) != kOpBuiltinCall || byte != 1) return 0;
+  const BuiltinFunctionRow *row = BuiltinRow(word);
+  const int id = row ? BuiltinId(row) : 0;
+  if ((id != 516 && id != 517) || ReadExpressionCode(&p, &byte, &word) != kOpEnd || !source) return 0;
+  *rowSource = source;
+  return id;
 }
 
 int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, int index, int arcEllipse,
@@ -235,22 +267,16 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   // CentroidX and CentroidY of a table's point (a query asks once per row): its position
   // read in place, no copy of the object made.
   const Value *argument = BuiltinArgument(top, row, 1);
-  const ValueHooks &hooks = GetValueHooks();
-  if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject && hooks.rowObjectPoint) {
-    IntPoint c{0, 0};
-    int pointIndex = 0;
-    // The current system registered first (a first use adds it, which may move the
-    // records), so that the point's record stays where it is found.
-    const int currentIndex = GetCurrentCoordSysIndex();
-    const CoordSys *pointCs = hooks.rowObjectPoint(argument->u.rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
-    if (pointCs) {
-      DblPoint d;
-      if (!PointsToCurrentCoords(pointCs, pointIndex, currentIndex, &c, &d, 1)) {
-        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
-        return 0;
-      }
+  if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject) {
+    double coordinate = 0;
+    const int found = RowPointCoordinate(argument->u.rowSource, id, &coordinate);
+    if (found < 0) {
+      PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+      return 0;
+    }
+    if (found > 0) {
       FreeValue(slot);
-      return SetValueFromDouble(id == 516 ? d.x : d.y, kTagFloat, slot);
+      return SetValueFromDouble(coordinate, kTagFloat, slot);
     }
   }
   ObjectHandle object = nullptr;
