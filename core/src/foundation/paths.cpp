@@ -134,6 +134,8 @@ struct ListedFolder {
 };
 std::map<std::string, ListedFolder> g_listedFolders;
 constexpr std::size_t kListedFoldersKept = 32;
+// A folder of more names is read again each time (its names would hold a lot of memory).
+constexpr std::size_t kListedNamesKept = 4096;
 
 bool SameFolderState(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
@@ -174,7 +176,7 @@ bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
   }
   FolderNames list;
   if (!ListFolder(folder, &list)) return false;
-  if (FolderSettled(st)) {
+  if (list.size() <= kListedNamesKept && FolderSettled(st)) {
     if (g_listedFolders.size() >= kListedFoldersKept) g_listedFolders.clear();
     ListedFolder &entry = g_listedFolders[folder];
     entry.identity = st;
