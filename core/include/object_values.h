@@ -32,6 +32,14 @@ int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);
 // numbers).
 bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out,
                               int count);
+// CentroidX (id 516) or CentroidY (517) of a table's point read in place (a query asks
+// once per row): 1 with the coordinate in the current system, -1 when the point has no
+// position there, 0 when the row's object is no point (the function's general way then
+// answers).
+int RowPointCoordinate(void *rowSource, int id, double *out);
+// The function's id and the row's object an expression reads when it is CentroidX or
+// CentroidY of a table's object and nothing else; 0 for every other expression.
+int RowPointCoordinateCall(const std::uint8_t *code, void **rowSource);
 // The bounds of an object of the system cs (its registry index) in coordinates of the
 // current coordinate system, normalised. In the object's own system they are its bounding
 // rectangle (an arc's ellipse rectangle when arcEllipse is set); in another they are the

@@ -25,7 +25,8 @@ class RowReadColumnsScope {
   TableRecord *table_ = nullptr;
 };
 
-// The columns wanted of the rows of this source while a scope names them; null: every one.
+// The columns wanted of the rows of this source while a scope names them; null: every one,
+// empty: none.
 // A read that decoded only those columns says so (NoteNarrowedRead).
 const std::vector<bool> *RowColumnsWanted(const DbfSource *source);
 void NoteNarrowedRead();

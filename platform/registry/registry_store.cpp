@@ -56,18 +56,15 @@ bool SameName(const std::string &a, const std::string &b) {
 bool CleanKeyPath(const char *keyPath, std::string *out) {
   out->clear();
   if (!keyPath) return true;
-  std::string part;
-  for (const char *p = keyPath;; ++p) {
-    if (*p == '\\' || *p == '/' || *p == 0) {
-      if (!part.empty()) {
-        if (!out->empty()) *out += '\\';
-        *out += part;
-        part.clear();
-      }
-      if (*p == 0) break;
-    } else {
-      part += *p;
+  // Each component taken whole (the start reads some thirty settings).
+  for (const char *p = keyPath; *p;) {
+    const char *end = p;
+    while (*end && *end != '\\' && *end != '/') ++end;
+    if (end > p) {
+      if (!out->empty()) *out += '\\';
+      out->append(p, static_cast<std::size_t>(end - p));
     }
+    p = *end ? end + 1 : end;
   }
   return out->size() < 1024;
 }

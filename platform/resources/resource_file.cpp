@@ -189,6 +189,7 @@ std::unique_ptr<ResourceLookup> ScanLookup(const ResourceModule &m) {
   // copied again and again as it grows.
   l->texts.reserve(m.size / 80 + 16);
   ScanResourceLines(m.data, m.size, &l->texts, &l->index.blocks);
+  l->index.blocksRead = true;
   // The installed file lists its texts by id (the build sorts them): they stay as they are.
   const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
   if (!std::is_sorted(l->texts.begin(), l->texts.end(), byId)) SortTextsById(&l->texts);
@@ -265,7 +266,7 @@ ResourceModule *LoadResourceModule(const char *path) {
   auto byIndex = std::make_unique<ResourceLookup>();
   if (m->mapped && ReadResourceIndex(m->data, m->size, &byIndex->index)) {
     byIndex->byIndex = true;
-    const std::size_t texts = byIndex->index.textCount, blocks = byIndex->index.blocks.size();
+    const std::size_t texts = byIndex->index.textCount, blocks = byIndex->index.blockCount;
     byIndex->copies = std::make_unique<std::atomic<char *>[]>(texts ? texts : 1);
     byIndex->blockLines = std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(blocks ? blocks : 1);
     m->byIndex = std::move(byIndex);
@@ -330,6 +331,10 @@ const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
   std::lock_guard<std::mutex> lock(m->readying);
   for (;;) {
     ResourceLookup *l = m->lookup.load(std::memory_order_relaxed);
+    if (l->byIndex && !ReadResourceIndexBlocks(m->data, m->size, &l->index)) {
+      ScanInstead(m);
+      continue;
+    }
     const std::vector<ResourceBlockLines> &blocks = l->index.blocks;
     std::size_t index = blocks.size();
     while (index > 0 && !(blocks[index - 1].id == id && blocks[index - 1].kind == kind)) --index;

@@ -2,6 +2,7 @@
 #include "platform/resources/resource_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,14 @@ void AppendHex8(std::string *out, std::uint64_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "%08llx", static_cast<unsigned long long>(v));
   out->append(text, 8);
+}
+
+// Eight bytes as a number that orders as the bytes do, compared one by one.
+std::uint64_t DigitsAsNumber(const char *p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }
 
 bool ReadHex8(const char *p, std::size_t *value) {
@@ -129,11 +138,26 @@ bool ReadResourceIndex(const char *d, std::size_t size, ResourceIndex *index) {
   if (textCount > (blocksAt - textsAt) / kTextEntry || textsAt + textCount * kTextEntry != blocksAt)
     return false;
   if (textsAt > 0 && d[textsAt - 1] != '\n') return false;
-  std::vector<ResourceBlockLines> blocks;
-  if (!ReadBlockEntries(d + blocksAt, t, blockCount, textsAt, &blocks)) return false;
+  // The shortest block entry is "#B  0 0 0 0" and its feed: a count the lines cannot hold
+  // is no index.
+  if (blockCount > (size - kTrailer - blocksAt) / 12) return false;
   index->textsAt = textsAt;
   index->textCount = textCount;
+  index->blocksAt = blocksAt;
+  index->blockCount = blockCount;
+  index->blocksRead = false;
+  index->blocks.clear();
+  return true;
+}
+
+bool ReadResourceIndexBlocks(const char *d, std::size_t size, ResourceIndex *index) {
+  if (index->blocksRead) return true;
+  if (!d || size < kTrailer || index->blocksAt > size - kTrailer) return false;
+  std::vector<ResourceBlockLines> blocks;
+  if (!ReadBlockEntries(d + index->blocksAt, d + size - kTrailer, index->blockCount, index->textsAt, &blocks))
+    return false;
   index->blocks = std::move(blocks);
+  index->blocksRead = true;
   return true;
 }
 
@@ -142,14 +166,16 @@ int FindIndexedText(const char *d, const ResourceIndex &index, unsigned id, std:
   // The first entry whose id is not below the one sought. Ids are written as eight
   // lower-case hex digits, which sort as their values do: the steps compare the digits as
   // they stand (a start looks up some two hundred texts), the entry found is read whole.
-  char sought[8];
-  for (int i = 0; i < 8; ++i) sought[i] = "0123456789abcdef"[(id >> (28 - 4 * i)) & 0xfu];
+  // The eight digits are taken as one number, their first the most significant byte.
+  char digits[8];
+  for (int i = 0; i < 8; ++i) digits[i] = "0123456789abcdef"[(id >> (28 - 4 * i)) & 0xfu];
+  const std::uint64_t sought = DigitsAsNumber(digits);
   std::size_t low = 0, high = index.textCount;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     const char *e = d + index.textsAt + middle * kTextEntry;
     if (e[0] != '#' || e[1] != 'T' || e[2] != ' ') return -1;
-    if (std::memcmp(e + 3, sought, 8) < 0) low = middle + 1;
+    if (DigitsAsNumber(e + 3) < sought) low = middle + 1;
     else high = middle;
   }
   if (low == index.textCount) return 0;

@@ -23,7 +23,12 @@ namespace cv {
 struct ResourceIndex {
   std::size_t textsAt = 0;  // offset of the first "#T" entry
   std::size_t textCount = 0;
-  std::vector<ResourceBlockLines> blocks;  // in file order
+  std::size_t blocksAt = 0;  // offset of the first "#B" entry
+  std::size_t blockCount = 0;
+  // The block entries, read when a block is first asked for (a short run asks for none, and
+  // reading the few hundred entries was the most of a start's look at the file).
+  bool blocksRead = false;
+  std::vector<ResourceBlockLines> blocks;  // in file order, once read
 };
 
 // Appends the index of the bytes (every line ended by a line feed, no index yet). Nothing is
@@ -31,8 +36,13 @@ struct ResourceIndex {
 void AppendResourceIndex(std::string *bytes);
 
 // The index the bytes end with, when there is one that fits them (its lists where its last
-// line says, of the entries it gives, inside the file); false otherwise.
+// line says, of the entries it gives, inside the file); false otherwise. The block entries
+// are left for ReadResourceIndexBlocks.
 bool ReadResourceIndex(const char *data, std::size_t size, ResourceIndex *index);
+
+// The block entries of an index ReadResourceIndex took (at once when read already): false
+// when they are not every one an entry of a block inside the file's body.
+bool ReadResourceIndexBlocks(const char *data, std::size_t size, ResourceIndex *index);
 
 // By the index's text entries: the slot of an id and the line it gives (1), no entry of the
 // id (0), or an entry that does not read (-1).

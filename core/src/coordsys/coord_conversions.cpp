@@ -246,15 +246,20 @@ bool GridPointByReciprocal(const IntPoint *in, const CoordSys *cs, const CoordSy
   if (!safe(dx) || !safe(dy)) return false;
   const double tx = dx * grid->scaleX + grid->dispX, ty = dy * grid->scaleY + grid->dispY;
   const double limit = kObjectGridLimit - 1.0;
-  const auto farFromMidway = [limit](double t) {
+  // The grid point GridRound gives (t moved half a step away from zero, cut towards
+  // zero), where t lies farther than the margin from a midway: t moved so lies as far
+  // from the whole number it is cut to, or from the next one.
+  const auto nearest = [limit](double t, double *g) {
     if (!(std::fabs(t) < limit)) return false;
-    const double fraction = t - std::floor(t);
-    return std::fabs(fraction - 0.5) > 1e-6 + std::fabs(t) * 1e-12;
+    const double moved = t > 0 ? t + 0.5 : t - 0.5;
+    const double cut = static_cast<double>(static_cast<std::int32_t>(moved));
+    const double past = std::fabs(moved - cut);
+    const double margin = 1e-6 + std::fabs(t) * 1e-12;
+    if (!(past > margin && past < 1 - margin)) return false;
+    *g = cut;
+    return true;
   };
-  if (!farFromMidway(tx) || !farFromMidway(ty)) return false;
-  *gx = static_cast<double>(GridRound(tx));
-  *gy = static_cast<double>(GridRound(ty));
-  return true;
+  return nearest(tx, gx) && nearest(ty, gy);
 }
 
 }  // namespace

@@ -27,17 +27,16 @@ namespace {
 
 int g_counter = 0;
 
+// (Into a buffer left uncleared: the conversion ends what it writes.)
 std::string OsPath(const char *path) {
-  std::string os(4 * static_cast<std::size_t>(kMaxPath), '\0');
-  if (!path || !PathToOs(path, os.data(), static_cast<int>(os.size()))) return std::string();
-  os.resize(std::char_traits<char>::length(os.c_str()));
+  char os[4 * kMaxPath];
+  if (!path || !PathToOs(path, os, static_cast<int>(sizeof os))) return std::string();
   return os;
 }
 
 std::string SystemPath(const std::string &os) {
-  std::string text(static_cast<std::size_t>(kMaxPath), '\0');
-  if (!PathFromOs(os.c_str(), text.data(), static_cast<int>(text.size()))) return os;
-  text.resize(std::char_traits<char>::length(text.c_str()));
+  char text[kMaxPath];
+  if (!PathFromOs(os.c_str(), text, static_cast<int>(sizeof text))) return os;
   return text;
 }
 

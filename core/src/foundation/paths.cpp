@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,9 +122,75 @@ using FolderNames = std::vector<std::pair<std::string, std::string>>;
 int g_memoDepth = 0;
 std::map<std::string, FolderNames> g_folderNames;
 
+// The folders read outside a memo, each kept while the folder stays as it was read: a
+// run opening a table looks for its data, map and index files in the same folder, and
+// the start for its workspaces in the support folders it searched already. A folder is
+// known by its identity and both of its times (an entry made, removed or renamed
+// changes them). A folder changed within two seconds of being read is never kept (its
+// times are coarse: an entry made in the same tick would look like no change).
+struct ListedFolder {
+  struct stat identity {};
+  FolderNames names;
+};
+std::map<std::string, ListedFolder> g_listedFolders;
+constexpr std::size_t kListedFoldersKept = 32;
+// A folder of more names is read again each time (its names would hold a lot of memory).
+constexpr std::size_t kListedNamesKept = 4096;
+
+bool SameFolderState(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool FolderSettled(const struct stat &st) {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const auto latest = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
+  return latest + 2 < now.tv_sec;
+}
+
+bool ListFolder(const std::string &folder, FolderNames *list) {
+  DIR *dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  while (dirent *d = ::readdir(dir)) list->emplace_back(Utf8ToSystem(d->d_name), d->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+// The names of a folder as it is now (false when it cannot be read).
+bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
+  static FolderNames scratch;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    g_listedFolders.erase(folder);
+    return false;
+  }
+  auto kept = g_listedFolders.find(folder);
+  if (kept != g_listedFolders.end()) {
+    if (SameFolderState(kept->second.identity, st)) {
+      *names = &kept->second.names;
+      return true;
+    }
+    g_listedFolders.erase(kept);
+  }
+  FolderNames list;
+  if (!ListFolder(folder, &list)) return false;
+  if (list.size() <= kListedNamesKept && FolderSettled(st)) {
+    if (g_listedFolders.size() >= kListedFoldersKept) g_listedFolders.clear();
+    ListedFolder &entry = g_listedFolders[folder];
+    entry.identity = st;
+    entry.names = std::move(list);
+    *names = &entry.names;
+    return true;
+  }
+  scratch = std::move(list);
+  *names = &scratch;
+  return true;
+}
+
 // The names of a folder (false when it cannot be read); from the memo while one is open.
 bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
-  static FolderNames scratch;
   if (g_memoDepth > 0) {
     auto it = g_folderNames.find(folder);
     if (it != g_folderNames.end()) {
@@ -131,17 +198,9 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
       return true;
     }
   }
-  DIR *dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  FolderNames list;
-  while (dirent *d = ::readdir(dir)) list.emplace_back(Utf8ToSystem(d->d_name), d->d_name);
-  ::closedir(dir);
-  if (g_memoDepth > 0) {
-    *names = &(g_folderNames[folder] = std::move(list));
-  } else {
-    scratch = std::move(list);
-    *names = &scratch;
-  }
+  const FolderNames *listed = nullptr;
+  if (!ReadListedFolder(folder, &listed)) return false;
+  *names = g_memoDepth > 0 ? &(g_folderNames[folder] = *listed) : listed;
   return true;
 }
 

@@ -72,6 +72,10 @@ struct BlockCache {
   std::uint16_t mostRecent;
   std::uint16_t leastRecent;
   unsigned char (*data)[kVFileBlockSize];  // g_blocks
+  // The nodes set up so far: those below it are in the recency list; the others, never
+  // used yet, are set up as the cache first needs them (a short run uses a few of its
+  // thousands).
+  int ready;
 };
 
 BlockCache *g_cache = nullptr;
@@ -314,7 +318,25 @@ void WriteBackRun(int first, bool *ok) {
 // node, reach the disk once rather than with every victim). A victim block that cannot be
 // written back gives its place all the same: the failure is noted on its file, whose
 // close then fails, so the cache never stays stuck behind it.
+// A node never used before, set up free at the least recent end of the list.
+void SetUpNextNode() {
+  const int i = g_cache->ready++;
+  CacheNode &node = g_cache->nodes[i];
+  node.block = i;
+  node.file = 0;
+  node.used = 0;
+  node.slot = static_cast<std::uint16_t>(i);
+  node.dirty = 0;
+  node.prev = node.next = kNil;
+  node.filePrev = node.fileNext = kNil;
+  LinkLeastRecent(i);
+}
+
 int TakeNode(int file, std::int32_t block) {
+  // A free node first (one given up), then one never used, and only then the least
+  // recently used block.
+  if (g_cache->ready < g_blocks && (g_cache->leastRecent == kNil || g_cache->nodes[g_cache->leastRecent].file != 0))
+    SetUpNextNode();
   int n = g_cache->leastRecent;
   if (g_cache->nodes[n].dirty) {
     bool ok = true;
@@ -401,11 +423,13 @@ int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1)
 }
 
 // How many blocks a small read that misses `block` reads: one, or more while the file
-// is being walked forwards.
+// is being walked forwards. A walk that passes over a few blocks the cache held already
+// (a map file's index blocks among its leaves, read before them) goes on as one: the miss
+// after them lies within the last run's length past its end.
 int ReadAheadFor(int handle, std::int32_t block) {
   ReadStream *st = StreamOf(handle);
   if (!st) return 1;
-  if (st->nextBlock == block) {
+  if (st->nextBlock >= 0 && block >= st->nextBlock && block - st->nextBlock <= st->run) {
     st->run = st->run * 2 > kReadAheadBlocks ? kReadAheadBlocks : st->run * 2;
   } else {
     st->run = 1;
@@ -506,20 +530,11 @@ int VFileCacheInit() {
   g_cache = cache;
   g_cache->hashSize = hashSize;
   g_cache->hashShift = 64 - hashBits;
-  for (std::uint32_t i = 0; i < hashSize; ++i) g_cache->hash[i] = kNil;
+  static_assert(kNil == 0xFFFF, "an empty cell is all ones");
+  std::memset(g_cache->hash, 0xFF, sizeof(std::uint16_t) * hashSize);
   std::vector<FileBlocks>().swap(g_files);
-  for (int i = 0; i < g_blocks; ++i) {
-    CacheNode &node = g_cache->nodes[i];
-    node.block = i;
-    node.file = 0;
-    node.used = 0;
-    node.slot = static_cast<std::uint16_t>(i);
-    node.dirty = 0;
-    node.prev = node.next = kNil;
-    node.filePrev = node.fileNext = kNil;
-  }
   g_cache->mostRecent = g_cache->leastRecent = kNil;
-  for (int i = 0; i < g_blocks; ++i) LinkLeastRecent(i);
+  g_cache->ready = 0;
   return 1;
 }
 
@@ -569,7 +584,7 @@ int VFileFlushBlocks(int handle) {
     for (std::uint16_t n = f ? f->head : kNil; n != kNil; n = g_cache->nodes[n].fileNext)
       if (g_cache->nodes[n].dirty) dirty.push_back(n);
   } else {
-    for (int n = 0; n < g_blocks; ++n)
+    for (int n = 0; n < g_cache->ready; ++n)
       if (g_cache->nodes[n].file != 0 && g_cache->nodes[n].dirty) dirty.push_back(n);
   }
   std::sort(dirty.begin(), dirty.end(), [](int a, int c) {
@@ -590,7 +605,15 @@ const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n) {
   if (!g_cache || offset < 0 || n <= 0) return nullptr;
   const int off = offset % kVFileBlockSize;
   if (off + n > kVFileBlockSize) return nullptr;
-  const int node = Find(handle, offset / kVFileBlockSize);
+  // A scan asks for the rows' entries one after another, most in the block of the last
+  // answer: that node, while it still holds the block, is taken without a probe.
+  thread_local int lastNode = -1;
+  const std::int32_t block = offset / kVFileBlockSize;
+  int node = lastNode;
+  if (node < 0 || node >= g_cache->ready || g_cache->nodes[node].file != handle || g_cache->nodes[node].block != block) {
+    node = Find(handle, block);
+    lastNode = node;
+  }
   if (node < 0 || g_cache->nodes[node].used < off + n) return nullptr;
   Touch(node);
   return Slot(node) + off;

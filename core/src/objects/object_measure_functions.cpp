@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
 #include "object_extent.h"
 #include "object_operations.h"
@@ -42,8 +43,7 @@ namespace {
 // of indexes (a query asks once per row).
 enum SystemMatch { kNoMatch, kSameGrid, kOtherGrid };
 
-SystemMatch SystemMatchesCurrent(int index) {
-  const int current = GetCurrentCoordSysIndex();
+SystemMatch SystemMatchesCurrent(int index, int current) {
   if (index == current) return kSameGrid;
   thread_local struct {
     std::uint32_t generation = ~0u;
@@ -79,19 +79,16 @@ void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
   }
 }
 
-}  // namespace
-
-// Internal points of an object's system as coordinates of the current system: through
-// geographic coordinates in doubles when the two differ, so that a place the current
-// system has no position for stays not a number instead of landing on the edge of its
-// grid; then to the current grid's resolution, as a conversion of the object gives.
-bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+// As IntPointsToCurrentCoords, the current system's index given (a query converts a point
+// a row, and asks for the index once).
+bool PointsToCurrentCoords(const CoordSys *cs, int index, int currentIndex, const IntPoint *in, DblPoint *out,
+                           int count) {
   // The common case, an object of the current system or of one that matches it, needs
   // no conversion and no copy of the system; one that matches but for its grid is given
   // the current grid's resolution.
-  const SystemMatch match = SystemMatchesCurrent(index);
+  const SystemMatch match = SystemMatchesCurrent(index, currentIndex);
   if (match != kNoMatch) {
-    const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(GetCurrentCoordSysIndex()) : nullptr;
+    const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(currentIndex) : nullptr;
     for (int i = 0; i < count; ++i) IntPointToCoordsOnGrid(&in[i], &out[i], cs, current);
     return true;
   }
@@ -107,6 +104,47 @@ bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in,
     if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return false;
   SnapToGrid(out, count, &cur.cs);
   return true;
+}
+
+}  // namespace
+
+// Internal points of an object's system as coordinates of the current system: through
+// geographic coordinates in doubles when the two differ, so that a place the current
+// system has no position for stays not a number instead of landing on the edge of its
+// grid; then to the current grid's resolution, as a conversion of the object gives.
+bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+  return PointsToCurrentCoords(cs, index, GetCurrentCoordSysIndex(), in, out, count);
+}
+
+int RowPointCoordinate(void *rowSource, int id, double *out) {
+  const ValueHooks &hooks = GetValueHooks();
+  if (!hooks.rowObjectPoint || (id != 516 && id != 517)) return 0;
+  IntPoint c{0, 0};
+  int pointIndex = 0;
+  // The current system registered first (a first use adds it, which may move the
+  // records), so that the point's record stays where it is found.
+  const int currentIndex = GetCurrentCoordSysIndex();
+  const CoordSys *pointCs = hooks.rowObjectPoint(rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
+  if (!pointCs) return 0;
+  DblPoint d;
+  if (!PointsToCurrentCoords(pointCs, pointIndex, currentIndex, &c, &d, 1)) return -1;
+  *out = id == 516 ? d.x : d.y;
+  return 1;
+}
+
+int RowPointCoordinateCall(const std::uint8_t *code, void **rowSource) {
+  if (!code || !rowSource) return 0;
+  const ExpressionCode *p = code;
+  std::uint8_t byte = 0;
+  std::uint16_t word = 0;
+  if (ReadExpressionCode(&p, &byte, &word) != kOpOperand || byte != kOperandRowObject) return 0;
+  void *source = ReadCodeRef(code + word);
+  if (ReadExpressionCode(&p, &byte, &word) != kOpBuiltinCall || byte != 1) return 0;
+  const BuiltinFunctionRow *row = BuiltinRow(word);
+  const int id = row ? BuiltinId(row) : 0;
+  if ((id != 516 && id != 517) || ReadExpressionCode(&p, &byte, &word) != kOpEnd || !source) return 0;
+  *rowSource = source;
+  return id;
 }
 
 int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, int index, int arcEllipse,
@@ -229,22 +267,16 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   // CentroidX and CentroidY of a table's point (a query asks once per row): its position
   // read in place, no copy of the object made.
   const Value *argument = BuiltinArgument(top, row, 1);
-  const ValueHooks &hooks = GetValueHooks();
-  if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject && hooks.rowObjectPoint) {
-    IntPoint c{0, 0};
-    int pointIndex = 0;
-    // The current system registered first (a first use adds it, which may move the
-    // records), so that the point's record stays where it is found.
-    GetCurrentCoordSysIndex();
-    const CoordSys *pointCs = hooks.rowObjectPoint(argument->u.rowSource, &c, &pointIndex) ? CoordSysRecordAt(pointIndex) : nullptr;
-    if (pointCs) {
-      DblPoint d;
-      if (!IntPointsToCurrentCoords(pointCs, pointIndex, &c, &d, 1)) {
-        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
-        return 0;
-      }
+  if ((id == 516 || id == 517) && argument && argument->tag == kTagRowObject) {
+    double coordinate = 0;
+    const int found = RowPointCoordinate(argument->u.rowSource, id, &coordinate);
+    if (found < 0) {
+      PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+      return 0;
+    }
+    if (found > 0) {
       FreeValue(slot);
-      return SetValueFromDouble(id == 516 ? d.x : d.y, kTagFloat, slot);
+      return SetValueFromDouble(coordinate, kTagFloat, slot);
     }
   }
   ObjectHandle object = nullptr;

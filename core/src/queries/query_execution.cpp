@@ -35,6 +35,7 @@
 #include "object_extent.h"
 #include "object_record.h"
 #include "object_store.h"
+#include "object_values.h"
 #include "open_tables.h"
 #include "progress_meter.h"
 #include "queries.h"
@@ -89,6 +90,9 @@ struct Scan {
   ScanCondition quick;
   // Per result column, the column buffer it reads when it is one stored column.
   std::vector<const Value *> directColumns;
+  // Per result column, the row's object and the function when it is the x or y of the
+  // row's point (CentroidX, CentroidY): read without the expression's evaluation.
+  std::vector<std::pair<void *, int>> pointColumns;
   // The first table's rows an index gave (the scan reads only these), when planned.
   bool indexed = false;
   std::vector<std::int32_t> firstRows;
@@ -453,8 +457,11 @@ int AccumulateGroup(Scan *s) {
     }
     double v = 0;
     const Value *direct = s->directColumns[static_cast<std::size_t>(c)];
+    const auto &point = s->pointColumns[static_cast<std::size_t>(c)];
     if (direct && IsNumberTag(direct->tag)) {
       if (!ValueToDouble(direct, &v)) return 0;
+    } else if (point.second && RowPointCoordinate(point.first, point.second, &v) > 0) {
+      // The row's point, as the function gives it; any other row takes the function's way.
     } else if (!EvaluateNumber(code, &v)) {
       return 0;
     }
@@ -1413,10 +1420,14 @@ int ExecuteQuery(QueryBuild *build) {
     CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
                          &s.quick);
     s.directColumns.assign(static_cast<std::size_t>(q->columnCount), nullptr);
+    s.pointColumns.assign(static_cast<std::size_t>(q->columnCount), {nullptr, 0});
     if (build->grouped)
-      for (int c = 0; c < q->columnCount; ++c)
-        s.directColumns[static_cast<std::size_t>(c)] =
-            DirectColumnValue(static_cast<const ExpressionCode *>(q->columns[c].code));
+      for (int c = 0; c < q->columnCount; ++c) {
+        const auto *code = static_cast<const ExpressionCode *>(q->columns[c].code);
+        s.directColumns[static_cast<std::size_t>(c)] = DirectColumnValue(code);
+        auto &point = s.pointColumns[static_cast<std::size_t>(c)];
+        point.second = RowPointCoordinateCall(code, &point.first);
+      }
     JoinBlockCache cache(s);
     // A scan reads only the columns its expressions name.
     std::optional<RowReadColumnsScope> narrowed;

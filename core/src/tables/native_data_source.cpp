@@ -275,7 +275,8 @@ int ReadDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *colu
     const std::uint8_t *p = source->record;
     // A scan that reads only some columns has them alone decoded.
     const std::vector<bool> *wanted = RowColumnsWanted(source);
-    for (int i = 0; ok && i < dbf->fieldCount && i < source->columnCount; ++i) {
+    const int fields = wanted && wanted->empty() ? 0 : dbf->fieldCount;
+    for (int i = 0; ok && i < fields && i < source->columnCount; ++i) {
       if (!wanted || (static_cast<std::size_t>(i) < wanted->size() && (*wanted)[static_cast<std::size_t>(i)]))
         ok = DecodeNativeField(source, dbf->fields[i], p, columns[i]);
       p += dbf->fields[i].length;

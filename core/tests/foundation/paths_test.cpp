@@ -1,6 +1,7 @@
 // Paths: normalisation, file name parts and extensions, records and handles for paths,
 // the retry ignoring case, rename and delete-together, folders and support files.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,6 +343,64 @@ TEST_F(PathsTest, TheFolderNameMemoAnswersUntilItCloses) {
   EndFolderNameMemo();  // one close too many changes nothing
   EXPECT_EQ(find(dir_ + "/support/made.txt"), "1 " + sub + "/Made.TXT");
   EXPECT_EQ(find(dir_ + "/support/grid.bin"), "1 " + sub + "/Grid.BIN");
+}
+
+// A folder read to find a name ignoring case is kept while it stays as it was read, and
+// only once it has been still for a while: every entry made, removed or renamed
+// afterwards (by this run or another) is seen, even one made in the same tick as the read.
+TEST_F(PathsTest, AKeptFolderListingFollowsEveryChange) {
+  const std::string sub = dir_ + "/Kept";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/A.TXT", "a");
+  auto find = [](const std::string &name) {
+    char out[kMaxPath] = "";
+    return std::to_string(FindPathIgnoringCase(name.c_str(), out, sizeof out)) + " " + out;
+  };
+  // The folder as if last changed a minute ago: its listing may be kept.
+  auto settle = [&] {
+    const auto past = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(past.time_since_epoch()).count();
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, sub.c_str(), times, 0), 0);
+  };
+  settle();
+  EXPECT_EQ(find(sub + "/a.txt"), "1 " + sub + "/A.TXT");
+  EXPECT_EQ(find(sub + "/new.dat"), "0 ");
+  const struct {
+    const char *change;
+    const char *sought;
+    const char *expected;  // the name found, or "" for none
+  } cases[] = {
+      {"make New.DAT", "new.dat", "New.DAT"},
+      {"rename A.TXT Moved.TXT", "a.txt", ""},
+      {"rename A.TXT Moved.TXT", "MOVED.txt", "Moved.TXT"},
+      {"remove New.DAT", "NEW.DAT", ""},
+  };
+  std::string last;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.change);
+    if (last != c.change) {
+      // The listing read and kept before the change.
+      settle();
+      EXPECT_EQ(find(sub + "/none.at.all"), "0 ");
+      const std::string change = c.change;
+      if (change == "make New.DAT") WriteFile(sub + "/New.DAT", "n");
+      if (change == "rename A.TXT Moved.TXT") {
+        ASSERT_EQ(rename((sub + "/A.TXT").c_str(), (sub + "/Moved.TXT").c_str()), 0);
+      }
+      if (change == "remove New.DAT") {
+        ASSERT_EQ(unlink((sub + "/New.DAT").c_str()), 0);
+      }
+      last = c.change;
+    }
+    EXPECT_EQ(find(sub + "/" + c.sought), *c.expected ? "1 " + sub + "/" + c.expected : "0 ");
+  }
+  // Read while it was just changed, the folder is read again for the next name: one made
+  // within the same tick is found.
+  WriteFile(sub + "/First.ONE", "1");
+  EXPECT_EQ(find(sub + "/first.one"), "1 " + sub + "/First.ONE");
+  WriteFile(sub + "/Second.TWO", "2");
+  EXPECT_EQ(find(sub + "/second.two"), "1 " + sub + "/Second.TWO");
 }
 
 // A support file sought in a folder is passed over only when the folder, read once while

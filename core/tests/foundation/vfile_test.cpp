@@ -464,6 +464,41 @@ TEST_F(VFileTest, HeldBytesAreWhatAReadGives) {
   VFileClose(h);
 }
 
+// Asked again and again, held bytes are always those of the file and block asked for:
+// the same block number of another file, and a block the cache gave up meanwhile.
+TEST_F(VFileTest, HeldBytesAskedInTurnAreEachFilesOwn) {
+  std::string a = dir_ + "/turn_a.dat", b = dir_ + "/turn_b.dat";
+  WriteFile(a, std::string(kVFileBlockSize, 'a') + std::string(kVFileBlockSize, 'A'));
+  WriteFile(b, std::string(2 * kVFileBlockSize, 'b'));
+  int ha = NewVFileHandle(a.c_str(), 17), hb = NewVFileHandle(b.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(ha, kVFileRead, nullptr), ha);
+  ASSERT_EQ(VFileOpenBinary(hb, kVFileRead, nullptr), hb);
+  char byte = 0;
+  ASSERT_EQ(VFileRead(ha, &byte, 1), 1);
+  ASSERT_EQ(VFileRead(hb, &byte, 1), 1);
+  auto held = [](int h, std::int32_t offset) {
+    const unsigned char *p = VFileHeldBytes(h, offset, 2);
+    return p ? std::string(reinterpret_cast<const char *>(p), 2) : std::string("none");
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(held(ha, 10), "aa");
+    EXPECT_EQ(held(ha, 12), "aa");
+    EXPECT_EQ(held(hb, 10), "bb");
+    EXPECT_EQ(held(ha, 14), "aa");
+  }
+  // The cache made again: nothing is held until read.
+  VFileClose(ha);
+  VFileClose(hb);
+  VFileShutdown();
+  VFileCacheInit();
+  ASSERT_EQ(VFileOpenBinary(ha, kVFileRead, nullptr), ha);
+  EXPECT_EQ(held(ha, 10), "none");
+  ASSERT_EQ(VFileSeek(ha, kVFileBlockSize, 0), kVFileBlockSize);
+  ASSERT_EQ(VFileRead(ha, &byte, 1), 1);
+  EXPECT_EQ(held(ha, kVFileBlockSize + 10), "AA");
+  VFileClose(ha);
+}
+
 // A file of whole blocks that grows by a few blocks, or by a write into the block after
 // its end, grows in the cache: the system's file takes the size when the blocks are
 // written back, and reads see the zeros and bytes meanwhile. A write past a gap still
@@ -825,6 +860,35 @@ TEST_F(VFileTest, LargeReadsTakeNoBlocksAndWalksReadAhead) {
   while ((r = VFileRead(h, b, sizeof b)) > 0) back.append(b, static_cast<std::size_t>(r));
   EXPECT_EQ(back, bytes);
   EXPECT_LE(VFileCachedBlocks(h), kVFileCacheBlocks);
+  VFileClose(h);
+}
+
+// A walk in small steps goes on reading ahead past a block the cache held already (an
+// index block read before the leaves around it): the miss after it is no new start.
+TEST_F(VFileTest, AWalkReadsAheadPastABlockHeldBefore) {
+  std::string path = dir_ + "/skip.dat";
+  std::string bytes(64 * kVFileBlockSize, 0);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + i / 512);
+  WriteFile(path, bytes);
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  auto readAt = [&](int offset) {
+    char b[16];
+    VFileSeek(h, offset, 0);
+    ASSERT_EQ(VFileRead(h, b, 16), 16);
+    ASSERT_EQ(std::string(b, 16), bytes.substr(static_cast<std::size_t>(offset), 16));
+  };
+  readAt(3 * kVFileBlockSize);  // block 3 alone
+  EXPECT_EQ(VFileCachedBlocks(h), 1);
+  readAt(0);                    // block 0: a new walk
+  readAt(kVFileBlockSize);      // blocks 1 and 2 in one read
+  EXPECT_EQ(VFileCachedBlocks(h), 4);
+  readAt(3 * kVFileBlockSize);  // held
+  readAt(4 * kVFileBlockSize);  // the walk goes on: blocks 4 to 7 in one read
+  EXPECT_EQ(VFileCachedBlocks(h), 8);
+  // A jump further on starts again with one block.
+  readAt(40 * kVFileBlockSize);
+  EXPECT_EQ(VFileCachedBlocks(h), 9);
   VFileClose(h);
 }
 

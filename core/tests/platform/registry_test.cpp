@@ -45,6 +45,34 @@ TEST_F(RegistryStore, DefaultPathFollowsXdg) {
   EXPECT_EQ(RegStorePath(), cvtest::TempDir() + "/config/corvane/registry.txt");
 }
 
+// A key path is its components, however separated: doubled, leading and trailing
+// separators and forward slashes name the same key; a path of 1024 bytes or more none.
+TEST_F(RegistryStore, KeyPathsSeparatedAnyWayNameTheSameKey) {
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, "Software\\Corvane\\Paths", "", nullptr), kRegOk);
+  const std::uint8_t one[4] = {1, 0, 0, 0};
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "Software\\Corvane\\Paths", "One", kRegDword, one, 4), kRegOk);
+  const struct {
+    std::string path;
+    int expected;
+  } cases[] = {
+      {"Software\\Corvane\\Paths", kRegOk},
+      {"\\Software\\\\Corvane\\Paths\\", kRegOk},
+      {"Software/Corvane/Paths", kRegOk},
+      {"//software\\/corvane//PATHS/", kRegOk},
+      {"Software\\Corvane", kRegNotFound},  // the key has no such value
+      {"Software\\CorvanePaths", kRegNotFound},
+      {"Software\\Corvane\\Paths\\" + std::string(1024, 'x'), kRegInvalidParameter},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 60));
+    RegValueData v;
+    EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, c.path.c_str(), "One", &v), c.expected);
+    if (c.expected == kRegOk) {
+      EXPECT_EQ(v.data, std::vector<std::uint8_t>(one, one + 4));
+    }
+  }
+}
+
 TEST_F(RegistryStore, ValuesRoundTrip) {
   const char *key = "Software\\Corvane\\Corvane\\Common";
   bool created = false;

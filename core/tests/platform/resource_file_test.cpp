@@ -308,6 +308,28 @@ TEST(ResourceFileFormat, AnIndexThatDoesNotFitItsFileIsLeftForEveryLine) {
   }
 }
 
+// The index's block entries are read when a block is first asked for: a damaged one leaves
+// the texts to the index until then, and the blocks (and from then on the texts) to the
+// file's lines.
+TEST(ResourceFileFormat, TheBlockEntriesAreReadWhenABlockIsFirstAskedFor) {
+  const std::string joined = cv::JoinResourceTexts("99 after\n5 early\n" + EdgeCases() + "\n");
+  std::string damaged = joined;
+  const std::size_t entry = damaged.find("\n#B ");
+  ASSERT_NE(entry, std::string::npos);
+  damaged[entry + 2] = 'X';
+  ExpectReadsAsScanned("block entry damaged", damaged, true);
+  cv::ResourceModule *m = LoadResourceText("damaged.txt", damaged);
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(cv::FindResourceText(m, 99), "after");
+  EXPECT_TRUE(cv::ResourceModuleIndexed(m)) << "texts found by the index";
+  const std::vector<std::string> *lines = cv::FindResourceBlock(m, "dialog", 8);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(*lines, std::vector<std::string>{"new"});
+  EXPECT_FALSE(cv::ResourceModuleIndexed(m)) << "every line read for the block";
+  EXPECT_STREQ(cv::FindResourceText(m, 5), "early");
+  cv::FreeResourceModule(m);
+}
+
 TEST(ResourceFileFormat, TheInstalledFileHoldsTheAreaFilesTextsInOrderOfId) {
   // The resource file the build installed against the area files simply concatenated in
   // the build's order (by name).

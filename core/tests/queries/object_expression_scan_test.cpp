@@ -129,5 +129,48 @@ TEST_F(CentroidsOfRows, APointReadWhenTheCurrentSystemIsFirstUsed) {
   }
 }
 
+// An aggregate of CentroidX or CentroidY of the rows' objects alone reads each row's point
+// in place: it gives what the function gives in any other expression, for tables of
+// points, of regions and of both, in the table's system and in a projection.
+TEST_F(CentroidsOfRows, AnAggregateOfAPointsCoordinateIsTheFunctionsOwn) {
+  const std::string folder = cvtest::FreshFolder("centroid_aggregates");
+  cvtest::CopyFixtureTable("world/places", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  for (const std::string &statement :
+       {"Open Table \"" + folder + "/places.tab\"", "Open Table \"" + folder + "/countries.tab\"",
+        "Create Table mixed (n Integer) File \"" + folder + "/mixed.tab\"",
+        std::string("Create Map For mixed CoordSys Earth Projection 1, 104"),
+        std::string("Insert Into mixed (n, obj) Values (1, CreatePoint(12.5, -3.25))"),
+        std::string("Insert Into mixed (n, obj) Values (2, CreateCircle(40, 10, 300))"),
+        std::string("Insert Into mixed (n, obj) Values (3, CreatePoint(-170.125, 80.5))"),
+        std::string("Commit Table mixed")}) {
+    ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  }
+  const char *systems[] = {"Set CoordSys Earth Projection 1, 104",
+                           "Set CoordSys Earth Projection 3, 74, \"m\", -96, 23, 20, 60, 0, 0"};
+  for (const char *system : systems) {
+    ASSERT_EQ(qtest::RunText(system), 1) << qtest::FirstErrorText();
+    for (const char *table : {"places", "countries", "mixed"}) {
+      SCOPED_TRACE(std::string(system) + " " + table);
+      const std::string from = std::string(" From ") + table;
+      ASSERT_EQ(qtest::RunText("Select Sum(CentroidX(obj)), Min(CentroidY(obj)), Max(CentroidX(obj)), "
+                               "Avg(CentroidY(obj))" + from + " Into bare NoSelect"),
+                1)
+          << qtest::FirstErrorText();
+      ASSERT_EQ(qtest::RunText("Select Sum(CentroidX(obj) + 0), Min(1 * CentroidY(obj)), Max(CentroidX(obj) - 0), "
+                               "Avg(CentroidY(obj) * 1)" + from + " Into general NoSelect"),
+                1)
+          << qtest::FirstErrorText();
+      for (int c = 0; c < 4; ++c) {
+        const double read = ObjectScanNumber("bare", 1, c), general = ObjectScanNumber("general", 1, c);
+        EXPECT_EQ(read, general) << "column " << c;
+        EXPECT_TRUE(std::isfinite(read)) << "column " << c;
+      }
+      ASSERT_EQ(qtest::RunText("Close Table bare"), 1);
+      ASSERT_EQ(qtest::RunText("Close Table general"), 1);
+    }
+  }
+}
+
 }  // namespace object_expression_scan_centroids
 }  // namespace

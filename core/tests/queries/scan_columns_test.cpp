@@ -55,6 +55,37 @@ TEST_F(ScanColumns, RowsDecodeOnlyTheNamedColumns) {
   EXPECT_EQ(ColumnText(t_, 1), second) << "the current row read again whole";
 }
 
+// A scan naming no column (the objects alone, or a count) decodes none, and still passes
+// over the rows deleted in the file.
+TEST_F(ScanColumns, AScanOfNoColumnDecodesNoneAndSkipsDeletedRows) {
+  const std::string second = NameOfRow(2), first = NameOfRow(1);
+  const std::int32_t firstCode = t_->members[0]->fields[0].value.u.integer;
+  {
+    cv::RowReadColumnsScope scope(t_, {false, false, false, false});
+    ASSERT_EQ(cv::FetchRow(t_, cv::kFetchRow, 2), 1);
+    EXPECT_EQ(t_->currentRow, 2);
+    EXPECT_EQ(t_->members[0]->fields[0].value.u.integer, firstCode) << "the code is not decoded";
+    EXPECT_EQ(ColumnText(t_, 1), first) << "the name is not decoded";
+  }
+  EXPECT_EQ(ColumnText(t_, 1), second) << "the current row read again whole";
+  Run("Delete From places Where RowID = 3");
+  Run("Commit Table places");
+  Run("Select Count(*), Sum(CentroidX(obj)) From places Into s NoSelect");
+  Run("Select Count(*), Sum(CentroidX(obj)) From places Where RowID <> 3 And name <> \"\" Into w NoSelect");
+  cv::TableRecord *scanned = cv::FindTable("s"), *whole = cv::FindTable("w");
+  ASSERT_TRUE(scanned && whole);
+  ASSERT_EQ(cv::FetchRow(scanned, cv::kFetchRow, 1), 1);
+  ASSERT_EQ(cv::FetchRow(whole, cv::kFetchRow, 1), 1);
+  double count = 0, sum = 0, wholeCount = 0, wholeSum = 0;
+  cv::EvaluateColumnAsNumber(&scanned->columns[0], &count);
+  cv::EvaluateColumnAsNumber(&scanned->columns[1], &sum);
+  cv::EvaluateColumnAsNumber(&whole->columns[0], &wholeCount);
+  cv::EvaluateColumnAsNumber(&whole->columns[1], &wholeSum);
+  EXPECT_EQ(count, 176);
+  EXPECT_EQ(wholeCount, 176);
+  EXPECT_EQ(sum, wholeSum);
+}
+
 TEST_F(ScanColumns, TheRowCurrentAfterAScanIsWhole) {
   const std::string last = NameOfRow(177);
   ASSERT_EQ(cv::FetchRow(t_, cv::kFetchRow, 1), 1);

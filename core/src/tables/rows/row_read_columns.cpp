@@ -1,6 +1,7 @@
 // The columns a scan reads of a native table's rows (see row_read_columns.h).
 #include "row_read_columns.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "row_fetch.h"
@@ -23,6 +24,8 @@ RowReadColumnsScope::RowReadColumnsScope(TableRecord *table, std::vector<bool> w
   table_ = table;
   g_source = &table->members[0]->source.dbf;
   g_wanted = std::move(wanted);
+  // None wanted (a query of the objects alone): an empty list, which a read skips whole.
+  if (std::find(g_wanted.begin(), g_wanted.end(), true) == g_wanted.end()) g_wanted.clear();
   g_narrowed = false;
 }
 
