@@ -4,10 +4,13 @@
 // or the window going to the back stores what was typed as a text object of the map's
 // drawing target (the editable layer, else the cosmetic layer), as one Undo New Object.
 // One text is typed at a time in the whole application.
+#include <algorithm>
 #include <string>
 
 #include "display_transform.h"
 #include "edit_store.h"
+#include "map_window.h"
+#include "platform/framework/fw_window_services.h"
 #include "map_tools.h"
 #include "object_record.h"
 #include "platform/framework/framework.h"
@@ -105,6 +108,31 @@ int FinishTextTyping(FwObject window) {
 }
 
 int IsTextTyping() { return g_typing.active ? 1 : 0; }
+
+int PasteIntoTypedText(FwObject window, const std::string &text) {
+  if (!g_typing.active || g_typing.running || !window || g_typing.window != window) return -1;
+  std::string &t = g_typing.text;
+  const std::size_t room = t.size() < kMaxTypedText ? kMaxTypedText - t.size() : 0;
+  if (text.size() > room) SoundBeep();
+  t.append(text, 0, std::min(room, text.size()));
+  RedrawTyping();
+  return 1;
+}
+
+int ClipboardHoldsPlainTextOnly() {
+  return HasClipboardFormat(kFwClipboardText, nullptr) && !HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) &&
+                 !HasClipboardFormat(kFwClipboardNamed, kClipFormatTextObjects)
+             ? 1
+             : 0;
+}
+
+void EndTextTypingBefore(FwObject window, int eventCode, long command) {
+  if (!g_typing.active || g_typing.window != window) return;
+  constexpr long kPaste = 204;
+  const bool ends = eventCode == kEvHScroll || eventCode == kEvVScroll ||
+                    (eventCode == kEvCommand && (command != kPaste || !ClipboardHoldsPlainTextOnly()));
+  if (ends) FinishTextTyping(window);
+}
 const char *TypedText() { return g_typing.text.c_str(); }
 
 int StartTextTyping(FwObject window, IntPoint at) {
