@@ -151,6 +151,15 @@ int TypeTextKey(FwObject window, int code);
 int FinishTextTyping(FwObject window);
 int IsTextTyping();
 const char *TypedText();
+// Paste while a text is typed in the window: the text goes on at its end (what passes the
+// typed text's limit is left out). -1 when no text is typed in the window.
+int PasteIntoTypedText(FwObject window, const std::string &text);
+// Whether the clipboard holds plain text alone: neither copied objects ("CVma") nor rows
+// of text ("CVte"). Such a Paste goes into the text being typed.
+int ClipboardHoldsPlainTextOnly();
+// Before a scroll (event code kEvHScroll, kEvVScroll) or a command (kEvCommand) reaches
+// the window, the text typed in it is stored, except for a Paste of plain text.
+void EndTextTypingBefore(FwObject window, int eventCode, long command);
 
 // ---- Reshape mode and node editing ------------------------------------------------------------
 // The node range selected in the reshape object: one section, first..last (closed sections

@@ -24,6 +24,7 @@ enum ObjectInfoDialogId : unsigned {
   kObjectInfoArc = 3460,
   kObjectInfoText = 3470,
   kObjectInfoPoint = 3480,
+  kObjectInfoFrame = 3490,  // editable only: frames are layout objects, always editable
   kObjectInfoReadOnlyOffset = 1000,
 };
 

@@ -15,6 +15,7 @@
 #include "fonts.h"
 #include "layout_window.h"
 #include "map_file.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "object_operations.h"
 #include "open_tables.h"
@@ -151,6 +152,11 @@ int PasteTextIntoMapLayer(FwObject window, MapWindowRecord *map, LayerRecord *la
 
 int PasteIntoMap(FwObject window, MapWindowRecord *map) {
   if (!map) return 0;
+  // Plain text pasted while a text is typed in the map goes into that text.
+  if (ClipboardHoldsPlainTextOnly()) {
+    const int typed = PasteIntoTypedText(window, PastedText());
+    if (typed >= 0) return typed;
+  }
   LayerRecord *layer = map->editable && (map->editable->flags & kLayerEditable) ? map->editable : nullptr;
   if (!layer) {
     PostError(4, kMsgPasteNoEditableLayer, nullptr, nullptr);

@@ -1,7 +1,7 @@
 // Get Info in a layout: with exactly one object selected the command is offered and opens
 // the object's information dialog in the layout's inches; what the user changes is stored
 // into the object's row as one undo step, a cancelled dialog changes nothing, and a frame
-// (whose dialog is not built) says so instead of doing nothing.
+// shows which window it frames and at what scale a map.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +15,14 @@
 #include "object_handle.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
+#include "map_window.h"
 #include "row_fetch.h"
+#include "units.h"
+#include "window_registry.h"
 #include "test_support.h"
 
 namespace {
 namespace layout_object_info_test {
-
-constexpr unsigned kMsgNotAvailable = cv::kMsgMenuCommandNotAvailable;
 
 int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
 
@@ -124,15 +125,116 @@ TEST_F(LayoutObjectInfo, CancelledOrUnchangedLeavesTheObjectAndTwoSelectedGreyTh
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 0);
 }
 
-// A frame's dialog is not built: the command says so and fails.
-TEST_F(LayoutObjectInfo, AFrameSaysItsDialogIsNotAvailableYet) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (3, 2) Title \"nothing\""), 1);
-  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
-  Refresh();
-  unsigned error = 0;
-  EXPECT_EQ(Exec("Run Menu Command 207", &error), 0);
-  EXPECT_EQ(error, kMsgNotAvailable);
+// A frame's dialog: its bounds like a rectangle's, the window it shows chosen from the
+// document windows, and for a map the scale it shows the map at: a wider frame keeps
+// the map's scale (the map's zoom grows with it), a scale entered sets the map's zoom.
+class LayoutFrameInfo : public LayoutObjectInfo {
+ protected:
+  void SetUp() override {
+    LayoutObjectInfo::SetUp();
+    const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    map_ = cv::GetTopWindowOfType(cv::kWinMap);
+    ASSERT_EQ(Exec("Browse * From states"), 1);
+    browser_ = cv::GetTopWindowOfType(cv::kWinBrowser);
+    ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
+    cv::ActivateAppWindow(layout_ = FindLayout());
+  }
+  static cv::FwObject FindLayout() { return cv::GetTopWindowOfType(cv::kWinLayout); }
+  std::string Title(cv::FwObject w) {
+    char title[120] = "";
+    int type = 0;
+    cv::GetWindowTypeAndData(w, &type, nullptr);
+    cv::GetWindowTitle(type, w, title, sizeof title);
+    return title;
+  }
+  double MapZoomMiles() {
+    const cv::MapWindowRecord *map = cv::GetMapRecord(map_);
+    if (!map) return -1;
+    cv::DblPoint centre{};
+    double zoom = 0;
+    cv::GetMapCentreZoom(map, &centre, &zoom);
+    cv::ConvertUnits(&zoom, cv::kUnitMile, zoom, map->distanceFormat.unit);
+    return zoom;
+  }
+  std::uint32_t FirstFrameWindow() {
+    std::uint32_t key = 0xFFFFFFFF;
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, layouttest::FrontRecord()->table)) return key;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      if (cv::RowCursorNext(&cursor, 1, o) && o->type == cv::kObjFrame) key = o->u.frame.frameWindow;
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return key;
+  }
+  void SelectOnlyFrame(const std::string &create) {
+    ASSERT_EQ(Exec("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
+    ASSERT_EQ(Exec(create), 1);
+    ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+    Refresh();
+    EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 1);
+  }
+  cv::FwObject map_ = 0, browser_ = 0, layout_ = 0;
+};
+
+TEST_F(LayoutFrameInfo, GeometryScaleAndWindowChangeAsOneUndoStep) {
+  const std::string mapFrame = "Create Frame (1, 1) (3, 2) Title \"" + Title(map_) + "\" FillFrame On";
+  struct Case {
+    std::string create, answers;
+    cv::DblRect after;
+    double zoom;  // the map's zoom afterwards, miles
+  };
+  const Case cases[] = {
+      // A wider frame keeps the map's scale: 500 mi an inch over 4 inches.
+      {mapFrame, "dialog 3490\nset 10 4\nok\n", {0, 1, 4, 2}, 2000},
+      // The scale entered sets the zoom over the frame's width.
+      {mapFrame, "dialog 3490\nset 14 100\nok\n", {1, 1, 3, 2}, 200},
+      // Both: the scale entered over the new width.
+      {mapFrame, "dialog 3490\nset 6 5\nset 14 10\nok\n", {1, 1, 5, 2}, 40},
+      // A taller frame is no change of scale.
+      {mapFrame, "dialog 3490\nset 11 3\nok\n", {1, 0, 3, 3}, 1000},
+      // A frame of no window takes its bounds alone.
+      {"Create Frame (1, 1) (3, 2) Title \"nothing\"", "dialog 3490\nset 8 4\nok\n", {3, 1, 5, 2}, 1000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answers);
+    ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
+    SelectOnlyFrame(c.create);
+    const cv::DblRect before = FirstRect();
+    ASSERT_EQ(Answer(c.answers), 1);
+    ExpectRect(FirstRect(), c.after.x1, c.after.y1, c.after.x2, c.after.y2);
+    EXPECT_NEAR(MapZoomMiles(), c.zoom, 1e-6 * c.zoom);
+    // A new scale alone writes no row: there is no step of the frame to undo then.
+    if (c.after.x1 == before.x1 && c.after.x2 == before.x2 && c.after.y1 == before.y1 && c.after.y2 == before.y2)
+      continue;
+    ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+    ExpectRect(FirstRect(), before.x1, before.y1, before.x2, before.y2);
+  }
+}
+
+TEST_F(LayoutFrameInfo, TheListChoosesTheWindowShown) {
+  SelectOnlyFrame("Create Frame (1, 1) (3, 2) Title \"nothing\"");
+  EXPECT_EQ(FirstFrameWindow(), 0u);
+  ASSERT_EQ(Answer("dialog 3490\nset 12 \"" + Title(browser_) + "\"\nok\n"), 1);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(browser_));
+  // A map chosen in the list opens its scale; the zoom follows it.
+  ASSERT_EQ(Answer("dialog 3490\nset 12 \"" + Title(map_) + "\"\nset 14 250\nok\n"), 1);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(map_));
+  EXPECT_NEAR(MapZoomMiles(), 500, 1e-3);
+  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(browser_));
+}
+
+TEST_F(LayoutFrameInfo, CancelChangesNeitherFrameNorMap) {
+  SelectOnlyFrame("Create Frame (1, 1) (3, 2) Title \"" + Title(map_) + "\" FillFrame On");
+  ASSERT_EQ(Answer("dialog 3490\nset 10 4\nset 14 3\nset 12 \"" + Title(browser_) + "\"\ncancel\n"), 1);
   ExpectRect(FirstRect(), 1, 1, 3, 2);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(map_));
+  EXPECT_NEAR(MapZoomMiles(), 1000, 1e-6);
 }
 
 }  // namespace layout_object_info_test

@@ -3,7 +3,8 @@
 // text as the new rows' values; the pasted rows are selected and one Undo takes them back.
 // A map without an editable layer, damaged clipboard contents or values the layer's
 // columns cannot take leave everything as it was. Into the cosmetic layer the objects go
-// alone; plain text becomes a text object in the middle of the view.
+// alone; plain text becomes a text object in the middle of the view, or goes into the
+// text the text tool is typing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "clipboard_copy.h"
 #include "error_stack.h"
 #include "map_support.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "menu_records.h"
 #include "platform/framework/fw_menus.h"
@@ -236,6 +238,76 @@ TEST_F(MapPaste, PlainTextBecomesATextObjectInTheMiddleOfTheView) {
   const double cy = (Number("ObjectGeography(dest.obj, 2)") + Number("ObjectGeography(dest.obj, 4)")) / 2;
   EXPECT_NEAR(cx, Number("ZarareVave(FrontWindow(), 3)"), width / 50);
   EXPECT_NEAR(cy, Number("ZarareVave(FrontWindow(), 4)"), width / 50);
+}
+
+// While the text tool types a text in the map, a Paste of plain text goes on at the end
+// of that text (nothing is stored yet); with copied rows or objects on the clipboard, a
+// scroll or any other command, the typed text is stored first.
+TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
+  MakeDest("code Char(2), name Char(30)");
+  MapDest(true);
+  const std::string text = "Salt\r\nLake";
+  struct Case {
+    const char *name;
+    std::function<void()> act;
+    bool typing;           // still typing afterwards
+    const char *typed;     // the typed text then
+    int rows;              // rows of dest afterwards
+  };
+  const auto plain = [&] { cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1); };
+  const Case cases[] = {
+      {"plain text by Run Menu Command", [&] { plain(); ASSERT_EQ(RunMap("Run Menu Command 204"), 1); }, true,
+       "AbSalt\nLake", 0},
+      {"plain text picked in the window", [&] {
+         plain();
+         std::int32_t id = 204;
+         cv::WindowEvent e{};
+         e.code = cv::kEvCommand;
+         e.param2 = reinterpret_cast<std::intptr_t>(&id);
+         cv::HandleMapCommandEvent(maptest::FrontMap(), &e, maptest::FrontMapRecord());
+       }, true, "Ab", 0},
+      // Rows of text on the clipboard: the typed text is stored, then the plain text
+      // becomes a text object of its own.
+      {"rows of text", [&] {
+         plain();
+         cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVte", text.c_str(), text.size() + 1);
+         ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+       }, false, "", 2},
+      {"a scroll", [&] {
+         cv::WindowEvent e{};
+         e.code = cv::kEvHScroll;
+         e.param1 = 9000;
+         cv::DispatchWindowEvent(maptest::FrontMap(), &e);
+       }, false, "", 1},
+      {"another command", [&] { ASSERT_EQ(RunMap("Run Menu Command 303"), 1); }, false, "", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunMap("Delete From dest"), 1);
+    ASSERT_EQ(RunMap("Commit Table dest"), 1);
+    cv::EmptyFwClipboard();
+    cv::SetCurrentToolByCommand(1709);
+    ASSERT_EQ(cv::StartTextTyping(maptest::FrontMap(), cv::IntPoint{120, 90}), 1);
+    cv::TypeTextKey(maptest::FrontMap(), 'A');
+    cv::TypeTextKey(maptest::FrontMap(), 'b');
+    c.act();
+    EXPECT_EQ(cv::IsTextTyping(), c.typing ? 1 : 0);
+    if (c.typing) {
+      // The window's own command runs the paste through the command chain as the menu does.
+      if (std::string(c.typed) == "Ab") ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+      EXPECT_STREQ(cv::TypedText(), "AbSalt\nLake");
+      EXPECT_EQ(LiveRows("dest"), 0);
+      cv::SetCurrentToolByCommand(1701);
+      ASSERT_EQ(LiveRows("dest"), 1);
+      ASSERT_EQ(RunMap("Fetch First From dest"), 1);
+      EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3) = \"AbSalt\" + Chr$(10) + \"Lake\""), "T");
+      continue;
+    }
+    EXPECT_EQ(LiveRows("dest"), c.rows);
+    ASSERT_EQ(RunMap("Fetch First From dest"), 1);
+    EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3)"), "Ab");
+    cv::SetCurrentToolByCommand(1701);
+  }
 }
 
 }  // namespace map_paste_test

@@ -246,6 +246,9 @@ constexpr long kMapCommandCut = 202, kMapCommandCopy = 203, kMapCommandPaste = 2
 // to whatever handled them before.
 
 int MapMenuCommand(long id) {
+  // Run Menu Command with a map in front: as for a command picked in the window, a text
+  // being typed in it is stored first unless plain text is pasted into it.
+  if (FwObject front = GetFrontWindow(); GetMapRecord(front)) EndTextTypingBefore(front, kEvCommand, id);
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
       id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
       id == kMapCommandViewEntireLayer || id == kMapCommandAutoLabel || id == kMapCommandChangeView ||
@@ -418,6 +421,9 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
 }
 
 int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map) {
+  // A text being typed is stored before the command runs, unless plain text is pasted
+  // into it.
+  EndTextTypingBefore(window, kEvCommand, CommandIdOf(event));
   return HandleMapCommand(window, CommandIdOf(event), map);
 }
 

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "label_placement.h"
 #include "layer_styles.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -177,6 +178,9 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   // A window of the map type made without a map record (none is made so by the map
   // statements) behaves as any document window.
   if (!map) return DocWindowDefaultEvent(window, event, nullptr);
+  // A text typed with the text tool is stored before the window scrolls (and before a
+  // command: HandleMapCommandEvent).
+  if (event->code == kEvHScroll || event->code == kEvVScroll) EndTextTypingBefore(window, event->code, 0);
   switch (event->code) {
     case kEvPaint:
       PaintMapWindow(window);

@@ -21,6 +21,7 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "graph_window.h"
 #include "help.h"
 #include "label_placement.h"
 #include "label_style_dialog.h"
@@ -66,6 +67,7 @@ InfoLayout LayoutOf(int type) {
     case kObjArc: l.centre = 4; l.width = 6; l.height = 7; l.style = 16; break;
     case kObjMultipoint: l.x1 = 4; l.centre = 8; l.style = 20; break;
     case kObjCollection: l.x1 = 4; l.centre = 8; break;
+    case kObjFrame: l.x1 = 4; l.centre = 8; l.width = 10; l.height = 11; break;
     case kObjPoint: l.style = 6; break;
     case kObjLine: l.style = 14; break;
     default: break;
@@ -97,6 +99,10 @@ struct InfoRecord {
   SymbolStyle partSymbol{};
   bool styleChanged = false;
   int textFlagsJustify = 0, textFlagsSpacing = 0, textFlagsLabelLine = 0;
+  // A frame: the map whose zoom OK sets (after the frame's row is written) so that it
+  // shows at the scale asked or kept; no map, no zoom.
+  FwObject frameMap = 0;
+  double frameMapZoom = 0;
 };
 
 std::string FormatNumber(double v) {
@@ -247,6 +253,71 @@ void ShowStyles(FwObject dialog, InfoRecord *rec) {
   }
 }
 
+// The windows a frame may show: map, browser, graph (one made without a template), message,
+// Info, statistics and 3D map windows.
+bool FrameMayShow(const AppWindowRecord *r) {
+  if (r->closing) return false;
+  switch (r->type) {
+    case kWinMap: case kWinBrowser: case kWinMessage: case kWinInfo: case kWinStatistics: case kWin3DMap:
+      return true;
+    case kWinGraph: {
+      const GraphWindowRecord *g = GetGraphRecord(r->window);
+      return g && g->templatePath.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+constexpr int kFrameWindowList = 12;
+constexpr int kFrameScale = 14;
+constexpr int kFrameScaleUnits = 15;
+
+void FillFrameWindows(FwObject dialog, const InfoRecord *rec) {
+  FwObject list = GetDlgCtl(dialog, kFrameWindowList);
+  if (!list) return;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (!FrameMayShow(r)) continue;
+    char title[kWindowTitleSize + 8] = "";
+    GetWindowTitle(r->type, r->window, title, sizeof title);
+    const int index = AddListItem(list, -1, title);
+    if (index < 0) continue;
+    SetListItemData(list, index, static_cast<std::intptr_t>(r->window));
+    if (FrameWindowKey(r->window) == rec->object->u.frame.frameWindow) SetListSel(list, index, 1);
+  }
+}
+
+// The window chosen in the list (0 none).
+FwObject ChosenFrameWindow(FwObject dialog) {
+  FwObject list = GetDlgCtl(dialog, kFrameWindowList);
+  const int index = list ? GetListSelIndex(list) : -1;
+  return index < 0 ? 0 : static_cast<FwObject>(GetListItemData(list, index));
+}
+
+// The map a window is, with its zoom; null for any other window.
+MapWindowRecord *FramedMap(FwObject window, double *zoom) {
+  int type = 0;
+  FwObject w = window ? FindFramedWindow(FrameWindowKey(window), &type) : 0;
+  MapWindowRecord *map = w && type == kWinMap ? GetMapRecord(w) : nullptr;
+  if (map) {
+    DblPoint centre{};
+    GetMapCentreZoom(map, &centre, zoom);
+  }
+  return map;
+}
+
+// The scale of the frame's map: the map's distance units one inch of the frame's width
+// shows. The field is open only while the window chosen is a map.
+void ShowFrameScale(FwObject dialog, InfoRecord *rec, FwObject window, double widthInches) {
+  double zoom = 0;
+  MapWindowRecord *map = FramedMap(window, &zoom);
+  const bool open = map && widthInches > 0 && rec->editable;
+  Show(dialog, rec, kFrameScale, map && widthInches > 0 ? FormatNumber(zoom / widthInches) : std::string());
+  SetDialogText(dialog, kFrameScaleUnits, map ? UnitAbbreviationText(map->distanceFormat.unit).c_str() : "");
+  if (FwObject c = GetDlgCtl(dialog, kFrameScale)) EnableWin(c, open ? 1 : 0);
+}
+
 void FillFields(FwObject dialog, InfoRecord *rec) {
   const ObjectRecord *o = rec->object;
   const InfoLayout &l = rec->layout;
@@ -378,6 +449,10 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       CheckRadioInGroup(dialog, 14 + rec->textFlagsLabelLine % 3, 14, 16);
       break;
     }
+    case kObjFrame:
+      FillFrameWindows(dialog, rec);
+      ShowFrameScale(dialog, rec, ChosenFrameWindow(dialog), WidthOf(*rec, bounds));
+      break;
     default:
       break;
   }
@@ -601,6 +676,42 @@ int ApplyFields(FwObject dialog, InfoRecord *rec) {
       }
       break;
     }
+    case kObjFrame: {
+      const std::uint32_t oldWindow = o->u.frame.frameWindow;
+      DblRect r{};
+      const int rg = ReadGeometry(dialog, rec, oldRect, oldCentre, &r);
+      if (rg < 0) return -1;
+      double scale = 0;
+      const int rs = ReadChanged(dialog, rec, kFrameScale, &scale, 0, 1e300);
+      if (rs < 0) return -1;
+      const FwObject chosen = ChosenFrameWindow(dialog);
+      if (FrameWindowKey(chosen) != o->u.frame.frameWindow) {
+        int type = 0;
+        GetWindowTypeAndData(chosen, &type, nullptr);
+        o->u.frame.frameWindow = FrameWindowKey(chosen);
+        o->u.frame.frameValue513 = static_cast<std::uint32_t>(type);
+        changed = 1;
+      }
+      if (rg) {
+        o->mbr = RectToTable(*rec, r);
+        changed = 1;
+      }
+      // The map the frame shows keeps its scale when the frame's width changes, or takes
+      // the scale entered (0 is no scale and ignored).
+      double zoom = 0;
+      if (MapWindowRecord *map = FramedMap(chosen, &zoom)) {
+        const double width = WidthOf(*rec, RectToMap(*rec, o->mbr)), oldWidth = WidthOf(*rec, oldRect);
+        const bool sameMap = FrameWindowKey(chosen) == oldWindow;
+        double perInch = 0;
+        if (rs && scale > 0) perInch = scale;
+        else if (rg && width != oldWidth && oldWidth > 0) perInch = zoom / oldWidth;
+        if (perInch > 0 && width > 0 && (rs || sameMap)) {
+          rec->frameMap = map->window;
+          rec->frameMapZoom = perInch * width;
+        }
+      }
+      break;
+    }
     case kObjRoundrect: case kObjRect: case kObjEllipse: case kObjPolyline: case kObjRegion:
     case kObjMultipoint: case kObjCollection: {
       DblRect r{};
@@ -741,6 +852,8 @@ int InfoDialogProc(FwObject dialog, FwEvent *event) {
         EnableTextControls(dialog, rec);
       } else if (rec->object->type == kObjText && id == 4) {
         EnableTextControls(dialog, rec);
+      } else if (rec->object->type == kObjFrame && id == kFrameWindowList) {
+        ShowFrameScale(dialog, rec, ChosenFrameWindow(dialog), WidthOf(*rec, RectToMap(*rec, rec->object->mbr)));
       } else if (rec->editable) {
         PickStyle(dialog, rec, id);
       }
@@ -767,6 +880,7 @@ unsigned ObjectInfoDialogFor(int type) {
     case kObjEllipse: return kObjectInfoEllipse;
     case kObjMultipoint: return kObjectInfoMultipoint;
     case kObjCollection: return kObjectInfoCollection;
+    case kObjFrame: return kObjectInfoFrame;
     default: return 0;
   }
 }
@@ -818,7 +932,8 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !layer || !layer->table || !object) return 0;
   const unsigned id = ObjectInfoDialogFor(object->type);
-  if (!id) return 0;
+  // Frames are objects of layouts only.
+  if (!id || object->type == kObjFrame) return 0;
   InfoRecord rec;
   rec.window = window;
   rec.map = map;
@@ -858,10 +973,9 @@ int ShowSelectedLayoutObjectInfo(FwObject window) {
     FreeObject(&handle);
     return 0;
   }
-  // A frame's dialog (the window it shows, the map's scale) is not built yet.
   if (!ObjectInfoDialogFor(o->type)) {
     FreeObject(&handle);
-    return PostMenuCommandNotAvailable(207);
+    return 0;
   }
   o->rowId = static_cast<std::uint32_t>(rows[0]);
   // The layout's objects in its paper inches, measured in the plane.
@@ -882,8 +996,17 @@ int ShowSelectedLayoutObjectInfo(FwObject window) {
     changed = operation.End(StoreRowObject(l->table, rows[0], o, 1, nullptr, 0));
     if (!changed && !GetLastErrorCode()) PostError(4, kMsgInfoNotStored, nullptr, nullptr);
     if (changed) l->modified = 1;
-    RedrawLayout(window);
   }
+  // The frame's map takes its new zoom once the frame is written (or when only the scale
+  // changed); a failed write leaves the map as it was.
+  bool zoomed = false;
+  if (rec.accepted && rec.frameMap && (changed || !GetErrorCode())) {
+    if (MapWindowRecord *map = GetMapRecord(rec.frameMap)) {
+      SetMapZoom(rec.frameMap, map, rec.frameMapZoom, map->distanceFormat.unit, nullptr, 1);
+      zoomed = true;
+    }
+  }
+  if (changed || zoomed) RedrawLayout(window);
   FreeObject(&handle);
   return changed || !GetErrorCode() ? 1 : 0;
 }

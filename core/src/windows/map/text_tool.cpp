@@ -3,14 +3,18 @@
 // the characters appear at once in the current text style; a click elsewhere, another tool
 // or the window going to the back stores what was typed as a text object of the map's
 // drawing target (the editable layer, else the cosmetic layer), as one Undo New Object.
-// One text is typed at a time in the whole application.
+// One text is typed at a time in the whole application. A scroll or a command stores the
+// text first; a Paste of plain text alone goes on at the end of the text instead.
+#include <algorithm>
 #include <string>
 
 #include "display_transform.h"
 #include "edit_store.h"
 #include "map_tools.h"
+#include "map_window.h"
 #include "object_record.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/fw_window_services.h"
 #include "row_edit.h"
 #include "text_objects.h"
 #include "window_registry.h"
@@ -106,6 +110,31 @@ int FinishTextTyping(FwObject window) {
 
 int IsTextTyping() { return g_typing.active ? 1 : 0; }
 const char *TypedText() { return g_typing.text.c_str(); }
+
+int PasteIntoTypedText(FwObject window, const std::string &text) {
+  if (!g_typing.active || g_typing.running || !window || g_typing.window != window) return -1;
+  std::string &t = g_typing.text;
+  const std::size_t room = t.size() < kMaxTypedText ? kMaxTypedText - t.size() : 0;
+  if (text.size() > room) SoundBeep();
+  t.append(text, 0, std::min(room, text.size()));
+  RedrawTyping();
+  return 1;
+}
+
+int ClipboardHoldsPlainTextOnly() {
+  return HasClipboardFormat(kFwClipboardText, nullptr) && !HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) &&
+                 !HasClipboardFormat(kFwClipboardNamed, kClipFormatTextObjects)
+             ? 1
+             : 0;
+}
+
+void EndTextTypingBefore(FwObject window, int eventCode, long command) {
+  if (!g_typing.active || g_typing.window != window) return;
+  constexpr long kPaste = 204;
+  const bool ends = eventCode == kEvHScroll || eventCode == kEvVScroll ||
+                    (eventCode == kEvCommand && (command != kPaste || !ClipboardHoldsPlainTextOnly()));
+  if (ends) FinishTextTyping(window);
+}
 
 int StartTextTyping(FwObject window, IntPoint at) {
   if (!GetMapRecord(window) || g_typing.running) return 0;
