@@ -25,7 +25,6 @@ namespace cv {
 
 void DestroyProgramContext(ProgramContext *p);
 void CloseProgramFiles(void *owner);
-void RemoveProgramCustomCommands(ProgramContext *p);
 
 namespace {
 
@@ -279,7 +278,6 @@ void FinishEnd(ProgramContext *p, int close) {
     FreeAllFrames(p);
     SetCurrentProgram(previous == p ? nullptr : previous);
   }
-  RemoveProgramCustomCommands(p);
   CloseProgramFiles(p);
   DestroyProgramContext(p);
 }
