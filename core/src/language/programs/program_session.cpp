@@ -275,6 +275,8 @@ void InstallProgramFileHooks() {
   files.isCurrentProgram = IsCurrentHook;
   files.endProgram = EndProgramHook;
   files.loadAndRun = LoadAndRun;
+  // While a program is halted no program file runs (only one can be halted).
+  files.programHalted = [] { return GetHaltedProgram() ? 1 : 0; };
   SetStatementFileHooks(files);
   ProgramControlHooks control = GetProgramControlHooks();
   control.currentProgram = CurrentProgramHook;
