@@ -160,7 +160,8 @@ TEST_F(ProgramHaltTest, NoProgramRunsWhileOneIsHalted) {
   EXPECT_EQ(cv::LoadedProgramCount(), 1);
   EXPECT_EQ(cv::GetHaltedProgram(), halted);
   EXPECT_EQ(Join(g_printed), "");
-  ASSERT_EQ(Run("Continue"), 1);
+  cv::ClearErrors();
+  ASSERT_EQ(Run("Continue"), 1) << cvtest::TakeShownMessages();
   EXPECT_EQ(Join(g_printed), "first3|");
 }
 
