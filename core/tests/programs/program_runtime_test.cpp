@@ -197,6 +197,23 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
   }
 }
 
+// Err in a handler is the error's own number, also for the messages numbered above 32767
+// (a function a Run Command text does not know is 40232).
+TEST_F(ProgramTest, ErrGivesNumbersAboveTheSmallIntegers) {
+  const char *listing = R"lx(
+proc Main
+  code 234 246 >trap
+       252 kw:Run kw:Command 253 "Print Nofunc(1)" 255 254
+       252 kw:Error 253 #1234 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)lx";
+  ASSERT_EQ(Run(cvtest::WriteProgram("errnumbers.lxx", listing)), 1) << Errors();
+  EXPECT_EQ(Output(), "40,232|1,234|");
+}
+
 // Error$ in a handler holds the whole text of a long error (up to 2048 bytes), not a note
 // that it was lost.
 TEST_F(ProgramTest, ErrorTextOfALongErrorReachesTheHandler) {
