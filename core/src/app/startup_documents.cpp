@@ -263,7 +263,11 @@ void OpenStartupDocuments() {
     }
     if (std::strncmp(file.name, "--answers=", 10) == 0) continue;
     if (IsSkippedSwitch(file.name)) continue;
+    // A document named on the command line is the user's own: a dialog it opens without
+    // an answer is told, as it is for a typed statement.
+    SetDialogAnswerNotes(true);
     if (OpenCommandLineFile(&file, 1, refuse)) opened = true;
+    SetDialogAnswerNotes(false);
   }
   if (!opened) OpenExitWorkspaceOrQuickStart(1);
 }

@@ -54,9 +54,15 @@ int RunMenuCommandByIdHook(const char *text) {
 
 ProgramGoneHook g_previousProgramGone = nullptr;
 
-// A program's buttons go with it; a pad left without buttons goes too.
+// A program's buttons go with it; a pad left without buttons goes too. So do the menu
+// items that call its procedures (their commands are still the program's here).
 void ProgramGone(void *program) {
-  RemoveProgramButtons(static_cast<ProgramContext *>(program));
+  auto *p = static_cast<ProgramContext *>(program);
+  RemoveProgramButtons(p);
+  for (int id = kFirstCustomCommand; p && id < 65535; ++id) {
+    ProgramContext *owner = nullptr;
+    if (GetCustomCommand(id, &owner, nullptr) && owner == p) RemoveMenuItem(0, static_cast<std::uint32_t>(id), 0);
+  }
   if (g_previousProgramGone) g_previousProgramGone(program);
 }
 

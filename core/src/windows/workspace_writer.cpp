@@ -374,7 +374,8 @@ int WriteWorkspace(const char *path) {
   char full[kMaxPath] = "";
   if (!path || !*path) {
     // Without a name the last workspace's is used; there is no dialog to ask for one.
-    GetPreference(full, kPrefLastWorkspace, 0, sizeof full);
+    // The preference's field holds 260 bytes.
+    GetPreference(full, kPrefLastWorkspace, 0, 260);
     if (!full[0]) {
       PostError(4, kMsgWorkspaceNotSaved, "", nullptr);
       return 0;

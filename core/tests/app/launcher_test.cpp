@@ -411,6 +411,25 @@ TEST(LauncherAnswers, ADialogWithoutAnAnswerIsCancelledWithANote) {
   EXPECT_EQ(n[2], 56);  // nothing ran
 }
 
+// A workspace named on the command line is the user's own run: its dialogs without an
+// answer are named as well, whether the answers file is missing or used up.
+TEST(LauncherAnswers, ADialogOfADocumentOnTheCommandLineIsNamedWhenCancelled) {
+  const char *kNote = "Dialog 1910 \"Buffer Objects\" was cancelled: no answer was given for it.";
+  for (const char *answers : {"", "# nothing to answer\n"}) {
+    BufferRun b = PrepareBuffer(*answers ? "answers_doc_used_up" : "answers_doc_none", answers);
+    const std::string wor = b.dir + "/buffer.wor";
+    cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\n"
+                            "Open Table \"" + b.tab + "\" As states\n"
+                            "Select * From states Where name = \"Utah\"\n"
+                            "Run Menu Command 1606\n");
+    const std::string args = (*answers ? "--answers '" + b.answers + "' " : std::string()) + "'" + wor + "'";
+    auto r = RunLauncher(args, "Print TableInfo(states, 8)\n");
+    EXPECT_NE(r.err.find(kNote), std::string::npos) << answers << r.err;
+    EXPECT_EQ(r.out, "56\n") << answers;  // nothing ran
+    EXPECT_NE(r.status, 0) << answers;
+  }
+}
+
 // Answers that do not fit the dialog cancel it with an error that names the line; the
 // run goes on and fails at the end.
 TEST(LauncherAnswers, AnswersThatDoNotFitCancelTheDialog) {

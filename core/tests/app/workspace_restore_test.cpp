@@ -147,6 +147,24 @@ TEST(WorkspaceRestore, TheExitWorkspaceComesBackAtTheNextStart) {
   EXPECT_EQ(second.out, "1 states Map\n1234\n") << second.err;
 }
 
+// Save Workspace without a name saves over the last workspace opened; with none opened it
+// fails naming what went wrong, not a preference field.
+TEST(WorkspaceRestore, SaveWorkspaceWithoutANameUsesTheLastWorkspace) {
+  WorkspaceRestoreHome home("workspace_restore_unnamed");
+  const std::string data = cvtest::FreshFolder("workspace_restore_unnamed_data");
+  cvtest::CopyFixtureTable("us/states", data);
+  auto none = apptest::RunLauncher("", "Save Workspace As \"\"\n", home.env);
+  EXPECT_NE(none.status, 0);
+  EXPECT_EQ(none.err.find("preference"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("could not be saved"), std::string::npos) << none.err;
+  const std::string wor = data + "/last.wor";
+  cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\n");
+  auto saved = apptest::RunLauncher("'" + wor + "'", "Open Table \"" + data + "/states.tab\"\nSave Workspace As \"\"\n",
+                                    home.env);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(cvtest::ReadWhole(wor).find("Open Table \"states\""), std::string::npos) << cvtest::ReadWhole(wor);
+}
+
 // An exit workspace that already holds the session is left as it is (its file, its
 // times); one that holds another session is replaced.
 TEST(WorkspaceRestore, AnExitWorkspaceHoldingTheSessionIsNotRewritten) {

@@ -79,7 +79,9 @@ TEST_F(BuiltinNumeric, Failures) {
       {"Asin(2)", "634"},
       {"Abs(\"abc\")", "854 305"},
       {"Maximum(1, \"x\")", "854 305"},
-      {"Fix(1e20)", "471"},  // a whole number no Integer holds
+      // A whole number no Integer holds: the overflow names the function.
+      {"Fix(1e20)", "471 644"},
+      {"Int(-2147483649)", "471 644"},
       {"Rnd(\"x\")", "854 305"},
   };
   for (const Case &c : cases) {

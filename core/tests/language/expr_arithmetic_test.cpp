@@ -51,6 +51,12 @@ Value Date(int y, int m, int d) {
                      static_cast<std::uint8_t>(d)};
   return v;
 }
+Value DateTime(int y, int m, int d) {
+  Value v{};
+  v.tag = kTagDateTime;
+  v.u.dateTime = DateTimeRec{Date(y, m, d).u.date, TimeRec{0, 0, 0, 0}};
+  return v;
+}
 Value Time(int h, int m, int s, int ms = 0) {
   Value v{};
   v.tag = kTagTime;
@@ -123,6 +129,11 @@ TEST_F(ExprArithmetic, ErrorsAndOverflow) {
       // A day count beyond 32 bits cannot move a date.
       {kOpAdd, Date(2000, 1, 1), Num(3e9), "471"},
       {kOpSubtract, Time(1, 0, 0), Num(3e6), "471"},
+      // A move before the first day of the calendar has no date: the move fails.
+      {kOpSubtract, Date(2000, 1, 1), Num(800000), "854"},
+      {kOpAdd, Date(2000, 1, 1), Num(-730425), "854"},
+      {kOpSubtract, DateTime(2000, 1, 1), Num(1000000), "854"},
+      {kOpAdd, DateTime(2000, 1, 1), Num(-1000000), "854"},
   };
   for (Case &c : cases) {
     ClearErrors();

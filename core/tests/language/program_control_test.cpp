@@ -169,6 +169,32 @@ TEST_F(ProgramControl, AssignmentsConvertToTheVariablesType) {
   EXPECT_EQ(Var("i")->u.integer, 42);
 }
 
+// A value the variable's type cannot hold fails the assignment and leaves the variable as
+// it was, whatever the type.
+TEST_F(ProgramControl, AFailedConversionLeavesTheVariableAsItWas) {
+  ASSERT_EQ(Run("Dim i As Integer, s As SmallInt, f As Float, d As Date, x As LargeInt"), 1);
+  ASSERT_EQ(Run("i = 12\ns = 7\nf = 2.5\nd = \"20240229\"\nx = 5"), 1);
+  const struct {
+    const char *assignment;
+    unsigned error;
+  } cases[] = {
+      {"i = 3000000000", kMsgNumericOverflow},
+      {"s = 40000", kMsgNumericOverflow},
+      {"f = \"1e400\"", kMsgBadConversion},
+      {"d = \"2/30/2024\"", kMsgBadConversion},
+      {"x = 1e30", kMsgNumericOverflow},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(Run(c.assignment), 0) << c.assignment;
+    EXPECT_EQ(FirstError(), c.error) << c.assignment;
+  }
+  EXPECT_EQ(Var("i")->u.integer, 12);
+  EXPECT_EQ(Var("s")->u.smallInt, 7);
+  EXPECT_DOUBLE_EQ(Var("f")->u.number, 2.5);
+  EXPECT_EQ(Var("d")->u.date.day, 29);
+  EXPECT_EQ(Var("x")->u.largeInt, 5);
+}
+
 TEST_F(ProgramControl, UndimMovesTheLastVariable) {
   ASSERT_EQ(Run("Dim first As Integer, second As String, third As Float"), 1);
   ASSERT_EQ(Run("first = 1\nsecond = \"two\"\nthird = 3.5"), 1);

@@ -68,5 +68,26 @@ TEST_F(MenuHandlers, ItemsCallTheirProgramsProcedure) {
   EXPECT_EQ(g_lines, (std::vector<std::string>{"hello", "hello"}));
 }
 
+// When its program ends, an item calling the program's procedure goes from the menus
+// instead of staying as a command nobody runs; items of other menus stay.
+TEST_F(MenuHandlers, ItemsGoWithTheirProgram) {
+  const std::string path = cvtest::WriteProgram("menus.lxx", kMenuProgram);
+  ASSERT_TRUE(RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0));
+  ASSERT_TRUE(RunStatementQuiet("Create Menu \"Mine\" As \"Typed\" ID 43 Calling 303", 0));
+  ASSERT_EQ(FindMenuRecord(FindMenuIdByName("Tools", 0))->items.size(), 2u);
+  ASSERT_TRUE(RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0));
+  ASSERT_EQ(LoadedProgramCount(), 0);
+  const MenuRecord *tools = FindMenuRecord(FindMenuIdByName("Tools", 0));
+  EXPECT_TRUE(!tools || tools->items.empty());
+  ClearErrors();
+  g_lines.clear();
+  EXPECT_FALSE(RunStatementQuiet("Run Menu Command ID 42", 0));
+  EXPECT_TRUE(HasError(kMsgNoMenuItemWithId));
+  EXPECT_TRUE(g_lines.empty());
+  const MenuRecord *mine = FindMenuRecord(FindMenuIdByName("Mine", 0));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->items.size(), 1u);
+}
+
 }  // namespace menu_handlers_test
 }  // namespace

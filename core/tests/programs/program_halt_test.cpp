@@ -148,6 +148,23 @@ proc Main
 endproc
 )";
 
+// While a program is halted no program file runs: the halted one would be set aside
+// under the new one, and Continue would find nothing to run on.
+TEST_F(ProgramHaltTest, NoProgramRunsWhileOneIsHalted) {
+  ASSERT_EQ(RunProgram("first.lxx", kStopTwice), 1);
+  void *halted = cv::GetHaltedProgram();
+  ASSERT_NE(halted, nullptr);
+  cvtest::TakeShownMessages();
+  Run("Run Application \"" + cvtest::WriteProgram("second.lxx", kStopWithoutNames) + "\"");
+  EXPECT_NE(cvtest::TakeShownMessages().find("A program is stopped; file second.lxx is not run."), std::string::npos);
+  EXPECT_EQ(cv::LoadedProgramCount(), 1);
+  EXPECT_EQ(cv::GetHaltedProgram(), halted);
+  EXPECT_EQ(Join(g_printed), "");
+  cv::ClearErrors();
+  ASSERT_EQ(Run("Continue"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(Join(g_printed), "first3|");
+}
+
 TEST_F(ProgramHaltTest, ProgramsWithoutNamesSayWhatTheyLack) {
   ASSERT_EQ(RunProgram("plain.lxx", kStopWithoutNames), 1);
   EXPECT_EQ(Join(g_window), "Program stopped in plain.lxx at line 4.|");

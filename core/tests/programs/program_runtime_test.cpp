@@ -13,6 +13,7 @@
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
 #include "programs.h"
+#include "res_string.h"
 #include "statement_files.h"
 #include "test_support.h"
 
@@ -194,6 +195,40 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
     }
     EXPECT_EQ(cv::LoadedProgramCount(), 0);
   }
+}
+
+// Err in a handler is the error's own number, also for the messages numbered above 32767
+// (a function a Run Command text does not know is 40232).
+TEST_F(ProgramTest, ErrGivesNumbersAboveTheSmallIntegers) {
+  const char *listing = R"lx(
+proc Main
+  code 234 246 >trap
+       252 kw:Run kw:Command 253 "Print Nofunc(1)" 255 254
+       252 kw:Error 253 #1234 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)lx";
+  ASSERT_EQ(Run(cvtest::WriteProgram("errnumbers.lxx", listing)), 1) << Errors();
+  EXPECT_EQ(Output(), "40,232|1,234|");
+}
+
+// Error$ in a handler holds the whole text of a long error (up to 2048 bytes), not a note
+// that it was lost.
+TEST_F(ProgramTest, ErrorTextOfALongErrorReachesTheHandler) {
+  const std::string path = cvtest::TempDir() + "/" + std::string(250, 'd') + "/" + std::string(250, 'e') + "/" +
+                           std::string(100, 'f') + ".txt";
+  const std::string listing = "global S char\nproc Main\n  code 234 246 >trap\n"
+                              "       252 kw:Open kw:File 253 \"" + path + "\" 255 kw:For kw:Input kw:As 253 #1 255 254\n"
+                              "       248\n"
+                              "       @trap: 235 G:S 245 fn:Error$ 0 255\n"
+                              "              252 kw:Print 253 G:S 255 254\n"
+                              "              233 1\nendproc\n";
+  ASSERT_EQ(Run(cvtest::WriteProgram("longerror.lxx", listing)), 1) << Errors();
+  const std::string out = Output();
+  EXPECT_NE(out.find(path), std::string::npos) << out;
+  EXPECT_EQ(out.find(cv::LoadResString(cv::kMsgErrorsLost)), std::string::npos) << out;
 }
 
 // Control codes that fail half way through their items: a call's first argument, a

@@ -83,7 +83,7 @@ int EvalMathFunction(Value **top, const BuiltinFunctionRow *row) {
     // give a plainly wrong answer.
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
       PostError(4, kMsgNumericOverflow, nullptr, nullptr);
-      return 0;
+      return PostArgumentOutOfRange(row, 1);
     }
     FreeValue(arg);
     SetValueFromLong(RoundToInt(r), kTagInteger, arg);

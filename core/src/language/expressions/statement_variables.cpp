@@ -309,6 +309,15 @@ int AssignVariableValue(Value *array, std::uint16_t index, void *programContext,
   if (!target) return 0;
   int ok;
   if (mode == 235) {
+    // A conversion that fails clears what it converts into: it is tried on a copy first,
+    // so that a value the type cannot hold leaves the variable as it was.
+    if (target->tag != value->tag && target->tag != kTagChar && target->tag != kTagAlias) {
+      Value trial{};
+      if (!DuplicateValue(&trial, target)) return 0;
+      ok = CopyValue(&trial, value);
+      FreeValue(&trial);
+      if (!ok) return 0;
+    }
     ok = CopyValue(target, value);
   } else {
     Value copy{};

@@ -110,6 +110,8 @@ int MoveDateKind(Value *result, const Value *moving, const Value *number, int si
       DateRec d = moving->u.date;
       if (sign > 0) AddDays(days, &d);
       else SubtractDays(days, &d);
+      // A move before the calendar's first day leaves no date (the move posted why).
+      if (IsDateSet(moving->u.date) && !IsDateSet(d)) return Fail(result, 0);
       result->tag = kTagDate;
       result->u = ValuePayload{};
       result->u.date = d;
@@ -139,6 +141,7 @@ int MoveDateKind(Value *result, const Value *moving, const Value *number, int si
       } else {
         AddToDateTime(-ms, &dt);
       }
+      if (IsDateTimeSet(moving->u.dateTime) && !IsDateTimeSet(dt)) return Fail(result, 0);
       result->tag = kTagDateTime;
       result->u = ValuePayload{};
       result->u.dateTime = dt;

@@ -515,7 +515,9 @@ void SetProgramLoadedHook(ProgramLoadedHook hook) { g_programLoaded = hook; }
 ProgramLoadedHook GetProgramLoadedHook() { return g_programLoaded; }
 
 void DestroyProgramContext(ProgramContext *p) {
+  // Those told see the program's commands still registered, to take its items away.
   if (g_programGone) g_programGone(p);
+  RemoveProgramCustomCommands(p);
   for (std::size_t i = 0; i < g_loaded.size(); ++i) {
     if (g_loaded[i] == p) {
       g_loaded.erase(g_loaded.begin() + static_cast<long>(i));

@@ -25,7 +25,6 @@ namespace cv {
 
 void DestroyProgramContext(ProgramContext *p);
 void CloseProgramFiles(void *owner);
-void RemoveProgramCustomCommands(ProgramContext *p);
 
 namespace {
 
@@ -279,7 +278,6 @@ void FinishEnd(ProgramContext *p, int close) {
     FreeAllFrames(p);
     SetCurrentProgram(previous == p ? nullptr : previous);
   }
-  RemoveProgramCustomCommands(p);
   CloseProgramFiles(p);
   DestroyProgramContext(p);
 }
@@ -465,7 +463,8 @@ int HookErrorHandOver() {
   ProgramContext *p = CurrentProgram();
   CallFrame *f = CurrentFrame(p);
   if (!f || !f->onErrorSet || p->errorTrap) return 0;
-  char text[512] = "";
+  // Error$ gives up to 2048 bytes of the errors' texts.
+  char text[2048] = "";
   FetchErrorText(1, text, sizeof text);
   p->errorText = text;
   p->errorCode = GetErrorCode();

@@ -236,7 +236,10 @@ int RunSetHandlerStatement(int) {
 int EvalErr(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinResultSlot(*top, row);
   ProgramContext *p = CurrentProgram();
-  return SetValueFromLong(p ? p->errorCode : 0, kTagSmallInt, slot);
+  // This system's own messages are numbered beyond the small integers: their numbers are
+  // given whole, as Integer.
+  const int code = p ? p->errorCode : 0;
+  return SetValueFromLong(code, code > 32767 ? kTagInteger : kTagSmallInt, slot);
 }
 
 int EvalErrorText(Value **top, const BuiltinFunctionRow *row) {
@@ -275,6 +278,8 @@ void InstallProgramFileHooks() {
   files.isCurrentProgram = IsCurrentHook;
   files.endProgram = EndProgramHook;
   files.loadAndRun = LoadAndRun;
+  // While a program is halted no program file runs (only one can be halted).
+  files.programHalted = [] { return GetHaltedProgram() ? 1 : 0; };
   SetStatementFileHooks(files);
   ProgramControlHooks control = GetProgramControlHooks();
   control.currentProgram = CurrentProgramHook;
