@@ -410,6 +410,12 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     else PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
+  // A shapefile is the dBASE kind in its other format: read through a registration,
+  // never written as a copy.
+  if (kind == kSourceKindDbase && options && options->alternateFormat) {
+    PostError(4, kMsgTableKindNotAvailable, table->name, LoadResString(kResCopiesAsShapefiles));
+    return 0;
+  }
   // The definition always goes to a .tab file: a target named by its data file ("x.txt",
   // "x.dbf") or without an extension gets one, so the definition never lands on the data.
   const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
