@@ -560,9 +560,10 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   s->source.kind = static_cast<std::uint8_t>(kind);
   if (options) s->source.options = *options;
   else InitSourceOpenOptions(kind, &s->source.options);
+  // The copy is called by its file's name (made unique among the open tables): what its
+  // rows tell the user names the new table.
   char alias[kTableNameSize];
-  unsigned counter = 0;
-  MakeNumberedTableName(alias, "Copy", &counter);
+  MakeUniqueTableName(tab.c_str(), alias);
   strcpyn(s->name, alias, sizeof s->name);
 
   // What a copy to the same target left when its process was killed is taken back first.
