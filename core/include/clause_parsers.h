@@ -39,6 +39,7 @@ enum ClauseMessage : unsigned {
   kMsgSpecialUnitRequired = 660,
   kMsgTableNotMappable = 683,
   kMsgBadName = 689,
+  kMsgNotAName = 40235,  // ^0 the text given for a name
   kMsgTextRequired = 694,
   kMsgPenRequired = 804,
   kMsgBrushRequired = 805,

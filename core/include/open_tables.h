@@ -61,6 +61,7 @@ enum OpenTableMessage : unsigned {
   kMsgTableKindNotAvailable = 41001,    // ^0 the table's name, ^1 what
   kMsgSourceUsesExhausted = 41002,      // ^0 the table's name
   kMsgTableStillInUse = 41003,          // ^0 the table's name
+  kResCopiesAsShapefiles = 41032,       // what kMsgTableKindNotAvailable names for a shapefile copy
 };
 
 // ---- Lookup and names ----------------------------------------------------------------------------

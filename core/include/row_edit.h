@@ -36,6 +36,7 @@ enum RowEditMessage : unsigned {
   kMsgObjectNotRemoved = 954,
   kMsgFrameOutsideLayout = 756,
   kMsgNoTargetObjects = 984,
+  kMsgValueNotForColumn = 45510,   // ^0 the value as text, ^1 column
   // Resource texts of the progress meter.
   kResUpdatingRows = 3231,
   kResDeletingRows = 3232,

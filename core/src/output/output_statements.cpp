@@ -122,7 +122,7 @@ int ReadTransparency(std::int16_t *raster, std::int16_t *vector) {
       return any ? 1 : 0;
     }
   }
-  PostError(4, kMsgUnknownWord, nullptr, nullptr);
+  PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
   return 0;
 }
 
@@ -130,7 +130,7 @@ int ReadDither(std::int16_t *dither) {
   if (IsKeyword(kKwHalftone)) *dither = 1;
   else if (IsKeyword(kKwErrordiffusion)) *dither = 2;
   else {
-    PostError(4, kMsgUnknownWord, nullptr, nullptr);
+    PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
     return 0;
   }
   NextToken();
@@ -164,7 +164,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       if (IsKeyword(kKwPortrait)) s->orientation = 1;
       else if (IsKeyword(kKwLandscape)) s->orientation = 2;
       else {
-        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
@@ -206,7 +206,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       if (IsKeyword(kKwDevice)) s->method = 1;
       else if (IsKeyword(kKwEmf)) s->method = 2;
       else {
-        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
@@ -222,7 +222,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
     } else if (IsKeyword(kKwScale)) {
       NextToken();
       if (!IsKeyword(kKwPatterns)) {
-        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();

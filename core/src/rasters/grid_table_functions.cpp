@@ -20,7 +20,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotGridTable = 504;
+constexpr unsigned kMsgNotGridTable = 504;  // ^0 the function
 
 struct KeptGrid {
   const RasterTableRecord *record;
@@ -44,7 +44,7 @@ CCVReadOnlyGrid *GridArgument(Value *slot, const BuiltinFunctionRow *row) {
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return nullptr;
   if (!IsGridTable(t)) {
-    PostError(4, kMsgNotGridTable, nullptr, nullptr);
+    PostError(4, kMsgNotGridTable, row->name, nullptr);
     return nullptr;
   }
   CCVReadOnlyGrid *grid = TableOpenGrid(t);

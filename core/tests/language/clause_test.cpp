@@ -239,6 +239,26 @@ TEST_F(Clause, Names) {
   ASSERT_EQ(Parse("\"States.Name\"", [&] { return ParseQualifiedNameClause(qualified); }), 1);
   EXPECT_STREQ(qualified, "States.Name");
   EXPECT_EQ(Parse("\"States.\"", [&] { return ParseQualifiedNameClause(qualified); }), 0);
+  // A text that is no name is named in the message that refuses it.
+  const struct {
+    const char *clause;
+    bool qualified;
+    const char *text;
+  } refused[] = {
+      {"\"two words\"", false, "two words"},
+      {"\"near.tab\"", false, "near.tab"},
+      {"\"States.\"", true, "States."},
+      {"\"a\" + \"-b\"", false, "a-b"},
+  };
+  for (const auto &r : refused) {
+    EXPECT_EQ(Parse(r.clause, [&] { return r.qualified ? ParseQualifiedNameClause(qualified) : ParseNameClause(name); }),
+              0)
+        << r.clause;
+    bool named = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == kMsgNotAName && e.arg1 == r.text) named = true;
+    EXPECT_TRUE(named) << r.clause;
+  }
 }
 
 TEST_F(Clause, Units) {

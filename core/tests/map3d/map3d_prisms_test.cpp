@@ -5,6 +5,8 @@
 // rows changed, deleted or added.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <string>
 
@@ -150,6 +152,13 @@ TEST_F(PrismMaps, RefusalsSayWhy) {
     EXPECT_EQ(map3dtest::Run(c.statement, &error), 0);
     EXPECT_EQ(error, c.error) << map3dtest::LastErrorText();
     EXPECT_EQ(map3dtest::Count3D(), 0);
+    // A window that is not a 3D window is named by its number.
+    if (c.error == 1422) {
+      const std::string text = map3dtest::LastErrorText();
+      const std::size_t at = text.find("Window ");
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[at + 7]))) << text;
+    }
   }
 }
 

@@ -306,6 +306,22 @@ TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {
     EXPECT_EQ(Run("Set Window " + id_ + " " + b.clause), b.error);
   }
   EXPECT_EQ(s->threshold, 40);  // a refused clause changes nothing
+  // A word a clause does not take is named in the refusal.
+  struct Word {
+    const char *clause, *word;
+  };
+  for (const Word &w : {Word{"Printer Orientation Sideways", "Sideways"}, Word{"Printer Dither Blurry", "Blurry"},
+                        Word{"Printer Method Ink", "Ink"}, Word{"Printer Scale Fonts Off", "Fonts"},
+                        Word{"Export Dither Blurry", "Blurry"}}) {
+    SCOPED_TRACE(w.clause);
+    ClearErrors();
+    EXPECT_EQ(RunStatementQuiet(("Set Window " + id_ + " " + w.clause).c_str(), 0), 0);
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front().id, static_cast<unsigned>(kMsgUnknownWord));
+    EXPECT_EQ(posted.front().arg1, w.word);
+    ClearErrors();
+  }
   ASSERT_EQ(Run("Set Window " + id_ + " Printer Default Export Default"), 0u);
   EXPECT_EQ(s->printerSet, 0);
   EXPECT_EQ(s->orientation, 1);

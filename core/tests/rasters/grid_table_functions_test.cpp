@@ -88,6 +88,19 @@ TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
       {"IsGridCellNull(p, 0, 0)", "error504"},   {"GetGridCellValue(h, 5, 0)", "18"},
   };
   for (const Case &c : cases) EXPECT_EQ(Clean(cvtest::RasterEval(c.call)), c.answer) << c.call;
+  // A table that is no grid is refused by the function's name.
+  const struct {
+    const char *call, *function;
+  } named[] = {
+      {"GridTableInfo(p, 1)", "GridTableInfo"},
+      {"IsGridCellNull(p, 0, 0)", "IsGridCellNull"},
+      {"GetGridCellValue(p, 0, 0)", "GetGridCellValue"},
+  };
+  for (const auto &c : named) {
+    cvtest::RasterEval(c.call);
+    const std::string expected = "Function " + std::string(c.function) + " needs a raster or grid table.";
+    EXPECT_EQ(cvtest::RasterErrorText().substr(0, expected.size()), expected) << c.call;
+  }
   cvtest::RunRaster("Close Table h");
   cvtest::RunRaster("Close Table p");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);

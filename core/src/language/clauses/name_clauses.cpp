@@ -2,6 +2,7 @@
 // file name clauses.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -106,8 +107,10 @@ int ParseNameText(char *out, int size, bool qualified) {
     return 1;
   }
   bool good = false;
+  std::string given;  // the text given, to name in the refusal
   if (IsStringTag(v.tag) || v.tag == kTagChar) {
     const char *text = GetValueString(&v);
+    if (text) given = text;
     if (text && CountChars(text) < size) {
       if (qualified) {
         char work[128];
@@ -129,6 +132,7 @@ int ParseNameText(char *out, int size, bool qualified) {
   FreeValue(&v);
   if (!good) {
     PostError(4, kMsgBadName, nullptr, nullptr);
+    if (!given.empty()) PostError(4, kMsgNotAName, given.c_str(), nullptr);
     return 0;
   }
   return 1;

@@ -110,6 +110,7 @@ int RunOpenTableStatement(int) {
       }
       if (!check && !IsValidName(alias)) {
         PostError(4, kMsgBadName, nullptr, nullptr);
+        PostError(4, kMsgNotAName, alias, nullptr);
         ok = 0;
         break;
       }

@@ -1,6 +1,7 @@
 // Create Map3D [From Window w | MapString text] clauses, Create PrismMap [From Window w |
 // MapString text] layer With expression clauses, and Set Map3D [Window w] items. Every
 // clause is read before a window is made or changed.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -311,7 +312,9 @@ int RunSetMap3DStatement(int) {
   }
   if (!IsMap3DWindow(static_cast<FwObject>(window))) {
     ffree2(&change.label);
-    PostError(4, kMsgNotMap3D, nullptr, nullptr);
+    char number[24];
+    std::snprintf(number, sizeof number, "%ld", window);
+    PostError(4, kMsgNotMap3D, number, nullptr);
     return 0;
   }
   return ChangeMap3DWindow(static_cast<FwObject>(window), &change);

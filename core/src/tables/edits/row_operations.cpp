@@ -197,6 +197,12 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     }
     Value converted{};
     const int ok = ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width));
+    if (!ok) {
+      // The conversion said what went wrong; the user is told which value and column.
+      char shown[256] = "";
+      ValueToText(&v, shown, sizeof shown, -1);
+      PostError(4, kMsgValueNotForColumn, shown, f.name);
+    }
     FreeValue(&v);
     if (!ok) return 0;
     if (!DecimalValueFits(target, f, converted)) {

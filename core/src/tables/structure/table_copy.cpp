@@ -410,6 +410,12 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     else PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
+  // A shapefile is the dBASE kind in its other format: read through a registration,
+  // never written as a copy.
+  if (kind == kSourceKindDbase && options && options->alternateFormat) {
+    PostError(4, kMsgTableKindNotAvailable, table->name, LoadResString(kResCopiesAsShapefiles));
+    return 0;
+  }
   // The definition always goes to a .tab file: a target named by its data file ("x.txt",
   // "x.dbf") or without an extension gets one, so the definition never lands on the data.
   const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
@@ -554,9 +560,10 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   s->source.kind = static_cast<std::uint8_t>(kind);
   if (options) s->source.options = *options;
   else InitSourceOpenOptions(kind, &s->source.options);
+  // The copy is called by its file's name (made unique among the open tables): what its
+  // rows tell the user names the new table.
   char alias[kTableNameSize];
-  unsigned counter = 0;
-  MakeNumberedTableName(alias, "Copy", &counter);
+  MakeUniqueTableName(tab.c_str(), alias);
   strcpyn(s->name, alias, sizeof s->name);
 
   // What a copy to the same target left when its process was killed is taken back first.

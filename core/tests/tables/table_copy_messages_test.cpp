@@ -1,0 +1,90 @@
+// What Commit Table As tells the user names the user's tables and files, never a working
+// name of the copy: a kind it reads but does not write (native, dBASE and delimited text
+// are written) is refused by the table's name before anything is made, and an object the
+// copy's coordinate system cannot place is told against the new table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "edit_support.h"
+#include "error_stack.h"
+#include "map_file.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "test_support.h"
+
+namespace {
+namespace table_copy_messages_test {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FilesIn(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+class TableCopyMessages : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    cvtest::CloseEverything();
+    // The map files' split toggle is process-wide: the next test's files start from it
+    // as a fresh process would.
+    cv::ResetSplitToggle();
+  }
+};
+
+TEST_F(TableCopyMessages, AShapefileCopyIsRefusedByNameAndMakesNoFile) {
+  const std::string src = cvtest::FreshFolder("copy-kinds-src");
+  const std::string out = cvtest::FreshFolder("copy-kinds-out");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", src);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As countries"), 1) << cvtest::FirstErrorText();
+  const char *const targets[] = {"c.shp", "c.tab", "c"};
+  for (const char *target : targets) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Commit Table countries As \"" + out + "/" + target +
+                              "\" Type SHAPEFILE CoordSys Earth Projection 1, 104"),
+              0)
+        << target;
+    const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
+    ASSERT_FALSE(errors.empty()) << target;
+    EXPECT_EQ(errors.front().id, static_cast<unsigned>(cv::kMsgTableKindNotAvailable)) << target;
+    EXPECT_EQ(errors.front().arg1, "countries") << target;
+    for (const cvtest::PostedError &e : errors) EXPECT_EQ(e.arg1.find("Copy"), std::string::npos) << target;
+    EXPECT_NE(cvtest::FirstErrorText().find("shapefile"), std::string::npos) << cvtest::FirstErrorText();
+    EXPECT_NE(cvtest::FirstErrorText().find("not available yet"), std::string::npos) << cvtest::FirstErrorText();
+    EXPECT_TRUE(FilesIn(out).empty()) << target;
+  }
+  // The kinds written still are.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Commit Table countries As \"" + out + "/d.dbf\" Type DBF"), 1) << cvtest::FirstErrorText();
+  EXPECT_TRUE(fs::exists(out + "/d.dbf"));
+}
+
+TEST_F(TableCopyMessages, AnObjectTheNewSystemCannotPlaceIsToldAgainstTheNewTable) {
+  const std::string src = cvtest::FreshFolder("copy-messages-src");
+  const std::string out = cvtest::FreshFolder("copy-messages-out");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", src);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As countries"), 1) << cvtest::FirstErrorText();
+  // A transverse Mercator about 15 degrees east has no place for the Americas.
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Commit Table countries As \"" + out +
+                            "/east.tab\" CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"),
+            1)
+      << cvtest::FirstErrorText();
+  const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
+  bool told = false;
+  for (const cvtest::PostedError &e : errors) {
+    EXPECT_EQ(e.arg1.find("Copy"), std::string::npos) << e.id << " " << e.arg1;
+    if (e.id == 45507u && e.arg1 == "east") told = true;
+  }
+  EXPECT_TRUE(told) << cvtest::FirstErrorText();
+  // Every row is kept, with or without its object.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + out + "/east.tab\" As east"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("east", {"name"}).size(), 177u);
+}
+
+}  // namespace table_copy_messages_test
+}  // namespace
