@@ -20,7 +20,7 @@ constexpr unsigned kViewEntireDialog = 3810;
 constexpr unsigned kMsgAllLayersItem = 2044;
 constexpr unsigned kMsgZoomEntireStatement = 6297;   // %ld the window
 constexpr unsigned kMsgLayerWord = 6500;
-constexpr int kCtlLayer = 4;
+constexpr int kCtlLayerCombo = 4;
 
 struct ViewEntireChoice {
   MapWindowRecord *map = nullptr;
@@ -42,15 +42,15 @@ int ViewEntireLayerProc(FwObject dialog, FwEvent *event) {
         AppendNameToArray(&names, name);
       }
       AppendNameToArray(&names, LoadResString(kMsgAllLayersItem));
-      FillComboFromArray(dialog, kCtlLayer, &names);
-      SetComboSelection(dialog, kCtlLayer, choice->layerCount);
+      FillComboFromArray(dialog, kCtlLayerCombo, &names);
+      SetComboSelection(dialog, kCtlLayerCombo, choice->layerCount);
       break;
     }
     case kFwEventCommand:
       if (event->param == 1) {
         // The layer is taken by its place in the list, not by its name: two layers of a
         // map may show tables of the same name.
-        const int at = GetComboSelection(dialog, kCtlLayer);
+        const int at = GetComboSelection(dialog, kCtlLayerCombo);
         choice->position = at >= 0 && at < choice->layerCount ? at : -1;
         choice->ok = true;
         CloseDialogWindow(dialog);
