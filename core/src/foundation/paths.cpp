@@ -230,6 +230,18 @@ void EndFolderNameMemo() {
   if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
 }
 
+int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
+  if (!osFolder || !*osFolder || !names) return 0;
+  // Kept under the name the case-blind lookups give it: with its slash.
+  std::string folder = osFolder;
+  if (folder.back() != '/') folder += '/';
+  const FolderNames *listed = nullptr;
+  if (!ReadFolderNames(folder, &listed)) return 0;
+  names->clear();
+  for (const auto &entry : *listed) names->push_back(entry.second);
+  return 1;
+}
+
 int FindPathIgnoringCase(const char *path, char *out, int size) {
   if (!path || !out || size <= 0) return 0;
   char os[4 * kMaxPath];
