@@ -242,12 +242,15 @@ int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
   return 1;
 }
 
-int FindPathIgnoringCase(const char *path, char *out, int size) {
+namespace {
+
+// FindPathIgnoringCase; `missing` when the caller has just found no file at the path.
+int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missing) {
   if (!path || !out || size <= 0) return 0;
   char os[4 * kMaxPath];
   if (!PathToOs(path, os, sizeof os) || !os[0]) return 0;
   struct stat st;
-  if (::stat(os, &st) == 0) return PathFromOs(os, out, size);
+  if (!missing && ::stat(os, &st) == 0) return PathFromOs(os, out, size);
   // A relative name is looked for from the current folder (the answer is then the
   // whole path found).
   std::string whole = os;
@@ -302,6 +305,12 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
     found += match + (slash ? "/" : "");
   }
   return PathFromOs(found.c_str(), out, size);
+}
+
+}  // namespace
+
+int FindPathIgnoringCase(const char *path, char *out, int size) {
+  return FindPathIgnoringCaseAfter(path, out, size, false);
 }
 
 int NormalizePath(char *path) {
@@ -570,7 +579,13 @@ void PostPathRefused(const char *path, int err, int bound) {
 
 }  // namespace
 
-int MakeFileRecord(const char *path, FileRecord *record, int kind) {
+namespace {
+
+// How MakeFileRecordFound found the file: not at all, at the path as given, or under a
+// name differing in letter case.
+enum class RecordFile { kMissing, kExact, kOtherCase };
+
+int MakeFileRecordFound(const char *path, FileRecord *record, int kind, RecordFile *how) {
   if (!path || !record) return 0;
   std::memset(record, 0, sizeof *record);
   char full[kMaxPath];
@@ -594,7 +609,14 @@ int MakeFileRecord(const char *path, FileRecord *record, int kind) {
   }
   // A name written on a system that ignores case finds its file here too.
   char found[kMaxPath];
-  if (!Exists(full) && FindPathIgnoringCase(full, found, sizeof found)) std::strcpy(full, found);
+  *how = RecordFile::kExact;
+  if (!Exists(full)) {
+    *how = RecordFile::kMissing;
+    if (FindPathIgnoringCaseAfter(full, found, sizeof found, true)) {
+      std::strcpy(full, found);
+      *how = RecordFile::kOtherCase;
+    }
+  }
   char name[kMaxFileName];
   SplitFileName(full, name);
   int dir = InternDirectory(full[0] ? full : "/");
@@ -603,6 +625,13 @@ int MakeFileRecord(const char *path, FileRecord *record, int kind) {
   strcpyn(record->name, name, sizeof record->name);
   record->kind = kind;
   return 1;
+}
+
+}  // namespace
+
+int MakeFileRecord(const char *path, FileRecord *record, int kind) {
+  RecordFile how;
+  return MakeFileRecordFound(path, record, kind, &how);
 }
 
 void FileRecordPath(const FileRecord *record, char *dst) {
@@ -839,7 +868,10 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
 
 int FileExistsAsKind(const char *path, int kind) {
   FileRecord record;
-  if (!path || !*path || !MakeFileRecord(path, &record, kind)) return 0;
+  RecordFile how;
+  if (!path || !*path || !MakeFileRecordFound(path, &record, kind, &how)) return 0;
+  // Found at its path or not at all, the record's lookup has answered already.
+  if (how != RecordFile::kOtherCase) return how == RecordFile::kExact ? 1 : 0;
   char full[kMaxPath];
   FileRecordPath(&record, full);
   return CheckFileAccess(full, 0) == 0 ? 1 : 0;
