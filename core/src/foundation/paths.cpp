@@ -6,6 +6,7 @@
 // when their normalised paths are; a name that is missing is looked for again ignoring
 // letter case, once, when its record is made.
 #include "paths.h"
+#include "existing_file_record.h"
 #include "folder_name_memo.h"
 
 #include <dirent.h>
@@ -866,15 +867,19 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   return 1;
 }
 
-int FileExistsAsKind(const char *path, int kind) {
-  FileRecord record;
+int MakeExistingFileRecord(const char *path, FileRecord *record, int kind) {
   RecordFile how;
-  if (!path || !*path || !MakeFileRecordFound(path, &record, kind, &how)) return 0;
+  if (!path || !*path || !record || !MakeFileRecordFound(path, record, kind, &how)) return 0;
   // Found at its path or not at all, the record's lookup has answered already.
   if (how != RecordFile::kOtherCase) return how == RecordFile::kExact ? 1 : 0;
   char full[kMaxPath];
-  FileRecordPath(&record, full);
+  FileRecordPath(record, full);
   return CheckFileAccess(full, 0) == 0 ? 1 : 0;
+}
+
+int FileExistsAsKind(const char *path, int kind) {
+  FileRecord record;
+  return MakeExistingFileRecord(path, &record, kind);
 }
 
 int FileExistsAsKindAlt(const char *path, int kind) { return FileExistsAsKind(path, kind); }

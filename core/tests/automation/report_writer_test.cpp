@@ -141,20 +141,17 @@ TEST(ReportWriter, OpenReportCommandQuotesTheChosenFile) {
   EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"), "1\n" + home + "/monthly.rpt\n");
 }
 
-// The opener is looked for when a report command is used: without one on the PATH the
-// command says so before asking for anything, and the run goes on.
-TEST(ReportWriter, ReportCommandsWithoutAnOpenerSaySo) {
-  const std::string folder = cvtest::FreshFolder("report_command_none");
-  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
-  for (const char *command : {"1803", "1802"}) {
-    SCOPED_TRACE(command);
-    const LauncherRun run = RunLauncher(folder,
-                                        "Open Table \"" + table + "\"\nRun Menu Command " + command +
-                                            "\nPrint \"after\"\n",
-                                        "/nonexistent", folder);
-    EXPECT_NE(run.output.find("No program to open reports with was found"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("after"), std::string::npos) << run.output;
-  }
+// The opener is looked for when a report is first handed to it, not when the menus are
+// set: until then the report commands are offered, and the report's statement says when
+// there is none.
+TEST(ReportWriter, TheOpenerIsLookedForWhenFirstNeeded) {
+  const std::string folder = cvtest::FreshFolder("report_first_need");
+  const LauncherRun run = RunLauncher(folder,
+                                      "Print MenuItemInfoByHandler(1803, 1)\n"
+                                      "Open Report \"" + folder + "/monthly.rpt\"\n",
+                                      "/nonexistent", folder);
+  EXPECT_EQ(run.output.substr(0, 2), "T\n") << run.output;
+  EXPECT_NE(run.output.find("No program to open reports with was found"), std::string::npos) << run.output;
 }
 
 // A folder with the opener (appending), the fixture table us/states and a home folder

@@ -208,21 +208,14 @@ int RunNewReportCommand() {
   return RunStatementText(statement.c_str(), 1);
 }
 
-// The opener is looked for when a report command is first used, not when the menus are
-// set: until then the commands are offered, and one used without an opener says so.
-int OpenerFound() {
-  if (InitReportWriterPaths()) return 1;
-  PostError(4, kMsgReportWriterMissing, nullptr, nullptr);
-  return 0;
-}
-
-// Whether the report commands are offered: unless the opener was looked for in vain.
+// Whether the report commands are offered: unless the opener was looked for in vain. It
+// is looked for when a report is first handed to it, not when the menus are set (a run
+// that makes no report never searches the PATH).
 int ReportWriterMayBeThere() { return g_located || !g_attempted; }
 
 int ReportMenuCommand(long id) {
-  if (id != kNewReportCommand && id != kOpenReportCommand) return kMenuCommandNotMine;
-  if (!OpenerFound()) return 0;
   if (id == kNewReportCommand) return RunNewReportCommand();
+  if (id != kOpenReportCommand) return kMenuCommandNotMine;
   char path[kFilePathSize] = "";
   GetDefaultDirectoryOfKind(kReportFileKind, path, sizeof path);
   int kind = kReportFileKind;
