@@ -160,10 +160,12 @@ bool ListFolder(const std::string &folder, FolderNames *list) {
 }
 
 // The names of a folder as it is now (false when it cannot be read).
-bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
+// `known`, when given, is the folder's state the caller has just taken.
+bool ReadListedFolder(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
   static FolderNames scratch;
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (known) st = *known;
+  if ((!known && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
     g_listedFolders.erase(folder);
     return false;
   }
@@ -191,7 +193,7 @@ bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
 }
 
 // The names of a folder (false when it cannot be read); from the memo while one is open.
-bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
+bool ReadFolderNames(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
   if (g_memoDepth > 0) {
     auto it = g_folderNames.find(folder);
     if (it != g_folderNames.end()) {
@@ -200,7 +202,7 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
     }
   }
   const FolderNames *listed = nullptr;
-  if (!ReadListedFolder(folder, &listed)) return false;
+  if (!ReadListedFolder(folder, &listed, known)) return false;
   *names = g_memoDepth > 0 ? &(g_folderNames[folder] = *listed) : listed;
   return true;
 }
@@ -276,12 +278,17 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
   // found exact).
   std::string found = "/";
   std::size_t first = 0;
+  // The state of the folder the walk starts in, when just taken.
+  struct stat start {};
+  bool startKnown = false;
   if (parts.size() > 1) {
     std::string folder;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i].first;
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       found = folder + "/";
       first = parts.size() - 1;
+      start = st;
+      startKnown = true;
     }
   }
   for (std::size_t i = first; i < parts.size(); ++i) {
@@ -293,7 +300,7 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
       continue;
     }
     const FolderNames *names = nullptr;
-    if (!ReadFolderNames(found, &names)) return 0;
+    if (!ReadFolderNames(found, &names, i == first && startKnown ? &start : nullptr)) return 0;
     std::string wanted = Utf8ToSystem(part.c_str());
     std::string match;
     for (const auto &name : *names) {
