@@ -3,6 +3,9 @@
 // folder again to find it ignoring case.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace cv {
 
 // While a scope of these is open, each folder FindPathIgnoringCase reads is read once and
@@ -14,5 +17,8 @@ void EndFolderNameMemo();
 // holds no entry of the plain name in any letter case: a support file sought in several
 // folders is then passed over without making its path. 0 whenever that cannot be told.
 int IsNameAbsentFromFolder(const char *folder, const char *name);
+// The names on disk of the entries of a folder (an operating-system path), as it is now:
+// a folder read before and unchanged since is not read again. 0 when it cannot be read.
+int ListFolderEntries(const char *osFolder, std::vector<std::string> *names);
 
 }  // namespace cv

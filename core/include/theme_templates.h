@@ -58,6 +58,10 @@ bool CleanTemplateName(char *name, int size);
 // the program folder) and writes the default templates whose files are missing. Errors
 // of this set-up never reach the user unless one was pending before.
 void InstallDefaultTemplates();
+// The start's part of it: the folder alone. The default templates are written when the
+// folder is first asked for (a run that uses no template never looks for them).
+void InstallTemplateFolder();
+void WritePendingDefaultTemplates();
 // Who keeps the folder InstallDefaultTemplates chose (the shell's default folder of file
 // kind 66); without one a missing folder is not set up.
 using TemplateFolderSetter = void (*)(int kind, const char *path);

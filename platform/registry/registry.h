@@ -60,6 +60,11 @@ std::string RegStorePath();
 // Tests: the clock (seconds since 1970) that says whether the file has settled enough
 // for the copy read to be kept; null returns to the system's clock.
 void RegStoreSetClock(std::int64_t (*now)());
+// Between these, the settings are read from the file once: later reads are answered from
+// the store as it was then read (a write by this process forgets it). Nested pairs are
+// one memo.
+void RegStoreBeginReadMemo();
+void RegStoreEndReadMemo();
 // The name of a root key ("HKEY_CURRENT_USER"), null for an unknown root.
 const char *RegRootName(RegRoot root);
 

@@ -378,6 +378,26 @@ bool SettledSince(const struct stat &st) {
   return latest + 2 < SecondsNow();
 }
 
+// Inside a read memo (the start, which asks for its settings in one go) the store read
+// by the first query serves the others as it was read, without looking at the file again;
+// a change made by this process forgets it.
+int g_memoDepth = 0;
+bool g_memoValid = false;
+std::string g_memoPath;
+Store g_memoStore;
+
+void ForgetMemo() {
+  g_memoValid = false;
+  g_memoStore = Store{};
+}
+
+void KeepInMemo(const std::string &path, const Store &store) {
+  if (g_memoDepth == 0) return;
+  g_memoPath = path;
+  g_memoStore = store;
+  g_memoValid = true;
+}
+
 void ForgetCachedStore() {
   g_cache.valid = false;
   g_cache.store = Store{};
@@ -391,6 +411,7 @@ int Modify(Change change) {
   MakeParentFolders(path);
   std::lock_guard<std::mutex> guard(g_cacheLock);
   ForgetCachedStore();
+  ForgetMemo();
   StoreLock lock(path, true);
   Store store;
   if (!LoadStore(path, &store)) return kRegAccessDenied;
@@ -405,14 +426,17 @@ int Read(Query query) {
   std::lock_guard<std::mutex> guard(g_cacheLock);
   std::string path = RegStorePath();
   if (path.empty()) return kRegNotFound;
+  // Queries only look: none changes the store it is given.
+  if (g_memoDepth > 0 && g_memoValid && g_memoPath == path) return query(&g_memoStore);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     ForgetCachedStore();
     Store empty;
+    KeepInMemo(path, empty);
     return query(&empty);
   }
   if (g_cache.valid && g_cache.path == path && SameIdentity(g_cache.identity, st)) {
-    // Queries only look: none changes the store it is given.
+    KeepInMemo(path, g_cache.store);
     return query(&g_cache.store);
   }
   ForgetCachedStore();
@@ -426,6 +450,7 @@ int Read(Query query) {
     g_cache.store = store;
     g_cache.valid = true;
   }
+  KeepInMemo(path, store);
   return query(&store);
 }
 
@@ -441,6 +466,17 @@ void RegStoreSetPath(const char *path) {
   std::lock_guard<std::mutex> guard(g_cacheLock);
   g_overridePath = path ? path : "";
   ForgetCachedStore();
+  ForgetMemo();
+}
+
+void RegStoreBeginReadMemo() {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
+  ++g_memoDepth;
+}
+
+void RegStoreEndReadMemo() {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
+  if (g_memoDepth > 0 && --g_memoDepth == 0) ForgetMemo();
 }
 
 std::string RegStorePath() {

@@ -40,6 +40,7 @@
 #include "symbols.h"
 #include "menu_records.h"
 #include "recent_files_menu.h"
+#include "platform/registry/registry.h"
 #include "startup_documents.h"
 #include "system_services.h"
 #include "theme_templates.h"
@@ -236,11 +237,11 @@ int StepInterpreter() {
   return 1;
 }
 
-// The preferences, then the theme-template folder and its default templates (whose
-// failures never stop the start).
+// The preferences, then the theme-template folder (whose failures never stop the start;
+// its default templates are written when templates are first used).
 int StepPreferences() {
   if (!AllocPreferences()) return 0;
-  InstallDefaultTemplates();
+  InstallTemplateFolder();
   return 1;
 }
 
@@ -444,25 +445,31 @@ std::int16_t InitApplication() {
   g_closeAfterStart = false;
   // The steps look for their support files in the same few folders: each is read once,
   // up to the first step that runs a user's statements (which may make files of their own).
+  // So are the settings: the start reads some thirty of them, from the file as it was at
+  // the first.
   BeginFolderNameMemo();
+  RegStoreBeginReadMemo();
   bool memo = true;
+  auto endMemo = [&memo] {
+    if (!memo) return;
+    RegStoreEndReadMemo();
+    EndFolderNameMemo();
+    memo = false;
+  };
   for (const AppStep &step : kStartupSteps) {
-    if (memo && step.run == StepAddUserWorkspace) {
-      EndFolderNameMemo();
-      memo = false;
-    }
+    if (memo && step.run == StepAddUserWorkspace) endMemo();
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;
     if (ok) continue;
     ShowStepFailure(step);
     if (step.ends) {
-      if (memo) EndFolderNameMemo();
+      endMemo();
       NoteAppError();
       SetWaitCursor(0);
       return 0;
     }
   }
-  if (memo) EndFolderNameMemo();
+  endMemo();
   if (g_closeAfterStart) {
     NoteAppError();
     return 0;

@@ -76,10 +76,35 @@ bool LocaleText(const char *raw, char *out, int size, bool utf8) {
   return true;
 }
 
+// The name the environment gives a category of the locale, as newlocale reads it.
+std::string EnvironmentLocaleName(const char *category) {
+  for (const char *variable : {"LC_ALL", category, "LANG"}) {
+    const char *value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return "C";
+}
+
+// 0 for a locale other than the classic one; 1 for "C" or "POSIX"; 2 for the classic one
+// in UTF-8 ("C.UTF-8"), whose numbers, dates, times and address are the classic ones:
+// both are had without reading the locale's files.
+int ClassicLocale(const std::string &name) {
+  if (name == "C" || name == "POSIX") return 1;
+  if (name == "C.UTF-8" || name == "C.utf8") return 2;
+  return 0;
+}
+
 struct LocaleHandle {
   locale_t loc = nullptr;
   bool utf8 = false;
   explicit LocaleHandle(int mask) {
+    const char *category = mask == LC_NUMERIC_MASK ? "LC_NUMERIC" : mask == LC_TIME_MASK ? "LC_TIME" : "LC_ADDRESS";
+    const int classic = ClassicLocale(EnvironmentLocaleName(category));
+    if (classic) {
+      loc = newlocale(mask, "C", nullptr);
+      utf8 = classic == 2;
+      return;
+    }
     loc = newlocale(mask, "", nullptr);
     if (loc) {
       const char *codeset = nl_langinfo_l(CODESET, loc);

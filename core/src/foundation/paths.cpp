@@ -6,6 +6,7 @@
 // when their normalised paths are; a name that is missing is looked for again ignoring
 // letter case, once, when its record is made.
 #include "paths.h"
+#include "existing_file_record.h"
 #include "folder_name_memo.h"
 
 #include <dirent.h>
@@ -159,10 +160,12 @@ bool ListFolder(const std::string &folder, FolderNames *list) {
 }
 
 // The names of a folder as it is now (false when it cannot be read).
-bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
+// `known`, when given, is the folder's state the caller has just taken.
+bool ReadListedFolder(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
   static FolderNames scratch;
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (known) st = *known;
+  if ((!known && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
     g_listedFolders.erase(folder);
     return false;
   }
@@ -190,7 +193,7 @@ bool ReadListedFolder(const std::string &folder, const FolderNames **names) {
 }
 
 // The names of a folder (false when it cannot be read); from the memo while one is open.
-bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
+bool ReadFolderNames(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
   if (g_memoDepth > 0) {
     auto it = g_folderNames.find(folder);
     if (it != g_folderNames.end()) {
@@ -199,7 +202,7 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
     }
   }
   const FolderNames *listed = nullptr;
-  if (!ReadListedFolder(folder, &listed)) return false;
+  if (!ReadListedFolder(folder, &listed, known)) return false;
   *names = g_memoDepth > 0 ? &(g_folderNames[folder] = *listed) : listed;
   return true;
 }
@@ -230,12 +233,27 @@ void EndFolderNameMemo() {
   if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
 }
 
-int FindPathIgnoringCase(const char *path, char *out, int size) {
+int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
+  if (!osFolder || !*osFolder || !names) return 0;
+  // Kept under the name the case-blind lookups give it: with its slash.
+  std::string folder = osFolder;
+  if (folder.back() != '/') folder += '/';
+  const FolderNames *listed = nullptr;
+  if (!ReadFolderNames(folder, &listed)) return 0;
+  names->clear();
+  for (const auto &entry : *listed) names->push_back(entry.second);
+  return 1;
+}
+
+namespace {
+
+// FindPathIgnoringCase; `missing` when the caller has just found no file at the path.
+int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missing) {
   if (!path || !out || size <= 0) return 0;
   char os[4 * kMaxPath];
   if (!PathToOs(path, os, sizeof os) || !os[0]) return 0;
   struct stat st;
-  if (::stat(os, &st) == 0) return PathFromOs(os, out, size);
+  if (!missing && ::stat(os, &st) == 0) return PathFromOs(os, out, size);
   // A relative name is looked for from the current folder (the answer is then the
   // whole path found).
   std::string whole = os;
@@ -260,12 +278,17 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
   // found exact).
   std::string found = "/";
   std::size_t first = 0;
+  // The state of the folder the walk starts in, when just taken.
+  struct stat start {};
+  bool startKnown = false;
   if (parts.size() > 1) {
     std::string folder;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i].first;
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       found = folder + "/";
       first = parts.size() - 1;
+      start = st;
+      startKnown = true;
     }
   }
   for (std::size_t i = first; i < parts.size(); ++i) {
@@ -277,7 +300,7 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
       continue;
     }
     const FolderNames *names = nullptr;
-    if (!ReadFolderNames(found, &names)) return 0;
+    if (!ReadFolderNames(found, &names, i == first && startKnown ? &start : nullptr)) return 0;
     std::string wanted = Utf8ToSystem(part.c_str());
     std::string match;
     for (const auto &name : *names) {
@@ -290,6 +313,12 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
     found += match + (slash ? "/" : "");
   }
   return PathFromOs(found.c_str(), out, size);
+}
+
+}  // namespace
+
+int FindPathIgnoringCase(const char *path, char *out, int size) {
+  return FindPathIgnoringCaseAfter(path, out, size, false);
 }
 
 int NormalizePath(char *path) {
@@ -558,7 +587,13 @@ void PostPathRefused(const char *path, int err, int bound) {
 
 }  // namespace
 
-int MakeFileRecord(const char *path, FileRecord *record, int kind) {
+namespace {
+
+// How MakeFileRecordFound found the file: not at all, at the path as given, or under a
+// name differing in letter case.
+enum class RecordFile { kMissing, kExact, kOtherCase };
+
+int MakeFileRecordFound(const char *path, FileRecord *record, int kind, RecordFile *how) {
   if (!path || !record) return 0;
   std::memset(record, 0, sizeof *record);
   char full[kMaxPath];
@@ -582,7 +617,14 @@ int MakeFileRecord(const char *path, FileRecord *record, int kind) {
   }
   // A name written on a system that ignores case finds its file here too.
   char found[kMaxPath];
-  if (!Exists(full) && FindPathIgnoringCase(full, found, sizeof found)) std::strcpy(full, found);
+  *how = RecordFile::kExact;
+  if (!Exists(full)) {
+    *how = RecordFile::kMissing;
+    if (FindPathIgnoringCaseAfter(full, found, sizeof found, true)) {
+      std::strcpy(full, found);
+      *how = RecordFile::kOtherCase;
+    }
+  }
   char name[kMaxFileName];
   SplitFileName(full, name);
   int dir = InternDirectory(full[0] ? full : "/");
@@ -591,6 +633,13 @@ int MakeFileRecord(const char *path, FileRecord *record, int kind) {
   strcpyn(record->name, name, sizeof record->name);
   record->kind = kind;
   return 1;
+}
+
+}  // namespace
+
+int MakeFileRecord(const char *path, FileRecord *record, int kind) {
+  RecordFile how;
+  return MakeFileRecordFound(path, record, kind, &how);
 }
 
 void FileRecordPath(const FileRecord *record, char *dst) {
@@ -825,12 +874,19 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   return 1;
 }
 
+int MakeExistingFileRecord(const char *path, FileRecord *record, int kind) {
+  RecordFile how;
+  if (!path || !*path || !record || !MakeFileRecordFound(path, record, kind, &how)) return 0;
+  // Found at its path or not at all, the record's lookup has answered already.
+  if (how != RecordFile::kOtherCase) return how == RecordFile::kExact ? 1 : 0;
+  char full[kMaxPath];
+  FileRecordPath(record, full);
+  return CheckFileAccess(full, 0) == 0 ? 1 : 0;
+}
+
 int FileExistsAsKind(const char *path, int kind) {
   FileRecord record;
-  if (!path || !*path || !MakeFileRecord(path, &record, kind)) return 0;
-  char full[kMaxPath];
-  FileRecordPath(&record, full);
-  return CheckFileAccess(full, 0) == 0 ? 1 : 0;
+  return MakeExistingFileRecord(path, &record, kind);
 }
 
 int FileExistsAsKindAlt(const char *path, int kind) { return FileExistsAsKind(path, kind); }

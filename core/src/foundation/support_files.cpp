@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "existing_file_record.h"
 #include "file_kinds.h"
 #include "folder_name_memo.h"
 #include "mbstring.h"
@@ -70,9 +71,8 @@ bool TryFolder(int id, const char *name, int kind, char *out) {
   // The start looks for a few dozen support files in each of its folders, most of them
   // in none: one look at the folder's names tells.
   if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name)) return false;
-  if (!FileExistsAsKind(candidate.c_str(), kind)) return false;
   FileRecord record;
-  if (!MakeFileRecord(candidate.c_str(), &record, kind)) return false;
+  if (!MakeExistingFileRecord(candidate.c_str(), &record, kind)) return false;
   FileRecordPath(&record, out);
   return true;
 }

@@ -258,36 +258,38 @@ std::string WithSlash(std::string path) {
 
 void SetTemplateFolderSetter(TemplateFolderSetter setter) { g_setFolder = setter; }
 
-void InstallDefaultTemplates() {
-  const int pending = GetLastErrorCode();
+namespace {
+
+// The defaults are still to be written: the start made the folder and left them for the
+// first use of the folder.
+bool g_defaultsPending = false;
+
+// The template folder, made when missing: false when there is none.
+bool PrepareTemplateFolder() {
   char dir[kMaxPath];
   GetTemplateDirectory(dir, sizeof dir);
-  if (!dir[0] || !IsDirectory(dir)) {
-    std::string name = TemplateName(kTextTemplateFolder);
-    if (name.empty()) name = "ThemeTemplates/";
-    std::string kept;
-    // The user's own folder first: the list file and the templates a user saves must be
-    // writable, which the program's folder seldom is.
-    char base[kMaxPath] = {};
-    if (GetFolderPath(kFolderProductData, base, sizeof base) && base[0]) {
-      const std::string candidate = WithSlash(WithSlash(base) + name);
-      if (KeepFolder(candidate)) kept = candidate;
-    }
-    if (kept.empty() && GetFolderPath(kFolderProgram, base, sizeof base) && base[0]) {
-      const std::string candidate = WithSlash(WithSlash(base) + name);
-      if (KeepFolder(candidate)) kept = candidate;
-    }
-    if (kept.empty()) {
-      if (!pending && GetLastErrorCode()) ClearErrors();
-      return;
-    }
-    if (g_setFolder) g_setFolder(kTemplateFileKind, kept.c_str());
-    GetTemplateDirectory(dir, sizeof dir);
-    if (!IsDirectory(dir)) {  // nobody keeps the folder: no templates can be kept either
-      if (!pending && GetLastErrorCode()) ClearErrors();
-      return;
-    }
+  if (dir[0] && IsDirectory(dir)) return true;
+  std::string name = TemplateName(kTextTemplateFolder);
+  if (name.empty()) name = "ThemeTemplates/";
+  std::string kept;
+  // The user's own folder first: the list file and the templates a user saves must be
+  // writable, which the program's folder seldom is.
+  char base[kMaxPath] = {};
+  if (GetFolderPath(kFolderProductData, base, sizeof base) && base[0]) {
+    const std::string candidate = WithSlash(WithSlash(base) + name);
+    if (KeepFolder(candidate)) kept = candidate;
   }
+  if (kept.empty() && GetFolderPath(kFolderProgram, base, sizeof base) && base[0]) {
+    const std::string candidate = WithSlash(WithSlash(base) + name);
+    if (KeepFolder(candidate)) kept = candidate;
+  }
+  if (kept.empty()) return false;
+  if (g_setFolder) g_setFolder(kTemplateFileKind, kept.c_str());
+  GetTemplateDirectory(dir, sizeof dir);
+  return IsDirectory(dir) != 0;  // nobody keeps the folder: no templates can be kept either
+}
+
+void WriteDefaultTemplates() {
   WriteDefault(3850, [] { return MakeDensityDefault(); }, false);
   WriteDefault(3851, [] { return MakeRangesDefault(Kind::kRegions); }, true);
   WriteDefault(3852, [] { return MakeRangesDefault(Kind::kLines); }, true);
@@ -302,6 +304,28 @@ void InstallDefaultTemplates() {
   const std::uint32_t rainbow[5] = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000};
   WriteGridDefault(3873, grey);
   WriteGridDefault(3872, rainbow);
+}
+
+}  // namespace
+
+void InstallDefaultTemplates() {
+  g_defaultsPending = false;
+  const int pending = GetLastErrorCode();
+  if (PrepareTemplateFolder()) WriteDefaultTemplates();
+  if (!pending && GetLastErrorCode()) ClearErrors();
+}
+
+void InstallTemplateFolder() {
+  const int pending = GetLastErrorCode();
+  g_defaultsPending = PrepareTemplateFolder();
+  if (!pending && GetLastErrorCode()) ClearErrors();
+}
+
+void WritePendingDefaultTemplates() {
+  if (!g_defaultsPending) return;
+  g_defaultsPending = false;
+  const int pending = GetLastErrorCode();
+  WriteDefaultTemplates();
   if (!pending && GetLastErrorCode()) ClearErrors();
 }
 

@@ -1,6 +1,7 @@
 // Theme template files: the byte layout of every record, the writer that picks records by
 // the save options and the reader that fills a new theme record by record.
 #include "theme_template_file.h"
+#include "theme_templates.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -941,6 +942,7 @@ int DecodeGridTemplate(const std::uint8_t *data, std::size_t size, GridTemplateS
 
 void GetTemplateDirectory(char *buffer, int size) {
   if (!buffer || size <= 0) return;
+  WritePendingDefaultTemplates();
   buffer[0] = 0;
   GetDefaultDirectory(kTemplateFileKind, buffer, size);
   const std::size_t n = std::strlen(buffer);

@@ -141,6 +141,19 @@ TEST(ReportWriter, OpenReportCommandQuotesTheChosenFile) {
   EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"), "1\n" + home + "/monthly.rpt\n");
 }
 
+// The opener is looked for when a report is first handed to it, not when the menus are
+// set: until then the report commands are offered, and the report's statement says when
+// there is none.
+TEST(ReportWriter, TheOpenerIsLookedForWhenFirstNeeded) {
+  const std::string folder = cvtest::FreshFolder("report_first_need");
+  const LauncherRun run = RunLauncher(folder,
+                                      "Print MenuItemInfoByHandler(1803, 1)\n"
+                                      "Open Report \"" + folder + "/monthly.rpt\"\n",
+                                      "/nonexistent", folder);
+  EXPECT_EQ(run.output.substr(0, 2), "T\n") << run.output;
+  EXPECT_NE(run.output.find("No program to open reports with was found"), std::string::npos) << run.output;
+}
+
 // A folder with the opener (appending), the fixture table us/states and a home folder
 // whose documents folder is where reports go when no folder is set.
 struct ReportFolder {

@@ -311,3 +311,40 @@ TEST_F(ValueTextTest, LocaleServices) {
   EXPECT_STREQ(num, "1.5");
   FreeTimeLocale();
 }
+
+// The classic locale under each of its names gives the same dates, times and numbers as
+// the bare "C" (those in UTF-8 differ only in their character set).
+TEST_F(ValueTextTest, TheClassicLocaleReadsAlikeUnderEachName) {
+  const LocaleSettings before = GetLocaleSettings();
+  const char *saved = std::getenv("LC_ALL");
+  const std::string savedAll = saved ? saved : "";
+  auto read = [](const char *name) {
+    setenv("LC_ALL", name, 1);
+    EXPECT_EQ(InitDateLocale(), 1) << name;
+    EXPECT_EQ(InitTimeLocale(), 1) << name;
+    EXPECT_EQ(InitNumberLocale(), 1) << name;
+    return GetLocaleSettings();
+  };
+  const LocaleSettings c = read("C");
+  EXPECT_STREQ(c.shortDatePicture, "MM/dd/yy");
+  EXPECT_STREQ(c.timePicture, "HH:mm:ss");
+  EXPECT_STREQ(c.monthNames[0], "January");
+  EXPECT_STREQ(c.dayAbbrevs[0], "Sun");
+  for (const char *name : {"POSIX", "C.UTF-8", "C.utf8"}) {
+    const LocaleSettings s = read(name);
+    EXPECT_STREQ(s.shortDatePicture, c.shortDatePicture) << name;
+    EXPECT_STREQ(s.timePicture, c.timePicture) << name;
+    EXPECT_EQ(s.dateOrder, c.dateOrder) << name;
+    EXPECT_STREQ(s.am, c.am) << name;
+    EXPECT_STREQ(s.pm, c.pm) << name;
+    for (int m = 0; m < 12; ++m) EXPECT_STREQ(s.monthNames[m], c.monthNames[m]) << name << m;
+    for (int d = 0; d < 7; ++d) EXPECT_STREQ(s.dayNames[d], c.dayNames[d]) << name << d;
+    EXPECT_EQ(s.decimalSymbol, c.decimalSymbol) << name;
+    EXPECT_EQ(s.thousandsSymbol, c.thousandsSymbol) << name;
+    EXPECT_EQ(s.digitGrouping, c.digitGrouping) << name;
+    EXPECT_STREQ(s.countryAbbrev, c.countryAbbrev) << name;
+  }
+  if (saved) setenv("LC_ALL", savedAll.c_str(), 1);
+  else unsetenv("LC_ALL");
+  SetLocaleSettings(before);
+}

@@ -345,4 +345,41 @@ TEST_F(RegistryStore, AFreshlyWrittenFileIsReadAgainEachTime) {
   EXPECT_EQ(v.data[0], 3);
 }
 
+// Inside a read memo the file is read once: a change another process makes meanwhile is
+// seen by the first read after the memo, one made through the store at once.
+TEST_F(RegistryStore, AReadMemoReadsTheFileOnce) {
+  const std::string before = "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000001\n";
+  const std::string after = "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000002\n";
+  struct Case {
+    const char *name;
+    bool throughStore;
+    std::uint8_t inMemo;
+  };
+  const std::vector<Case> cases = {{"replaced by another process", false, 1}, {"changed through the store", true, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    mkdir(dir_.c_str(), 0700);
+    std::ofstream(path_, std::ios::binary) << before;
+    RegValueData v;
+    RegStoreBeginReadMemo();
+    ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+    ASSERT_EQ(v.data.size(), 4u);
+    EXPECT_EQ(v.data[0], 1);
+    if (c.throughStore) {
+      ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "V", kRegDword, "\2\0\0\0", 4), kRegOk);
+    } else {
+      const std::string temp = path_ + ".new";
+      std::ofstream(temp, std::ios::binary) << after;
+      ASSERT_EQ(std::rename(temp.c_str(), path_.c_str()), 0);
+    }
+    ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+    ASSERT_EQ(v.data.size(), 4u);
+    EXPECT_EQ(v.data[0], c.inMemo);
+    RegStoreEndReadMemo();
+    ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+    ASSERT_EQ(v.data.size(), 4u);
+    EXPECT_EQ(v.data[0], 2);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 // unfinished by a crash is taken back when the table is opened again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -198,6 +201,24 @@ TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackOnOpen) {
     ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
     EXPECT_EQ(ReopenedRows(folder2), original);
     EXPECT_TRUE(LeftOvers(folder2).empty());
+    cvtest::CloseEverything();
+  }
+}
+
+// A table's folder read when it opened is kept while unchanged: a leftover of a save
+// made afterwards changes the folder, and the next open still finds and removes it.
+TEST_F(TableCommitTest, ALeftoverMadeAfterTheFolderWasReadIsStillRemoved) {
+  const std::string folder = OpenCopy("kept_listing");
+  cvtest::CloseEverything();
+  // Long enough for the folder's times to be trusted, so that its names are kept.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+  cvtest::CloseEverything();
+  for (const char *name : {"places.dat-journal", "places.map-journal-new", "places.id-new"}) {
+    SCOPED_TRACE(name);
+    cvtest::WriteWhole(folder + "/" + name, "left over");
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+    EXPECT_FALSE(fs::exists(folder + "/" + name));
     cvtest::CloseEverything();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -105,6 +106,28 @@ TEST(ThemeTemplates, DefaultTemplatesAreWrittenOnceAndReadBack) {
   EXPECT_EQ(cvtest::ReadWhole(folder + "Dot Density Default.thm"), mine);
   EXPECT_TRUE(TplTestExists(folder + "Pie Charts Default.thm"));
   EXPECT_EQ(cv::GetLastErrorCode(), 0);
+}
+
+// The start sets up the folder alone: the defaults are written when the folder is first
+// used, once.
+TEST(ThemeTemplates, TheStartLeavesTheDefaultsToTheFirstUse) {
+  const std::string folder = TplTestFolder("tpl-first-use");
+  cv::InstallTemplateFolder();
+  EXPECT_FALSE(TplTestExists(folder + "Dot Density Default.thm"));
+  EXPECT_FALSE(TplTestExists(folder + "Grid Grey Default.thm"));
+  cv::TemplateList *list = cv::GetTemplateList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(TplTestExists(folder + "Dot Density Default.thm"));
+  EXPECT_TRUE(TplTestExists(folder + "Grid Grey Default.thm"));
+  const std::vector<std::string> names = TplTestNames(list);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Pie Charts Default"), names.end());
+  // Written once: a default removed afterwards stays away until the defaults are installed.
+  ASSERT_EQ(std::remove((folder + "Pie Charts Default.thm").c_str()), 0);
+  cv::FreeTemplateList();
+  ASSERT_NE(cv::GetTemplateList(), nullptr);
+  EXPECT_FALSE(TplTestExists(folder + "Pie Charts Default.thm"));
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  cv::FreeTemplateList();
 }
 
 TEST(ThemeTemplates, TheListFileKeepsStampsAndNeverNamesAFileOutsideTheFolder) {

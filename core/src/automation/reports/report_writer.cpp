@@ -208,6 +208,11 @@ int RunNewReportCommand() {
   return RunStatementText(statement.c_str(), 1);
 }
 
+// Whether the report commands are offered: unless the opener was looked for in vain. It
+// is looked for when a report is first handed to it, not when the menus are set (a run
+// that makes no report never searches the PATH).
+int ReportWriterMayBeThere() { return g_located || !g_attempted; }
+
 int ReportMenuCommand(long id) {
   if (id == kNewReportCommand) return RunNewReportCommand();
   if (id != kOpenReportCommand) return kMenuCommandNotMine;
@@ -265,7 +270,7 @@ void InstallReportWriter() {
   RegisterStatementHandler(kDispatchOpen, kKwReport, RunOpenReportStatement, kHandlerParsesInCompileMode);
   RegisterStatementHandler(kDispatchCreate, kKwReport, RunCreateReportStatement, kHandlerParsesInCompileMode);
   AddMenuCommandHandler(ReportMenuCommand);
-  SetReportWriterProbe(&InitReportWriterPaths);
+  SetReportWriterProbe(&ReportWriterMayBeThere);
 }
 
 }  // namespace cv

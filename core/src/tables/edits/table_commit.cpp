@@ -9,7 +9,6 @@
 // the table is exactly what it was, and the edit store stays for another save or a
 // rollback. A marker left by a crash (or by a failed rename back) is found when the table
 // is opened again, or saved again, and the copies are put back the same way.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "folder_name_memo.h"
 #include "paths.h"
 #include "res_string.h"
 #include "row_edit.h"
@@ -215,11 +215,10 @@ void RemoveStaleCopies(const std::string &tab) {
     const std::size_t n = std::strlen(tail);
     return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
   };
-  DIR *d = ::opendir(folder.c_str());
-  if (!d) return;
+  std::vector<std::string> names;
+  if (!ListFolderEntries(folder.c_str(), &names)) return;
   std::vector<std::string> stale;
-  while (const dirent *e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  for (const std::string &name : names) {
     if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
     // Only the table's own files: "<name>.<ext>-..." with no further dot in the extension.
     const std::string rest = name.substr(stem.size());
@@ -228,7 +227,6 @@ void RemoveStaleCopies(const std::string &tab) {
     if (endsWith(name, "-journal") || endsWith(name, "-journal-new") || rest.compare(dash, std::string::npos, "-new") == 0)
       stale.push_back(folder + "/" + name);
   }
-  ::closedir(d);
   for (const std::string &p : stale) {
     // A file another process holds open (it may be saving the table right now) keeps
     // what it made beside it.

@@ -18,7 +18,6 @@
 // open of it takes them back once that process no longer runs (a target put aside
 // returns; a copy not yet moved in goes), so the target is never a part of a table. A
 // failed copy leaves the target as it was.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 #include <strings.h>
@@ -44,6 +43,7 @@
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "folder_name_memo.h"
 #include "paths.h"
 #include "row_edit.h"
 #include "row_fetch.h"
@@ -147,14 +147,12 @@ std::vector<std::string> FilesNamed(const std::string &stem, const std::string &
   const std::size_t slash = os.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
   const std::string lead = (slash == std::string::npos ? os : os.substr(slash + 1)) + infix;
-  DIR *d = ::opendir(folder.c_str());
-  if (!d) return out;
-  while (const dirent *e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  std::vector<std::string> names;
+  if (!ListFolderEntries(folder.c_str(), &names)) return out;
+  for (const std::string &name : names) {
     if (name.size() > lead.size() && name.compare(0, lead.size(), lead) == 0)
       out.push_back(SystemName(slash == std::string::npos ? name : os.substr(0, slash + 1) + name));
   }
-  ::closedir(d);
   return out;
 }
 
