@@ -723,7 +723,7 @@ TEST(MapIndex, ADescentMadeAheadBuildsTheSameIndex) {
       if (ahead == Ahead::kEach || ahead == Ahead::kStaleByDeletion)
         EXPECT_EQ(cv::PlanMapInsert(&f.w, &f.st, &r), f.st.depth > 0 ? 1 : 0);
       if (ahead == Ahead::kOtherRectangle) {
-        const IntRect other{r.x1 + 1, r.y1, r.x2 + 1, r.y2};
+        const IntRect other{-r.x2, -r.y2, -r.x1, -r.y1};  // across the middle: another leaf
         cv::PlanMapInsert(&f.w, &f.st, &other);
       }
       // A deletion now and then, in every sequence (after the descent made ahead, in one).
