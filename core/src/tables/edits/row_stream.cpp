@@ -46,7 +46,7 @@ int WriteHeldObject(RowStream *st) {
   const int ok = WriteObject(&st->write, st->held, static_cast<std::uint32_t>(st->heldRow));
   st->heldRow = 0;
   const ObjectRecord *o = st->held;
-  if (o->type != kObjPoint || o->nodeBlock || o->zBlock || o->mBlock || OwnsObjectParts(o)) FreeObject(&st->held);
+  if (o->type != kObjPoint || o->nodeBlock || o->zBlock || o->mBlock) FreeObject(&st->held);
   return ok;
 }
 
