@@ -11,6 +11,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "insert_plan.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
@@ -672,6 +673,113 @@ TEST(MapPack, CountsThatDoNotMatchTheObjectsLeaveTheFileAlone) {
   ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
   EXPECT_EQ(f.Scan(&s, nullptr).size(), 40u);
   cv::EndMapRead(&s);
+}
+
+}  // namespace map_index_test
+}  // namespace
+
+namespace {
+namespace map_index_test {
+
+// Every block of the file after the header as it stands, and where its root is: with the
+// row positions, the whole index.
+std::vector<std::uint8_t> FileBlocks(MapFixture &f) {
+  std::vector<std::uint8_t> bytes;
+  for (std::int32_t v : {f.st.rootRect.x1, f.st.rootRect.y1, f.st.rootRect.x2, f.st.rootRect.y2,
+                         static_cast<std::int32_t>(f.st.root)})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  cv::MapBlockBuffer *b = nullptr;
+  EXPECT_EQ(cv::AllocBlockBuffer(&f.st, &b), 1);
+  const std::int64_t length = cv::MapFileLength(&f.st);
+  for (std::int64_t at = f.st.blockSize; b && at < length; at += f.st.blockSize) {
+    EXPECT_EQ(cv::ReadMapBlock(&f.st, b, static_cast<std::uint32_t>(at)), 1);
+    bytes.insert(bytes.end(), b->bytes, b->bytes + f.st.blockSize);
+  }
+  cv::FreeBlockBuffer(&b);
+  return bytes;
+}
+
+// Insertions whose descent was made ahead (taken up, or left stale by a write in between
+// or by an object of another rectangle) build the index, block for block, that insertions
+// each making their own descent build, over enough objects for leaf and node splits.
+TEST(MapIndex, ADescentMadeAheadBuildsTheSameIndex) {
+  enum class Ahead { kNone, kEach, kStaleByDeletion, kOtherRectangle };
+  struct Built {
+    std::vector<std::uint8_t> blocks;
+    std::vector<std::uint32_t> positions;
+    int depth = 0;
+  };
+  auto build = [](Ahead ahead, const char *name) {
+    MapFixture f(name);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> at(-1000000, 1000000), size(0, 300);
+    std::vector<IntRect> rects;
+    for (int i = 0; i < 6000; ++i) {
+      const std::int32_t x = at(random), y = at(random);
+      rects.push_back(IntRect{x, y, x + size(random), y + size(random)});
+    }
+    for (std::uint32_t row = 1; row <= rects.size(); ++row) {
+      const IntRect &r = rects[row - 1];
+      if (ahead == Ahead::kEach || ahead == Ahead::kStaleByDeletion)
+        EXPECT_EQ(cv::PlanMapInsert(&f.w, &f.st, &r), f.st.depth > 0 ? 1 : 0);
+      if (ahead == Ahead::kOtherRectangle) {
+        const IntRect other{-r.x2, -r.y2, -r.x1, -r.y1};  // across the middle: another leaf
+        cv::PlanMapInsert(&f.w, &f.st, &other);
+      }
+      // A deletion now and then, in every sequence (after the descent made ahead, in one).
+      if (row % 7 == 0)
+        EXPECT_EQ(cv::DeleteMapObject(&f.w, &f.st, &f.image, row - 3, Positions::Get, &f.positions, nullptr,
+                                      nullptr, nullptr),
+                  1);
+      EXPECT_EQ(f.InsertRect(row, r), 1) << "row " << row;
+    }
+    Built built;
+    built.blocks = FileBlocks(f);
+    built.positions = f.positions.pos;
+    built.depth = f.st.depth;
+    return built;
+  };
+  cv::ResetSplitToggle();
+  const Built plain = build(Ahead::kNone, "ahead-none.map");
+  EXPECT_GE(plain.depth, 3);
+  const struct {
+    Ahead ahead;
+    const char *name;
+  } cases[] = {{Ahead::kEach, "ahead-each.map"},
+               {Ahead::kStaleByDeletion, "ahead-stale.map"},
+               {Ahead::kOtherRectangle, "ahead-other.map"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ResetSplitToggle();
+    const Built planned = build(c.ahead, c.name);
+    EXPECT_EQ(planned.depth, plain.depth);
+    EXPECT_TRUE(planned.positions == plain.positions);
+    ASSERT_EQ(planned.blocks.size(), plain.blocks.size());
+    EXPECT_TRUE(planned.blocks == plain.blocks);
+  }
+}
+
+// The descent made ahead stops at the leaf's entry: the path leads there, the leaf unread.
+TEST(MapIndex, ADescentMadeAheadStopsAtTheLeafsEntry) {
+  MapFixture f("ahead-path.map");
+  const IntRect none{0, 0, 1, 1};
+  EXPECT_EQ(cv::PlanMapInsert(&f.w, &f.st, &none), 0);  // no index yet
+  for (std::uint32_t row = 1; row <= 3000; ++row) {
+    const std::int32_t x = static_cast<std::int32_t>(row * 7919 % 100000), y = static_cast<std::int32_t>(row * 104729 % 100000);
+    ASSERT_EQ(f.InsertRect(row, IntRect{x, y, x + 10, y + 10}), 1);
+  }
+  ASSERT_GE(f.st.depth, 2);
+  const IntRect r{500, 500, 510, 510};
+  ASSERT_EQ(cv::PlanMapInsert(&f.w, &f.st, &r), 1);
+  EXPECT_EQ(f.w.read.level, f.st.depth - 1);
+  EXPECT_EQ(f.w.read.path[0].address, f.st.root);
+  for (int level = 1; level < f.st.depth; ++level) {
+    const cv::MapPathEntry &e = f.w.read.path[level];
+    EXPECT_TRUE(e.address != 0 && e.address % static_cast<std::uint32_t>(f.st.blockSize) == 0) << level;
+  }
+  ASSERT_EQ(f.InsertRect(3001, r), 1);
+  std::uint32_t position = 0;
+  EXPECT_EQ(Positions::Get(3001, &position, &f.positions), 1);
 }
 
 }  // namespace map_index_test

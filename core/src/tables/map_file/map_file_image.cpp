@@ -6,9 +6,11 @@
 // ends (or when the image goes). An image that would grow past its budget is written
 // back and let go, and the state carries on through the file. A row-position file is held
 // the same way (a leaf's split rewrites the positions of rows all over).
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -51,6 +53,22 @@ void FreeImage(MapFileImage *im) {
   delete im;
 }
 
+// An image is read and written at random places all over: held in large pages, its
+// accesses do not each wait for the processor to find the small page they fall in. The
+// memory is asked for them before it is touched (the room past the length is untouched).
+void AskForLargePages(MapFileImage *im) {
+  constexpr std::int64_t kLargePage = 2 << 20;
+  if (im->capacity < kLargePage) return;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(im->bytes);
+  const std::uintptr_t from = (start + static_cast<std::uintptr_t>(page) - 1) / static_cast<std::uintptr_t>(page) *
+                              static_cast<std::uintptr_t>(page);
+  const std::uintptr_t to = start + static_cast<std::uintptr_t>(im->capacity);
+  // A hint only: without it the image works the same, in small pages.
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
 // Room for `length` bytes (grown by doubling, the first time to the length asked); the
 // room past the length is not touched, so that it takes no memory until used. 0 when over
 // the budget or out of memory.
@@ -67,6 +85,7 @@ int Reserve(MapFileImage *im, std::int64_t length) {
   if (!grown) return 0;
   im->bytes = grown;
   im->capacity = want;
+  AskForLargePages(im);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "map_file.h"
 #include "map_file_internal.h"
+#include "insert_plan.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "error_stack.h"
@@ -119,15 +120,40 @@ bool ValidNode(const MapFileState *st, const MapBlockBuffer *b) {
   return n >= 0 && n <= NodeCapacity(st);
 }
 
+// The descent made ahead of an insertion (PlanMapInsert), for one session at a time.
+struct PlannedInsert {
+  const MapWriteSession *session = nullptr;
+  const MapFileState *st = nullptr;
+  std::uint64_t generation = 0;
+  IntRect rect{};
+};
+thread_local PlannedInsert g_plan;
+
+// Whether the session's insertion of an object with this rectangle takes up the descent
+// made ahead: the file unchanged since, the path left down to the leaf's entry. The plan is
+// used once either way.
+bool TakePlan(const MapWriteSession *w, const MapFileState *st, const IntRect &mbr) {
+  const bool ok = g_plan.session == w && g_plan.st == st && g_plan.generation == st->generation &&
+                  RectsEqual(g_plan.rect, mbr) && st->depth > 0 && w->read.level == st->depth - 1;
+  if (g_plan.session == w) g_plan = PlannedInsert{};
+  return ok;
+}
+
+// How far a descent goes: from the root to the leaf, from the root to the leaf's entry
+// (the leaf not read), or from the leaf's entry a descent of the latter kind left on.
+enum class Descent { kWhole, kToLeafEntry, kFromLeafEntry };
+
 // Descends to the leaf the rectangle enlarges least. The leaf goes to the session's
 // buffer, where the insertion changes it; with `heldLeaf`, a leaf the shared file cache
 // holds is not copied: *heldLeaf gives its bytes in place (to be read before anything else
 // is) and the buffer is left as it was.
-int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const std::uint8_t **heldLeaf = nullptr) {
+int ChooseLeaf(MapReadSession *s, MapFileState *st, const IntRect &mbr, const std::uint8_t **heldLeaf = nullptr,
+               Descent descent = Descent::kWhole) {
   if (heldLeaf) *heldLeaf = nullptr;
-  s->level = 0;
+  if (descent != Descent::kFromLeafEntry) s->level = 0;
   while (true) {
     if (s->level >= st->depth) break;
+    if (descent == Descent::kToLeafEntry && s->level == st->depth - 1) return 1;
     MapPathEntry &e = s->path[s->level];
     // The nodes above the leaf are only read: from the block cache in place when it
     // holds them.
@@ -600,6 +626,7 @@ void EndMapRead(MapReadSession *s) {
 }
 
 int BeginMapWrite(MapWriteSession *s, MapFileState *st) {
+  if (g_plan.session == s) g_plan = PlannedInsert{};
   std::memset(s, 0, sizeof *s);
   if (!BeginMapRead(&s->read, st) || !AllocBlockBuffer(st, &s->split) || !AllocBlockBuffer(st, &s->splitCoord) ||
       !NewObject(&s->scratch, nullptr, kObjPoint, 0)) {
@@ -610,6 +637,7 @@ int BeginMapWrite(MapWriteSession *s, MapFileState *st) {
 }
 
 void EndMapWrite(MapWriteSession *s) {
+  if (g_plan.session == s) g_plan = PlannedInsert{};
   EndMapRead(&s->read);
   FreeBlockBuffer(&s->split);
   FreeBlockBuffer(&s->splitCoord);
@@ -677,7 +705,8 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   MapReadSession *s = &w->read;
   ObjectRecord o = *r;  // shallow: only read while writing
   o.rowId = row;
-  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
+  const bool planned = TakePlan(w, st, o.mbr);
+  if (!planned) s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
   int leafLevel = 0;
   const std::uint8_t *held = nullptr;
   if (st->depth == 0) {
@@ -694,7 +723,7 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
     PutU32(s->node->bytes + 8, static_cast<std::uint32_t>(base.y));
     image->headerChanged = 1;
   } else {
-    if (!ChooseLeaf(s, st, o.mbr, &held)) return 0;
+    if (!ChooseLeaf(s, st, o.mbr, &held, planned ? Descent::kFromLeafEntry : Descent::kWhole)) return 0;
     leafLevel = s->level;
   }
   // A leaf read in place: what the append needs of it is taken before any other access.
@@ -767,6 +796,16 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   bool hasB = false;
   if (!SplitLeaf(w, st, &o, row, leafLevel, setPosition, context, &a, &b, &hasB)) return 0;
   return AdjustIndexPath(w, st, image, leafLevel, a, hasB ? &b : nullptr);
+}
+
+int PlanMapInsert(MapWriteSession *w, MapFileState *st, const IntRect *mbr) {
+  g_plan = PlannedInsert{};
+  if (!w || !st || !mbr || !w->read.path || st->depth <= 0) return 0;
+  MapReadSession *s = &w->read;
+  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
+  if (!ChooseLeaf(s, st, *mbr, nullptr, Descent::kToLeafEntry)) return 0;
+  g_plan = PlannedInsert{w, st, st->generation, *mbr};
+  return 1;
 }
 
 int DeleteMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, std::uint32_t row,

@@ -3,6 +3,7 @@
 // and takes none. Every write, replace and delete moves the store's change counter first,
 // so that scans begun before it end instead of reading a changed index.
 #include "object_session.h"
+#include "insert_plan.h"
 
 #include <cstring>
 
@@ -229,6 +230,12 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
     return 0;
   CountWritten(s, object);
   return 1;
+}
+
+void PlanObjectWrite(ObjectWriteSession *session, const ObjectRecord *object) {
+  if (!session || !session->store || !session->mapBegun || !object) return;
+  if (IsEmptyText(object) || IsObjectEmpty(object)) return;
+  PlanMapInsert(&session->map, &session->store->map, &object->mbr);
 }
 
 int ReplaceObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row) {
