@@ -14,6 +14,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp
+  core/src/windows/map/change_view_dialog.cpp
   core/src/windows/map3d/*.cpp
   core/src/webservices/*.cpp
   core/src/automation/*.cpp

@@ -30,7 +30,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgCoordSysChunk = 397;
-constexpr unsigned kMsgPasteTargetRefused = 683;  // ^0 the table
+constexpr unsigned kMsgMapPasteTargetRefused = 683;  // ^0 the table
 constexpr unsigned kMsgClipboardObjectsDamaged = 56311;
 constexpr unsigned kMsgPasteNoText = 56312;
 constexpr unsigned kMsgPasteNoEditableLayer = 56313;
@@ -268,7 +268,7 @@ int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs) {
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
   if (!l || !l->table) return 0;
   if (l->table->access == kAccessReadOnly) {
-    PostError(4, kMsgPasteTargetRefused, l->table->name, nullptr);
+    PostError(4, kMsgMapPasteTargetRefused, l->table->name, nullptr);
     return 0;
   }
   CoordSys cs{};
