@@ -332,18 +332,49 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   return kFwScriptGiven;
 }
 
-// Whether the box's text begins with the answer's text, or with the text of the resource
-// id the answer names up to its first argument (letter case aside).
+// The literal parts of a resource text between its arguments (^0, %s, %d ...).
+std::vector<std::string> TextParts(const std::string &text) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
+      ++i;
+      parts.emplace_back();
+    } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] != '%') {
+      while (i + 1 < text.size() && !((text[i + 1] | 0x20) >= 'a' && (text[i + 1] | 0x20) <= 'z')) ++i;
+      ++i;
+      parts.emplace_back();
+    } else {
+      if (text[i] == '%') ++i;  // "%%" stands for one '%'
+      parts.back() += text[i];
+    }
+  }
+  return parts;
+}
+
+// Whether the box's text begins with the answer's text, or reads as the text of the
+// resource id the answer names, its arguments standing for anything (letter case aside).
 bool BoxFits(const DialogAnswer &a, const char *text) {
-  std::string start = a.messageText;
+  std::vector<std::string> parts{a.messageText};
   if (a.messageId) {
     if (!ResStringExists(a.messageId)) return false;
-    start = LoadResString(a.messageId);
-    start = start.substr(0, start.find('^'));
+    parts = TextParts(LoadResString(a.messageId));
   }
-  while (!start.empty() && IsBlank(start.back())) start.pop_back();
-  if (start.empty() || std::strlen(text) < start.size()) return false;
-  return StringsEqualNoCaseN(text, start.c_str(), static_cast<int>(start.size())) != 0;
+  const std::string box = LowerAscii(text);
+  std::size_t at = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part = LowerAscii(parts[i]);
+    if (i + 1 == parts.size())
+      while (!part.empty() && IsBlank(part.back())) part.pop_back();
+    if (part.empty()) continue;
+    any = true;
+    // The first part begins the text; the others follow in their order.
+    const std::size_t found = i == 0 ? (box.compare(0, part.size(), part) == 0 ? 0 : std::string::npos)
+                                     : box.find(part, at);
+    if (found == std::string::npos) return false;
+    at = found + part.size();
+  }
+  return any;
 }
 
 // A button's label as shown: a common box's buttons are named by their codes, and an

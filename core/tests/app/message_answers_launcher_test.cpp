@@ -81,6 +81,29 @@ TEST(MessageAnswersLauncher, AskAndSetClipRegionTakeTheAnsweredButton) {
       << messages;
 }
 
+// A yes/no question of the system's (Save Workspace's file already there, text 3303 with
+// the file's name in it) answered by its text id: No keeps the file and leaves the dialog
+// open (the dialog's answer cancels it then), Yes replaces it.
+TEST(MessageAnswersLauncher, AYesNoQuestionTakesItsAnswerByTextId) {
+  for (const char *button : {"no", "Yes"}) {
+    SCOPED_TRACE(button);
+    const std::string after = button[0] == 'n' ? "cancel\n" : "";
+    const std::string name = std::string("message_answers_yes_no_") + button;
+    const std::string dir = cvtest::FreshFolder(name);
+    cvtest::WriteWhole(dir + "/chosen.wor", "old");
+    BatchRun r = RunBatch(name,
+                          "dialog 2582\ntype 1152 \"" + dir + "/chosen.wor\"\nok\n" + after + "message 3303\npress \"" + button +
+                              "\"\n",
+                          "Run Menu Command 109\n");
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.result.err.find("took its button"), std::string::npos) << r.result.err;
+    EXPECT_EQ(r.result.err.find("answer(s)"), std::string::npos) << r.result.err;
+    const std::string text = cvtest::ReadWhole(dir + "/chosen.wor");
+    if (button[0] == 'n') EXPECT_EQ(text, "old");
+    else EXPECT_NE(text.find("!Workspace"), std::string::npos) << text;
+  }
+}
+
 // Answers that do not fit the box that opens: the box takes its first button, the error
 // names the line, and the run ends with status 1.
 TEST(MessageAnswersLauncher, AnAnswerThatDoesNotFitIsAnErrorNamingItsLine) {
