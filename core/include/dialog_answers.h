@@ -22,9 +22,10 @@
 //                            buttons) in the tablet library's place
 //
 //   message 3810             the next message box with a choice of buttons, by the
-//   message "The map has"    resource id of its text or by the start of its text
-//   press "Replace"          (letter case aside); its one press line names the button by
-//   press 2                  its text (letter case aside) or its number (1 the first)
+//   message "The map has"    resource id of its text (its arguments standing for anything)
+//   press "Replace"          or by the start of its text (letter case aside); its one press
+//   press 2                  line names the button by its text (letter case aside) or its
+//                            number (1 the first)
 //
 // Every answer ends its dialog with a button (ok, cancel or press) or a tablet line. A value may stand
 // in double quotes ("" for one quote) to keep its blanks or to be empty. The file is
