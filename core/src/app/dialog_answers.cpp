@@ -344,7 +344,7 @@ std::vector<std::string> TextParts(const std::string &text) {
       ++i;
       parts.emplace_back();
     } else {
-      if (text[i] == '%') ++i;  // "%%" stands for one '%'
+      if (text[i] == '%' && i + 1 < text.size()) ++i;  // "%%" stands for one '%'
       parts.back() += text[i];
     }
   }
