@@ -21,6 +21,12 @@
 //                            stand-in tablet (24000 x 18000 counts, 1000 per inch, 4
 //                            buttons) in the tablet library's place
 //
+//   message 3810             the next message box with a choice of buttons, by the
+//   message "The map has"    resource id of its text (its arguments standing for anything)
+//   press "Replace"          or by the start of its text (letter case aside); its one press
+//   press 2                  line names the button by its text (letter case aside) or its
+//                            number (1 the first)
+//
 // Every answer ends its dialog with a button (ok, cancel or press) or a tablet line. A value may stand
 // in double quotes ("" for one quote) to keep its blanks or to be empty. The file is
 // UTF-8; words are matched without regard to letter case.
@@ -30,6 +36,11 @@
 // error on standard error, and so does an answer whose dialog is not the one that
 // opened (the answer then waits for its own dialog). A dialog with no answer left is
 // cancelled with a note saying so, and answers never used are an error at the end.
+// A message box with a choice takes its answer the same way: one the next answer does
+// not name (a message answer for another box), or a button the box lacks, is an error
+// and the box takes its default button; with no message answer next, the box takes its
+// default with a note naming the box and the button. Boxes with one button (errors,
+// notes) are never answered.
 #pragma once
 
 #include <cstddef>
@@ -56,12 +67,21 @@ enum DialogAnswerText : unsigned {
   kMsgAnswersZeroByte = 66561,
   kMsgAnswersTooLarge = 66562,
   kMsgAnswersNoFileName = 66563,
+  kMsgAnswersBadMessageName = 66564,
+  kMsgAnswersOnePress = 66565,
+  kMsgAnswersBadButton = 66566,
   kMsgAnswersWrongDialog = 66570,
   kMsgAnswersStepFailed = 66571,
   kMsgAnswersNoAnswer = 66572,
   kMsgAnswersDidNotClose = 66573,
   kMsgAnswersUnused = 66574,
   kTextAnswersDialogName = 66575,
+  kMsgAnswersWrongBox = 66576,
+  kMsgAnswersNoSuchButton = 66577,
+  kMsgAnswersBoxDefault = 66578,
+  kTextAnswersYes = 66592,
+  kTextAnswersNo = 66593,
+  kTextAnswersAbort = 66594,
   kTextAnswersNoControl = 66580,
   kTextAnswersDisabled = 66581,
   kTextAnswersHidden = 66582,
@@ -85,6 +105,15 @@ struct DialogAnswer {
   int line = 0;                // of its "dialog" line
   std::vector<FwScriptStep> steps;
   std::vector<int> stepLines;  // the line of each step
+  // A message box's answer ("message" line): the box by the resource id of its text or by
+  // the start of its text (system character set), and the button pressed by its number
+  // (1 the first) or, when 0, by its label.
+  bool messageBox = false;
+  unsigned messageId = 0;
+  std::string messageText;
+  int button = 0;
+  std::string buttonLabel;
+  int buttonLine = 0;  // of its "press" line; 0 while it has none
 };
 
 // Where a file was refused: its line (0 for the whole file), the message and its
@@ -118,7 +147,13 @@ void SetStartupDialogNotes(bool on);
 // Whether the next answer waiting is for the dialog of that template id.
 bool NextDialogAnswerIsFor(unsigned templateId);
 
-// Gives the framework's dialogs their answers (the script hooks).
+// The button a message box takes (its index, -1 for its default) for the next answer, as
+// the framework's box hook: labels are null for a common box's buttons, named then by
+// their codes.
+int AnswerMessageBox(const char *text, const char *const *labels, const int *codes, int count,
+                     int defaultIndex);
+
+// Gives the framework's dialogs and message boxes their answers (the script hooks).
 void InstallDialogAnswers();
 
 }  // namespace cv

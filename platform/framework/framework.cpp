@@ -35,6 +35,7 @@ struct FrameworkState {
   // Native handles are a number space of their own, as a native windowing system's are.
   std::intptr_t nextNative = 0x300000;
   std::deque<int> answers;
+  FwBoxAnswerHook boxHook = nullptr;
   FwMessageSink sink = nullptr;
   void *sinkContext = nullptr;
   FwTextToUtf8 converter = nullptr;
@@ -207,6 +208,11 @@ int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned s
   int n = ButtonsOf(style, buttons);
   int def = static_cast<int>((style >> 8) & 3u);
   if (def >= n) def = 0;
+  if (State().answers.empty() && State().boxHook) {
+    const char *labels[3] = {nullptr, nullptr, nullptr};
+    const int index = State().boxHook(text ? text : "", labels, buttons, n, def);
+    return buttons[index >= 0 && index < n ? index : def];
+  }
   int answer = TakeAnswer(buttons[def]);
   // A scripted answer the box does not offer falls back to its default.
   for (int i = 0; i < n; ++i)
@@ -228,9 +234,18 @@ int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *te
   }
   Emit(caption.c_str(), text);
   int count = b3 ? 3 : (b2 ? 2 : 1);
+  if (State().answers.empty() && State().boxHook) {
+    // The labels in the order of the buttons shown (an absent middle one is skipped).
+    const char *labels[3] = {b1, b2, b3};
+    const int codes[3] = {0, 0, 0};
+    const int index = State().boxHook(text ? text : "", labels, codes, count, 0);
+    return index >= 0 && index < count ? index : 0;
+  }
   int answer = TakeAnswer(0);
   return (answer >= 0 && answer < count) ? answer : 0;
 }
+
+void SetFwBoxAnswerHook(FwBoxAnswerHook hook) { State().boxHook = hook; }
 
 void PushScriptedAnswer(int answer) { State().answers.push_back(answer); }
 void ClearScriptedAnswers() { State().answers.clear(); }

@@ -88,6 +88,14 @@ int ShowInfoBox(const char *text);
 int ShowButtonBox(const char *button1, const char *button2, const char *button3,
                   const char *text);
 
+// Who answers a box with a choice when no scripted answer waits (a batch run's answers
+// file): given the box's text, its buttons' labels (null for a common box's buttons) and
+// answer codes (0 for a button box's), their count and the default's index; gives the
+// index of the button pressed, or -1 to leave the box its default.
+using FwBoxAnswerHook = int (*)(const char *text, const char *const *labels, const int *codes, int count,
+                                int defaultIndex);
+void SetFwBoxAnswerHook(FwBoxAnswerHook hook);
+
 // Scripted answers, consumed first in, first out, by every box and modal dialog.
 void PushScriptedAnswer(int answer);
 void ClearScriptedAnswers();

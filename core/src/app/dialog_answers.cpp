@@ -16,6 +16,7 @@
 #include "dialog_runner.h"
 #include "mbstring.h"
 #include "message_box.h"
+#include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/tablet/tablet_stand_in.h"
 #include "res_string.h"
@@ -96,6 +97,11 @@ struct LineReader {
   bool Finish() {
     if (answers.empty()) return true;
     const DialogAnswer &a = answers.back();
+    if (a.messageBox) {
+      if (a.buttonLine) return true;
+      line = a.line;
+      return Fail(kMsgAnswersOnePress);
+    }
     // A dialog that watches the tablet can end itself on the puck's buttons.
     for (const FwScriptStep &s : a.steps)
       if (s.kind == kFwStepCommand || s.kind == kFwStepKey || s.kind == kFwStepDevice) return true;
@@ -122,6 +128,47 @@ struct LineReader {
     return true;
   }
 
+  bool Message(const std::string &rest) {
+    if (!Finish()) return false;
+    DialogAnswer a;
+    a.line = line;
+    a.messageBox = true;
+    if (!rest.empty() && rest[0] == '"') {
+      std::string text, after;
+      if (!ReadQuoted(rest, &text, &after)) return Fail(kMsgAnswersOpenQuote);
+      if (!after.empty()) return Fail(kMsgAnswersExtraText, "message");
+      if (text.empty()) return Fail(kMsgAnswersBadMessageName);
+      a.messageText = Utf8ToSystem(text.c_str());
+    } else {
+      long id = 0;
+      if (!ReadNumber(rest, &id) || id <= 0) return Fail(kMsgAnswersBadMessageName);
+      a.messageId = static_cast<unsigned>(id);
+    }
+    answers.push_back(std::move(a));
+    return true;
+  }
+
+  // The one press line of a message box's answer: a button's label or number.
+  bool BoxPress(const std::string &word, const std::string &rest) {
+    DialogAnswer &a = answers.back();
+    if (word != "press" || a.buttonLine) return Fail(kMsgAnswersOnePress);
+    if (!rest.empty() && rest[0] == '"') {
+      std::string label, after;
+      if (!ReadQuoted(rest, &label, &after)) return Fail(kMsgAnswersOpenQuote);
+      if (!after.empty()) return Fail(kMsgAnswersExtraText, word);
+      if (label.empty()) return Fail(kMsgAnswersBadButton);
+      a.buttonLabel = Utf8ToSystem(label.c_str());
+    } else {
+      std::string tail = rest;
+      long n = 0;
+      if (!ReadNumber(TakeWord(&tail), &n) || n < 1 || n > 3) return Fail(kMsgAnswersBadButton);
+      if (!tail.empty()) return Fail(kMsgAnswersExtraText, word);
+      a.button = static_cast<int>(n);
+    }
+    a.buttonLine = line;
+    return true;
+  }
+
   bool ControlId(const std::string &word, std::string *rest, int *id) {
     long n = 0;
     if (!ReadNumber(TakeWord(rest), &n) || n < 1 || n > kMaxAnswerControlId)
@@ -145,6 +192,7 @@ struct LineReader {
 
   bool Step(const std::string &word, std::string rest) {
     if (answers.empty()) return Fail(kMsgAnswersNoDialogLine);
+    if (answers.back().messageBox) return BoxPress(word, rest);
     FwScriptStep step;
     int id = 0;
     if (word == "ok" || word == "cancel") {
@@ -189,6 +237,7 @@ struct LineReader {
     std::string rest = text;
     std::string word = LowerAscii(TakeWord(&rest));
     if (word == "dialog") return Dialog(rest);
+    if (word == "message") return Message(rest);
     return Step(word, rest);
   }
 };
@@ -237,11 +286,15 @@ std::string DialogName(FwObject dialog) {
   return ExpandResText(kTextAnswersDialogName, {std::to_string(id), title});
 }
 
+// An answer as its first line reads: dialog 1910, message "The map has", ...
 std::string AnswerDialogName(const DialogAnswer &a) {
-  return a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"';
+  if (a.messageBox)
+    return "message " + (a.messageId ? std::to_string(a.messageId) : '"' + a.messageText + '"');
+  return "dialog " + (a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"');
 }
 
 bool Fits(const DialogAnswer &a, FwObject dialog, unsigned templateId) {
+  if (a.messageBox) return false;
   if (a.dialogId) return a.dialogId == templateId;
   return StringsEqualNoCase(a.title.c_str(), DialogTitle(dialog).c_str()) != 0;
 }
@@ -277,6 +330,81 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   st.inUse.push_back(InUse{dialog, std::move(st.queue.front())});
   st.queue.pop_front();
   return kFwScriptGiven;
+}
+
+// The literal parts of a resource text between its arguments (^0, %s, %d ...).
+std::vector<std::string> TextParts(const std::string &text) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
+      ++i;
+      parts.emplace_back();
+    } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] != '%') {
+      while (i + 1 < text.size() && !((text[i + 1] | 0x20) >= 'a' && (text[i + 1] | 0x20) <= 'z')) ++i;
+      ++i;
+      parts.emplace_back();
+    } else {
+      if (text[i] == '%' && i + 1 < text.size()) ++i;  // "%%" stands for one '%'
+      parts.back() += text[i];
+    }
+  }
+  return parts;
+}
+
+// Whether the box's text begins with the answer's text, or reads as the text of the
+// resource id the answer names, its arguments standing for anything (letter case aside).
+bool BoxFits(const DialogAnswer &a, const char *text) {
+  std::vector<std::string> parts{a.messageText};
+  if (a.messageId) {
+    if (!ResStringExists(a.messageId)) return false;
+    parts = TextParts(LoadResString(a.messageId));
+  }
+  const std::string box = LowerAscii(text);
+  std::size_t at = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part = LowerAscii(parts[i]);
+    if (i + 1 == parts.size())
+      while (!part.empty() && IsBlank(part.back())) part.pop_back();
+    if (part.empty()) continue;
+    any = true;
+    // The first part begins the text; the others follow in their order.
+    const std::size_t found = i == 0 ? (box.compare(0, part.size(), part) == 0 ? 0 : std::string::npos)
+                                     : box.find(part, at);
+    if (found == std::string::npos) return false;
+    at = found + part.size();
+  }
+  return any;
+}
+
+// A button's label as shown: a common box's buttons are named by their codes, and an
+// accelerator's '&' is no part of it.
+std::string ButtonLabel(const char *label, int code) {
+  if (!label) {
+    switch (code) {
+      case kFwOk: return GetButtonCaption(0);
+      case kFwCancel: return GetButtonCaption(1);
+      case kFwIgnore: return GetButtonCaption(3);
+      case kFwRetry: return GetButtonCaption(13);
+      case kFwYes: return LoadResString(kTextAnswersYes);
+      case kFwNo: return LoadResString(kTextAnswersNo);
+      case kFwAbort: return LoadResString(kTextAnswersAbort);
+      default: return std::string();
+    }
+  }
+  std::string out;
+  for (const char *p = label; *p; ++p)
+    if (*p != '&') out += *p;
+  return out;
+}
+
+// The box's text for a note: its first line, cut short.
+std::string BoxName(const char *text) {
+  std::string name = text;
+  name = name.substr(0, name.find('\n'));
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  if (name.size() > 80) name = name.substr(0, 77) + "...";
+  return name;
 }
 
 // The items of a list, comma-separated, cut short after a line's worth.
@@ -345,6 +473,47 @@ std::string FilePart(const std::string &text, std::size_t *at) {
 }
 
 }  // namespace
+
+int AnswerMessageBox(const char *text, const char *const *labels, const int *codes, int count,
+                     int defaultIndex) {
+  // A box without a choice (an error, a note) has nothing to answer.
+  if (count < 2 || !labels || !codes) return -1;
+  if (!text) text = "";
+  AnswerState &st = Answers();
+  auto label = [&](int i) { return ButtonLabel(labels[i], codes[i]); };
+  const std::string taken = label(defaultIndex >= 0 && defaultIndex < count ? defaultIndex : 0);
+  if (st.queue.empty() || !st.queue.front().answer.messageBox) {
+    // Unforeseen: the box takes its default, said so once the application runs.
+    if (st.notes || st.startupNotes)
+      ShowMessage("%s", ExpandResText(kMsgAnswersBoxDefault, {BoxName(text), taken}).c_str());
+    return -1;
+  }
+  const QueuedAnswer &next = st.queue.front();
+  if (!BoxFits(next.answer, text)) {
+    if (!st.notes) return -1;
+    // The answer stays for its own box.
+    ShowAnswerError(ExpandResText(kMsgAnswersWrongBox, {BoxName(text), taken, std::to_string(next.answer.line),
+                                                        next.file, AnswerDialogName(next.answer)}));
+    return -1;
+  }
+  const QueuedAnswer answer = std::move(st.queue.front());
+  st.queue.pop_front();
+  int chosen = -1;
+  if (answer.answer.button) {
+    if (answer.answer.button <= count) chosen = answer.answer.button - 1;
+  } else {
+    for (int i = 0; i < count && chosen < 0; ++i)
+      if (labels[i] || codes[i])
+        if (StringsEqualNoCase(label(i).c_str(), answer.answer.buttonLabel.c_str())) chosen = i;
+  }
+  if (chosen < 0) {
+    const std::string asked =
+        answer.answer.button ? std::to_string(answer.answer.button) : '"' + answer.answer.buttonLabel + '"';
+    ShowAnswerError(ExpandResText(kMsgAnswersNoSuchButton, {BoxName(text), taken, asked,
+                                                            std::to_string(answer.answer.buttonLine), answer.file}));
+  }
+  return chosen;
+}
 
 bool ParseDialogAnswers(const std::string &text, std::vector<DialogAnswer> *out,
                         DialogAnswersFault *fault) {
@@ -429,6 +598,7 @@ void InstallDialogAnswers() {
   hooks.fault = &AnswerFault;
   hooks.cancelled = &AnswerCancelled;
   SetFwScriptHooks(hooks);
+  SetFwBoxAnswerHook(&AnswerMessageBox);
 }
 
 }  // namespace cv

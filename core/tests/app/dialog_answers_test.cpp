@@ -60,6 +60,41 @@ TEST(DialogAnswersFile, EachLineGivesItsStep) {
   EXPECT_TRUE(answers.empty());
 }
 
+TEST(DialogAnswersFile, AMessageBoxAnswerNamesItsBoxAndButton) {
+  const std::string text =
+      "dialog 1910\nok\n"
+      "MESSAGE 3810\n  Press \"Replace\"  \n"
+      "message \"Keep the \"\"clip\"\" object?\"\npress 2\n"
+      "dialog 6280\ncancel\n";
+  std::vector<DialogAnswer> answers;
+  DialogAnswersFault fault;
+  ASSERT_TRUE(ParseDialogAnswers(text, &answers, &fault)) << fault.line << " " << fault.message;
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_FALSE(answers[0].messageBox);
+  const struct {
+    unsigned id;
+    const char *text;
+    int button;
+    const char *label;
+    int line, buttonLine;
+  } kExpected[] = {{3810, "", 0, "Replace", 3, 4}, {0, "Keep the \"clip\" object?", 2, "", 5, 6}};
+  for (int i = 0; i < 2; ++i) {
+    const DialogAnswer &a = answers[static_cast<std::size_t>(i) + 1];
+    const auto &e = kExpected[i];
+    EXPECT_TRUE(a.messageBox) << i;
+    EXPECT_EQ(a.dialogId, 0u) << i;
+    EXPECT_EQ(a.messageId, e.id) << i;
+    EXPECT_EQ(a.messageText, e.text) << i;
+    EXPECT_EQ(a.button, e.button) << i;
+    EXPECT_EQ(a.buttonLabel, e.label) << i;
+    EXPECT_EQ(a.line, e.line) << i;
+    EXPECT_EQ(a.buttonLine, e.buttonLine) << i;
+    EXPECT_TRUE(a.steps.empty()) << i;
+  }
+  EXPECT_FALSE(answers[3].messageBox);
+  EXPECT_EQ(answers[3].dialogId, 6280u);
+}
+
 TEST(DialogAnswersFile, AMalformedFileIsRefusedWithItsLine) {
   const struct {
     const char *text;
@@ -93,6 +128,26 @@ TEST(DialogAnswersFile, AMalformedFileIsRefusedWithItsLine) {
       {"dialog 1910\nset 4 25\ndialog 6280\nok\n", 1, kMsgAnswersNoButton, "1910"},
       {"dialog 1910\nok\ndialog \"Data\"\nset 5 on\n", 3, kMsgAnswersNoButton, "\"Data\""},
       {"dialog 1910\nset 4 2\0005\nok\n", 0, kMsgAnswersZeroByte, ""},
+      // A message box's answer: the box by a text id or a quoted text, one press line.
+      {"message\npress 1\n", 1, kMsgAnswersBadMessageName, ""},
+      {"message 0\npress 1\n", 1, kMsgAnswersBadMessageName, ""},
+      {"message The map\npress 1\n", 1, kMsgAnswersBadMessageName, ""},
+      {"message \"\"\npress 1\n", 1, kMsgAnswersBadMessageName, ""},
+      {"message \"The map\npress 1\n", 1, kMsgAnswersOpenQuote, ""},
+      {"message \"The map\" now\npress 1\n", 1, kMsgAnswersExtraText, "message"},
+      {"message 3810\npress 0\n", 2, kMsgAnswersBadButton, ""},
+      {"message 3810\npress 4\n", 2, kMsgAnswersBadButton, ""},
+      {"message 3810\npress\n", 2, kMsgAnswersBadButton, ""},
+      {"message 3810\npress \"\"\n", 2, kMsgAnswersBadButton, ""},
+      {"message 3810\npress \"Replace\n", 2, kMsgAnswersOpenQuote, ""},
+      {"message 3810\npress \"Replace\" now\n", 2, kMsgAnswersExtraText, "press"},
+      {"message 3810\npress 2 1\n", 2, kMsgAnswersExtraText, "press"},
+      {"message 3810\npress 2\npress 1\n", 3, kMsgAnswersOnePress, ""},
+      {"message 3810\nok\n", 2, kMsgAnswersOnePress, ""},
+      {"message 3810\nset 4 25\n", 2, kMsgAnswersOnePress, ""},
+      {"message 3810\ndialog 1910\nok\n", 1, kMsgAnswersOnePress, ""},
+      {"dialog 1910\nok\nmessage 3810\n", 3, kMsgAnswersOnePress, ""},
+      {"message 3810\nchoose 2\n", 2, kMsgAnswersOnePress, ""},
   };
   for (const auto &c : kCases) {
     // The zero byte case needs the length the literal really has.
