@@ -108,6 +108,25 @@ int ReadOneObject(const std::uint8_t *p, std::size_t left, std::size_t *used, Ob
   return 1;
 }
 
+// A text object of the text in the current text style, anchored at a point of the window
+// and its box then centred on that point; 0 when it cannot be made (nothing is kept).
+int MakeCentredText(FwObject window, DisplayContext *ctx, const DblPoint &anchor, const std::string &text,
+                    ObjectHandle *h, ObjectRecord **o) {
+  if (!NewObject(h, o, kObjText, 0)) return 0;
+  const FontStyle font = GetCurrentStyles()->font;
+  if (!CreateTextObject(GetOffscreenTarget(window), *o, ctx, &font, text.c_str(), static_cast<int>(text.size()),
+                        &anchor)) {
+    FreeObject(h);
+    return 0;
+  }
+  DblPoint centre{};
+  TransformPointsForwardF(&anchor, &centre, ctx, 1);
+  const IntRect &box = (*o)->u.text.textBox;
+  OffsetObject(*o, static_cast<std::int32_t>(centre.x - (static_cast<double>(box.x1) + box.x2) / 2),
+               static_cast<std::int32_t>(centre.y - (static_cast<double>(box.y1) + box.y2) / 2));
+  return 1;
+}
+
 // The map's text object of the clipboard's plain text, in the current text style,
 // centred in the window's view; stored into a new row of the layer. *row: that row.
 int PasteTextIntoMapLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, std::int32_t *row) {
@@ -120,22 +139,11 @@ int PasteTextIntoMapLayer(FwObject window, MapWindowRecord *map, LayerRecord *la
   GetWindowClientRect(window, client);
   DisplayContext ctx;
   InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  // The text's box is centred on the middle of the view.
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
-  if (!NewObject(&h, &o, kObjText, 0)) return 0;
-  const FontStyle font = GetCurrentStyles()->font;
   const DblPoint anchor{(client[0] + client[2]) / 2.0, (client[1] + client[3]) / 2.0};
-  if (!CreateTextObject(GetOffscreenTarget(window), o, &ctx, &font, text.c_str(), static_cast<int>(text.size()),
-                        &anchor)) {
-    FreeObject(&h);
-    return 0;
-  }
-  // The text's box is centred on the middle of the view.
-  DblPoint centre{};
-  TransformPointsForwardF(&anchor, &centre, &ctx, 1);
-  const IntRect &box = o->u.text.textBox;
-  OffsetObject(o, static_cast<std::int32_t>(centre.x - (static_cast<double>(box.x1) + box.x2) / 2),
-               static_cast<std::int32_t>(centre.y - (static_cast<double>(box.y1) + box.y2) / 2));
+  if (!MakeCentredText(window, &ctx, anchor, text, &h, &o)) return 0;
   const std::int32_t before = GetTableRowCount(layer->table);
   int ok = 0;
   {
@@ -322,23 +330,12 @@ int PasteTextIntoLayout(FwObject window, LayoutRecord *l) {
   InitCoordTransform(&ctx, &display, &l->tableCs);
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
-  if (!NewObject(&h, &o, kObjText, 0)) return 0;
-  const FontStyle font = GetCurrentStyles()->font;
   const DblPoint anchor{(device.x1 + device.x2) / 2.0, (device.y1 + device.y2) / 2.0};
   const double keptScale = GetDisplayScale();
   SetDisplayScale(l->zoom);
-  const int made = CreateTextObject(GetOffscreenTarget(window), o, &ctx, &font, text.c_str(),
-                                    static_cast<int>(text.size()), &anchor);
+  const int made = MakeCentredText(window, &ctx, anchor, text, &h, &o);
   SetDisplayScale(keptScale);
-  if (!made) {
-    FreeObject(&h);
-    return 0;
-  }
-  DblPoint centre{};
-  TransformPointsForwardF(&anchor, &centre, &ctx, 1);
-  const IntRect &box = o->u.text.textBox;
-  OffsetObject(o, static_cast<std::int32_t>(centre.x - (static_cast<double>(box.x1) + box.x2) / 2),
-               static_cast<std::int32_t>(centre.y - (static_cast<double>(box.y1) + box.y2) / 2));
+  if (!made) return 0;
   int ok = 0;
   {
     TableOperationScope operation(kOperationNewObject);
