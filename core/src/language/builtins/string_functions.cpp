@@ -2,6 +2,7 @@
 // repetition, length, comparison, Like, the conversions of texts to numbers, dates and
 // times, the canonical file name and the translation of an expression into SQL.
 // Characters are counted and cut by character in double-byte system sets.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,9 +72,15 @@ double ValOfText(const char *text) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
+  // The hexadecimal form reads as the language's &H literals do: up to eight digits an
+  // unsigned 32-bit number, more digits an unsigned 64-bit one. A number no 64-bit value
+  // holds is out of range and gives 0, as an overflowing decimal does.
   if (text[0] == '&' && (text[1] == 'H' || text[1] == 'h') && hexDigit(text[2]) >= 0) {
-    std::uint32_t n = 0;
-    for (const char *p = text + 2; hexDigit(*p) >= 0; ++p) n = n * 16u + static_cast<std::uint32_t>(hexDigit(*p));
+    std::uint64_t n = 0;
+    for (const char *p = text + 2; hexDigit(*p) >= 0; ++p) {
+      if (n > (UINT64_MAX >> 4)) return 0;
+      n = n * 16u + static_cast<std::uint64_t>(hexDigit(*p));
+    }
     return static_cast<double>(n);
   }
   double d = 0;
