@@ -187,6 +187,36 @@ TEST_F(StatementFileRunner, CharsetLineConvertsTheTexts) {
   EXPECT_EQ(g_printed[0], "Caf\xe9");  // WindowsLatin1 inside the system
 }
 
+// A file saved by a Windows editor begins with the UTF-8 byte-order mark: the mark is no
+// part of the first header line, and the texts are UTF-8 whatever charset line follows.
+TEST_F(StatementFileRunner, ByteOrderMarkMeansUtf8) {
+  const std::string bom = "\xef\xbb\xbf";
+  struct Case {
+    const char *name;
+    std::string text;
+    const char *printed;
+  } cases[] = {
+      {"bom.wor", bom + "!Workspace\r\n!Version 950\r\nPrint \"Caf\xc3\xa9\"\r\n", "Caf\xe9"},
+      {"bomlatin.wor", bom + "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint \"Caf\xc3\xa9\"\n",
+       "Caf\xe9"},
+      {"bomascii.wor", bom + "!workspace\n!version 700\nPrint \"ok\"\n", "ok"},
+      // Only the mark at the very start is one.
+      {"nobom.wor", "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint \"Caf\xe9\"\n", "Caf\xe9"},
+  };
+  for (const Case &c : cases) {
+    g_printed.clear();
+    ASSERT_EQ(RunFile(c.name, c.text), 1) << c.name << ": " << AllErrors();
+    EXPECT_EQ(g_printed, (std::vector<std::string>{c.printed})) << c.name;
+  }
+  // Errors still count the lines from the first.
+  EXPECT_EQ(RunFile("bomerror.wor", bom + "!Workspace\n!Version 950\nPrint 1\nError 9999\n"), 0);
+  EXPECT_NE(AllErrors().find("bomerror.wor:4) "), std::string::npos) << AllErrors();
+  // A mark in the middle of the first line is no header.
+  EXPECT_EQ(RunFile("midbom.wor", "!" + bom + "Workspace\n!Version 950\nPrint 1\n"), 0);
+  ASSERT_FALSE(Ids().empty());
+  EXPECT_EQ(Ids()[0], kMsgBadHeaderLines);
+}
+
 TEST_F(StatementFileRunner, ErrorsCarryTheFileAndLine) {
   EXPECT_EQ(RunFile("broken.wor", "!Workspace\n!Version 950\nPrint 1\n\nDim c(3) As Integer\nPrint 2\n"),
             0);

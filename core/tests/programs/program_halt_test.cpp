@@ -155,8 +155,14 @@ TEST_F(ProgramHaltTest, NoProgramRunsWhileOneIsHalted) {
   void *halted = cv::GetHaltedProgram();
   ASSERT_NE(halted, nullptr);
   cvtest::TakeShownMessages();
-  Run("Run Application \"" + cvtest::WriteProgram("second.lxx", kStopWithoutNames) + "\"");
-  EXPECT_NE(cvtest::TakeShownMessages().find("A program is stopped; file second.lxx is not run."), std::string::npos);
+  // Run as typed, its errors shown: the refusal is the one message, no general failure
+  // comes after it, and the statement fails.
+  const std::string second = cvtest::WriteProgram("second.lxx", kStopWithoutNames);
+  EXPECT_EQ(cv::RunStatementQuiet(("Run Application \"" + second + "\"").c_str(), 1), 0);
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("A program is stopped; file second.lxx is not run."), std::string::npos);
+  EXPECT_EQ(shown.find("The statement failed."), std::string::npos) << shown;
   EXPECT_EQ(cv::LoadedProgramCount(), 1);
   EXPECT_EQ(cv::GetHaltedProgram(), halted);
   EXPECT_EQ(Join(g_printed), "");

@@ -52,6 +52,26 @@ int ReadHeaderLine(int file, char *out, int size) {
   return 1;
 }
 
+// Whether the file begins with the UTF-8 byte-order mark that Windows editors write. The
+// stream stays where it was.
+bool HasByteOrderMark(int file) {
+  const long position = VFileStreamTell(file);
+  unsigned char bytes[3] = {0, 0, 0};
+  bool marked = VFileStreamSeek(file, 0, SEEK_SET) == 0 &&
+                VFileReadItems(bytes, 1, 3, file) == 3 && bytes[0] == 0xEF &&
+                bytes[1] == 0xBB && bytes[2] == 0xBF;
+  VFileStreamSeek(file, position, SEEK_SET);
+  return marked;
+}
+
+// A file that begins with the mark is in UTF-8 whatever its charset line says: its lines
+// are read from the first byte after the mark and come to the statements in the system set.
+void SkipByteOrderMark(int file) {
+  if (!HasByteOrderMark(file)) return;
+  VFileSetCharset(file, kCharsetUtf8);
+  VFileStreamSeek(file, 3, SEEK_SET);
+}
+
 int BeginsWithNoCase(const char *line, const char *word) {
   int n = static_cast<int>(std::strlen(word));
   return n > 0 && StringsEqualNoCaseN(line, word, n);
@@ -232,7 +252,7 @@ int ReadCharsetLineCounted(int file, int *consumed) {
     PostError(4, kMsgUnknownCharset, name, nullptr);
     return 0;
   }
-  VFileSetCharset(file, id);
+  if (!HasByteOrderMark(file)) VFileSetCharset(file, id);
   return 1;
 }
 
@@ -296,6 +316,7 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
     if (madeHere) VFileFree(file);
     return 0;
   }
+  SkipByteOrderMark(file);
 
   int ok = 0;
   int charsetLine = 0;
@@ -339,7 +360,9 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
       PostError(4, kMsgNewerWorkspace, name, versionText);
     } else if (ReadCharsetLine(file)) {
       if (g_hooks.programHalted && g_hooks.programHalted()) {
+        // The refusal says why itself: the run fails without the general message.
         ShowMessageFormatted(kMsgProgramHaltedNoRun, name, nullptr);
+        PostError(4, kMsgSilentFailure, nullptr, nullptr);
       } else if (!g_hooks.loadAndRun) {
         PostError(4, kMsgProgramLoaderMissing, name, nullptr);
       } else {
