@@ -73,3 +73,19 @@ printf '\xcd\xca\x04\x00\x11\x22\x33\x00\x00\x00\xff\x00\xff\xff\xff\x00\x01\x02
   > "$corpus/clr/seed-four.clr"
 printf '\xcd\xca\x00\x00' > "$corpus/clr/seed-empty.clr"
 printf '\xcd\xca\x02\x00\x11\x22\x33\x00' > "$corpus/clr/seed-short.clr"
+# Clipboard object blocks: rows without objects, a marker and a standalone record each, and
+# a coordinate-system block ('c') of version 500 for longitude/latitude with unit scales.
+mkdir -p "$corpus/clipboard_objects"
+rm -f "$corpus/clipboard_objects"/seed-*
+python3 - "$corpus" <<'PY'
+import glob, struct, sys
+corpus = sys.argv[1]
+d = corpus + '/clipboard_objects'
+open(d + '/seed-rows-without-objects', 'wb').write(b'o\x00\x00\x02')
+for i, s in enumerate(sorted(glob.glob(corpus + '/standalone/seed-*'))[:8]):
+    open('%s/seed-object-%d' % (d, i), 'wb').write(b'o\x01' + open(s, 'rb').read() + b'\x00\x02')
+cs = bytearray(568)
+struct.pack_into('<Hh', cs, 0, 500, 1)
+struct.pack_into('<dddd', cs, 8, 1.0, 1.0, 0.0, 0.0)
+open(d + '/seed-coordsys-lonlat', 'wb').write(b'c' + bytes(cs))
+PY
