@@ -464,7 +464,12 @@ bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
     if (row < first) continue;
     ++live->counts.rowsRead;
     const std::size_t at = static_cast<std::size_t>(row - first);
-    if (live->block.size() <= at) {
+    if (live->block.size() == at) {
+      // The next row of the block (the common case): appended, not resized to.
+      live->block.emplace_back();
+      live->blockHas.push_back(false);
+      live->blockKept.push_back(false);
+    } else if (live->block.size() < at) {
       live->block.resize(at + 1);
       live->blockHas.resize(at + 1, false);
       live->blockKept.resize(at + 1, false);

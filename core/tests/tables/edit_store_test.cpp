@@ -106,6 +106,44 @@ TEST_F(EditStoreTest, RewriteKeepsItsLocationAndFreedLocationsAreReused) {
   EXPECT_EQ(cvtest::TableRows("places", {"name"})[177], "M");
 }
 
+// Rows edited in any order (a statement goes through them in order, a program or a
+// browser in any): each keeps its own entry and values, and freed locations are taken
+// again in the order they were freed.
+TEST_F(EditStoreTest, RowsEditedInAnyOrderKeepTheirEntries) {
+  const std::vector<std::vector<int>> orders = {
+      {1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1}, {5, 1, 8, 2, 7, 3, 6, 4}, {2, 4, 6, 8, 1, 3, 5, 7}};
+  for (const std::vector<int> &order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    for (int row : order)
+      ASSERT_EQ(cvtest::RunText("Update places Set name = \"R" + std::to_string(row) + "\" Where RowID = " +
+                                std::to_string(row)),
+                1)
+          << cvtest::FirstErrorText();
+    cv::EditStore *es = Store();
+    ASSERT_NE(es, nullptr);
+    for (int row = 1; row <= 8; ++row) EXPECT_EQ(cv::GetRowEntryState(es, row), cv::kEntryRowWritten) << row;
+    EXPECT_EQ(cv::GetRowEntryState(es, 9), 0);
+    const std::int32_t four = cv::EditStoreRowLocation(es, 4), six = cv::EditStoreRowLocation(es, 6);
+    ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 6"), 1);
+    ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 4"), 1);
+    EXPECT_EQ(cv::EditStoreFreeLocations(es), 2);
+    ASSERT_EQ(cvtest::RunText("Update places Set name = \"N20\" Where RowID = 20"), 1);
+    EXPECT_EQ(cv::EditStoreRowLocation(es, 20), six);
+    ASSERT_EQ(cvtest::RunText("Update places Set name = \"N15\" Where RowID = 15"), 1);
+    EXPECT_EQ(cv::EditStoreRowLocation(es, 15), four);
+    EXPECT_EQ(cv::EditStoreFreeLocations(es), 0);
+    const std::vector<std::string> names = cvtest::TableRows("places", {"name"});
+    for (int row : {1, 2, 3, 5, 7, 8}) EXPECT_EQ(names[static_cast<std::size_t>(row - 1)], "R" + std::to_string(row));
+    EXPECT_EQ(cv::GetRowEntryState(es, 4), cv::kEntryRowDeleted);
+    EXPECT_EQ(cv::GetRowEntryState(es, 6), cv::kEntryRowDeleted);
+    EXPECT_EQ(cv::ReadRowValues(s_, 15), 1);
+    EXPECT_STREQ(cv::GetValueString(&s_->fields[1].value), "N15");
+    EXPECT_EQ(cv::ReadRowValues(s_, 20), 1);
+    EXPECT_STREQ(cv::GetValueString(&s_->fields[1].value), "N20");
+    ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1) << cvtest::FirstErrorText();
+  }
+}
+
 TEST_F(EditStoreTest, ReadersSeeTheEdits) {
   ASSERT_EQ(cvtest::RunText("Update places Set name = \"Changed\", obj = CreatePoint(1, 2) Where RowID = 2"), 1)
       << cvtest::FirstErrorText();

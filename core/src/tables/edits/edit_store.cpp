@@ -5,6 +5,7 @@
 // changed rows go into an in-memory object store of the same coordinate system, which
 // the row cursor reads before the table's own store.
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "edit_store.h"
@@ -51,25 +52,46 @@ namespace {
 using IndexIter = decltype(EditStore::index)::iterator;
 using IndexCIter = decltype(EditStore::index)::const_iterator;
 
+// The first entry whose key is not below `key`. A statement goes through the rows in
+// order, so the key asked is mostly past the last entry, or (the free locations, row 0)
+// before the first: those are answered without a search.
+template <typename Index>
+auto LowerBound(Index &index, const RowStateKey &key) -> decltype(index.begin()) {
+  if (index.empty()) return index.end();
+  const RowStateKeyLess less;
+  if (less(std::prev(index.end())->first, key)) return index.end();
+  if (!less(index.begin()->first, key)) return index.begin();
+  return index.lower_bound(key);
+}
+
 // The entry of the row with a state in [low, high], or end.
-IndexCIter FindEntry(const EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
-  auto it = es->index.lower_bound(KeyOf(row, low));
-  if (it == es->index.end()) return it;
+template <typename Index>
+auto FindIn(Index &index, std::uint32_t row, std::uint8_t low, std::uint8_t high) -> decltype(index.begin()) {
+  auto it = LowerBound(index, KeyOf(row, low));
+  if (it == index.end()) return it;
   std::uint32_t r = 0;
   std::uint8_t st = 0;
   ReadRowStateKey(it->first.data(), &r, &st);
-  if (r != row || st > high) return es->index.end();
+  if (r != row || st > high) return index.end();
   return it;
 }
 
+IndexCIter FindEntry(const EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
+  return FindIn(es->index, row, low, high);
+}
+
 IndexIter FindEntryMutable(EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
-  auto it = es->index.lower_bound(KeyOf(row, low));
-  if (it == es->index.end()) return it;
-  std::uint32_t r = 0;
-  std::uint8_t st = 0;
-  ReadRowStateKey(it->first.data(), &r, &st);
-  if (r != row || st > high) return es->index.end();
-  return it;
+  return FindIn(es->index, row, low, high);
+}
+
+// A new entry, after those of the same key; one past every other (the rows of a
+// statement in order) is put at the end without a search.
+void AddEntry(EditStore *es, std::uint32_t row, std::uint8_t state, std::int32_t location) {
+  const RowStateKey key = KeyOf(row, state);
+  if (es->index.empty() || !RowStateKeyLess()(key, std::prev(es->index.end())->first))
+    es->index.emplace_hint(es->index.end(), key, location);
+  else
+    es->index.emplace(key, location);
 }
 
 std::uint8_t StateOf(IndexCIter it) { return it->first[4]; }
@@ -197,13 +219,13 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
     if (kind == kEditStoreObject) {
       ok = ReplaceObject(&w, object, row);
       if (ok) {
-        es->index.emplace(KeyOf(row, kEntryObjectWritten), 0);
+        AddEntry(es, row, kEntryObjectWritten, 0);
         ++es->entryCount;
       }
     } else {
       ok = DeleteObject(&w, row);
       if (ok && static_cast<std::int32_t>(row) <= es->savedRows) {
-        es->index.emplace(KeyOf(row, kEntryObjectDeleted), 0);
+        AddEntry(es, row, kEntryObjectDeleted, 0);
         ++es->entryCount;
       }
     }
@@ -247,7 +269,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
     const std::uint8_t st = it->first[4];
     if (st == kEntryRowWritten || st == kEntryRowAppended) {
       if (kind == kEditDeleteRow) {
-        es->index.emplace(KeyOf(0, kEntryFreeLocation), it->second);
+        AddEntry(es, 0, kEntryFreeLocation, it->second);
         FreeRecord(es->data[static_cast<std::size_t>(it->second)]);
         es->index.erase(it);
         --es->entryCount;
@@ -261,7 +283,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
   }
   if (kind == kEditDeleteRow) {
     if (static_cast<std::int32_t>(row) <= es->savedRows) {
-      es->index.emplace(KeyOf(row, kEntryRowDeleted), 0);
+      AddEntry(es, row, kEntryRowDeleted, 0);
       ++es->entryCount;
     }
     return 1;
@@ -278,14 +300,14 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
     }
   }
   if (!SaveRecord(es->data[static_cast<std::size_t>(location)], values, count)) {
-    if (!reuse) es->index.emplace(KeyOf(0, kEntryFreeLocation), location);
+    if (!reuse) AddEntry(es, 0, kEntryFreeLocation, location);
     return 0;
   }
   if (!reuse) {
     // A row that is new to the table stays an appended row.
     int state = kind;
     if (static_cast<std::int32_t>(row) > es->savedRows) state = kEntryRowAppended;
-    es->index.emplace(KeyOf(row, static_cast<std::uint8_t>(state)), location);
+    AddEntry(es, row, static_cast<std::uint8_t>(state), location);
     ++es->entryCount;
   }
   const std::int32_t top = es->savedRows + s->appendedRows;
