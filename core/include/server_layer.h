@@ -198,9 +198,9 @@ enum ConflictDecision : int { kDecisionLocal = 0, kDecisionServer = 1, kDecision
 // collision). A missing row (null) differs in every column.
 int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states,
                      int count);
-// The same over the rows' values themselves (one Value per column of `columns`).
-int CompareServerValues(const DbfColumn *columns, const Value *before, const Value *now, const Value *server,
-                        int *states, int count);
+// Equal as the language compares them, a float's NaN equal to a NaN: a column whose
+// value is so is unchanged.
+bool SameColumnValue(const Value &a, const Value &b);
 // Equal once both are rounded to the column's decimals (Decimal values only).
 bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b);
 // States into decisions by a collision mode (1 ask, 3 local values win, 4 server's win).

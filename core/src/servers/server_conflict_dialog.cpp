@@ -185,7 +185,15 @@ bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b) {
     x = Rounded(x, decimals);
     y = Rounded(y, decimals);
   }
-  return x == y;
+  // A float the server holds as NaN is the NaN it was read as.
+  return x == y || (std::isnan(x) && std::isnan(y));
+}
+
+bool SameColumnValue(const Value &a, const Value &b) {
+  if (ValuesEqual(&a, &b)) return true;
+  double x = 0, y = 0;
+  return IsNumberTag(a.tag) && IsNumberTag(b.tag) && ValueToDouble(&a, &x) && ValueToDouble(&b, &y) &&
+         std::isnan(x) && std::isnan(y);
 }
 
 namespace {
@@ -194,7 +202,7 @@ namespace {
 // value differs from before), both or neither. A missing value (null) differs.
 int ColumnState(int decimals, const Value &before, const Value *now, const Value *server) {
   int state = kConflictUnchanged;
-  if (!now || !ValuesEqual(&before, now)) state = kConflictLocal;
+  if (!now || !SameColumnValue(before, *now)) state = kConflictLocal;
   bool differs = true;
   if (server) {
     const unsigned tag = before.tag;
@@ -213,16 +221,6 @@ int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfCol
   for (int i = 0; i < count; ++i) {
     states[i] = ColumnState(before[i].decimals, before[i].value, now ? &now[i].value : nullptr,
                             server ? &server[i].value : nullptr);
-    if (states[i] == kConflictServer || states[i] == kConflictBoth) ++changed;
-  }
-  return changed;
-}
-
-int CompareServerValues(const DbfColumn *columns, const Value *before, const Value *now, const Value *server,
-                        int *states, int count) {
-  int changed = 0;
-  for (int i = 0; i < count; ++i) {
-    states[i] = ColumnState(columns[i].decimals, before[i], now ? &now[i] : nullptr, server ? &server[i] : nullptr);
     if (states[i] == kConflictServer || states[i] == kConflictBoth) ++changed;
   }
   return changed;

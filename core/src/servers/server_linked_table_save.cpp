@@ -12,6 +12,7 @@
 // own: keys are never guessed.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -811,9 +812,11 @@ class LinkSaver {
     const Value *before = LiveOriginalValues(live_, static_cast<std::int32_t>(e.row));
     const Value *now = EditStoreValues(GetEditStore(s_), e.location);
     if (!before || !now) return false;
+    // The columns changed here: the server's side is checked by the batch's statement.
     const int count = s_->fieldCount;
     queuedStates_.resize(static_cast<std::size_t>(count));
-    CompareServerValues(s_->fields, before, now, before, queuedStates_.data(), count);
+    for (int k = 0; k < count; ++k)
+      queuedStates_[static_cast<std::size_t>(k)] = SameColumnValue(before[k], now[k]) ? kConflictUnchanged : kConflictLocal;
     std::string &signature = queuedSignature_;
     signature.clear();
     for (int k = 0; k < count; ++k)
@@ -1089,7 +1092,11 @@ class LinkSaver {
       case kTagDecimal: {
         double d = 0;
         if (!ValueToDouble(&v, &d)) return false;
-        AppendSqlNumber(d, out);
+        // The server's own spellings of the values no digits write (a null would be
+        // another value).
+        if (std::isnan(d)) *out += "NaN";
+        else if (std::isinf(d)) *out += d > 0 ? "Infinity" : "-Infinity";
+        else AppendSqlNumber(d, out);
         return true;
       }
       case kTagLogical: {

@@ -130,6 +130,41 @@ TEST_F(ServerLiveBatch, AnUpdateTheServerRefusesFailsTheSaveWithItsMessage) {
             std::vector<std::string>{"999"});
 }
 
+// Values equal to nothing but themselves in the server's eyes (a float's NaN) or read as
+// no value (a null date): an edit of such a column is saved, and an edit of another column
+// of their row is not taken for another client's change.
+TEST_F(ServerLiveBatch, RowsWithNaNsAndNullDatesAreSaved) {
+  const std::string t = schema_ + ".odd";
+  ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, v float8, day date, name varchar(8))"));
+  ASSERT_TRUE(Sql("INSERT INTO " + t + " VALUES (1, 'NaN', NULL, 'a'), (2, 'NaN', NULL, 'b'), (3, 3, NULL, 'c'), "
+                  "(4, 4, NULL, 'd'), (5, 'Infinity', DATE '2020-01-01', 'e'), (6, 'NaN', DATE '2020-01-01', 'f')"));
+  ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle " +
+                        n_ + " Into \"" + folder_ + "/odd.tab\"\nOpen Table \"" + folder_ + "/odd.tab\" As odd"))
+      << Errors();
+  struct Case {
+    int row;
+    const char *set;
+    const char *saved;  // id:v:day:name on the server after the save
+  };
+  const Case cases[] = {
+      {1, "v = 7", "1:7:-:a"},
+      {2, "name = \"B\"", "2:NaN:-:B"},
+      {3, "name = \"C\"", "3:3:-:C"},
+      {4, "day = \"20210304\"", "4:4:2021-03-04:d"},
+      {5, "name = \"E\"", "5:Infinity:2020-01-01:E"},
+      {6, "v = 6, name = \"F\"", "6:6:2020-01-01:F"},
+  };
+  for (const Case &c : cases)
+    ASSERT_TRUE(ServerRun("Update odd Set " + std::string(c.set) + " Where RowID = " + std::to_string(c.row)))
+        << c.set << Errors();
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Commit Table odd")) << Errors();
+  const std::vector<std::string> rows =
+      Rows("SELECT id || ':' || v || ':' || coalesce(day::text, '-') || ':' || name FROM " + t + " ORDER BY id");
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k], cases[k].saved) << cases[k].set;
+}
+
 }  // namespace server_live_batch_test
 
 }  // namespace
