@@ -15,6 +15,7 @@
 #include "dialog_runner.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
+#include "rect.h"
 #include "res_string.h"
 #include "server_layer.h"
 #include "value.h"
@@ -190,10 +191,20 @@ bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b) {
 }
 
 bool SameColumnValue(const Value &a, const Value &b) {
-  if (ValuesEqual(&a, &b)) return true;
-  double x = 0, y = 0;
-  return IsNumberTag(a.tag) && IsNumberTag(b.tag) && ValueToDouble(&a, &x) && ValueToDouble(&b, &y) &&
-         std::isnan(x) && std::isnan(y);
+  // Numbers as ValuesEqual compares them (whole numbers exactly, others nearly), read once.
+  if (IsIntegerTag(a.tag) && IsIntegerTag(b.tag)) {
+    std::int64_t x = 0, y = 0;
+    ValueToInt64(&a, &x);
+    ValueToInt64(&b, &y);
+    return x == y;
+  }
+  if (IsNumberTag(a.tag) && IsNumberTag(b.tag)) {
+    double x = 0, y = 0;
+    ValueToDouble(&a, &x);
+    ValueToDouble(&b, &y);
+    return NearlyEqual(x, y) || (std::isnan(x) && std::isnan(y));
+  }
+  return ValuesEqual(&a, &b) != 0;
 }
 
 namespace {
