@@ -12,6 +12,7 @@
 // own: keys are never guessed.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1087,7 +1088,14 @@ class LinkSaver {
       }
       case kTagInteger:
       case kTagSmallInt:
-      case kTagLargeInt:
+      case kTagLargeInt: {
+        // Whole numbers as their digits (a 64-bit one whole, where a double would round it).
+        std::int64_t n = 0;
+        if (!ValueToInt64(&v, &n)) return false;
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, n);
+        out->append(text, written.ptr);
+        return true;
+      }
       case kTagFloat:
       case kTagDecimal: {
         double d = 0;
