@@ -702,6 +702,8 @@ bool LiveServerColumnName(const LiveSource *live, int column, std::string *name)
   return !name->empty();
 }
 
+int LiveKeyColumn(const LiveSource *live) { return live ? live->keyColumn : -1; }
+
 void LiveRowDeleted(LiveSource *live, std::int32_t row) {
   if (live) live->map.MarkDeleted(row);
 }

@@ -37,6 +37,8 @@ bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key);
 // The server's name of the table's column (0-based) as the server described it: a
 // column's local name is made a valid name, the server's is any text.
 bool LiveServerColumnName(const LiveSource *live, int column, std::string *name);
+// The column (0-based) of the server table's key the table's rows are known by (-1: none).
+int LiveKeyColumn(const LiveSource *live);
 // After a save committed on the server: deleted rows read as deleted, new rows take
 // their numbers with the keys the server gave them, and every row is read afresh.
 void LiveRowDeleted(LiveSource *live, std::int32_t row);

@@ -164,9 +164,15 @@ class LinkSaver {
     // A versioned table's edits go to its workspace.
     if (!EnterLinkedTableWorkspace(c_, t_)) return false;
     std::vector<std::string> keys;
-    if (!ReadServerTableKey(c_, owner, table, &keys)) return false;
-    // The view of a versioned table has no key of its own: the versioning knows it.
-    if (std::string key; keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
+    // A live table's rows are known by the key its server table had when it opened: its
+    // rows go back by that key.
+    if (std::string key; live_ && LiveServerColumnName(live_, LiveKeyColumn(live_), &key)) {
+      keys.push_back(key);
+    } else {
+      if (!ReadServerTableKey(c_, owner, table, &keys)) return false;
+      // The view of a versioned table has no key of its own: the versioning knows it.
+      if (keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
+    }
     if (keys.size() != 1) return Refuse("its server table has no key of one column");
     // A live table's columns go back under the names the server gave them (the local
     // names are made valid names: "na\"me" reads as na_me).
@@ -219,7 +225,9 @@ class LinkSaver {
         !PrepareSdoSave())
       return false;
     // Row by row in the order of the table (a row's conflict is asked in that order).
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
+    // (The edit store lists them in that order but for rows whose object alone changed.)
+    const auto byRow = [](const Edit &a, const Edit &b) { return a.row < b.row; };
+    if (!std::is_sorted(edits.begin(), edits.end(), byRow)) std::stable_sort(edits.begin(), edits.end(), byRow);
     // The save's own transaction would end the one a program began on the connection:
     // its work would be committed (or rolled back) with the table's rows.
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
@@ -235,7 +243,7 @@ class LinkSaver {
       for (const Edit &e : edits)
         if (!QueueChecked(e)) rest.push_back(e);
       ok = FlushChecked(&rest);
-      std::stable_sort(rest.begin(), rest.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
+      if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
     }
     for (std::size_t at = 0; ok && at < edits.size(); at += kSaveBlock) {
@@ -726,7 +734,7 @@ class LinkSaver {
     types_.clear();
     SavedErrors saved;
     SaveErrors(&saved);
-    const std::string sql = "SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
+    const std::string sql = "SELECT attname::text, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
                             "WHERE attrelid = " + QuoteSqlText(c_, table_) +
                             "::regclass AND attnum > 0 AND NOT attisdropped";
     std::map<std::string, std::string> byName;
