@@ -729,7 +729,8 @@ class LinkSaver {
   }
 
   // The server's types of the table's columns (for the values of a batch of updates),
-  // false when one is not known: the updates then go one by one.
+  // false when one is not known: the updates then go one by one. (The names as text: a
+  // column of a catalog table would have the driver read that table's description.)
   bool ReadColumnTypes() {
     types_.clear();
     SavedErrors saved;
