@@ -235,8 +235,13 @@ void EndFolderNameMemo() {
 
 int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
   if (!osFolder || !*osFolder || !names) return 0;
-  // Kept under the name the case-blind lookups give it: with its slash.
+  // Kept under the name the case-blind lookups give it: whole, with its slash.
   std::string folder = osFolder;
+  if (folder[0] != '/') {
+    char cwd[4 * kMaxPath];
+    if (!::getcwd(cwd, sizeof cwd)) return 0;
+    folder = std::string(cwd) + (cwd[1] ? "/" : "") + (folder == "." ? "" : folder);
+  }
   if (folder.back() != '/') folder += '/';
   const FolderNames *listed = nullptr;
   if (!ReadFolderNames(folder, &listed)) return 0;
@@ -295,7 +300,10 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
     const std::string &part = parts[i].first;
     const bool slash = parts[i].second;
     std::string exact = found + part;
-    if (::lstat(exact.c_str(), &st) == 0) {
+    // The whole path as written was just looked for: when only its last name is left, it
+    // is not looked for again (a link to nothing there is among the folder's names).
+    const bool lookedFor = i == first && i + 1 == parts.size();
+    if (!lookedFor && ::lstat(exact.c_str(), &st) == 0) {
       found = exact + (slash ? "/" : "");
       continue;
     }
@@ -319,6 +327,10 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
 
 int FindPathIgnoringCase(const char *path, char *out, int size) {
   return FindPathIgnoringCaseAfter(path, out, size, false);
+}
+
+int FindMissingPathIgnoringCase(const char *path, char *out, int size) {
+  return FindPathIgnoringCaseAfter(path, out, size, true);
 }
 
 int NormalizePath(char *path) {
