@@ -53,8 +53,8 @@ void SetFolderFromOs(int id, const std::string &os, bool create) {
   if (os.empty()) return;
   char text[kMaxPath];
   if (!PathFromOs(os.c_str(), text, sizeof text)) return;
-  if (create) CreateDirectoryTree(text);
-  if (IsDirectory(text)) SetFolder(id, text);
+  // Made when asked, it is a folder whenever the making answers so.
+  if (create ? CreateDirectoryTree(text) : IsDirectory(text)) SetFolder(id, text);
 }
 
 std::string ProgramFolder() {
@@ -70,9 +70,12 @@ bool TryFolder(int id, const char *name, int kind, char *out) {
   if (candidate.size() >= kMaxPath) return false;
   // The start looks for a few dozen support files in each of its folders, most of them
   // in none: one look at the folder's names tells.
-  if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name)) return false;
+  bool present = false;
+  if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name, &present)) return false;
   FileRecord record;
-  if (!MakeExistingFileRecord(candidate.c_str(), &record, kind)) return false;
+  if (present ? !MakePresentFileRecord(candidate.c_str(), &record, kind)
+              : !MakeExistingFileRecord(candidate.c_str(), &record, kind))
+    return false;
   FileRecordPath(&record, out);
   return true;
 }

@@ -444,6 +444,45 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
   EndFolderNameMemo();
 }
 
+// A support file seen in a folder as written is taken at once; a name that is a link
+// there is followed as before: to its file when it has one, and passed over when it
+// leads nowhere (the next folder's file is taken then).
+TEST_F(PathsTest, ASupportFileSeenAsWrittenIsTakenAndALinkIsFollowed) {
+  const std::string first = dir_ + "/FirstFolder/", second = dir_ + "/SecondFolder/";
+  mkdir(first.c_str(), 0755);
+  mkdir(second.c_str(), 0755);
+  WriteFile(dir_ + "/elsewhere.abb", "e");
+  WriteFile(first + "Zq82Real.ABB", "r");
+  ASSERT_EQ(::symlink((dir_ + "/elsewhere.abb").c_str(), (first + "Zq82Link.ABB").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "/nothing.abb").c_str(), (first + "Zq82Dead.ABB").c_str()), 0);
+  for (const char *name : {"Zq82Real.ABB", "Zq82Link.ABB", "Zq82Dead.ABB"}) WriteFile(second + name, "s");
+  char saved[kMaxPath] = "", savedData[kMaxPath] = "";
+  GetFolderPath(kFolderProgram, saved, sizeof saved);
+  GetFolderPath(kFolderProductData, savedData, sizeof savedData);
+  SetFolder(kFolderProductData, first.c_str());
+  SetFolder(kFolderProgram, second.c_str());
+  const struct {
+    const char *name;
+    std::string found;
+  } cases[] = {
+      {"Zq82Real.ABB", first + "Zq82Real.ABB"},
+      {"Zq82Link.ABB", first + "Zq82Link.ABB"},
+      {"Zq82Dead.ABB", second + "Zq82Dead.ABB"},
+  };
+  for (int memo : {1, 0}) {
+    if (memo) BeginFolderNameMemo();
+    for (const auto &c : cases) {
+      char name[kMaxPath];
+      std::snprintf(name, sizeof name, "%s", c.name);
+      EXPECT_EQ(LocateSupportFile(name, kKindAbbreviations, 0), 1) << c.name << " memo " << memo;
+      EXPECT_EQ(std::string(name), c.found) << "memo " << memo;
+    }
+    if (memo) EndFolderNameMemo();
+  }
+  SetFolder(kFolderProductData, savedData[0] ? savedData : nullptr);
+  SetFolder(kFolderProgram, saved[0] ? saved : nullptr);
+}
+
 TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {
   int h = NewVFileHandle((dir_ + "/base.wor").c_str(), kKindWorkspace);
   char path[kMaxPath] = "sub\\x.tab";
