@@ -29,7 +29,9 @@ namespace cv {
 namespace {
 
 constexpr int kKnownPathSlots = 16;
-char g_knownPaths[kKnownPathSlots][kMaxPath];
+// Held as texts of their own length: slots of a whole path each put the few a start sets
+// on as many pages of their own, each a page fault.
+std::string g_knownPaths[kKnownPathSlots];
 int g_folders[kFolderCount];
 bool g_useWorkgroup = false;
 bool g_workgroupExists = false;
@@ -150,7 +152,9 @@ int InitUserFolders() {
 
 void SetKnownFolder(int id, const char *path) {
   if (id < 0 || id >= kKnownPathSlots || id == 9 || id == 10) return;
-  strcpyt(g_knownPaths[id], path ? path : "", kMaxPath);
+  char text[kMaxPath];
+  strcpyt(text, path ? path : "", kMaxPath);
+  g_knownPaths[id] = text;
 }
 
 void GetKnownFolder(int id, char *dst, int size) {
@@ -161,7 +165,7 @@ void GetKnownFolder(int id, char *dst, int size) {
     return;
   }
   if (id < 0 || id >= kKnownPathSlots) return;
-  strcpyt(dst, g_knownPaths[id], static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+  strcpyt(dst, g_knownPaths[id].c_str(), static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
 }
 
 void SetChooseFolderHook(ChooseFolderHook hook) { g_chooseFolder = hook; }
