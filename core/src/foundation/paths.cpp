@@ -11,7 +11,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -123,25 +122,6 @@ namespace {
 using FolderNames = std::vector<std::pair<std::string, std::string>>;
 int g_memoDepth = 0;
 std::map<std::string, FolderNames> g_folderNames;
-// The folders the memo's lookups looked in, each held open while it lasts: a name is then
-// looked for from its folder, not along the whole path again (-1: could not be opened).
-std::map<std::string, int> g_memoFolders;
-
-// A name (operating-system spelling) in a folder held open by the memo: stat's answer,
-// looking at the link itself.
-int StatInMemoFolder(const std::string &osFolder, const char *osName, struct stat *st) {
-  auto it = g_memoFolders.find(osFolder);
-  if (it == g_memoFolders.end())
-    it = g_memoFolders.emplace(osFolder, ::open(osFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)).first;
-  if (it->second < 0) return ::lstat((osFolder + osName).c_str(), st);
-  return ::fstatat(it->second, osName, st, AT_SYMLINK_NOFOLLOW);
-}
-
-void CloseMemoFolders() {
-  for (const auto &f : g_memoFolders)
-    if (f.second >= 0) ::close(f.second);
-  g_memoFolders.clear();
-}
 
 // The folders read outside a memo, each kept while the folder stays as it was read: a
 // run opening a table looks for its data, map and index files in the same folder, and
@@ -243,7 +223,7 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
   const char *slash = std::strrchr(os, '/');
   const std::string osFolder(os, static_cast<std::size_t>(slash - os) + 1);
   struct stat st;
-  if (StatInMemoFolder(osFolder, slash + 1, &st) == 0) {
+  if (::lstat(os, &st) == 0) {
     if (presentAsWritten) *presentAsWritten = !S_ISLNK(st.st_mode);
     return 0;
   }
@@ -255,10 +235,7 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
 }
 
 void EndFolderNameMemo() {
-  if (g_memoDepth > 0 && --g_memoDepth == 0) {
-    g_folderNames.clear();
-    CloseMemoFolders();
-  }
+  if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
 }
 
 int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
