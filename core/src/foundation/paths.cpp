@@ -220,13 +220,12 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
   char os[4 * kMaxPath];
   if (!PathToOs(whole.c_str(), os, sizeof os) || os[0] != '/') return 0;
   // Made by this run since the folder was read, it is there as written.
-  const char *slash = std::strrchr(os, '/');
-  const std::string osFolder(os, static_cast<std::size_t>(slash - os) + 1);
   struct stat st;
   if (::lstat(os, &st) == 0) {
     if (presentAsWritten) *presentAsWritten = !S_ISLNK(st.st_mode);
     return 0;
   }
+  const std::string osFolder(os, static_cast<std::size_t>(std::strrchr(os, '/') - os) + 1);
   const FolderNames *names = nullptr;
   if (!ReadFolderNames(osFolder, &names)) return 0;
   for (const auto &entry : *names)
