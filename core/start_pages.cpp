@@ -6,11 +6,11 @@
 // a fraction of that: about a tenth less CPU time for the run. On an older kernel the
 // requests fail and nothing changes. The price is resident memory: the core's code is
 // shared with every other process (page cache); its writable data and the stack are a few
-// hundred kilobytes. The heap a short run grows to is taken from the system at once and
-// mapped the same way: its first touches were the most faults left (some fifty, each tens
-// of microseconds on such a machine) after the library's own pages. The allocator then
-// clears by hand the zeroed blocks it would otherwise take fresh from the system, a copy
-// far cheaper there than the faults it saves.
+// hundred kilobytes. The heap is not mapped ahead: a short query run touches some seventy
+// of the pages the allocator takes from the system at first, scattered over twice as many,
+// and mapping them all took longer than the faults of those it touches (a run of an indexed
+// query 5% longer). The allocator only keeps a wide margin beyond its top, so that a block
+// freed does not give the room back to the system to be faulted in again by the next.
 // Linked into the product only (the library, and the launcher that links the core's objects
 // itself, where the segments mapped are the program's): the test and benchmark library keeps
 // the ordinary faults, and the peak memory its benchmarks report.
@@ -100,25 +100,13 @@ void MapOwnSegments() {
   }
 }
 
-// The heap a short run uses, mapped now: the allocator is asked to keep this much room
-// beyond its top (instead of 128 KB) whenever it grows or gives memory back, made to grow,
-// and the room it took beyond the block asked for is mapped. The margin stays for the
-// session: with the usual one, the first large block freed gave the mapped room back to
-// the system, and the next growth faulted it in again, page by page. (A session keeps at
-// most these 640 KB more than it uses.)
+// The allocator is asked to keep this much room beyond its top (instead of 128 KB) whenever
+// it grows or gives memory back. The margin stays for the session: with the usual one, the
+// first large block freed gave the room back to the system, and the next growth faulted it
+// in again, page by page. (A session keeps at most these 640 KB more than it uses.)
 constexpr std::size_t kHeapReach = 640 * 1024;
 
-void MapHeapTop() {
-  if (::mallopt(M_TOP_PAD, static_cast<int>(kHeapReach)) != 1) return;
-  void *first = std::malloc(1);
-  char *top = static_cast<char *>(::sbrk(0));
-  if (first && top != reinterpret_cast<char *>(-1)) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(first) + 64;
-    const auto end = reinterpret_cast<std::uintptr_t>(top);
-    if (end > begin && end - begin <= 2 * kHeapReach) Populate(PageUp(begin), end, MADV_POPULATE_WRITE);
-  }
-  std::free(first);
-}
+void KeepHeapMargin() { ::mallopt(M_TOP_PAD, static_cast<int>(kHeapReach)); }
 
 // The stack below this frame, as far as the kernel has set it up (the first tries reach
 // past its end when the process was started with little room, and fail harmlessly).
@@ -148,7 +136,7 @@ __attribute__((constructor(101))) void MapStartPages() {
   if (page > 0) g_page = static_cast<std::uintptr_t>(page);
   MapOwnSegments();
   MapStack();
-  MapHeapTop();
+  KeepHeapMargin();
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ def run_once(launcher, env, names, seen, statements):
                 continue
             seen.add(base)
             names.append(base)
+            # A constructor or destructor is run by the name of the whole object (C1, D1),
+            # an alias the compiler puts in the section of the base object's (C2, D2).
+            variant = re.sub(r"([CD])1E", r"\g<1>2E", base)
+            if variant != base and variant not in seen:
+                seen.add(variant)
+                names.append(variant)
 
 
 def main():

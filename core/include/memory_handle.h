@@ -16,7 +16,7 @@ using MemHandle = void *;
 int AllocHandleCore(std::uint32_t size, void *handle, void *workPtr);
 int AllocHandle(std::uint32_t size, void *handle, void *workPtr);
 // A block whose every byte is written before it is read (a file buffer, a table filled
-// whole at once), handed out without zero-filling: the heap's room a start has mapped is
+// whole at once), handed out without zero-filling: room the heap takes from the system is
 // not cleared by hand for it. Freed like any other (ffree2).
 int AllocUnclearedHandle(std::uint32_t size, void *handle);
 int ReallocHandleCore(std::uint32_t size, void *handle, void *workPtr);

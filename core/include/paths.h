@@ -39,6 +39,8 @@ int PathFromOs(const char *osPath, char *out, int size);
 // letter case; on success writes the path found (system charset) and answers 1. A
 // relative path is looked for from the current folder, and the path found is whole.
 int FindPathIgnoringCase(const char *path, char *out, int size);
+// The same, for a path the caller has just found missing as written.
+int FindMissingPathIgnoringCase(const char *path, char *out, int size);
 
 // Path texts (buffers of kMaxPath bytes unless a size is given).
 // NormalizePath makes a path absolute (a relative one against the working folder) and

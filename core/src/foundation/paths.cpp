@@ -211,7 +211,8 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names, const
 
 void BeginFolderNameMemo() { ++g_memoDepth; }
 
-int IsNameAbsentFromFolder(const char *folder, const char *name) {
+int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAsWritten) {
+  if (presentAsWritten) *presentAsWritten = false;
   if (g_memoDepth == 0 || !folder || !*folder || !name || !*name) return 0;
   if (std::strchr(name, '/') || std::strchr(name, '\\') || !std::strcmp(name, ".") || !std::strcmp(name, ".."))
     return 0;
@@ -220,7 +221,10 @@ int IsNameAbsentFromFolder(const char *folder, const char *name) {
   if (!PathToOs(whole.c_str(), os, sizeof os) || os[0] != '/') return 0;
   // Made by this run since the folder was read, it is there as written.
   struct stat st;
-  if (::lstat(os, &st) == 0) return 0;
+  if (::lstat(os, &st) == 0) {
+    if (presentAsWritten) *presentAsWritten = !S_ISLNK(st.st_mode);
+    return 0;
+  }
   const std::string osFolder(os, static_cast<std::size_t>(std::strrchr(os, '/') - os) + 1);
   const FolderNames *names = nullptr;
   if (!ReadFolderNames(osFolder, &names)) return 0;
@@ -235,8 +239,13 @@ void EndFolderNameMemo() {
 
 int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
   if (!osFolder || !*osFolder || !names) return 0;
-  // Kept under the name the case-blind lookups give it: with its slash.
+  // Kept under the name the case-blind lookups give it: whole, with its slash.
   std::string folder = osFolder;
+  if (folder[0] != '/') {
+    char cwd[4 * kMaxPath];
+    if (!::getcwd(cwd, sizeof cwd)) return 0;
+    folder = std::string(cwd) + (cwd[1] ? "/" : "") + (folder == "." ? "" : folder);
+  }
   if (folder.back() != '/') folder += '/';
   const FolderNames *listed = nullptr;
   if (!ReadFolderNames(folder, &listed)) return 0;
@@ -295,7 +304,10 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
     const std::string &part = parts[i].first;
     const bool slash = parts[i].second;
     std::string exact = found + part;
-    if (::lstat(exact.c_str(), &st) == 0) {
+    // The whole path as written was just looked for: when only its last name is left, it
+    // is not looked for again (a link to nothing there is among the folder's names).
+    const bool lookedFor = i == first && i + 1 == parts.size();
+    if (!lookedFor && ::lstat(exact.c_str(), &st) == 0) {
       found = exact + (slash ? "/" : "");
       continue;
     }
@@ -319,6 +331,10 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
 
 int FindPathIgnoringCase(const char *path, char *out, int size) {
   return FindPathIgnoringCaseAfter(path, out, size, false);
+}
+
+int FindMissingPathIgnoringCase(const char *path, char *out, int size) {
+  return FindPathIgnoringCaseAfter(path, out, size, true);
 }
 
 int NormalizePath(char *path) {
@@ -593,7 +609,9 @@ namespace {
 // name differing in letter case.
 enum class RecordFile { kMissing, kExact, kOtherCase };
 
-int MakeFileRecordFound(const char *path, FileRecord *record, int kind, RecordFile *how) {
+// `present` when the caller has just seen the path there as written (not a link): it is
+// not looked for again.
+int MakeFileRecordFound(const char *path, FileRecord *record, int kind, RecordFile *how, bool present = false) {
   if (!path || !record) return 0;
   std::memset(record, 0, sizeof *record);
   char full[kMaxPath];
@@ -618,7 +636,7 @@ int MakeFileRecordFound(const char *path, FileRecord *record, int kind, RecordFi
   // A name written on a system that ignores case finds its file here too.
   char found[kMaxPath];
   *how = RecordFile::kExact;
-  if (!Exists(full)) {
+  if (!present && !Exists(full)) {
     *how = RecordFile::kMissing;
     if (FindPathIgnoringCaseAfter(full, found, sizeof found, true)) {
       std::strcpy(full, found);
@@ -882,6 +900,11 @@ int MakeExistingFileRecord(const char *path, FileRecord *record, int kind) {
   char full[kMaxPath];
   FileRecordPath(record, full);
   return CheckFileAccess(full, 0) == 0 ? 1 : 0;
+}
+
+int MakePresentFileRecord(const char *path, FileRecord *record, int kind) {
+  RecordFile how;
+  return path && *path && record && !FileKindForcesExtension(kind) && MakeFileRecordFound(path, record, kind, &how, true);
 }
 
 int FileExistsAsKind(const char *path, int kind) {

@@ -29,7 +29,9 @@ namespace cv {
 namespace {
 
 constexpr int kKnownPathSlots = 16;
-char g_knownPaths[kKnownPathSlots][kMaxPath];
+// Held as texts of their own length: slots of a whole path each put the few a start sets
+// on as many pages of their own, each a page fault.
+std::string g_knownPaths[kKnownPathSlots];
 int g_folders[kFolderCount];
 bool g_useWorkgroup = false;
 bool g_workgroupExists = false;
@@ -53,8 +55,8 @@ void SetFolderFromOs(int id, const std::string &os, bool create) {
   if (os.empty()) return;
   char text[kMaxPath];
   if (!PathFromOs(os.c_str(), text, sizeof text)) return;
-  if (create) CreateDirectoryTree(text);
-  if (IsDirectory(text)) SetFolder(id, text);
+  // Made when asked, it is a folder whenever the making answers so.
+  if (create ? CreateDirectoryTree(text) : IsDirectory(text)) SetFolder(id, text);
 }
 
 std::string ProgramFolder() {
@@ -70,9 +72,12 @@ bool TryFolder(int id, const char *name, int kind, char *out) {
   if (candidate.size() >= kMaxPath) return false;
   // The start looks for a few dozen support files in each of its folders, most of them
   // in none: one look at the folder's names tells.
-  if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name)) return false;
+  bool present = false;
+  if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name, &present)) return false;
   FileRecord record;
-  if (!MakeExistingFileRecord(candidate.c_str(), &record, kind)) return false;
+  if (present ? !MakePresentFileRecord(candidate.c_str(), &record, kind)
+              : !MakeExistingFileRecord(candidate.c_str(), &record, kind))
+    return false;
   FileRecordPath(&record, out);
   return true;
 }
@@ -147,7 +152,9 @@ int InitUserFolders() {
 
 void SetKnownFolder(int id, const char *path) {
   if (id < 0 || id >= kKnownPathSlots || id == 9 || id == 10) return;
-  strcpyt(g_knownPaths[id], path ? path : "", kMaxPath);
+  char text[kMaxPath];
+  strcpyt(text, path ? path : "", kMaxPath);
+  g_knownPaths[id] = text;
 }
 
 void GetKnownFolder(int id, char *dst, int size) {
@@ -158,7 +165,7 @@ void GetKnownFolder(int id, char *dst, int size) {
     return;
   }
   if (id < 0 || id >= kKnownPathSlots) return;
-  strcpyt(dst, g_knownPaths[id], static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+  strcpyt(dst, g_knownPaths[id].c_str(), static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
 }
 
 void SetChooseFolderHook(ChooseFolderHook hook) { g_chooseFolder = hook; }

@@ -211,7 +211,11 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         e.descriptor = fd;
         e.stream = nullptr;
       }
-      std::int64_t now = DescriptorModTime(fd);
+      // The file's time and length from one look at it.
+      struct stat st;
+      const bool known = ::fstat(fd, &st) == 0;
+      const std::int64_t now =
+          known ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
       if (now != e.modTime) {
         CacheForget(handle);
         if (e.modTime != 0 && e.modTime != -1 && changed) *changed |= 1;
@@ -221,8 +225,7 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
       ++g_openOsHandles;
       if (!keepCount) SetOpenCount(e, 1);
       if (!stream) {
-        struct stat st;
-        e.length = ::fstat(fd, &st) == 0 ? static_cast<std::int32_t>(st.st_size) : 0;
+        e.length = known ? static_cast<std::int32_t>(st.st_size) : 0;
         e.position = 0;
       }
       return handle;
@@ -527,9 +530,15 @@ int VFileCloseOs(int handle) {
   }
   char path[kMaxPath];
   char os[4 * kMaxPath];
-  e->modTime = -1;
-  if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
+  // A file that was only read keeps the time it had when it was opened: a change made
+  // meanwhile by another process is then seen when it is opened again, and its blocks
+  // read before are forgotten. One written through this entry is looked at again.
+  if (EntryMode(*e) != kVFileRead) {
+    e->modTime = -1;
+    if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
+  }
   if (e->writeError == 0) return 0;
+  if (!VFileEntryPath(e, path)) path[0] = 0;
   // What could not be written is told once, here, and its blocks have nowhere to go.
   int err = e->writeError;
   e->writeError = 0;

@@ -96,7 +96,7 @@ void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
   strcpyn(out, tab, kMaxPath);
   if (ext) ReplaceExtension(out, ext);
   char found[kMaxPath];
-  if (!Exists(out) && FindPathIgnoringCase(out, found, sizeof found)) strcpyn(out, found, kMaxPath);
+  if (!Exists(out) && FindMissingPathIgnoringCase(out, found, sizeof found)) strcpyn(out, found, kMaxPath);
 }
 
 int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *name) {

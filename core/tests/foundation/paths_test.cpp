@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "charset.h"
 #include "error_stack.h"
@@ -442,6 +444,81 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
   EXPECT_EQ(std::string(name), folder + "Zq81Support.ABB");
   SetFolder(kFolderProgram, saved[0] ? saved : nullptr);
   EndFolderNameMemo();
+}
+
+// A folder's entries are the same whichever way it is named: whole, relative to the
+// current folder, or as the current folder itself.
+TEST_F(PathsTest, AFolderListsTheSameEntriesByAnyName) {
+  const std::string sub = dir_ + "/Listed";
+  mkdir(sub.c_str(), 0755);
+  mkdir((sub + "/Inner").c_str(), 0755);
+  WriteFile(sub + "/One.TXT", "1");
+  WriteFile(sub + "/Inner/two.dat", "2");
+  auto list = [](const std::string &folder) {
+    std::vector<std::string> names;
+    if (!ListFolderEntries(folder.c_str(), &names)) return std::string("unreadable");
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string &n : names)
+      if (n != "." && n != "..") joined += n + ";";
+    return joined;
+  };
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  const struct {
+    std::string folder;
+    const char *entries;
+  } cases[] = {
+      {sub, "Inner;One.TXT;"},          {"Listed", "Inner;One.TXT;"}, {"Listed/", "Inner;One.TXT;"},
+      {"Listed/Inner", "two.dat;"},      {sub + "/Inner/", "two.dat;"}, {"NotThere", "unreadable"},
+  };
+  std::vector<std::string> got;
+  for (const auto &c : cases) got.push_back(list(c.folder));
+  ASSERT_EQ(::chdir(sub.c_str()), 0);
+  const std::string here = list(".");
+  ASSERT_EQ(::chdir(previous), 0);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].entries) << cases[i].folder;
+  EXPECT_EQ(here, "Inner;One.TXT;");
+}
+
+// A support file seen in a folder as written is taken at once; a name that is a link
+// there is followed as before: to its file when it has one, and passed over when it
+// leads nowhere (the next folder's file is taken then).
+TEST_F(PathsTest, ASupportFileSeenAsWrittenIsTakenAndALinkIsFollowed) {
+  const std::string first = dir_ + "/FirstFolder/", second = dir_ + "/SecondFolder/";
+  mkdir(first.c_str(), 0755);
+  mkdir(second.c_str(), 0755);
+  WriteFile(dir_ + "/elsewhere.abb", "e");
+  WriteFile(first + "Zq82Real.ABB", "r");
+  ASSERT_EQ(::symlink((dir_ + "/elsewhere.abb").c_str(), (first + "Zq82Link.ABB").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "/nothing.abb").c_str(), (first + "Zq82Dead.ABB").c_str()), 0);
+  for (const char *name : {"Zq82Real.ABB", "Zq82Link.ABB", "Zq82Dead.ABB"}) WriteFile(second + name, "s");
+  char saved[kMaxPath] = "", savedData[kMaxPath] = "";
+  GetFolderPath(kFolderProgram, saved, sizeof saved);
+  GetFolderPath(kFolderProductData, savedData, sizeof savedData);
+  SetFolder(kFolderProductData, first.c_str());
+  SetFolder(kFolderProgram, second.c_str());
+  const struct {
+    const char *name;
+    std::string found;
+  } cases[] = {
+      {"Zq82Real.ABB", first + "Zq82Real.ABB"},
+      {"Zq82Link.ABB", first + "Zq82Link.ABB"},
+      {"Zq82Dead.ABB", second + "Zq82Dead.ABB"},
+  };
+  for (int memo : {1, 0}) {
+    if (memo) BeginFolderNameMemo();
+    for (const auto &c : cases) {
+      char name[kMaxPath];
+      std::snprintf(name, sizeof name, "%s", c.name);
+      EXPECT_EQ(LocateSupportFile(name, kKindAbbreviations, 0), 1) << c.name << " memo " << memo;
+      EXPECT_EQ(std::string(name), c.found) << "memo " << memo;
+    }
+    if (memo) EndFolderNameMemo();
+  }
+  SetFolder(kFolderProductData, savedData[0] ? savedData : nullptr);
+  SetFolder(kFolderProgram, saved[0] ? saved : nullptr);
 }
 
 TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {

@@ -234,6 +234,27 @@ TEST_F(VFileTest, IdleFileChangedOnDiskDoesNotServeStaleBlocks) {
   VFileClose(h);
 }
 
+// A file another process writes while it is open here for reading, then closed: its next
+// open tells that it changed and reads what is on disk, not the blocks read before.
+TEST_F(VFileTest, AFileChangedWhileOpenForReadingIsSeenChangedWhenOpenedAgain) {
+  const std::string path = dir_ + "/held.dat";
+  WriteFile(path, std::string(600, 'a'));
+  WrittenAnHourAgo(path);
+  const int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  char buf[600];
+  ASSERT_EQ(VFileRead(h, buf, 600), 600);
+  WriteFile(path, std::string(600, 'b'));
+  VFileClose(h);
+  VFileCloseOs(h);
+  int changed = 0;
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
+  EXPECT_EQ(changed & 1, 1);
+  ASSERT_EQ(VFileRead(h, buf, 600), 600);
+  EXPECT_EQ(std::string(buf, 600), std::string(600, 'b'));
+  VFileClose(h);
+}
+
 // Random reads, writes, seeks, truncations and reopenings against a byte vector.
 TEST_F(VFileTest, CacheMatchesAPlainModelOfTheFile) {
   std::string path = dir_ + "/model.dat";
