@@ -7,7 +7,9 @@
 #include <cmath>
 #include <map>
 
+#include "drawing.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "layout_window.h"
 #include "map_window.h"
 #include "object_handle.h"
@@ -88,7 +90,17 @@ int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportR
   const double vw = rw / scale, vh = rh / scale;
   const DblRect view{l->extents.x1 - (vw - ew) / 2, l->extents.y1 - (vh - eh) / 2,
                      l->extents.x1 - (vw - ew) / 2 + vw, l->extents.y1 - (vh - eh) / 2 + vh};
-  return DrawLayoutContents(window, l, target, rect, view, kLayoutDrawExport);
+  // The image is paper at `scale` pixels per inch: what the frames show in points (fonts,
+  // symbols, line widths) is drawn at that density, as the layout's own objects are,
+  // whatever resolution the export runs at.
+  const bool exporting = IsExportActive();
+  const double exportX = ExportResolutionX(), exportY = ExportResolutionY(), outputDpi = GetOutputDpi();
+  SetExportDevice(true, scale, scale);
+  SetOutputDpi(scale);
+  const int ok = DrawLayoutContents(window, l, target, rect, view, kLayoutDrawExport);
+  SetOutputDpi(outputDpi);
+  SetExportDevice(exporting, exportX, exportY);
+  return ok;
 }
 
 void InstallLayoutPrinting() {
