@@ -70,7 +70,8 @@ int RunSaveWindowStatement(int) {
     hasFile = check || !file.empty();
   }
   std::string copyright;
-  bool hasCopyright = false;
+  bool hasCopyright = false, hasCopyrightFont = false;
+  FontStyle copyrightFont{};
   for (;;) {
     if (IsKeyword(kKwType)) {
       NextToken();
@@ -97,8 +98,10 @@ int RunSaveWindowStatement(int) {
       NextToken();
       if (!ReadText(&copyright)) return 0;
       hasCopyright = true;
-      FontStyle font{};
-      if (IsKeyword(kKwFont) && !ParseFontClause(&font)) return 0;
+      if (IsKeyword(kKwFont)) {
+        if (!ParseFontClause(&copyrightFont)) return 0;
+        hasCopyrightFont = true;
+      }
     } else {
       break;
     }
@@ -145,9 +148,12 @@ int RunSaveWindowStatement(int) {
     PostError(4, kMsgExportSizeNoPixel, noWidth ? "Width" : "Height", nullptr);
     return 0;
   }
-  // The copyright line becomes the map window's notice, written into this export and the
-  // ones after it.
-  if (hasCopyright && windowType == kWinMap) SetMapNotice(GetMapRecord(w), copyright.c_str());
+  // The copyright line (in its font, when one is given) becomes the map window's notice,
+  // written into this export and the ones after it.
+  if (hasCopyright && windowType == kWinMap) {
+    SetMapNotice(GetMapRecord(w), copyright.c_str());
+    if (hasCopyrightFont) SetMapNoticeFont(GetMapRecord(w), &copyrightFont);
+  }
   // A size not given is the window's own, in proportion to the side that is given.
   int client[4];
   GetWindowClientRect(w, client);
