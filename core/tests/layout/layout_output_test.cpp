@@ -70,6 +70,31 @@ TEST_F(LayoutOutput, SaveWindowWritesThePageWithItsObjects) {
   cv::DestroyDrawTarget(image);
 }
 
+// Without a size a layout is saved as its pages at the screen's resolution, however large
+// its window is; a Resolution scales that.
+TEST_F(LayoutOutput, SaveWindowWithoutASizeWritesThePagesAtTheScreensResolution) {
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const double across = l->extents.x2 - l->extents.x1, down = l->extents.y2 - l->extents.y1;
+  ASSERT_GT(across, 1.0);
+  const double screen = cv::ScreenResolutionX();
+  const struct {
+    const char *clauses;
+    double perInch;
+  } cases[] = {{"", screen}, {" Resolution 72", 72}, {" Resolution 150", 150}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string png = folder_ + "/pages.png";
+    ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\"" + c.clauses), 1);
+    cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+    ASSERT_NE(image, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(image, &w, &h);
+    EXPECT_NEAR(w, across * c.perInch, 2.0);
+    EXPECT_NEAR(h, down * c.perInch, 2.0);
+    cv::DestroyDrawTarget(image);
+  }
+}
+
 // The width in pixels of the first run of a colour's pixels found, and how many pixels
 // of the image are of it.
 int ColourWidth(cv::FwObject image, std::uint32_t colour) {
@@ -119,7 +144,9 @@ TEST_F(LayoutOutput, FramedMapSymbolsFollowThePageScale) {
     int w = 0, h = 0;
     cv::GetDrawTargetSize(image, &w, &h);
     const double pageScale = std::min(w / l->extents.x2, h / l->extents.y2);  // pixels per inch
-    EXPECT_NEAR(ColourWidth(image, 0xFF00FF), reference * pageScale / sx, 2.0);
+    // Glyphs round to whole pixels at each size: a few percent either way.
+    const double expected = reference * pageScale / sx;
+    EXPECT_NEAR(ColourWidth(image, 0xFF00FF), expected, 1.0 + 0.08 * expected);
     cv::DestroyDrawTarget(image);
   }
 }

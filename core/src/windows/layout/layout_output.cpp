@@ -103,11 +103,29 @@ int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportR
   return ok;
 }
 
+namespace {
+
+// A layout's own picture is its pages at the screen's resolution (whatever size its window
+// has on screen): Save Window without a size writes the pages at that size, and a
+// Resolution scales it.
+int LayoutPictureSize(FwObject window, int *width, int *height) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return 0;
+  const double ew = l->extents.x2 - l->extents.x1, eh = l->extents.y2 - l->extents.y1;
+  if (!(ew > 0) || !(eh > 0)) return 0;
+  *width = static_cast<int>(std::lround(ew * ScreenResolutionX()));
+  *height = static_cast<int>(std::lround(eh * ScreenResolutionY()));
+  return *width > 0 && *height > 0;
+}
+
+}  // namespace
+
 void InstallLayoutPrinting() {
   PrintPager pager;
   pager.layout = LayoutPagerLayout;
   pager.draw = LayoutPagerDraw;
   SetWindowPrintPager(kWinLayout, pager);
+  SetWindowOutputSize(kWinLayout, LayoutPictureSize);
   SetPrintThroughLayoutHook(PrintWindowThroughLayout);
 }
 
