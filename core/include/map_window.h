@@ -217,9 +217,14 @@ struct MapWindowRecord {
   // The notice (a copyright line) written into the corner of every image exported from the
   // window; empty when none.
   char notice[128];
+  // The notice's font as the Copyright clause gave it (noticeFontSet), else the plain one.
+  FontStyle noticeFont;
+  bool noticeFontSet;
 };
 // Replaces the map window's notice text (at most 127 bytes kept; empty: none).
 void SetMapNotice(MapWindowRecord *map, const char *text);
+// Replaces the font the notice is written in (null: the plain one).
+void SetMapNoticeFont(MapWindowRecord *map, const FontStyle *font);
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);
 

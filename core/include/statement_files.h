@@ -95,6 +95,9 @@ const StatementFileHooks &GetStatementFileHooks();
 // 1 on success.
 int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTable *table,
                      int notify);
+// A file (open, at its start) that begins with the UTF-8 byte-order mark is read as UTF-8
+// from the byte after the mark; any other file is left as it is.
+void SkipUtf8ByteOrderMark(int file);
 // Reads the next line; "!Charset name" makes name the file's character set (1283 and 0
 // for an unknown name); any other line is left unread. 1 otherwise.
 int ReadCharsetLine(int file);

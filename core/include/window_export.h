@@ -54,6 +54,9 @@ enum OutputMessage : unsigned {
   kMsgGeoTiffNeedsCode = 1891,
   kMsgGeoTiffRotated = 1892,
   kMsgExportSizeCannotFit = 1250,
+  kMsgExportTooLarge = 48504,        // ^0 "width x height", ^1 the most pixels a side
+  kMsgExportSizeNoPixel = 48505,     // ^0 the clause, Width or Height
+  kMsgExportResolutionTooLow = 48506,  // ^0 the resolution given
 };
 
 // The name of a type as the Save Window statement writes it ("" for other codes), and the

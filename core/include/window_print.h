@@ -15,7 +15,9 @@
 namespace cv {
 
 enum PrintMessage : unsigned {
-  kMsgPrintFileNotWritable = 371,   // ^0 ":", ^1 file name
+  kMsgPrintFileNotWritable = 371,   // ^0 the reason (one of the two below), ^1 file name
+  kTextPrintFileExists = 48507,
+  kTextPrintFileUnwritable = 48508,
   kMsgNoPrinter = 1970,
   kMsgExportThreshold = 1000,       // ^0 low, ^1 high
   kMsgExportMaskSize = 1001,

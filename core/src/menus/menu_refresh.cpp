@@ -9,6 +9,7 @@
 #include <string>
 
 #include "button_pads.h"
+#include "edit_menu_texts.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "menu_records.h"
@@ -31,10 +32,6 @@ constexpr GroupSlots kGroups[25] = {
     {0, 0},    {178, 27}, {205, 38}, {243, 10}, {253, 4},  {257, 8},  {265, 7},
     {272, 1},  {273, 1},  {274, 1},  {0, 0},
 };
-
-constexpr unsigned kMsgCopyText = 2142;
-constexpr unsigned kMsgPasteText = 2144;
-constexpr unsigned kMsgPasteWindowText = 2145;
 
 struct Remembered {
   bool noTables = true, oneTable = false, severalTables = false;
@@ -99,12 +96,12 @@ bool CrossesFromSome(int now, int before) { return now != before && !(now && bef
 void ClipboardPasteState() {
   const bool paste = HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace);
   EnableMenuCommand(204, paste ? 1 : 0);
-  const unsigned text = paste ? kMsgPasteWindowText : kMsgPasteText;
+  const unsigned text = paste ? kTextEditPasteWindow : kTextEditPaste;
   if (ResStringExists(text)) SetMenuItemText(204, LoadResString(text));
 }
 
 void CopyText() {
-  if (ResStringExists(kMsgCopyText)) SetMenuItemText(203, LoadResString(kMsgCopyText));
+  if (ResStringExists(kTextEditCopy)) SetMenuItemText(203, LoadResString(kTextEditCopy));
 }
 
 }  // namespace

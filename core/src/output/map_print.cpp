@@ -214,19 +214,27 @@ int DrawPrintPage(FwObject window, MapWindowRecord *map, PrintSettings *s, FwObj
 
 namespace {
 
-// The map window's notice, in the bottom right corner of the exported image: black on a
-// white box, so that it reads over any map.
+// The map window's notice, in the bottom right corner of the exported image: black (or in
+// the font its Copyright clause gave) on a white box, so that it reads over any map.
 void DrawMapNotice(const MapWindowRecord *map, FwObject target, const IntRect &device, const IntRect &limit) {
   if (!map->notice[0]) return;
   FwLogFont kept{};
   std::uint32_t keptText = 0, keptBack = 0;
   int keptOpaque = 0;
   const bool hadFont = GetWinFont(target, &kept, &keptText, &keptBack, &keptOpaque);
-  FwLogFont font{};
-  font.height = -std::max(9, std::min(14, (device.y2 - device.y1) / 20));
-  font.weight = 400;
-  std::snprintf(font.faceName, sizeof font.faceName, "%s", "Sans");
-  SelectWinFont(target, &font, 0x000000, 0xFFFFFF, 1);
+  if (map->noticeFontSet) {
+    // The font the Copyright clause gave, in points at the image's resolution, on the box.
+    FontStyle font = map->noticeFont;
+    font.backColor = 0xFFFFFF;
+    font.opaque = 1;
+    SelectFontStyle(target, &font);
+  } else {
+    FwLogFont font{};
+    font.height = -std::max(9, std::min(14, (device.y2 - device.y1) / 20));
+    font.weight = 400;
+    std::snprintf(font.faceName, sizeof font.faceName, "%s", "Sans");
+    SelectWinFont(target, &font, 0x000000, 0xFFFFFF, 1);
+  }
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetrics(target, &leading, &ascent, &descent);
   const int width = SystemTextExtent(target, map->notice, -1);

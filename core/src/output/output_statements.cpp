@@ -22,6 +22,7 @@
 #include "units.h"
 #include "vfile.h"
 #include "window_export.h"
+#include "res_string.h"
 #include "window_print.h"
 #include "window_registry.h"
 
@@ -66,9 +67,15 @@ int RunPrintWinStatement(int) {
     }
   }
   if (IsCompileMode()) return 1;
-  if (hasFile && ((FileExists(file.c_str()) && !overwrite) || !CanWriteFile(file.c_str(), 1))) {
-    PostError(4, kMsgPrintFileNotWritable, ":", file.c_str());
-    return 0;
+  if (hasFile) {
+    // The message says which: a file kept because Overwrite was not given, or a name that
+    // cannot be written at all.
+    const bool kept = FileExists(file.c_str()) && !overwrite;
+    if (kept || !CanWriteFile(file.c_str(), 1)) {
+      PostError(4, kMsgPrintFileNotWritable,
+                LoadResString(kept ? kTextPrintFileExists : kTextPrintFileUnwritable), file.c_str());
+      return 0;
+    }
   }
   const FwObject w = static_cast<FwObject>(window);
   if (!IsPrintableKind(type)) {

@@ -105,7 +105,7 @@ std::string ComposeSaveWindowStatement(const SaveWindowOptions &o, const char *f
                 "Save Window %lld As %s Type \"%s\" Width %s Units \"in\" Height %s Units \"in\" "
                 "Resolution %ld",
                 static_cast<long long>(o.window), quoted, ExportTypeName(o.type), width, height,
-                static_cast<long>(o.resolution));
+                static_cast<long>(resolution));
   return text;
 }
 

@@ -43,6 +43,14 @@ int ReadInches(double *inches) {
   return 1;
 }
 
+// Pixels of a paper size at a resolution; a size past any image's limit stays past it
+// (never wrapped), one that is no number comes to none.
+int Pixels(double inches, double perInch) {
+  const double pixels = std::nearbyint(inches * perInch);
+  if (!(pixels >= 0)) return 0;
+  return pixels > 1e9 ? 1000000000 : static_cast<int>(pixels);
+}
+
 // The current token is Window.
 int RunSaveWindowStatement(int) {
   long window = 0;
@@ -52,6 +60,7 @@ int RunSaveWindowStatement(int) {
   bool hasFile = false, hasType = false, badType = false;
   int type = 0;
   double width = 0, height = 0;
+  bool hasWidth = false, hasHeight = false, hasResolution = false;
   std::int32_t resolution = 0;
   // In compile mode the texts are the run's to know: only the clauses are read.
   const bool check = IsCompileMode();
@@ -61,7 +70,8 @@ int RunSaveWindowStatement(int) {
     hasFile = check || !file.empty();
   }
   std::string copyright;
-  bool hasCopyright = false;
+  bool hasCopyright = false, hasCopyrightFont = false;
+  FontStyle copyrightFont{};
   for (;;) {
     if (IsKeyword(kKwType)) {
       NextToken();
@@ -75,18 +85,23 @@ int RunSaveWindowStatement(int) {
     } else if (IsKeyword(kKwWidth)) {
       NextToken();
       if (!ReadInches(&width)) return 0;
+      hasWidth = true;
     } else if (IsKeyword(kKwHeight)) {
       NextToken();
       if (!ReadInches(&height)) return 0;
+      hasHeight = true;
     } else if (IsKeyword(kKwResolution)) {
       NextToken();
       if (!ParseLongClause(&resolution)) return 0;
+      hasResolution = true;
     } else if (IsKeyword(kKwCopyright)) {
       NextToken();
       if (!ReadText(&copyright)) return 0;
       hasCopyright = true;
-      FontStyle font{};
-      if (IsKeyword(kKwFont) && !ParseFontClause(&font)) return 0;
+      if (IsKeyword(kKwFont)) {
+        if (!ParseFontClause(&copyrightFont)) return 0;
+        hasCopyrightFont = true;
+      }
     } else {
       break;
     }
@@ -119,11 +134,26 @@ int RunSaveWindowStatement(int) {
       return 0;
     }
   }
-  // The copyright line becomes the map window's notice, written into this export and the
-  // ones after it.
-  if (hasCopyright && windowType == kWinMap) SetMapNotice(GetMapRecord(w), copyright.c_str());
   std::int16_t sx = 96, sy = 96;
   GetScreenResolution(&sx, &sy);
+  // A size or resolution that is given must make an image: none of them falls back on the
+  // window's own size.
+  if (hasResolution && resolution < 1) {
+    PostError(4, kMsgExportResolutionTooLow, std::to_string(resolution).c_str(), nullptr);
+    return 0;
+  }
+  const double perInchX = resolution > 0 ? resolution : sx, perInchY = resolution > 0 ? resolution : sy;
+  const bool noWidth = hasWidth && Pixels(width, perInchX) < 1;
+  if (noWidth || (hasHeight && Pixels(height, perInchY) < 1)) {
+    PostError(4, kMsgExportSizeNoPixel, noWidth ? "Width" : "Height", nullptr);
+    return 0;
+  }
+  // The copyright line (in its font, when one is given) becomes the map window's notice,
+  // written into this export and the ones after it.
+  if (hasCopyright && windowType == kWinMap) {
+    SetMapNotice(GetMapRecord(w), copyright.c_str());
+    if (hasCopyrightFont) SetMapNoticeFont(GetMapRecord(w), &copyrightFont);
+  }
   // A size not given is the window's own, in proportion to the side that is given.
   int client[4];
   GetWindowClientRect(w, client);
@@ -132,11 +162,11 @@ int RunSaveWindowStatement(int) {
   if (height > 0 && width <= 0 && ch > 0) width = height * cw / ch;
   int screenWidth = 0, screenHeight = 0, exportWidth = 0, exportHeight = 0;
   if (width > 0 && height > 0) {
-    screenWidth = static_cast<int>(std::lround(width * sx));
-    screenHeight = static_cast<int>(std::lround(height * sy));
+    screenWidth = Pixels(width, sx);
+    screenHeight = Pixels(height, sy);
     if (resolution > 0) {
-      exportWidth = static_cast<int>(std::lround(width * resolution));
-      exportHeight = static_cast<int>(std::lround(height * resolution));
+      exportWidth = Pixels(width, resolution);
+      exportHeight = Pixels(height, resolution);
     }
   }
   return ExportWindowImage(w, screenWidth, screenHeight, exportWidth, exportHeight, resolution,

@@ -49,6 +49,17 @@ MapExportHooks g_mapHooks;
 int g_exportResolution = 0;
 // The export options of the window being saved with its options (null otherwise).
 const WindowPrintSettings *g_exportOptions = nullptr;
+// Set while the Save Window statement saves at the size it was given: a rectangle one
+// pixel wide or high is then that size, not a request for the window's own.
+bool g_sizeGiven = false;
+
+// Refuses a size beyond the type's limits, saying what the size came to.
+bool ExportSizeFits(int width, int height, int minimum, int maximum) {
+  if (width >= minimum && height >= minimum && width <= maximum && height <= maximum) return true;
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  PostError(4, kMsgExportTooLarge, size.c_str(), std::to_string(maximum).c_str());
+  return false;
+}
 
 struct ExportMetrics {
   bool active = false;
@@ -215,16 +226,13 @@ int CheckMetafileSize(int type, const IntRect &rect) {
   // Windows metafiles hold 16-bit coordinates.
   if (type == kExportWmf) maximum = 32767;
   const int width = rect.x2 - rect.x1 + 1, height = rect.y2 - rect.y1 + 1;
-  return width >= minimum && height >= minimum && width <= maximum && height <= maximum;
+  return ExportSizeFits(width, height, minimum, maximum);
 }
 
 int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rect,
                         const IntRect *clip, int horizontal, int vertical, const char *file,
                         int type, void *data) {
-  if (!CheckMetafileSize(type, *rect)) {
-    PostError(4, kMsgExportFailed, nullptr, nullptr);
-    return 0;
-  }
+  if (!CheckMetafileSize(type, *rect)) return 0;
   const int posted = GetErrorStack()->postCount;
   SaveFile save;
   if (!save.Begin(file)) return 0;  // what stood in the way is posted
@@ -286,7 +294,7 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return nullptr;
   }
-  if (rect->x2 == 0 || rect->y2 == 0) {
+  if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
     int client[4];
     PictureClientRect(window, windowType, client);
     int sx = 96, sy = 96;
@@ -296,10 +304,7 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
     rect->x2 = static_cast<int>(std::trunc((client[2] - client[0] - 1) * fx));
     rect->y2 = static_cast<int>(std::trunc((client[3] - client[1] - 1) * fy));
   }
-  if (!CheckMetafileSize(type, *rect)) {
-    PostError(4, kMsgExportFailed, nullptr, nullptr);
-    return nullptr;
-  }
+  if (!CheckMetafileSize(type, *rect)) return nullptr;
   FwMetafile *metafile = RecordWindowMetafile(window, drawer, rect, nullptr, horizontal,
                                               vertical, nullptr);
   EndExportMetrics();
@@ -419,7 +424,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
       PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 0;
   }
-  if (rect->x2 == 0 || rect->y2 == 0) {
+  if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
     int client[4];
     PictureClientRect(window, windowType, client);
     const int cw = client[2] - client[0], ch = client[3] - client[1];
@@ -446,10 +451,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   int minimum = 1, maximum = 20000;
   GetExportPixelLimits(type, &minimum, &maximum);
   const int width = rect->x2 - rect->x1 + 1, height = rect->y2 - rect->y1 + 1;
-  if (width < minimum || height < minimum || width > maximum || height > maximum) {
-    PostError(4, kMsgExportFailed, nullptr, nullptr);
-    return 0;
-  }
+  if (!ExportSizeFits(width, height, minimum, maximum)) return 0;
   const int posted = GetErrorStack()->postCount;
   SetPrintPageActive(true);
   BeginExportMetrics(rect, horizontal, vertical, given);
@@ -512,8 +514,12 @@ int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int ex
     rect.x2 = screenWidth - 1;
     rect.y2 = screenHeight - 1;
   }
-  return SaveWindowImageFile(window, window, &rect, nullptr, resolution, resolution, file, type,
-                             nullptr, 1);
+  g_sizeGiven = (resolution > 0 && exportWidth > 0 && exportHeight > 0) ||
+                (screenWidth > 0 && screenHeight > 0);
+  const int ok = SaveWindowImageFile(window, window, &rect, nullptr, resolution, resolution, file,
+                                     type, nullptr, 1);
+  g_sizeGiven = false;
+  return ok;
 }
 
 }  // namespace cv

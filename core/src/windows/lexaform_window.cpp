@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "edit_menu_texts.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_replacement.h"
@@ -32,9 +33,6 @@ constexpr unsigned kMsgNothingToSave = 710;   // ^0 the file name
 constexpr unsigned kMsgShortWrite = 885;
 constexpr unsigned kResSaveTitle = 3226;
 constexpr unsigned kResSaveName = 3178;
-constexpr unsigned kResSelectAllText = 2098;   // what Select All (303) says meanwhile
-constexpr unsigned kResCopyText = 2142;
-constexpr unsigned kResPasteText = 2144;
 constexpr int kEditBoxId = 1;
 constexpr int kTrimLines = 10;
 constexpr int kTextFileKind = 4;
@@ -239,15 +237,15 @@ void SetLexaformMenuState() {
   // Typing statements: the map, table and layout commands have nothing to act on.
   HoldFwMenuUpdates(1);
   for (unsigned command : {112u, 111u, 307u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
-  SetFwMenuCommandText(303, LoadResString(kResSelectAllText));
+  SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   EnableFwMenuCommand(303, 0);
   for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EnableFwMenuGroup(group, 0);
   EnableFwMenuGroup(1100, 1);
   // Cut, Copy, Paste and Clear work on the statement text (an empty selection changes
   // nothing); Paste and Copy say so rather than what a map window's would.
   for (unsigned command : {202u, 203u, 204u, 205u}) EnableFwMenuCommand(command, 1);
-  SetFwMenuCommandText(203, LoadResString(kResCopyText));
-  SetFwMenuCommandText(204, LoadResString(kResPasteText));
+  SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
+  SetFwMenuCommandText(204, LoadResString(kTextEditPaste));
   HoldFwMenuUpdates(0);
 }
 

@@ -178,6 +178,33 @@ TEST_F(StatementFile, IncludeRunsTheOtherFileInPlace) {
   EXPECT_EQ(Joined(), "[note] before [note] inner1 [note] inner2 7 [note] after 7");
 }
 
+// An editor may put the UTF-8 byte-order mark first in any file: an included one (checked
+// whole before the run and then run) reads from the byte after it, as the main file does.
+TEST_F(StatementFile, IncludedFilesSkipTheByteOrderMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string included;
+    std::string words;
+  } cases[] = {
+      {mark + "note marked\n", "[note] marked [note] after"},
+      {mark + "Define Q 5\r\nnote x Q\r\n", "[note] x 5 [note] after"},
+      // A mark that is the whole file leaves nothing to run.
+      {mark, "[note] after"},
+      // Only the very first bytes are a mark.
+      {"note plain\n", "[note] plain [note] after"},
+  };
+  int index = 0;
+  for (const Case &c : cases) {
+    g_words.clear();
+    ClearErrors();
+    std::string name = "bom" + std::to_string(index++);
+    WriteFile(dir_ + name + "_inc.lx", c.included);
+    WriteFile(dir_ + name + ".lx", "Include \"" + name + "_inc.lx\"\nnote after\n");
+    EXPECT_EQ(RunFile(dir_ + name + ".lx"), 1) << name << ": " << cvtest::TakeShownMessages();
+    EXPECT_EQ(Joined(), c.words) << name;
+  }
+}
+
 TEST_F(StatementFile, FailureInsideAnIncludedFile) {
   WriteFile(dir_ + "inc_fail.lx", "note i1\nbeep\nnote never\n");
   WriteFile(dir_ + "host.lx", "note h1\n\nInclude \"inc_fail.lx\"\nnote never\n");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "fonts.h"
 #include "layout_support.h"
 #include "layout_window.h"
 #include "platform/graphics/graphics.h"
@@ -67,6 +68,87 @@ TEST_F(LayoutOutput, SaveWindowWritesThePageWithItsObjects) {
                                   ox + static_cast<int>(4.9 * s), oy + static_cast<int>(3.9 * s)),
             100);                      // the map in its frame
   cv::DestroyDrawTarget(image);
+}
+
+// Without a size a layout is saved as its pages at the screen's resolution, however large
+// its window is; a Resolution scales that.
+TEST_F(LayoutOutput, SaveWindowWithoutASizeWritesThePagesAtTheScreensResolution) {
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const double across = l->extents.x2 - l->extents.x1, down = l->extents.y2 - l->extents.y1;
+  ASSERT_GT(across, 1.0);
+  const double screen = cv::ScreenResolutionX();
+  const struct {
+    const char *clauses;
+    double perInch;
+  } cases[] = {{"", screen}, {" Resolution 72", 72}, {" Resolution 150", 150}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string png = folder_ + "/pages.png";
+    ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\"" + c.clauses), 1);
+    cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+    ASSERT_NE(image, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(image, &w, &h);
+    EXPECT_NEAR(w, across * c.perInch, 2.0);
+    EXPECT_NEAR(h, down * c.perInch, 2.0);
+    cv::DestroyDrawTarget(image);
+  }
+}
+
+// The width in pixels of the first run of a colour's pixels found, and how many pixels
+// of the image are of it.
+int ColourWidth(cv::FwObject image, std::uint32_t colour) {
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(image, &w, &h);
+  int left = w, right = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((cv::GetDrawPixel(image, x, y) & 0xFFFFFF) == colour) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right < left ? 0 : right - left + 1;
+}
+
+// A framed map is paper too: its symbols (sizes in points) shrink and grow with the page
+// in the image, whatever the image's size and resolution, as the layout's own objects do.
+TEST_F(LayoutOutput, FramedMapSymbolsFollowThePageScale) {
+  ASSERT_EQ(Exec("Set Map Window " + Id(map_) + " Layer 1 Display Off"), 1);
+  ASSERT_EQ(Exec("Set CoordSys Earth"), 1);
+  ASSERT_EQ(Exec("Create Point Into Window " + Id(map_) + " (-96, 39) Symbol (32, 16711935, 36)"), 1);
+  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(Exec("Create Frame (1, 1) (5, 4) From Window " + Id(map_)), 1);
+  // The symbol in the map window's own picture at the screen's resolution.
+  const std::string own = folder_ + "/own.png";
+  ASSERT_EQ(Exec("Save Window " + Id(map_) + " As \"" + own + "\" Type \"PNG\""), 1);
+  cv::FwObject ownImage = cv::LoadPngDrawTarget(own.c_str());
+  ASSERT_NE(ownImage, 0);
+  const int reference = ColourWidth(ownImage, 0xFF00FF);
+  cv::DestroyDrawTarget(ownImage);
+  ASSERT_GT(reference, 10);
+  const double sx = cv::ScreenResolutionX();
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const std::string sizes[] = {
+      "",
+      "Resolution 200",
+      "Width 3 Units \"in\" Height 2.5 Units \"in\" Resolution 96",
+      "Width 12 Units \"in\" Height 10 Units \"in\" Resolution 96",
+      "Width 6 Units \"in\" Height 5 Units \"in\" Resolution 150",
+  };
+  for (const std::string &size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string png = folder_ + "/framed.png";
+    ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" " + size), 1);
+    cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+    ASSERT_NE(image, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(image, &w, &h);
+    const double pageScale = std::min(w / l->extents.x2, h / l->extents.y2);  // pixels per inch
+    // Glyphs round to whole pixels at each size: a few percent either way.
+    const double expected = reference * pageScale / sx;
+    EXPECT_NEAR(ColourWidth(image, 0xFF00FF), expected, 1.0 + 0.08 * expected);
+    cv::DestroyDrawTarget(image);
+  }
 }
 
 TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {

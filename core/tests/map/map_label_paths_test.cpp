@@ -2,6 +2,7 @@
 // part (PartialSegments), as a user sets them with Set Map Layer ... Label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -121,6 +122,51 @@ TEST_F(MapLabelPaths, NamesFollowWindingLinesAndAreRefusedOnSharpBendsAndShortLi
   EXPECT_EQ(LabelPathsTexts().size(), 3u);
   for (const auto &l : LabelPathsShown()) EXPECT_FALSE(l.curved) << l.text;
   EXPECT_GT(LabelPathsPictureDiffers(bitmap, "curved_labels.png", false), 500);
+}
+
+// A name reads left to right where it lies, whichever way the rest of its line runs: a
+// line that runs right overall but leftward under its name (a hairpin, or a country's
+// outline) still gets the name upright. The row of most ink of "TTTT" is its crossbars:
+// at the top of its ink when upright, at the bottom when upside down.
+TEST_F(MapLabelPaths, NamesReadUprightWhereTheyLie) {
+  const struct {
+    const char *what;
+    std::vector<std::pair<double, double>> nodes;
+  } cases[] = {
+      // Right 12, up, left 10 (the middle, under the name), up, right 12.
+      {"hairpin", {{-110, 36}, {-98, 36}, {-98, 38}, {-108, 38}, {-108, 40}, {-96, 40}}},
+      // The same drawn from its other end: mostly leftward, rightward under the name.
+      {"hairpin backwards", {{-96, 40}, {-108, 40}, {-108, 38}, {-98, 38}, {-98, 36}, {-110, 36}}},
+      // Plain lines either way.
+      {"eastward", {{-110, 38}, {-96, 38}}},
+      {"westward", {{-96, 38}, {-110, 38}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeRivers({{"TTTT", c.nodes}});
+    // The line itself is not drawn: only the name's ink is counted.
+    ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (1, 1, 0)"), 1);
+    ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Font (\"Arial\", 1, 16, 0)"), 1);
+    ASSERT_EQ(LabelPathsShown().size(), 1u);
+    const cv::PlacedLabel &l = LabelPathsShown().front();
+    EXPECT_TRUE(l.curved);
+    const cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+    ASSERT_NE(bitmap, 0);
+    int top = 1 << 30, bottom = -1, densest = -1, most = 0;
+    for (int y = static_cast<int>(l.bounds.y1); y <= static_cast<int>(l.bounds.y2); ++y) {
+      int ink = 0;
+      for (int x = static_cast<int>(l.bounds.x1); x <= static_cast<int>(l.bounds.x2); ++x)
+        if ((cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+      if (ink == 0) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      if (ink > most) most = ink, densest = y;
+    }
+    ASSERT_GT(bottom, top + 8);
+    EXPECT_LT(densest - top, bottom - densest) << "ink rows " << top << ".." << bottom << ", most at " << densest;
+    CloseAll();
+    OpenFixtureTables();
+  }
 }
 
 // Curved labels keep Overlap Off: two close rivers with the same bends get one name when

@@ -382,6 +382,50 @@ TEST_F(MapPrinting, CopyrightBecomesTheNoticeInTheExportsCorner) {
   DestroyDrawTarget(noticed);
 }
 
+// The Copyright clause's Font writes the notice in that font: its colour, and its size in
+// points at the image's resolution; a Copyright without Font keeps the font given before.
+TEST_F(MapPrinting, CopyrightFontWritesTheNotice) {
+  const std::string id = std::to_string(static_cast<long long>(map_));
+  const std::string file = dir_ + "/notice_font.png";
+  // The rows and columns of a colour's pixels in the saved image's bottom right quarter.
+  auto inkOf = [&](std::uint32_t colour, int *width, int *height) {
+    FwObject image = LoadPngDrawTarget(file.c_str());
+    ASSERT_NE(image, 0);
+    int w = 0, h = 0;
+    GetDrawTargetSize(image, &w, &h);
+    int x1 = w, x2 = -1, y1 = h, y2 = -1;
+    for (int y = h / 2; y < h; ++y)
+      for (int x = w / 2; x < w; ++x)
+        if ((GetDrawPixel(image, x, y) & 0xFFFFFFu) == colour) {
+          x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        }
+    *width = x2 < x1 ? 0 : x2 - x1 + 1;
+    *height = y2 < y1 ? 0 : y2 - y1 + 1;
+    DestroyDrawTarget(image);
+  };
+  struct Case {
+    const char *clauses;
+    std::uint32_t colour;
+  };
+  int widths[3] = {0, 0, 0}, heights[3] = {0, 0, 0};
+  const Case cases[] = {
+      {"Copyright \"(c) Corvane\" Font (\"Arial\", 1, 12, 16711680)", 0xFF0000},
+      {"Copyright \"(c) Corvane\" Font (\"Arial\", 1, 24, 255)", 0x0000FF},
+      {"Copyright \"(c) Corvane\" Resolution 192", 0x0000FF},   // the font kept, at 192 pixels an inch
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].clauses);
+    ASSERT_EQ(Run("Save Window " + id + " As \"" + file + "\" Type \"PNG\" " + cases[i].clauses), 0u);
+    inkOf(cases[i].colour, &widths[i], &heights[i]);
+    EXPECT_GT(widths[i], 30);
+  }
+  EXPECT_NEAR(widths[1], 2.0 * widths[0], 0.25 * widths[0]);
+  EXPECT_NEAR(widths[2], 2.0 * widths[1], 0.25 * widths[1]);
+  EXPECT_NEAR(heights[2], 2.0 * heights[1], 0.25 * heights[1]);
+  SetMapNotice(GetMapRecord(map_), "");
+  SetMapNoticeFont(GetMapRecord(map_), nullptr);
+}
+
 // Without the raster layer's drawing, image layers would come out blank: a map showing one
 // is neither printed nor saved, and no file is left behind.
 TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {

@@ -607,8 +607,8 @@ TEST_F(MetafileSaveWindow, FailuresLeaveNoFile) {
     unsigned error;
   } cases[] = {
       // Windows metafiles hold 16-bit coordinates.
-      {"Type \"WMF\" Width 40000 Units \"in\" Height 1 Units \"in\" Resolution 96", kMsgExportFailed},
-      {"Type \"EMF+\" Width 20000000 Units \"in\" Resolution 1", kMsgExportFailed},
+      {"Type \"WMF\" Width 40000 Units \"in\" Height 1 Units \"in\" Resolution 96", kMsgExportTooLarge},
+      {"Type \"EMF+\" Width 20000000 Units \"in\" Resolution 1", kMsgExportTooLarge},
   };
   for (const Case &c : cases) {
     const std::string file = Path("refused.wmf");

@@ -206,6 +206,23 @@ TEST_F(Printing, PrintWinToAFileDrawsTheWindowOnTheSheet) {
   EXPECT_EQ(page.At(areaLeft + areaW * 0.75, page.height * 0.75), 0x0000FFu);
   // An existing file is kept unless Overwrite is given.
   EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\""), 371u);
+  // The refusal says why: the file kept for want of Overwrite, or a name that cannot be
+  // written.
+  const struct {
+    std::string file;
+    const char *reason;
+  } refusals[] = {{pdf, "Overwrite"}, {"/nonexistent-folder-of-print-test/x.pdf", "cannot be made"}};
+  for (const auto &r : refusals) {
+    ClearErrors();
+    SetErrorReportMode(2);
+    EXPECT_EQ(RunStatementQuiet(("PrintWin Window " + id_ + " File \"" + r.file + "\"").c_str(), 0), 0);
+    ASSERT_GT(GetErrorStack()->postCount, 0);
+    const std::string shown = FormatErrorEntry(&GetErrorStack()->entries[0]);
+    EXPECT_NE(shown.find(r.reason), std::string::npos) << shown;
+    EXPECT_NE(shown.find(r.file), std::string::npos) << shown;
+    ClearErrors();
+    SetErrorReportMode(1);
+  }
   EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_EQ(Run("PrintWin Window Message"), 823u);  // not a printed kind
 }

@@ -211,8 +211,19 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
       {"Type \"RAS\"", kMsgStatementNotAvailable},
       {"Type \"GEOTIFF\"", 1890},
       {"Width 2", kMsgSaveWindowIncomplete},
-      {"Type \"PNG\" Width 300 Resolution 300", 408},  // 90000 pixels: past the limit
-      {"Type \"WMF\" Width 400 Units \"in\" Resolution 96", 408},  // past 16-bit records
+      {"Type \"PNG\" Width 300 Resolution 300", kMsgExportTooLarge},  // 90000 pixels: past the limit
+      {"Type \"WMF\" Width 400 Units \"in\" Resolution 96", kMsgExportTooLarge},  // past 16-bit records
+      {"Type \"PNG\" Resolution 100000", kMsgExportTooLarge},  // the window's size at that resolution
+      {"Type \"PNG\" Width 1e12 Height 1", kMsgExportTooLarge},  // never wrapped into a small size
+      // A size or resolution given that makes no image is refused, never replaced by the
+      // window's own size.
+      {"Type \"PNG\" Width 0 Height 1", kMsgExportSizeNoPixel},
+      {"Type \"PNG\" Width 2 Height 0", kMsgExportSizeNoPixel},
+      {"Type \"PNG\" Width -2 Height 1", kMsgExportSizeNoPixel},
+      {"Type \"PNG\" Width 0.001 Height 1", kMsgExportSizeNoPixel},
+      {"Type \"PNG\" Width 0", kMsgExportSizeNoPixel},
+      {"Type \"PNG\" Width 1 Height 1 Resolution 0", kMsgExportResolutionTooLow},
+      {"Type \"PNG\" Resolution -5", kMsgExportResolutionTooLow},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
@@ -226,6 +237,41 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
             kMsgStatementNotAvailable);
   EXPECT_EQ(Run("Save Window Message As \"" + Path("x.png") + "\" Type \"PNG\""), 823u);
   EXPECT_FALSE(Exists(Path("x.png")));
+}
+
+// The image has the size asked for, down to one pixel a side (a rectangle one pixel wide is
+// no request for the window's own size), and a refused size says what it came to.
+TEST_F(SaveWindow, GivenSizesDownToOnePixel) {
+  struct Case {
+    const char *clauses;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"Width 1 Height 2 Resolution 1", 1, 2},
+      {"Width 3 Height 1 Resolution 1", 3, 1},
+      {"Width 1 Height 1 Resolution 1", 1, 1},
+      {"Width 0.01 Height 1", 1, 96},
+      {"Width 0.5 Height 0.25 Resolution 8", 4, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string path = Path("small.png");
+    std::remove(path.c_str());
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"PNG\" " + c.clauses), 0u);
+    Image im;
+    ASSERT_TRUE(ReadImage(path, &im));
+    EXPECT_EQ(im.width, c.width);
+    EXPECT_EQ(im.height, c.height);
+  }
+  ClearErrors();
+  SetErrorReportMode(2);
+  EXPECT_EQ(RunStatementQuiet(("Save Window " + id_ + " As \"" + Path("big.png") +
+                               "\" Type \"PNG\" Width 300 Height 2 Resolution 100").c_str(), 0), 0);
+  ASSERT_GT(GetErrorStack()->postCount, 0);
+  const std::string shown = FormatErrorEntry(&GetErrorStack()->entries[0]);
+  EXPECT_NE(shown.find("30000 x 200"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("20000"), std::string::npos) << shown;
+  ClearErrors();
 }
 
 // A save that fails keeps what the name held: a device is written into, never read,

@@ -64,14 +64,6 @@ bool HasByteOrderMark(int file) {
   return marked;
 }
 
-// A file that begins with the mark is in UTF-8 whatever its charset line says: its lines
-// are read from the first byte after the mark and come to the statements in the system set.
-void SkipByteOrderMark(int file) {
-  if (!HasByteOrderMark(file)) return;
-  VFileSetCharset(file, kCharsetUtf8);
-  VFileStreamSeek(file, 3, SEEK_SET);
-}
-
 int BeginsWithNoCase(const char *line, const char *word) {
   int n = static_cast<int>(std::strlen(word));
   return n > 0 && StringsEqualNoCaseN(line, word, n);
@@ -273,6 +265,14 @@ int IsSameFile(const char *a, const char *b) {
   return StringsEqualNoCase(left, right) ? 1 : 0;
 }
 
+// A file that begins with the mark is in UTF-8 whatever its charset line says: its lines
+// are read from the first byte after the mark and come to the statements in the system set.
+void SkipUtf8ByteOrderMark(int file) {
+  if (!HasByteOrderMark(file)) return;
+  VFileSetCharset(file, kCharsetUtf8);
+  VFileStreamSeek(file, 3, SEEK_SET);
+}
+
 int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTable *table,
                      int notify) {
   int file = 0;
@@ -316,7 +316,7 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
     if (madeHere) VFileFree(file);
     return 0;
   }
-  SkipByteOrderMark(file);
+  SkipUtf8ByteOrderMark(file);
 
   int ok = 0;
   int charsetLine = 0;

@@ -320,6 +320,8 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     CloseIncludedFile(file);
     return 1;
   }
+  // As a statement file: a mark an editor put first is no text of the first line.
+  SkipUtf8ByteOrderMark(file);
   inc->position = VFileStreamTell(reader->file);
   inc->line = reader->line;
   inc->file = reader->file;

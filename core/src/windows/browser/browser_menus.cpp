@@ -3,6 +3,7 @@
 // browser can take, and the commands of maps and layouts are off.
 #include "browser_row_commands.h"
 #include "browser_window.h"
+#include "edit_menu_texts.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
@@ -13,10 +14,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextSelectAll = 2098;
-constexpr unsigned kTextCopy = 2142;
-constexpr unsigned kTextPaste = 2144;
-constexpr unsigned kTextPasteWindow = 2145;
 constexpr unsigned kRedistrictMenuWindow = 13;
 
 void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
@@ -38,19 +35,19 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   Enable(1709, false);
   Enable(202, editable && selection);
   Enable(205, editable && selection);
-  SetFwMenuCommandText(203, LoadResString(kTextCopy));
+  SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
   Enable(203, selection);
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
-    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);
   } else {
-    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPaste));
     Enable(204, pasteable && (HasClipboardFormat(kFwClipboardNamed, kClipFormatTextObjects) ||
                               HasClipboardFormat(kFwClipboardText, nullptr)));
   }
   Enable(206, false);
   Enable(207, false);
-  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   Enable(702, pasteable);
   CheckFwMenuCommand(703, b->gridLines ? 1 : 0);
   // The district browser of a redistricter brings the Redistrict menu and its commands.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "edit_menu_texts.h"
 #include "fonts.h"
 #include "graph_kit_types.h"
 #include "graph_window.h"
@@ -23,9 +24,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextSelectAll = 2098;
-constexpr unsigned kTextPaste = 2144;
-constexpr unsigned kTextPasteWindow = 2145;
 constexpr unsigned kTextCopyGraph = 2147;
 
 void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
@@ -86,14 +84,14 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   SetFwMenuCommandText(203, LoadResString(kTextCopyGraph));
   Enable(203, true);
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
-    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);
   } else {
-    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPaste));
     Enable(204, false);
   }
   for (unsigned c : {205u, 206u, 207u}) Enable(c, false);
-  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   Enable(303, false);
   for (unsigned group : {1600u, 700u, 800u, 900u, 1100u}) EnableFwMenuGroup(group, 0);
   // A graph's own dialogs serve graphs made without a template, the charting kit's those

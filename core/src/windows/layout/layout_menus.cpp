@@ -4,6 +4,7 @@
 // selection, Previous View a view to go back to) and the Autoscroll item carries the
 // window's setting as its check mark; the commands of maps, tables and the Objects menu
 // are off.
+#include "edit_menu_texts.h"
 #include "layout_window.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
@@ -15,11 +16,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kTextSelectAll = 2098;
-constexpr unsigned kTextCopy = 2142;
-constexpr unsigned kTextPaste = 2144;
-constexpr unsigned kTextPasteWindow = 2145;
 
 void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
 
@@ -38,19 +34,19 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   // A layout has no node editing, so nothing holds Cut and Clear back but the selection.
   Enable(202, selectionHere);
   Enable(205, selectionHere);
-  SetFwMenuCommandText(203, LoadResString(kTextCopy));
+  SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
   Enable(203, selectionHere);
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
-    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);
   } else {
-    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPaste));
     Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) ||
                     HasClipboardFormat(kFwClipboardText, nullptr));
   }
   Enable(206, false);
   Enable(207, count == 1);
-  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   Enable(303, true);
   for (unsigned group : {700u, 800u, 1000u, 1100u}) EnableFwMenuGroup(group, 0);
   // Of the Objects commands, smoothing and conversion work on a layout's own objects; the

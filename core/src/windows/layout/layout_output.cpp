@@ -7,7 +7,9 @@
 #include <cmath>
 #include <map>
 
+#include "drawing.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "layout_window.h"
 #include "map_window.h"
 #include "object_handle.h"
@@ -88,14 +90,42 @@ int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportR
   const double vw = rw / scale, vh = rh / scale;
   const DblRect view{l->extents.x1 - (vw - ew) / 2, l->extents.y1 - (vh - eh) / 2,
                      l->extents.x1 - (vw - ew) / 2 + vw, l->extents.y1 - (vh - eh) / 2 + vh};
-  return DrawLayoutContents(window, l, target, rect, view, kLayoutDrawExport);
+  // The image is paper at `scale` pixels per inch: what the frames show in points (fonts,
+  // symbols, line widths) is drawn at that density, as the layout's own objects are,
+  // whatever resolution the export runs at.
+  const bool exporting = IsExportActive();
+  const double exportX = ExportResolutionX(), exportY = ExportResolutionY(), outputDpi = GetOutputDpi();
+  SetExportDevice(true, scale, scale);
+  SetOutputDpi(scale);
+  const int ok = DrawLayoutContents(window, l, target, rect, view, kLayoutDrawExport);
+  SetOutputDpi(outputDpi);
+  SetExportDevice(exporting, exportX, exportY);
+  return ok;
 }
+
+namespace {
+
+// A layout's own picture is its pages at the screen's resolution (whatever size its window
+// has on screen): Save Window without a size writes the pages at that size, and a
+// Resolution scales it.
+int LayoutPictureSize(FwObject window, int *width, int *height) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return 0;
+  const double ew = l->extents.x2 - l->extents.x1, eh = l->extents.y2 - l->extents.y1;
+  if (!(ew > 0) || !(eh > 0)) return 0;
+  *width = static_cast<int>(std::lround(ew * ScreenResolutionX()));
+  *height = static_cast<int>(std::lround(eh * ScreenResolutionY()));
+  return *width > 0 && *height > 0;
+}
+
+}  // namespace
 
 void InstallLayoutPrinting() {
   PrintPager pager;
   pager.layout = LayoutPagerLayout;
   pager.draw = LayoutPagerDraw;
   SetWindowPrintPager(kWinLayout, pager);
+  SetWindowOutputSize(kWinLayout, LayoutPictureSize);
   SetPrintThroughLayoutHook(PrintWindowThroughLayout);
 }
 

@@ -223,8 +223,33 @@ bool LabelPathRun::Lay(FwObject target, const std::vector<DblPoint> &pathIn,
     const double length = std::hypot(pathIn[i].x - pathIn[i - 1].x, pathIn[i].y - pathIn[i - 1].y);
     (pathIn[i - 1].x < pathIn[i].x ? right : left) += length;
   }
-  std::vector<DblPoint> path = pathIn;
   const bool reversed = !(right > left);
+  // What counts is the part under the text: a line that runs one way overall may run the
+  // other way there (a hairpin, an outline), and the text laid that way would stand upside
+  // down. It is laid again along the path taken the other way.
+  if (!LayDirected(target, pathIn, reversed, ctx, text, font, position, offset, percentOver)) return false;
+  if (!ReadsLeftward()) return true;
+  return LayDirected(target, pathIn, !reversed, ctx, text, font, position, offset, percentOver);
+}
+
+bool LabelPathRun::ReadsLeftward() const {
+  if (!text_) return false;
+  ObjectRecord *t = LockObject(text_);
+  const GuidePathRecord *guide = GetGuidePathRecord(t);
+  double along = 0;
+  if (guide)
+    for (int i = 0; i < guide->glyphs.glyphCount; ++i)
+      along += std::cos(double(guide->glyphs.glyphs[i].angle)) * std::max(1.0f, guide->glyphs.glyphs[i].advance);
+  UnlockObject(text_);
+  return along < 0;
+}
+
+bool LabelPathRun::LayDirected(FwObject target, const std::vector<DblPoint> &pathIn, bool reversed,
+                               const DisplayContext *ctx, const char *text, const FontStyle &font,
+                               int position, int offset, int percentOver) {
+  FreeObject(&text_);
+  outline_.clear();
+  std::vector<DblPoint> path = pathIn;
   if (reversed) std::reverse(path.begin(), path.end());
   const int n = static_cast<int>(path.size());
   auto *nodes = static_cast<IntPoint *>(std::malloc(sizeof(IntPoint) * path.size()));

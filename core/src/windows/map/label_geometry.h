@@ -53,6 +53,12 @@ class LabelPathRun {
   const DblRect &bounds() const { return bounds_; }
 
  private:
+  // Lays the text along the path, taken backwards when reversed.
+  bool LayDirected(FwObject target, const std::vector<DblPoint> &path, bool reversed,
+                   const DisplayContext *ctx, const char *text, const FontStyle &font, int position,
+                   int offset, int percentOver);
+  // Whether the laid text runs leftward on the display (it would stand upside down).
+  bool ReadsLeftward() const;
   ObjectHandle text_ = nullptr;
   std::vector<DblPoint> outline_;
   DblRect bounds_{};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edit_menu_texts.h"
 #include "status_bar.h"
 #include "label_placement.h"
 #include "map_window.h"
@@ -28,11 +29,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgSelectAllFrom = 2097;   // %s the layer's name
-constexpr unsigned kMsgSelectAll = 2098;
-constexpr unsigned kMsgCopy = 2142;
 constexpr unsigned kMsgCopyWindow = 2143;
-constexpr unsigned kMsgPaste = 2144;
-constexpr unsigned kMsgPasteWindow = 2145;
 
 // What the rules read, worked out once per pass.
 struct MapMenuFacts {
@@ -156,14 +153,14 @@ void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   Enable(202, f->editableSelection && !f->reshape);
 
   const bool empty = !GetSelectionTable() || SelectedRowCount() == 0;
-  SetFwMenuCommandText(203, LoadResString(empty ? kMsgCopyWindow : kMsgCopy));
+  SetFwMenuCommandText(203, LoadResString(empty ? kMsgCopyWindow : kTextEditCopy));
   Enable(203, empty || f->showsSelection);
 
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
-    SetFwMenuCommandText(204, LoadResString(kMsgPasteWindow));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);
   } else {
-    SetFwMenuCommandText(204, LoadResString(kMsgPaste));
+    SetFwMenuCommandText(204, LoadResString(kTextEditPaste));
     Enable(204, f->notView && (HasClipboardFormat(kFwClipboardNamed, kClipFormatMapObjects) ||
                                HasClipboardFormat(kFwClipboardText, nullptr)));
   }
@@ -196,7 +193,7 @@ void LayerCommands(MapWindowRecord *map) {
     const bool plain = !(layer->table && (layer->table->seamlessState || IsGridTable(layer->table)));
     Enable(303, plain);
   } else {
-    SetFwMenuCommandText(303, LoadResString(kMsgSelectAll));
+    SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
     Enable(303, false);
   }
   EnableAll({1703, 1704, 1722, 1733}, layer != nullptr);

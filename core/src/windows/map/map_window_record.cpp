@@ -433,6 +433,12 @@ void SetMapNotice(MapWindowRecord *map, const char *text) {
   std::snprintf(map->notice, sizeof map->notice, "%s", text ? text : "");
 }
 
+void SetMapNoticeFont(MapWindowRecord *map, const FontStyle *font) {
+  if (!map) return;
+  map->noticeFontSet = font != nullptr;
+  map->noticeFont = font ? *font : FontStyle{};
+}
+
 int GetMapMoveNodes(const MapWindowRecord *map) {
   if (map && map->moveNodesSet) return map->moveNodes;
   std::int16_t value = 0;
