@@ -3,6 +3,7 @@
 // of a function that has the wrong type by its number.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -57,6 +58,50 @@ TEST(BatchMessages, AWorkspaceErrorNamesTheFileLineAndTheStatement) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << "\n" << r.err;
     EXPECT_NE(r.err.find(std::string("\nThe statement: ") + c.line + "\n"), std::string::npos)
         << c.line << "\n" << r.err;
+  }
+}
+
+// Calls whose argument cannot be made into the value the function needs: each error names
+// the function and the argument, whatever the conversion said first.
+struct Call {
+  const char *line;
+  const char *names;
+};
+
+const Call kBadArguments[] = {
+    {"Print StringToDate(\"zz\")", "Argument 1 of function StringToDate"},
+    {"Print StringToTime(\"25:99:99x\")", "Argument 1 of function StringToTime"},
+    {"Print StringToDateTime(\"zz\")", "Argument 1 of function StringToDateTime"},
+    {"Print Time(\"zz\")", "Argument 1 of function Time"},
+    {"Print Time(99999999)", "Argument 1 of function Time"},
+    {"Print NumberToDate(20261399)", "Argument 1 of function NumberToDate"},
+    {"Print NumberToDate(1e20)", "Argument 1 of function NumberToDate"},
+    {"Print NumberToDateTime(1e30)", "Argument 1 of function NumberToDateTime"},
+    {"Print NumberToDateTime(20261399000000000)", "Argument 1 of function NumberToDateTime"},
+    {"Print Abs(\"zz\")", "Argument 1 of function Abs"},
+    {"Print Round(1, \"q\")", "Argument 2 of function Round"},
+};
+
+TEST(BatchMessages, AnArgumentThatCannotBeConvertedNamesTheFunctionAndItsNumber) {
+  const std::string folder = cvtest::FreshFolder("batch-messages-arguments");
+  std::string input;
+  for (const Call &c : kBadArguments) input += std::string(c.line) + "\n";
+  auto r = RunLauncher("", input, "", folder);
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  // One error block a line, in order: each begins with its line number.
+  int line = 0;
+  for (const Call &c : kBadArguments) {
+    ++line;
+    const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
+    const std::size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << c.line << "\n" << r.err;
+    const std::size_t end = r.err.find("\nThe statement: ", at);
+    ASSERT_NE(end, std::string::npos) << c.line;
+    const std::string block = r.err.substr(at, end - at);
+    EXPECT_NE(block.find(c.names), std::string::npos) << c.line << "\n" << block;
+    EXPECT_EQ(r.err.compare(end, 16 + std::strlen(c.line), std::string("\nThe statement: ") + c.line), 0)
+        << c.line;
   }
 }
 
