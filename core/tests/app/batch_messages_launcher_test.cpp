@@ -80,17 +80,19 @@ const Call kBadArguments[] = {
     {"Print NumberToDateTime(20261399000000000)", "Argument 1 of function NumberToDateTime"},
     {"Print Abs(\"zz\")", "Argument 1 of function Abs"},
     {"Print Round(1, \"q\")", "Argument 2 of function Round"},
+    {"Print CreateText(FrontWindow(), 1, 1, \"t\", 0, 1, \"q\")", "Argument 7 of function CreateText"},
 };
 
 TEST(BatchMessages, AnArgumentThatCannotBeConvertedNamesTheFunctionAndItsNumber) {
   const std::string folder = cvtest::FreshFolder("batch-messages-arguments");
-  std::string input;
+  cvtest::CopyFixtureTable("world/places", folder);
+  std::string input = "Open Table \"places.tab\" As p\nMap From p\n";
   for (const Call &c : kBadArguments) input += std::string(c.line) + "\n";
   auto r = RunLauncher("", input, "", folder);
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.out, "");
   // One error block a line, in order: each begins with its line number.
-  int line = 0;
+  int line = 2;
   for (const Call &c : kBadArguments) {
     ++line;
     const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
