@@ -1,6 +1,6 @@
 // A clause given a value it cannot take says which value and which clause, and the
 // statement changes nothing: a text where a number belongs, a number where a text belongs,
-// a window number beyond any integer, and the points of a Create statement outside the
+// a window number beyond any integer, a style's number out of its range, and the points of a Create statement outside the
 // bounds of their coordinate system (which would otherwise be moved to the edge unseen).
 #include <gtest/gtest.h>
 
@@ -30,6 +30,9 @@ const Case kCases[] = {
     {"Set Window 1e300 Width 3", "The value 1e+300 given to Window cannot be taken as a number."},
     {"Set Map Distance Units 0", "The value 0 given to Units is not a text."},
     {"Set Map XY Units 5", "The value 5 given to Units is not a text."},
+    {"Set Map Layer 1 Global Symbol (35, 0, 1e300)", "The value 1e+300 given to Symbol is out of range."},
+    {"Set Map Layer 1 Global Pen (1, 99999, 0)", "The value 99999 given to Pen is out of range."},
+    {"Set Map Layer 1 Label Font (\"Arial\", 0, -3, 0)", "The value -3 given to Font is out of range."},
     {"Create Rect Into Window FrontWindow() (0, 0) (1e300, 1e300)",
      "The point (1e+300, 1e+300) lies outside the bounds of its coordinate system."},
     {"Create Point Into Window FrontWindow() (-1e300, 0)",

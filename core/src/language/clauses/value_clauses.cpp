@@ -96,10 +96,19 @@ int ReadNumberToken(double *out) {
 }
 
 int ReadWholeNumberToken(double lo, double hi, std::int32_t *out) {
+  const unsigned clause = LastWordKeyword();
   double d = 0;
   if (!ReadNumberToken(&d)) return 0;
   if (!(d >= lo && d <= hi) || d != std::trunc(d)) {
     PostErrorWithNumber(kMsgClauseNumberRange, d);
+    if (clause) {
+      // Then named with its clause (Pen, Brush, Symbol, Font ...): a statement may hold
+      // several.
+      Value v{};
+      v.tag = kTagFloat;
+      v.u.number = d;
+      PostClauseValueRefused(kMsgClauseValueRange, clause, &v);
+    }
     return 0;
   }
   *out = static_cast<std::int32_t>(d);
