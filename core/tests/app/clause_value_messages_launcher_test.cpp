@@ -33,6 +33,10 @@ const Case kCases[] = {
     {"Set Map Layer 1 Global Symbol (35, 0, 1e300)", "The value 1e+300 given to Symbol is out of range."},
     {"Set Map Layer 1 Global Pen (1, 99999, 0)", "The value 99999 given to Pen is out of range."},
     {"Set Map Layer 1 Label Font (\"Arial\", 0, -3, 0)", "The value -3 given to Font is out of range."},
+    {"Create Object As Buffer From s Into Variable o Width 10 Units \"km\" Resolution 1e300",
+     "The value 1e+300 given to Resolution is out of range."},
+    {"Create Object As Buffer From s Into Variable o Width 10 Units \"km\" Resolution -3",
+     "The value -3 given to Resolution is out of range."},
     {"Create Rect Into Window FrontWindow() (0, 0) (1e300, 1e300)",
      "The point (1e+300, 1e+300) lies outside the bounds of its coordinate system."},
     {"Create Point Into Window FrontWindow() (-1e300, 0)",
@@ -46,7 +50,7 @@ const Case kCases[] = {
 TEST(ClauseValueMessages, AValueItsClauseCannotTakeIsNamedWithTheClause) {
   const std::string folder = cvtest::FreshFolder("clause-value-messages");
   const std::string table = cvtest::CopyFixtureTable("us/states", folder);
-  std::string input = "Open Table \"" + table + "\" As s\nMap From s\n";
+  std::string input = "Open Table \"" + table + "\" As s\nMap From s\nDim o As Object\n";
   for (const Case &c : kCases) input += std::string(c.line) + "\n";
   // A point inside the bounds is taken: the cosmetic layer then holds that one object.
   input += "Create Point Into Window FrontWindow() (-100, 40)\n";
@@ -54,7 +58,7 @@ TEST(ClauseValueMessages, AValueItsClauseCannotTakeIsNamedWithTheClause) {
   const auto r = RunLauncher("", input, "", folder);
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.out, "1\n") << r.err;
-  int line = 2;
+  int line = 3;
   for (const Case &c : kCases) {
     ++line;
     const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
