@@ -65,6 +65,25 @@ TEST(BatchMessages, AWorkspaceErrorNamesTheFileLineAndTheStatement) {
   }
 }
 
+// A Run Command of a workspace: its text's error names the workspace's file and line.
+TEST(BatchMessages, AWorkspacesRunCommandErrorNamesTheFileLineAndTheText) {
+  const std::string folder = cvtest::FreshFolder("batch-messages-run-command");
+  cvtest::CopyFixtureTable("world/places", folder);
+  for (const Case &c : kCases) {
+    if (std::strchr(c.line, '"')) continue;  // the text stands in quotes of its own
+    std::ofstream(folder + "/Faulty.WOR")
+        << "!Workspace\n!Version 950\nOpen Table \"places.tab\" As p\nPrint 1\n"
+        << "Run Command \"" << c.line << "\"\nPrint 2\n";
+    auto r = RunLauncher("Faulty.WOR", "", "", folder);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_NE(r.err.find("Faulty.WOR:5) "), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("standard input"), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string("\nThe statement: ") + c.line + "\n"), std::string::npos)
+        << c.line << "\n" << r.err;
+  }
+}
+
 // Calls whose argument cannot be made into the value the function needs: each error names
 // the function and the argument, whatever the conversion said first.
 struct Call {

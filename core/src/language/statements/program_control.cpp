@@ -305,11 +305,15 @@ int RunRunStatement(int) {
     }
     ++g_runCommandDepth;
     // A program's command text is named by the program's source file and line, not by
-    // the input that started the program.
+    // the input that started the program (nor the input that ran the program or file).
     const std::string outerName = StatementSourceName() ? StatementSourceName() : "";
     const bool outerNamed = StatementSourceName() != nullptr;
     const long outerLine = StatementSourceLine();
     const bool fromProgram = GetRunMode() == kRunModeProgram && GetProgramRuntimeHooks().frameContext;
+    // A statement file's command text likewise by the file and the line of this statement.
+    const StatementFileReader *reader = fromProgram ? nullptr : CurrentStatementFileReader();
+    const bool fromFile = reader && IsReadingStatementFile() && reader->statementLine > 0;
+    if (fromFile) SetStatementSource(reader->statementPath, reader->statementLine);
     if (fromProgram) {
       ErrorContext context;
       GetProgramRuntimeHooks().frameContext(&context);
@@ -321,7 +325,7 @@ int RunRunStatement(int) {
     }
     // Errors of the inner statements stay on the stack and go out with this one.
     int ok = RunStatementQuiet(text.c_str(), 0);
-    if (fromProgram) SetStatementSource(outerNamed ? outerName.c_str() : nullptr, outerLine);
+    if (fromProgram || fromFile) SetStatementSource(outerNamed ? outerName.c_str() : nullptr, outerLine);
     --g_runCommandDepth;
     return ok;
   }
