@@ -25,6 +25,8 @@ const Case kCases[] = {
     {"Print 1 + Bar(3, \"x\") * 2", "Unknown function: Bar"},
     {"Dim q As Float q = Baz(1)", "Unknown function: Baz"},
     {"Print Abs(Foo(3))", "Unknown function: Foo"},
+    {"Do While 1 > 0", "Unknown statement: Do"},
+    {"CALL Report", "Unknown statement: CALL"},
     {"Print Left$(Mid$(Qux(1), 1, 2), 1)", "Unknown function: Qux"},
     {"Select Lefty$(name, 2) From p", "Unknown function: Lefty$"},
     {"Select * From p Where Abs(Zed(2)) > 1", "Unknown function: Zed"},
