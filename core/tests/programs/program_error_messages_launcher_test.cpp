@@ -1,7 +1,7 @@
-// An error in a compiled program run by the launcher names the program's file as the user
-// gave it (its case kept), the line of the source and the statement that failed, and the
-// run fails; an error in a statement text the program runs (Run Command) names that text's
-// line too.
+// An error in a compiled program run by the launcher names where it stands: the source file
+// the program names (else the program's own file), its case kept, and the line; an error in
+// a statement text the program runs (Run Command) names that line and the text. The run
+// fails, and the statements after the failing one do not run.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
