@@ -68,8 +68,8 @@ struct ObsoleteFunctionName {
 };
 constexpr int kObsoleteFunctionNameCount = 8;
 extern const ObsoleteFunctionName ObsoleteFunctionNames[kObsoleteFunctionNameCount];
-// "0" .. "6": a handler names argument k by ArgumentNumberTexts[k].
-extern const char *const ArgumentNumberTexts[7];
+// "0" .. "9": a handler names argument k by ArgumentNumberTexts[k].
+extern const char *const ArgumentNumberTexts[10];
 
 // The compiler's lookup: 245 with the row and its argument count, or 0 for no match.
 // Applies the obsolete names below SyntaxVersion 200, compares case-insensitively in

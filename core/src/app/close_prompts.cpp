@@ -176,11 +176,12 @@ bool WindowWorkAtRisk(TableRecord *table) {
   return hooks.windowWorkAtRisk && hooks.windowWorkAtRisk(table);
 }
 
-// Dropped edits, told so: nothing is lost without a word.
+// Dropped edits, told so: nothing is lost without a word. A warning: the statements that
+// made the edits ran, and the run's status tells of them.
 int DiscardEdits(TableRecord *table, TableStorage *storage, bool report) {
   int ok = RollbackTable(storage);
   if (report) {
-    PostError(4, kMsgEditsDiscardedAtEnd, table->name, nullptr);
+    PostError(kSeverityWarning, kMsgEditsDiscardedAtEnd, table->name, nullptr);
     ReportErrors(1);
   }
   return ok || !GetTableEngineHooks().hasUnsavedEdits(table) ? 1 : 0;

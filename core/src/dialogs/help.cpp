@@ -20,6 +20,9 @@ namespace cv {
 
 namespace {
 
+// The "-HelpDiag" prompt: %lu the help id; and its caption.
+constexpr unsigned kMsgHelpDiagnosticPrompt = 41531, kResHelpDiagnosticCaption = 41532;
+
 constexpr int kKindHelpFile = 12;
 constexpr unsigned kCommandContextHelp = 1207;
 
@@ -145,10 +148,10 @@ void ShowHelpById(int source, unsigned id) {
   if (h.unavailable && !programSet) return;
   id = NormaliseHelpId(id);
   if (h.diagnostics) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Help ID: %lu\rRun WinHelp with this ID?",
-                  static_cast<unsigned long>(id));
-    if (ShowFwMessageBox(GetWinAttr(kFwApplication, kFwAttrFrame), text, "HelpID", 4) != kFwYes)
+    char text[256];
+    std::snprintf(text, sizeof text, LoadResString(kMsgHelpDiagnosticPrompt), static_cast<unsigned long>(id));
+    const std::string caption = LoadResString(kResHelpDiagnosticCaption);
+    if (ShowFwMessageBox(GetWinAttr(kFwApplication, kFwAttrFrame), text, caption.c_str(), 4) != kFwYes)
       return;
   }
   if (programSet && winHelp) {

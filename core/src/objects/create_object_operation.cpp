@@ -14,6 +14,7 @@
 #include "object_processing.h"
 #include "object_processing_internal.h"
 #include "open_tables.h"
+#include "progress_meter.h"
 #include "queries.h"
 #include "row_fetch.h"
 #include "platform/geometry/geometry_operations.h"
@@ -22,6 +23,8 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgProcInterrupted = 40401;
 
 int CollectOne(void *context, ObjectHandle *object, const geom::s2_geometry *, SourceIdList **) {
   auto *list = static_cast<std::vector<ObjectHandle> *>(context);
@@ -151,6 +154,12 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
   IntPoint centroid{};
   bool keepCentroid = false;
   for (std::int32_t row : ids) {
+    // A break (Ctrl+C, or the run ended from outside) stops the work between rows.
+    if (PollUserBreak()) {
+      PostError(4, kMsgProcInterrupted, nullptr, nullptr);
+      freeInputs();
+      return -1;
+    }
     HeldObject o(ReadRowObject(table, row));
     if (!o.record) continue;  // rows without objects only feed nothing
     CompileFieldUpdates(fields, *fed == 0);

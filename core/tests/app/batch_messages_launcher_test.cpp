@@ -3,6 +3,7 @@
 // of a function that has the wrong type by its number.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -23,6 +24,12 @@ const Case kCases[] = {
     {"Print Foo(3)", "Unknown function: Foo"},
     {"Print 1 + Bar(3, \"x\") * 2", "Unknown function: Bar"},
     {"Dim q As Float q = Baz(1)", "Unknown function: Baz"},
+    {"Print Abs(Foo(3))", "Unknown function: Foo"},
+    {"Do While 1 > 0", "Unknown statement: Do"},
+    {"CALL Report", "Unknown statement: CALL"},
+    {"Print Left$(Mid$(Qux(1), 1, 2), 1)", "Unknown function: Qux"},
+    {"Select Lefty$(name, 2) From p", "Unknown function: Lefty$"},
+    {"Select * From p Where Abs(Zed(2)) > 1", "Unknown function: Zed"},
     {"Print ColumnInfo(p, 3, 1)", "Argument 2 of function ColumnInfo has the wrong type"},
     {"Print ColumnInfo(p, \"name\", \"x\")",
      "Argument 3 of function ColumnInfo has the wrong type"},
@@ -57,6 +64,71 @@ TEST(BatchMessages, AWorkspaceErrorNamesTheFileLineAndTheStatement) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << "\n" << r.err;
     EXPECT_NE(r.err.find(std::string("\nThe statement: ") + c.line + "\n"), std::string::npos)
         << c.line << "\n" << r.err;
+  }
+}
+
+// A Run Command of a workspace: its text's error names the workspace's file and line.
+TEST(BatchMessages, AWorkspacesRunCommandErrorNamesTheFileLineAndTheText) {
+  const std::string folder = cvtest::FreshFolder("batch-messages-run-command");
+  cvtest::CopyFixtureTable("world/places", folder);
+  for (const Case &c : kCases) {
+    if (std::strchr(c.line, '"')) continue;  // the text stands in quotes of its own
+    std::ofstream(folder + "/Faulty.WOR")
+        << "!Workspace\n!Version 950\nOpen Table \"places.tab\" As p\nPrint 1\n"
+        << "Run Command \"" << c.line << "\"\nPrint 2\n";
+    auto r = RunLauncher("Faulty.WOR", "", "", folder);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_NE(r.err.find("Faulty.WOR:5) "), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("standard input"), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string("\nThe statement: ") + c.line + "\n"), std::string::npos)
+        << c.line << "\n" << r.err;
+  }
+}
+
+// Calls whose argument cannot be made into the value the function needs: each error names
+// the function and the argument, whatever the conversion said first.
+struct Call {
+  const char *line;
+  const char *names;
+};
+
+const Call kBadArguments[] = {
+    {"Print StringToDate(\"zz\")", "Argument 1 of function StringToDate"},
+    {"Print StringToTime(\"25:99:99x\")", "Argument 1 of function StringToTime"},
+    {"Print StringToDateTime(\"zz\")", "Argument 1 of function StringToDateTime"},
+    {"Print Time(\"zz\")", "Argument 1 of function Time"},
+    {"Print Time(99999999)", "Argument 1 of function Time"},
+    {"Print NumberToDate(20261399)", "Argument 1 of function NumberToDate"},
+    {"Print NumberToDate(1e20)", "Argument 1 of function NumberToDate"},
+    {"Print NumberToDateTime(1e30)", "Argument 1 of function NumberToDateTime"},
+    {"Print NumberToDateTime(20261399000000000)", "Argument 1 of function NumberToDateTime"},
+    {"Print Abs(\"zz\")", "Argument 1 of function Abs"},
+    {"Print Round(1, \"q\")", "Argument 2 of function Round"},
+    {"Print CreateText(FrontWindow(), 1, 1, \"t\", 0, 1, \"q\")", "Argument 7 of function CreateText"},
+};
+
+TEST(BatchMessages, AnArgumentThatCannotBeConvertedNamesTheFunctionAndItsNumber) {
+  const std::string folder = cvtest::FreshFolder("batch-messages-arguments");
+  cvtest::CopyFixtureTable("world/places", folder);
+  std::string input = "Open Table \"places.tab\" As p\nMap From p\n";
+  for (const Call &c : kBadArguments) input += std::string(c.line) + "\n";
+  auto r = RunLauncher("", input, "", folder);
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  // One error block a line, in order: each begins with its line number.
+  int line = 2;
+  for (const Call &c : kBadArguments) {
+    ++line;
+    const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
+    const std::size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << c.line << "\n" << r.err;
+    const std::size_t end = r.err.find("\nThe statement: ", at);
+    ASSERT_NE(end, std::string::npos) << c.line;
+    const std::string block = r.err.substr(at, end - at);
+    EXPECT_NE(block.find(c.names), std::string::npos) << c.line << "\n" << block;
+    EXPECT_EQ(r.err.compare(end, 16 + std::strlen(c.line), std::string("\nThe statement: ") + c.line), 0)
+        << c.line;
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(Help, TheDiagnosticPromptAsksBeforeShowing) {
   PushScriptedAnswer(kFwNo);
   ShowHelpById(1, 52);
   EXPECT_EQ(g_last.count, 0);
-  EXPECT_EQ(cvtest::TakeShownMessages(), "Help ID: 52\rRun WinHelp with this ID?");
+  EXPECT_EQ(cvtest::TakeShownMessages(), "Help ID: 52\nRun WinHelp with this ID?");
   PushScriptedAnswer(kFwYes);
   ShowHelpById(1, 52);
   EXPECT_EQ(g_last.count, 1);

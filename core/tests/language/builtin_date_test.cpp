@@ -94,7 +94,7 @@ TEST_F(BuiltinDate, NumberForms) {
   Result bad;
   Eval("NumberToDate(20080230)", &bad);
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(ErrorIds(), "854");
+  EXPECT_EQ(ErrorIds(), "854 305");  // the argument named after the conversion
 
   ClearErrors();
   Result text;

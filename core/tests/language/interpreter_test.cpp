@@ -215,8 +215,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Set Datum", {"9601 set datum"}},
       // Built: its clauses are read.
       {"Create Report", {"615 the end of the statement / from"}},
-      {"If x Then", {"599 if"}},
-      {"Show Window 3", {"599 show"}},  // only older statements know Show
+      {"If x Then", {"599 If"}},  // the word as typed
+      {"Show Window 3", {"599 Show"}},  // only older statements know Show
       // Where the text has ended, the error says so.
       {"Set File Timeout", {"615 the end of the statement / a number"}},
   };

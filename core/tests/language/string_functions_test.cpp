@@ -192,7 +192,7 @@ TEST_F(StringFunctions, Errors) {
   ExpectError("Like(\"a\", \"a\", \"xy\")", "1267");
   ExpectError("Like(1, \"a\", \"\")", "305");
   ExpectError("StringCompare(\"a\", 1)", "305");
-  ExpectError("StringToDate(\"not a date\")", "854");
+  ExpectError("StringToDate(\"not a date\")", "854 305");  // the argument named after the conversion
   ExpectError("DeformatNumber$(1)", "305");
 }
 

@@ -175,5 +175,29 @@ TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
   EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
 }
 
+// Object processing over many rows (a buffer of every county) stops between rows.
+TEST(TerminationLauncher, ABufferOfManyRowsStopsWithinASecondOfTheSignal) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const std::string folder = cvtest::FreshFolder("termination-buffer");
+    cvtest::CopyFixtureTable("us/counties", folder);
+    Child c = Start(folder,
+                    "Dim o As Object\nOpen Table \"counties.tab\" As c\nSelect * From c\nPrint \"go\"\n"
+                    "Create Object As Buffer From Selection Into Variable o Width 30 Units \"km\" Resolution 500\n"
+                    "Print \"after\"\n");
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "go\n", 60000)) << out;
+    ::usleep(300 * 1000);
+    Ending e = SignalAndWait(c, signal, 30000);
+    out = Drain(c.out, out);
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    EXPECT_LT(e.seconds, 1.0) << signal;
+    ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
+    EXPECT_EQ(out, "go\n") << signal << err;
+    EXPECT_NE(err.find("The operation was interrupted"), std::string::npos) << err;
+  }
+}
+
 }  // namespace termination_launcher_test
 }  // namespace

@@ -273,7 +273,7 @@ const ObsoleteFunctionName ObsoleteFunctionNames[kObsoleteFunctionNameCount] = {
     {"Area", "AreaV1"},   {"Perimeter", "PerimeterV1"},
 };
 
-const char *const ArgumentNumberTexts[7] = {"0", "1", "2", "3", "4", "5", "6"};
+const char *const ArgumentNumberTexts[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 const BuiltinFunctionRow *BuiltinFunctionTable() { return g_rows; }
 
@@ -361,12 +361,12 @@ int LookupFunctionName(const char *name, std::uint16_t *row, std::uint8_t *argum
 }
 
 int PostBadArgument(const BuiltinFunctionRow *row, int k) {
-  PostError(4, kMsgBadArgumentType, row->name, ArgumentNumberTexts[k < 0 || k > 6 ? 0 : k]);
+  PostError(4, kMsgBadArgumentType, row->name, ArgumentNumberTexts[k < 0 || k > 9 ? 0 : k]);
   return 0;
 }
 
 int PostArgumentOutOfRange(const BuiltinFunctionRow *row, int k) {
-  PostError(4, kMsgArgumentOutOfRange, row->name, ArgumentNumberTexts[k < 0 || k > 6 ? 0 : k]);
+  PostError(4, kMsgArgumentOutOfRange, row->name, ArgumentNumberTexts[k < 0 || k > 9 ? 0 : k]);
   return 0;
 }
 

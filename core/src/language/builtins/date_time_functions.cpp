@@ -37,13 +37,13 @@ int EvalDatePart(Value **top, const BuiltinFunctionRow *row) {
   if (id == 263) {  // NumberToDate: yyyymmdd
     if (!IsNumericArgument(arg)) return PostBadArgument(row, 1);
     std::int32_t number = 0;
-    if (!ValueToLong(arg, &number)) return 0;
+    if (!ValueToLong(arg, &number)) return PostBadArgument(row, 1);
     DateRec date{};
     int ok = DateFromNumber(number, &date);
     FreeValue(arg);
     if (!ok) {
       MakeValue(arg, kTagLogical, 0);
-      return 0;
+      return PostBadArgument(row, 1);
     }
     MakeValue(arg, kTagDate, &date);
     return 1;
@@ -91,13 +91,13 @@ int EvalDateTimePart(Value **top, const BuiltinFunctionRow *row) {
   if (id == 3143) {  // NumberToDateTime: yyyymmddhhmmssfff
     if (!IsNumericArgument(arg)) return PostBadArgument(row, 1);
     std::int64_t number = 0;
-    if (!ValueToInt64(arg, &number)) return 0;
+    if (!ValueToInt64(arg, &number)) return PostBadArgument(row, 1);
     DateTimeRec dt{};
     int ok = DateTimeFromNumber(number, &dt);
     FreeValue(arg);
     if (!ok) {
       MakeValue(arg, kTagLogical, 0);
-      return 0;
+      return PostBadArgument(row, 1);
     }
     MakeValue(arg, kTagDateTime, &dt);
     return 1;
@@ -127,7 +127,7 @@ int EvalMakeDateTime(Value **top, const BuiltinFunctionRow *row) {
 int EvalTime(Value **top, const BuiltinFunctionRow *row) {
   Value *arg = BuiltinArgument(*top, row, 1);
   std::int16_t clock = 0;
-  if (!ValueToShort(arg, &clock)) return 0;
+  if (!ValueToShort(arg, &clock)) return PostBadArgument(row, 1);
   DateTimeRec now{};
   GetLocalDateTime(&now);
   unsigned hour = 0, minute = 0, second = 0;

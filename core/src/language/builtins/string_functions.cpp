@@ -133,7 +133,7 @@ int EvalStringFunction1(Value **top, const BuiltinFunctionRow *row) {
       return 1;
     case 785: {
       DateRec date{};
-      if (!ValueToDate(slot, &date)) return 0;
+      if (!ValueToDate(slot, &date)) return PostBadArgument(row, 1);
       result.tag = kTagDate;
       result.u.date = date;
       SetPlainResult(slot, result);
@@ -141,7 +141,7 @@ int EvalStringFunction1(Value **top, const BuiltinFunctionRow *row) {
     }
     case 3147: {
       TimeRec time{};
-      if (!ValueToTime(slot, &time)) return 0;
+      if (!ValueToTime(slot, &time)) return PostBadArgument(row, 1);
       result.tag = kTagTime;
       result.u.time = time;
       SetPlainResult(slot, result);
@@ -149,7 +149,7 @@ int EvalStringFunction1(Value **top, const BuiltinFunctionRow *row) {
     }
     case 3148: {
       DateTimeRec dateTime{};
-      if (!ValueToDateTime(slot, &dateTime)) return 0;
+      if (!ValueToDateTime(slot, &dateTime)) return PostBadArgument(row, 1);
       result.tag = kTagDateTime;
       result.u.dateTime = dateTime;
       SetPlainResult(slot, result);

@@ -9,6 +9,7 @@
 #include "file_kinds.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
+#include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -156,6 +157,7 @@ int ParseFromTableName(char name[32]) {
 
 int ParseTextHandleClause(char **handle, int noBinding) {
   *handle = nullptr;
+  const unsigned clause = LastWordKeyword();
   Value v;
   if (!EvaluateClauseValue(&v, noBinding)) return 0;
   if (IsCompileMode() && v.tag == kTagNone) {
@@ -168,8 +170,9 @@ int ParseTextHandleClause(char **handle, int noBinding) {
   }
   if (v.tag != kTagChar && v.tag != kTagAlias && v.tag != kTagFixedChar &&
       v.tag != kTagBorrowedString && v.tag != kTagBorrowedAlias) {
-    FreeValue(&v);
     PostError(4, kMsgTextRequired, nullptr, nullptr);
+    PostClauseValueRefused(kMsgClauseValueNotText, clause, &v);
+    FreeValue(&v);
     return 0;
   }
   const char *text = GetValueString(&v);

@@ -1,11 +1,14 @@
 // Value clauses: one expression converted to a number, and the parenthesised pairs and
 // triples built from them; the literal number tokens of the style clauses.
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
+#include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
 
 namespace cv {
@@ -17,41 +20,41 @@ int EvaluateClauseValue(Value *v, int noBinding) {
   return ok;
 }
 
-int ParseDoubleClause(double *out) {
+void PostClauseValueRefused(unsigned messageId, unsigned clauseKeyword, const Value *v) {
+  std::string word = clauseKeyword ? KeywordText(clauseKeyword) : "";
+  if (!word.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  char text[96];
+  ValueToText(v, text, sizeof text, -1);
+  const std::string shown = IsStringTag(v->tag) ? "\"" + std::string(text) + "\"" : std::string(text);
+  PostError(4, messageId, word.c_str(), shown.c_str());
+}
+
+namespace {
+
+// One number clause: the expression at the current token converted by the conversion
+// given. A value it cannot take is named with its clause after the conversion's message.
+template <typename Number>
+int ParseNumberClause(Number *out, int (*convert)(const Value *, Number *)) {
+  const unsigned clause = LastWordKeyword();
   Value v;
   if (!EvaluateClauseValue(&v, 0)) return 0;
   if (IsCompileMode() && v.tag == kTagNone) {
     *out = 0;  // a number the run computes
     return 1;
   }
-  int ok = ValueToDouble(&v, out);
+  int ok = convert(&v, out);
+  if (!ok) PostClauseValueRefused(kMsgClauseValueNotNumber, clause, &v);
   FreeValue(&v);
   return ok;
 }
 
-int ParseLongClause(std::int32_t *out) {
-  Value v;
-  if (!EvaluateClauseValue(&v, 0)) return 0;
-  if (IsCompileMode() && v.tag == kTagNone) {
-    *out = 0;  // a number the run computes
-    return 1;
-  }
-  int ok = ValueToLong(&v, out);
-  FreeValue(&v);
-  return ok;
-}
+}  // namespace
 
-int ParseShortClause(std::int16_t *out) {
-  Value v;
-  if (!EvaluateClauseValue(&v, 0)) return 0;
-  if (IsCompileMode() && v.tag == kTagNone) {
-    *out = 0;  // a number the run computes
-    return 1;
-  }
-  int ok = ValueToShort(&v, out);
-  FreeValue(&v);
-  return ok;
-}
+int ParseDoubleClause(double *out) { return ParseNumberClause<double>(out, ValueToDouble); }
+
+int ParseLongClause(std::int32_t *out) { return ParseNumberClause<std::int32_t>(out, ValueToLong); }
+
+int ParseShortClause(std::int16_t *out) { return ParseNumberClause<std::int16_t>(out, ValueToShort); }
 
 int ParseIntPairClause(std::int32_t *a, std::int32_t *b) {
   return ExpectKeyword(kKwOpenParen) && ParseLongClause(a) && ExpectKeyword(kKwComma) &&
@@ -93,10 +96,19 @@ int ReadNumberToken(double *out) {
 }
 
 int ReadWholeNumberToken(double lo, double hi, std::int32_t *out) {
+  const unsigned clause = LastWordKeyword();
   double d = 0;
   if (!ReadNumberToken(&d)) return 0;
   if (!(d >= lo && d <= hi) || d != std::trunc(d)) {
     PostErrorWithNumber(kMsgClauseNumberRange, d);
+    if (clause) {
+      // Then named with its clause (Pen, Brush, Symbol, Font ...): a statement may hold
+      // several.
+      Value v{};
+      v.tag = kTagFloat;
+      v.u.number = d;
+      PostClauseValueRefused(kMsgClauseValueRange, clause, &v);
+    }
     return 0;
   }
   *out = static_cast<std::int32_t>(d);

@@ -294,6 +294,9 @@ int ParseFunctionCall(ExpressionBuffer *b, const char *name, std::uint16_t row,
     }
   }
   if (!IsKeyword(kKwCloseParen)) {
+    // "f(g(1))" where g is no function: the argument ended at g's name, and that is what
+    // the user is told.
+    if (PostUnknownFunctionAtParenthesis()) return 0;
     CheckKeyword(kKwCloseParen);
     PostError(4, kMsgCallNotClosed, name, nullptr);
     return 0;

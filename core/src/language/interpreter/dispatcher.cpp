@@ -2,6 +2,7 @@
 // Set, Alter, Open, Close, Add and Remove choose by their second word. Handlers are
 // registered by the subsystems that build them; a known statement without a handler yet
 // says so instead of calling a valid statement unknown.
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -284,15 +285,16 @@ int DispatchUnknown() {
       int index = g_variableFinder(name);
       if (index >= 0) return CallStatementHandler(g_assignment, index);
     }
-    // After other words of its line, the word is one the statement before did not take;
-    // one that is a keyword of other statements is named as it was typed.
+    // After other words of its line, the word is one the statement before did not take.
     const bool stray = IsCompileMode() && !TokenBeginsLine();
     // "Foo(" where Foo is no function: the expression before ended at the name.
     if (stray && PostUnknownFunctionAtParenthesis()) {
       SkipToNextStatement();
       return 0;
     }
-    if (stray && t && t->tag == kTokenKeyword && TokenBuffer()[0])
+    // A word that is a keyword of other statements is named as it was typed ("Do", not
+    // the keyword table's "do").
+    if (t && t->tag == kTokenKeyword && std::isalpha(static_cast<unsigned char>(TokenBuffer()[0])))
       strcpyn(name, TokenBuffer(), sizeof name);
     NextToken();
     if (IsKeyword(kKwEqualSign)) {

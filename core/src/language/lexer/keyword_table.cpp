@@ -205,6 +205,11 @@ void ReportSyntaxError(unsigned expectedId) {
     SkipToNextStatement();
     return;
   }
+  // "Select f(x) From t" where f is no function: the expression ended at f's name.
+  if (PostUnknownFunctionAtParenthesis()) {
+    SkipToNextStatement();
+    return;
+  }
   char expected[33];
   switch (expectedId) {
     case kKwAnyName:

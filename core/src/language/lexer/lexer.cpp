@@ -1,5 +1,6 @@
 // The scanner: turns statement text (or the lines of a statement file) into the current
 // token, one lexeme at a time.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cinttypes>
@@ -26,6 +27,9 @@ namespace {
 
 TokenCaptureHook g_captureHook = nullptr;
 ProgramTokenSource g_programSource = nullptr;
+// The last word keyword the lexer moved past (0: none yet): the clause a value belongs to,
+// for the messages about that value.
+unsigned g_lastWordKeyword = 0;
 
 // Set by the scan of a literal that cannot be held whole: a string literal longer than
 // the token buffer, a number beyond the range of a double. Cleared by every lexeme.
@@ -108,6 +112,8 @@ TokenCaptureHook SetTokenCaptureHook(TokenCaptureHook hook) {
 }
 
 void SetProgramTokenSource(ProgramTokenSource source) { g_programSource = source; }
+
+unsigned LastWordKeyword() { return g_lastWordKeyword; }
 
 const char *SkipBlanks(const char *text) {
   if (!text) return nullptr;
@@ -607,6 +613,11 @@ int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 
 void NextToken() {
   if (g_captureHook) g_captureHook(g_interp.currentToken);
+  if (const Token *t = g_interp.currentToken; t && t->tag == kTokenKeyword) {
+    const unsigned id = static_cast<std::uint16_t>(t->u.integer);
+    const char *text = KeywordText(id);
+    if (std::isalpha(static_cast<unsigned char>(text[0]))) g_lastWordKeyword = id;
+  }
   if (g_interp.runMode == kRunModeProgram) {
     g_literalRefused = false;
     if (g_programSource) {

@@ -90,5 +90,8 @@ int TokenFollowsLineEnd();
 // Off while a table definition file is read (SetLineStartEndsExpression).
 int CurrentTokenBeginsStatement();
 bool LineStartEndsExpression();
+// The id of the last word keyword (not punctuation) that NextToken moved past; 0 when none.
+// Read as a clause's value begins, it is that clause's word.
+unsigned LastWordKeyword();
 
 }  // namespace cv

@@ -455,6 +455,22 @@ void HookFrameContext(ErrorContext *context) {
   if (f) {
     context->hasFrame = true;
     context->frameLine = f->line;
+    // The source file the line belongs to, as the program file names it; a file without
+    // source names is named by its own path.
+    // Reading the name of a damaged file posts, which asks here again: that inner post goes
+    // without the name, and the reading leaves the posted errors as they were.
+    static std::string source;
+    static bool reading = false;
+    if (reading) return;
+    reading = true;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    char name[260] = "";
+    GetProgramSourceName(p, f->fileNumber, name, sizeof name);
+    RestoreErrors(&saved);
+    reading = false;
+    source = name[0] ? name : p->path;
+    context->frameSourceName = source.c_str();
   }
 }
 

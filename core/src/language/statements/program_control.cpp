@@ -16,6 +16,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
@@ -24,6 +25,7 @@
 #include "platform/framework/framework.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "statement_source.h"
 #include "token.h"
 
 extern char **environ;
@@ -302,8 +304,28 @@ int RunRunStatement(int) {
       return 0;
     }
     ++g_runCommandDepth;
+    // A program's command text is named by the program's source file and line, not by
+    // the input that started the program (nor the input that ran the program or file).
+    const std::string outerName = StatementSourceName() ? StatementSourceName() : "";
+    const bool outerNamed = StatementSourceName() != nullptr;
+    const long outerLine = StatementSourceLine();
+    const bool fromProgram = GetRunMode() == kRunModeProgram && GetProgramRuntimeHooks().frameContext;
+    // A statement file's command text likewise by the file and the line of this statement.
+    const StatementFileReader *reader = fromProgram ? nullptr : CurrentStatementFileReader();
+    const bool fromFile = reader && IsReadingStatementFile() && reader->statementLine > 0;
+    if (fromFile) SetStatementSource(reader->statementPath, reader->statementLine);
+    if (fromProgram) {
+      ErrorContext context;
+      GetProgramRuntimeHooks().frameContext(&context);
+      std::string name = context.frameSourceName ? context.frameSourceName : "";
+      const std::size_t slash = name.find_last_of("/\\");
+      if (slash != std::string::npos) name.erase(0, slash + 1);
+      if (context.hasFrame && !name.empty()) SetStatementSource(name.c_str(), context.frameLine);
+      else SetStatementSource(nullptr, 0);
+    }
     // Errors of the inner statements stay on the stack and go out with this one.
     int ok = RunStatementQuiet(text.c_str(), 0);
+    if (fromProgram || fromFile) SetStatementSource(outerNamed ? outerName.c_str() : nullptr, outerLine);
     --g_runCommandDepth;
     return ok;
   }

@@ -2,6 +2,7 @@
 // [Type ...] | Resolution n | Data ... | Group By column | Connection n ...}: one object made
 // from the table's objects, or one per value of the Group By column; an isogram's regions
 // are rows, one per point and band.
+#include <cstdio>
 #include <string>
 
 #include "clause_parsers.h"
@@ -195,10 +196,14 @@ int RunCreateObjectAsStatement(int) {
       double n = 0;
       if (!ParseDoubleClause(&n)) return 0;
       if (check) continue;
-      if (n != static_cast<double>(static_cast<std::int32_t>(n)) || n < kBufferResolutionMin ||
-          n > kBufferResolutionMax) {
+      // The range first: a number beyond any integer is not converted to find out.
+      if (!(n >= kBufferResolutionMin && n <= kBufferResolutionMax) ||
+          n != static_cast<double>(static_cast<std::int32_t>(n))) {
         PostError(4, 869, std::to_string(kBufferResolutionMin).c_str(),
                   std::to_string(kBufferResolutionMax).c_str());
+        char value[40];
+        std::snprintf(value, sizeof value, "%g", n);
+        PostError(4, kMsgClauseValueRange, "Resolution", value);
         return 0;
       }
       request.resolution = static_cast<std::int32_t>(n);

@@ -8,7 +8,9 @@
 // never run past the end of one. Builders take the flags of the statement form (pairs
 // "(x, y)" of expressions) or of the interchange form (bare number literals), so that an
 // importer can share them.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNotObjectVariable = 684, kMsgBadWordAfter = 845, kMsgPartTwice = 1362;
+// ^0 x, ^1 y of a point given to a Create statement outside its system's bounds.
+constexpr unsigned kMsgPointOutsideBounds = 40400;
 constexpr std::int32_t kMaxSectionCount = 24403223;
 constexpr std::int32_t kMaxNodeCount = 134217724;
 // Texts longer than a text object can carry are cut to this many bytes.
@@ -468,6 +472,20 @@ int ParseCreateCoordinate(IntPoint *out, const CoordSys *cs, const CreateTransfo
   if (t && t->enabled) {
     x = x * t->xScale + t->xOffset;
     y = y * t->yScale + t->yOffset;
+  }
+  // A statement's point lies inside the bounds of its system: one outside would be moved
+  // to the edge without a word.
+  if ((flags & kCreateStatementForm) && !IsCompileMode() && cs) {
+    DblRect bounds{};
+    GetCoordSysBoundsInUnits(cs, &bounds, CoordSysUnits(cs));
+    if (!(x >= std::min(bounds.x1, bounds.x2) && x <= std::max(bounds.x1, bounds.x2) &&
+          y >= std::min(bounds.y1, bounds.y2) && y <= std::max(bounds.y1, bounds.y2))) {
+      char a[40], b[40];
+      std::snprintf(a, sizeof a, "%g", x);
+      std::snprintf(b, sizeof b, "%g", y);
+      PostError(4, kMsgPointOutsideBounds, a, b);
+      return 0;
+    }
   }
   DblPoint d{x, y};
   CoordsToIntPoints(&d, out, cs, 1);

@@ -126,7 +126,11 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     FieldDef *fields = nullptr;
     int count = 0;
     if (!ReadSourceColumns(&s->source, &fields, &count) || count < 1) {
-      if (!(stack && stack->entryCount > before)) PostError(4, kMsgColumnsNotRead, tabPath, nullptr);
+      // A file that is not there is said so, by the name the statement gave it.
+      if (!(stack && stack->entryCount > before)) {
+        if (FileExistsAsKind(dataPath, 0)) PostError(4, kMsgColumnsNotRead, tabPath, nullptr);
+        else PostError(4, kMsgFileNotFound, dataPath, nullptr);
+      }
       if (fields) FreeFieldDefIndexes(&fields, count);
     } else {
       s->fields = fields;
