@@ -128,9 +128,19 @@ endproc
 TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
   const std::string program = cvtest::WriteProgram("endless.lxx", kEndlessLoop);
   ASSERT_EQ(program.find("assembler"), std::string::npos) << program;
+  // Unsaved edits are no reason to go on: with nobody to answer the save prompt they are
+  // discarded, as at the end of input.
+  for (bool edited : {false, true})
   for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(edited ? "with unsaved edits" : "without edits");
     const std::string folder = cvtest::FreshFolder("termination-loop");
-    Child c = Start(folder, "Run Application \"" + program + "\"\nPrint \"after\"\n");
+    std::string edits;
+    if (edited) {
+      const std::string tab = cvtest::CopyFixtureTable("us/states", folder);
+      ASSERT_FALSE(tab.empty());
+      edits = "Open Table \"" + tab + "\" As s\nUpdate s Set fips = 0 Where RowID = 1\n";
+    }
+    Child c = Start(folder, edits + "Run Application \"" + program + "\"\nPrint \"after\"\n");
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(ReadUntil(c.out, &out, "started", 60000)) << out;
