@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -183,6 +184,52 @@ TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
                cvtest::ReadWhole(folder + "/copy.dat").size() < 600000 * 8)
       << err;
   EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+}
+
+// Runs the launcher in the folder on the input to its end; its standard output.
+std::string RunToEnd(const std::string &folder, const std::string &input) {
+  Child c = Start(folder, input);
+  if (c.pid <= 0) return "(not started)";
+  std::string out = Drain(c.out, std::string());
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  return out;
+}
+
+TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothing) {
+  const std::string folder = cvtest::FreshFolder("termination-pack");
+  {
+    std::ofstream csv(folder + "/rows.csv");
+    csv << "n,s\n";
+    for (int i = 0; i < 200000; ++i) csv << i << ",row " << i << "\n";
+  }
+  RunToEnd(folder,
+           "Register Table \"rows.csv\" Type ASCII Delimiter \",\" Titles\n"
+           "Open Table \"rows.tab\" As b\nCommit Table b As \"t.tab\"\nClose Table b\n"
+           "Open Table \"t.tab\" As t\nCreate Map For t CoordSys Earth Projection 1, 0\n"
+           "Update t Set obj = CreatePoint(n / 2000, n / 4000)\nCommit Table t\n");
+  const std::string data = cvtest::ReadWhole(folder + "/t.dat");
+  const std::string objects = cvtest::ReadWhole(folder + "/t.map");
+  ASSERT_GT(objects.size(), 200000u) << cvtest::ReadWhole(folder + "/err.txt");
+  for (const char *statement : {"Pack Table t Graphic Data", "Export t Into \"x.dxf\" Type \"DXF\""}) {
+    SCOPED_TRACE(statement);
+    Child c = Start(folder, std::string("Open Table \"t.tab\" As t\nPrint \"go\"\n") + statement +
+                                "\nPrint \"after\"\n");
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "go\n", 60000)) << out;
+    ::usleep(100 * 1000);
+    Ending e = SignalAndWait(c, SIGTERM, 20000);
+    out = Drain(c.out, out);
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    EXPECT_LT(e.seconds, 1.0);
+    ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0);
+    EXPECT_EQ(out, "go\n") << err;
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/t.dat"), data);
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/t.map"), objects);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x.dxf"));
+  }
 }
 
 }  // namespace termination_launcher_test

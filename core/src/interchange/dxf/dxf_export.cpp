@@ -26,6 +26,7 @@
 #include "object_handle.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "progress_meter.h"
 #include "row_fetch.h"
 #include "table_structure.h"
 #include "value.h"
@@ -232,6 +233,13 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   ok = ok && blocks.Text(0, "SECTION") && blocks.Text(2, "BLOCKS") && (options.version < 13 || WriteSpaceBlocks(&blocks)) &&
        entities.Text(0, "SECTION") && entities.Text(2, "ENTITIES");
   for (std::int32_t r = 1; ok && r <= rows; ++r) {
+    // The user's break, or a request from outside to end the run, stops the export: no
+    // drawing is written.
+    if (PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      ok = false;
+      break;
+    }
     if (!FetchRow(t, kFetchRow, r)) continue;
     ObjectHandle h = nullptr;
     ObjectRecord *rec = nullptr;
