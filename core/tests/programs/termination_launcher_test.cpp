@@ -218,7 +218,8 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(ReadUntil(c.out, &out, "go\n", 60000)) << out;
-    ::usleep(100 * 1000);
+    // Soon after it began: an optimised build writes the drawing in a tenth of a second.
+    ::usleep(20 * 1000);
     Ending e = SignalAndWait(c, SIGTERM, 20000);
     out = Drain(c.out, out);
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
