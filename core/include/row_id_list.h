@@ -11,6 +11,7 @@
 // exactly (N + 1) x 4 bytes. The owner frees the handle with ffree2.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "memory_handle.h"
@@ -35,6 +36,10 @@ int RowIdListCreate(RowIdList *list);
 int RowIdListAdd(RowIdList *list, std::int32_t id);
 // Adds every id between the bounds, in either order, inclusive.
 int RowIdListAddRange(RowIdList *list, std::int32_t first, std::int32_t last);
+// Adds ids given in ascending order (repeats and negative ids are passed over), growing
+// the block once: the way to fill a list from many scattered ids. 0 when the block cannot
+// grow (the list is then unchanged).
+int RowIdListAddAscending(RowIdList *list, const std::int32_t *ids, std::size_t count);
 // Removes one id; 1 also when it was not present.
 int RowIdListRemove(RowIdList *list, std::int32_t id);
 int RowIdListContains(const RowIdList *list, std::int32_t id);

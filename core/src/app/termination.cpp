@@ -6,7 +6,9 @@
 #include <signal.h>
 
 #include "app.h"
+#include "close_prompts.h"
 #include "dialog_runner.h"
+#include "platform/framework/framework_app.h"
 #include "platform/framework/fw_interrupt.h"
 
 namespace cv {
@@ -39,6 +41,13 @@ int HandleTerminationRequest() {
   // Input left unrun makes the batch run fail, as a statement that failed does.
   if (IsTerminalInputLeft()) NoteAppError();
   RequestExit(0, nullptr);
+  // A save prompt nobody answered does not keep the run going: as at the end of input,
+  // the edits still pending are dropped, each with a message that says so.
+  if (GetFwFrame()) {
+    SetDiscardWithoutPrompt(1);
+    RequestExit(0, nullptr);
+    SetDiscardWithoutPrompt(0);
+  }
   return 1;
 }
 

@@ -1166,6 +1166,16 @@ int MakeGroupedTable(Scan *s) {
   }
   int ok = 1;
   for (std::size_t gi = 0; gi < order.size() && ok; ++gi) {
+    // A break while the groups are written keeps those written so far, as one during the
+    // search keeps the rows found so far.
+    if (gi % 64 == 63 && PollUserBreak()) {
+      if (!s->stopped) {
+        g_interrupted = 1;
+        s->stopped = true;
+        ShowMessageFormatted(kMsgQueryBroken, nullptr, nullptr);
+      }
+      break;
+    }
     Scan::Group &g = s->groups[order[gi]];
     for (int c = 0; c < columns && ok; ++c) {
       FieldDef &f = fields[c];

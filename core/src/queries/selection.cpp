@@ -239,21 +239,22 @@ int SelectAllRowsOf(TableRecord *table) {
   if (QueryViewState *v = ViewStateOf(table)) {
     int m = table->objectMember;
     if (m < 1 || m > table->memberCount) m = table->memberCount;
-    // The ids in ascending order, added run by run: one id at a time in the row map's
-    // order (an ordered result's is any order) costs a move of the list for each.
+    // The ids in ascending order, added at once: one id at a time in the row map's order
+    // (an ordered result's is any order) would cost a move of the list for each. They are
+    // put in order by marking each in a map of the ids, which takes no sort.
+    std::vector<std::uint8_t> marked;
+    for (std::int32_t r = 0; r < rows; ++r) {
+      const std::int32_t id = v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
+                                           static_cast<std::size_t>(m - 1));
+      if (id < 0) continue;
+      if (static_cast<std::size_t>(id) >= marked.size()) marked.resize(static_cast<std::size_t>(id) + 1, 0);
+      marked[static_cast<std::size_t>(id)] = 1;
+    }
     std::vector<std::int32_t> ids;
     ids.reserve(static_cast<std::size_t>(rows));
-    for (std::int32_t r = 0; r < rows; ++r)
-      ids.push_back(v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
-                                 static_cast<std::size_t>(m - 1)));
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (std::size_t i = 0; i < ids.size();) {
-      std::size_t j = i + 1;
-      while (j < ids.size() && ids[j] == ids[j - 1] + 1) ++j;
-      if (ids[i] >= 0) RowIdListAddRange(&g_selection.rows, ids[i], ids[j - 1]);
-      i = j;
-    }
+    for (std::size_t id = 0; id < marked.size(); ++id)
+      if (marked[id]) ids.push_back(static_cast<std::int32_t>(id));
+    RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size());
   } else if (rows > 0) {
     RowIdListAddRange(&g_selection.rows, 1, rows);
   }

@@ -6,6 +6,8 @@
 #include "row_id_list.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace cv {
 
@@ -79,6 +81,11 @@ int RowIdListAddRange(RowIdList *list, std::int32_t first, std::int32_t last) {
   std::int64_t lo = first < last ? first : last;
   std::int64_t hi = first < last ? last : first;
   std::uint32_t n = w[0];
+  std::uint32_t entry[2];
+  // Ids beyond the last one (and not next to it), as ids added in ascending order come,
+  // go at the end without a walk over the list: the last word is the last id.
+  if (n > 0 && static_cast<std::int64_t>(w[n] & ~kRowIdSingleBit) + 1 < lo)
+    return ReplaceWords(list, n + 1, 0, entry, EncodeEntry(lo, hi, entry));
   // Entries wholly below lo - 1 are passed over; from there on, every entry that
   // overlaps or touches [lo, hi] is absorbed.
   std::uint32_t i = 1;
@@ -96,10 +103,43 @@ int RowIdListAddRange(RowIdList *list, std::int32_t first, std::int32_t last) {
     if (e > hi) hi = e;
     i += len;
   }
-  std::uint32_t entry[2];
   std::uint32_t count = EncodeEntry(lo, hi, entry);
   if (i - from == count && std::memcmp(w + from, entry, count * 4) == 0) return 1;
   return ReplaceWords(list, from, i - from, entry, count);
+}
+
+int RowIdListAddAscending(RowIdList *list, const std::int32_t *ids, std::size_t count) {
+  std::uint32_t *w = Words(list);
+  if (!w) return 0;
+  // The runs of the ids.
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int64_t id = ids[k];
+    if (id < 0 || (!runs.empty() && id <= runs.back().second)) continue;
+    if (!runs.empty() && id == runs.back().second + 1) {
+      runs.back().second = id;
+      continue;
+    }
+    runs.emplace_back(id, id);
+  }
+  if (runs.empty()) return 1;
+  // Onto an empty list, or past its last id, the runs go at its end at once; otherwise
+  // they are merged in one by one.
+  const std::uint32_t n = w[0];
+  if (n > 0 && static_cast<std::int64_t>(w[n] & ~kRowIdSingleBit) + 1 >= runs.front().first) {
+    for (const auto &r : runs)
+      if (!RowIdListAddRange(list, static_cast<std::int32_t>(r.first), static_cast<std::int32_t>(r.second)))
+        return 0;
+    return 1;
+  }
+  std::vector<std::uint32_t> words;
+  words.reserve(runs.size() * 2);
+  for (const auto &r : runs) {
+    std::uint32_t entry[2];
+    const std::uint32_t len = EncodeEntry(r.first, r.second, entry);
+    words.insert(words.end(), entry, entry + len);
+  }
+  return ReplaceWords(list, n + 1, 0, words.data(), static_cast<std::uint32_t>(words.size()));
 }
 
 int RowIdListAdd(RowIdList *list, std::int32_t id) { return RowIdListAddRange(list, id, id); }

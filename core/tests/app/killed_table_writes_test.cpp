@@ -188,6 +188,44 @@ TEST(KilledTableWrites, ASaveKilledOnTheWayLeavesTheRowsAsTheyWereOrAsSavedAndNo
   }
 }
 
+// The files of the points table, kept aside and put back so that each run starts alike.
+void KeepTable(const std::string &folder, const std::string &aside) {
+  fs::create_directories(aside);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    fs::copy_file(folder + "/pts" + ext, aside + "/pts" + ext, fs::copy_options::overwrite_existing);
+}
+void PutBackTable(const std::string &aside, const std::string &folder) {
+  for (const auto &e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("pts.", 0) == 0) fs::remove(e.path());
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    fs::copy_file(aside + "/pts" + ext, folder + "/pts" + ext, fs::copy_options::overwrite_existing);
+}
+
+// Pack Table and Alter Table write the table again beside it: killed on the way, the
+// table opens whole as it was, and its next open leaves nothing of the rewrite.
+TEST(KilledTableWrites, APackOrAlterKilledOnTheWayLeavesTheTableAndNothingElse) {
+  const std::string folder = cvtest::FreshFolder("killed_rewrite");
+  const std::string aside = cvtest::FreshFolder("killed_rewrite_aside");
+  MakePoints(folder);
+  KeepTable(folder, aside);
+  for (const char *statement : {"Pack Table pts Graphic Data", "Alter Table pts (Add extra Integer)"}) {
+    SCOPED_TRACE(statement);
+    const std::string run = "Open Table \"" + folder + "/pts.tab\" As pts\n" + statement + "\n";
+    const double whole = RunWhole(folder, run);
+    ASSERT_EQ(OpenAndCount(folder + "/pts.tab").rows, kRows);
+    for (double at : {0.3, 0.6}) {
+      SCOPED_TRACE("killed after " + std::to_string(at * whole) + " s of " + std::to_string(whole));
+      PutBackTable(aside, folder);
+      RunKilledAfter(folder, run, at * whole);
+      const Seen seen = OpenAndCount(folder + "/pts.tab");
+      EXPECT_EQ(seen.rows, kRows);
+      EXPECT_EQ(seen.lastId, kRows - 1);
+      EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+    }
+    PutBackTable(aside, folder);
+  }
+}
+
 }  // namespace killed_table_writes_test
 }  // namespace
 

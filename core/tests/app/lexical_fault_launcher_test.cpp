@@ -49,6 +49,10 @@ const Case kCases[] = {
     {"Delete From p Print 1 | 2", "Unexpected character: |"},
     {"Delete From p Print 1 ` 2", "Unexpected character: `"},
     {"Kill \"victim.txt\" Print \"open", "closing quote"},
+    // The end-of-file character ends a line only when nothing follows it there.
+    {"Delete From p Where RowID = 1\x1a Prnt \"", "Unexpected character"},
+    {"Delete From p Where RowID = 1\x1a" "5", "Unexpected character"},
+    {"Kill \"victim.txt\"\x1a\x1a Print \"", "Unexpected character"},
 };
 
 TEST(LexicalFault, ADamagedTypedLineRunsNothing) {

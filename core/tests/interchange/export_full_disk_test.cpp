@@ -44,6 +44,7 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
       {"CSV", "out.csv", "", "Type \"CSV\" Titles"},
       {"dBASE", "out.dbf", "", "Type \"DBF\""},
       {"interchange", "out.cvf", "out.cvd", "Type \"CVF\""},
+      {"DXF", "out.dxf", "", "Type \"DXF\""},
   };
   ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c"), 1)
       << ictest::FirstErrorText();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -128,9 +129,19 @@ endproc
 TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
   const std::string program = cvtest::WriteProgram("endless.lxx", kEndlessLoop);
   ASSERT_EQ(program.find("assembler"), std::string::npos) << program;
+  // Unsaved edits are no reason to go on: with nobody to answer the save prompt they are
+  // discarded, as at the end of input.
+  for (bool edited : {false, true})
   for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(edited ? "with unsaved edits" : "without edits");
     const std::string folder = cvtest::FreshFolder("termination-loop");
-    Child c = Start(folder, "Run Application \"" + program + "\"\nPrint \"after\"\n");
+    std::string edits;
+    if (edited) {
+      const std::string tab = cvtest::CopyFixtureTable("us/states", folder);
+      ASSERT_FALSE(tab.empty());
+      edits = "Open Table \"" + tab + "\" As s\nUpdate s Set fips = 0 Where RowID = 1\n";
+    }
+    Child c = Start(folder, edits + "Run Application \"" + program + "\"\nPrint \"after\"\n");
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(ReadUntil(c.out, &out, "started", 60000)) << out;
@@ -196,6 +207,53 @@ TEST(TerminationLauncher, ABufferOfManyRowsStopsWithinASecondOfTheSignal) {
     EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
     EXPECT_EQ(out, "go\n") << signal << err;
     EXPECT_NE(err.find("The operation was interrupted"), std::string::npos) << err;
+  }
+}
+
+// Runs the launcher in the folder on the input to its end; its standard output.
+std::string RunToEnd(const std::string &folder, const std::string &input) {
+  Child c = Start(folder, input);
+  if (c.pid <= 0) return "(not started)";
+  std::string out = Drain(c.out, std::string());
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  return out;
+}
+
+TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothing) {
+  const std::string folder = cvtest::FreshFolder("termination-pack");
+  {
+    std::ofstream csv(folder + "/rows.csv");
+    csv << "n,s\n";
+    for (int i = 0; i < 200000; ++i) csv << i << ",row " << i << "\n";
+  }
+  RunToEnd(folder,
+           "Register Table \"rows.csv\" Type ASCII Delimiter \",\" Titles\n"
+           "Open Table \"rows.tab\" As b\nCommit Table b As \"t.tab\"\nClose Table b\n"
+           "Open Table \"t.tab\" As t\nCreate Map For t CoordSys Earth Projection 1, 0\n"
+           "Update t Set obj = CreatePoint(n / 2000, n / 4000)\nCommit Table t\n");
+  const std::string data = cvtest::ReadWhole(folder + "/t.dat");
+  const std::string objects = cvtest::ReadWhole(folder + "/t.map");
+  ASSERT_GT(objects.size(), 200000u) << cvtest::ReadWhole(folder + "/err.txt");
+  for (const char *statement : {"Pack Table t Graphic Data", "Export t Into \"x.dxf\" Type \"DXF\""}) {
+    SCOPED_TRACE(statement);
+    Child c = Start(folder, std::string("Open Table \"t.tab\" As t\nPrint \"go\"\n") + statement +
+                                "\nPrint \"after\"\n");
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "go\n", 60000)) << out;
+    // Soon after it began: an optimised build writes the drawing in a tenth of a second.
+    ::usleep(20 * 1000);
+    Ending e = SignalAndWait(c, SIGTERM, 20000);
+    out = Drain(c.out, out);
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    EXPECT_LT(e.seconds, 1.0);
+    ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0);
+    EXPECT_EQ(out, "go\n") << err;
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/t.dat"), data);
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/t.map"), objects);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x.dxf"));
   }
 }
 

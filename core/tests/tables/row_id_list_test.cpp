@@ -30,8 +30,9 @@ struct ListGuard {
 
 // Operations of a case: positive id adds, ~id removes, a pair {lo, hi} adds a range.
 struct Op {
-  char kind;  // 'a' add, 'r' remove, 'g' add range
+  char kind;  // 'a' add, 'r' remove, 'g' add range, 's' add the ascending ids
   std::int32_t a, b;
+  std::vector<std::int32_t> ids = {};
 };
 
 struct Case {
@@ -64,12 +65,23 @@ TEST(RowIdList, CanonicalFormCases) {
       {"a range bridging two ranges", {{'g', 1, 3}, {'g', 7, 9}, {'g', 4, 6}}, {2, 1, 9}},
       {"a single below the first entry", {{'a', 10, 0}, {'a', 2, 0}}, {2, S(2), S(10)}},
       {"top id", {{'a', 0x7FFFFFFF, 0}, {'a', 0x7FFFFFFE, 0}}, {2, 0x7FFFFFFE, 0x7FFFFFFF}},
+      {"ascending ids onto an empty list", {{'s', 0, 0, {1, 2, 3, 7, 9, 10}}}, {5, 1, 3, S(7), 9, 10}},
+      {"ascending ids past the last range", {{'g', 1, 3}, {'s', 0, 0, {5, 6, 8}}}, {5, 1, 3, 5, 6, S(8)}},
+      {"ascending ids past a last single", {{'a', 3, 0}, {'s', 0, 0, {5}}}, {2, S(3), S(5)}},
+      {"ascending ids touching the last range", {{'g', 1, 3}, {'s', 0, 0, {4, 5, 9}}}, {3, 1, 5, S(9)}},
+      {"ascending ids touching a last single", {{'a', 4, 0}, {'s', 0, 0, {5, 6}}}, {2, 4, 6}},
+      {"ascending ids among the entries", {{'a', 5, 0}, {'a', 20, 0}, {'s', 0, 0, {1, 4, 6, 19, 21}}},
+       {5, S(1), 4, 6, 19, 21}},
+      {"ascending ids below every entry", {{'g', 10, 12}, {'s', 0, 0, {1, 2}}}, {4, 1, 2, 10, 12}},
+      {"repeated and negative ids are passed over", {{'s', 0, 0, {-3, -1, 2, 2, 3, 3}}}, {2, 2, 3}},
+      {"no ascending ids", {{'a', 4, 0}, {'s', 0, 0, {}}}, {1, S(4)}},
   };
   for (const Case &c : cases) {
     ListGuard g;
     for (const Op &op : c.ops) {
       int r = op.kind == 'a'   ? cv::RowIdListAdd(&g.list, op.a)
               : op.kind == 'r' ? cv::RowIdListRemove(&g.list, op.a)
+              : op.kind == 's' ? cv::RowIdListAddAscending(&g.list, op.ids.data(), op.ids.size())
                                : cv::RowIdListAddRange(&g.list, op.a, op.b);
       EXPECT_EQ(r, 1) << c.name;
     }

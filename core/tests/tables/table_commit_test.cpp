@@ -205,6 +205,46 @@ TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackOnOpen) {
   }
 }
 
+// The unfinished save is taken back however the table is opened next: by a name relative
+// to the working folder, or from its folder moved elsewhere after the crash.
+TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackFromAnotherSpellingOrPlace) {
+  const std::string good = OpenCopy("crash_spelling_good");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const int steps = cv::LastSaveStepCount();
+  cvtest::CloseEverything();
+  for (bool relative : {true, false}) {
+    SCOPED_TRACE(relative ? "opened by a relative name" : "opened from the folder moved");
+    const std::string folder = OpenCopy(relative ? "crash_spelling" : "crash_place");
+    const std::vector<std::string> original = cvtest::TableRows("places", kColumns);
+    ApplyEdits();
+    cv::SetSaveFailureStep(steps - 1, 1000);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    // What the crash leaves: the table's files half saved, their copies and the marker.
+    const std::string crashed = cvtest::FreshFolder(relative ? "crash_spelling_left" : "crash_place_left");
+    for (const auto &e : fs::directory_iterator(folder))
+      fs::copy_file(e.path(), crashed + "/" + e.path().filename().string());
+    ASSERT_FALSE(LeftOvers(crashed).empty());
+    cvtest::CloseEverything();
+    std::string open = crashed + "/places.tab";
+    const fs::path before = fs::current_path();
+    if (relative) {
+      fs::current_path(crashed);
+      open = "places.tab";
+    }
+    const int opened = cvtest::RunText("Open Table \"" + open + "\" As places");
+    const std::string error = cvtest::FirstErrorText();
+    const std::vector<std::string> rows = opened ? cvtest::TableRows("places", kColumns) : std::vector<std::string>{};
+    cvtest::CloseEverything();
+    fs::current_path(before);
+    ASSERT_EQ(opened, 1) << error;
+    EXPECT_EQ(rows, original);
+    EXPECT_TRUE(LeftOvers(crashed).empty());
+  }
+}
+
 // A table's folder read when it opened is kept while unchanged: a leftover of a save
 // made afterwards changes the folder, and the next open still finds and removes it.
 TEST_F(TableCommitTest, ALeftoverMadeAfterTheFolderWasReadIsStillRemoved) {

@@ -12,6 +12,7 @@
 #include "interchange/dxf/dxf_export.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -25,6 +26,7 @@
 #include "object_handle.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "progress_meter.h"
 #include "row_fetch.h"
 #include "table_structure.h"
 #include "value.h"
@@ -231,6 +233,13 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   ok = ok && blocks.Text(0, "SECTION") && blocks.Text(2, "BLOCKS") && (options.version < 13 || WriteSpaceBlocks(&blocks)) &&
        entities.Text(0, "SECTION") && entities.Text(2, "ENTITIES");
   for (std::int32_t r = 1; ok && r <= rows; ++r) {
+    // The user's break, or a request from outside to end the run, stops the export: no
+    // drawing is written.
+    if (PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      ok = false;
+      break;
+    }
     if (!FetchRow(t, kFetchRow, r)) continue;
     ObjectHandle h = nullptr;
     ObjectRecord *rec = nullptr;
@@ -269,18 +278,35 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   // The tables take their handles before the header states the seed above them all.
   ok = ok && WriteTables(&tables, x.blockNames) && WriteHeader(&head, bounds, lastHandle + 1) && head.Ok() &&
        tables.Ok() && blocks.Ok() && entities.Ok();
+  // The system's reason a step on the output failed (a full disk, a missing folder), told
+  // with the output's name.
+  int outputError = 0;
+  for (const GroupWriter *w : {&head, &tables, &blocks, &entities})
+    if (!outputError && w->WriteError()) outputError = w->WriteError();
   std::FILE *out = ok ? std::fopen(part.c_str(), "wb") : nullptr;
-  ok = ok && out && AppendFile(headFile, out) && AppendFile(tablesFile, out) && AppendFile(blocksFile, out) &&
-       AppendFile(entitiesFile, out);
-  if (out && std::fclose(out) != 0) ok = false;
+  if (ok && !out) outputError = errno;
+  const bool written = ok && out && AppendFile(headFile, out) && AppendFile(tablesFile, out) &&
+                       AppendFile(blocksFile, out) && AppendFile(entitiesFile, out);
+  if (ok && out && !written) outputError = errno;
+  ok = written;
+  if (out && std::fclose(out) != 0 && ok) {
+    outputError = errno;
+    ok = false;
+  }
   if (headFile) std::fclose(headFile);
   if (blocksFile) std::fclose(blocksFile);
   if (entitiesFile) std::fclose(entitiesFile);
   if (tablesFile) std::fclose(tablesFile);
-  if (ok && std::rename(part.c_str(), output) != 0) ok = false;
+  if (ok && std::rename(part.c_str(), output) != 0) {
+    outputError = errno;
+    ok = false;
+  }
   if (!ok) {
     std::remove(part.c_str());
-    if (!GetLastErrorCode()) PostError(4, kMsgDxfExportWrite, output, nullptr);
+    if (!GetLastErrorCode()) {
+      if (outputError) PostWriteError(output, outputError);
+      PostError(4, kMsgDxfExportWrite, output, nullptr);
+    }
     return 0;
   }
   return 1;

@@ -432,7 +432,10 @@ std::string FormatReal(double value, int maxDecimals) {
 }
 
 bool GroupWriter::Put(const void *data, std::size_t n) {
-  if (ok_ && std::fwrite(data, 1, n, file_) != n) ok_ = false;
+  if (ok_ && std::fwrite(data, 1, n, file_) != n) {
+    ok_ = false;
+    writeError_ = errno;
+  }
   return ok_;
 }
 

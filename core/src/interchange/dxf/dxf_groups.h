@@ -159,6 +159,8 @@ class GroupWriter {
   int Version() const { return version_; }
   bool TextMode() const { return text_; }
   bool Ok() const { return ok_; }
+  // The system's reason the first write failed (0 while none did).
+  int WriteError() const { return writeError_; }
   std::FILE *File() const { return file_; }
 
  private:
@@ -169,6 +171,7 @@ class GroupWriter {
   int decimals_;
   bool recordName_ = false;
   bool ok_ = true;
+  int writeError_ = 0;
   std::uint32_t *lastHandle_ = nullptr, *rowHandle_ = nullptr;
 };
 

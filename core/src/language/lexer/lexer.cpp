@@ -332,10 +332,17 @@ int ScanLexeme(const char *pos, int *length) {
         return kKwGreaterEqualSign;
       }
       return kKwGreaterSign;
-    case 26:
+    case 26: {
+      // The end-of-file character ends the line as the end of a file would. Text after it
+      // on the same line is no end of anything: the character is then a stray one, so
+      // that what follows is never dropped without a word.
+      const char *rest = pos + 1;
+      while (*rest == 26 || *rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\f') ++rest;
+      if (*rest && *rest != '\n') return kKwUnknownChar;
       *length = 0;
       g_interp.tokenBuffer[0] = 0;
       return kLexemeEndOfFile;
+    }
     default:
       break;
   }

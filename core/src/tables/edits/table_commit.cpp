@@ -172,14 +172,19 @@ int RestoreFromMarker(const std::string &marker) {
   }
   std::fclose(f);
   // Only files beside the marker are ever put back: a damaged or foreign marker cannot
-  // make us rename files elsewhere.
+  // make us rename files elsewhere. The marker names them by the path the save used; the
+  // table may be opened again by another spelling of its folder (a relative one), or from
+  // the folder moved elsewhere, so each is taken by its name in the marker's folder.
   const std::string folder = FolderOf(marker);
   int ok = 1;
-  for (const std::string &p : paths) {
-    if (FolderOf(p) != folder || p.find("/../") != std::string::npos) {
+  for (const std::string &listed : paths) {
+    const std::size_t slash = listed.rfind('/');
+    const std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
       ok = 0;
       continue;
     }
+    const std::string p = folder.empty() ? name : folder + "/" + name;
     const std::string copy = CopyPath(p);
     if (!FileExists(copy)) continue;  // put back already
     if (!Step() || std::rename(copy.c_str(), p.c_str()) != 0) ok = 0;

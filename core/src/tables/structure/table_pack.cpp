@@ -21,6 +21,7 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "table_indexes.h"
@@ -46,6 +47,13 @@ int CopyRowsRaw(TableRecord *table, TableStorage *s, TableRecord *copy, int part
   const std::int32_t rows = SourceRowCount(&s->source);
   std::int32_t next = 0;
   for (std::int32_t r = 1; r <= rows && ok; ++r) {
+    // The user's break, or a request from outside to end the run, stops the pack: the
+    // table stays as it was.
+    if (PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      ok = 0;
+      break;
+    }
     const bool live = ReadSourceRecord(&s->source, s->fields, r) != 0;
     if (!live && (parts & kPackData)) continue;
     const std::int32_t id = ++next;

@@ -72,7 +72,12 @@ int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, i
   if (w->tab.empty()) return Fail(w, t->name);
   const std::size_t slash = w->tab.rfind('/');
   w->dir = slash == std::string::npos ? std::string() : w->tab.substr(0, slash + 1);
-  if (!MakeTempFileNameExt(w->temp, w->dir.empty() ? nullptr : w->dir.c_str(), ".tab")) return Fail(w, t->name);
+  // The copy is named as the table's replacement files are ("<name>.~cv<process>.new.tab"
+  // and its data and object files): a process killed while it fills them leaves names that
+  // the next open of the table removes.
+  const std::string replacement = TableReplacementName(w->tab.c_str(), ".tab");
+  if (replacement.empty() || replacement.size() >= sizeof w->temp) return Fail(w, t->name);
+  strcpyn(w->temp, replacement.c_str(), sizeof w->temp);
   RemoveFile(w->temp);
   TableStorage *n = NewTableStorage();
   if (!n || !falloc2(sizeof(FieldDef) * static_cast<std::size_t>(count), &n->fields, nullptr)) {

@@ -1,8 +1,8 @@
 // Rewriting a table beside itself and swapping the files in: the one flow Pack Table and
 // Alter Table share.
 //
-// 1. BeginTableRewrite makes a new, empty table with the given columns under a temporary
-//    name in the table's folder (with objects in the table's coordinate system when the
+// 1. BeginTableRewrite makes a new, empty table with the given columns under the table's
+//    replacement name in its folder (TableReplacementName) (with objects in the table's coordinate system when the
 //    table has objects) and opens it under a numbered alias; the caller fills it.
 // 2. EndTableCopy saves or rolls back the copy, closes it, and lists the files it made;
 //    after a failure they are removed and the failure is posted.
