@@ -143,6 +143,62 @@ TEST_F(ServerTableCopy, CatalogStylesFollowTheKindsOfObjects) {
   EXPECT_EQ(Rows(catalog + "'catalog_areas'"), std::vector<std::string>{"5.2|Pen (1,2,0) Brush (2,255,0)"});
 }
 
+// Columns named like a program's variables (of any type, with any value) keep their names
+// on the server and in the linked copy, with their values; the failed copy of a table that
+// cannot be linked leaves no server table behind.
+TEST_F(ServerTableCopy, ColumnsNamedLikeVariablesCopyUnderTheirOwnNames) {
+  const std::string folder = cvtest::FreshFolder("copy-variables");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + countries + "\" As countries")) << Errors();
+  ASSERT_TRUE(ServerRun("Dim copyvar_n As Integer")) << Errors();
+  ASSERT_TRUE(ServerRun("Dim copyvar_s As String")) << Errors();
+  ASSERT_TRUE(ServerRun("copyvar_s = \"zap\"")) << Errors();
+  ASSERT_TRUE(ServerRun("Select parts \"copyvar_s\", Count(*) \"copyvar_n\" From countries Group By parts Order By parts "
+                        "Into g"))
+      << Errors();
+  const std::string table = schema_ + ".varcopy";
+  ASSERT_TRUE(ServerRun("Commit Table g As \"" + folder + "/varcopy.tab\" Type ODBC Connection " + n_ + " Table \"" +
+                        table + "\""))
+      << Errors();
+  EXPECT_EQ(Rows("SELECT column_name::text FROM information_schema.columns WHERE table_schema = '" + schema_ +
+                 "' AND table_name = 'varcopy' ORDER BY ordinal_position"),
+            (std::vector<std::string>{"SF_MEMBER", "copyvar_s", "copyvar_n"}));
+  EXPECT_EQ(ServerEval("ColumnInfo(varcopy, \"col2\", 1) + \" \" + ColumnInfo(varcopy, \"col3\", 1)"),
+            "copyvar_s copyvar_n");
+  ASSERT_TRUE(ServerRun("Fetch First From varcopy")) << Errors();
+  EXPECT_EQ(ServerEval("varcopy.copyvar_s + \",\" + varcopy.copyvar_n"), "1,148");
+  EXPECT_EQ(ServerEval("TableInfo(varcopy, 8)"), ServerEval("TableInfo(g, 8)"));
+}
+
+// A copy whose linked table cannot be made (a folder that does not exist, an alias in use,
+// with and without objects) fails and leaves neither a server table nor a catalog row.
+TEST_F(ServerTableCopy, ACopyThatCannotBeLinkedLeavesNothingOnTheServer) {
+  const std::string folder = cvtest::FreshFolder("copy-unlinked");
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + places + "\" As places")) << Errors();
+  ASSERT_TRUE(ServerRun("Select code, name From places Into plain")) << Errors();
+  const std::string other = cvtest::FreshFolder("copy-unlinked-other");
+  const struct {
+    const char *table, *source, *file;
+  } cases[] = {{"unlinked_missing", "places", "/missing/unlinked.tab"},
+               {"unlinked_alias", "places", ""},
+               {"unlinked_plain", "plain", "/missing/plain.tab"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    // The alias case: a file of the open table's name in another folder.
+    const std::string target = *c.file ? folder + c.file : other + "/places.tab";
+    EXPECT_FALSE(ServerRun(std::string("Commit Table ") + c.source + " As \"" + target + "\" Type ODBC Connection " +
+                           n_ + " Table \"" + schema_ + "." + c.table + "\""));
+    cv::ClearErrors();
+    EXPECT_EQ(Rows("SELECT count(*)::text FROM information_schema.tables WHERE table_schema = '" + schema_ +
+                   "' AND table_name = '" + c.table + "'"),
+              (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Rows("SELECT count(*)::text FROM corvane.corvane_mapcatalog WHERE ownername = '" + schema_ +
+                   "' AND tablename = '" + c.table + "'"),
+              (std::vector<std::string>{"0"}));
+  }
+}
+
 }  // namespace server_table_copy_test
 
 }  // namespace
