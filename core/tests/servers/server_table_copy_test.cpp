@@ -170,6 +170,30 @@ TEST_F(ServerTableCopy, ColumnsNamedLikeVariablesCopyUnderTheirOwnNames) {
   EXPECT_EQ(ServerEval("TableInfo(varcopy, 8)"), ServerEval("TableInfo(g, 8)"));
 }
 
+// A catalog row names columns the table has: a spatial or X/Y column the table lacks is
+// refused (and no row made); the columns it has make the row.
+TEST_F(ServerTableCopy, CreateMapForRefusesColumnsTheTableLacks) {
+  ASSERT_TRUE(Sql("CREATE TABLE " + schema_ + ".catalog_cols (id serial PRIMARY KEY, geom geometry, x float8, y float8)"));
+  const std::string catalog = "SELECT spatialtype::text FROM corvane.corvane_mapcatalog WHERE ownername = '" +
+                              schema_ + "' AND tablename = 'catalog_cols'";
+  const struct {
+    const char *kind;
+    bool made;
+  } cases[] = {{"Strataform \"nogeom\"", false}, {"Ora_sp \"GEOM\"", false},
+               {"XYIndex (\"x\", \"noy\")", false}, {"XYIndex (\"nox\", \"y\")", false},
+               {"XYIndex (\"x\", \"y\")", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun("Server " + n_ + " Create Map For \"" + schema_ + ".catalog_cols\" Type " + c.kind +
+                        " CoordSys Earth Projection 1, 104 ObjectType Point"),
+              c.made)
+        << Errors();
+    if (!c.made) EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46744});
+    EXPECT_EQ(Rows(catalog).size(), c.made ? 1u : 0u);
+  }
+}
+
 // A copy whose linked table cannot be made (a folder that does not exist, an alias in use,
 // with and without objects) fails and leaves neither a server table nor a catalog row.
 TEST_F(ServerTableCopy, ACopyThatCannotBeLinkedLeavesNothingOnTheServer) {
