@@ -299,10 +299,12 @@ bool TransformNodesOnce(ObjectRecord *r, const CoordTransform *ctx) {
 
 bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
   if (!object || (ctx->flags & kCtIdentical)) return true;
-  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return true;
+  // Beyond the second system's bounds the nodes are held on the edge of its grid: the
+  // object would stand somewhere else.
+  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return !ObjectReachesGridEdge(object);
   if (!ObjectHasPositionIn(object, &ctx->first, &ctx->second)) return false;
   TransformObject(object, ctx);
-  return true;
+  return !ObjectReachesGridEdge(object);
 }
 
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,

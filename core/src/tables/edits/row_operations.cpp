@@ -96,16 +96,14 @@ int ObjectOfValue(Value *v, const char *columnName) {
 // reach of the table's projection (a transverse Mercator far from its central meridian)
 // has no coordinates there: converted, it would be stored at the corner of the grid.
 int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
-  if (ObjectHasPositionIn(o, from, to)) return 1;
+  if (ObjectFitsGridOf(o, from, to)) return 1;
   PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
   return 0;
 }
 
 // Whether every object of the source has a place in the target's system, checked before
-// any row is added (a refusal half-way would leave the rows before it). Only a transverse
-// Mercator lacks places, so other targets are not read.
+// any row is added (a refusal half-way would leave the rows before it).
 int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const CoordTransform *t) {
-  if (t->second.projectionType != kProjTransverseMercator) return 1;
   RowCursor cursor{};
   if (!RowCursorOpen(&cursor, source)) return 1;
   ObjectHandle h = nullptr;
