@@ -194,6 +194,39 @@ TEST_F(ServerTableCopy, CreateMapForRefusesColumnsTheTableLacks) {
   }
 }
 
+// Times of day keep their milliseconds coming back from the server: fetched row by row, in
+// the linked copy of a query (read in blocks), and in the copy of a table with a Time column.
+TEST_F(ServerTableCopy, TimesComeBackWithTheirMilliseconds) {
+  const std::string folder = cvtest::FreshFolder("copy-times");
+  const std::string table = schema_ + ".times";
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, t time)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (1, '23:59:59.999'), (2, '00:00:00.5'), (3, '12:34:56'), "
+                  "(4, NULL), (5, '07:08:09.123456')"));
+  const std::vector<std::string> expected = {"235959999", "000000500", "123456000", "", "070809123"};
+  const std::string s = ServerEval("Server_Execute(" + n_ + ", \"SELECT t FROM " + table + " ORDER BY id\")");
+  for (const std::string &want : expected) {
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next")) << Errors();
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), want);
+  }
+  ASSERT_TRUE(ServerRun("Server " + s + " Close"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT id, t FROM " + table + " ORDER BY id\" Into ltimes File \"" +
+                        folder + "/ltimes.tab\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places")) << Errors();
+  ASSERT_TRUE(ServerRun("Select name, noon From places Where RowID < 6 Into fivetimes")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table fivetimes As \"" + folder + "/ctimes.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + schema_ + ".ctimes\""))
+      << Errors();
+  for (int row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From ltimes"));
+    EXPECT_EQ(ServerEval("ltimes.t"), expected[static_cast<std::size_t>(row - 1)]);
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From ctimes\nFetch Rec " + std::to_string(row) +
+                          " From fivetimes"));
+    EXPECT_EQ(ServerEval("ctimes.noon"), ServerEval("fivetimes.noon"));
+  }
+}
+
 // A copy whose linked table cannot be made (a folder that does not exist, an alias in use,
 // with and without objects) fails and leaves neither a server table nor a catalog row.
 TEST_F(ServerTableCopy, ACopyThatCannotBeLinkedLeavesNothingOnTheServer) {
