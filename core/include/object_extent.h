@@ -39,11 +39,6 @@ bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, con
 // no position.
 bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
-// Whether the object has a place on the grid of `to`: every node has a position there
-// (above) that lies within the system's bounds. A node beyond the bounds would be stored
-// on their edge, moved without a word. Converts every node, whatever the system.
-bool ObjectFitsGridOf(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
-
 // Whether an object converted onto a grid reached its edge there, where the conversion
 // holds every coordinate that lies beyond the bounds.
 bool ObjectReachesGridEdge(const ObjectRecord *object);

@@ -128,25 +128,6 @@ bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const
   return true;
 }
 
-bool ObjectFitsGridOf(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
-  if (!object || !from || !to) return true;
-  static thread_local ConvertedExtentScratch scratch;
-  scratch.nodes.clear();
-  CollectObjectNodes(object, &scratch.nodes);
-  const int n = static_cast<int>(scratch.nodes.size());
-  scratch.points.resize(scratch.nodes.size());
-  DatumBlock datum{};
-  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
-  GeographicToCoordsDatum(scratch.points.data(), scratch.points.data(), to, n, &datum);
-  for (const DblPoint &p : scratch.points)
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-  ApplyInverseAffine(scratch.points.data(), scratch.points.data(), to, n);
-  ScaleToInternal(scratch.points.data(), scratch.points.data(), to, n);
-  for (const DblPoint &p : scratch.points)
-    if (!(std::fabs(p.x) < kGridEdge - 0.5) || !(std::fabs(p.y) < kGridEdge - 0.5)) return false;
-  return true;
-}
-
 bool ObjectReachesGridEdge(const ObjectRecord *object) {
   if (!object || object->type == kObjNone) return false;
   const IntRect &r = object->mbr;

@@ -96,7 +96,7 @@ int ObjectOfValue(Value *v, const char *columnName) {
 // reach of the table's projection (a transverse Mercator far from its central meridian)
 // has no coordinates there: converted, it would be stored at the corner of the grid.
 int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
-  if (ObjectFitsGridOf(o, from, to)) return 1;
+  if (ObjectHasPositionIn(o, from, to)) return 1;
   PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
   return 0;
 }
@@ -110,7 +110,16 @@ int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const Coord
   ObjectRecord *o = nullptr;
   int ok = 1;
   if (NewObject(&h, &o, kObjPoint, 0)) {
-    while (ok && RowCursorNext(&cursor, 1, o)) ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+    while (ok && RowCursorNext(&cursor, 1, o)) {
+      ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+      // Converted as the copy will convert it (the record is only read into): beyond the
+      // target's bounds it would stand on their edge.
+      if (ok) TransformObject(o, t);
+      if (ok && ObjectReachesGridEdge(o)) {
+        PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
+        ok = 0;
+      }
+    }
     FreeObject(&h);
   }
   RowCursorClose(&cursor);
@@ -128,6 +137,11 @@ int MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o)
   if (TransformIsIdentity(&ctx)) return 1;
   if (!FitsTableCoordSys(table, o, &from, &to)) return 0;
   TransformObject(o, &ctx);
+  // Beyond the table's bounds the nodes would be held on their edge, somewhere else.
+  if (ObjectReachesGridEdge(o)) {
+    PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
+    return 0;
+  }
   return 1;
 }
 
