@@ -39,4 +39,8 @@ bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, con
 // no position.
 bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
+// Whether an object converted onto a grid reached its edge there, where the conversion
+// holds every coordinate that lies beyond the bounds.
+bool ObjectReachesGridEdge(const ObjectRecord *object);
+
 }  // namespace cv

@@ -397,6 +397,10 @@ void ComputeArcBounds(ObjectRecord *r);
 // mirror alone also exchanges start and end. The start ends in 0..3599, the end above it
 // by at most 3600.
 void MirrorArcAngles(std::int16_t *start, std::int16_t *end, int mirrorX, int mirrorY);
+// Two points that show which way a conversion turns each axis about an arc's rectangle: its
+// two corners; along an axis on which the rectangle has no extent (where the corners show
+// nothing), the second point is `step` units from the first instead.
+void ArcAxisProbe(const IntRect &rect, std::int32_t step, IntPoint out[2]);
 
 // ---- Styles by type ---------------------------------------------------------------------------
 int GetObjectLinePen(const ObjectRecord *r, PenStyle *out);

@@ -349,6 +349,22 @@ SQLRETURN ReadRestOfColumn(StatementState *st, int i, SQLSMALLINT cType, SQLLEN 
   return rc;
 }
 
+// A time of day is read as the server writes it ("23:59:59.999", a fraction of any length):
+// the time structure of ODBC has no place for its milliseconds.
+constexpr SQLLEN kTimeTextSize = 40;
+
+cv::TimeRec TimeFromText(const char *text) {
+  int hour = 0, minute = 0, second = 0, used = 0;
+  if (std::sscanf(text, "%d:%d:%d%n", &hour, &minute, &second, &used) != 3) return cv::TimeRec{};
+  int ms = 0, digits = 0;
+  if (text[used] == '.')
+    for (const char *p = text + used + 1; *p >= '0' && *p <= '9'; ++p)
+      if (digits < 3) ms = ms * 10 + (*p - '0'), ++digits;
+  while (digits++ < 3) ms *= 10;
+  return cv::TimeRec{static_cast<std::uint16_t>(ms), static_cast<std::uint8_t>(second),
+                     static_cast<std::uint8_t>(minute), static_cast<std::int8_t>(hour)};
+}
+
 // Reads one column of the fetched row into its buffer as the program expects it.
 bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
   ColumnInfo &info = st->columns[i];
@@ -383,10 +399,9 @@ bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
       break;
     }
     case cv::kServerTypeTime: {
-      SQL_TIME_STRUCT t{};
-      rc = SQLGetData(st->handle, i + 1, SQL_C_TYPE_TIME, &t, sizeof t, &indicator);
-      cv::TimeRec out{0, static_cast<std::uint8_t>(t.second), static_cast<std::uint8_t>(t.minute),
-                      static_cast<std::int8_t>(t.hour)};
+      char text[kTimeTextSize] = "";
+      rc = SQLGetData(st->handle, i + 1, SQL_C_CHAR, text, sizeof text, &indicator);
+      const cv::TimeRec out = indicator == SQL_NULL_DATA ? cv::TimeRec{} : TimeFromText(text);
       std::memcpy(data, &out, sizeof out);
       break;
     }
@@ -435,7 +450,7 @@ SQLSMALLINT BlockCType(std::uint8_t code) {
     case cv::kServerTypeUnknown: return SQL_C_CHAR;
     case cv::kServerTypeBinary: return SQL_C_BINARY;
     case cv::kServerTypeDate: return SQL_C_TYPE_DATE;
-    case cv::kServerTypeTime: return SQL_C_TYPE_TIME;
+    case cv::kServerTypeTime: return SQL_C_CHAR;
     case cv::kServerTypeDateTime: return SQL_C_TYPE_TIMESTAMP;
     default: return SQL_C_DOUBLE;
   }
@@ -448,7 +463,7 @@ SQLLEN BlockValueSize(const ColumnInfo &info, const ResultColumn &r) {
     case cv::kServerTypeUnknown: return r.width;
     case cv::kServerTypeBinary: return cv::kServerBinaryLimit;
     case cv::kServerTypeDate: return sizeof(SQL_DATE_STRUCT);
-    case cv::kServerTypeTime: return sizeof(SQL_TIME_STRUCT);
+    case cv::kServerTypeTime: return kTimeTextSize;
     case cv::kServerTypeDateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
     default: return sizeof(double);
   }
@@ -552,10 +567,7 @@ void TakeBlockRow(StatementState *st, SQLULEN k) {
         break;
       }
       case cv::kServerTypeTime: {
-        SQL_TIME_STRUCT t;
-        std::memcpy(&t, value, sizeof t);
-        cv::TimeRec out{0, static_cast<std::uint8_t>(t.second), static_cast<std::uint8_t>(t.minute),
-                        static_cast<std::int8_t>(t.hour)};
+        const cv::TimeRec out = TimeFromText(value);
         std::memcpy(r.data, &out, sizeof out);
         r.length = static_cast<std::int32_t>(indicator);
         break;

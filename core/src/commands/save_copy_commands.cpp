@@ -47,7 +47,8 @@ std::string Quoted(const char *path) {
 std::string CommitHead(const char *table, const char *path) {
   std::string text = LoadResString(kTextCommitAs);
   const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, table);
+  // In quotes: a bare name would stand for the value of a program variable of that name.
+  if (at != std::string::npos) text.replace(at, 2, Quoted(table));
   return text + Quoted(path);
 }
 

@@ -23,6 +23,9 @@ namespace {
 // fits it.
 constexpr int kOutlineSteps = 16;
 
+// The grid of internal coordinates ends here: conversions hold every coordinate beyond.
+constexpr double kGridEdge = 1e9;
+
 void AddBoxOutline(const IntRect &r, std::vector<IntPoint> *nodes) {
   const double w = static_cast<double>(r.x2) - r.x1, h = static_cast<double>(r.y2) - r.y1;
   for (int i = 0; i < kOutlineSteps; ++i) {
@@ -123,6 +126,12 @@ bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const
   for (const DblPoint &p : scratch.points)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return true;
+}
+
+bool ObjectReachesGridEdge(const ObjectRecord *object) {
+  if (!object || object->type == kObjNone) return false;
+  const IntRect &r = object->mbr;
+  return r.x1 <= -kGridEdge || r.y1 <= -kGridEdge || r.x2 >= kGridEdge || r.y2 >= kGridEdge;
 }
 
 bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,

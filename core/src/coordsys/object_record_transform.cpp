@@ -79,12 +79,16 @@ void Worker(ObjectRecord *r, const Slots &s) {
     }
     case kObjArc: {
       IntRect &e = r->u.arc.ellipseRect;
-      IntPoint c[2] = {{e.x1, e.y1}, {e.x2, e.y2}};
+      // A step wide enough to stay apart in the other grid, where the rectangle is flat.
+      IntPoint c[2], before[2];
+      ArcAxisProbe(e, 4096, c);
+      before[0] = c[0], before[1] = c[1];
       ConvertPoints(s, c, 2);
       ConvertRect(s, &e);
       // A conversion that reverses an axis turns the arc the other way round.
-      MirrorArcAngles(&r->u.arc.startAngle, &r->u.arc.endAngle, c[1].x < c[0].x,
-                      c[1].y < c[0].y);
+      MirrorArcAngles(&r->u.arc.startAngle, &r->u.arc.endAngle,
+                      (c[1].x < c[0].x) != (before[1].x < before[0].x),
+                      (c[1].y < c[0].y) != (before[1].y < before[0].y));
       if (Linear(s))
         ConvertRect(s, &r->mbr);
       else
@@ -295,10 +299,12 @@ bool TransformNodesOnce(ObjectRecord *r, const CoordTransform *ctx) {
 
 bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
   if (!object || (ctx->flags & kCtIdentical)) return true;
-  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return true;
+  // Beyond the second system's bounds the nodes are held on the edge of its grid: the
+  // object would stand somewhere else.
+  if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return !ObjectReachesGridEdge(object);
   if (!ObjectHasPositionIn(object, &ctx->first, &ctx->second)) return false;
   TransformObject(object, ctx);
-  return true;
+  return !ObjectReachesGridEdge(object);
 }
 
 void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,

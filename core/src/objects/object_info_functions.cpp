@@ -256,8 +256,8 @@ int EvalObjectGeography(Value **topAddress, const BuiltinFunctionRow *row) {
   }
   if (type == kObjArc && (code == 5 || code == 6)) {
     // Angles follow the rectangle: a conversion that flips an axis mirrors them.
-    IntPoint corners[2] = {{r->u.arc.ellipseRect.x1, r->u.arc.ellipseRect.y1},
-                           {r->u.arc.ellipseRect.x2, r->u.arc.ellipseRect.y2}};
+    IntPoint corners[2];
+    ArcAxisProbe(r->u.arc.ellipseRect, 1, corners);
     DblPoint d[2];
     IntPointsToCurrentCoords(&arg.cs, arg.index, corners, d, 2);
     const bool flipX = (d[1].x < d[0].x) != (corners[1].x < corners[0].x);

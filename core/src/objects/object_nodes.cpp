@@ -7,6 +7,7 @@
 // sections need not be stored in section order, so every move adjusts the offsets of the
 // sections stored behind it. A section that is empty gets its nodes at the end of the
 // node data, so that it never splits another section's run.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -387,6 +388,12 @@ void MirrorArcAngles(std::int16_t *start, std::int16_t *end, int mirrorX, int mi
   while (b <= a) b += 3600;
   *start = static_cast<std::int16_t>(a);
   *end = static_cast<std::int16_t>(b);
+}
+
+void ArcAxisProbe(const IntRect &rect, std::int32_t step, IntPoint out[2]) {
+  auto beside = [step](std::int32_t v) { return v <= INT32_MAX - step ? v + step : v - step; };
+  out[0] = {rect.x1, rect.y1};
+  out[1] = {rect.x2 != rect.x1 ? rect.x2 : beside(rect.x1), rect.y2 != rect.y1 ? rect.y2 : beside(rect.y1)};
 }
 
 // ---- Sections -------------------------------------------------------------------------------

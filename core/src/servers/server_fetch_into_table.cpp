@@ -47,7 +47,8 @@ bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s, int object
     if (name.empty()) std::snprintf(valid, sizeof valid, "_COL%d", column);
     else strcpyn(valid, name.c_str(), sizeof valid);
     MakeValidColumnName(valid, &names);
-    text += valid;
+    // In quotes: a bare word would be read as the value of a program variable of its name.
+    text += Quoted(valid, sizeof valid);
     text += ' ';
     char type[40];
     std::uint8_t code = ServerColumnType(c, s, column);
@@ -87,7 +88,7 @@ bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s, int object
   // Undo off: the copy is never an edit to take back. Fast editing stays off: it writes
   // every row through to the files as it comes, where the edit store keeps the rows until
   // the one Commit at the end (forty times faster over a thousand rows).
-  std::string undo = std::string("Set Table ") + s->fetchTable + " Undo Off";
+  std::string undo = std::string("Set Table ") + Quoted(s->fetchTable, kTableNameSize) + " Undo Off";
   return RunStatementQuiet(undo.c_str(), 0) != 0;
 }
 

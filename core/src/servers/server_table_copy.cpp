@@ -21,6 +21,7 @@
 #include "server_layer.h"
 #include "servers/server_row_values.h"
 #include "servers/spatial/live_objects.h"
+#include "servers/spatial/map_catalog.h"
 #include "object_record.h"
 #include "coordsys.h"
 #include "object_session.h"
@@ -328,7 +329,16 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   TableNameFromPath(tabPath, alias);
   r.alias = alias;
   r.file = tabPath;
-  return LinkServerTable(r) ? 1 : 0;
+  if (LinkServerTable(r)) return 1;
+  // The copy is whole or absent: a server table that could not be linked (its file cannot
+  // be made, its name is in use) is taken off the server again, with its catalog row.
+  if (ServerBeginTransaction(c)) {
+    bool dropped = Execute(c, "DROP TABLE " + name);
+    if (dropped && !geometryColumn.empty()) dropped = DeleteMapCatalogRow(c, owner, table) != 0;
+    if (dropped) ServerCommit(c);
+    else ServerRollback(c);
+  }
+  return 0;
 }
 
 }  // namespace

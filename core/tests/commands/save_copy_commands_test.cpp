@@ -27,8 +27,8 @@ class SaveCopyCommands : public ::testing::Test {
 
 TEST_F(SaveCopyCommands, TheStatementAddsTheSystemOnlyWhenPicked) {
   EXPECT_EQ(cv::ComposeSaveCopyStatement("states", "/t/x.tab", cv::kKindTable, nullptr),
-            "Commit Table states As \"/t/x.tab\" Interactive");
-  EXPECT_EQ(cv::ComposeSaveQueryStatement("q", "/t/q.qry"), "Commit Table q As \"/t/q.qry\" TYPE QUERY");
+            "Commit Table \"states\" As \"/t/x.tab\" Interactive");
+  EXPECT_EQ(cv::ComposeSaveQueryStatement("q", "/t/q.qry"), "Commit Table \"q\" As \"/t/q.qry\" TYPE QUERY");
 }
 
 TEST_F(SaveCopyCommands, ACopyInAnotherSystem) {
@@ -81,6 +81,28 @@ TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
 // Save Query writes the query, not its rows: the .TAB reopens the query's table and names
 // the query file of its own name, and opening it later runs the Select again, so the saved
 // table follows the changes of its table.
+// The table chosen is the table copied, whatever program variables share its name: a text
+// naming another table, a number.
+TEST_F(SaveCopyCommands, TheChosenTableIsCopiedWhenAVariableSharesItsName) {
+  const struct {
+    const char *table, *declare;
+  } cases[] = {{"places", "Dim places As String\nplaces = \"states\""}, {"countries", "Dim countries As Integer"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(RunText(c.declare), 1);
+    const std::string copy = folder_ + "/" + c.table + "_shadowed.tab";
+    Script(2550, {cv::FwValue(4, c.table), cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, copy), cv::FwPress(1)});
+    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As shadowed"), 1);
+    EXPECT_EQ(Eval("NumCols(shadowed)"), Eval(std::string("NumCols(\"") + c.table + "\")"));
+    EXPECT_EQ(Eval("ColumnInfo(shadowed, \"col2\", 1)"),
+              Eval(std::string("ColumnInfo(\"") + c.table + "\", \"col2\", 1)"));
+    ASSERT_EQ(RunText("Close Table shadowed"), 1);
+  }
+}
+
 TEST_F(SaveCopyCommands, SaveQueryWritesTheSelectThatReopensAsTheQuery) {
   ASSERT_EQ(RunText("Select name, fips From states Where fips > 50 Into big"), 1);
   const std::string statesFile = Eval("TableInfo(states, 19)");

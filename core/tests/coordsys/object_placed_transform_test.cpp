@@ -88,8 +88,10 @@ TEST(ObjectPlacedTransform, SameCoordinatesAndBoundsAsTheGeneralConversion) {
       cv::IntPoint at;
       cv::GeographicToIntPoints(&g, &at, &from, 1, nullptr);
       Point once(at), general(at);
-      const bool fits = cv::ObjectHasPositionIn(general.r, &from, &to);
+      bool fits = cv::ObjectHasPositionIn(general.r, &from, &to);
       if (fits) cv::TransformObject(general.r, &ctx);
+      // Converted beyond the bounds, it would stand on the grid's edge: no place either.
+      if (fits && cv::ObjectReachesGridEdge(general.r)) fits = false;
       const std::string where = std::string(c.from) + " -> " + c.to + " at " + std::to_string(g.x) + ", " +
                                 std::to_string(g.y);
       ASSERT_EQ(cv::TransformObjectIfPlaced(once.r, &ctx), fits) << where;
@@ -205,8 +207,9 @@ TEST(ObjectPlacedTransform, PolylinesAndRegionsAsTheGeneralConversion) {
       Poly once(nodes, region), general(nodes, region);
       ASSERT_NE(once.h, nullptr);
       ASSERT_NE(general.h, nullptr);
-      const bool fits = cv::ObjectHasPositionIn(general.h, &from, &to);
+      bool fits = cv::ObjectHasPositionIn(general.h, &from, &to);
       if (fits) cv::TransformObject(general.h, &ctx);
+      if (fits && cv::ObjectReachesGridEdge(general.h)) fits = false;
       const std::string where = std::string(c.from) + " -> " + c.to + " shape " + std::to_string(shape);
       ASSERT_EQ(cv::TransformObjectIfPlaced(once.h, &ctx), fits) << where;
       (fits ? placed : unplaced)++;

@@ -381,6 +381,8 @@ TEST_F(FindDialogs, FindSelectionBringsTheFirstSelectedRowIntoBrowsers) {
   ASSERT_EQ(AllocPreferences(), 1);
   ASSERT_TRUE(Do("Create Table pts (n Integer) File \"" + dir_ + "/pts.tab\""));
   ASSERT_TRUE(Do("Create Map For pts CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)"));
+  // The points in the table's plane.
+  ASSERT_TRUE(Do("Set CoordSys Table pts"));
   for (int i = 1; i <= 300; ++i)
     ASSERT_TRUE(Do("Insert Into pts (n, obj) Values (" + std::to_string(i) + ", CreatePoint(" +
                    std::to_string(i * 30) + ", 100))"));

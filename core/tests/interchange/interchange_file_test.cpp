@@ -478,5 +478,45 @@ TEST(ObjectText, PointsInBothForms) {
   cv::FreeObject(&h);
 }
 
+// An arc's angles are the file's and the statement's in every system and for every
+// rectangle, one of no width or height too (nothing in it shows which way the grid runs):
+// made by Create Arc and written, read from a file, copied into another system.
+TEST(InterchangeFile, ArcAnglesStayWhateverTheRectangle) {
+  const std::string folder = ictest::FreshFolder("arc-angles");
+  const char *systems[] = {"Earth Projection 1, 104", "Earth Projection 10, 104, \"m\", 0"};
+  const char *rects[] = {"(10, 10) (20, 20)", "(10, 10) (10, 20)", "(10, 10) (20, 10)", "(10, 10) (10, 10)"};
+  int n = 0;
+  for (const char *system : systems) {
+    for (const char *rect : rects) {
+      SCOPED_TRACE(std::string(system) + " " + rect);
+      const std::string id = std::to_string(n++), made = "arcs" + id, read = "back" + id, moved = "moved" + id;
+      ASSERT_EQ(ictest::RunText("Create Table " + made + " (id Integer) File \"" + folder + "/" + made + ".tab\""), 1);
+      ASSERT_EQ(ictest::RunText("Create Map For " + made + " CoordSys " + system), 1) << ictest::FirstErrorText();
+      ASSERT_EQ(ictest::RunText("Dim arc" + id + " As Object\nCreate Arc Into Variable arc" + id + " " + rect +
+                                " 30 60\nInsert Into " + made + " (id, obj) Values (1, arc" + id + ")\nCommit Table " +
+                                made),
+                1)
+          << ictest::FirstErrorText();
+      const std::string cvf = folder + "/" + made + ".cvf";
+      ASSERT_EQ(ictest::RunText("Export " + made + " Into \"" + cvf + "\" Type \"CVF\""), 1) << ictest::FirstErrorText();
+      const std::string text = ictest::ReadWhole(cvf);
+      EXPECT_NE(text.find(" 30 60\n"), std::string::npos) << text;
+      ASSERT_EQ(ictest::RunText("Import \"" + cvf + "\" Type \"CVF\" Into \"" + folder + "/" + read + ".tab\""), 1)
+          << ictest::FirstErrorText();
+      ASSERT_EQ(ictest::RunText("Commit Table " + read + " As \"" + folder + "/" + moved + ".tab\" CoordSys " +
+                                systems[n <= 4 ? 1 : 0] + "\nOpen Table \"" + folder + "/" + moved + ".tab\""),
+                1)
+          << ictest::FirstErrorText();
+      for (const std::string &table : {made, read, moved}) {
+        ASSERT_EQ(ictest::RunText("Fetch First From " + table), 1);
+        EXPECT_EQ(ictest::Eval("ObjectGeography(" + table + ".obj, 5) + \" \" + ObjectGeography(" + table + ".obj, 6)"),
+                  "30 60")
+            << table;
+      }
+    }
+  }
+  ictest::CloseEverything();
+}
+
 }  // namespace interchange_file_test
 }  // namespace

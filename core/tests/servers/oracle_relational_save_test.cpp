@@ -476,6 +476,9 @@ TEST_F(SdoRelationalSaves, KindsTheRowsCannotHoldAreRefusedBeforeAnythingIsWritt
   cv::TableStorage *s = Open(Script(geometry_, "", false), "sdo-save-kinds");
   ASSERT_TRUE(s);
   ServerRun("Dim relational_kind As Object");  // (already there when the test runs again)
+  // The objects are made in the table's plane (made in Longitude/Latitude they would lie
+  // far beyond its bounds).
+  ASSERT_TRUE(ServerRun("Set CoordSys Table live")) << Errors();
   cv::ClearErrors();
   for (const char *create : {"Create Arc Into Variable relational_kind (0, 0) (5, 5) 0 90",
                              "Create Ellipse Into Variable relational_kind (0, 0) (5, 5)",
@@ -496,6 +499,7 @@ TEST_F(SdoRelationalSaves, KindsTheRowsCannotHoldAreRefusedBeforeAnythingIsWritt
     }
     ASSERT_TRUE(ServerRun("Rollback Table live")) << Errors();
   }
+  ServerRun("Set CoordSys Earth Projection 1, 104");
 }
 
 TEST_F(SdoRelationalSaves, AnIndexedLayerDeletesTilesButRefusesObjectsWhoseTilesItCannotCompute) {
@@ -568,7 +572,10 @@ TEST_F(SdoRelationalSaves, ANewRowCannotTakeOverAnotherRowsGeometryRows) {
       "when SELECT COUNT(*) FROM \"GIS\".\"SHAPES_SDOGEOM\" WHERE \"SDO_GID\" = ?\ncolumns N integer\nrow 2\n";
   ASSERT_TRUE(Open(Script(geometry_, taken, false), "sdo-save-taken"));
   ASSERT_TRUE(ServerRun("Insert Into live (GID, NAME) Values (50, \"new\")")) << Errors();
+  // The point in the table's own coordinates.
+  ASSERT_TRUE(ServerRun("Set CoordSys Table live")) << Errors();
   ASSERT_TRUE(ServerRun("Update live Set obj = CreatePoint(7, 8) Where RowID = 4")) << Errors();
+  ServerRun("Set CoordSys Earth Projection 1, 104");
   cv::ClearErrors();
   EXPECT_FALSE(ServerRun("Commit Table live"));
   EXPECT_TRUE(Has(cvtest::TakeServerErrors(), cv::kMsgSdoRelationalIdTaken)) << ::testing::PrintToString(Sent());

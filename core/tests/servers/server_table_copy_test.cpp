@@ -143,6 +143,119 @@ TEST_F(ServerTableCopy, CatalogStylesFollowTheKindsOfObjects) {
   EXPECT_EQ(Rows(catalog + "'catalog_areas'"), std::vector<std::string>{"5.2|Pen (1,2,0) Brush (2,255,0)"});
 }
 
+// Columns named like a program's variables (of any type, with any value) keep their names
+// on the server and in the linked copy, with their values; the failed copy of a table that
+// cannot be linked leaves no server table behind.
+TEST_F(ServerTableCopy, ColumnsNamedLikeVariablesCopyUnderTheirOwnNames) {
+  const std::string folder = cvtest::FreshFolder("copy-variables");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + countries + "\" As countries")) << Errors();
+  ASSERT_TRUE(ServerRun("Dim copyvar_n As Integer")) << Errors();
+  ASSERT_TRUE(ServerRun("Dim copyvar_s As String")) << Errors();
+  ASSERT_TRUE(ServerRun("copyvar_s = \"zap\"")) << Errors();
+  ASSERT_TRUE(ServerRun("Select parts \"copyvar_s\", Count(*) \"copyvar_n\" From countries Group By parts Order By parts "
+                        "Into g"))
+      << Errors();
+  const std::string table = schema_ + ".varcopy";
+  ASSERT_TRUE(ServerRun("Commit Table g As \"" + folder + "/varcopy.tab\" Type ODBC Connection " + n_ + " Table \"" +
+                        table + "\""))
+      << Errors();
+  EXPECT_EQ(Rows("SELECT column_name::text FROM information_schema.columns WHERE table_schema = '" + schema_ +
+                 "' AND table_name = 'varcopy' ORDER BY ordinal_position"),
+            (std::vector<std::string>{"SF_MEMBER", "copyvar_s", "copyvar_n"}));
+  EXPECT_EQ(ServerEval("ColumnInfo(varcopy, \"col2\", 1) + \" \" + ColumnInfo(varcopy, \"col3\", 1)"),
+            "copyvar_s copyvar_n");
+  ASSERT_TRUE(ServerRun("Fetch First From varcopy")) << Errors();
+  EXPECT_EQ(ServerEval("varcopy.copyvar_s + \",\" + varcopy.copyvar_n"), "1,148");
+  EXPECT_EQ(ServerEval("TableInfo(varcopy, 8)"), ServerEval("TableInfo(g, 8)"));
+}
+
+// A catalog row names columns the table has: a spatial or X/Y column the table lacks is
+// refused (and no row made); the columns it has make the row.
+TEST_F(ServerTableCopy, CreateMapForRefusesColumnsTheTableLacks) {
+  ASSERT_TRUE(Sql("CREATE TABLE " + schema_ + ".catalog_cols (id serial PRIMARY KEY, geom geometry, x float8, y float8)"));
+  const std::string catalog = "SELECT spatialtype::text FROM corvane.corvane_mapcatalog WHERE ownername = '" +
+                              schema_ + "' AND tablename = 'catalog_cols'";
+  const struct {
+    const char *kind;
+    bool made;
+  } cases[] = {{"Strataform \"nogeom\"", false}, {"Ora_sp \"GEOM\"", false},
+               {"XYIndex (\"x\", \"noy\")", false}, {"XYIndex (\"nox\", \"y\")", false},
+               {"XYIndex (\"x\", \"y\")", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun("Server " + n_ + " Create Map For \"" + schema_ + ".catalog_cols\" Type " + c.kind +
+                        " CoordSys Earth Projection 1, 104 ObjectType Point"),
+              c.made)
+        << Errors();
+    if (!c.made) EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46744});
+    EXPECT_EQ(Rows(catalog).size(), c.made ? 1u : 0u);
+  }
+}
+
+// Times of day keep their milliseconds coming back from the server: fetched row by row, in
+// the linked copy of a query (read in blocks), and in the copy of a table with a Time column.
+TEST_F(ServerTableCopy, TimesComeBackWithTheirMilliseconds) {
+  const std::string folder = cvtest::FreshFolder("copy-times");
+  const std::string table = schema_ + ".times";
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, t time)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (1, '23:59:59.999'), (2, '00:00:00.5'), (3, '12:34:56'), "
+                  "(4, NULL), (5, '07:08:09.123456')"));
+  const std::vector<std::string> expected = {"235959999", "000000500", "123456000", "", "070809123"};
+  const std::string s = ServerEval("Server_Execute(" + n_ + ", \"SELECT t FROM " + table + " ORDER BY id\")");
+  for (const std::string &want : expected) {
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next")) << Errors();
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), want);
+  }
+  ASSERT_TRUE(ServerRun("Server " + s + " Close"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT id, t FROM " + table + " ORDER BY id\" Into ltimes File \"" +
+                        folder + "/ltimes.tab\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places")) << Errors();
+  ASSERT_TRUE(ServerRun("Select name, noon From places Where RowID < 6 Into fivetimes")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table fivetimes As \"" + folder + "/ctimes.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + schema_ + ".ctimes\""))
+      << Errors();
+  for (int row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From ltimes"));
+    EXPECT_EQ(ServerEval("ltimes.t"), expected[static_cast<std::size_t>(row - 1)]);
+    ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From ctimes\nFetch Rec " + std::to_string(row) +
+                          " From fivetimes"));
+    EXPECT_EQ(ServerEval("ctimes.noon"), ServerEval("fivetimes.noon"));
+  }
+}
+
+// A copy whose linked table cannot be made (a folder that does not exist, an alias in use,
+// with and without objects) fails and leaves neither a server table nor a catalog row.
+TEST_F(ServerTableCopy, ACopyThatCannotBeLinkedLeavesNothingOnTheServer) {
+  const std::string folder = cvtest::FreshFolder("copy-unlinked");
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_TRUE(ServerRun("Open Table \"" + places + "\" As places")) << Errors();
+  ASSERT_TRUE(ServerRun("Select code, name From places Into plain")) << Errors();
+  const std::string other = cvtest::FreshFolder("copy-unlinked-other");
+  const struct {
+    const char *table, *source, *file;
+  } cases[] = {{"unlinked_missing", "places", "/missing/unlinked.tab"},
+               {"unlinked_alias", "places", ""},
+               {"unlinked_plain", "plain", "/missing/plain.tab"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    // The alias case: a file of the open table's name in another folder.
+    const std::string target = *c.file ? folder + c.file : other + "/places.tab";
+    EXPECT_FALSE(ServerRun(std::string("Commit Table ") + c.source + " As \"" + target + "\" Type ODBC Connection " +
+                           n_ + " Table \"" + schema_ + "." + c.table + "\""));
+    cv::ClearErrors();
+    EXPECT_EQ(Rows("SELECT count(*)::text FROM information_schema.tables WHERE table_schema = '" + schema_ +
+                   "' AND table_name = '" + c.table + "'"),
+              (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Rows("SELECT count(*)::text FROM corvane.corvane_mapcatalog WHERE ownername = '" + schema_ +
+                   "' AND tablename = '" + c.table + "'"),
+              (std::vector<std::string>{"0"}));
+  }
+}
+
 }  // namespace server_table_copy_test
 
 }  // namespace

@@ -81,4 +81,62 @@ TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneKeepsTheRowWithoutAWrongObject) 
   EXPECT_NEAR(Number("CentroidX(copied.obj)"), -75, 0.01);
 }
 
+// The same zone with bounds that end 100 km either side of its central meridian: a point
+// or line within reach of the projection but beyond the bounds has no place on the table's
+// grid either. Stored, it would be moved onto the edge of the bounds (hundreds of
+// kilometres away) without a word; each way in refuses it as above, a copy leaves it out.
+class ObjectsBeyondGrid : public cvtest::StatementFolderTest {
+ protected:
+  ObjectsBeyondGrid() : StatementFolderTest("beyond_grid") {}
+  void SetUp() override {
+    StatementFolderTest::SetUp();
+    ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+    ASSERT_TRUE(Do("Create Table ll (n Integer) File \"" + dir_ + "/ll.tab\""));
+    ASSERT_TRUE(Do("Create Map For ll CoordSys Earth Projection 1, 104"));
+    ASSERT_TRUE(Do("Insert Into ll (n, obj) Values (1, CreatePoint(-75.5, 40))"));
+    ASSERT_TRUE(Do("Insert Into ll (n, obj) Values (2, CreatePoint(-70, 40))"));
+    ASSERT_TRUE(Do("Insert Into ll (n, obj) Values (3, CreateLine(-75.5, 40, -70, 41))"));
+    ASSERT_TRUE(Do("Commit Table ll"));
+    ASSERT_TRUE(Do("Create Table zone (n Integer) File \"" + dir_ + "/zone.tab\""));
+    ASSERT_TRUE(Do("Create Map For zone CoordSys " + std::string(kZone)));
+  }
+  static constexpr const char *kZone =
+      "Earth Projection 8, 104, \"m\", -75, 0, 0.9996, 500000, 0 Bounds (400000, 4000000) (600000, 5000000)";
+  double Rows(const std::string &table) { return Number("TableInfo(" + table + ", 8)"); }
+};
+
+TEST_F(ObjectsBeyondGrid, EveryWayInRefusesAnObjectBeyondTheBounds) {
+  const char *objects[] = {"CreatePoint(-70, 40)", "CreateLine(-75.5, 40, -70, 41)"};
+  for (const char *object : objects) {
+    SCOPED_TRACE(object);
+    EXPECT_FALSE(Do(std::string("Insert Into zone (n, obj) Values (7, ") + object + ")"));
+    EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+    EXPECT_EQ(Rows("zone"), 0);
+  }
+  EXPECT_FALSE(Do("Insert Into zone (n, obj) Select n, obj From ll"));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_EQ(Rows("zone"), 0);
+  ASSERT_TRUE(Do("Select * From ll Where n = 1 Into inside NoSelect"));
+  ASSERT_TRUE(Do("Insert Into zone (n, obj) Select n, obj From inside"));
+  EXPECT_FALSE(Do("Update zone Set obj = CreatePoint(-70, 40)"));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  ASSERT_TRUE(Do("Fetch First From zone"));
+  EXPECT_NEAR(Number("CentroidX(zone.obj)"), -75.5, 1e-6);
+}
+
+TEST_F(ObjectsBeyondGrid, ACopyLeavesOutWhatWouldBeMovedAndKeepsTheRest) {
+  const std::string target = dir_ + "/copy.tab";
+  ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kZone)));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
+  EXPECT_EQ(Rows("copied"), 3);
+  ASSERT_TRUE(Do("Fetch Rec 1 From copied"));
+  EXPECT_NEAR(Number("CentroidX(copied.obj)"), -75.5, 1e-6);
+  EXPECT_NEAR(Number("CentroidY(copied.obj)"), 40, 1e-6);
+  for (int row : {2, 3}) {
+    ASSERT_TRUE(Do("Fetch Rec " + std::to_string(row) + " From copied"));
+    EXPECT_EQ(Number("Len(Str$(copied.obj))"), 0) << row;
+  }
+}
+
 }  // namespace

@@ -404,3 +404,37 @@ TEST_F(TabFile, HeaderLinesBeginningWithStatementWordsOpen) {
     ASSERT_TRUE(RunText("Close All"));
   }
 }
+
+// A definition file names its columns in words of its own: a program variable of the same
+// name (of any type, with any value) neither renames a column nor stops the table from
+// opening, and a copy written with Commit Table As reads back with the same names.
+TEST_F(TabFile, ColumnsNamedLikeVariablesKeepTheirNames) {
+  const struct {
+    const char *declare;  // the variable and its value, before the table opens
+    const char *second, *third;
+  } cases[] = {{"Dim tabvar_a As String\ntabvar_a = \"zap\"", "tabvar_a", "tabvar_b"},
+               {"Dim tabvar_c As Integer\ntabvar_c = 7", "tabvar_c", "area_sqdeg"},
+               {"Dim tabvar_d As Float", "name", "tabvar_d"},
+               {"Dim tabvar_e As Logical\ntabvar_e = 1 = 1", "tabvar_e", "tabvar_f"}};
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.declare);
+    std::string dir = cvtest::FreshFolder("variable-names" + std::to_string(n++));
+    std::string tab = cvtest::CopyFixtureTable("us/states", dir);
+    WriteWhole(tab, TabFileRenamedStates(ReadWhole(tab), c.second, c.third));
+    ASSERT_TRUE(RunText(c.declare)) << cvtest::FirstErrorText();
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As t")) << cvtest::FirstErrorText();
+    ASSERT_TRUE(RunText("Commit Table t As \"" + dir + "/copy.tab\"")) << cvtest::FirstErrorText();
+    ASSERT_TRUE(RunText("Open Table \"" + dir + "/copy.tab\" As c")) << cvtest::FirstErrorText();
+    for (const char *alias : {"t", "c"}) {
+      cv::TableRecord *t = cv::FindTable(alias);
+      ASSERT_NE(t, nullptr);
+      const cv::TableStorage *s = t->members[0];
+      ASSERT_EQ(s->fieldCount, 3);
+      EXPECT_STREQ(s->fields[0].name, "fips");
+      EXPECT_STREQ(s->fields[1].name, c.second);
+      EXPECT_STREQ(s->fields[2].name, c.third);
+    }
+    ASSERT_TRUE(RunText("Close All"));
+  }
+}

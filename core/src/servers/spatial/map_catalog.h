@@ -18,6 +18,7 @@ enum MapCatalogMessage : unsigned {
   kMsgCatalogNoRow = 46741,       // ^0 the table without a catalog row
   kMsgCatalogBounds = 46742,      // extents that are not a rectangle
   kMsgCatalogNoTable = 46743,     // ^0 the table the server does not have
+  kMsgCatalogNoColumn = 46744,    // ^0 the table, ^1 the column it does not have
 };
 
 // One catalog row as read.

@@ -4,6 +4,7 @@
 // in compile mode only read.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "coordsys.h"
@@ -124,6 +125,26 @@ DbmsConnection *LiveConnection(std::int32_t number) {
   return CheckConnectionHandle(layer, c) ? c : nullptr;
 }
 
+// The table has the column (its name between the server's quotes, never read as SQL).
+bool ServerColumnExists(DbmsConnection *c, const std::string &owner, const std::string &table,
+                        const std::string &column) {
+  std::string sql = "SELECT ", part;
+  if (column.empty() || !QuoteSqlIdentifier(c, column, &part)) return false;
+  sql += part + " FROM ";
+  if (!owner.empty()) {
+    if (!QuoteSqlIdentifier(c, owner, &part)) return false;
+    sql += part + ".";
+  }
+  if (!QuoteSqlIdentifier(c, table, &part)) return false;
+  sql += part + " WHERE 1 = 0";
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ServerStatement *st = ServerExecute(c, sql.c_str());
+  if (st) ServerCloseStatement(c, st);
+  RestoreErrors(&saved);
+  return st != nullptr;
+}
+
 void DefaultStyles(MapStyles *m) {
   m->styles = *GetCurrentStyles();
 }
@@ -242,6 +263,17 @@ int RunServerCreateMap(std::int32_t number) {
   RestoreErrors(&saved);
   if (!exists) {
     PostError(4, kMsgCatalogNoTable, name.c_str(), nullptr);
+    return 0;
+  }
+  // Nor for columns the table lacks: the row's readers name them exactly as written.
+  std::vector<std::string> columns;
+  if (code == 4) columns = {xColumn, yColumn};
+  else if (code == 9) columns = {column.substr(0, column.size() - 4)};  // without ".pnt"
+  else columns = {column};
+  if (code == 1 && !xColumn.empty()) columns.insert(columns.end(), {xColumn, yColumn});
+  for (const std::string &wanted : columns) {
+    if (ServerColumnExists(c, row.owner, row.table, wanted)) continue;
+    PostError(4, kMsgCatalogNoColumn, name.c_str(), wanted.c_str());
     return 0;
   }
   if (!CreateMapCatalog(c)) return 0;

@@ -269,10 +269,11 @@ void SetRectSide(IntRect *rect, const Systems &s, int side, double v) {
 // The mirror flags of an arc's rectangle: where the world order of its corners differs
 // from the internal one.
 void ArcMirrors(const ObjectRecord *r, const Systems &s, int *mx, int *my) {
-  const IntRect &e = r->u.arc.ellipseRect;
-  DblPoint a = ToCurrent(s, IntPoint{e.x1, e.y1}), b = ToCurrent(s, IntPoint{e.x2, e.y2});
-  *mx = ((b.x < a.x) != (e.x2 < e.x1)) ? 1 : 0;
-  *my = ((b.y < a.y) != (e.y2 < e.y1)) ? 1 : 0;
+  IntPoint e[2];
+  ArcAxisProbe(r->u.arc.ellipseRect, 1, e);
+  DblPoint a = ToCurrent(s, e[0]), b = ToCurrent(s, e[1]);
+  *mx = ((b.x < a.x) != (e[1].x < e[0].x)) ? 1 : 0;
+  *my = ((b.y < a.y) != (e[1].y < e[0].y)) ? 1 : 0;
 }
 
 int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const Value &value) {

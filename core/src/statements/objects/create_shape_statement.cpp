@@ -128,13 +128,15 @@ int BuildArc(ObjectRecord *r, const CoordSys *cs, const CreateTransformBlock *t,
   std::int16_t start = AngleTenths(a1), end = AngleTenths(a2);
   // The angles are given in world coordinates: mirror them where the internal grid runs
   // an axis the other way.
+  IntPoint probe[2];
+  ArcAxisProbe(IntRect{p[0].x, p[0].y, p[1].x, p[1].y}, 1, probe);
   DblPoint w[2];
-  IntPointsToCoords(p, w, cs, 2);
+  IntPointsToCoords(probe, w, cs, 2);
   if (t && t->enabled) {
     for (DblPoint &d : w) d.x *= t->xScale, d.y *= t->yScale;
   }
-  const bool mirrorX = (w[1].x < w[0].x) != (p[1].x < p[0].x);
-  const bool mirrorY = (w[1].y < w[0].y) != (p[1].y < p[0].y);
+  const bool mirrorX = (w[1].x < w[0].x) != (probe[1].x < probe[0].x);
+  const bool mirrorY = (w[1].y < w[0].y) != (probe[1].y < probe[0].y);
   if (mirrorX || mirrorY) MirrorArcAngles(&start, &end, mirrorX ? 1 : 0, mirrorY ? 1 : 0);
   r->u.arc.startAngle = start;
   r->u.arc.endAngle = end;

@@ -165,10 +165,22 @@ int ReadTypeClause(OpenContext *ctx) {
   return 1;
 }
 
+// A field's name as the file spells it: a plain word stands for itself, never for the
+// value of a program variable that happens to share it.
+int ReadFieldName(char name[kTableNameSize]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenIdentifier) {
+    strcpyn(name, TokenBuffer(), kTableNameSize);
+    NextToken();
+    return 1;
+  }
+  return ParseTableName(name);
+}
+
 // One field: name, type, an optional Index n [Unique], ReadOnly or Autokey, up to ";".
 int ReadField(OpenContext *ctx, FieldDef *field) {
   char name[kTableNameSize];
-  if (!ParseTableName(name)) return 0;
+  if (!ReadFieldName(name)) return 0;
   if (!CheckNewColumnName(name)) return 0;
   strcpyn(field->name, name, sizeof field->name);
   std::uint8_t type = 0;

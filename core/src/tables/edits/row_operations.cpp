@@ -102,17 +102,24 @@ int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys 
 }
 
 // Whether every object of the source has a place in the target's system, checked before
-// any row is added (a refusal half-way would leave the rows before it). Only a transverse
-// Mercator lacks places, so other targets are not read.
+// any row is added (a refusal half-way would leave the rows before it).
 int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const CoordTransform *t) {
-  if (t->second.projectionType != kProjTransverseMercator) return 1;
   RowCursor cursor{};
   if (!RowCursorOpen(&cursor, source)) return 1;
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
   int ok = 1;
   if (NewObject(&h, &o, kObjPoint, 0)) {
-    while (ok && RowCursorNext(&cursor, 1, o)) ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+    while (ok && RowCursorNext(&cursor, 1, o)) {
+      ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+      // Converted as the copy will convert it (the record is only read into): beyond the
+      // target's bounds it would stand on their edge.
+      if (ok) TransformObject(o, t);
+      if (ok && ObjectReachesGridEdge(o)) {
+        PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
+        ok = 0;
+      }
+    }
     FreeObject(&h);
   }
   RowCursorClose(&cursor);
@@ -130,6 +137,11 @@ int MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o)
   if (TransformIsIdentity(&ctx)) return 1;
   if (!FitsTableCoordSys(table, o, &from, &to)) return 0;
   TransformObject(o, &ctx);
+  // Beyond the table's bounds the nodes would be held on their edge, somewhere else.
+  if (ObjectReachesGridEdge(o)) {
+    PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
+    return 0;
+  }
   return 1;
 }
 
