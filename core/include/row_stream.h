@@ -4,6 +4,7 @@
 // them. Its maker removes every file of the table when anything fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "object_record.h"
@@ -25,5 +26,8 @@ int StreamRowObject(RowStream *stream, std::int32_t rowId, const ObjectRecord *o
 // up, its files to be removed). 0 when a row or object did not reach the files (a write
 // the system kept back until then included, when finishing).
 int EndRowStream(RowStream *stream, int finish);
+// How many plain points a stream's objects must all be for its map file's index to be
+// built from the leaves up at the end (0: the default, 8192); fewer go in one by one.
+void SetBottomUpIndexPoints(std::size_t points);
 
 }  // namespace cv
