@@ -149,11 +149,13 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
       ++end;
     }
     const IntPoint base = CenterSafe(box);
-    // The leaf takes the points of the run while they fit; a run too short to fill a leaf
-    // of full records goes on with the points after it, compressed where they can be.
+    // The leaf takes the points of the run while they fit. A run that fills half of it
+    // ends it (the leaf stays small); a shorter one goes on with the points after it,
+    // compressed where they can be.
     int used = 0, n = 0;
     IntRect rect{};
     for (std::size_t k = i; k < count; ++k) {
+      if (k == end && used >= room / 2) break;
       if (k + 8 < count) __builtin_prefetch(&at(k + 8));
       take(at(k));
       const int code = SelectMapRecordCode(st, &o, &base);
@@ -163,7 +165,6 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
         return 0;
       }
       if (used + size > room) break;
-      if (k >= end && used >= room / 2) break;
       codes[static_cast<std::size_t>(n)] = code;
       rect = n == 0 ? o.mbr : RectUnion(rect, o.mbr);
       used += size;
