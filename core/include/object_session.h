@@ -94,7 +94,7 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
 // Points of rows that have no object yet, into a map file that holds none: its index
 // built from the leaves up (BuildMapIndexFromPoints), the counts, bounds and change counter
 // as WriteObject keeps them. like[p.like] gives each point's type and styles.
-int WritePointObjects(ObjectWriteSession *session, const MapBulkPoint *points, std::size_t count,
+int WritePointObjects(ObjectWriteSession *session, MapBulkPoint *points, std::size_t count,
                       const ObjectRecord *const *like);
 // The row's object, whether or not it had one.
 int ReplaceObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row);

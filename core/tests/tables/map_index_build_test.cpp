@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
 #include "edit_support.h"
 #include "error_stack.h"
 #include "map_file.h"
@@ -285,6 +288,58 @@ TEST_F(MapIndexBuild, ReadersAnswerAsOnTheOneByOneCopyBeforeAndAfterEdits) {
     ExpectSameAnswers(Read("inc", windows), Read("bulk", windows), "packed");
     EXPECT_EQ(cvtest::FirstErrorText(), "");
   }
+}
+
+
+// The table of scripts/make_index_build_reference.sh: 9000 points of a fixed sequence saved
+// one by one, copied with Commit Table As (its index built from the leaves up by default).
+// A search of each window of the reference finds in the copy the features GDAL's ogrinfo
+// -spat lists for it (those ogrinfo lists alike for the saved table and the copy).
+TEST_F(MapIndexBuild, SearchesOfTheCopyFindWhatGdalFinds) {
+  const std::string folder = cvtest::FreshFolder("index_build_gdal");
+  {
+    std::ofstream text(folder + "/pts.txt");
+    text << "id,x,y\n";
+    for (int i = 1; i <= 9000; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%d,%.6f,%.6f\n", i, -1 + 8 * std::fmod(i * 0.6180339887498949, 1.0),
+                    43 + 8 * std::fmod(i * 0.7548776662466927, 1.0));
+      text << line;
+    }
+  }
+  Do("Register Table \"" + folder + "/pts.txt\" Type ASCII Delimiter 44 Titles Into \"" + folder + "/a.tab\"");
+  Do("Open Table \"" + folder + "/a.tab\" As a");
+  Do("Commit Table a As \"" + folder + "/saved.tab\"");
+  Do("Close Table a");
+  Do("Open Table \"" + folder + "/saved.tab\" As saved");
+  Do("Create Map For saved CoordSys Earth Projection 1, 104");
+  Do("Update saved Set obj = CreatePoint(x, y)");
+  Do("Commit Table saved");
+  Do("Commit Table saved As \"" + folder + "/copy.tab\"");
+  Do("Open Table \"" + folder + "/copy.tab\" As copy");
+  EXPECT_FALSE(cvtest::FileBytes(folder + "/saved.map") == cvtest::FileBytes(folder + "/copy.map"))
+      << "the copy's index is built from the leaves up";
+  cv::TableStorage *s = cvtest::StorageOf("copy");
+  ASSERT_NE(s, nullptr);
+  std::ifstream reference(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/index_build_windows.txt");
+  ASSERT_TRUE(reference.good());
+  std::string line;
+  int windows = 0;
+  while (std::getline(reference, line)) {
+    const std::size_t colon = line.find(':');
+    ASSERT_NE(colon, std::string::npos) << line;
+    std::istringstream corners(line.substr(0, colon)), ids(line.substr(colon + 1));
+    cv::DblRect d{};
+    corners >> d.x1 >> d.y1 >> d.x2 >> d.y2;
+    std::vector<std::uint32_t> want;
+    for (std::uint32_t id = 0; ids >> id;) want.push_back(id);
+    std::sort(want.begin(), want.end());
+    cv::IntRect r{};
+    cv::CoordsToIntRect(&d, &r, &s->objects.header.coordSys);
+    EXPECT_EQ(Search("copy", r), want) << line.substr(0, colon);
+    ++windows;
+  }
+  EXPECT_GT(windows, 0) << "the reference holds windows";
 }
 
 }  // namespace map_index_build_test

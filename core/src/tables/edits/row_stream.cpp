@@ -123,7 +123,7 @@ bool CollectPoint(RowStream *st, std::int32_t rowId, const ObjectRecord *object)
     st->likes.push_back(h);
   }
   st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
-                                    static_cast<std::uint32_t>(like)});
+                                    static_cast<std::uint32_t>(like), 0});
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The spatial index of a new map file built from its leaves up, for the points of a table
 // copied whole: sorted along a Hilbert curve, packed into full leaves, the inner levels
-// made from the level below. Linear in the points apart from the sort (a radix sort of
-// their keys), and every block is written once, in file order.
+// made from the level below. Linear in the points (their sort is a radix sort), and
+// every block is written once, in file order.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -47,10 +47,10 @@ std::uint32_t Cell(std::int32_t v, std::int32_t low, std::int64_t span) {
   return static_cast<std::uint32_t>(at * 65535 / span);
 }
 
-// The points' order along the curve (ties in their given order): each key's high half the
-// curve position, the low half the point's index, sorted by the high half in two stable
-// passes of 16 bits.
-bool CurveOrder(const MapBulkPoint *points, std::size_t count, std::vector<std::uint64_t> *order) {
+// Puts the points in their order along the curve (ties in their given order): each one's
+// key its curve position, sorted in four stable passes of 8 bits, the points moved whole
+// so that the leaves then read them one after the other.
+bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
   IntRect box{points[0].x, points[0].y, points[0].x, points[0].y};
   for (std::size_t i = 1; i < count; ++i) {
     box.x1 = std::min(box.x1, points[i].x);
@@ -60,28 +60,26 @@ bool CurveOrder(const MapBulkPoint *points, std::size_t count, std::vector<std::
   }
   const std::int64_t w = static_cast<std::int64_t>(box.x2) - box.x1;
   const std::int64_t h = static_cast<std::int64_t>(box.y2) - box.y1;
-  std::vector<std::uint64_t> keys, spare;
-  keys.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    points[i].key = HilbertKey(Cell(points[i].x, box.x1, w), Cell(points[i].y, box.y1, h));
+  std::vector<MapBulkPoint> spare;
   spare.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t k = HilbertKey(Cell(points[i].x, box.x1, w), Cell(points[i].y, box.y1, h));
-    keys[i] = static_cast<std::uint64_t>(k) << 32 | static_cast<std::uint32_t>(i);
-  }
-  std::vector<std::uint32_t> counts(65536);
-  for (int shift : {32, 48}) {
-    std::fill(counts.begin(), counts.end(), 0u);
-    for (std::uint64_t k : keys) ++counts[(k >> shift) & 0xFFFF];
+  MapBulkPoint *from = points, *to = spare.data();
+  std::uint32_t counts[256];
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::memset(counts, 0, sizeof counts);
+    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0xFF];
     std::uint32_t at = 0;
     for (std::uint32_t &c : counts) {
       const std::uint32_t n = c;
       c = at;
       at += n;
     }
-    for (std::uint64_t k : keys) spare[counts[(k >> shift) & 0xFFFF]++] = k;
-    keys.swap(spare);
+    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
   }
-  *order = std::move(keys);
-  return true;
+  // An even number of passes: the points are back in the caller's array.
+  return from == points;
 }
 
 std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
@@ -103,15 +101,12 @@ void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
 }  // namespace
 
 int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
-                            const MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
+                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
                             MapSetPosition setPosition, void *context) {
   if (count == 0) return 1;
   if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
-  std::vector<std::uint64_t> order;
-  if (!CurveOrder(points, count, &order)) return 0;
-  auto at = [&](std::size_t k) -> const MapBulkPoint & {
-    return points[static_cast<std::uint32_t>(order[k])];
-  };
+  if (!SortAlongCurve(points, count)) return 0;
+  auto at = [&](std::size_t k) -> const MapBulkPoint & { return points[k]; };
 
   // The record of a point: its object's with the point's place and row.
   ObjectRecord o{};
@@ -130,15 +125,25 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
   std::vector<Entry> level;
   level.reserve(count / 16 + 1);
   std::vector<int> codes(static_cast<std::size_t>(room) + 1);
+  // Each point's record position is kept in its key (which has served), and told to the
+  // rows in their order once the leaves are written: the row positions then fill in one
+  // pass, not at random places while the records are being written.
+  for (std::size_t k = 0; k < count; ++k) points[k].key = 0;
 
   for (std::size_t i = 0; i < count;) {
-    // The run of points that all lie within reach of one base point (a box under 65535
-    // units each way): their records are compressed.
+    // The leaf's base point: the centre of the points that would fill it compressed, as
+    // far as they lie within reach of one point (a box under 65535 units each way).
     const MapBulkPoint &first = at(i);
+    take(first);
+    const IntPoint own{first.x, first.y};
+    const int smallest = MapRecordSize(st, SelectMapRecordCode(st, &o, &own));
+    if (smallest <= 0) {
+      PostMapError(st, kMsgMapBadRecord);
+      return 0;
+    }
     IntRect box{first.x, first.y, first.x, first.y};
-    std::size_t end = i + 1;
-    const std::size_t most = i + static_cast<std::size_t>(room);  // records take 5 bytes or more
-    while (end < count && end < most) {
+    const std::size_t most = i + static_cast<std::size_t>(room / smallest);
+    for (std::size_t end = i + 1; end < count && end < most; ++end) {
       const MapBulkPoint &p = at(end);
       const IntRect grown{std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x),
                           std::max(box.y2, p.y)};
@@ -146,17 +151,13 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
           static_cast<std::int64_t>(grown.y2) - grown.y1 >= 65535)
         break;
       box = grown;
-      ++end;
     }
     const IntPoint base = CenterSafe(box);
-    // The leaf takes the points of the run while they fit. A run that fills half of it
-    // ends it (the leaf stays small); a shorter one goes on with the points after it,
-    // compressed where they can be.
+    // The leaf takes the points in their order while their records fit, compressed where
+    // they lie within reach of the base.
     int used = 0, n = 0;
     IntRect rect{};
     for (std::size_t k = i; k < count; ++k) {
-      if (k == end && used >= room / 2) break;
-      if (k + 8 < count) __builtin_prefetch(&at(k + 8));
       take(at(k));
       const int code = SelectMapRecordCode(st, &o, &base);
       const int size = MapRecordSize(st, code);
@@ -183,12 +184,33 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
     for (int j = 0; j < n; ++j) {
       const MapBulkPoint &p = at(i + static_cast<std::size_t>(j));
       take(p);
-      if (!AppendRecord(st, leaf, coord, &o, codes[static_cast<std::size_t>(j)], p.row, setPosition, context, 1))
-        return 0;
+      const int code = codes[static_cast<std::size_t>(j)];
+      if (MapCodeHasData(st, code)) {
+        if (!AppendRecord(st, leaf, coord, &o, code, p.row, setPosition, context, 1)) return 0;
+        continue;
+      }
+      // What AppendRecord writes for a record without coordinate data, the object not
+      // copied once more on the way.
+      const int inUse = GetI16(leaf->bytes + 2);
+      points[i + static_cast<std::size_t>(j)].key = address + kMapLeafHeader + static_cast<std::uint32_t>(inUse);
+      std::uint8_t *record = leaf->bytes + kMapLeafHeader + inUse;
+      IntPoint recordBase = base;
+      WriteMapObject(st, &o, code, record, 0, &recordBase, 1);
+      PutU32(record + 1, p.row);
+      PutU16(leaf->bytes + 2, static_cast<std::uint32_t>(inUse + MapRecordSize(st, code)));
     }
     if (!WriteMapBlock(st, leaf, address)) return 0;
     level.push_back(Entry{rect, address});
     i += static_cast<std::size_t>(n);
+  }
+
+  {
+    std::uint32_t lastRow = 0;
+    for (std::size_t k = 0; k < count; ++k) lastRow = std::max(lastRow, points[k].row);
+    std::vector<std::uint32_t> where(static_cast<std::size_t>(lastRow) + 1, 0u);
+    for (std::size_t k = 0; k < count; ++k) where[points[k].row] = points[k].key;
+    for (std::uint32_t row = 1; row <= lastRow; ++row)
+      if (where[row] && !setPosition(row, where[row], context)) return 0;
   }
 
   // The inner levels, each from the one below: the entries shared out evenly over as few

@@ -232,7 +232,7 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
   return 1;
 }
 
-int WritePointObjects(ObjectWriteSession *session, const MapBulkPoint *points, std::size_t count,
+int WritePointObjects(ObjectWriteSession *session, MapBulkPoint *points, std::size_t count,
                       const ObjectRecord *const *like) {
   if (!session || !session->store || !session->mapBegun || count == 0) return count == 0;
   ObjectStore *s = session->store;
