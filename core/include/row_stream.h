@@ -1,7 +1,9 @@
 // Rows written straight into the files of a table being made (a copy under a name nobody
 // opens): no edit store between the rows and the files, so the rows and their objects
 // reach the data, map and row-position files as they come, and memory does not grow with
-// them. Its maker removes every file of the table when anything fails.
+// them. Its maker removes every file of the table when anything fails. Plain points are
+// the exception: while every object is one, they are kept (20 bytes each) and written at
+// the end with the map file's index built from the leaves up.
 #pragma once
 
 #include <cstddef>
