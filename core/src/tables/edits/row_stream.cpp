@@ -120,10 +120,19 @@ bool CollectPoint(RowStream *st, std::int32_t rowId, const ObjectRecord *object)
     if (!NewObject(&h, &r, kObjPoint, 0)) return false;
     std::memcpy(r, &key, sizeof key);
     UnlockObject(h);
-    st->likes.push_back(h);
+    try {
+      st->likes.push_back(h);
+    } catch (const std::bad_alloc &) {
+      FreeObject(&h);
+      return false;
+    }
   }
-  st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
-                                    static_cast<std::uint32_t>(like), 0});
+  try {
+    st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
+                                      static_cast<std::uint32_t>(like), 0});
+  } catch (const std::bad_alloc &) {
+    return false;  // no room to keep it: the points go in one by one
+  }
   return true;
 }
 
@@ -156,9 +165,11 @@ int WriteCollected(RowStream *st) {
   if (!st->collecting) return 1;
   const std::size_t least = g_bottomUpPoints ? g_bottomUpPoints : kBottomUpPoints;
   if (st->points.size() < least) return InsertCollected(st);
-  std::vector<const ObjectRecord *> likes;
-  for (ObjectHandle h : st->likes) likes.push_back(LockObject(h));
-  const int ok = WritePointObjects(&st->write, st->points.data(), st->points.size(), likes.data());
+  // At most kMostLikes of them.
+  const ObjectRecord *likes[kMostLikes];
+  std::size_t n = 0;
+  for (ObjectHandle h : st->likes) likes[n++] = LockObject(h);
+  const int ok = WritePointObjects(&st->write, st->points.data(), st->points.size(), likes);
   for (ObjectHandle h : st->likes) UnlockObject(h);
   DropCollected(st);
   return ok;

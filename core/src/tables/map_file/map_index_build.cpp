@@ -4,9 +4,11 @@
 // every block is written once, in file order.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "error_stack.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"
@@ -48,8 +50,8 @@ std::uint32_t Cell(std::int32_t v, std::int32_t low, std::int64_t span) {
 }
 
 // Puts the points in their order along the curve (ties in their given order): each one's
-// key its curve position, sorted in four stable passes of 8 bits, the points moved whole
-// so that the leaves then read them one after the other.
+// key its curve position, sorted in three stable passes of 11 bits, the points moved
+// whole so that the leaves then read them one after the other.
 bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
   IntRect box{points[0].x, points[0].y, points[0].x, points[0].y};
   for (std::size_t i = 1; i < count; ++i) {
@@ -65,21 +67,22 @@ bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
   std::vector<MapBulkPoint> spare;
   spare.resize(count);
   MapBulkPoint *from = points, *to = spare.data();
-  std::uint32_t counts[256];
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::memset(counts, 0, sizeof counts);
-    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0xFF];
+  std::vector<std::uint32_t> counts(2048);
+  for (const int shift : {0, 11, 22}) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0x7FF];
     std::uint32_t at = 0;
     for (std::uint32_t &c : counts) {
       const std::uint32_t n = c;
       c = at;
       at += n;
     }
-    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
+    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0x7FF]++] = from[i];
     std::swap(from, to);
   }
-  // An even number of passes: the points are back in the caller's array.
-  return from == points;
+  // An odd number of passes: the points end in the spare array.
+  std::copy(from, from + count, points);
+  return true;
 }
 
 std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
@@ -98,13 +101,8 @@ void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
   }
 }
 
-}  // namespace
-
-int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
-                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
-                            MapSetPosition setPosition, void *context) {
-  if (count == 0) return 1;
-  if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
+int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoint *points, std::size_t count,
+          const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
   if (!SortAlongCurve(points, count)) return 0;
   auto at = [&](std::size_t k) -> const MapBulkPoint & { return points[k]; };
 
@@ -244,6 +242,21 @@ int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage
   image->bounds = st->rootRect;
   image->headerChanged = 1;
   return 1;
+}
+
+}  // namespace
+
+int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
+                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
+                            MapSetPosition setPosition, void *context) {
+  if (count == 0) return 1;
+  if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
+  try {
+    return Build(w, st, image, points, count, like, setPosition, context);
+  } catch (const std::bad_alloc &) {
+    PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+    return 0;
+  }
 }
 
 }  // namespace cv
