@@ -269,6 +269,8 @@ TEST_F(MapIndexBuild, ReadersAnswerAsOnTheOneByOneCopyBeforeAndAfterEdits) {
     EXPECT_EQ(sameMap, !c.bottomUp) << "the index built from the leaves up only for plain points";
     if (!c.bottomUp)
       EXPECT_TRUE(cvtest::FileBytes(folder + "/inc.id") == cvtest::FileBytes(folder + "/bulk.id"));
+    EXPECT_EQ(cvtest::FileBytes(folder + "/inc.id").size(), cvtest::FileBytes(folder + "/bulk.id").size())
+        << "a position for each row, no more";
     Do("Open Table \"" + folder + "/inc.tab\" As inc");
     Do("Open Table \"" + folder + "/bulk.tab\" As bulk");
     if (c.bottomUp) {
