@@ -1,9 +1,12 @@
 // Rows written straight into the files of a table being made (a copy under a name nobody
 // opens): no edit store between the rows and the files, so the rows and their objects
 // reach the data, map and row-position files as they come, and memory does not grow with
-// them. Its maker removes every file of the table when anything fails.
+// them. Its maker removes every file of the table when anything fails. Plain points are
+// the exception: while every object is one, they are kept (20 bytes each) and written at
+// the end with the map file's index built from the leaves up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "object_record.h"
@@ -25,5 +28,8 @@ int StreamRowObject(RowStream *stream, std::int32_t rowId, const ObjectRecord *o
 // up, its files to be removed). 0 when a row or object did not reach the files (a write
 // the system kept back until then included, when finishing).
 int EndRowStream(RowStream *stream, int finish);
+// How many plain points a stream's objects must all be for its map file's index to be
+// built from the leaves up at the end (0: the default, 8192); fewer go in one by one.
+void SetBottomUpIndexPoints(std::size_t points);
 
 }  // namespace cv

@@ -6,7 +6,13 @@
 // late: its descent is made when it comes and its leaf asked of the memory, which brings it
 // while the next row is read and its values written. The bytes are those a save of the same
 // rows as pending edits writes (records appended in row order, objects inserted in row order).
+// A copy whose objects are all plain points, enough of them for the index's depth to tell,
+// keeps them until the end instead and writes them with the index built from its leaves up
+// (BuildMapIndexFromPoints): the data file and the objects' records are the same, the
+// records' leaves and so their positions, and the index nodes, are those of that build.
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "edit_store_internal.h"
 #include "error_stack.h"
@@ -31,7 +37,23 @@ struct RowStream {
   ObjectWriteSession write{};
   ObjectHandle held = nullptr;  // the object of the row before, not yet inserted
   std::int32_t heldRow = 0;     // its row; 0 when none is held
+  // While the copy's objects are all plain points: the points, and the objects their
+  // records take everything but place and row from.
+  bool collecting = false;
+  std::vector<MapBulkPoint> points;
+  std::vector<ObjectHandle> likes;
 };
+
+namespace {
+
+std::size_t g_bottomUpPoints = 0;  // 0: the default
+constexpr std::size_t kBottomUpPoints = 8192;
+// Distinct point objects a copy keeps before it goes back to one-by-one insertion.
+constexpr std::size_t kMostLikes = 32;
+
+}  // namespace
+
+void SetBottomUpIndexPoints(std::size_t points) { g_bottomUpPoints = points; }
 
 namespace {
 
@@ -50,10 +72,114 @@ int WriteHeldObject(RowStream *st) {
   return ok;
 }
 
+// A point whose record a bulk build writes as one-by-one insertion would: nothing but a
+// place and the fields it shares with other points.
+bool IsPlainPoint(const ObjectRecord *o) {
+  return o->type == kObjPoint && !o->nodeBlock && !o->zBlock && !o->mBlock && !o->hasZ && !o->hasM &&
+         !o->partHandles[0] && !o->partHandles[1] && !o->partHandles[2] && o->mbr.x1 == o->u.point.x &&
+         o->mbr.x2 == o->u.point.x && o->mbr.y1 == o->u.point.y && o->mbr.y2 == o->u.point.y;
+}
+
+// The object with its place, row and the union's bytes past a point cleared: two points
+// that differ in nothing else give the same record at the same place.
+void PointWithoutPlace(const ObjectRecord *o, ObjectRecord *out) {
+  std::memcpy(out, o, sizeof *out);
+  out->mbr = IntRect{0, 0, 0, 0};
+  out->rowId = 0;
+  std::memset(&out->u, 0, sizeof out->u);
+  std::memcpy(&out->u.point, &o->u.point, sizeof o->u.point);
+  out->u.point.x = 0;
+  out->u.point.y = 0;
+}
+
+void DropCollected(RowStream *st) {
+  for (ObjectHandle &h : st->likes) FreeObject(&h);
+  st->likes.clear();
+  std::vector<MapBulkPoint>().swap(st->points);
+  st->collecting = false;
+}
+
+// Keeps a plain point for the build at the end; false when it cannot be kept.
+bool CollectPoint(RowStream *st, std::int32_t rowId, const ObjectRecord *object) {
+  if (!IsPlainPoint(object)) return false;
+  ObjectRecord key;
+  PointWithoutPlace(object, &key);
+  std::size_t like = st->likes.size();
+  for (std::size_t k = st->likes.size(); k-- > 0;) {
+    if (std::memcmp(LockObject(st->likes[k]), &key, sizeof key) == 0) {
+      UnlockObject(st->likes[k]);
+      like = k;
+      break;
+    }
+    UnlockObject(st->likes[k]);
+  }
+  if (like == st->likes.size()) {
+    if (like == kMostLikes) return false;
+    ObjectHandle h = nullptr;
+    ObjectRecord *r = nullptr;
+    if (!NewObject(&h, &r, kObjPoint, 0)) return false;
+    std::memcpy(r, &key, sizeof key);
+    UnlockObject(h);
+    try {
+      st->likes.push_back(h);
+    } catch (const std::bad_alloc &) {
+      FreeObject(&h);
+      return false;
+    }
+  }
+  try {
+    st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
+                                      static_cast<std::uint32_t>(like), 0});
+  } catch (const std::bad_alloc &) {
+    return false;  // no room to keep it: the points go in one by one
+  }
+  return true;
+}
+
+// The points kept so far go in one by one, in their order (the bytes the copy writes when
+// it keeps none), and the copy keeps no more.
+int InsertCollected(RowStream *st) {
+  int ok = 1;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!st->points.empty() && !NewObject(&h, &o, kObjPoint, 0)) ok = 0;
+  for (std::size_t i = 0; ok && i < st->points.size(); ++i) {
+    const MapBulkPoint &p = st->points[i];
+    std::memcpy(o, LockObject(st->likes[p.like]), sizeof *o);
+    UnlockObject(st->likes[p.like]);
+    o->u.point.x = p.x;
+    o->u.point.y = p.y;
+    o->mbr = IntRect{p.x, p.y, p.x, p.y};
+    o->rowId = p.row;
+    ok = WriteObject(&st->write, o, p.row);
+  }
+  if (o) std::memset(o, 0, sizeof *o);  // shares nothing it could free
+  if (h) FreeObject(&h);
+  DropCollected(st);
+  return ok;
+}
+
+// The points kept, at the end of the copy: built from the leaves up when there are enough
+// of them, else one by one.
+int WriteCollected(RowStream *st) {
+  if (!st->collecting) return 1;
+  const std::size_t least = g_bottomUpPoints ? g_bottomUpPoints : kBottomUpPoints;
+  if (st->points.size() < least) return InsertCollected(st);
+  // At most kMostLikes of them.
+  const ObjectRecord *likes[kMostLikes];
+  std::size_t n = 0;
+  for (ObjectHandle h : st->likes) likes[n++] = LockObject(h);
+  const int ok = WritePointObjects(&st->write, st->points.data(), st->points.size(), likes);
+  for (ObjectHandle h : st->likes) UnlockObject(h);
+  DropCollected(st);
+  return ok;
+}
+
 // Ends what the stream holds open; 1 when every file took its bytes.
 int CloseStream(RowStream *st) {
   TableStorage *s = st->storage;
   int ok = 1;
+  DropCollected(st);
   st->heldRow = 0;
   if (st->held) FreeObject(&st->held);
   if (st->writing) EndObjectWrite(&st->write);
@@ -88,6 +214,8 @@ RowStream *BeginRowStream(TableStorage *s) {
     // So are the row positions, which a leaf's split rewrites for rows all over.
     if (ok && s->objects.rowPositions.file) HoldRowPositionImage(&s->objects.rowPositions);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
+    // Into a map file that holds no object yet, points may be kept for a bulk build.
+    st->collecting = ok && s->objects.map.depth == 0;
   }
   if (!ok) {
     CloseStream(st);
@@ -109,8 +237,19 @@ int StreamRowValues(RowStream *st, const FieldDef *values, std::int32_t *rowId) 
 
 int StreamRowObject(RowStream *st, std::int32_t rowId, const ObjectRecord *object) {
   if (!st || !st->writing || rowId < 1 || !object) return 0;
+  if (!TakeSaveStep()) {
+    st->failed = 1;
+    return 0;
+  }
+  if (st->collecting) {
+    if (CollectPoint(st, rowId, object)) return 1;
+    if (!InsertCollected(st)) {
+      st->failed = 1;
+      return 0;
+    }
+  }
   // A new row has no object to replace. The object of the row before goes in first.
-  if (!TakeSaveStep() || !WriteHeldObject(st)) {
+  if (!WriteHeldObject(st)) {
     st->failed = 1;
     return 0;
   }
@@ -130,7 +269,7 @@ int EndRowStream(RowStream *st, int finish) {
   if (!st) return 0;
   TableStorage *s = st->storage;
   int ok = !st->failed;
-  if (ok && finish && !WriteHeldObject(st)) ok = 0;
+  if (ok && finish && (!WriteHeldObject(st) || !WriteCollected(st))) ok = 0;
   if (!CloseStream(st)) ok = 0;
   delete st;
   if (ok && finish) {

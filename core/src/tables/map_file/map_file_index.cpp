@@ -292,6 +292,8 @@ int AdjustIndexPath(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   return 1;
 }
 
+}  // namespace
+
 // Appends a record (and its coordinate data) to the leaf the buffer holds.
 int AppendRecord(MapFileState *st, MapBlockBuffer *leaf, MapBlockBuffer *coord, const ObjectRecord *o,
                  int code, std::uint32_t row, MapSetPosition setPosition, void *context, int countRefs) {
@@ -331,6 +333,8 @@ int AppendRecord(MapFileState *st, MapBlockBuffer *leaf, MapBlockBuffer *coord, 
   (void)ok;  // a style that could not be stored leaves the default; the record stands
   return 1;
 }
+
+namespace {
 
 struct Planned {
   int offset;  // in the old leaf

@@ -63,6 +63,11 @@ int RowPositionImageWrite(RowPositionFile *f, std::uint32_t offset, const void *
 std::int64_t RowPositionImageLength(const RowPositionFile *f);
 int WriteBackRowPositionImage(RowPositionFile *f);
 
+// Appends a record (and its coordinate data, into the leaf's chain) to the leaf the
+// buffer holds, telling the row its position; the caller writes the leaf.
+int AppendRecord(MapFileState *st, MapBlockBuffer *leaf, MapBlockBuffer *coord, const ObjectRecord *o,
+                 int code, std::uint32_t row, MapSetPosition setPosition, void *context, int countRefs);
+
 namespace mapimpl {
 
 // Field access goes through the system's little-endian helpers.

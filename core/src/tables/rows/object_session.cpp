@@ -232,6 +232,22 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
   return 1;
 }
 
+int WritePointObjects(ObjectWriteSession *session, MapBulkPoint *points, std::size_t count,
+                      const ObjectRecord *const *like) {
+  if (!session || !session->store || !session->mapBegun || count == 0) return count == 0;
+  ObjectStore *s = session->store;
+  if (!s->setPosition || s->map.depth != 0) return 0;
+  ++s->changeCount;
+  if (!BuildMapIndexFromPoints(&session->map, &s->map, &s->header, points, count, like, s->setPosition,
+                               s->positionContext))
+    return 0;
+  CountMapObject(&s->header, kObjPoint, 0, static_cast<int>(count));
+  IntRect &b = s->header.bounds;
+  b = IsIntRectZero(&b) ? s->map.rootRect : Union(b, s->map.rootRect);
+  s->header.headerChanged = 1;
+  return 1;
+}
+
 void PlanObjectWrite(ObjectWriteSession *session, const ObjectRecord *object) {
   if (!session || !session->store || !session->mapBegun || !object) return;
   if (IsEmptyText(object) || IsObjectEmpty(object)) return;

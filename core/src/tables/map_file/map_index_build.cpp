@@ -1,0 +1,262 @@
+// The spatial index of a new map file built from its leaves up, for the points of a table
+// copied whole: sorted along a Hilbert curve, packed into full leaves, the inner levels
+// made from the level below. Linear in the points (their sort is a radix sort), and
+// every block is written once, in file order.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "error_stack.h"
+#include "map_file.h"
+#include "map_file_internal.h"
+#include "memory_handle.h"
+
+namespace cv {
+
+using namespace mapimpl;
+
+namespace {
+
+struct Entry {
+  IntRect rect;
+  std::uint32_t address;
+};
+
+// Position of a cell along the Hilbert curve that fills a 65536 x 65536 grid.
+std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
+  constexpr std::uint32_t n = 1u << 16;
+  std::uint64_t d = 0;
+  for (std::uint32_t s = n / 2; s > 0; s /= 2) {
+    const std::uint32_t rx = (x & s) ? 1u : 0u, ry = (y & s) ? 1u : 0u;
+    d += static_cast<std::uint64_t>(s) * s * ((3u * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = n - 1 - x;
+        y = n - 1 - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return static_cast<std::uint32_t>(d);
+}
+
+// The cell of a coordinate in a range cut into 65536 steps.
+std::uint32_t Cell(std::int32_t v, std::int32_t low, std::int64_t span) {
+  if (span <= 0) return 0;
+  const std::int64_t at = static_cast<std::int64_t>(v) - low;
+  return static_cast<std::uint32_t>(at * 65535 / span);
+}
+
+// Puts the points in their order along the curve (ties in their given order): each one's
+// key its curve position, sorted in three stable passes of 11 bits, the points moved
+// whole so that the leaves then read them one after the other.
+bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
+  IntRect box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (std::size_t i = 1; i < count; ++i) {
+    box.x1 = std::min(box.x1, points[i].x);
+    box.y1 = std::min(box.y1, points[i].y);
+    box.x2 = std::max(box.x2, points[i].x);
+    box.y2 = std::max(box.y2, points[i].y);
+  }
+  const std::int64_t w = static_cast<std::int64_t>(box.x2) - box.x1;
+  const std::int64_t h = static_cast<std::int64_t>(box.y2) - box.y1;
+  for (std::size_t i = 0; i < count; ++i)
+    points[i].key = HilbertKey(Cell(points[i].x, box.x1, w), Cell(points[i].y, box.y1, h));
+  std::vector<MapBulkPoint> spare;
+  spare.resize(count);
+  MapBulkPoint *from = points, *to = spare.data();
+  std::vector<std::uint32_t> counts(2048);
+  for (const int shift : {0, 11, 22}) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0x7FF];
+    std::uint32_t at = 0;
+    for (std::uint32_t &c : counts) {
+      const std::uint32_t n = c;
+      c = at;
+      at += n;
+    }
+    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0x7FF]++] = from[i];
+    std::swap(from, to);
+  }
+  // An odd number of passes: the points end in the spare array.
+  std::copy(from, from + count, points);
+  return true;
+}
+
+std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
+
+// A node's entries in the order one-by-one insertion keeps them: centres from right to
+// left, a later entry before an earlier one of the same centre.
+void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
+  std::vector<Entry> sorted(entries, entries + n);
+  std::reverse(sorted.begin(), sorted.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Entry &a, const Entry &b) { return CentreX(a.rect) > CentreX(b.rect); });
+  PutU16(block + 2, static_cast<std::uint32_t>(n));
+  for (int i = 0; i < n; ++i) {
+    PutRect(block + 4 + kMapIndexEntrySize * i, sorted[static_cast<std::size_t>(i)].rect);
+    PutU32(block + 4 + kMapIndexEntrySize * i + 16, sorted[static_cast<std::size_t>(i)].address);
+  }
+}
+
+int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoint *points, std::size_t count,
+          const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
+  if (!SortAlongCurve(points, count)) return 0;
+  auto at = [&](std::size_t k) -> const MapBulkPoint & { return points[k]; };
+
+  // The record of a point: its object's with the point's place and row.
+  ObjectRecord o{};
+  std::uint32_t current = 0xFFFFFFFFu;  // the object o was last taken from
+  auto take = [&](const MapBulkPoint &p) {
+    if (p.like != current) o = *like[p.like];
+    current = p.like;
+    o.u.point.x = p.x;
+    o.u.point.y = p.y;
+    o.mbr = IntRect{p.x, p.y, p.x, p.y};
+    o.rowId = p.row;
+  };
+  const int room = st->blockSize - kMapLeafHeader;
+  MapBlockBuffer *leaf = w->read.node;
+  MapBlockBuffer *coord = w->read.coord;
+  std::vector<Entry> level;
+  level.reserve(count / 16 + 1);
+  std::vector<int> codes(static_cast<std::size_t>(room) + 1);
+  // Each point's record position is kept in its key (which has served), and told to the
+  // rows in their order once the leaves are written: the row positions then fill in one
+  // pass, not at random places while the records are being written.
+  for (std::size_t k = 0; k < count; ++k) points[k].key = 0;
+
+  for (std::size_t i = 0; i < count;) {
+    // The leaf's base point: the centre of the points that would fill it compressed, as
+    // far as they lie within reach of one point (a box under 65535 units each way).
+    const MapBulkPoint &first = at(i);
+    take(first);
+    const IntPoint own{first.x, first.y};
+    const int smallest = MapRecordSize(st, SelectMapRecordCode(st, &o, &own));
+    if (smallest <= 0) {
+      PostMapError(st, kMsgMapBadRecord);
+      return 0;
+    }
+    IntRect box{first.x, first.y, first.x, first.y};
+    const std::size_t most = i + static_cast<std::size_t>(room / smallest);
+    for (std::size_t end = i + 1; end < count && end < most; ++end) {
+      const MapBulkPoint &p = at(end);
+      const IntRect grown{std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x),
+                          std::max(box.y2, p.y)};
+      if (static_cast<std::int64_t>(grown.x2) - grown.x1 >= 65535 ||
+          static_cast<std::int64_t>(grown.y2) - grown.y1 >= 65535)
+        break;
+      box = grown;
+    }
+    const IntPoint base = CenterSafe(box);
+    // The leaf takes the points in their order while their records fit, compressed where
+    // they lie within reach of the base.
+    int used = 0, n = 0;
+    IntRect rect{};
+    for (std::size_t k = i; k < count; ++k) {
+      take(at(k));
+      const int code = SelectMapRecordCode(st, &o, &base);
+      const int size = MapRecordSize(st, code);
+      if (code == 0 || size <= 0) {
+        PostMapError(st, kMsgMapBadRecord);
+        return 0;
+      }
+      if (used + size > room) break;
+      codes[static_cast<std::size_t>(n)] = code;
+      rect = n == 0 ? o.mbr : RectUnion(rect, o.mbr);
+      used += size;
+      ++n;
+    }
+    if (n == 0) {
+      PostMapError(st, kMsgMapBadRecord);
+      return 0;
+    }
+    std::uint32_t address = 0;
+    if (!AllocMapBlock(st, &address)) return 0;
+    InitBlockBuffer(st, leaf, kMapBlockLeaf);
+    leaf->address = address;
+    PutU32(leaf->bytes + 4, static_cast<std::uint32_t>(base.x));
+    PutU32(leaf->bytes + 8, static_cast<std::uint32_t>(base.y));
+    for (int j = 0; j < n; ++j) {
+      const MapBulkPoint &p = at(i + static_cast<std::size_t>(j));
+      take(p);
+      const int code = codes[static_cast<std::size_t>(j)];
+      if (MapCodeHasData(st, code)) {
+        if (!AppendRecord(st, leaf, coord, &o, code, p.row, setPosition, context, 1)) return 0;
+        continue;
+      }
+      // What AppendRecord writes for a record without coordinate data, the object not
+      // copied once more on the way.
+      const int inUse = GetI16(leaf->bytes + 2);
+      points[i + static_cast<std::size_t>(j)].key = address + kMapLeafHeader + static_cast<std::uint32_t>(inUse);
+      std::uint8_t *record = leaf->bytes + kMapLeafHeader + inUse;
+      IntPoint recordBase = base;
+      WriteMapObject(st, &o, code, record, 0, &recordBase, 1);
+      PutU32(record + 1, p.row);
+      PutU16(leaf->bytes + 2, static_cast<std::uint32_t>(inUse + MapRecordSize(st, code)));
+    }
+    if (!WriteMapBlock(st, leaf, address)) return 0;
+    level.push_back(Entry{rect, address});
+    i += static_cast<std::size_t>(n);
+  }
+
+  {
+    std::uint32_t lastRow = 0;
+    for (std::size_t k = 0; k < count; ++k) lastRow = std::max(lastRow, points[k].row);
+    std::vector<std::uint32_t> where(static_cast<std::size_t>(lastRow) + 1, 0u);
+    for (std::size_t k = 0; k < count; ++k) where[points[k].row] = points[k].key;
+    for (std::uint32_t row = 1; row <= lastRow; ++row)
+      if (where[row] && !setPosition(row, where[row], context)) return 0;
+  }
+
+  // The inner levels, each from the one below: the entries shared out evenly over as few
+  // nodes as hold them.
+  const int capacity = (st->blockSize - 4) / kMapIndexEntrySize;
+  int depth = 1;
+  MapBlockBuffer *node = w->split;
+  while (level.size() > 1) {
+    if (depth >= kMapPathCapacity - 1 || depth >= 255) return 0;
+    const std::size_t nodes = (level.size() + static_cast<std::size_t>(capacity) - 1) / static_cast<std::size_t>(capacity);
+    std::vector<Entry> above;
+    above.reserve(nodes);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < nodes; ++k) {
+      const std::size_t take = (level.size() - from) / (nodes - k);
+      InitBlockBuffer(st, node, kMapBlockIndex);
+      WriteNodeEntries(node->bytes, level.data() + from, static_cast<int>(take));
+      IntRect rect = level[from].rect;
+      for (std::size_t j = from + 1; j < from + take; ++j) rect = RectUnion(rect, level[j].rect);
+      std::uint32_t address = 0;
+      if (!AllocMapBlock(st, &address) || !WriteMapBlock(st, node, address)) return 0;
+      above.push_back(Entry{rect, address});
+      from += take;
+    }
+    level.swap(above);
+    ++depth;
+  }
+  st->depth = static_cast<std::uint8_t>(depth);
+  st->root = level[0].address;
+  st->rootRect = level[0].rect;
+  image->bounds = st->rootRect;
+  image->headerChanged = 1;
+  return 1;
+}
+
+}  // namespace
+
+int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
+                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
+                            MapSetPosition setPosition, void *context) {
+  if (count == 0) return 1;
+  if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
+  try {
+    return Build(w, st, image, points, count, like, setPosition, context);
+  } catch (const std::bad_alloc &) {
+    PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+    return 0;
+  }
+}
+
+}  // namespace cv
