@@ -132,8 +132,12 @@ TEST_F(TableCopyParts, MemoryDoesNotGrowWithTheRows) {
   const std::size_t small = CopyPeakGrowth(2000);
   const std::size_t large = CopyPeakGrowth(16000);
   // Eight times the rows: a copy that held them all would hold about eight times the
-  // memory; one that holds a part at a time holds about the same.
-  EXPECT_LT(large, small * 2 + (256u << 10)) << "2,000 rows: " << small << " bytes, 16,000 rows: " << large;
+  // memory; one that holds a part at a time holds about the same. Beside the part, a copy
+  // of plain points keeps each point's place (in a vector, up to twice its size) to build
+  // the index from its leaves up at the end.
+  const std::size_t points = 2 * 16000 * sizeof(cv::MapBulkPoint);
+  EXPECT_LT(large, small * 2 + (256u << 10) + points)
+      << "2,000 rows: " << small << " bytes, 16,000 rows: " << large;
 }
 
 // The rows of a copy made in parts of 40 from a table with pending edits (a row changed,

@@ -120,6 +120,9 @@ TEST_F(TableCopyStream, FilesAreThoseASaveOfTheSameRowsWrites) {
     const std::string folder = cvtest::FreshFolder("copy_stream_save_" + name);
     cvtest::CopyFixtureTable(fixture, folder);
     ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + name + ".tab\" As src"), 1) << cvtest::FirstErrorText();
+    // The index's splits alternate between two choices over the process: both writes
+    // start from the same one.
+    cv::ResetSplitToggle();
     ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
     // An empty table of the same structure and system: a copy's rows deleted and packed.
     ASSERT_EQ(cvtest::RunText("Commit Table src As \"" + folder + "/saved.tab\""), 1) << cvtest::FirstErrorText();
@@ -129,6 +132,7 @@ TEST_F(TableCopyStream, FilesAreThoseASaveOfTheSameRowsWrites) {
     ASSERT_EQ(cvtest::RunText("Pack Table saved Graphic Data"), 1) << cvtest::FirstErrorText();
     ASSERT_EQ(cvtest::EvalText("TableInfo(saved, 8)"), "0");
     ASSERT_EQ(cvtest::RunText("Insert Into saved Select * From src"), 1) << cvtest::FirstErrorText();
+    cv::ResetSplitToggle();
     ASSERT_EQ(cvtest::RunText("Commit Table saved"), 1) << cvtest::FirstErrorText();
     cvtest::CloseEverything();
     EXPECT_GT(Bytes(folder, "copy.map").size(), 1024u);
