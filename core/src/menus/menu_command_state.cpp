@@ -64,7 +64,37 @@ struct PendingCommandState {
   bool enabled = true, checked = false, ellipsis = false;
   std::string text;
 };
-std::unordered_map<std::uint32_t, PendingCommandState> g_pending;
+// The start and every table opened or closed give hundreds of states before the menus are
+// used: the built-in commands find their entry by their number, the programs' by a hash.
+struct PendingStates {
+  static constexpr std::uint32_t kDirectCommands = 2600;
+  std::vector<std::pair<std::uint32_t, PendingCommandState>> entries;
+  std::vector<std::uint16_t> direct;  // entry + 1 per built-in command, 0: none
+  std::unordered_map<std::uint32_t, std::size_t> others;
+
+  PendingCommandState &operator[](std::uint32_t commandId) {
+    const bool isDirect = commandId < kDirectCommands;
+    if (isDirect) {
+      if (direct.empty()) direct.assign(kDirectCommands, 0);
+      if (direct[commandId]) return entries[direct[commandId] - 1u].second;
+    } else {
+      auto it = others.find(commandId);
+      if (it != others.end()) return entries[it->second].second;
+    }
+    const std::size_t at = entries.size();
+    entries.emplace_back(commandId, PendingCommandState{});
+    if (isDirect) direct[commandId] = static_cast<std::uint16_t>(at + 1);
+    else others.emplace(commandId, at);
+    return entries.back().second;
+  }
+  void clear() {
+    for (const auto &entry : entries)
+      if (entry.first < kDirectCommands) direct[entry.first] = 0;
+    entries.clear();
+    others.clear();
+  }
+};
+PendingStates g_pending;
 long g_pendingCount = 0;
 
 PendingCommandState &Pending(std::uint32_t commandId) { return g_pending[commandId]; }
@@ -162,7 +192,7 @@ void ApplyPendingCommandStates() {
     int kind;  // 0 enable, 1 check, 2 text, 3 ellipsis
   };
   std::vector<Step> steps;
-  for (const auto &[command, p] : g_pending) {
+  for (const auto &[command, p] : g_pending.entries) {
     if (p.enableAt) steps.push_back({p.enableAt, command, 0});
     if (p.checkAt) steps.push_back({p.checkAt, command, 1});
     if (p.textAt) steps.push_back({p.textAt, command, 2});
