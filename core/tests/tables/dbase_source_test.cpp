@@ -356,8 +356,9 @@ TEST(DbfSource, FirstReadUsesTheCheckedFileUnlessItChanged) {
       reader.cols = AllTypes();
       ASSERT_EQ(k.open(&reader.s, reader.cols.data(), 10), 1) << where;
       ASSERT_EQ(reader.s.recordCount, 3u) << where;
-      const cv::DbfFile *checked = reader.s.kept;
-      ASSERT_NE(checked, nullptr) << where;
+      ASSERT_NE(reader.s.kept, nullptr) << where;
+      // A mark no header gives (a day of the month) tells the kept file from one read again.
+      reader.s.kept->day = 99;
       if (change == kAppendedHere) {
         // Another source of the same file (a file has one handle in a process).
         cv::DbfSource writer{};
@@ -379,7 +380,7 @@ TEST(DbfSource, FirstReadUsesTheCheckedFileUnlessItChanged) {
         out.write(fiveBytes.data(), static_cast<std::streamsize>(fiveBytes.size()));
       }
       ASSERT_EQ(cv::UseDbfSource(&reader.s, 1, 0), 1) << where;
-      EXPECT_EQ(reader.s.dbf == checked, change == kNone) << where;
+      EXPECT_EQ(reader.s.dbf->day == 99, change == kNone) << where;
       const std::uint32_t rows = change == kNone ? 3u : 5u;
       EXPECT_EQ(reader.s.recordCount, rows) << where;
       for (std::uint32_t r = 1; r <= rows; ++r) {
