@@ -60,10 +60,10 @@ std::vector<std::pair<std::uint32_t, bool>> g_deferredEnabling;
 // by the items and buttons once they exist: per command the last of each kind, with the
 // order they were given in (a toggle item's text goes to the text shown when it came).
 struct PendingCommandState {
-  long enableAt = 0, checkAt = 0, textAt = 0, ellipsisAt = 0;  // 0: none given
+  int enableAt = 0, checkAt = 0, textAt = 0, ellipsisAt = 0;  // 0: none given
   bool enabled = true, checked = false, ellipsis = false;
-  std::string text;
 };
+
 // The start and every table opened or closed give hundreds of states before the menus are
 // used: the built-in commands find their entry by their number, the programs' by a hash.
 struct PendingStates {
@@ -71,6 +71,8 @@ struct PendingStates {
   std::vector<std::pair<std::uint32_t, PendingCommandState>> entries;
   std::vector<std::uint16_t> direct;  // entry + 1 per built-in command, 0: none
   std::unordered_map<std::uint32_t, std::size_t> others;
+  // The texts given, by command (few commands are given one).
+  std::unordered_map<std::uint32_t, std::string> texts;
 
   PendingCommandState &operator[](std::uint32_t commandId) {
     const bool isDirect = commandId < kDirectCommands;
@@ -92,10 +94,11 @@ struct PendingStates {
       if (entry.first < kDirectCommands) direct[entry.first] = 0;
     entries.clear();
     others.clear();
+    texts.clear();
   }
 };
 PendingStates g_pending;
-long g_pendingCount = 0;
+int g_pendingCount = 0;
 
 PendingCommandState &Pending(std::uint32_t commandId) { return g_pending[commandId]; }
 
@@ -187,7 +190,7 @@ void NotePendingEllipsis(std::uint32_t commandId, int add) {
 
 void ApplyPendingCommandStates() {
   struct Step {
-    long at;
+    int at;
     std::uint32_t command;
     int kind;  // 0 enable, 1 check, 2 text, 3 ellipsis
   };
@@ -211,7 +214,7 @@ void ApplyPendingCommandStates() {
         ApplyMenuOp(step.command, nullptr, p.checked ? 3 : 4);
         CheckPadButtonsByCommand(pad, p.checked ? 1 : 0);
         break;
-      case 2: ApplyMenuOp(step.command, p.text.c_str(), 5); break;
+      case 2: ApplyMenuOp(step.command, g_pending.texts[step.command].c_str(), 5); break;
       default: EditItemEllipsis(step.command, p.ellipsis ? 1 : 0); break;
     }
   }
@@ -286,7 +289,7 @@ void SetMenuItemText(std::uint32_t commandId, const char *text) {
   if (AreMenusPending()) {
     PendingCommandState &p = Pending(commandId);
     p.textAt = ++g_pendingCount;
-    p.text = shown;
+    g_pending.texts[commandId] = shown;
     // A text replaces the one the dots were added to or taken from.
     p.ellipsisAt = 0;
     SetFwMenuCommandText(commandId, shown.c_str());
