@@ -54,6 +54,14 @@ struct DbfSource {
   int charset;                 // the character set of the file's texts
   int numericWidth;            // dBASE: an N field's length counts only places before the point
   int fitValues;               // clamp numbers and cut texts instead of refusing them
+  // The file as its last reading use (or the check of the open) left it: its header read
+  // and checked and its buffer. The next reading use takes it again when neither this
+  // process nor another changed the file meanwhile.
+  DbfFile *kept;
+  std::uint64_t keptWriteOpens;  // the files opened for writing when it was opened
+  std::int64_t keptTime;
+  std::int32_t keptLength;
+  int readingUse;                // the use in progress opened the file for reading
 };
 
 // The numeric field format of N fields. Returns 1 when the value fits; otherwise 0 and,

@@ -90,10 +90,16 @@ int VFileGetCharset(int handle);
 int VFileAccessMode(int handle);
 int VFileLength(int handle);
 int VFileOpenCount(int handle);        // 0 for a bad handle
+// The file's time (ns) as last looked at by its entry, -1 unknown; an open that finds the
+// entry idle or closed looks again.
+std::int64_t VFileEntryTime(int handle);
 
 // Process-wide counters and settings.
 int VFileOpenOsHandles();   // descriptors plus streams
 int VFileIdleEntries();
+// Opens of any file for writing (or creating) so far: what was read before is known
+// unchanged by this process while the count stays.
+std::uint64_t VFileWriteOpens();
 int GetMaxFiles();          // reads the registry value once
 void SetMaxFiles(int limit);  // clamps as the registry value is clamped; tests
 void SetFileTimeout(int seconds);

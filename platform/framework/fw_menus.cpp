@@ -2,6 +2,7 @@
 // menus of windows, kept in maps. One thread, as the rest of the framework.
 #include "platform/framework/fw_menus.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -11,18 +12,51 @@ namespace cv {
 
 namespace {
 
-struct CommandState {
-  bool checked = false;
-  bool enabled = true;
-  bool enableGiven = false;  // noted only between Begin and End of the notes
-  bool checkGiven = false;
-  std::string text;
+// A command's record: a default one (enabled, not checked, nothing noted) is all zeros, so
+// a command never given a state needs no entry.
+enum : std::uint8_t {
+  kCmdDisabled = 1,
+  kCmdChecked = 2,
+  kCmdEnableGiven = 4,  // noted only between Begin and End of the notes
+  kCmdCheckGiven = 8,
+};
+
+// The records of the commands. The menu refresh gives hundreds of states per table opened
+// or closed, nearly all to the built-in commands below kDirectCommands: those are a byte
+// each, found by their number; the programs' commands (32000 and up) are hashed.
+class CommandStates {
+ public:
+  static constexpr unsigned kDirectCommands = 2600;
+  std::uint8_t &At(unsigned command) {
+    if (command < kDirectCommands) {
+      if (direct_.empty()) direct_.assign(kDirectCommands, 0);
+      return direct_[command];
+    }
+    return others_[command];
+  }
+  std::uint8_t Get(unsigned command) const {
+    if (command < kDirectCommands) return direct_.empty() ? 0 : direct_[command];
+    auto it = others_.find(command);
+    return it == others_.end() ? 0 : it->second;
+  }
+  void ClearFlags(std::uint8_t flags) {
+    for (std::uint8_t &f : direct_) f = static_cast<std::uint8_t>(f & ~flags);
+    for (auto &entry : others_) entry.second = static_cast<std::uint8_t>(entry.second & ~flags);
+  }
+  void Clear() {
+    direct_.clear();
+    others_.clear();
+    texts.clear();
+  }
+  std::unordered_map<unsigned, std::string> texts;
+
+ private:
+  std::vector<std::uint8_t> direct_;
+  std::unordered_map<unsigned, std::uint8_t> others_;
 };
 
 struct MenuState {
-  // Looked up by every state change of the menu refresh (hundreds per table opened or
-  // closed): hashed, as nothing walks them in order.
-  std::unordered_map<unsigned, CommandState> commands;
+  CommandStates commands;
   std::map<unsigned, bool> groups;
   std::map<FwObject, std::vector<unsigned>> systemMenus;
   unsigned menuWindow = 0;
@@ -57,64 +91,63 @@ std::vector<unsigned> &SystemMenu(FwObject window) {
 }  // namespace
 
 void CheckFwMenuCommand(unsigned command, int checked) {
-  CommandState &c = Menus().commands[command];
-  if (Menus().noting) c.checkGiven = true;
-  if (c.checked == (checked != 0)) return;
-  c.checked = checked != 0;
+  MenuState &m = Menus();
+  std::uint8_t &c = m.commands.At(command);
+  if (m.noting) c = static_cast<std::uint8_t>(c | kCmdCheckGiven);
+  if (((c & kCmdChecked) != 0) == (checked != 0)) return;
+  c = static_cast<std::uint8_t>(c ^ kCmdChecked);
   Changed();
-  if (g_commandObserver) g_commandObserver(command, 1, c.checked ? 1 : 0);
+  if (g_commandObserver) g_commandObserver(command, 1, checked != 0 ? 1 : 0);
 }
 
 int IsFwMenuCommandChecked(unsigned command) {
-  auto it = Menus().commands.find(command);
-  return it != Menus().commands.end() && it->second.checked ? 1 : 0;
+  return Menus().commands.Get(command) & kCmdChecked ? 1 : 0;
 }
 
 void EnableFwMenuCommand(unsigned command, int enabled) {
-  CommandState &c = Menus().commands[command];
-  if (Menus().noting) c.enableGiven = true;
-  if (c.enabled == (enabled != 0)) return;
-  c.enabled = enabled != 0;
+  MenuState &m = Menus();
+  std::uint8_t &c = m.commands.At(command);
+  if (m.noting) c = static_cast<std::uint8_t>(c | kCmdEnableGiven);
+  if (((c & kCmdDisabled) == 0) == (enabled != 0)) return;
+  c = static_cast<std::uint8_t>(c ^ kCmdDisabled);
   Changed();
-  if (g_commandObserver) g_commandObserver(command, 2, c.enabled ? 1 : 0);
+  if (g_commandObserver) g_commandObserver(command, 2, enabled != 0 ? 1 : 0);
 }
 
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }
 
 int IsFwMenuCommandEnabled(unsigned command) {
-  auto it = Menus().commands.find(command);
-  return it == Menus().commands.end() || it->second.enabled ? 1 : 0;
+  return Menus().commands.Get(command) & kCmdDisabled ? 0 : 1;
 }
 
 void SetFwMenuCommandText(unsigned command, const char *text) {
-  Menus().commands[command].text = text ? text : "";
+  Menus().commands.texts[command] = text ? text : "";
   Changed();
 }
 
 const char *GetFwMenuCommandText(unsigned command) {
-  auto it = Menus().commands.find(command);
-  return it == Menus().commands.end() ? "" : it->second.text.c_str();
+  const auto &texts = Menus().commands.texts;
+  auto it = texts.find(command);
+  return it == texts.end() ? "" : it->second.c_str();
 }
 
 void BeginFwMenuCommandNotes() {
-  for (auto &[command, c] : Menus().commands) c.enableGiven = c.checkGiven = false;
+  Menus().commands.ClearFlags(kCmdEnableGiven | kCmdCheckGiven);
   Menus().noting = true;
 }
 
 void EndFwMenuCommandNotes() {
   if (!Menus().noting) return;
   Menus().noting = false;
-  for (auto &[command, c] : Menus().commands) c.enableGiven = c.checkGiven = false;
+  Menus().commands.ClearFlags(kCmdEnableGiven | kCmdCheckGiven);
 }
 
 int WasFwMenuCommandEnableGiven(unsigned command) {
-  auto it = Menus().commands.find(command);
-  return it != Menus().commands.end() && it->second.enableGiven ? 1 : 0;
+  return Menus().commands.Get(command) & kCmdEnableGiven ? 1 : 0;
 }
 
 int WasFwMenuCommandCheckGiven(unsigned command) {
-  auto it = Menus().commands.find(command);
-  return it != Menus().commands.end() && it->second.checkGiven ? 1 : 0;
+  return Menus().commands.Get(command) & kCmdCheckGiven ? 1 : 0;
 }
 
 void EnableFwMenuGroup(unsigned group, int enabled) {
@@ -156,7 +189,7 @@ unsigned GetFwMenuWindow() { return Menus().menuWindow; }
 
 void ResetFwMenuState() {
   MenuState &m = Menus();
-  m.commands.clear();
+  m.commands.Clear();
   m.groups.clear();
   m.menuWindow = 0;
   m.hold = 0;

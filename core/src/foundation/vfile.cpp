@@ -34,6 +34,7 @@ namespace {
 std::vector<VFileEntry> g_table;
 int g_openOsHandles = 0;
 int g_idleEntries = 0;
+std::uint64_t g_writeOpens = 0;
 int g_maxFiles = -1;  // read once at the first open
 int g_fileTimeout = 0;
 bool g_retryPrompt = true;
@@ -380,7 +381,13 @@ int VFileOpenCount(int handle) {
   return e ? OpenCount(*e) : 0;
 }
 
+std::int64_t VFileEntryTime(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? e->modTime : -1;
+}
+
 int VFileOpenOsHandles() { return g_openOsHandles; }
+std::uint64_t VFileWriteOpens() { return g_writeOpens; }
 int VFileIdleEntries() { return g_idleEntries; }
 
 int GetMaxFiles() {
@@ -415,6 +422,7 @@ int VFileOpen(int handle, int mode, int streamAccess, int *changed) {
   if (handle < kVFileFirstHandle) return -1;
   if (VFileIndex(handle) < 0) return -1;
   if (mode < kVFileRead || mode > kVFileCreate) mode = kVFileRead;
+  if (mode != kVFileRead) ++g_writeOpens;
   const bool stream = streamAccess != 0;
   VFileEntry *e = VFileEntryQuiet(handle);
   if (HasOsHandles(*e)) {

@@ -60,12 +60,45 @@ std::vector<std::pair<std::uint32_t, bool>> g_deferredEnabling;
 // by the items and buttons once they exist: per command the last of each kind, with the
 // order they were given in (a toggle item's text goes to the text shown when it came).
 struct PendingCommandState {
-  long enableAt = 0, checkAt = 0, textAt = 0, ellipsisAt = 0;  // 0: none given
+  int enableAt = 0, checkAt = 0, textAt = 0, ellipsisAt = 0;  // 0: none given
   bool enabled = true, checked = false, ellipsis = false;
-  std::string text;
 };
-std::unordered_map<std::uint32_t, PendingCommandState> g_pending;
-long g_pendingCount = 0;
+
+// The start and every table opened or closed give hundreds of states before the menus are
+// used: the built-in commands find their entry by their number, the programs' by a hash.
+struct PendingStates {
+  static constexpr std::uint32_t kDirectCommands = 2600;
+  std::vector<std::pair<std::uint32_t, PendingCommandState>> entries;
+  std::vector<std::uint16_t> direct;  // entry + 1 per built-in command, 0: none
+  std::unordered_map<std::uint32_t, std::size_t> others;
+  // The texts given, by command (few commands are given one).
+  std::unordered_map<std::uint32_t, std::string> texts;
+
+  PendingCommandState &operator[](std::uint32_t commandId) {
+    const bool isDirect = commandId < kDirectCommands;
+    if (isDirect) {
+      if (direct.empty()) direct.assign(kDirectCommands, 0);
+      if (direct[commandId]) return entries[direct[commandId] - 1u].second;
+    } else {
+      auto it = others.find(commandId);
+      if (it != others.end()) return entries[it->second].second;
+    }
+    const std::size_t at = entries.size();
+    entries.emplace_back(commandId, PendingCommandState{});
+    if (isDirect) direct[commandId] = static_cast<std::uint16_t>(at + 1);
+    else others.emplace(commandId, at);
+    return entries.back().second;
+  }
+  void clear() {
+    for (const auto &entry : entries)
+      if (entry.first < kDirectCommands) direct[entry.first] = 0;
+    entries.clear();
+    others.clear();
+    texts.clear();
+  }
+};
+PendingStates g_pending;
+int g_pendingCount = 0;
 
 PendingCommandState &Pending(std::uint32_t commandId) { return g_pending[commandId]; }
 
@@ -157,12 +190,12 @@ void NotePendingEllipsis(std::uint32_t commandId, int add) {
 
 void ApplyPendingCommandStates() {
   struct Step {
-    long at;
+    int at;
     std::uint32_t command;
     int kind;  // 0 enable, 1 check, 2 text, 3 ellipsis
   };
   std::vector<Step> steps;
-  for (const auto &[command, p] : g_pending) {
+  for (const auto &[command, p] : g_pending.entries) {
     if (p.enableAt) steps.push_back({p.enableAt, command, 0});
     if (p.checkAt) steps.push_back({p.checkAt, command, 1});
     if (p.textAt) steps.push_back({p.textAt, command, 2});
@@ -181,7 +214,7 @@ void ApplyPendingCommandStates() {
         ApplyMenuOp(step.command, nullptr, p.checked ? 3 : 4);
         CheckPadButtonsByCommand(pad, p.checked ? 1 : 0);
         break;
-      case 2: ApplyMenuOp(step.command, p.text.c_str(), 5); break;
+      case 2: ApplyMenuOp(step.command, g_pending.texts[step.command].c_str(), 5); break;
       default: EditItemEllipsis(step.command, p.ellipsis ? 1 : 0); break;
     }
   }
@@ -256,7 +289,7 @@ void SetMenuItemText(std::uint32_t commandId, const char *text) {
   if (AreMenusPending()) {
     PendingCommandState &p = Pending(commandId);
     p.textAt = ++g_pendingCount;
-    p.text = shown;
+    g_pending.texts[commandId] = shown;
     // A text replaces the one the dots were added to or taken from.
     p.ellipsisAt = 0;
     SetFwMenuCommandText(commandId, shown.c_str());

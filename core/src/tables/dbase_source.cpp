@@ -159,6 +159,69 @@ int OpenForCheck(DbfSource *source, DbfFile **dbf) {
   return 1;
 }
 
+namespace {
+
+void FreeKept(DbfSource *source) {
+  DbfFile *d = source->kept;
+  if (!d) return;
+  source->kept = nullptr;
+  ffree2(&d->buffer);
+  ffree2(&d->fields);
+  ffree2(&d);
+}
+
+// The file opened for reading as it was kept, when it is the same file unchanged: no file
+// was opened for writing in this process since, and its time and length are those it had.
+DbfFile *TakeKept(DbfSource *source) {
+  DbfFile *d = source->kept;
+  if (!d) return nullptr;
+  if (d->file != source->file || source->keptWriteOpens != VFileWriteOpens()) {
+    FreeKept(source);
+    return nullptr;
+  }
+  if (VFileOpenBinary(d->file, kVFileRead, nullptr) < 0) {
+    FreeKept(source);
+    return nullptr;
+  }
+  const std::int64_t time = VFileEntryTime(d->file);
+  if (time == -1 || time == 0 || time != source->keptTime || VFileLength(d->file) != source->keptLength ||
+      source->keptWriteOpens != VFileWriteOpens()) {
+    VFileClose(d->file);
+    FreeKept(source);
+    return nullptr;
+  }
+  source->kept = nullptr;
+  // As a new open has it: nothing held in the buffer.
+  d->state = kDbfClean;
+  d->firstRecord = 0;
+  d->heldRecords = 0;
+  d->lastReadBytes = 0;
+  return d;
+}
+
+}  // namespace
+
+int CloseAfterReading(DbfSource *source, DbfFile *dbf, std::uint64_t writeOpens) {
+  FreeKept(source);
+  if (dbf->state != kDbfClean || dbf->headerChanged || dbf->file != source->file ||
+      writeOpens != VFileWriteOpens())
+    return CloseDbfFile(dbf);
+  const std::int64_t time = VFileEntryTime(dbf->file);
+  const std::int32_t length = VFileLength(dbf->file);
+  if (VFileClose(dbf->file) < 0) {
+    ffree2(&dbf->buffer);
+    ffree2(&dbf->fields);
+    ffree2(&dbf);
+    SetDbfError(kDbfErrCloseFile);
+    return kDbfFailed;
+  }
+  source->kept = dbf;
+  source->keptWriteOpens = writeOpens;
+  source->keptTime = time;
+  source->keptLength = length;
+  return kDbfOk;
+}
+
 int AllocRecord(DbfSource *source, const DbfFile *dbf) {
   ffree2(&source->record);
   source->recordLength = dbf->recordLength - 1;
@@ -298,6 +361,7 @@ void FreeDbfSource(DbfSource *source) {
     source->dbf = nullptr;
     source->uses = 0;
   }
+  FreeKept(source);
   ffree2(&source->record);
 }
 
@@ -307,8 +371,14 @@ int UseDbfSource(DbfSource *source, int openMode, int shareMode) {
     ++source->uses;
     return 1;
   }
-  DbfFile *dbf = nullptr;
-  if (OpenDbfFile(source->file, &dbf, openMode, shareMode) != kDbfOk) return 0;
+  const std::uint64_t writeOpens = VFileWriteOpens();
+  DbfFile *dbf = openMode == kVFileRead ? TakeKept(source) : nullptr;
+  if (dbf) {
+    SetDbfError(0);
+  } else {
+    FreeKept(source);
+    if (OpenDbfFile(source->file, &dbf, openMode, shareMode) != kDbfOk) return 0;
+  }
   if (!source->record || source->recordLength != dbf->recordLength - 1) {
     if (!AllocRecord(source, dbf)) {
       CloseDbfFile(dbf);
@@ -320,13 +390,16 @@ int UseDbfSource(DbfSource *source, int openMode, int shareMode) {
   GetDbfRecordCount(dbf, &count);
   source->recordCount = count;
   source->uses = 1;
+  source->readingUse = openMode == kVFileRead ? 1 : 0;
+  source->keptWriteOpens = writeOpens;
   return 1;
 }
 
 int CloseDbfSource(DbfSource *source) {
   if (!source || source->uses <= 0) return 0;
   if (--source->uses > 0) return 1;
-  int r = CloseDbfFile(source->dbf);
+  const int r = source->readingUse ? CloseAfterReading(source, source->dbf, source->keptWriteOpens)
+                                   : CloseDbfFile(source->dbf);
   if (r == kDbfWriteFailed) {
     // The buffered records could not be written; the file stays open with them so that
     // a later close can try again.
@@ -587,6 +660,7 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
 
 int OpenDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
   DbfFile *dbf = nullptr;
+  const std::uint64_t writeOpens = VFileWriteOpens();
   if (!OpenForCheck(source, &dbf)) return 0;
   int fields = 0;
   for (int i = 0; i < dbf->fieldCount; ++i)
@@ -607,7 +681,8 @@ int OpenDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
     col.decimals = f.decimals;
   }
   if (ok) ok = AllocRecord(source, dbf) != 0;
-  CloseDbfFile(dbf);
+  if (ok) CloseAfterReading(source, dbf, writeOpens);
+  else CloseDbfFile(dbf);
   if (!ok) return 0;
   for (int i = 0; i < count; ++i)
     if (columns[i].type == kTagChar && !PrepareDbfColumn(&columns[i])) return 0;

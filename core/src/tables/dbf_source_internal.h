@@ -25,6 +25,10 @@ double ParseFieldNumber(const std::uint8_t *field, int length);
 // Opens the file for the check of an open and the record buffer.
 int OpenForCheck(DbfSource *source, DbfFile **dbf);
 int AllocRecord(DbfSource *source, const DbfFile *dbf);
+// Done reading the file opened for reading when `writeOpens` files had been opened for
+// writing: it is closed (CloseDbfFile's result), and kept for the next reading use when no
+// file was opened for writing since.
+int CloseAfterReading(DbfSource *source, DbfFile *dbf, std::uint64_t writeOpens);
 int ColumnCheckCount(int count);
 int AppendRecordBytes(DbfSource *source, std::uint32_t *record);
 int ReadRecordBytes(DbfSource *source, std::uint32_t record);

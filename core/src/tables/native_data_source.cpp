@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "memory_handle.h"
 #include "row_read_columns.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -245,6 +246,7 @@ int CreateDbfSource(DbfSource *source, DbfColumn *columns, int count) {
 
 int OpenDbfSource(DbfSource *source, DbfColumn *columns, int count) {
   DbfFile *dbf = nullptr;
+  const std::uint64_t writeOpens = VFileWriteOpens();
   if (!OpenForCheck(source, &dbf)) return 0;
   bool ok = dbf->fieldCount == count;
   for (int i = 0; ok && i < count; ++i) {
@@ -257,7 +259,8 @@ int OpenDbfSource(DbfSource *source, DbfColumn *columns, int count) {
     if (f.type == 'N') columns[i].decimals = f.decimals;
   }
   if (ok) ok = AllocRecord(source, dbf) != 0;
-  CloseDbfFile(dbf);
+  if (ok) CloseAfterReading(source, dbf, writeOpens);
+  else CloseDbfFile(dbf);
   if (!ok) return 0;
   for (int i = 0; i < count; ++i)
     if (columns[i].type == kTagChar && !PrepareDbfColumn(&columns[i])) return 0;

@@ -312,6 +312,89 @@ TEST(DbfSource, WrittenRowsReadBackIdentically) {
   }
 }
 
+namespace dbase_source_test {
+
+// A file of `rows` rows of AllTypes made at path; the rows' snapshots go to `written`.
+void MakeRows(const Kind &k, const std::string &path, int rows, std::vector<std::string> *written) {
+  Source src(path);
+  src.cols = AllTypes();
+  ASSERT_EQ(k.create(&src.s, src.cols.data(), 10), 1) << k.file;
+  ASSERT_EQ(cv::UseDbfSource(&src.s, 2, 0), 1);
+  for (int i = 0; i < rows; ++i) {
+    FillRow(src.cols, i);
+    std::uint32_t row = 0;
+    ASSERT_EQ(k.append(&src.s, &row, src.cols.data()), 1);
+    written->push_back(Snapshot(src.cols));
+  }
+  ASSERT_EQ(cv::CloseDbfSource(&src.s), 1);
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace dbase_source_test
+
+// The file read for the check of an open serves the first reading use, unless the file
+// changed in between: rows appended here through another source, or the file rewritten
+// by someone else (bytes written over it outside this process's files).
+TEST(DbfSource, FirstReadUsesTheCheckedFileUnlessItChanged) {
+  using namespace dbase_source_test;
+  enum Change { kNone, kAppendedHere, kRewrittenElsewhere };
+  for (const Kind &k : kKinds) {
+    for (Change change : {kNone, kAppendedHere, kRewrittenElsewhere}) {
+      const std::string where = std::string(k.file) + " change " + std::to_string(change);
+      const std::string path = cvtest::TempDir() + "/kept_" + k.file;
+      const std::string five = cvtest::TempDir() + "/five_" + k.file;
+      std::filesystem::remove(path);
+      std::vector<std::string> written, fiveRows;
+      MakeRows(k, path, 3, &written);
+      MakeRows(k, five, 5, &fiveRows);
+      const std::string fiveBytes = ReadAll(five);
+      Source reader(path);
+      reader.cols = AllTypes();
+      ASSERT_EQ(k.open(&reader.s, reader.cols.data(), 10), 1) << where;
+      ASSERT_EQ(reader.s.recordCount, 3u) << where;
+      ASSERT_NE(reader.s.kept, nullptr) << where;
+      // A mark no header gives (a day of the month) tells the kept file from one read again.
+      reader.s.kept->day = 99;
+      if (change == kAppendedHere) {
+        // Another source of the same file (a file has one handle in a process).
+        cv::DbfSource writer{};
+        writer.file = reader.handle;
+        writer.charset = reader.s.charset;
+        std::vector<cv::DbfColumn> cols = AllTypes();
+        ASSERT_EQ(k.open(&writer, cols.data(), 10), 1) << where;
+        ASSERT_EQ(cv::UseDbfSource(&writer, 2, 0), 1);
+        for (int i = 3; i < 5; ++i) {
+          FillRow(cols, i);
+          std::uint32_t row = 0;
+          ASSERT_EQ(k.append(&writer, &row, cols.data()), 1) << where;
+        }
+        ASSERT_EQ(cv::CloseDbfSource(&writer), 1);
+        cv::FreeDbfSource(&writer);
+        cv::FreeDbfColumns(cols.data(), static_cast<int>(cols.size()));
+      } else if (change == kRewrittenElsewhere) {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(fiveBytes.data(), static_cast<std::streamsize>(fiveBytes.size()));
+      }
+      ASSERT_EQ(cv::UseDbfSource(&reader.s, 1, 0), 1) << where;
+      EXPECT_EQ(reader.s.dbf->day == 99, change == kNone) << where;
+      const std::uint32_t rows = change == kNone ? 3u : 5u;
+      EXPECT_EQ(reader.s.recordCount, rows) << where;
+      for (std::uint32_t r = 1; r <= rows; ++r) {
+        ASSERT_EQ(k.read(&reader.s, r, reader.cols.data()), 1) << where << " row " << r;
+        EXPECT_EQ(Snapshot(reader.cols), fiveRows[r - 1]) << where << " row " << r;
+      }
+      EXPECT_EQ(k.read(&reader.s, rows + 1, reader.cols.data()), 0) << where;
+      ASSERT_EQ(cv::CloseDbfSource(&reader.s), 1);
+      // Closed after reading, the file is kept again for the next use.
+      EXPECT_NE(reader.s.kept, nullptr) << where;
+    }
+  }
+}
+
 // The sample dBASE file as dbfread reads it (scripts/make_dbf_reference.py writes it).
 TEST(DbfSource, WrittenDbaseFileReadsTheSameInDbfread) {
   std::string path = cvtest::TempDir() + "/outside.dbf";
