@@ -24,7 +24,7 @@ std::map<FwObject, PageCaps> &Contexts() {
   return *contexts;
 }
 
-int Pixels(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 25.4)); }
+int MillimetrePixels(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 25.4)); }
 
 PageCaps CapsOf(const PrinterDevice &p) {
   PageCaps c;
@@ -42,12 +42,12 @@ PageCaps CapsOf(const PrinterDevice &p) {
     edge[2] = b;
     edge[3] = l;
   }
-  c.physicalWidth = Pixels(w, c.dpiX);
-  c.physicalHeight = Pixels(h, c.dpiY);
-  c.offsetX = Pixels(edge[0], c.dpiX);
-  c.offsetY = Pixels(edge[1], c.dpiY);
-  c.width = std::max(1, c.physicalWidth - c.offsetX - Pixels(edge[2], c.dpiX));
-  c.height = std::max(1, c.physicalHeight - c.offsetY - Pixels(edge[3], c.dpiY));
+  c.physicalWidth = MillimetrePixels(w, c.dpiX);
+  c.physicalHeight = MillimetrePixels(h, c.dpiY);
+  c.offsetX = MillimetrePixels(edge[0], c.dpiX);
+  c.offsetY = MillimetrePixels(edge[1], c.dpiY);
+  c.width = std::max(1, c.physicalWidth - c.offsetX - MillimetrePixels(edge[2], c.dpiX));
+  c.height = std::max(1, c.physicalHeight - c.offsetY - MillimetrePixels(edge[3], c.dpiY));
   return c;
 }
 

@@ -45,7 +45,7 @@ int ReadInches(double *inches) {
 
 // Pixels of a paper size at a resolution; a size past any image's limit stays past it
 // (never wrapped), one that is no number comes to none.
-int Pixels(double inches, double perInch) {
+int InchPixels(double inches, double perInch) {
   const double pixels = std::nearbyint(inches * perInch);
   if (!(pixels >= 0)) return 0;
   return pixels > 1e9 ? 1000000000 : static_cast<int>(pixels);
@@ -143,8 +143,8 @@ int RunSaveWindowStatement(int) {
     return 0;
   }
   const double perInchX = resolution > 0 ? resolution : sx, perInchY = resolution > 0 ? resolution : sy;
-  const bool noWidth = hasWidth && Pixels(width, perInchX) < 1;
-  if (noWidth || (hasHeight && Pixels(height, perInchY) < 1)) {
+  const bool noWidth = hasWidth && InchPixels(width, perInchX) < 1;
+  if (noWidth || (hasHeight && InchPixels(height, perInchY) < 1)) {
     PostError(4, kMsgExportSizeNoPixel, noWidth ? "Width" : "Height", nullptr);
     return 0;
   }
@@ -162,11 +162,11 @@ int RunSaveWindowStatement(int) {
   if (height > 0 && width <= 0 && ch > 0) width = height * cw / ch;
   int screenWidth = 0, screenHeight = 0, exportWidth = 0, exportHeight = 0;
   if (width > 0 && height > 0) {
-    screenWidth = Pixels(width, sx);
-    screenHeight = Pixels(height, sy);
+    screenWidth = InchPixels(width, sx);
+    screenHeight = InchPixels(height, sy);
     if (resolution > 0) {
-      exportWidth = Pixels(width, resolution);
-      exportHeight = Pixels(height, resolution);
+      exportWidth = InchPixels(width, resolution);
+      exportHeight = InchPixels(height, resolution);
     }
   }
   return ExportWindowImage(w, screenWidth, screenHeight, exportWidth, exportHeight, resolution,
