@@ -240,20 +240,30 @@ int SelectAllRowsOf(TableRecord *table) {
     int m = table->objectMember;
     if (m < 1 || m > table->memberCount) m = table->memberCount;
     // The ids in ascending order, added at once: one id at a time in the row map's order
-    // (an ordered result's is any order) would cost a move of the list for each. They are
-    // put in order by marking each in a map of the ids, which takes no sort.
-    std::vector<std::uint8_t> marked;
+    // (an ordered result's is any order) would cost a move of the list for each. A result
+    // that holds much of its table is put in order by marking each id in a map of the ids,
+    // which takes no sort; a few rows of a large table are sorted instead, so that a map as
+    // large as the table is not cleared for them.
+    std::vector<std::int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(rows));
+    std::int32_t highest = -1;
     for (std::int32_t r = 0; r < rows; ++r) {
       const std::int32_t id = v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
                                            static_cast<std::size_t>(m - 1));
       if (id < 0) continue;
-      if (static_cast<std::size_t>(id) >= marked.size()) marked.resize(static_cast<std::size_t>(id) + 1, 0);
-      marked[static_cast<std::size_t>(id)] = 1;
+      ids.push_back(id);
+      highest = std::max(highest, id);
     }
-    std::vector<std::int32_t> ids;
-    ids.reserve(static_cast<std::size_t>(rows));
-    for (std::size_t id = 0; id < marked.size(); ++id)
-      if (marked[id]) ids.push_back(static_cast<std::int32_t>(id));
+    if (static_cast<std::size_t>(highest) + 1 <= ids.size() * 8) {
+      std::vector<std::uint8_t> marked(static_cast<std::size_t>(highest) + 1, 0);
+      for (std::int32_t id : ids) marked[static_cast<std::size_t>(id)] = 1;
+      ids.clear();
+      for (std::size_t id = 0; id < marked.size(); ++id)
+        if (marked[id]) ids.push_back(static_cast<std::int32_t>(id));
+    } else {
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
     RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size());
   } else if (rows > 0) {
     RowIdListAddRange(&g_selection.rows, 1, rows);
