@@ -36,6 +36,7 @@ enum ClosePromptText : unsigned {
   kMsgEditsDiscardedAtEnd = 50500,  // %s the table
   kMsgWorkspaceWriterMissing = 50501,
   kMsgExitWorkLost = 50502,
+  kMsgEditsDiscardedBySignal = 50503,  // %s the table, %s the signal
 };
 
 // Answers of the save choice of several tables (dialog 3621's buttons).
@@ -103,9 +104,10 @@ int CloseAll(int ask);
 // Asks the running programs' before-close handlers about the name ("1_WINDOW" for window
 // work): 1 ask as usual, 2 save, 3 discard (or: no warning).
 int NotifyTableClosing(const char *name);
-// When nobody can answer any more (input has ended): every further table is discarded
-// without a prompt, each discard reported (50500). Off again after the walk.
-void SetDiscardWithoutPrompt(int on);
+// When nobody can answer any more: every further table is discarded without a prompt,
+// each discard reported, as at the end of input (50500) or, with the name of the signal
+// that ended the run, as ended by it (50503). Off again after the walk.
+void SetDiscardWithoutPrompt(int on, const char *signalName = nullptr);
 // The answer for all of the walk running now (0 none).
 int GetAnswerForAll();
 

@@ -15,6 +15,7 @@ enum ObjectValueMessage : unsigned {
   kMsgObjectCopyFailed = 304,
   kMsgObjectArgument = 305,
   kMsgRowObjectUnreadable = 650,
+  kMsgRowHasNoObject = 653,        // ^0 the table, ^1 the row number
   kMsgNoPositionInSystem = 65001,  // ^0 the function
 };
 
@@ -22,6 +23,10 @@ enum ObjectValueMessage : unsigned {
 // system's index in the session's table; otherwise the message id for the caller to
 // post (naming the argument), with nothing left to free.
 unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex);
+// Posts (severity 4) a message ObjectFromValue returned for the argument of a function:
+// a row without an object is named by its table and row number, every other message gets
+// the function's name and the argument's number.
+void PostObjectValueError(unsigned message, const Value *value, const char *function, const char *argument);
 // Stores a copy of the object as an Object value in the system of the index (255: the
 // current coordinate system).
 int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);

@@ -82,17 +82,21 @@ using ColumnTypesAsker = int (*)(std::vector<FieldEditEntry> *list, const std::v
 int RecoverTableCopy(const char *tabPath);
 // Replacing some files of a table at tabPath by files made beside it, as a copy's are: each
 // is written under TableReplacementName (its own extension kept); MoveInTableFiles puts the
-// target's files of those extensions aside and moves the new ones in, the definition last
-// (1 done; 0 with the target as it was); FinishTableFileMove then keeps them (the files put
-// aside go) or puts the old ones back. A process killed anywhere on the way leaves what
+// target's files of those extensions aside (and the files of `goes`, which have no new
+// file) and moves the new ones in, the definition last (1 done; 0 with the target as it
+// was); FinishTableFileMove then keeps them (the files put aside go) or puts the old ones
+// back. A process killed anywhere on the way leaves what
 // RecoverTableCopy makes whole at the next open: the new files when the definition had
 // moved in, else the old ones.
 std::string TableReplacementName(const char *tabPath, const char *extension);
-int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news);
+int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news,
+                     const std::vector<std::string> &goes = {});
 int FinishTableFileMove(const char *tabPath, const std::vector<std::string> &news, int keep);
 // Tests: called before each move of a swap with its number (1 the first), and once more
 // when all are done.
 void SetTableFileMoveWatcher(void (*watch)(int step));
+// Tests: the n-th move of the next swap fails (0: none).
+void SetTableFileMoveFailure(int step);
 void SetColumnTypesAsker(ColumnTypesAsker asker);
 
 // Gives the base table a new column structure: `fields` in their new order (name, type,

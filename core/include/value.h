@@ -118,6 +118,8 @@ struct ValueHooks {
   // making a copy of the object, with the index of its table's coordinate system; 0 when
   // the row holds another kind of object, none, or one that cannot be read.
   int (*rowObjectPoint)(void *rowSource, IntPoint *point, int *csIndex) = nullptr;
+  // The name of a row source's table and the number of the row it stands on (0: none).
+  void (*rowSourceName)(void *rowSource, char *table, int size, std::int32_t *row) = nullptr;
   void (*formatSymbolClause)(const SymbolStyle *symbol, char *out, int size) = nullptr;
   void (*formatFontClause)(const FontStyle *font, char *out, int size) = nullptr;
   void (*substituteFontName)(const char *name, char out[kFaceNameSize]) = nullptr;

@@ -45,6 +45,7 @@ int g_continue = 1;
 int g_answerForAll = 0;
 int g_windowsWarned = 0;
 int g_discardWithoutPrompt = 0;
+const char *g_discardSignal = nullptr;  // the signal that ended the run, or none
 
 std::string ResText(unsigned id) {
   return ResStringExists(id) ? std::string(LoadResString(id)) : std::string();
@@ -181,7 +182,8 @@ bool WindowWorkAtRisk(TableRecord *table) {
 int DiscardEdits(TableRecord *table, TableStorage *storage, bool report) {
   int ok = RollbackTable(storage);
   if (report) {
-    PostError(kSeverityWarning, kMsgEditsDiscardedAtEnd, table->name, nullptr);
+    if (g_discardSignal) PostError(kSeverityWarning, kMsgEditsDiscardedBySignal, table->name, g_discardSignal);
+    else PostError(kSeverityWarning, kMsgEditsDiscardedAtEnd, table->name, nullptr);
     ReportErrors(1);
   }
   return ok || !GetTableEngineHooks().hasUnsavedEdits(table) ? 1 : 0;
@@ -213,7 +215,10 @@ int ConfirmWindowWorkLoss(unsigned text, unsigned caption) { return ConfirmWorkL
 
 int GetExitGuard() { return g_exitGuard; }
 void SetExitGuard(int value) { g_exitGuard = value; }
-void SetDiscardWithoutPrompt(int on) { g_discardWithoutPrompt = on; }
+void SetDiscardWithoutPrompt(int on, const char *signalName) {
+  g_discardWithoutPrompt = on;
+  g_discardSignal = on ? signalName : nullptr;
+}
 int GetAnswerForAll() { return g_answerForAll; }
 
 int NotifyTableClosing(const char *name) {
@@ -323,6 +328,7 @@ int CloseAllTables(int ask) {
   g_interactiveClose = 0;
   g_answerForAll = 0;
   g_discardWithoutPrompt = 0;
+  g_discardSignal = nullptr;
   return g_continue;
 }
 

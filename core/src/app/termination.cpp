@@ -16,11 +16,13 @@ namespace cv {
 namespace {
 
 volatile sig_atomic_t g_requested = 0;
+volatile sig_atomic_t g_signal = 0;  // the signal that asked, 0 for a request from the code
 struct sigaction g_previousTerm {}, g_previousHup {};
 bool g_installed = false;
 
 // The work running (a statement, a program) stops as for the user's break.
-void OnSignal(int) {
+void OnSignal(int signal) {
+  g_signal = signal;
   g_requested = 1;
   RaiseFwTermination();
 }
@@ -38,13 +40,15 @@ int HandleTerminationRequest() {
     return 0;
   }
   g_requested = 0;
+  const int signal = g_signal;
+  g_signal = 0;
   // Input left unrun makes the batch run fail, as a statement that failed does.
   if (IsTerminalInputLeft()) NoteAppError();
   RequestExit(0, nullptr);
   // A save prompt nobody answered does not keep the run going: as at the end of input,
-  // the edits still pending are dropped, each with a message that says so.
+  // the edits still pending are dropped, each with a message that says what ended the run.
   if (GetFwFrame()) {
-    SetDiscardWithoutPrompt(1);
+    SetDiscardWithoutPrompt(1, signal == SIGHUP ? "SIGHUP" : signal == SIGTERM ? "SIGTERM" : nullptr);
     RequestExit(0, nullptr);
     SetDiscardWithoutPrompt(0);
   }

@@ -122,7 +122,7 @@ int ParseObjectFunctionArgs(Value *top, const BuiltinFunctionRow *row, const Obj
         const unsigned message =
             ObjectFromValue(v, &args->objects[nObj], &args->systems[nObj], &args->csIndexes[nObj]);
         if (message) {
-          PostError(4, message, row->name, ArgumentNumberTexts[k]);
+          PostObjectValueError(message, v, row->name, ArgumentNumberTexts[k]);
           return 0;
         }
         args->objectArgs[nObj++] = k;

@@ -47,8 +47,9 @@ struct ObjectArgument {
   ~ObjectArgument() { FreeObject(&object); }
 };
 bool TakeObject(Value *top, const BuiltinFunctionRow *row, int k, ObjectArgument *arg) {
-  if (const unsigned message = ObjectFromValue(BuiltinArgument(top, row, k), &arg->object, &arg->cs, &arg->index)) {
-    PostError(4, message, row->name, ArgumentNumberTexts[k]);
+  const Value *value = BuiltinArgument(top, row, k);
+  if (const unsigned message = ObjectFromValue(value, &arg->object, &arg->cs, &arg->index)) {
+    PostObjectValueError(message, value, row->name, ArgumentNumberTexts[k]);
     return false;
   }
   return true;

@@ -283,7 +283,7 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   CoordSys cs;
   int index = 0;
   if (const unsigned message = ObjectFromValue(argument, &object, &cs, &index)) {
-    PostError(4, message, row->name, ArgumentNumberTexts[1]);
+    PostObjectValueError(message, argument, row->name, ArgumentNumberTexts[1]);
     return 0;
   }
   if (id == 519) {
@@ -332,8 +332,9 @@ int EvalObjectMeasure(Value **topAddress, const BuiltinFunctionRow *row) {
   ObjectHandle object = nullptr;
   CoordSys cs;
   int index = 0;
-  if (const unsigned message = ObjectFromValue(BuiltinArgument(top, row, 1), &object, &cs, &index)) {
-    PostError(4, message, row->name, ArgumentNumberTexts[1]);
+  const Value *argument = BuiltinArgument(top, row, 1);
+  if (const unsigned message = ObjectFromValue(argument, &object, &cs, &index)) {
+    PostObjectValueError(message, argument, row->name, ArgumentNumberTexts[1]);
     return 0;
   }
   int unit = 0;

@@ -3,7 +3,10 @@
 // argument.
 #include "object_values.h"
 
+#include <cstdio>
+
 #include "clause_parsers.h"
+#include "error_stack.h"
 #include "object_operations.h"
 #include "units.h"
 
@@ -43,9 +46,14 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
   if (value->tag == kTagRowObject) {
     const ValueHooks &hooks = GetValueHooks();
     if (!hooks.rowObjectValue || !value->u.rowSource || !hooks.rowObjectValue(value->u.rowSource, &held) ||
-        held.tag != kTagObject || !held.u.object.object) {
+        held.tag != kTagObject) {
       FreeValue(&held);
       return kMsgRowObjectUnreadable;
+    }
+    if (!held.u.object.object) {
+      // The row was read and holds no object (never given one, or its object deleted).
+      FreeValue(&held);
+      return kMsgRowHasNoObject;
     }
     source = &held;
   } else if (value->tag != kTagObject || !value->u.object.object) {
@@ -71,6 +79,25 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
   *object = copy;
   if (csIndex) *csIndex = index;
   return 0;
+}
+
+void PostObjectValueError(unsigned message, const Value *value, const char *function, const char *argument) {
+  if (message == kMsgRowHasNoObject) {
+    const ValueHooks &hooks = GetValueHooks();
+    char table[64] = "";
+    std::int32_t row = 0;
+    if (value && value->tag == kTagRowObject && hooks.rowSourceName)
+      hooks.rowSourceName(value->u.rowSource, table, sizeof table, &row);
+    if (row >= 1) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", static_cast<int>(row));
+      PostError(4, kMsgRowHasNoObject, table, number);
+      return;
+    }
+    // Not standing on a row (past the end, or no rows): there is no row object to read.
+    message = kMsgRowObjectUnreadable;
+  }
+  PostError(4, message, function, argument);
 }
 
 int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex) {

@@ -147,6 +147,43 @@ TEST(StatementSweepCases, NoRowMeansNoObject) {
   RunCases(cases, std::size(cases));
 }
 
+// A row whose object was deleted is a row without an object: the object functions name
+// that row and its table (they said the object could not be read), and a query cursor
+// over such rows still fetches every row.
+TEST(StatementSweepCases, RowWithDeletedObjectIsNamed) {
+  const std::string made =
+      "Create Table t (name Char(10)) File \"@OUT@/t.tab\"\n"
+      "Create Map For t CoordSys Earth Projection 1, 104\n"
+      "Insert Into t (name, obj) Values (\"a\", CreatePoint(1, 2))\n"
+      "Insert Into t (name, obj) Values (\"b\", CreatePoint(3, 4))\n"
+      "Commit Table t\n"
+      "Delete Object From t Where RowID = 1\n";
+  const std::string first = made + "Fetch First From t\n";
+  const std::string calls[] = {
+      first + "Print Area(t.obj, \"sq km\")\n",          first + "Print Perimeter(t.obj, \"km\")\n",
+      first + "Print ObjectLen(t.obj, \"km\")\n",        first + "Print CentroidX(t.obj)\n",
+      first + "Print CentroidY(t.obj)\n",                  first + "Print ObjectInfo(t.obj, 1)\n",
+      first + "Print AreaV1(t.obj)\n",                      first + "Print Str$(MBR(t.obj))\n",
+  };
+  for (const std::string &call : calls) {
+    const std::string statements = call + "Rollback Table t\n";
+    const Case c{statements.c_str(), "", "Row 1 of table t has no object."};
+    RunCases(&c, 1);
+  }
+  const std::string cursor = made +
+                             "Select name, CentroidX(obj) From t Into c\n"
+                             "Fetch First From c\n"
+                             "Print c.name\n"
+                             "Fetch Next From c\n"
+                             "Print c.name + \" \" + c.col2\n"
+                             "Print EOT(c)\n"
+                             "Fetch First From c\n"
+                             "Print c.col2\n"
+                             "Rollback Table t\n";
+  const Case c{cursor.c_str(), "a\nb 3\nF\n", "Row 1 of table t has no object."};
+  RunCases(&c, 1);
+}
+
 // A number too large for a Decimal column is refused by the statement that gives it; it
 // used to be kept as an edit that made every Commit Table of the table fail.
 TEST(StatementSweepCases, ADecimalColumnRefusesWhatItCannotHold) {

@@ -152,7 +152,15 @@ TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
     EXPECT_LT(e.seconds, 1.0) << signal;
     ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
     EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
-    EXPECT_EQ(out, "started\n") << signal << cvtest::ReadWhole(folder + "/err.txt");
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    EXPECT_EQ(out, "started\n") << signal << err;
+    // The discard tells what ended the run: the signal, not the end of the input.
+    if (edited) {
+      const std::string told = std::string("The unsaved edits of s were discarded: the run was ended by the signal ") +
+                               (signal == SIGHUP ? "SIGHUP." : "SIGTERM.");
+      EXPECT_NE(err.find(told), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("input ended"), std::string::npos) << err;
   }
 }
 

@@ -4,6 +4,8 @@
 // Drop Table, Drop Map and Rename Table act on the whole set of files, refuse what would
 // lose or replace data, and leave every file as it was when they refuse.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -664,6 +666,71 @@ TEST_F(TableStructure, AFailedPackLeavesTheFilesAsTheyWere) {
   for (const std::string &r : rows)
     if (r != "-") live.push_back(r);
   EXPECT_EQ(RowsOf("places", columns), live);
+}
+
+// A pack killed between any two moves of its files leaves what the next open makes whole:
+// the old table, every file as it was, until the new definition is in; the packed table
+// after; never a mix of old and new files.
+int g_killAtMove = 0;
+void KillAtMove(int step) {
+  if (step == g_killAtMove) _exit(9);
+}
+
+TEST_F(TableStructure, APackKilledBetweenItsMovesIsWholeAtTheNextOpen) {
+  const std::string folder = cvtest::FreshFolder("structure_pack_killed");
+  cvtest::CopyFixtureTable("world/places", folder);
+  const std::string open = "Open Table \"" + folder + "/places.tab\"";
+  ASSERT_EQ(cvtest::RunText(open), 1);
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const std::vector<std::string> columns = {"places.code", "places.name", "ObjectGeography(places.obj, 1)"};
+  const auto rows = RowsOf("places", columns);
+  std::vector<std::string> live;
+  for (const std::string &r : rows)
+    if (r != "-") live.push_back(r);
+  ASSERT_NE(live.size(), rows.size());
+  const auto before = Snapshot(folder);
+  int packed = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killAtMove = step;
+      cv::SetTableFileMoveWatcher(KillAtMove);
+      cvtest::RunText("Pack Table places Graphic Data");
+      _exit(3);  // never killed: no more moves
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+      // The files were put aside and moved in through watched moves.
+      EXPECT_GT(step, 2);
+      break;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    // A new session opens the table again.
+    cvtest::CloseEverything();
+    ASSERT_EQ(cvtest::RunText(open), 1) << cvtest::FirstErrorText();
+    const auto now = RowsOf("places", columns);
+    if (now == live) {
+      ++packed;
+      std::set<std::string> names;
+      for (const auto &[name, bytes] : before) names.insert(name);
+      EXPECT_EQ(FilesIn(folder), names);
+    } else {
+      EXPECT_EQ(now, rows);
+      EXPECT_TRUE(Snapshot(folder) == before);
+    }
+    // Back to the table as it was for the next step.
+    cvtest::CloseEverything();
+    for (const auto &[name, bytes] : before) cvtest::WriteWhole(folder + "/" + name, bytes);
+    ASSERT_EQ(cvtest::RunText(open), 1) << cvtest::FirstErrorText();
+  }
+  // Killed once every move was done, the table is the packed one.
+  EXPECT_EQ(packed, 1);
 }
 
 // Commit Table As replaces the table files that stand at the target, and says which it

@@ -138,6 +138,15 @@ int RowObjectPoint(void *rowSource, IntPoint *point, int *csIndex) {
   return 1;
 }
 
+void RowSourceName(void *rowSource, char *table, int size, std::int32_t *row) {
+  auto *t = static_cast<TableRecord *>(rowSource);
+  strcpyn(table, t ? t->name : "", size);
+  // Only a row whose values are loaded: a table left past its end, or by a query that
+  // found nothing, stands on no row.
+  TableStorage *storage = nullptr;
+  *row = t && GetCurrentRowId(t, &storage) >= 1 && storage ? CurrentRowNumber(t) : 0;
+}
+
 int RowObjectTypeName(void *rowSource, char *text, int size) {
   return GetRowObjectTypeName(static_cast<TableRecord *>(rowSource), text, size, nullptr);
 }
@@ -169,6 +178,7 @@ void InstallRowHooks() {
   values.rowObjectValue = RowObjectValue;
   values.rowObjectPoint = RowObjectPoint;
   values.rowObjectTypeName = RowObjectTypeName;
+  values.rowSourceName = RowSourceName;
   // Copying and naming the objects values hold is the object layer's (installed before).
   SetValueHooks(values);
 

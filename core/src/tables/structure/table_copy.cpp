@@ -247,9 +247,15 @@ int UndoSwap(const std::string &tab, long maker, const Swap &swap) {
 // Watches each move of a swap (tests stop the process there).
 void (*g_moveWatcher)(int step) = nullptr;
 int g_moveStep = 0;
+int g_failMove = 0;  // the move of the next swap that fails (tests), 0 none
 
 int WatchedRename(const std::string &from, const std::string &to) {
-  if (g_moveWatcher) g_moveWatcher(++g_moveStep);
+  const int step = ++g_moveStep;
+  if (g_moveWatcher) g_moveWatcher(step);
+  if (g_failMove && step == g_failMove) {
+    errno = 0;  // asked for: the system has nothing to say about it
+    return -1;
+  }
   return RenameFile(from.c_str(), to.c_str());
 }
 
@@ -259,6 +265,9 @@ int WatchedRename(const std::string &from, const std::string &to) {
 // take back.
 int MoveSwap(const std::string &tab, const Swap &swap) {
   g_moveStep = 0;
+  struct FailOnce {
+    ~FailOnce() { g_failMove = 0; }
+  } failOnce;
   if (!WriteSwapList(tab, swap)) return 0;
   int ok = 1;
   for (const std::string &o : swap.olds)
@@ -276,7 +285,7 @@ int MoveSwap(const std::string &tab, const Swap &swap) {
   const int err = errno;
   // What could not go back stays listed for the next open to take back.
   if (!UndoSwap(tab, Self(), swap)) return 0;
-  PostWriteError(tab.c_str(), err);
+  if (err) PostWriteError(tab.c_str(), err);
   for (const std::string &n : swap.news) RemoveFile(n.c_str());
   RemoveFile(SwapList(tab, Self()).c_str());
   return 0;
@@ -301,13 +310,18 @@ int DoSwap(const std::string &tab, const Swap &swap) { return MoveSwap(tab, swap
 
 // The swap of files made under replacement names: the target's files of the same
 // extensions are put aside.
-Swap ReplacementSwap(const std::string &tab, const std::vector<std::string> &news) {
+// The files of `goes` are put aside as well, and go with the others when the swap is kept.
+Swap ReplacementSwap(const std::string &tab, const std::vector<std::string> &news,
+                     const std::vector<std::string> &goes) {
   Swap swap;
   swap.news = news;
   for (const std::string &n : news) {
     const std::string target = TargetNameOf(tab, n);
     if (TableFileExists(target)) swap.olds.push_back(target);
   }
+  for (const std::string &g : goes)
+    if (TableFileExists(g) && std::find(swap.olds.begin(), swap.olds.end(), g) == swap.olds.end())
+      swap.olds.push_back(g);
   return swap;
 }
 
@@ -383,10 +397,12 @@ std::string TableReplacementName(const char *tabPath, const char *extension) {
   return StemOf(tabPath) + Mark(Self()) + ".new" + (extension ? extension : "");
 }
 
-int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news) {
+int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news, const std::vector<std::string> &goes) {
   if (!tabPath || !HasTabExtension(tabPath) || news.empty()) return 0;
-  return MoveSwap(tabPath, ReplacementSwap(tabPath, news));
+  return MoveSwap(tabPath, ReplacementSwap(tabPath, news, goes));
 }
+
+void SetTableFileMoveFailure(int step) { g_failMove = step; }
 
 int FinishTableFileMove(const char *tabPath, const std::vector<std::string> &news, int keep) {
   if (!tabPath || !HasTabExtension(tabPath)) return 0;

@@ -1,8 +1,11 @@
 // The rewrite-beside-and-swap flow shared by Pack Table and Alter Table (table_rewrite.h).
 #include "tables/structure/table_rewrite.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "coordsys.h"
 #include "error_stack.h"
@@ -38,6 +41,17 @@ int Fail(TableRewrite *w, const char *name) {
 
 void RemoveMade(TableRewrite *w) {
   for (const std::string &p : w->made) RemoveFile(p.c_str());
+}
+
+bool IsDefinition(const std::string &path) { return StringsEqualNoCase(ExtensionOf(path).c_str(), ".tab"); }
+
+// The bytes of the definition `from` as the file `to` (replaced when it is there).
+bool CopyDefinition(const std::string &from, const std::string &to) {
+  char osFrom[kMaxPath * 4], osTo[kMaxPath * 4];
+  if (!PathToOs(from.c_str(), osFrom, sizeof osFrom) || !PathToOs(to.c_str(), osTo, sizeof osTo)) return false;
+  std::error_code error;
+  std::filesystem::copy_file(osFrom, osTo, std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
 }
 
 }  // namespace
@@ -177,40 +191,52 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   CloseTable(w->table);
   w->table = nullptr;
   w->storage = nullptr;
-  int step = 0;
-  auto rename = [&](const std::string &from, const std::string &to) {
-    ++step;
-    if (w->failStep && step == w->failStep) return false;
-    return RenameFile(from.c_str(), to.c_str()) == 0;
-  };
-  std::vector<std::string> parked;  // per move, where the old file went
   int ok = 1;
-  for (const Move &v : moves) {
-    char park[kMaxPath];
-    if (!MakeTempFileName(park, w->dir.empty() ? nullptr : w->dir.c_str())) {
-      ok = 0;
-      break;
-    }
-    if (!rename(v.old, park)) {
-      RemoveFile(park);
-      ok = 0;
-      break;
-    }
-    parked.push_back(park);
+  // Moving the definition in is the moment the new table exists (the next open keeps the
+  // new files from then on, and takes the old ones back before): a rewrite that keeps the
+  // definition as it is moves in a copy of it, made under the replacement name.
+  bool definitionMoves = false;
+  for (const Move &v : moves) definitionMoves = definitionMoves || IsDefinition(v.old);
+  if (!definitionMoves) {
+    ok = CopyDefinition(w->tab, w->temp);
+    if (ok) moves.push_back({w->tab, w->temp});
+    if (ok && std::find(w->made.begin(), w->made.end(), w->temp) == w->made.end()) w->made.push_back(w->temp);
   }
-  std::size_t moved = 0;
-  for (; ok && moved < moves.size(); ++moved)
-    if (!moves[moved].fresh.empty() && !rename(moves[moved].fresh, moves[moved].old)) ok = 0;
+  // The new files take the letter case of the files they replace while still under their
+  // replacement names, so that each lands on the name of the old one.
+  std::vector<std::string> news, goes;
+  for (Move &v : moves) {
+    if (v.fresh.empty()) {
+      goes.push_back(v.old);
+      continue;
+    }
+    const std::string named = WithExtension(v.fresh, ExtensionOf(v.old));
+    if (named != v.fresh) {
+      if (!ok || RenameFile(v.fresh.c_str(), named.c_str()) != 0) {
+        ok = 0;
+        continue;
+      }
+      for (std::string &m : w->made)
+        if (m == v.fresh) m = named;
+      v.fresh = named;
+    }
+    news.push_back(v.fresh);
+  }
+  // The moves go through the table's list of moves, as a copy's do: a process killed
+  // between two of them leaves what the next open makes whole, the old table or the new
+  // one, never a mix of their files.
+  if (ok) {
+    SetTableFileMoveFailure(w->failStep);
+    ok = MoveInTableFiles(w->tab.c_str(), news, goes);
+    SetTableFileMoveFailure(0);
+  }
+  if (ok) ok = FinishTableFileMove(w->tab.c_str(), news, 1);
   if (!ok) {
-    for (std::size_t i = moved; i-- > 0;)
-      if (!moves[i].fresh.empty()) RenameFile(moves[i].old.c_str(), moves[i].fresh.c_str());
-    for (std::size_t i = parked.size(); i-- > 0;) RenameFile(parked[i].c_str(), moves[i].old.c_str());
     RemoveMade(w);
     OpenTableFile(w->tab.c_str(), &o);
     PostError(4, w->failMessage, keepName, nullptr);
     return 0;
   }
-  for (const std::string &p : parked) RemoveFile(p.c_str());
   RemoveMade(w);
   if (!OpenTableFile(w->tab.c_str(), &o)) return 0;
   TableRecord *again = nullptr;
