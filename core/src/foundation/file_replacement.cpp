@@ -3,6 +3,7 @@
 // stays); a target that is no regular file (a device, a pipe) is never renamed over or
 // removed: the finished bytes are copied into it.
 #include "file_replacement.h"
+#include "process_liveness.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -117,9 +118,6 @@ long MakerOf(const char *name) {
   const long pid = std::strtol(name + 4, &end, 10);
   return pid > 0 && end && *end == '-' ? pid : 0;
 }
-
-// Whether a process of that number runs (one of another user counts as running).
-bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 }  // namespace
 

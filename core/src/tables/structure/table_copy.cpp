@@ -33,6 +33,7 @@
 #include "tables/access_tables.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "process_liveness.h"
 #include "file_kinds.h"
 #include "held_files.h"
 #include "mbstring.h"
@@ -124,8 +125,6 @@ std::string ParkedName(const std::string &file, long maker) {
 }
 std::string SwapList(const std::string &tab, long maker) { return StemOf(tab) + Mark(maker) + ".swap"; }
 
-// Whether a process of that number runs (one of another user counts as running).
-bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 std::string OsName(const std::string &path) {
   char os[kMaxPath * 4];

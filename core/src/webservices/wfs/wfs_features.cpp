@@ -15,6 +15,7 @@
 
 #include "charset.h"
 #include "coordsys.h"
+#include "process_liveness.h"
 #include "error_stack.h"
 #include "interchange/new_table_rows.h"
 #include "object_record.h"
@@ -130,7 +131,7 @@ void RemoveAbandonedWork(const fs::path &target) {
     const std::string digits = name.substr(5, name.size() - tail.size() - 5);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     const long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+    if (pid > 0 && !ProcessRuns(pid)) {
       std::error_code rm;
       fs::remove_all(e.path(), rm);
     }
