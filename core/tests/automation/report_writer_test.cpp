@@ -4,6 +4,7 @@
 // commands with scripted dialog answers; the reports Create Report makes, their names,
 // their data against what GDAL reads from the same table, and their fonts.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -452,8 +453,9 @@ TEST(ReportWriter, ProgressBarsSwitchedOffHideTheMeter) {
 }
 
 // The report's data is exported with progress bars switched off, and the setting is put
-// back after, also when the export fails. The data file is a pipe here: the export writes
-// into it while the test reads, which tells the setting at that moment.
+// back after, also when the export fails. The data file is a pipe here, made smaller than
+// the data: the export is held in its writing until the test reads, so the setting the test
+// sees before reading is the one the export runs under.
 TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
   const std::string folder = cvtest::FreshFolder("report_quiet");
   const std::string table = cvtest::CopyFixtureTable("us/states", folder);
@@ -476,25 +478,30 @@ TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
     ::unlink(pipe.c_str());
     ::unlink((folder + "/piped.rpt").c_str());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    // The reader opens the pipe when the export has come to write its data.
+    // The pipe is open for reading before the export starts, and holds one page: the
+    // export's first write wakes the reader, and its writing then waits for the reader.
+    const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    ASSERT_GE(::fcntl(readEnd, F_SETPIPE_SZ, 4096), 0);
     std::atomic<int> offWhileExported{-1};
     std::string data;
     std::thread reader([&] {
-      const int fd = ::open(pipe.c_str(), O_RDONLY);
-      if (fd < 0) return;
-      offWhileExported = cv::WereProgressBarsSwitchedOff() ? 1 : 0;
+      pollfd wait{readEnd, POLLIN, 0};
+      if (::poll(&wait, 1, 60000) != 1) return;
+      if (wait.revents & POLLIN) offWhileExported = cv::WereProgressBarsSwitchedOff() ? 1 : 0;
+      ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
       char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<std::size_t>(n));
-      ::close(fd);
+      for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<std::size_t>(n));
     });
     const int made = cv::RunStatementText(
         ("Create Report From Table quiet Into \"" + folder + "/" + c.report + ".rpt\"").c_str(), 0);
     if (!c.made) {
-      // Nothing wrote into the pipe: the reader is let go.
+      // Nothing wrote into the pipe: a writer that comes and goes lets the reader go.
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) ::close(fd);
     }
     reader.join();
+    ::close(readEnd);
     EXPECT_EQ(made, c.made);
     EXPECT_EQ(cv::WereProgressBarsSwitchedOff(), c.off);
     if (c.made) {
