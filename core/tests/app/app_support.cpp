@@ -106,4 +106,18 @@ std::string MessageTexts(const std::string &err) {
   return out;
 }
 
+std::string ErrorBlockOfLine(const std::string &err, int line, std::string *statement) {
+  const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
+  const std::size_t at = err.find(head);
+  if (at == std::string::npos) return {};
+  const std::string lead = "\nThe statement: ";
+  const std::size_t end = err.find(lead, at);
+  if (end == std::string::npos) return {};
+  if (statement) {
+    const std::size_t stop = err.find('\n', end + lead.size());
+    *statement = err.substr(end + lead.size(), stop == std::string::npos ? std::string::npos : stop - end - lead.size());
+  }
+  return err.substr(at, end - at);
+}
+
 }  // namespace apptest

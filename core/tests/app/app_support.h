@@ -34,4 +34,9 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
 // about what a message says rather than where.
 std::string MessageTexts(const std::string &err);
 
+// The error block a batch run reported for line `line` of its standard input: from its
+// "Error: (standard input:N) " up to the "The statement: " line after it; empty when the
+// line reported none. `statement` (when asked for) gets the text of that statement line.
+std::string ErrorBlockOfLine(const std::string &err, int line, std::string *statement = nullptr);
+
 }  // namespace apptest

@@ -120,15 +120,11 @@ TEST(BatchMessages, AnArgumentThatCannotBeConvertedNamesTheFunctionAndItsNumber)
   int line = 2;
   for (const Call &c : kBadArguments) {
     ++line;
-    const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
-    const std::size_t at = r.err.find(head);
-    ASSERT_NE(at, std::string::npos) << c.line << "\n" << r.err;
-    const std::size_t end = r.err.find("\nThe statement: ", at);
-    ASSERT_NE(end, std::string::npos) << c.line;
-    const std::string block = r.err.substr(at, end - at);
+    std::string statement;
+    const std::string block = apptest::ErrorBlockOfLine(r.err, line, &statement);
+    ASSERT_FALSE(block.empty()) << c.line << "\n" << r.err;
     EXPECT_NE(block.find(c.names), std::string::npos) << c.line << "\n" << block;
-    EXPECT_EQ(r.err.compare(end, 16 + std::strlen(c.line), std::string("\nThe statement: ") + c.line), 0)
-        << c.line;
+    EXPECT_EQ(statement, c.line);
   }
 }
 

@@ -61,12 +61,8 @@ TEST(ClauseValueMessages, AValueItsClauseCannotTakeIsNamedWithTheClause) {
   int line = 3;
   for (const Case &c : kCases) {
     ++line;
-    const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
-    const std::size_t at = r.err.find(head);
-    ASSERT_NE(at, std::string::npos) << c.line << "\n" << r.err;
-    const std::size_t end = r.err.find("\nThe statement: ", at);
-    ASSERT_NE(end, std::string::npos) << c.line;
-    const std::string block = r.err.substr(at, end - at);
+    const std::string block = apptest::ErrorBlockOfLine(r.err, line);
+    ASSERT_FALSE(block.empty()) << c.line << "\n" << r.err;
     EXPECT_NE(block.find(c.message), std::string::npos) << c.line << "\n" << block;
   }
 }
