@@ -39,6 +39,7 @@ class DataObject(dbus.service.Object):
         super().__init__(bus, path)
         self.block = block
         self.fetched = False
+        self.released = False
 
     @dbus.service.method('org.corvane.IDataObject', in_signature='', out_signature='s')
     def Formats(self):
@@ -48,6 +49,14 @@ class DataObject(dbus.service.Object):
     def GetData(self, name):
         self.fetched = True
         return self.block.hex() if name.lower() == WORKSPACE.lower() else ''
+
+    # The target lets go of the data object once it has read it, as of any copy of the
+    # program's: answered here, or the target waits for the answer while this peer waits
+    # for the target.
+    @dbus.service.method('org.corvane.Reference', in_signature='', out_signature='i')
+    def Release(self):
+        self.released = True
+        return dbus.Int32(0)
 
 
 def windows(target):
@@ -97,7 +106,7 @@ def main():
         context = GLib.MainContext.default()
         GLib.timeout_add(100, lambda: True)  # wakes the wait below now and then
         end = time.time() + seconds
-        while not data.fetched and time.time() < end:
+        while not (data.fetched and data.released) and time.time() < end:
             context.iteration(True)
         show('fetched', data.fetched)
         wait_for_more(target, before, 2 if version > 950 else seconds)
