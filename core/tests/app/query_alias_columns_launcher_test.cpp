@@ -22,12 +22,14 @@ std::string ReadFile(const std::string &path) {
   return s.str();
 }
 
+// The states joined to their counties, Alabama's alone: the map of the join is drawn at
+// every statement, and the aliases are the matter here, not the rows.
 std::string JoinMap(const std::string &folder) {
   const std::string states = cvtest::CopyFixtureTable("us/states", folder);
   const std::string counties = cvtest::CopyFixtureTable("us/counties", folder);
   return "Open Table \"" + states + "\" As s\nOpen Table \"" + counties + "\" As c\n"
          "Select s.name \"country\", c.name \"county\", c.area_sqdeg \"size\" From s, c "
-         "Where s.fips = c.state_fips Into q\nMap From q\n";
+         "Where s.fips = c.state_fips And s.fips = 1 Into q\nMap From q\n";
 }
 
 struct AliasCase {
