@@ -758,6 +758,10 @@ TEST_F(Select, Errors) {
       {"Select name From states Group By name Desc", cv::kMsgGroupDirection},
       {"Select fips From states Order By 1, 1, 1, 1, 1, 1", cv::kMsgTooManyOrderKeys},
       {"Select name From states Order By 3", cv::kMsgBadOrderColumn},
+      // Column numbers far beyond any whole number the key keeps, and a fraction below 1.
+      {"Select name From states Order By 52083300000000000", cv::kMsgBadOrderColumn},
+      {"Select name From states Group By 1e300", cv::kMsgBadGroupColumn},
+      {"Select name From states Order By 0.5", cv::kMsgBadOrderColumn},
       {"Select name From states Noselect", cv::kMsgNoselectWithoutInto},
       {"Select count(*) From states Order By name", cv::kMsgOrderNotSelected},
       {"Select name, name From states Order By 1, 2", cv::kMsgOrderKeyTooWide},

@@ -6,6 +6,8 @@
 // selection alone.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -42,7 +44,7 @@ struct SelectItem {
 
 struct KeyItem {
   bool byNumber = false;
-  std::int32_t number = 0;
+  double number = 0;  // as written: any number, checked against the query's columns
   char name[64] = "";
   bool descending = false;
 };
@@ -128,7 +130,7 @@ int ParseKeyList(bool group, std::vector<KeyItem> *keys) {
       double d = 0;
       if (!ValueToDouble(t, &d)) return 0;
       k.byNumber = true;
-      k.number = static_cast<std::int32_t>(d);
+      k.number = d;
       NextToken();
     } else if (!ParseQualifiedNameClause(k.name)) {
       return 0;
@@ -234,11 +236,18 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
     item.column = -1;
     item.descending = k.descending ? 1 : 0;
     if (k.byNumber) {
-      if (k.number < 1 || k.number > q->columnCount) {
-        PostError(4, badColumn, std::to_string(k.number).c_str(), nullptr);
+      // A fraction names the column of its whole part; anything else beyond the columns
+      // (a NaN included) is refused as written.
+      if (!(k.number >= 1 && k.number < q->columnCount + 1.0)) {
+        char text[40];
+        if (std::trunc(k.number) == k.number && std::fabs(k.number) < 1e15)
+          std::snprintf(text, sizeof text, "%.0f", k.number);
+        else
+          std::snprintf(text, sizeof text, "%.15g", k.number);
+        PostError(4, badColumn, text, nullptr);
         return 0;
       }
-      item.column = k.number - 1;
+      item.column = static_cast<int>(k.number) - 1;
     } else {
       for (int c = 0; c < q->columnCount && item.column < 0; ++c)
         if (StringsEqualNoCase(q->columns[c].name, k.name)) item.column = c;

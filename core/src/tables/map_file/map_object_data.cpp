@@ -2,6 +2,7 @@
 // strings and collection parts, kept in the chain of coordinate blocks of a leaf. A
 // value never crosses a block boundary; a chain that ends early, leaves its kind or
 // loops is refused.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -139,8 +140,11 @@ struct Writer {
   }
   void Point(bool compressed, IntPoint centre, IntPoint pt) {
     if (compressed) {
-      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(pt.x - centre.x) & 0xFFFF);
-      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(pt.y - centre.y) & 0xFFFF);
+      // The offsets from the centre, in 16 bits (taken in 64: the nodes of a damaged
+      // object read back may lie anywhere).
+      const auto dx = static_cast<std::int64_t>(pt.x) - centre.x, dy = static_cast<std::int64_t>(pt.y) - centre.y;
+      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(dx & 0xFFFF));
+      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(dy & 0xFFFF));
     } else {
       if (std::uint8_t *p = Put(4)) PutU32(p, static_cast<std::uint32_t>(pt.x));
       if (std::uint8_t *p = Put(4)) PutU32(p, static_cast<std::uint32_t>(pt.y));
