@@ -33,10 +33,7 @@ constexpr int kPathCapacity = kMapPathCapacity;
 // How far ahead a read by row of a file held whole asks for the records to come.
 constexpr std::uint32_t kReadAheadRows = 16;
 
-struct Entry {
-  IntRect rect;
-  std::uint32_t address;
-};
+using Entry = IndexEntry;
 
 int NodeCapacity(const MapFileState *st) { return (st->blockSize - 4) / kMapIndexEntrySize; }
 int EntryCount(const MapBlockBuffer *b) { return GetI16(b->bytes + 2); }
@@ -44,11 +41,7 @@ void SetEntryCount(MapBlockBuffer *b, int n) { PutU16(b->bytes + 2, static_cast<
 Entry GetEntry(const MapBlockBuffer *b, int i) {
   return Entry{EntryRect(b->bytes, i), EntryChild(b->bytes, i)};
 }
-void SetEntry(MapBlockBuffer *b, int i, const Entry &e) {
-  PutRect(b->bytes + 4 + 20 * i, e.rect);
-  PutU32(b->bytes + 4 + 20 * i + 16, e.address);
-}
-std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
+void SetEntry(MapBlockBuffer *b, int i, const Entry &e) { PutEntry(b->bytes, i, e); }
 
 // Inserts before the first entry whose centre x is at or below the new one's.
 void InsertNodeEntry(MapBlockBuffer *b, const Entry &e) {

@@ -110,5 +110,17 @@ inline IntPoint CenterSafe(const IntRect &r) {
   return p;
 }
 
+// An index-node entry: a child's rectangle and address, written in place in a node.
+struct IndexEntry {
+  IntRect rect;
+  std::uint32_t address;
+};
+inline void PutEntry(std::uint8_t *block, int i, const IndexEntry &e) {
+  PutRect(block + 4 + 20 * i, e.rect);
+  PutU32(block + 4 + 20 * i + 16, e.address);
+}
+// Nodes keep their entries by the centre x of the rectangles, right to left.
+inline std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
+
 }  // namespace mapimpl
 }  // namespace cv

@@ -19,10 +19,7 @@ using namespace mapimpl;
 
 namespace {
 
-struct Entry {
-  IntRect rect;
-  std::uint32_t address;
-};
+using Entry = IndexEntry;
 
 // Position of a cell along the Hilbert curve that fills a 65536 x 65536 grid.
 std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
@@ -85,8 +82,6 @@ bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
   return true;
 }
 
-std::int32_t CentreX(const IntRect &r) { return CenterSafe(r).x; }
-
 // A node's entries in the order one-by-one insertion keeps them: centres from right to
 // left, a later entry before an earlier one of the same centre.
 void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
@@ -95,10 +90,7 @@ void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Entry &a, const Entry &b) { return CentreX(a.rect) > CentreX(b.rect); });
   PutU16(block + 2, static_cast<std::uint32_t>(n));
-  for (int i = 0; i < n; ++i) {
-    PutRect(block + 4 + kMapIndexEntrySize * i, sorted[static_cast<std::size_t>(i)].rect);
-    PutU32(block + 4 + kMapIndexEntrySize * i + 16, sorted[static_cast<std::size_t>(i)].address);
-  }
+  for (int i = 0; i < n; ++i) PutEntry(block, i, sorted[static_cast<std::size_t>(i)]);
 }
 
 int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoint *points, std::size_t count,
