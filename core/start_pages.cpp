@@ -106,7 +106,18 @@ void MapOwnSegments() {
 // in again, page by page. (A session keeps at most these 640 KB more than it uses.)
 constexpr std::size_t kHeapReach = 640 * 1024;
 
-void KeepHeapMargin() { ::mallopt(M_TOP_PAD, static_cast<int>(kHeapReach)); }
+// Setting the margin also stops the allocator from raising, as blocks are freed, the size
+// from which it maps a block on its own (128 KB at first): every block of a row batch
+// (a few hundred kilobytes) was then mapped, faulted in and given back again, batch after
+// batch (a live table's update of 50,000 rows: some 800 faults of 9,000). Blocks below a
+// megabyte come from the heap, whose freed room is used again; larger ones are still
+// mapped apart and given back whole when freed.
+constexpr std::size_t kMappedBlock = 1024 * 1024;
+
+void KeepHeapMargin() {
+  ::mallopt(M_TOP_PAD, static_cast<int>(kHeapReach));
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlock));
+}
 
 // The stack below this frame, as far as the kernel has set it up (the first tries reach
 // past its end when the process was started with little room, and fail harmlessly).

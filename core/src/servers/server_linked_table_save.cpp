@@ -129,6 +129,17 @@ bool QueryTable(const std::string &query, std::string *owner, std::string *table
   return true;
 }
 
+// An array's elements as PostgreSQL's array text ("{...}"), made in one piece: the
+// texts of a large save are megabytes.
+std::string Braced(const std::string &elements) {
+  std::string text;
+  text.reserve(elements.size() + 2);
+  text += '{';
+  text += elements;
+  text += '}';
+  return text;
+}
+
 // A server value in a column's type.
 bool ToColumnTag(const Value &v, std::uint8_t tag, Value *out) {
   *out = Value{};
@@ -914,7 +925,7 @@ class LinkSaver {
       if (counted_) {
         // One statement takes the arrays as bound values, updates the rows and answers how
         // many it updated: the arrays go once, in one exchange with the server.
-        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text("{" + array + "}"));
+        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text(Braced(array)));
         std::string items;
         for (std::size_t at = 0; at < arrayColumns.size(); ++at)
           items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
@@ -1019,7 +1030,7 @@ class LinkSaver {
     for (std::size_t k = 0; k < arrays.size(); ++k) {
       // Each setting's length comes back, not its text: the arrays are not sent twice.
       sql += (k ? ", " : "") + std::string("length(set_config('cv.array") + std::to_string(k) + "', ?, true))";
-      values.push_back(ServerParameter::Text("{" + arrays[k] + "}"));
+      values.push_back(ServerParameter::Text(Braced(arrays[k])));
     }
     SavedErrors saved;
     SaveErrors(&saved);

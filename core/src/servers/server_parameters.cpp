@@ -33,12 +33,12 @@ ServerParameter ServerParameter::Number(double value, std::uint8_t direction) {
   return p;
 }
 
-ServerParameter ServerParameter::Text(const std::string &value, std::uint8_t direction) {
+ServerParameter ServerParameter::Text(std::string value, std::uint8_t direction) {
   ServerParameter p;
   p.type = kServerTypeChar;
   p.direction = direction;
-  p.text = value;
   p.width = static_cast<std::int32_t>(value.size());
+  p.text = std::move(value);
   return p;
 }
 
@@ -124,6 +124,7 @@ ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const s
   std::vector<ResultColumn> descriptors(parameters.size());
   std::vector<double> numbers(parameters.size());
   std::vector<std::vector<char>> texts(parameters.size());
+  std::vector<std::string> converted(parameters.size());
   // The text goes in the server's character set, as every statement's does.
   const std::string text = ServerTextOut(sql.c_str());
   bool ok = CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvPrepare, c, s, text.c_str());
@@ -141,6 +142,19 @@ ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const s
       numbers[i] = p.number;
       d.width = static_cast<std::int32_t>(sizeof(double));
       d.data = reinterpret_cast<char *>(&numbers[i]);
+    } else if (p.direction == kParameterIn) {
+      // The driver copies an input text as it binds it: the text is handed over where it
+      // lies when the server reads it as it is, else converted once (an array of a
+      // thousand rows' values is not copied over and over).
+      const char *sent = p.text.c_str();
+      std::size_t size = p.text.size();
+      if (!ReadsSameOnServer(p.text)) {
+        converted[i] = ServerTextOut(sent);
+        sent = converted[i].c_str();
+        size = converted[i].size();
+      }
+      d.width = static_cast<std::int32_t>(size + 1);
+      d.data = const_cast<char *>(sent);
     } else {
       const std::string sent = p.direction == kParameterOut ? std::string() : ServerTextOut(p.text.c_str());
       std::size_t size = sent.size() + 1;

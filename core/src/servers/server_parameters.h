@@ -38,7 +38,7 @@ struct ServerParameter {
   bool isNull = false;      // sent as NULL; read back: the server's value was NULL
 
   static ServerParameter Number(double value, std::uint8_t direction = kParameterIn);
-  static ServerParameter Text(const std::string &value, std::uint8_t direction = kParameterIn);
+  static ServerParameter Text(std::string value, std::uint8_t direction = kParameterIn);
   static ServerParameter NumberOut();
   static ServerParameter TextOut(std::int32_t width);
   bool IsOut() const { return direction == kParameterOut || direction == kParameterInOut; }

@@ -52,6 +52,13 @@ std::string ServerTextOut(const char *text) {
   return SystemToUtf8(text);
 }
 
+bool ReadsSameOnServer(const std::string &text) {
+  if (SystemIsUtf8()) return true;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 std::string ServerTextIn(const char *text) {
   if (!text) return {};
   if (SystemIsUtf8()) return text;

@@ -12,6 +12,9 @@ namespace cv {
 
 // SQL text, names and values going to the server.
 std::string ServerTextOut(const char *text);
+// Whether ServerTextOut gives the text back as it is (the system set is UTF-8, or the
+// text is ASCII), so that it can be handed over without a converted copy.
+bool ReadsSameOnServer(const std::string &text);
 // A text from the server (names, messages) in the system set.
 std::string ServerTextIn(const char *text);
 // The same in place, for a NUL-terminated text in a buffer of `size` bytes: UTF-8 to the

@@ -4,6 +4,7 @@
 // answers them from its script and records what was bound and what it answered.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "server_test_support.h"
 #include "servers/server_parameters.h"
 #include "test_support.h"
+#include "value.h"
 
 namespace {
 namespace server_output_parameters_test {
@@ -107,6 +109,51 @@ TEST(ServerOutputParameters, InAndOutValuesCrossTheOdbcDriverAndTheCharacterSet)
   EXPECT_EQ(RunBound(c, "SELECT CAST(? AS text)", &geometry), "959");
 
   ServerEval("Server_Execute(" + std::to_string(number) + ", \"DROP FUNCTION " + fn + "(float8, text)\")");
+  ServerRun("Server " + std::to_string(number) + " Disconnect");
+  cv::ClearErrors();
+}
+
+// Input texts reach the server in its character set whether they are handed to the driver
+// as they are (ASCII) or converted (a character outside ASCII), and a long one arrives
+// whole: the server answers each text's length in bytes and the text itself.
+TEST(ServerOutputParameters, InputTextsReachTheServerWholeAndInItsCharacterSet) {
+  const int number = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(number, 0);
+  cv::DbmsConnection *c = cv::FindConnection(cv::GetDbmsLayer(), number);
+  ASSERT_TRUE(c);
+  std::string longText;
+  for (int i = 0; i < 200000; ++i) longText += std::to_string(i % 10);
+  struct Case {
+    const char *what;
+    std::string sent;  // in the system character set (WindowsLatin1)
+    bool isNull;
+    std::string bytes;  // octet_length on the server, "" for NULL
+  } cases[] = {
+      {"ASCII", "{1,2,3}", false, "7"},
+      {"a character outside ASCII", "caf\xE9", false, "5"},
+      {"NULL", "", true, ""},
+      {"a text of 200,000 characters", longText, false, "200000"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    cv::ClearErrors();
+    std::vector<ServerParameter> p = {ServerParameter::Text(k.sent), ServerParameter::Text(k.sent)};
+    p[0].isNull = p[1].isNull = k.isNull;
+    cv::ServerStatement *st = cv::ServerExecuteBound(c, "SELECT octet_length(CAST(? AS text)), CAST(? AS text)", p);
+    ASSERT_TRUE(st) << Errors();
+    ASSERT_TRUE(cv::ServerFetch(c, st, -1) && !cv::IsStatementAtEnd(st)) << Errors();
+    cv::Value bytes{}, text{};
+    ASSERT_TRUE(cv::GetFetchedColumnValue(c, st, &bytes, 1) && cv::GetFetchedColumnValue(c, st, &text, 2));
+    char shown[64] = "";
+    double n = 0;
+    if (!k.isNull && cv::ValueToDouble(&bytes, &n)) std::snprintf(shown, sizeof shown, "%.0f", n);
+    EXPECT_EQ(shown, k.bytes);
+    const char *back = cv::GetValueString(&text);
+    EXPECT_EQ(std::string(back ? back : ""), k.isNull ? "" : k.sent);
+    cv::FreeValue(&bytes);
+    cv::FreeValue(&text);
+    cv::ServerCloseStatement(c, st);
+  }
   ServerRun("Server " + std::to_string(number) + " Disconnect");
   cv::ClearErrors();
 }
