@@ -113,7 +113,7 @@ void FillGridWriters(FwObject dialog, MapPrefs *rec) {
 }
 
 const CheckField kPage1Checks[] = {{15, 44}, {22, 52}, {31, 316}, {32, 318}, {33, 320},
-                                   {38, 338}, {40, 1052}, {41, 1100}, {43, 1104}, {44, 1106}};
+                                   {38, 338}, {40, kPrefMapScaleAsRatio}, {41, 1100}, {43, 1104}, {44, 1106}};
 const OptionField kPage1Options[] = {{0, {4, 5, 0}, {0, 1, 0}, 2}, {314, {28, 29, 30}, {0, 1, 2}, 3}};
 const CheckField kPage2Checks[] = {{16, 46}, {17, 48}, {18, 50}, {39, 1050}, {45, 1110}, {46, 1108}};
 const OptionField kPage2Options[] = {{18, {9, 10, 0}, {0, 1, 0}, 2}};

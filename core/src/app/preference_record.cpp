@@ -410,7 +410,7 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   PutText(s, 450, 300, kDefaultCoordSys);
   PutText(s, 750, 300, kDefaultCoordSys);
   Put16(s, 1050, 1);
-  Put16(s, 1052, 0);
+  Put16(s, kPrefMapScaleAsRatio, 0);
   {
     SymbolStyle symbol{};
     symbol.kind = kSymbolVector;
@@ -489,6 +489,11 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   Put16(s, 4, 2);
   Put16(s, 6, 1);
   std::memset(sec(10), 0, 128);
+}
+
+bool MapScalesAsRatios() {
+  std::uint16_t ratio = 0;
+  return GetPreference(&ratio, kPrefMap, kPrefMapScaleAsRatio, 2) && ratio != 0;
 }
 
 int AllocPreferences() {

@@ -5,15 +5,18 @@
 // region and whether a cosmetic object is kept, and checks Clip Region (813).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "dialog_controls.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_support.h"
 #include "map_window.h"
 #include "menu_records.h"
+#include "preferences.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
@@ -191,6 +194,53 @@ TEST_F(ChangeView, NothingChangedOrCancelRunsNothing) {
   EXPECT_EQ(map->view.x1, before.x1);
   EXPECT_EQ(map->view.x2, before.x2);
   EXPECT_EQ(map->view.y1, before.y1);
+}
+
+// What the dialog shows in its scale field and beside it, read in an idle turn.
+std::string g_scaleShown, g_scaleLabel;
+int CaptureScale(cv::FwObject dialog) {
+  char text[160] = "";
+  cv::GetDialogText(dialog, 7, text, sizeof text);
+  g_scaleShown = text;
+  cv::GetDialogText(dialog, 8, text, sizeof text);
+  g_scaleLabel = text;
+  return 0;
+}
+
+// The map preference for scales as ratios, on for a test and off after it.
+struct ScalesAsRatios {
+  ScalesAsRatios() {
+    cv::AllocPreferences();
+    const std::uint16_t on = 1;
+    EXPECT_TRUE(cv::SetPreference(&on, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2));
+  }
+  ~ScalesAsRatios() {
+    const std::uint16_t off = 0;
+    cv::SetPreference(&off, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2);
+    cv::SetFwIdleHook(nullptr);
+  }
+};
+
+TEST_F(ChangeView, WithScalesAsRatiosTheScaleIsTheNOfOneToN) {
+  const double paper = PaperWidth();  // inches; a mile is 63,360 of them
+  {
+    ScalesAsRatios ratios;
+    cv::SetFwIdleHook(CaptureScale);
+    EXPECT_EQ(Run({cv::FwIdle(1), cv::FwValue(7, "1000000"), cv::FwPress(1)}),
+              (std::vector<std::string>{"Set Map Scale 1 Units \"mi\" For 1000000 Units \"mi\""}));
+    // 2000 miles across the window: 1 : 2000 x 63360 / the width in inches.
+    EXPECT_NEAR(std::atof(g_scaleShown.c_str()) / (2000 * 63360 / paper), 1, 1e-9) << g_scaleShown;
+    EXPECT_NE(g_scaleLabel.find("1 : n"), std::string::npos) << g_scaleLabel;
+    EXPECT_NEAR(Zoom() / (1000000 * paper / 63360), 1, 1e-9);
+    // The zoom typed shows its ratio.
+    EXPECT_EQ(Run({cv::FwValue(4, "100"), cv::FwIdle(1), cv::FwPress(2)}), (std::vector<std::string>{}));
+    EXPECT_NEAR(std::atof(g_scaleShown.c_str()) / (100 * 63360 / paper), 1, 1e-9) << g_scaleShown;
+  }
+  // Without the preference the scale is miles per inch of paper again.
+  cv::SetFwIdleHook(CaptureScale);
+  EXPECT_EQ(Run({cv::FwIdle(1), cv::FwPress(2)}), (std::vector<std::string>{}));
+  cv::SetFwIdleHook(nullptr);
+  EXPECT_NEAR(std::atof(g_scaleShown.c_str()) / (Zoom() / paper), 1, 1e-9) << g_scaleShown;
 }
 
 TEST_F(ChangeView, WhatIsNoNumberKeepsTheDialogOpen) {

@@ -3,12 +3,14 @@
 // Editable On/Off" as if typed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "map_support.h"
 #include "map_tools.h"
 #include "map_window.h"
+#include "preferences.h"
 #include "res_string.h"
 #include "status_bar.h"
 #include "test_support.h"
@@ -121,7 +123,7 @@ TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
     int display;  // 0 scale, 1 zoom, 2 position
     const char *paneStart;
   } cases[] = {
-      {1, "Set Map Display Scale", 0, "Scale: 1:"},
+      {1, "Set Map Display Scale", 0, "Scale: 1 in = "},
       {2, "Set Map Display Position", 2, "Cursor: "},
       {0, "Set Map Display Zoom", 1, "Zoom: "},
   };
@@ -145,6 +147,21 @@ TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
   cv::DispatchWindowEvent(cv::GetStatusPopupWindow(), &esc);
   EXPECT_EQ(cv::GetStatusPopupWindow(), 0);
   EXPECT_EQ(FrontMapRecord()->statusDisplay, 1);
+}
+
+// The scale is map distance per paper unit ("1 in = 100 mi"); with the map preference for
+// ratios it is the pure ratio of the two in one unit.
+TEST_F(StatusBar, TheScaleIsShownInUnitsOrAsARatio) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Scale 1 Units \"in\" For 25 Units \"mi\" Distance Units \"mi\" Display Scale"), 1);
+  EXPECT_STREQ(cv::GetStatusPaneText(0), "Scale: 1 in = 25 mi");
+  cv::AllocPreferences();
+  const std::uint16_t on = 1, off = 0;
+  ASSERT_TRUE(cv::SetPreference(&on, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2));
+  ASSERT_EQ(RunMap("Set Map Scale 1 Units \"in\" For 10 Units \"mi\""), 1);
+  const std::string ratio = cv::GetStatusPaneText(0);
+  cv::SetPreference(&off, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2);
+  EXPECT_EQ(ratio, "Scale: 1:633600") << "ten miles, 633,600 inches, to the inch";
 }
 
 TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {

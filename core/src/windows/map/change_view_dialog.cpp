@@ -1,8 +1,9 @@
 // The Change View dialog (menu command 805 of a map window): the centre of the view in the
 // coordinate display units, the zoom in the map's distance unit and the scale (map distance
 // per paper unit of the window's width), with the centre also as an MGRS reference when the
-// map shows grid references. Zoom and scale follow each other as the user types; the one
-// typed last is the one asked for. The dialog changes nothing itself: on OK it runs the Set
+// map shows grid references. With the map preference for scales as ratios set, the scale
+// is the n of "1 : n" instead (the paper distance taken in the map's distance unit). Zoom
+// and scale follow each other as the user types; the one typed last is the one asked for. The dialog changes nothing itself: on OK it runs the Set
 // Map statement of what changed as a typed statement, preceded by the map's CoordSys when
 // the centre changed, so that the centre is read in the map's own system.
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
+#include "preferences.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -32,6 +34,7 @@ constexpr unsigned kMsgZoomClause = 6239;     // zoom, unit
 constexpr unsigned kMsgCenterClause = 6240;   // x, y
 constexpr unsigned kMsgUnitLine = 59560;      // %s a unit's name
 constexpr unsigned kMsgScaleLine = 59561;     // %s the map's unit, %s the paper unit
+constexpr unsigned kMsgRatioLine = 59562;     // the scale as a ratio
 
 enum Control : int {
   kCtlZoom = 4,
@@ -53,6 +56,8 @@ struct ChangeView {
   int mapUnit = 0;          // the units of the map's coordinates (affine part applied)
   int paperUnit = kUnitInch;
   double paperWidth = 0;    // the window's width in the paper unit
+  bool ratio = false;       // the scale as the n of 1 : n
+  double paperInMap = 1;    // one paper unit in the map's distance unit
   bool mgrs = false;
   bool filling = false;     // the dialog writes its own fields: not the user's typing
   Asked asked = Asked::kNothing;
@@ -85,6 +90,16 @@ std::string UnitWord(int unit) {
   char word[64] = "";
   UnitKeyword(unit, word, sizeof word);
   return word;
+}
+
+// The scale shown for a zoom and the zoom of a scale typed: map distance per paper unit, or
+// with the ratio preference the same distance with the paper's part in the map's unit.
+double ScaleOfZoom(const ChangeView *v, double zoom) {
+  if (!(v->paperWidth > 0)) return 0;
+  return zoom / v->paperWidth / (v->ratio ? v->paperInMap : 1);
+}
+double ZoomOfScale(const ChangeView *v, double scale) {
+  return scale * v->paperWidth * (v->ratio ? v->paperInMap : 1);
 }
 
 // The centre between the display units and the map's own coordinates (affine applied).
@@ -145,12 +160,14 @@ void Fill(FwObject dialog, ChangeView *v) {
   SetField(dialog, v, kCtlCentreX, v->shownX);
   SetField(dialog, v, kCtlCentreY, v->shownY);
   SetField(dialog, v, kCtlZoom, Number(zoom));
-  SetField(dialog, v, kCtlScale, Number(v->paperWidth > 0 ? zoom / v->paperWidth : 0));
+  SetField(dialog, v, kCtlScale, Number(ScaleOfZoom(v, zoom)));
   char line[160];
   std::snprintf(line, sizeof line, LoadResString(kMsgUnitLine), UnitWord(map->distanceFormat.unit).c_str());
   SetDialogText(dialog, kCtlZoomUnit, line);
-  std::snprintf(line, sizeof line, LoadResString(kMsgScaleLine), UnitWord(map->distanceFormat.unit).c_str(),
-                UnitWord(v->paperUnit).c_str());
+  if (v->ratio) std::snprintf(line, sizeof line, "%s", LoadResString(kMsgRatioLine));
+  else
+    std::snprintf(line, sizeof line, LoadResString(kMsgScaleLine), UnitWord(map->distanceFormat.unit).c_str(),
+                  UnitWord(v->paperUnit).c_str());
   SetDialogText(dialog, kCtlScaleUnits, line);
   std::snprintf(line, sizeof line, LoadResString(kMsgUnitLine), UnitWord(v->displayUnit).c_str());
   SetDialogText(dialog, kCtlCentreUnit, line);
@@ -164,8 +181,8 @@ void FollowEdit(FwObject dialog, ChangeView *v, int id) {
   v->asked = id == kCtlZoom ? Asked::kZoom : Asked::kScale;
   double typed = 0;
   if (!GetDialogDouble(dialog, id, &typed) || !(typed > 0) || !(v->paperWidth > 0)) return;
-  if (id == kCtlZoom) SetField(dialog, v, kCtlScale, Number(typed / v->paperWidth));
-  else SetField(dialog, v, kCtlZoom, Number(typed * v->paperWidth));
+  if (id == kCtlZoom) SetField(dialog, v, kCtlScale, Number(ScaleOfZoom(v, typed)));
+  else SetField(dialog, v, kCtlZoom, Number(ZoomOfScale(v, typed)));
 }
 
 bool TakeAnswers(FwObject dialog, ChangeView *v) {
@@ -234,6 +251,10 @@ int RunChangeViewDialog(FwObject, MapWindowRecord *map) {
   v.paperUnit = paper < 0 ? kUnitInch : paper;
   double height = 0;
   WindowPaperSize(map, &v.paperWidth, &height);
+  if (MapScalesAsRatios()) {
+    ConvertUnits(&v.paperInMap, map->distanceFormat.unit, 1.0, v.paperUnit);
+    v.ratio = std::isfinite(v.paperInMap) && v.paperInMap > 0;
+  }
   // Grid references stand for the centre of a projected map.
   v.mgrs = map->coordFormat.displayMode == 2 && v.mapUnit != kUnitDegree;
   RunDialog(kDialogKindModal, kChangeViewDialog, kDialogStyle, ChangeViewProc, &v);
@@ -254,7 +275,9 @@ int RunChangeViewDialog(FwObject, MapWindowRecord *map) {
   if (v.centreChanged) text += Formatted(kMsgCenterClause, Number(FromDisplay(&v, v.x)), Number(FromDisplay(&v, v.y)));
   const std::string mapUnit = UnitWord(map->distanceFormat.unit);
   if (v.asked == Asked::kZoom) text += Formatted(kMsgZoomClause, Number(v.zoom), mapUnit);
-  if (v.asked == Asked::kScale) text += Formatted(kMsgScaleClause, UnitWord(v.paperUnit), Number(v.scale), mapUnit);
+  // A ratio is a distance on paper and on the ground in one unit.
+  if (v.asked == Asked::kScale)
+    text += Formatted(kMsgScaleClause, v.ratio ? mapUnit : UnitWord(v.paperUnit), Number(v.scale), mapUnit);
   return RunStatementText(text.c_str(), 1) ? 1 : 0;
 }
 

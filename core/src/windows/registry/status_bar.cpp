@@ -14,6 +14,7 @@
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
+#include "preferences.h"
 #include "res_string.h"
 #include "units.h"
 #include "window_snap_state.h"
@@ -31,6 +32,7 @@ constexpr unsigned kMsgStreamMode = 4410;
 constexpr unsigned kMsgNoLayer = 5200;
 constexpr unsigned kMsgCosmeticLayer = 68620;
 constexpr unsigned kMsgZoomValue = 68621, kMsgScaleValue = 68622, kMsgPositionValue = 68623;
+constexpr unsigned kMsgScaleUnitsValue = 68624;  // ^0 "1 in = 100 mi"
 constexpr unsigned kStatusCommand = 616;
 constexpr int kPopupCursor = 134;
 constexpr int kFontSize = 8;  // the headless framework's status font
@@ -144,8 +146,20 @@ std::string DisplayValue(MapWindowRecord *map) {
   char number[64];
   switch (map->statusDisplay) {
     case 0: {
-      std::snprintf(number, sizeof number, "%.0f", map->scale);
-      return WithName(kMsgScaleValue, number);
+      // The scale is map distance per paper unit: shown as such ("1 in = 100 mi"), or with
+      // the ratio preference as the pure ratio of the two in one unit ("1:6336000").
+      int paper = GetCurrentUnits(kCurrentPaperUnits);
+      if (paper < 0) paper = kUnitInch;
+      if (MapScalesAsRatios()) {
+        double n = 0;
+        ConvertUnits(&n, paper, map->scale, GetMapDistanceUnit(map));
+        std::snprintf(number, sizeof number, "%.0f", n);
+        return WithName(kMsgScaleValue, number);
+      }
+      char paperUnit[32] = {};
+      UnitAbbreviation(paper, paperUnit, sizeof paperUnit);
+      std::snprintf(number, sizeof number, "1 %s = %.6g %s", paperUnit, map->scale, unit);
+      return WithName(kMsgScaleUnitsValue, number);
     }
     case 2: {
       const double x = (map->view.x1 + map->view.x2) / 2, y = (map->view.y1 + map->view.y2) / 2;
