@@ -205,6 +205,44 @@ TEST(StatementSweepCases, ADecimalColumnRefusesWhatItCannotHold) {
   RunCases(cases, std::size(cases));
 }
 
+// A Decimal column holds what its decimals write from the moment a value is given: the
+// row read, compared and sorted before the table is saved is the row read after (123.567
+// was kept whole until Commit Table wrote 123.57, so a Where on 123.57 found nothing).
+TEST(StatementSweepCases, ADecimalColumnHoldsItsDecimalsBeforeTheSave) {
+  const Case cases[] = {
+      {"Create Table t (d Decimal(8,2), n Integer) File \"@OUT@/decimals.tab\"\n"
+       "Insert Into t (d, n) Values (123.567, 1)\n"
+       "Insert Into t (d, n) Values (-0.004, 2)\n"
+       "Fetch First From t\n"
+       "Print t.d\n"
+       "Select * From t Where d = 123.57 Into q NoSelect\n"
+       "Print TableInfo(q, 8)\n"
+       "Update t Set d = d + 0.006 Where RowID = 1\n"
+       "Fetch First From t\n"
+       "Print t.d\n"
+       "Fetch Last From t\n"
+       "Print t.d\n"
+       "Commit Table t\n"
+       "Close Table t\n"
+       "Open Table \"@OUT@/decimals.tab\" As t\n"
+       "Fetch First From t\n"
+       "Print t.d\n",
+       "123.57\n1\n123.58\n0\n123.58\n", ""},
+      // A dBASE file's numeric field likewise.
+      {"Create Table b (d Decimal(6,1)) File \"@OUT@/decimals_dbf.tab\" Type DBF\n"
+       "Insert Into b (d) Values (2.25)\n"
+       "Fetch First From b\n"
+       "Print b.d\n"
+       "Commit Table b\n"
+       "Close Table b\n"
+       "Open Table \"@OUT@/decimals_dbf.tab\" As b\n"
+       "Fetch First From b\n"
+       "Print b.d\n",
+       "2.3\n2.3\n", ""},
+  };
+  RunCases(cases, std::size(cases));
+}
+
 // A Select of no columns names the table it read (the result, without Into, has no name
 // yet: the message named nobody).
 TEST(StatementSweepCases, ASelectOfNoColumnsNamesItsTable) {

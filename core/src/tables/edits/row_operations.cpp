@@ -5,7 +5,9 @@
 // the edit store of the table's base storage: the engine never writes the table's files.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "coordsys.h"
@@ -162,6 +164,20 @@ bool DecimalValueFits(const TableStorage *target, const FieldDef &f, const Value
   return false;
 }
 
+// A Decimal column of a file that holds numbers as their text (native and dBASE tables)
+// holds the value its decimals write: the edit keeps that value at once, so that the row
+// reads, compares and sorts the same before the table is saved as after (123.567 in a
+// column of two decimals is 123.57 from the start).
+void RoundToDecimalColumn(const TableStorage *target, const FieldDef &f, Value *v) {
+  if (f.type != kTagDecimal || (v->tag != kTagDecimal && v->tag != kTagFloat)) return;
+  if (target->source.kind != kSourceKindNative && target->source.kind != kSourceKindDbase) return;
+  const double x = v->u.number;
+  if (!std::isfinite(x)) return;
+  char text[300];
+  if (!FormatDbaseNumber(text, f.width, f.decimals, x, target->source.dbf.fitValues) || !text[0]) return;
+  v->u.number = std::strtod(text, nullptr);
+}
+
 // Applies the assignments to the value buffer; *object receives a copy of an assigned
 // object (the caller frees it).
 int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *object) {
@@ -221,6 +237,7 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
       FreeValue(&converted);
       return 0;
     }
+    RoundToDecimalColumn(target, f, &converted);
     LoadColumnValue(&f, converted);
     FreeValue(&converted);
   }
