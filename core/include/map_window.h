@@ -587,6 +587,8 @@ void SetCurrentMapToolQuiet(int tool);
 int GetCurrentMapTool();
 // Where the last mouse event was (the event's packed position).
 std::uint32_t LastMapMousePosition();
+// The window of that event (0 before any).
+FwObject LastMapMouseWindow();
 
 // ---- Drawing -------------------------------------------------------------------------------
 // Draws the map window's layers (bottom to top) into a drawing target whose pixels

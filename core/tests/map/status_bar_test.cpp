@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "res_string.h"
 #include "status_bar.h"
 #include "test_support.h"
+#include "tool_mouse_support.h"
 #include "window_registry.h"
 
 using namespace maptest;
@@ -162,6 +164,20 @@ TEST_F(StatusBar, TheScaleIsShownInUnitsOrAsARatio) {
   const std::string ratio = cv::GetStatusPaneText(0);
   cv::SetPreference(&off, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2);
   EXPECT_EQ(ratio, "Scale: 1:633600") << "ten miles, 633,600 inches, to the inch";
+}
+
+// The cursor location follows the pointer over the map, in the map's coordinates.
+TEST_F(StatusBar, TheCursorLocationFollowsThePointer) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Display Position"), 1);
+  for (const cv::IntPoint p : {cv::IntPoint{100, 80}, cv::IntPoint{20, 150}}) {
+    toolmouse::Post(cv::kEvMouseMove, p.x, p.y);
+    cv::DblPoint at{};
+    cv::MapPixelToCoords(FrontMapRecord(), p.x, p.y, &at);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Cursor: %.6g, %.6g", at.x, at.y);
+    EXPECT_STREQ(cv::GetStatusPaneText(0), expected);
+  }
 }
 
 TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {

@@ -7,6 +7,7 @@
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
+#include "status_bar.h"
 #include "table_record.h"
 #include "window_registry.h"
 
@@ -15,6 +16,7 @@ namespace cv {
 namespace {
 MapToolHooks g_toolHooks;
 std::uint32_t g_lastMousePosition = 0;
+FwObject g_lastMouseWindow = 0;
 int g_currentTool = 0;
 
 int ToTools(FwObject window, WindowEvent *event) {
@@ -63,6 +65,12 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
   switch (event->code) {
     case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick:
       g_lastMousePosition = event->position;
+      g_lastMouseWindow = window;
+      // The status bar's cursor location follows the pointer.
+      if (event->code == kEvMouseMove) {
+        const MapWindowRecord *map = GetMapRecord(window);
+        if (map && map->statusDisplay == 2) RefreshMapStatusPanes(window);
+      }
       break;
     case kEvActivate:
       // Deactivated: the current tool's drag or input is cancelled.
@@ -79,6 +87,7 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
 }
 
 std::uint32_t LastMapMousePosition() { return g_lastMousePosition; }
+FwObject LastMapMouseWindow() { return g_lastMouseWindow; }
 
 namespace {
 

@@ -162,7 +162,18 @@ std::string DisplayValue(MapWindowRecord *map) {
       return WithName(kMsgScaleUnitsValue, number);
     }
     case 2: {
-      const double x = (map->view.x1 + map->view.x2) / 2, y = (map->view.y1 + map->view.y2) / 2;
+      // Where the pointer last was in this map (the view's centre until it has been in it),
+      // in the map's coordinates.
+      double x = (map->view.x1 + map->view.x2) / 2, y = (map->view.y1 + map->view.y2) / 2;
+      const FwObject pointed = LastMapMouseWindow();
+      if (pointed && GetMapRecord(pointed) == map) {
+        const std::uint32_t packed = LastMapMousePosition();
+        DblPoint at{};
+        MapPixelToCoords(map, static_cast<std::int16_t>(packed & 0xFFFFu),
+                         static_cast<std::int16_t>((packed >> 16) & 0xFFFFu), &at);
+        x = at.x;
+        y = at.y;
+      }
       std::snprintf(number, sizeof number, "%.6g, %.6g", x, y);
       return WithName(kMsgPositionValue, number);
     }
