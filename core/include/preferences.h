@@ -78,12 +78,12 @@ unsigned char *PreferenceFieldAddress(unsigned char *record, int id, int positio
 int GetPreference(void *dst, int id, int position, int width);
 int SetPreference(const void *src, int id, int position, int width);
 bool PreferencesChanged();
+void ClearPreferencesChanged();  // tests and a fresh record only
 
 // The map preference (section 4, 16 bits at 1052) for scales shown as the n of "1 : n"
 // instead of map distance per paper unit (Change View, the status bar).
 constexpr int kPrefMapScaleAsRatio = 1052;
 bool MapScalesAsRatios();
-void ClearPreferencesChanged();  // tests and a fresh record only
 
 // The measurement system: 1 when the defaults are metric. The registry value "iMeasure"
 // under the current user's "Control Panel\International" decides when present (0 is

@@ -3,9 +3,10 @@
 // per paper unit of the window's width), with the centre also as an MGRS reference when the
 // map shows grid references. With the map preference for scales as ratios set, the scale
 // is the n of "1 : n" instead (the paper distance taken in the map's distance unit). Zoom
-// and scale follow each other as the user types; the one typed last is the one asked for. The dialog changes nothing itself: on OK it runs the Set
-// Map statement of what changed as a typed statement, preceded by the map's CoordSys when
-// the centre changed, so that the centre is read in the map's own system.
+// and scale follow each other as the user types; the one typed last is the one asked for.
+// The dialog changes nothing itself: on OK it runs the Set Map statement of what changed as
+// a typed statement, preceded by the map's CoordSys when the centre changed, so that the
+// centre is read in the map's own system.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
