@@ -106,15 +106,27 @@ bool MapCatalogExists(DbmsConnection *c) {
 }
 
 int CreateMapCatalog(DbmsConnection *c) {
-  if (MapCatalogExists(c)) return 1;
-  if (!IsSqliteConnection(c) && !Run(c, "CREATE SCHEMA IF NOT EXISTS " + Ident(c, kCatalogSchema))) return 0;
   const std::string sql =
       "CREATE TABLE " + MapCatalogName(c) +
       " (SPATIALTYPE float, TABLENAME varchar(128), OWNERNAME varchar(128), SPATIALCOLUMN varchar(128), "
       "DB_X_LL float, DB_Y_LL float, DB_X_UR float, DB_Y_UR float, COORDINATESYSTEM varchar(254), "
       "SYMBOL varchar(254), XCOLUMNNAME varchar(128), YCOLUMNNAME varchar(128), RENDITIONTYPE integer, "
       "RENDITIONCOLUMN varchar(128), RENDITIONTABLE varchar(128), NUMBER_ROWS integer)";
-  return Run(c, sql) ? 1 : 0;
+  // Another session may make the schema or the catalog between our look and our making
+  // (PostgreSQL then refuses even CREATE SCHEMA IF NOT EXISTS with a duplicate key): a
+  // failure after which the catalog is there is that session's success, and a schema made
+  // meanwhile by the other is taken as it is on the next try.
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (MapCatalogExists(c)) return 1;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    if ((IsSqliteConnection(c) || Run(c, "CREATE SCHEMA IF NOT EXISTS " + Ident(c, kCatalogSchema))) && Run(c, sql))
+      return 1;
+    if (attempt == kTries && !MapCatalogExists(c)) return 0;
+    RestoreErrors(&saved);
+    if (attempt == kTries) return 1;
+  }
 }
 
 int CatalogObjectMask(double number) {
