@@ -1,10 +1,15 @@
 #include "server_test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "error_stack.h"
 #include "expression.h"
@@ -135,6 +140,50 @@ std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sq
   }
   cv::ServerCloseStatement(c, s);
   return out;
+}
+
+std::string PostgresDatabaseConnectionString(const std::string &database) {
+  const std::string all = PostgresConnectionString();
+  const std::size_t at = all.find(";DATABASE=");
+  if (at == std::string::npos) return all;
+  const std::size_t end = all.find(';', at + 1);
+  return all.substr(0, at) + ";DATABASE=" + database + (end == std::string::npos ? "" : all.substr(end));
+}
+
+int StartOtherSession(const std::string &database, const std::string &script) {
+  std::vector<std::string> args = {"psql", "-q", "-X", "-v", "ON_ERROR_STOP=1",
+                                   "-h", ServerTestEnv("CV_PG_HOST"), "-p", ServerTestEnv("CV_PG_PORT"),
+                                   "-U", ServerTestEnv("CV_PG_USER"), "-d", database, "-c", script};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string path = "PATH=" + (ServerTestEnv("PATH").empty() ? std::string("/usr/bin:/bin") : ServerTestEnv("PATH"));
+  std::string password = "PGPASSWORD=" + PostgresPassword();
+  char *envp[] = {path.data(), password.data(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t process = 0;
+  const int rc = posix_spawnp(&process, "psql", &quiet, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&quiet);
+  EXPECT_EQ(rc, 0) << "psql could not be started";
+  return rc == 0 ? static_cast<int>(process) : 0;
+}
+
+bool WaitForOtherSession(cv::DbmsConnection *c, const std::string &database, const std::string &marker) {
+  const std::string sql = "SELECT 1::text FROM pg_stat_activity WHERE datname = '" + database +
+                          "' AND state = 'active' AND strpos(query, '" + marker + "') > 0 AND pid <> pg_backend_pid()";
+  for (int wait = 0; wait < 400; ++wait) {
+    if (!ServerRows(c, sql).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+bool OtherSessionEnded(int process) {
+  int status = 0;
+  if (process <= 0 || waitpid(process, &status, 0) != process) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace cvtest

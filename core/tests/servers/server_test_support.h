@@ -35,4 +35,15 @@ std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sq
 // The message ids left on the error stack, then cleared.
 std::vector<unsigned> TakeServerErrors();
 
+// Another session on the test server: psql running a script on a database of it, in the
+// background, its output dropped. The script's transaction can be held open for the test
+// with a pg_sleep: WaitForOtherSession waits (through c) until the session is running the
+// statement holding `marker`, OtherSessionEnded until it has exited, and whether it ran
+// the script whole.
+int StartOtherSession(const std::string &database, const std::string &script);
+bool WaitForOtherSession(cv::DbmsConnection *c, const std::string &database, const std::string &marker);
+bool OtherSessionEnded(int process);
+// The connection string of another database of the test server.
+std::string PostgresDatabaseConnectionString(const std::string &database);
+
 }  // namespace cvtest

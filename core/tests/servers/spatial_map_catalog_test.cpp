@@ -2,15 +2,9 @@
 // and deleted, a second row of one table refused, and a delete that finds no row reported
 // as such rather than as success.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "error_stack.h"
@@ -180,9 +174,6 @@ TEST(SpatialMapCatalog, ACatalogMadeMeanwhileByAnotherSessionIsTaken) {
   cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
   ASSERT_TRUE(c);
   const std::string database = "cvt_catalog_" + std::to_string(getpid());
-  const std::string connection = cvtest::PostgresConnectionString();
-  const std::string other = connection.substr(0, connection.find(";DATABASE=")) + ";DATABASE=" + database +
-                            connection.substr(connection.find(';', connection.find(";DATABASE=") + 1));
   const char *made[] = {
       "CREATE SCHEMA corvane",
       "CREATE SCHEMA corvane; CREATE TABLE corvane.corvane_mapcatalog (SPATIALTYPE float, TABLENAME varchar(128), "
@@ -194,45 +185,18 @@ TEST(SpatialMapCatalog, ACatalogMadeMeanwhileByAnotherSessionIsTaken) {
     SCOPED_TRACE(ddl);
     ASSERT_TRUE(cvtest::ServerSql(c, "DROP DATABASE IF EXISTS " + database));
     ASSERT_TRUE(cvtest::ServerSql(c, "CREATE DATABASE " + database));
-    const int d = cvtest::ServerConnect(other);
+    const int d = cvtest::ServerConnect(cvtest::PostgresDatabaseConnectionString(database));
     cv::DbmsConnection *dc = d ? cv::FindConnection(cv::GetDbmsLayer(), d) : nullptr;
     ASSERT_TRUE(dc);
     ASSERT_TRUE(cvtest::ServerSql(dc, "CREATE TABLE pts (id serial PRIMARY KEY, \"X\" float8, \"Y\" float8)"));
-    const std::string script = std::string("BEGIN; ") + ddl + "; SELECT pg_sleep(1.5); COMMIT;";
-    const std::string password = "PGPASSWORD=" + cvtest::PostgresPassword();
-    std::vector<std::string> args = {"psql", "-q", "-X", "-v", "ON_ERROR_STOP=1", "-h", std::getenv("CV_PG_HOST"),
-                                     "-p", std::getenv("CV_PG_PORT"), "-U", std::getenv("CV_PG_USER"), "-d",
-                                     database, "-c", script};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-    envp.push_back(path.data());
-    envp.push_back(const_cast<char *>(password.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t psql = 0;
-    ASSERT_EQ(posix_spawnp(&psql, "psql", &quiet, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&quiet);
-    // Until the other session sleeps inside its transaction.
-    bool sleeping = false;
-    for (int wait = 0; wait < 200 && !sleeping; ++wait) {
-      sleeping = !cvtest::ServerRows(c, "SELECT 1::text FROM pg_stat_activity WHERE datname = '" + database +
-                                            "' AND state = 'active' AND query LIKE '%pg_sleep(1.5)%'")
-                      .empty();
-      if (!sleeping) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    EXPECT_TRUE(sleeping);
+    const int other = cvtest::StartOtherSession(database, std::string("BEGIN; ") + ddl +
+                                                              "; SELECT pg_sleep(1.5); COMMIT;");
+    EXPECT_TRUE(cvtest::WaitForOtherSession(c, database, "pg_sleep(1.5)"));
     cv::ClearErrors();
     EXPECT_TRUE(cvtest::ServerRun("Server " + std::to_string(d) + " Create Map For \"pts\" Type XYINDEX (\"X\", \"Y\") "
                                   "CoordSys Earth Projection 1, 104 ObjectType Point"))
         << ::testing::PrintToString(cvtest::TakeServerErrors());
-    int status = 0;
-    ASSERT_EQ(waitpid(psql, &status, 0), psql);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(cvtest::OtherSessionEnded(other));
     cv::MapCatalogEntry e;
     EXPECT_TRUE(cv::ReadMapCatalogEntry(dc, "", "pts", &e));
     EXPECT_EQ(e.xColumn, "X");

@@ -330,6 +330,35 @@ TEST_F(VersionedTables, WorkspaceCommandsCreateUnderTheChosenParentAndRemove) {
             "top");
 }
 
+// Another session making the versioning model (psql here, taking the model's lock as every
+// session of ours does) holds its transaction open while a workspace is created: the
+// creation waits for it and then finds the table it made, instead of failing on the
+// duplicate name once the other commits.
+TEST(VersioningModel, MadeOnceWhenTwoSessionsMakeItAtOnce) {
+  const std::string schema = cvtest::ServerTestSchema() + "_model";
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(cvtest::ServerSql(c, "DROP SCHEMA IF EXISTS " + schema + " CASCADE"));
+  ASSERT_TRUE(cvtest::ServerSql(c, "CREATE SCHEMA " + schema));
+  ASSERT_TRUE(cvtest::ServerSql(c, "SET search_path TO " + schema));
+  const int other = cvtest::StartOtherSession(
+      std::getenv("CV_PG_DATABASE"),
+      "SET search_path TO " + schema + "; BEGIN; SELECT pg_advisory_xact_lock(726572960); "
+      "CREATE TABLE corvane_wm_workspaces (workspace varchar(31) PRIMARY KEY, parent_workspace varchar(31), "
+      "description text); SELECT pg_sleep(1.5); COMMIT;");
+  EXPECT_TRUE(cvtest::WaitForOtherSession(c, std::getenv("CV_PG_DATABASE"), "pg_sleep(1.5)"));
+  cv::ClearErrors();
+  EXPECT_TRUE(ServerRun("Server " + std::to_string(n) + " Create Workspace \"early\""))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_TRUE(cvtest::OtherSessionEnded(other));
+  EXPECT_EQ(cvtest::ServerRows(c, "SELECT workspace::text FROM corvane_wm_workspaces ORDER BY workspace"),
+            (std::vector<std::string>{"LIVE", "early"}));
+  cv::ClearErrors();
+  EXPECT_TRUE(cvtest::ServerSql(c, "DROP SCHEMA " + schema + " CASCADE"));
+  ServerRun("Server " + std::to_string(n) + " Disconnect");
+}
+
 TEST(VersionedConflictDialog, LinesShowTheThreeVersions) {
   cv::ConflictRow row;
   row.key = "7";

@@ -35,6 +35,10 @@ namespace cv {
 
 namespace {
 
+// The lock under which a session makes the versioning model (any number of ours serves,
+// as long as every session takes the same one).
+constexpr const char *kModelLock = "726572960";
+
 // The model's functions: the version of a row as a workspace sees it, the write of a row
 // into a workspace, and the trigger of the views. Their names and the table's names reach
 // the dynamic SQL only through format's %I and %L.
@@ -463,8 +467,13 @@ class PostgresModel : public WorkspaceOperations {
     return ok && !rows.empty() && (rows[0] == "T" || rows[0] == "1" || rows[0] == "true");
   }
 
+  // Made inside the operation's transaction. Two sessions making the model at once would
+  // each find no table and the second's CREATE, held until the first commits, would then be
+  // refused with a duplicate key: the model is made under a lock of its own, held until the
+  // transaction ends, so that a session waiting for it finds what the other made.
   bool EnsureModel() {
-    return Exec("CREATE TABLE IF NOT EXISTS corvane_wm_workspaces (workspace varchar(31) PRIMARY KEY, "
+    return Exec("SELECT pg_advisory_xact_lock(" + std::string(kModelLock) + ")") &&
+           Exec("CREATE TABLE IF NOT EXISTS corvane_wm_workspaces (workspace varchar(31) PRIMARY KEY, "
                 "parent_workspace varchar(31), description text)") &&
            Exec("INSERT INTO corvane_wm_workspaces (workspace, parent_workspace, description) "
                 "VALUES ('LIVE', NULL, '') ON CONFLICT DO NOTHING") &&
