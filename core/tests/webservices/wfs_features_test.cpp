@@ -125,6 +125,15 @@ TEST(WfsRequestFile, ReadsBackAndRefusesDamage) {
       "<WfsRequest server=\"s\" typeName=\"a\" bbox=\"1,2,3\"/>",
       "<WfsRequest server=\"s&bad;\" typeName=\"a\"/>",
       "<WfsRequest server=\"s\" typeName=\"a\"",
+      // A name inside another attribute's value is no attribute of its own, and a value
+      // running into the next name, text between attributes or a name given twice is damage.
+      "<WfsRequest server=\"s\" typeName=\"tb properties=\"-name&#10;\" filter=\"\"/>",
+      "<WfsRequest server=\"s\"typeName=\"a\"/>",
+      "<WfsRequest server=\"s\" junk typeName=\"a\"/>",
+      "<WfsRequest server=\"s\" typeName=\"a\" typeName=\"b\"/>",
+      // A present attribute that cannot be read is not passed over: the filter would be lost.
+      "<WfsRequest server=\"s\" typeName=\"a\" filter=\"fips&#9;&gt;&#9;40&#11;\"/>",
+      "<WfsRequest server=\"s\" typeName=\"a\" properties=\"name&#05;fips\"/>",
   };
   for (const char *d : damaged) EXPECT_FALSE(cv::ParseWfsRequest(d, &back)) << d;
   struct Srs {

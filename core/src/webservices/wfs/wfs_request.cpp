@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 namespace cv {
 
@@ -54,15 +57,42 @@ bool Unescape(const std::string &s, std::string *out) {
   return true;
 }
 
-// The attribute's value in the element's text; false when absent or damaged.
-bool Attribute(const std::string &element, const char *name, std::string *value) {
-  const std::string key = std::string(" ") + name + "=\"";
-  const auto at = element.find(key);
-  if (at == std::string::npos) return false;
-  const auto start = at + key.size();
-  const auto end = element.find('"', start);
-  if (end == std::string::npos) return false;
-  return Unescape(element.substr(start, end - start), value);
+bool IsNameCharacter(char c, bool first) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isalpha(u) || c == '_' || c == ':' || (!first && (std::isdigit(u) || c == '-' || c == '.'));
+}
+
+// The element's attributes (the text after its name, up to "/>"), read one after the other:
+// name="value" pairs apart by white space. False for anything else between them, a name
+// given twice, or a value holding an entity this file never has: a damaged file is refused
+// whole, never read in part (a filter row dropped would fetch every feature).
+bool ReadAttributes(const std::string &element, std::map<std::string, std::string> *out) {
+  out->clear();
+  std::size_t k = 0;
+  for (;;) {
+    const std::size_t gap = k;
+    while (k < element.size() && std::isspace(static_cast<unsigned char>(element[k]))) ++k;
+    if (k == element.size()) return true;
+    if (k == gap && gap != 0) return false;  // a value runs into the next name
+    const std::size_t name = k;
+    while (k < element.size() && IsNameCharacter(element[k], k == name)) ++k;
+    if (k == name || k + 1 >= element.size() || element[k] != '=' || element[k + 1] != '"') return false;
+    const std::string key = element.substr(name, k - name);
+    const std::size_t start = k + 2;
+    const std::size_t end = element.find('"', start);
+    std::string value;
+    if (end == std::string::npos || !Unescape(element.substr(start, end - start), &value)) return false;
+    if (!out->emplace(key, std::move(value)).second) return false;
+    k = end + 1;
+  }
+}
+
+// The attribute's value; false when the element has none of that name.
+bool Attribute(const std::map<std::string, std::string> &attributes, const char *name, std::string *value) {
+  const auto it = attributes.find(name);
+  if (it == attributes.end()) return false;
+  *value = it->second;
+  return true;
 }
 
 }  // namespace
@@ -99,7 +129,9 @@ bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
   if (start == std::string::npos) return false;
   const auto end = text.find("/>", start);
   if (end == std::string::npos) return false;
-  const std::string e = text.substr(start, end - start);
+  std::map<std::string, std::string> e;
+  const std::size_t names = start + std::strlen("<WfsRequest");
+  if (!ReadAttributes(text.substr(names, end - names), &e)) return false;
   WfsRequest r;
   std::string n;
   if (!Attribute(e, "server", &r.server) || r.server.empty()) return false;
