@@ -115,18 +115,21 @@ int CreateMapCatalog(DbmsConnection *c) {
   // Another session may make the schema or the catalog between our look and our making
   // (PostgreSQL then refuses even CREATE SCHEMA IF NOT EXISTS with a duplicate key): a
   // failure after which the catalog is there is that session's success, and a schema made
-  // meanwhile by the other is taken as it is on the next try.
+  // meanwhile by the other is taken as it is on the next try. Made at last, the failures
+  // before leave no error; failing every time, the first try's errors are the ones told.
   constexpr int kTries = 3;
-  for (int attempt = 1;; ++attempt) {
-    if (MapCatalogExists(c)) return 1;
-    SavedErrors saved;
-    SaveErrors(&saved);
-    if ((IsSqliteConnection(c) || Run(c, "CREATE SCHEMA IF NOT EXISTS " + Ident(c, kCatalogSchema))) && Run(c, sql))
+  SavedErrors before, firstFailure;
+  SaveErrors(&before);
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    if (MapCatalogExists(c) ||
+        ((IsSqliteConnection(c) || Run(c, "CREATE SCHEMA IF NOT EXISTS " + Ident(c, kCatalogSchema))) && Run(c, sql))) {
+      RestoreErrors(&before);
       return 1;
-    if (attempt == kTries && !MapCatalogExists(c)) return 0;
-    RestoreErrors(&saved);
-    if (attempt == kTries) return 1;
+    }
+    if (attempt == 1) SaveErrors(&firstFailure);
   }
+  RestoreErrors(&firstFailure);
+  return 0;
 }
 
 int CatalogObjectMask(double number) {
