@@ -339,15 +339,17 @@ TEST(VersioningModel, MadeOnceWhenTwoSessionsMakeItAtOnce) {
   const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
   cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
   ASSERT_TRUE(c);
+  const char *database = std::getenv("CV_PG_DATABASE");
+  ASSERT_TRUE(database);
   ASSERT_TRUE(cvtest::ServerSql(c, "DROP SCHEMA IF EXISTS " + schema + " CASCADE"));
   ASSERT_TRUE(cvtest::ServerSql(c, "CREATE SCHEMA " + schema));
   ASSERT_TRUE(cvtest::ServerSql(c, "SET search_path TO " + schema));
   const int other = cvtest::StartOtherSession(
-      std::getenv("CV_PG_DATABASE"),
+      database,
       "SET search_path TO " + schema + "; BEGIN; SELECT pg_advisory_xact_lock(726572960); "
       "CREATE TABLE corvane_wm_workspaces (workspace varchar(31) PRIMARY KEY, parent_workspace varchar(31), "
       "description text); SELECT pg_sleep(1.5); COMMIT;");
-  EXPECT_TRUE(cvtest::WaitForOtherSession(c, std::getenv("CV_PG_DATABASE"), "pg_sleep(1.5)"));
+  EXPECT_TRUE(cvtest::WaitForOtherSession(c, database, "pg_sleep(1.5)"));
   cv::ClearErrors();
   EXPECT_TRUE(ServerRun("Server " + std::to_string(n) + " Create Workspace \"early\""))
       << ::testing::PrintToString(cvtest::TakeServerErrors());
