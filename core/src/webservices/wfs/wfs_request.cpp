@@ -65,7 +65,9 @@ bool IsNameCharacter(char c, bool first) {
 // The element's attributes (the text after its name, up to "/>"), read one after the other:
 // name="value" pairs apart by white space. False for anything else between them, a name
 // given twice, or a value holding an entity this file never has: a damaged file is refused
-// whole, never read in part (a filter row dropped would fetch every feature).
+// whole, never read in part (a filter row dropped would fetch every feature). Read here
+// rather than by the XML reader: the file keeps its texts in the system's character set as
+// they were written, which is not always the UTF-8 a parser demands.
 bool ReadAttributes(const std::string &element, std::map<std::string, std::string> *out) {
   out->clear();
   std::size_t k = 0;
