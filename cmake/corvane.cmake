@@ -152,9 +152,7 @@ SECTIONS
 {
   .text.cv_start :
   {
-    PROVIDE_HIDDEN(__cv_start_code_begin = .);
-${body}    PROVIDE_HIDDEN(__cv_start_code_end = .);
-  }
+${body}  }
 }
 INSERT BEFORE .text;
 " @ONLY)

@@ -1,16 +1,19 @@
-// The pages a run of the core touches first, mapped in a few system calls when the core is
+// The pages a run of the core writes first, mapped in a few system calls when the core is
 // loaded instead of one page fault at a time. A short batch run of the launcher took some
 // two hundred faults in the core's code, data and stack; on a virtual machine (where our
-// CI and many desktops run) a fault costs tens of microseconds or more, and asking the
-// kernel to map a whole range at once (MADV_POPULATE_READ and _WRITE, Linux 5.14) costs
-// a fraction of that: about a tenth less CPU time for the run. On an older kernel the
-// requests fail and nothing changes. The price is resident memory: the core's code is
-// shared with every other process (page cache); its writable data and the stack are a few
-// hundred kilobytes. The heap is not mapped ahead: a short query run touches some seventy
-// of the pages the allocator takes from the system at first, scattered over twice as many,
-// and mapping them all took longer than the faults of those it touches (a run of an indexed
-// query 5% longer). The allocator only keeps a wide margin beyond its top, so that a block
-// freed does not give the room back to the system to be faulted in again by the next.
+// CI and many desktops run) a fault of a page that must be zeroed or copied costs
+// microseconds, and asking the kernel to map a whole range at once (MADV_POPULATE_WRITE,
+// Linux 5.14) costs less. On an older kernel the requests fail and nothing changes. The
+// price is resident memory: the core's writable data and the stack are a few hundred
+// kilobytes. The code is not mapped ahead: its pages are the file's, which the kernel maps
+// many at a time around each fault (the more so as the file is cached in large pieces, see
+// cv_rewrite_in_large_writes), and mapping the start's code whole (some 160 pages) made the
+// indexed query run 3-4% slower than the faults of the pages it touches. Nor is the heap: a
+// short query run touches some seventy of the pages the allocator takes from the system at
+// first, scattered over twice as many, and mapping them all took longer than the faults of
+// those it touches (a run of an indexed query 5% longer). The allocator only keeps a wide
+// margin beyond its top, so that a block freed does not give the room back to the system
+// to be faulted in again by the next.
 // Linked into the product only (the library, and the launcher that links the core's objects
 // itself, where the segments mapped are the program's): the test and benchmark library keeps
 // the ordinary faults, and the peak memory its benchmarks report.
@@ -25,17 +28,11 @@
 
 // The core library's own ELF header, placed by the linker at the start of its first segment.
 extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((weak, visibility("hidden")));
-// The code a short run executes, when the link laid it out together (cmake/corvane.cmake).
-extern "C" const char __cv_start_code_begin[] __attribute__((weak, visibility("hidden")));
-extern "C" const char __cv_start_code_end[] __attribute__((weak, visibility("hidden")));
 
 namespace cv {
 
 namespace {
 
-#ifndef MADV_POPULATE_READ
-constexpr int MADV_POPULATE_READ = 22;
-#endif
 #ifndef MADV_POPULATE_WRITE
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
@@ -54,11 +51,10 @@ bool Populate(std::uintptr_t begin, std::uintptr_t end, int advice) {
   return end > begin && ::madvise(reinterpret_cast<void *>(begin), end - begin, advice) == 0;
 }
 
-// The core's segments: the start's code read in, and the writable data a file holds (past
-// the part the loader made read-only after relocating it) written to. The read-only data
-// are mostly unwind tables, and of the zero-filled data (large arrays of writes and of
-// other work among them) a short run touches a fifth: mapping either whole cost more than
-// the faults of the pages a run touches (the kernel maps pages of a file around a fault).
+// The core's writable data a file holds (past the part the loader made read-only after
+// relocating it), written to. Of the zero-filled data (large arrays of writes and of other
+// work among them) a short run touches a fifth: mapping it whole cost more than the faults
+// of the pages a run touches.
 void MapOwnSegments() {
   const ElfW(Ehdr) *header = &__ehdr_start;
   if (!header) return;
@@ -83,16 +79,7 @@ void MapOwnSegments() {
     const ElfW(Phdr) &p = phdr[i];
     if (p.p_type != PT_LOAD || p.p_memsz == 0) continue;
     std::uintptr_t begin = bias + p.p_vaddr, end = begin + p.p_memsz;
-    if (!(p.p_flags & PF_W)) {
-      // Of code laid out for the start, only the start's part: every page mapped is also
-      // unmapped, with the kernel's accounting of each, and the rest is mostly not run.
-      const auto codeBegin = reinterpret_cast<std::uintptr_t>(__cv_start_code_begin);
-      const auto codeEnd = reinterpret_cast<std::uintptr_t>(__cv_start_code_end);
-      if (!(p.p_flags & PF_X) || !codeBegin || codeEnd <= codeBegin || codeBegin < begin || codeEnd > end)
-        continue;
-      Populate(codeBegin, codeEnd, MADV_POPULATE_READ);
-      continue;
-    }
+    if (!(p.p_flags & PF_W)) continue;
     // The relocated part is read-only by now, and every page of it was written already.
     if (begin >= relroBegin && begin < relroEnd) begin = PageUp(relroEnd);
     end = bias + p.p_vaddr + p.p_filesz;
