@@ -238,15 +238,18 @@ int SymbolSimilarity(const std::uint8_t a[8], const std::uint8_t b[8]) {
   return s;
 }
 
+// The tables have room for the most items a file can hold, and only their counted items are
+// ever read (each written whole when it is loaded or added): they are not cleared, so an open
+// touches the pages of the items it has, not the 36 KB of the four tables.
 int LoadStyleTables(MapFileState *st) {
   const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
   for (int i = 0; i < 4; ++i) {
-    if (!falloc2(sizeof(MapStyleItem) * kMapStyleMaxItems, &st->styleTables[i], nullptr)) {
+    if (!AllocUnclearedHandle(sizeof(MapStyleItem) * kMapStyleMaxItems, &st->styleTables[i])) {
       FreeStyleTables(st);
       return 0;
     }
   }
-  if (!falloc2(sizeof(std::uint32_t) * kMapStyleMaxItems, &st->styleBlocks, nullptr)) {
+  if (!AllocUnclearedHandle(sizeof(std::uint32_t) * kMapStyleMaxItems, &st->styleBlocks)) {
     FreeStyleTables(st);
     return 0;
   }
