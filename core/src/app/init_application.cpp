@@ -513,7 +513,11 @@ bool FolderExists(const char *systemPath) {
 bool MakeFolder(const char *systemPath) {
   char os[1024];
   if (!PathToOs(systemPath, os, sizeof os)) return false;
-  return ::mkdir(os, 0700) == 0 || FolderExists(systemPath);
+  if (::mkdir(os, 0700) == 0) {
+    ForgetFolderNameMemo();
+    return true;
+  }
+  return FolderExists(systemPath);
 }
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "statement_files.h"
 #include "vfile.h"
 #include "user_setup.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -179,6 +180,10 @@ void RunStartupWorkspaces() {
     if (folder.empty()) continue;
     char path[1100];
     SetKindExtensionSized(path, sizeof path, (folder + "Startup").c_str(), kKindWorkspace);
+    // Mostly there is none: a folder whose names the run keeps tells so at one look.
+    if (std::strncmp(path, folder.c_str(), folder.size()) == 0 &&
+        IsNameAbsentFromFolder(folder.c_str(), path + folder.size()))
+      continue;
     if (FileExistsAsKind(path, kKindWorkspace)) RunWorkspaceReporting(path, 1);
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "platform/xml/first_attribute.h"
 #include "vfile.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -177,6 +178,7 @@ int CopyFileIfAbsent(const char *source, const char *destination) {
     ::close(in);
     return 0;
   }
+  ForgetFolderNameMemo();
   bool ok = true;
   char buf[65536];
   for (;;) {

@@ -21,6 +21,7 @@
 
 #include "paths.h"
 #include "vfile.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -191,6 +192,7 @@ int MakeFileBeside(const char *target, std::string *temp) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
+      ForgetFolderNameMemo();
       *temp = SystemPath(name);
       return 1;
     }
@@ -219,6 +221,7 @@ int CommitFileBeside(const std::string &temp, const char *target) {
     PostWriteError(target, err);
     return 0;
   }
+  ForgetFolderNameMemo();
   return 1;
 }
 

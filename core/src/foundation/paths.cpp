@@ -10,6 +10,7 @@
 #include "folder_name_memo.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -70,6 +71,8 @@ void TrimTrailingBlanks(char *s) {
 }
 
 bool Exists(const char *path) {
+  const int memo = FolderNameMemoPresence(path);
+  if (memo >= 0) return memo == 1;
   char os[4 * kMaxPath];
   struct stat st;
   return PathToOs(path, os, sizeof os) && ::stat(os, &st) == 0;
@@ -118,8 +121,14 @@ int PathFromOs(const char *osPath, char *out, int size) {
 
 namespace {
 
-// Each name of a folder in the system set beside its name on disk.
-using FolderNames = std::vector<std::pair<std::string, std::string>>;
+// Each name of a folder in the system set beside its name on disk, with the kind of
+// entry its listing gave (DT_REG, DT_DIR, DT_LNK; DT_UNKNOWN when it gave none).
+struct FolderEntry {
+  std::string name;
+  std::string onDisk;
+  unsigned char type;
+};
+using FolderNames = std::vector<FolderEntry>;
 int g_memoDepth = 0;
 std::map<std::string, FolderNames> g_folderNames;
 
@@ -151,12 +160,22 @@ bool FolderSettled(const struct stat &st) {
   return latest + 2 < now.tv_sec;
 }
 
-bool ListFolder(const std::string &folder, FolderNames *list) {
-  DIR *dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  while (dirent *d = ::readdir(dir)) list->emplace_back(Utf8ToSystem(d->d_name), d->d_name);
-  ::closedir(dir);
-  return true;
+// The names of the folder open on fd, read in the kernel's own records (a buffer on the
+// stack: opendir's would be a fresh 32 KB block, and its open a look more at the folder).
+bool ListFolder(int fd, FolderNames *list) {
+  alignas(8) char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
+      if (d->d_reclen == 0) return false;
+      list->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+      at += d->d_reclen;
+    }
+  }
 }
 
 // The names of a folder as it is now (false when it cannot be read).
@@ -164,21 +183,35 @@ bool ListFolder(const std::string &folder, FolderNames *list) {
 bool ReadListedFolder(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
   static FolderNames scratch;
   struct stat st;
-  if (known) st = *known;
-  if ((!known && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
-    g_listedFolders.erase(folder);
+  bool stated = false;
+  auto kept = g_listedFolders.find(folder);
+  if (known || kept != g_listedFolders.end()) {
+    // A folder kept is looked at for whether it changed; the caller may have done so.
+    if (known) st = *known;
+    if ((!known && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
+      if (kept != g_listedFolders.end()) g_listedFolders.erase(kept);
+      return false;
+    }
+    stated = true;
+    if (kept != g_listedFolders.end()) {
+      if (SameFolderState(kept->second.identity, st)) {
+        *names = &kept->second.names;
+        return true;
+      }
+      g_listedFolders.erase(kept);
+    }
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The state of the folder read: the one just taken, else the open folder's.
+  if (!stated && (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
+    ::close(fd);
     return false;
   }
-  auto kept = g_listedFolders.find(folder);
-  if (kept != g_listedFolders.end()) {
-    if (SameFolderState(kept->second.identity, st)) {
-      *names = &kept->second.names;
-      return true;
-    }
-    g_listedFolders.erase(kept);
-  }
   FolderNames list;
-  if (!ListFolder(folder, &list)) return false;
+  const bool read = ListFolder(fd, &list);
+  ::close(fd);
+  if (!read) return false;
   if (list.size() <= kListedNamesKept && FolderSettled(st)) {
     if (g_listedFolders.size() >= kListedFoldersKept) g_listedFolders.clear();
     ListedFolder &entry = g_listedFolders[folder];
@@ -213,24 +246,56 @@ void BeginFolderNameMemo() { ++g_memoDepth; }
 
 int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAsWritten) {
   if (presentAsWritten) *presentAsWritten = false;
-  if (g_memoDepth == 0 || !folder || !*folder || !name || !*name) return 0;
+  if (!folder || !*folder || !name || !*name) return 0;
   if (std::strchr(name, '/') || std::strchr(name, '\\') || !std::strcmp(name, ".") || !std::strcmp(name, ".."))
     return 0;
   const std::string whole = std::string(folder) + (IsSep(folder[std::strlen(folder) - 1]) ? "" : "/") + name;
   char os[4 * kMaxPath];
   if (!PathToOs(whole.c_str(), os, sizeof os) || os[0] != '/') return 0;
-  // Made by this run since the folder was read, it is there as written.
-  struct stat st;
-  if (::lstat(os, &st) == 0) {
-    if (presentAsWritten) *presentAsWritten = !S_ISLNK(st.st_mode);
-    return 0;
-  }
-  const std::string osFolder(os, static_cast<std::size_t>(std::strrchr(os, '/') - os) + 1);
+  const char *osName = std::strrchr(os, '/') + 1;
+  const std::string osFolder(os, static_cast<std::size_t>(osName - os));
+  // The folder's names as the memo read them: the run's own changes to a folder made
+  // since forgot them (ForgetFolderNameMemo), so they are read again. Outside a memo only
+  // the names the run keeps of the folder serve, once the folder is seen unchanged: a
+  // folder not kept is not read for this (the full lookup is as quick).
   const FolderNames *names = nullptr;
-  if (!ReadFolderNames(osFolder, &names)) return 0;
+  if (g_memoDepth > 0) {
+    if (!ReadFolderNames(osFolder, &names)) return 0;
+  } else {
+    auto kept = g_listedFolders.find(osFolder);
+    if (kept == g_listedFolders.end()) return 0;
+    struct stat st;
+    if (::stat(osFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !SameFolderState(kept->second.identity, st)) {
+      g_listedFolders.erase(kept);
+      return 0;
+    }
+    names = &kept->second.names;
+  }
+  for (const auto &entry : *names) {
+    if (entry.onDisk == osName) {
+      // A link is left to the full lookup, which follows it.
+      if (presentAsWritten) *presentAsWritten = entry.type == DT_REG || entry.type == DT_DIR;
+      return 0;
+    }
+  }
   for (const auto &entry : *names)
-    if (StringsEqualNoCase(entry.first.c_str(), name)) return 0;
+    if (StringsEqualNoCase(entry.name.c_str(), name)) return 0;
   return 1;
+}
+
+void ForgetFolderNameMemo() { g_folderNames.clear(); }
+
+int FolderNameMemoPresence(const char *path) {
+  if (g_memoDepth == 0 || g_folderNames.empty() || !path || !*path) return -1;
+  char os[4 * kMaxPath];
+  if (!PathToOs(path, os, sizeof os) || os[0] != '/') return -1;
+  const char *osName = std::strrchr(os, '/') + 1;
+  if (!*osName || !std::strcmp(osName, ".") || !std::strcmp(osName, "..")) return -1;
+  auto it = g_folderNames.find(std::string(os, static_cast<std::size_t>(osName - os)));
+  if (it == g_folderNames.end()) return -1;
+  for (const auto &entry : it->second)
+    if (entry.onDisk == osName) return entry.type == DT_REG || entry.type == DT_DIR ? 1 : -1;
+  return 0;
 }
 
 void EndFolderNameMemo() {
@@ -250,7 +315,7 @@ int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
   const FolderNames *listed = nullptr;
   if (!ReadFolderNames(folder, &listed)) return 0;
   names->clear();
-  for (const auto &entry : *listed) names->push_back(entry.second);
+  for (const auto &entry : *listed) names->push_back(entry.onDisk);
   return 1;
 }
 
@@ -293,7 +358,11 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
   if (parts.size() > 1) {
     std::string folder;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i].first;
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder the open memo read is there as written: its names answer without a look.
+    if (g_memoDepth > 0 && g_folderNames.count(folder + "/")) {
+      found = folder + "/";
+      first = parts.size() - 1;
+    } else if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       found = folder + "/";
       first = parts.size() - 1;
       start = st;
@@ -316,8 +385,8 @@ int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missin
     std::string wanted = Utf8ToSystem(part.c_str());
     std::string match;
     for (const auto &name : *names) {
-      if (StringsEqualNoCase(name.first.c_str(), wanted.c_str())) {
-        match = name.second;
+      if (StringsEqualNoCase(name.name.c_str(), wanted.c_str())) {
+        match = name.onDisk;
         break;
       }
     }
@@ -972,7 +1041,11 @@ int CreateDirectoryTree(const char *path) {
   }
   char os[4 * kMaxPath];
   if (!PathToOs(full, os, sizeof os)) return 0;
-  return ::mkdir(os, 0777) == 0 || IsDirectory(full) ? 1 : 0;
+  if (::mkdir(os, 0777) == 0) {
+    ForgetFolderNameMemo();
+    return 1;
+  }
+  return IsDirectory(full) ? 1 : 0;
 }
 
 int RemoveDirectoryTree(const char *dir) {

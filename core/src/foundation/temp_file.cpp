@@ -13,6 +13,7 @@
 #include "mbstring.h"
 #include "paths.h"
 #include "vfile.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -62,6 +63,7 @@ int MakeName(char *dst, const char *dir, const char *ext, int *counter) {
     int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
+      ForgetFolderNameMemo();
       std::strcpy(dst, name);
       return 1;
     }
@@ -85,7 +87,7 @@ const char *GetTempFolder() {
   std::string root = base && *base == '/' ? base : "/tmp";
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   std::string mine = root + "/corvane-" + std::to_string(::getuid()) + "/";
-  ::mkdir(mine.c_str(), 0700);
+  if (::mkdir(mine.c_str(), 0700) == 0) ForgetFolderNameMemo();
   if (!IsPrivateFolder(mine)) {
     // Someone else holds that name: a fresh private folder of our own instead.
     std::string tmpl = root + "/corvane-XXXXXX";

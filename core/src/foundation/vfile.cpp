@@ -26,6 +26,7 @@
 #include "system_services.h"
 #include "vfile.h"
 #include "vfile_internal.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -94,6 +95,7 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
   else flags |= O_RDWR | O_CREAT;
   int fd = ::open(os, flags, 0666);
   if (fd < 0) return errno;
+  if (flags & O_CREAT) ForgetFolderNameMemo();
   if (mode != kVFileRead) {
     // A file whose write permission is off counts as read-only, whoever runs us.
     struct stat st;
@@ -765,13 +767,17 @@ int RenameFile(const char *from, const char *to) {
   if (!from || !to || std::strlen(from) >= kMaxPath || std::strlen(to) >= kMaxPath ||
       !PathToOs(from, a, sizeof a) || !PathToOs(to, b, sizeof b))
     return -1;
-  return std::rename(a, b);
+  const int rc = std::rename(a, b);
+  if (rc == 0) ForgetFolderNameMemo();
+  return rc;
 }
 
 int RemoveFile(const char *path) {
   char os[4 * kMaxPath];
   if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;
-  return ::unlink(os);
+  const int rc = ::unlink(os);
+  if (rc == 0) ForgetFolderNameMemo();
+  return rc;
 }
 
 int CheckFileAccess(const char *path, int mode) {
@@ -825,6 +831,7 @@ int ProbeByCreating(const char *path) {
   if (!PathToOs(full, os, sizeof os)) return 0;
   int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? -1 : 0;
+  ForgetFolderNameMemo();
   struct stat made;
   bool known = ::fstat(fd, &made) == 0;
   ::close(fd);

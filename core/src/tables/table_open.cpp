@@ -32,6 +32,7 @@
 #include "table_versions.h"
 #include "token.h"
 #include "vfile.h"
+#include "folder_name_memo.h"
 
 namespace cv {
 
@@ -57,7 +58,10 @@ void ResolveAgainstRunningFile(char *path) {
   ResolvePathRelativeToFile(path, reader->file);
 }
 
-bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
+bool Exists(const char *path) {
+  const int memo = FolderNameMemoPresence(path);
+  return memo >= 0 ? memo == 1 : CheckFileAccess(path, 0) == 0;
+}
 
 bool IsWritablePath(const char *path) { return IsWritableByMode(path) != 0; }
 
@@ -443,7 +447,10 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
       RunTableDefinitionFile(&ctx)) {
     switch (ctx.result) {
       case kDefinitionTable:
+        // The data, map and index files are looked for in one folder: it is read once.
+        BeginFolderNameMemo();
         ok = OpenDefinedTable(ctx, o, name);
+        EndFolderNameMemo();
         break;
       case kDefinitionAlias:
         ok = 1;

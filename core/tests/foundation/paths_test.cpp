@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "charset.h"
@@ -406,7 +407,7 @@ TEST_F(PathsTest, AKeptFolderListingFollowsEveryChange) {
 }
 
 // A support file sought in a folder is passed over only when the folder, read once while
-// the memo is open, has it in no letter case, and it was not made since: every other
+// the memo is open, has it in no letter case, and the run made nothing since: every other
 // answer (no memo, a path rather than a name, an unreadable folder) leaves it to the
 // full lookup.
 TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
@@ -432,9 +433,31 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
       {dir_ + "/NoSuchFolder/", "x.txt", 0},
   };
   for (const auto &c : cases) EXPECT_EQ(IsNameAbsentFromFolder(c.folder.c_str(), c.name), c.absent) << c.folder << c.name;
-  // Made after the folder was read: there as written, and so not absent.
+  // Seen as written, from the names read: taken without looking again.
+  bool present = false;
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Zq81Support.ABB", &present), 0);
+  EXPECT_TRUE(present);
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "zq81support.abb", &present), 0);
+  EXPECT_FALSE(present) << "another case is left to the full lookup";
+  // Another program's file made after the folder was read is not seen while the memo is
+  // open; anything the run makes, renames or removes through the file layer (a folder
+  // here) makes the folders be read again, and the file is there.
   WriteFile(sub + "/Late.txt", "l");
-  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Late.txt"), 0);
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Late.txt"), 1);
+  ASSERT_EQ(CreateDirectoryTree((sub + "/Made").c_str()), 1);
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Late.txt", &present), 0);
+  EXPECT_TRUE(present);
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "made", &present), 0);
+  ASSERT_EQ(RemoveFile((sub + "/Late.txt").c_str()), 0);
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Late.txt"), 1) << "removed by the run";
+  // Whether a path is there as written, from the same names: the file, a spelling it does
+  // not have, and a folder the memo has not read (left to a look at the path).
+  EXPECT_EQ(FolderNameMemoPresence((sub + "/Zq81Support.ABB").c_str()), 1);
+  EXPECT_EQ(FolderNameMemoPresence((sub + "/Made").c_str()), 1);
+  EXPECT_EQ(FolderNameMemoPresence((sub + "/zq81support.abb").c_str()), 0);
+  EXPECT_EQ(FolderNameMemoPresence((dir_ + "/Elsewhere/x.txt").c_str()), -1);
+  EXPECT_EQ(FileExistsAsKind((sub + "/ZQ81SUPPORT.ABB").c_str(), kKindAbbreviations), 1)
+      << "another spelling is still found ignoring case";
   // The support file lookup still finds a name written in another case.
   char saved[kMaxPath] = "";
   GetFolderPath(kFolderProgram, saved, sizeof saved);
@@ -444,6 +467,37 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
   EXPECT_EQ(std::string(name), folder + "Zq81Support.ABB");
   SetFolder(kFolderProgram, saved[0] ? saved : nullptr);
   EndFolderNameMemo();
+}
+
+// Outside a memo only a folder listing the run keeps answers, and only while the folder is
+// as it was read: a file another program makes meanwhile is never passed over.
+TEST_F(PathsTest, OutsideAMemoOnlyAKeptUnchangedListingTellsANameIsAbsent) {
+  const std::string sub = dir_ + "/Still";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/Here.ABB", "h");
+  const std::string folder = sub + "/";
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "none.abb"), 0) << "never read";
+  // Kept only once the folder has been still for a while.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  std::vector<std::string> names;
+  ASSERT_EQ(ListFolderEntries(folder.c_str(), &names), 1);
+  bool present = false;
+  const struct {
+    const char *name;
+    int absent;
+    bool present;
+  } cases[] = {
+      {"none.abb", 1, false},
+      {"Here.ABB", 0, true},
+      {"here.abb", 0, false},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), c.name, &present), c.absent) << c.name;
+    EXPECT_EQ(present, c.present) << c.name;
+  }
+  WriteFile(sub + "/None.abb", "n");
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "none.abb"), 0) << "the folder changed";
+  EXPECT_EQ(FileExistsAsKind((sub + "/none.abb").c_str(), kKindAbbreviations), 1);
 }
 
 // A folder's entries are the same whichever way it is named: whole, relative to the
