@@ -276,7 +276,19 @@ std::size_t VFileWriteItems(const void *buffer, std::size_t size, std::size_t co
 
 int VFileStreamSeek(int handle, long offset, int origin) {
   std::FILE *f = StreamOf(handle);
-  return f ? std::fseek(f, offset, origin) : -1;
+  if (!f) return -1;
+  // Back to where the stream is (a reader that looked ahead): only the end-of-file mark
+  // goes, as a seek would take it. The C library asks the system for every seek it cannot
+  // serve from its buffer, and a seek to the end of what it read is one of those: reading a
+  // table's definition made five. Not to the start: a stream sought there before its first
+  // read serves its later seeks from its buffer. Only a stream opened for reading: one that
+  // writes must be sought between a write and a read, whatever the place.
+  if (origin == SEEK_SET && offset > 0 && !std::ferror(f) && VFileAccessMode(handle) == kVFileRead &&
+      std::ftell(f) == offset) {
+    std::clearerr(f);
+    return 0;
+  }
+  return std::fseek(f, offset, origin);
 }
 
 long VFileStreamTell(int handle) {
