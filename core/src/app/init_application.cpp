@@ -3,7 +3,6 @@
 // fails, after its message. Subsystems that are not part of this build have no step yet;
 // each joins the list at its own place when it arrives.
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -116,12 +115,13 @@ int StepVFileCache() {
 }
 
 int StepWindowsVersion() {
-  // The system's version as the major number in the high byte and the minor in the low.
-  struct utsname u {};
+  // The system's version as the major number in the high byte and the minor in the low,
+  // from the kernel's release the run has read already.
+  char release[32] = "";
   g_windowsVersion = 0;
-  if (::uname(&u) == 0) {
+  if (GetOsVersionText(release, sizeof release)) {
     unsigned major = 0, minor = 0;
-    std::sscanf(u.release, "%u.%u", &major, &minor);
+    std::sscanf(release, "%u.%u", &major, &minor);
     g_windowsVersion = static_cast<std::uint16_t>(((major & 0xff) << 8) | (minor & 0xff));
   }
   return 1;

@@ -12,6 +12,7 @@
 
 #include "system_services.h"
 #include "windows/windows_internal.h"
+#include "platform/registry/registry.h"
 
 namespace cv {
 
@@ -212,9 +213,12 @@ void SetupScreenFromRegistry() {
     int v = static_cast<int>(ReadRegistryValue(nullptr, 0));
     return v >= low && v <= high ? v : fallback;
   };
+  // The three come from the settings store as it is at the first (one look at its file).
+  RegStoreBeginReadMemo();
   int w = read("ScreenWidth", 1920, 320, 32767);
   int h = read("ScreenHeight", 1080, 200, 32767);
   int dpi = read("ScreenDPI", 96, 48, 600);
+  RegStoreEndReadMemo();
   SetWinAttr(kFwApplication, kFwAttrScreenWidth, w);
   SetWinAttr(kFwApplication, kFwAttrScreenHeight, h);
   SetWinAttr(kFwApplication, kFwAttrPixelsPerInchX, dpi);
