@@ -845,11 +845,13 @@ int ProbeByCreating(const char *path) {
 
 int CanWriteFile(const char *path, int checkLock) {
   if (!path || !*path) return 0;
+  bool exists = CheckFileAccess(path, 0) == 0;
+  // An existing file is not probed unless its lock is asked about: the answer is no.
+  if (exists && !checkLock) return 0;
   // Whatever the probes post is theirs; the caller's errors stay as they were.
   auto saved = std::make_unique<SavedErrors>();
   SaveErrors(saved.get());
   int answer = 0;
-  bool exists = CheckFileAccess(path, 0) == 0;
   if (!exists) {
     int made = ProbeByCreating(path);
     // Made by someone else just now: it is an existing file after all. Anything else

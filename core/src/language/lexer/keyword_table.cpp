@@ -1,5 +1,7 @@
 // Keyword lookup and the token tests every statement handler uses: is the current token a
 // given keyword, demand it, or skip to the next statement after a syntax error.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,20 +16,21 @@ namespace {
 
 int g_reservedWords = 0;
 
-// Row of the first keyword row of each id, or -1; built on first use.
-const std::vector<int> &RowById() {
-  static std::vector<int> rows = [] {
-    std::vector<int> r(4096, -1);
+// Row of the first keyword row of each id, or -1; built on first use (in 16 bits: the
+// table has some seven hundred rows, and the index is written whole by every start).
+const std::vector<std::int16_t> &RowById() {
+  static std::vector<std::int16_t> rows = [] {
+    std::vector<std::int16_t> r(4096, -1);
     const KeywordRow *k = KeywordRows();
-    for (int i = KeywordRowCount() - 1; i >= 0; --i)
-      if (k[i].id < r.size()) r[k[i].id] = i;
+    for (int i = std::min(KeywordRowCount(), 32767) - 1; i >= 0; --i)
+      if (k[i].id < r.size()) r[k[i].id] = static_cast<std::int16_t>(i);
     return r;
   }();
   return rows;
 }
 
 const KeywordRow *RowOf(unsigned id) {
-  const std::vector<int> &r = RowById();
+  const std::vector<std::int16_t> &r = RowById();
   if (id >= r.size() || r[id] < 0) return nullptr;
   return &KeywordRows()[r[id]];
 }
