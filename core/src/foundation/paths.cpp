@@ -1078,9 +1078,12 @@ int RemoveDirectoryTree(const char *dir) {
       }
     }
     ::closedir(d);
+    ForgetFolderNameMemo();
     if (!ok) return 0;
   }
-  return ::rmdir(base.c_str()) == 0 ? 1 : 0;
+  if (::rmdir(base.c_str()) != 0) return 0;
+  ForgetFolderNameMemo();
+  return 1;
 }
 
 }  // namespace cv
