@@ -285,7 +285,11 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
 
 void ForgetFolderNameMemo() { g_folderNames.clear(); }
 
-int FolderNameMemoPresence(const char *path) {
+namespace {
+
+// The kind of entry (DT_REG, DT_DIR) a path is in the memo's names of its folder: 0 none of
+// that spelling, -1 not told (no memo, a folder it did not read, a link, a kind unknown).
+int FolderNameMemoKind(const char *path) {
   if (g_memoDepth == 0 || g_folderNames.empty() || !path || !*path) return -1;
   char os[4 * kMaxPath];
   if (!PathToOs(path, os, sizeof os) || os[0] != '/') return -1;
@@ -294,8 +298,15 @@ int FolderNameMemoPresence(const char *path) {
   auto it = g_folderNames.find(std::string(os, static_cast<std::size_t>(osName - os)));
   if (it == g_folderNames.end()) return -1;
   for (const auto &entry : it->second)
-    if (entry.onDisk == osName) return entry.type == DT_REG || entry.type == DT_DIR ? 1 : -1;
+    if (entry.onDisk == osName) return entry.type == DT_REG || entry.type == DT_DIR ? entry.type : -1;
   return 0;
+}
+
+}  // namespace
+
+int FolderNameMemoPresence(const char *path) {
+  const int kind = FolderNameMemoKind(path);
+  return kind > 0 ? 1 : kind;
 }
 
 void EndFolderNameMemo() {
@@ -1021,8 +1032,14 @@ int DeleteFilesTogether(const int *handles, int count) {
 }
 
 int IsDirectory(const char *path) {
+  if (!path || !*path) return 0;
+  // A folder the memo read tells whether the entry is a folder (with or without its slash).
+  std::string bare = path;
+  while (bare.size() > 1 && IsSep(bare.back())) bare.pop_back();
+  const int memo = FolderNameMemoKind(bare.c_str());
+  if (memo >= 0) return memo == DT_DIR ? 1 : 0;
   struct stat st;
-  return path && *path && StatFile(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+  return StatFile(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
 int CreateDirectoryTree(const char *path) {

@@ -110,10 +110,13 @@ int ReadVectorSymbolFile(const char *path) {
   bool tooLong = false;
   if (opened) {
     std::uint8_t chunk[65536];
+    // The length the open saw ends the reading (not one more read to find the end).
+    const int length = VFileLength(h);
     for (;;) {
       int got = VFileRead(h, chunk, sizeof chunk);
       if (got <= 0) break;
       bytes.insert(bytes.end(), chunk, chunk + got);
+      if (length > 0 && static_cast<int>(bytes.size()) >= length) break;
       if (static_cast<int>(bytes.size()) > kMaxVectorFileLength) {
         tooLong = true;
         break;
