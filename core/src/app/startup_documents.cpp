@@ -178,13 +178,12 @@ void RunStartupWorkspaces() {
   for (int id : folders) {
     std::string folder = FolderSlash(id);
     if (folder.empty()) continue;
-    char path[1100];
-    SetKindExtensionSized(path, sizeof path, (folder + "Startup").c_str(), kKindWorkspace);
+    char name[64];
+    SetKindExtensionSized(name, sizeof name, "Startup", kKindWorkspace);
     // Mostly there is none: a folder whose names the run keeps tells so at one look.
-    if (std::strncmp(path, folder.c_str(), folder.size()) == 0 &&
-        IsNameAbsentFromFolder(folder.c_str(), path + folder.size()))
-      continue;
-    if (FileExistsAsKind(path, kKindWorkspace)) RunWorkspaceReporting(path, 1);
+    if (IsNameAbsentFromFolder(folder.c_str(), name)) continue;
+    const std::string path = folder + name;
+    if (FileExistsAsKind(path.c_str(), kKindWorkspace)) RunWorkspaceReporting(path.c_str(), 1);
   }
 }
 

@@ -70,13 +70,7 @@ void TrimTrailingBlanks(char *s) {
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = 0;
 }
 
-bool Exists(const char *path) {
-  const int memo = FolderNameMemoPresence(path);
-  if (memo >= 0) return memo == 1;
-  char os[4 * kMaxPath];
-  struct stat st;
-  return PathToOs(path, os, sizeof os) && ::stat(os, &st) == 0;
-}
+bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
 
 void DefaultMakeValidName(char *name) {
   for (char *p = name; *p; p = NextChar(p)) {
@@ -159,6 +153,17 @@ bool FolderSettled(const struct stat &st) {
   const auto latest = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
   return latest + 2 < now.tv_sec;
 }
+
+// The entry spelled exactly so on disk, or null.
+const FolderEntry *EntryNamed(const FolderNames &names, const char *onDisk) {
+  for (const auto &entry : names)
+    if (entry.onDisk == onDisk) return &entry;
+  return nullptr;
+}
+
+// Whether an entry is a file or a folder as listed (a link, or a kind the listing did not
+// give, is left to a look at the path, which follows it).
+bool PlainEntry(const FolderEntry &entry) { return entry.type == DT_REG || entry.type == DT_DIR; }
 
 // The names of the folder open on fd, read in the kernel's own records (a buffer on the
 // stack: opendir's would be a fresh 32 KB block, and its open a look more at the folder).
@@ -271,12 +276,9 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
     }
     names = &kept->second.names;
   }
-  for (const auto &entry : *names) {
-    if (entry.onDisk == osName) {
-      // A link is left to the full lookup, which follows it.
-      if (presentAsWritten) *presentAsWritten = entry.type == DT_REG || entry.type == DT_DIR;
-      return 0;
-    }
+  if (const FolderEntry *entry = EntryNamed(*names, osName)) {
+    if (presentAsWritten) *presentAsWritten = PlainEntry(*entry);
+    return 0;
   }
   for (const auto &entry : *names)
     if (StringsEqualNoCase(entry.name.c_str(), name)) return 0;
@@ -297,9 +299,9 @@ int FolderNameMemoKind(const char *path) {
   if (!*osName || !std::strcmp(osName, ".") || !std::strcmp(osName, "..")) return -1;
   auto it = g_folderNames.find(std::string(os, static_cast<std::size_t>(osName - os)));
   if (it == g_folderNames.end()) return -1;
-  for (const auto &entry : it->second)
-    if (entry.onDisk == osName) return entry.type == DT_REG || entry.type == DT_DIR ? entry.type : -1;
-  return 0;
+  const FolderEntry *entry = EntryNamed(it->second, osName);
+  if (!entry) return 0;
+  return PlainEntry(*entry) ? entry->type : -1;
 }
 
 }  // namespace

@@ -781,6 +781,11 @@ int RemoveFile(const char *path) {
 }
 
 int CheckFileAccess(const char *path, int mode) {
+  // Whether it is there at all: a folder the open folder memo read tells without a look.
+  if (mode == 0) {
+    const int memo = FolderNameMemoPresence(path);
+    if (memo >= 0) return memo == 1 ? 0 : -1;
+  }
   char os[4 * kMaxPath];
   if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;
   int how = F_OK;

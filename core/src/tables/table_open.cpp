@@ -58,10 +58,7 @@ void ResolveAgainstRunningFile(char *path) {
   ResolvePathRelativeToFile(path, reader->file);
 }
 
-bool Exists(const char *path) {
-  const int memo = FolderNameMemoPresence(path);
-  return memo >= 0 ? memo == 1 : CheckFileAccess(path, 0) == 0;
-}
+bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
 
 bool IsWritablePath(const char *path) { return IsWritableByMode(path) != 0; }
 
