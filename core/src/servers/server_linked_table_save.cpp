@@ -415,14 +415,21 @@ class LinkSaver {
   }
 
   // The object of the row as the copy's files hold it (null when it has none).
+  // The store's files are opened for the read (no row of the table may have been read yet
+  // in this session: a copy just made, or a file just opened).
   bool SavedObject(std::uint32_t row, ObjectHandle *out) {
     *out = nullptr;
+    if (!BeginObjectStoreUse(&s_->objects, 1)) return false;
     ObjectReadSession session;
-    if (!BeginObjectRead(&session, &s_->objects)) return false;
+    if (!BeginObjectRead(&session, &s_->objects)) {
+      EndObjectStoreUse(&s_->objects);
+      return false;
+    }
     ObjectRecord *o = nullptr;
     bool ok = NewObject(out, &o, kObjPoint, 0) != 0;
     if (ok && ReadObjectOfRow(&session, row, 1, o) != 1) FreeObject(out);
     EndObjectRead(&session);
+    EndObjectStoreUse(&s_->objects);
     return ok;
   }
 

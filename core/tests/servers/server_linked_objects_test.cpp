@@ -293,6 +293,44 @@ TEST_F(ServerLinkedObjects, EditedObjectsAreSavedAsTheServersGeometry) {
   EXPECT_TRUE(Sql("DROP TABLE " + table));
 }
 
+// A copy whose rows nobody read in the session yet (just made by Commit As, or its file
+// just opened, or a link just made) saves a column's edit at once: the objects it compares
+// with the server's are read from its own files, not taken as missing (which made every
+// such save a collision with "another user").
+TEST_F(ServerLinkedObjects, AnEditOfACopyNotReadYetIsSavedWithoutACollision) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string folder = cvtest::FreshFolder("linked-objects-unread");
+  const std::string table = cvtest::ServerTestSchema() + ".unread_places";
+  CopyToServer("world/places", table, folder, "places");
+  const std::string key = "\"SF_MEMBER\"";
+  struct Case {
+    const char *what, *before;
+  };
+  const Case cases[] = {
+      {"copy just made", ""},
+      {"file just opened", "Close Table places\nOpen Table \"" /* folder */},
+      {"link just made", "Close Table places\nServer "},
+  };
+  int row = 1;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string before = k.before;
+    if (before.find("Open Table") != std::string::npos) before += folder + "/places.tab\"";
+    if (before.find("Server ") != std::string::npos)
+      before += n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY \"\"SF_MEMBER\"\"\" Into places File \"" +
+                folder + "/relinked.tab\"";
+    if (!before.empty()) ASSERT_TRUE(ServerRun(before)) << Errors();
+    const std::string name = "edited " + std::to_string(row);
+    ASSERT_TRUE(ServerRun("Update places Set name = \"" + name + "\" Where RowID = " + std::to_string(row) +
+                          "\nCommit Table places"))
+        << Errors();
+    EXPECT_EQ(One("SELECT name FROM " + table + " WHERE " + key + " = " + std::to_string(row)), name);
+    ++row;
+  }
+  ServerRun("Close All");
+  EXPECT_TRUE(Sql("DROP TABLE " + table));
+}
+
 // An object another client changed between the copy and the save: the collision mode
 // decides, or the conflict dialog row by row (the object is one of its lines); the server
 // then holds the geometry chosen and the copy the same.
