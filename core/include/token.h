@@ -67,6 +67,7 @@ enum LexerMessage : unsigned {
   // rest of the text, so that no statement runs on a cut or wrong value.
   kMsgStringLiteralTooLong = 40200,
   kMsgNumberLiteralTooLarge = 40201,
+  kMsgNumberMalformed = 40236,  // ^0 the text, a number run on into letters or a second point
   kMsgUnexpectedCharacter = 40231,  // ^0 the character
   // Our own: what a syntax error names where an expression misses an operand, and where
   // the statement's text has ended.

@@ -101,17 +101,39 @@ TEST(Lexer, NumbersTakeTheRightKind) {
   EXPECT_EQ(GetLastErrorCode(), 0);
 }
 
-TEST(Lexer, NumberPrefixEndsWhereTheConversionStops) {
-  // "1e" has no exponent digits: the number is 1 and "e" is a word of its own; a hex
-  // prefix without a digit is the concatenation operator and a word.
-  std::vector<Tok> t = Scan("1ex 0x1A &Hz");
+TEST(Lexer, ANumberRunOnIntoAWordOrASecondPointIsRefused) {
+  // A number ends where the conversion stops; what may follow it is an operator, a
+  // blank or a bracket, never a name's character or another point: "1e = 5" read as 1
+  // and a word made "pop = 1e = 5" an assignment and a second statement.
+  const char *refused[] = {"1e", "1ex", "0x1A", "12abc", "1.2.3", "2_", "3#", "4~", ".5e", "7\xC3\xA9"};
+  for (const char *number : refused) {
+    ClearErrors();
+    std::vector<Tok> t = Scan((std::string("x = ") + number + " = 5").c_str());
+    ASSERT_EQ(t.size(), 2u) << number;  // nothing after the number is scanned
+    EXPECT_EQ(GetErrorCode(), static_cast<int>(kMsgNumberMalformed)) << number;
+    char shown[300];
+    FetchErrorText(1, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown).rfind(std::string(number) + " is not a number.", 0), 0u) << shown;
+  }
+  ClearErrors();
+  struct Kept {
+    const char *text;
+    double number;
+  } kept[] = {{"1e5", 1e5}, {"1.e2", 100}, {".5", 0.5}, {"1.", 1}, {"2E-1", 0.2}};
+  for (const Kept &k : kept) {
+    std::vector<Tok> t = Scan(k.text);
+    ASSERT_EQ(t.size(), 1u) << k.text;
+    EXPECT_DOUBLE_EQ(t[0].kind == kTokenLargeInt ? static_cast<double>(t[0].whole) : t[0].number, k.number) << k.text;
+  }
+  // Operators and brackets end a number; a hex prefix without a digit is the
+  // concatenation operator and a word.
+  std::vector<Tok> t = Scan("1+2) &Hz");
   ASSERT_EQ(t.size(), 6u);
-  EXPECT_EQ(t[0].kind, kTokenLargeInt);
-  EXPECT_EQ(t[1].text, "ex");
-  EXPECT_EQ(t[2].whole, 0);
-  EXPECT_EQ(t[3].text, "x1A");
+  EXPECT_EQ(t[1].keyword, kKwPlus);
+  EXPECT_EQ(t[3].keyword, kKwCloseParen);
   EXPECT_EQ(t[4].keyword, kKwAmpersand);
   EXPECT_EQ(t[5].text, "Hz");
+  EXPECT_EQ(GetLastErrorCode(), 0);
 }
 
 TEST(Lexer, StringLiterals) {

@@ -34,6 +34,8 @@ unsigned g_lastWordKeyword = 0;
 // Set by the scan of a literal that cannot be held whole: a string literal longer than
 // the token buffer, a number beyond the range of a double. Cleared by every lexeme.
 bool g_literalRefused = false;
+// The last number scanned ran on into letters or a second point.
+bool g_numberMalformed = false;
 
 // Whether the last token scanned is the first of its line (or of the text): a word that
 // no clause takes there begins a statement of its own; after other words on its line it
@@ -158,6 +160,12 @@ static bool LiteralOverflows(const char *text, const char *end) {
   return power > 0;
 }
 
+// A byte that cannot follow a number: one a name goes on with (bytes from 128 up begin
+// words of their own, as letters do).
+static bool IsNumberRunOn(unsigned char c) {
+  return c >= 128 || IsLetterOrDigitChar(c) || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '~';
+}
+
 int ScanDecimalNumber(const char *pos, int *length) {
   // The longest prefix a decimal string-to-double conversion accepts: digits, an
   // optional fraction, an optional exponent that has digits.
@@ -174,6 +182,17 @@ int ScanDecimalNumber(const char *pos, int *length) {
       while (*q >= '0' && *q <= '9') ++q;
       p = q;
     }
+  }
+  // A number run on into a name or a second fraction ("1e", "0x", "12abc", "1.2.3") is a
+  // typing error, not a number followed by a word: read as two lexemes, "pop = 1e = 5"
+  // became an assignment of 1 and a second statement.
+  const char *after = p;
+  while (*after == '.' || IsNumberRunOn(static_cast<unsigned char>(*after))) ++after;
+  if (after != p) {
+    g_numberMalformed = true;
+    *length = static_cast<int>(after - pos);
+    g_interp.tokenBuffer[0] = 0;
+    return kLexemeNumber;
   }
   int n = static_cast<int>(p - pos);
   *length = n;
@@ -286,6 +305,7 @@ int ScanLexeme(const char *pos, int *length) {
   *length = 1;
   g_literalRefused = false;
   g_quoteLeftOpen = false;
+  g_numberMalformed = false;
   if (c >= '0' && c <= '9') return ScanDecimalNumber(pos, length);
   if (c == '.' && pos[1] >= '0' && pos[1] <= '9') return ScanDecimalNumber(pos, length);
   if (c == '&' && (pos[1] == 'H' || pos[1] == 'h') && HexDigitValue(pos[2]) >= 0)
@@ -409,13 +429,16 @@ static void RefuseLiteral(int code, const char *pos, int length) {
     PostError(4, kMsgStringLiteralTooLong, nullptr, nullptr);
     NoteLexicalFault(kMsgStringLiteralTooLong, nullptr);
   } else {
-    // A number's text is digits, letters and signs: a byte count is a character count.
+    // A number's text is digits, letters and signs: a byte count is a character count
+    // (but for the bytes a malformed one ran on into, cut whole below).
     char quoted[kRefusedLiteralQuote + 4];
-    const int n = length < kRefusedLiteralQuote ? length : kRefusedLiteralQuote;
+    int n = length < kRefusedLiteralQuote ? length : kRefusedLiteralQuote;
+    while (n > 0 && n < length && static_cast<unsigned char>(pos[n - 1]) >= 128) --n;
     std::memcpy(quoted, pos, static_cast<std::size_t>(n));
     std::strcpy(quoted + n, n < length ? "..." : "");
-    PostError(4, kMsgNumberLiteralTooLarge, quoted, nullptr);
-    NoteLexicalFault(kMsgNumberLiteralTooLarge, quoted);
+    const unsigned message = g_numberMalformed ? kMsgNumberMalformed : kMsgNumberLiteralTooLarge;
+    PostError(4, message, quoted, nullptr);
+    NoteLexicalFault(message, quoted);
   }
   g_interp.textPosition = nullptr;
   g_interp.currentToken = nullptr;
@@ -553,6 +576,7 @@ void ScanToken() {
       g.token.u = ValuePayload{};
       if (code == kKwUnknownChar ||
           (code == kLexemeString && g_quoteLeftOpen) ||
+          (code == kLexemeNumber && g_numberMalformed) ||
           ((code == kLexemeString || code == kLexemeNumber) &&
            (g_literalRefused || (code == kLexemeNumber && !MakeNumberToken())))) {
         RefuseLiteral(code, pos, length);
