@@ -46,6 +46,7 @@ enum MapWindowMessage : unsigned {
   kMsgMapNothingToShow = 47002,   // Zoom Entire with no data
   kMsgMapScaleOutOfRange = 47005,  // ^0 paper distance, ^1 map distance of a Scale clause
   kMsgMapCentreOutOfRange = 47006, // ^0 x, ^1 y of a Center clause
+  kMsgMapPanOutOfRange = 47007,    // ^0 x, ^1 y of the centre a Pan clause would reach
 };
 
 // Layer flag bits.

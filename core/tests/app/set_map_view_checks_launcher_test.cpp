@@ -54,5 +54,33 @@ TEST(SetMapViewChecks, CentresAndScalesNoMapCanShowAreRefused) {
   EXPECT_EQ(apptest::MessageTexts(r.err), "Error: The center (5e+12, 4e+06) lies outside the bounds of its coordinate system.\n");
 }
 
+// A Pan is checked as a Center is: a pan that would move the centre off the map's system
+// is refused and leaves the view as it was, so that the workspace saved then opens again;
+// one that stays inside is taken (from the Center of the same statement when it has one).
+TEST(SetMapViewChecks, APanOffTheMapsSystemIsRefused) {
+  const std::string folder = cvtest::FreshFolder("set-map-pan-checks");
+  const std::string table = cvtest::CopyFixtureTable("world/countries", folder);
+  const auto r = RunLauncher("",
+                             "Open Table \"" + table + "\" As c\nMap From c\n"
+                             "Set Map Center (10, 20)\n"
+                             "Set Map Pan 1e6 Units \"mi\" North\n"
+                             "Set Map Pan 1e300 Units \"mi\" East\n"
+                             "Set Map Center (10, 80) Pan 1e5 Units \"km\" North\n"
+                             "Print Round(ZarareVave(FrontWindow(), 3), 0.001) + \" \" + Round(ZarareVave(FrontWindow(), 4), 0.001)\n"
+                             "Set Map Center (170, 0) Pan 100 Units \"mi\" East\n"
+                             "Print ZarareVave(FrontWindow(), 3) > 170\n"
+                             "Save Workspace As \"" + folder + "/panned.wor\"\n",
+                             "", folder);
+  const std::string messages = apptest::MessageTexts(r.err);
+  std::size_t refusals = 0;
+  for (std::size_t at = 0; (at = messages.find("Error: The pan would move the center to (", at)) != std::string::npos; ++at)
+    ++refusals;
+  EXPECT_EQ(refusals, 3u) << messages;
+  EXPECT_EQ(r.out, "10 20\nT\n") << r.err;
+  const auto reopened = RunLauncher(folder + "/panned.wor", "Print ZarareVave(FrontWindow(), 3) > 170\n", "", folder);
+  EXPECT_EQ(reopened.status, 0) << reopened.err;
+  EXPECT_EQ(reopened.out, "T\n") << reopened.err;
+}
+
 }  // namespace set_map_view_checks_launcher_test
 }  // namespace

@@ -730,6 +730,41 @@ int CheckSetMapCentre(const MapWindowRecord *map, const SetMapValues &v) {
   return 0;
 }
 
+// The centre a Pan clause moves the view to, in the map's system: from the Center of the
+// same statement when it has one, else from the view's centre; the offsets measured at
+// the centre, as the pan is made.
+DblPoint PannedCentre(const MapWindowRecord *map, const SetMapValues &v) {
+  DblPoint c{};
+  if (v.center && v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
+  else if (v.center) CurrentPointToMap(map, &v.centre, &c);
+  else DblRectCenter(&map->view, &c);
+  double east = v.east, north = v.north;
+  ConvertUnits(&east, map->distanceFormat.unit, east, kUnitMile);
+  ConvertUnits(&north, map->distanceFormat.unit, north, kUnitMile);
+  const double perDistance = (map->view.x2 - map->view.x1) / (map->zoom > 0 ? map->zoom : 1);
+  c.x += east * perDistance;
+  c.y += north * perDistance;
+  return c;
+}
+
+// A Pan must leave the view's centre inside the map's system, as a Center must be: a view
+// panned off the earth drew nothing and was saved into workspaces that then failed to open.
+int CheckSetMapPan(const MapWindowRecord *map, const SetMapValues &v) {
+  if (!v.pan) return 1;
+  const DblPoint c = PannedCentre(map, v);
+  DblRect bounds{};
+  GetCoordSysBoundsInUnits(&map->cs, &bounds, CoordSysUnits(&map->cs));
+  if (std::isfinite(c.x) && std::isfinite(c.y) && c.x >= std::min(bounds.x1, bounds.x2) &&
+      c.x <= std::max(bounds.x1, bounds.x2) && c.y >= std::min(bounds.y1, bounds.y2) &&
+      c.y <= std::max(bounds.y1, bounds.y2))
+    return 1;
+  char x[40], y[40];
+  std::snprintf(x, sizeof x, "%g", c.x);
+  std::snprintf(y, sizeof y, "%g", c.y);
+  PostError(4, kMsgMapPanOutOfRange, x, y);
+  return 0;
+}
+
 int PostZoomOutOfRange(double zoom) {
   char text[40];
   std::snprintf(text, sizeof text, "%g", zoom);
@@ -1162,7 +1197,8 @@ int RunSetMapStatement(int) {
   // Every clause is read and checked before any of them is applied: a statement that
   // fails leaves the map as it was.
   SetMapValues values;
-  if (!ParseSetMapClauses(window, type, map, &values) || !CheckSetMapCentre(map, values)) {
+  if (!ParseSetMapClauses(window, type, map, &values) || !CheckSetMapCentre(map, values) ||
+      !CheckSetMapPan(map, values)) {
     if (values.ordered) SetLayerOrder(map, values.orderBefore);
     return 0;
   }
