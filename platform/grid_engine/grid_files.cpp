@@ -42,6 +42,39 @@ bool IsNoValue(const CvGrid *grid, double v) {
   return v == grid->raster.noValue;
 }
 
+// Whether the file can be read as its header describes it: GDAL reads a band a whole
+// block at a time, and a block larger than any grid's (a damaged header) would be
+// allocated whole at the first cell read.
+bool HasReadableBlocks(GDALRasterBandH band) {
+  int blockX = 0, blockY = 0;
+  GDALGetBlockSize(band, &blockX, &blockY);
+  const std::int64_t cellBytes = std::max(1, GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)));
+  return blockX > 0 && blockY > 0 && static_cast<std::int64_t>(blockX) * blockY * cellBytes <= kMaxBlockBytes;
+}
+
+// Text grids are found row by row: GDAL looks for a row whose start it does not know by
+// reading the rows before it, again at every read when one of them is damaged or missing
+// (a cut file), in a time that doubles with each row. Their rows are read in order up to
+// the one asked for, once, and a row that cannot be read ends the grid there.
+bool IsTextGrid(GDALDatasetH ds) {
+  const char *driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds));
+  return driver && (std::strcmp(driver, "AAIGrid") == 0 || std::strcmp(driver, "GRASSASCIIGrid") == 0);
+}
+
+bool RowsReadable(CvGrid *grid, std::int32_t lastRow) {
+  if (!grid->rowsInOrder || lastRow < grid->rowsChecked) return true;
+  if (grid->rowsCut) return false;
+  QuietErrors quiet;
+  for (; grid->rowsChecked <= lastRow; ++grid->rowsChecked) {
+    double v = 0;
+    if (GDALRasterIO(grid->band, GF_Read, 0, grid->rowsChecked, 1, 1, &v, 1, 1, GDT_Float64, 0, 0) != CE_None) {
+      grid->rowsCut = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const char *const kInflectionsMetadataKey = "CORVANE_INFLECTIONS";
@@ -78,13 +111,14 @@ CvGrid *OpenGridFile(const char *file) {
   GDALDatasetH ds = GDALOpenEx(file, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (!ds) return nullptr;
   const int columns = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
-  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0) {
+  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0 || !HasReadableBlocks(GDALGetRasterBand(ds, 1))) {
     GDALClose(ds);
     return nullptr;
   }
   auto *grid = new CvGrid{};
   grid->dataset = ds;
   grid->band = GDALGetRasterBand(ds, 1);
+  grid->rowsInOrder = IsTextGrid(ds);
   CvGridRaster &r = grid->raster;
   r.tag = CV_GRID_RASTER_TAG;
   r.columns = columns;
@@ -126,6 +160,7 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
   // millions of cells costs no more than a grid of ordinary rows.
   const std::int32_t start = column - column % kRowStretch;
   if (grid->cachedRow != row || grid->cachedStart != start) {
+    if (!RowsReadable(grid, row)) return false;
     const int width = std::min(kRowStretch, grid->raster.columns - start);
     grid->rowValues.resize(static_cast<std::size_t>(width));
     QuietErrors quiet;
@@ -160,6 +195,7 @@ bool ComputeValueRange(CvGrid *grid) {
     const int h = static_cast<int>(std::min(height, rows - y));
     for (std::int64_t x = 0; x < columns; x += width) {
       const int w = static_cast<int>(std::min(width, columns - x));
+      if (!RowsReadable(grid, static_cast<std::int32_t>(y + h - 1))) return false;
       if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
                        GDT_Float64, 0, 0) != CE_None)
         return false;

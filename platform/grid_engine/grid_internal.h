@@ -26,6 +26,10 @@ struct cv::CvGrid {
   std::int32_t cachedRow = -1;
   std::int32_t cachedStart = 0;
   std::vector<double> rowValues;
+  // A text grid's rows are read in order: those known readable, and whether one was not.
+  bool rowsInOrder = false;
+  bool rowsCut = false;
+  std::int32_t rowsChecked = 0;
   // A grid being written: every cell in memory until the close writes the file whole.
   std::string finalPath, driver, wkt;
   cv::CvGridDefinition definition{};
@@ -55,6 +59,9 @@ inline constexpr std::int32_t kRowStretch = 4096;
 // Grids of more cells than this have no computed value range (a scan of them would not end in
 // any time a user waits).
 inline constexpr std::int64_t kMaxRangeCells = std::int64_t{1} << 32;
+// The largest block of a band a grid is read in (GDAL allocates a block whole): 256 MB,
+// far beyond the blocks of real grids, which are rows or tiles of a few megabytes.
+inline constexpr std::int64_t kMaxBlockBytes = std::int64_t{256} << 20;
 // The range is computed when the raster object is first asked for up to this many cells.
 inline constexpr std::int64_t kMaxEagerRangeCells = std::int64_t{1} << 28;
 

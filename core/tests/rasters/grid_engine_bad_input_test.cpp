@@ -86,6 +86,9 @@ TEST(GridEngineBadInput, ForgedAndTruncatedGridsFailCleanly) {
       {"huge.asc",
        "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n", 1},
       {"negative.asc", "ncols -5\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n", 0},
+      // Far fewer rows than it claims: each read past the end used to take twice as long
+      // as the row before it.
+      {"cut_rows.asc", "ncols 2\nnrows 82\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n", 1},
       {"truncated_header.tif", Prefix("heights_f32.tif", 12), 0},
       {"truncated.tif", Prefix("heights_f32.tif", 300), 1},
       {"truncated.img", Prefix("heights.img", 2000), 1},
@@ -114,6 +117,28 @@ TEST(GridEngineBadInput, ForgedAndTruncatedGridsFailCleanly) {
     EXPECT_EQ(ops->getRasterHandle(h, &raster), 1);
     EXPECT_EQ(ops->closeGrid(&h), 1);
   }
+}
+
+// A text grid cut short keeps the rows it has: they read as written, and every row past
+// the cut (asked for in any order) reads as no value, at once.
+TEST(GridEngineBadInput, ACutTextGridReadsItsRowsAndNothingPastThem) {
+  cv::CvGridEngine *ops = cv::GetGridEngine()->ops;
+  const std::string path = cvtest::FreshFolder("grid-cut") + "/cut.asc";
+  cvtest::WriteWhole(path, "ncols 2\nnrows 200\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n5 x\n");
+  cv::CvGridHandle h = nullptr;
+  ASSERT_EQ(ops->openGrid(path.c_str(), nullptr, &h), 1);
+  ops->startRead(h);
+  const std::int32_t rows[] = {1, 199, 0, 150, 3, 1};
+  const double expected[] = {3, 0, 1, 0, 0, 3};
+  const int read[] = {1, 0, 1, 0, 0, 1};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    double v = -1;
+    std::uint8_t none = 0;
+    EXPECT_EQ(ops->getContinuousValue(h, 0, rows[i], &v, &none), read[i]) << rows[i];
+    if (read[i]) EXPECT_EQ(v, expected[i]) << rows[i];
+  }
+  ops->endRead(h);
+  EXPECT_EQ(ops->closeGrid(&h), 1);
 }
 
 TEST(GridEngineBadInput, HandlesOfTheWrongKindAreRefused) {
