@@ -183,6 +183,9 @@ bool UnlinkTable(const char *name);
 // The connection of a linked table: an open one with its stored string and toolkit, or a
 // new one (*mine set: the caller disconnects it). Null with the error posted.
 DbmsConnection *OpenLinkedTableConnection(struct TableRecord *table, bool *mine);
+// The server's name of a linked table's column whose name here differs from it, as the link
+// keeps it (false: the name here is the server's, as in tables linked before it was kept).
+bool LinkedServerColumnName(struct TableRecord *table, const char *column, std::string *name);
 
 // --- Row conflicts --------------------------------------------------------------------------
 // Column states of a row compared three ways (as read, as edited here, as the server holds

@@ -185,12 +185,14 @@ class LinkSaver {
       if (keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
     }
     if (keys.size() != 1) return Refuse("its server table has no key of one column");
-    // A live table's columns go back under the names the server gave them (the local
-    // names are made valid names: "na\"me" reads as na_me).
+    // The columns go back under the names the server gave them (the local names are made
+    // valid names: "na\"me" reads as na_me): a live table knows them from its opening, a
+    // linked table from its link (one linked before the link kept them has its own names).
     serverNames_.assign(static_cast<std::size_t>(s_->fieldCount), std::string());
     for (int k = 0; k < s_->fieldCount; ++k) {
       std::string &n = serverNames_[static_cast<std::size_t>(k)];
-      if (!live_ || !LiveServerColumnName(live_, k, &n)) n = s_->fields[k].name;
+      const bool known = live_ ? LiveServerColumnName(live_, k, &n) : LinkedServerColumnName(t_, s_->fields[k].name, &n);
+      if (!known) n = s_->fields[k].name;
       if (StringsEqualNoCase(n.c_str(), keys[0].c_str())) key_ = k;
     }
     if (key_ < 0) return Refuse("the key column of its server table is not among its columns");

@@ -1,13 +1,16 @@
 // Linked server tables: a local copy of a server query's result in our own table files,
-// with the link (connection string without its passwords, toolkit, query) kept in the
-// table's metadata. Linking makes the copy, refreshing reads the rows again from the
-// server, unlinking drops the link and leaves an ordinary table.
+// with the link (connection string without its passwords, toolkit, query, and the server's
+// names of the columns whose names here differ) kept in the table's metadata. Linking makes
+// the copy, refreshing reads the rows again from the server, unlinking drops the link and
+// leaves an ordinary table.
 //
 // A link or refresh works through an open connection with the same connection string
 // (passwords aside) and toolkit when there is one; else it connects itself (the login
 // prompt asks for a password the stored string lacks) and disconnects when done.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "error_stack.h"
 #include "interpreter.h"
@@ -44,6 +47,7 @@ constexpr unsigned kResLinkReadOnlyKey = 6094;
 constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkKey = 6096;
 constexpr unsigned kResLinkToolkitKey = 7127;
+constexpr unsigned kResLinkServerColumnsKey = 46772;
 constexpr unsigned kResDefaultToolkitName = 6999;
 
 // Metadata values are one line: line breaks become blanks.
@@ -85,8 +89,25 @@ TableRecord *LinkedBaseTable(const char *name, TableStorage **storage) {
   return t;
 }
 
+// The names the server gave the result's columns (those of the objects aside).
+std::vector<std::string> ResultColumnNames(DbmsConnection *c, ServerStatement *s, int objectColumns) {
+  std::vector<std::string> names;
+  const int columns = ServerNumColumns(c, s) - objectColumns;
+  for (int column = 1; column <= columns; ++column) {
+    std::string name = ServerColumnAlias(c, s, column);
+    if (name.empty()) name = ServerColumnName(c, s, column);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The key of the server's name of a column, below the link's key by the column's name here.
+std::string ServerColumnKey(const char *column) {
+  return std::string(LoadResString(kResLinkServerColumnsKey)) + "\\" + column;
+}
+
 bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, const std::string &toolkit,
-                       const std::string &query, bool readOnly) {
+                       const std::string &query, bool readOnly, const std::vector<std::string> &serverNames) {
   // The password never reaches the file: the string is stored without it.
   const std::string stored = OneLine(ConnectionStringWithoutPasswords(connectionString));
   if (!SetTableMetadata(t, LoadResString(kResLinkConnectionKey), stored.c_str())) return false;
@@ -95,6 +116,15 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
   if (!toolkit.empty() && !SetTableMetadata(t, LoadResString(kResLinkToolkitKey), toolkit.c_str())) return false;
   if (!SetTableMetadata(t, LoadResString(kResLinkQueryKey), OneLine(query).c_str())) return false;
   if (readOnly && !SetTableMetadata(t, LoadResString(kResLinkReadOnlyKey), "TRUE")) return false;
+  // A column's name here is made a valid name ("two words" reads as two_words): the edits go
+  // back under the server's name. Only the names that differ are kept, so that a table of
+  // plain names is linked as before.
+  const TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  for (int k = 0; s && k < s->fieldCount && k < static_cast<int>(serverNames.size()); ++k) {
+    const std::string &name = serverNames[static_cast<std::size_t>(k)];
+    if (name.empty() || name == s->fields[k].name) continue;
+    if (!SetTableMetadata(t, ServerColumnKey(s->fields[k].name).c_str(), OneLine(name).c_str())) return false;
+  }
   return true;
 }
 
@@ -163,6 +193,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
     std::strcpy(s->fetchFile, file.c_str());
   }
   const bool created = BuildCreateTableForResult(c, s, objects.items);
+  const std::vector<std::string> serverNames = created ? ResultColumnNames(c, s, objects.items) : std::vector<std::string>{};
   bool ok = created && (!objects.mappable || RunStatementQuiet(LinkedMapStatement(objects, alias).c_str(), 0));
   const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
   ok = ok && AppendServerRows(c, s, alias, objects.mappable ? &rowObjects : nullptr);
@@ -174,7 +205,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
   if (ok && storage) {
     // Marked linked before the metadata is written: the definition is rewritten with it.
     storage->dbmsLinked = 1;
-    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, stored, r.readOnly) &&
+    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, stored, r.readOnly, serverNames) &&
          WriteTableWorkspace(t, workspace);
     if (ok && r.readOnly) storage->access = t->access = kAccessNoRowEdit | kAccessNoStructure;
     if (!ok) storage->dbmsLinked = 0;
@@ -197,6 +228,18 @@ DbmsConnection *OpenLinkedTableConnection(TableRecord *t, bool *mine) {
   if (GetTableMetadata(t, LoadResString(kResLinkToolkitKey), sizeof toolkit, toolkit) <= 0)
     strcpyn(toolkit, LoadResString(kResDefaultToolkitName), sizeof toolkit);
   return ConnectLinkedTable(connection, toolkit, mine);
+}
+
+bool LinkedServerColumnName(TableRecord *t, const char *column, std::string *name) {
+  const std::string key = ServerColumnKey(column);
+  const int size = GetMetadataValueSize(t, key.c_str());
+  if (size <= 0) return false;
+  std::string value(static_cast<std::size_t>(size) + 1, '\0');
+  if (GetTableMetadata(t, key.c_str(), size + 1, value.data()) <= 0) return false;
+  value.resize(std::strlen(value.c_str()));
+  if (value.empty()) return false;
+  *name = std::move(value);
+  return true;
 }
 
 bool RefreshLinkedTable(const char *name) {

@@ -162,6 +162,76 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   Sql("DROP TABLE " + table);
 }
 
+// Server columns whose names are no valid column names here (blanks, a quote, letters of
+// another script, a reserved word, mixed case) are read under names made valid; the edits
+// go back under the server's own names, also after the copy is opened again or refreshed.
+// (The column of another script's letters is named by its number: its name here depends on
+// the system's character set.)
+TEST_F(ServerLinkedSave, ColumnsGoBackUnderTheServerNames) {
+  const std::string folder = cvtest::FreshFolder("linked-names");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".odd";
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (id serial PRIMARY KEY, \"two words\" int, "
+                                "\"MixedCase\" text, \"größe\" numeric(6,2), \"select\" int, \"na\"\"me\" text)"));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " (\"two words\", \"MixedCase\", \"größe\", "
+                                "\"select\", \"na\"\"me\") VALUES (1, 'a', 1.5, 1, 'x'), (2, 'b', 2.5, 2, 'y'), "
+                                "(3, 'c', 3.5, 3, 'w')"));
+  const std::string file = folder + "/odd.tab";
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY id\" Into t File \"" + file +
+                        "\""))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(ServerEval("ColumnInfo(t, \"COL2\", 1)"), "two_words");
+  EXPECT_EQ(ServerEval("ColumnInfo(t, \"COL6\", 1)"), "na_me");
+  const std::string serverRows = "SELECT id::text, \"two words\"::text, \"MixedCase\", \"größe\"::text, "
+                                 "\"select\"::text, \"na\"\"me\" FROM " + table + " ORDER BY id";
+  struct Round {
+    const char *what;
+    const char *edits;                  // one statement a line
+    std::vector<std::string> server;    // the server's rows after the commit
+  };
+  const Round rounds[] = {
+      {"an ordinary column", "Update t Set MixedCase = \"z\" Where RowID = 2",
+       {"1,1,a,1.50,1,x", "2,2,z,2.50,2,y", "3,3,c,3.50,3,w"}},
+      {"the columns of made names", "Update t Set two_words = 10, select = 20, na_me = \"n\" Where RowID = 1",
+       {"1,10,a,1.50,20,n", "2,2,z,2.50,2,y", "3,3,c,3.50,3,w"}},
+      {"a new row and a deleted one",
+       "Insert Into t (two_words, MixedCase, COL4, select, na_me) Values (4, \"d\", 4.25, 4, \"v\")\n"
+       "Delete From t Where RowID = 3",
+       {"1,10,a,1.50,20,n", "2,2,z,2.50,2,y", "4,4,d,4.25,4,v"}},
+      {"the copy opened again", "Update t Set COL4 = 9.75 Where RowID = 2",
+       {"1,10,a,1.50,20,n", "2,2,z,9.75,2,y", "4,4,d,4.25,4,v"}},
+      {"the copy refreshed", "Update t Set na_me = \"r\", two_words = 7 Where RowID = 1",
+       {"1,7,a,1.50,20,r", "2,2,z,9.75,2,y", "4,4,d,4.25,4,v"}},
+  };
+  for (const Round &round : rounds) {
+    SCOPED_TRACE(round.what);
+    if (std::string(round.what) == "the copy opened again") {
+      ASSERT_TRUE(ServerRun("Close Table t"));
+      ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    }
+    if (std::string(round.what) == "the copy refreshed") {
+      ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+      EXPECT_EQ(ServerEval("TableInfo(t, 8)"), "3");
+    }
+    ASSERT_TRUE(ServerRun(round.edits)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ASSERT_TRUE(ServerRun("Commit Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cvtest::ServerRows(connection, serverRows), round.server);
+  }
+  // The refreshed copy holds the server's rows.
+  ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  std::string local;
+  for (int row = 1; row <= 3 && ServerRun("Fetch Rec " + std::to_string(row) + " From t"); ++row)
+    local += ServerEval("t.id") + "/" + ServerEval("t.two_words") + "/" + ServerEval("t.MixedCase") + "/" +
+             ServerEval("t.na_me") + " ";
+  EXPECT_EQ(local, "1/7/a/r 2/2/z/y 4/4/d/v ");
+  ServerRun("Close Table t");
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
 // The three-way comparison: Decimal values equal at the column's decimals are equal,
 // Float values are not rounded; a missing row differs in every column.
 TEST(ServerConflictCompare, StatesOfEachColumn) {
