@@ -266,11 +266,14 @@ TEST(KilledTableWrites, AnExportKilledOnTheWayLeavesNothingAfterTheNextExport) {
     EXPECT_EQ(fs::file_size(target), size);
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   }
-  // A part of a drawing that an older run left is not left beside the output.
+  // The drawing is made under a hidden name of our own: a file of the user's named like
+  // the output with ".part" after it stays as it was.
   {
-    std::ofstream(folder + "/out.dxf.part") << "";
+    std::ofstream(folder + "/out.dxf.part") << "the user's";
     RunWhole(folder, "Open Table \"" + folder + "/pts.tab\" As pts\nExport pts Into \"" + folder +
                          "/out.dxf\" Type \"DXF\" Overwrite\n");
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/out.dxf.part"), "the user's");
+    fs::remove(folder + "/out.dxf.part");
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   }
 }

@@ -21,11 +21,13 @@
 #include <string>
 
 #include "error_stack.h"
+#include "file_replacement.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "object_handle.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "progress_meter.h"
 #include "row_fetch.h"
 #include "table_structure.h"
@@ -205,11 +207,9 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
       strcpyn(name, t->columns[k].name, 32);
       x.columnNames.push_back(name);
     }
-  // The drawing is put together beside the output ("<output>.part") only once every
-  // section is written, and renamed over the output at once: a run killed before that
-  // leaves nothing beside the output. A part that such a run left goes now.
-  const std::string part = std::string(output) + ".part";
-  std::remove(part.c_str());
+  // The drawing is put together beside the output, under a hidden name of our own (never
+  // a file of the user's), only once every section is written, and renamed over the output
+  // at once. What a run killed meanwhile left there goes at the next write in the folder.
   std::FILE *headFile = std::tmpfile();
   std::FILE *blocksFile = std::tmpfile();
   std::FILE *entitiesFile = std::tmpfile();
@@ -283,8 +283,13 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   int outputError = 0;
   for (const GroupWriter *w : {&head, &tables, &blocks, &entities})
     if (!outputError && w->WriteError()) outputError = w->WriteError();
-  std::FILE *out = ok ? std::fopen(part.c_str(), "wb") : nullptr;
-  if (ok && !out) outputError = errno;
+  std::string part;
+  char partOs[4 * kMaxPath];
+  const bool sectionsWritten = ok;
+  const bool made = ok && MakeFileBeside(output, &part);
+  std::FILE *out = made && PathToOs(part.c_str(), partOs, sizeof partOs) ? std::fopen(partOs, "wb") : nullptr;
+  if (made && !out) outputError = errno;
+  ok = ok && made;
   const bool written = ok && out && AppendFile(headFile, out) && AppendFile(tablesFile, out) &&
                        AppendFile(blocksFile, out) && AppendFile(entitiesFile, out);
   if (ok && out && !written) outputError = errno;
@@ -297,13 +302,16 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   if (blocksFile) std::fclose(blocksFile);
   if (entitiesFile) std::fclose(entitiesFile);
   if (tablesFile) std::fclose(tablesFile);
-  if (ok && std::rename(part.c_str(), output) != 0) {
-    outputError = errno;
+  if (ok && !CommitFileBeside(part, output)) {
+    part.clear();
     ok = false;
   }
+  const bool fileFailed = sectionsWritten && !ok;
   if (!ok) {
-    std::remove(part.c_str());
-    if (!GetLastErrorCode()) {
+    if (!part.empty()) DiscardFileBeside(part);
+    // The export's own message follows the system's reason (posted by the step on the
+    // output that failed, or here); a refusal posted earlier stands alone.
+    if (!GetLastErrorCode() || fileFailed) {
       if (outputError) PostWriteError(output, outputError);
       PostError(4, kMsgDxfExportWrite, output, nullptr);
     }
