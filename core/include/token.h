@@ -112,6 +112,9 @@ struct IncludedNameNode {
 
 struct IncludedFileList;
 
+// The most of a statement's text an error shows (its lines joined).
+constexpr int kStatementTextSize = 256;
+
 // Reading statements from a file: one per run over a file, allocated with falloc2.
 struct StatementFileReader {
   std::int32_t file;          // virtual file handle being read
@@ -139,6 +142,14 @@ struct StatementFileReader {
   std::int32_t statementLine;  // 0 before the first statement
   std::uint8_t scanning;       // inside ScanToken: errors name the line being read
   char statementPath[PATH_MAX];
+  // The statement's text as an error shows it: its lines so far, joined by blanks (cut at
+  // the buffer's end), and where the last line read for it begins in that text and which
+  // line it is (the line of the token after the statement's end is no part of it).
+  char statementText[kStatementTextSize];
+  std::int32_t statementTextLength;
+  std::int32_t statementLastLineAt;
+  std::int32_t statementLastLine;
+  std::uint8_t collectingStatement;
   // The owner's list that takes the included names when the reader is freed (null when
   // the owner did not ask for them).
   IncludedFileList *nameOwner;

@@ -67,6 +67,23 @@ TEST(BatchMessages, AWorkspaceErrorNamesTheFileLineAndTheStatement) {
   }
 }
 
+// A statement written over several lines of a workspace: its error names its first line
+// and shows all of its lines, joined, without the line of the statement after it.
+TEST(BatchMessages, AWorkspaceStatementOfSeveralLinesIsShownWhole) {
+  const std::string folder = cvtest::FreshFolder("batch-messages-lines");
+  cvtest::CopyFixtureTable("world/countries", folder);
+  for (const char *after : {"Print 2\n", "\n", ""}) {
+    std::ofstream(folder + "/lines.wor")
+        << "!Workspace\n!Version 950\nOpen Table \"countries.tab\"\nMap From countries\n"
+        << "Set Map\n  Center (1, 2)\n  Zoom 0 Units \"mi\"\n" << after;
+    auto r = RunLauncher("lines.wor", "", "", folder);
+    EXPECT_NE(r.status, 0) << after;
+    EXPECT_NE(r.err.find("lines.wor:5) The zoom 0 is out of range."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nThe statement: Set Map Center (1, 2) Zoom 0 Units \"mi\"\n"), std::string::npos)
+        << r.err;
+  }
+}
+
 // A Run Command of a workspace: its text's error names the workspace's file and line.
 TEST(BatchMessages, AWorkspacesRunCommandErrorNamesTheFileLineAndTheText) {
   const std::string folder = cvtest::FreshFolder("batch-messages-run-command");

@@ -253,6 +253,14 @@ void ResetNumbersToPoint() { ResetNumericLocale(); }
 // After a statement: done when it succeeded cleanly; otherwise resynchronise, make sure
 // the failure says something, and report (or hand the errors to the program's OnError).
 int FinishStatement(int ok, const char *text = nullptr) {
+  // A statement of a file: its error shows all the lines it took.
+  char whole[kStatementTextSize];
+  whole[0] = 0;
+  StatementFileReader *reader = CurrentStatementFileReader();
+  if (text && reader && IsReadingStatementFile()) {
+    EndStatementText(reader, whole, sizeof whole);
+    if (whole[0]) text = whole;
+  }
   if (ok && GetLastErrorCode() == 0) return 1;
   if (ok && OnlyWarningsPosted()) {
     // A statement that did its work and has something to tell: the warnings are shown
@@ -419,6 +427,7 @@ int DispatchStatement() {
     reader->statementLine = reader->tokenLine;
     strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
     reader->statementExpansions = 0;
+    BeginStatementText(reader, text);
   }
   if (t->tag == kTokenKeyword) {
     unsigned id = static_cast<std::uint16_t>(t->u.integer);

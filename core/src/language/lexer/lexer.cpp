@@ -473,6 +473,7 @@ void ScanToken() {
     if (!g.textPosition) {
       if (!g.fileReading || !g.reader) return;
       if (!ReadStatementFileLine(g.reader)) return;
+      AddLineToStatementText(g.reader);
       g.textStart = g.reader->lineBuffer;
       g.textPosition = g.reader->lineBuffer;
       beginsLine = true;
@@ -621,6 +622,50 @@ void PostLastLexicalFault() {
 }
 
 int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
+
+// A line read while a statement of the file is parsed joins the text its error shows.
+void AddLineToStatementText(StatementFileReader *reader) {
+  if (!reader->collectingStatement) return;
+  const char *from = reader->lineBuffer;
+  while (*from == ' ' || *from == '\t') ++from;
+  int n = 0;
+  while (from[n] && from[n] != '\n' && from[n] != '\r') ++n;
+  while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t')) --n;
+  int &length = reader->statementTextLength;
+  reader->statementLastLineAt = length;
+  reader->statementLastLine = reader->line;
+  if (n == 0 || length + 2 >= kStatementTextSize) return;
+  reader->statementText[length++] = ' ';
+  const int room = kStatementTextSize - 1 - length;
+  if (n > room) n = room;
+  std::memcpy(reader->statementText + length, from, static_cast<std::size_t>(n));
+  length += n;
+  reader->statementText[length] = 0;
+}
+
+void BeginStatementText(StatementFileReader *reader, const char *firstLine) {
+  if (!reader) return;
+  strcpyn(reader->statementText, firstLine ? firstLine : "", kStatementTextSize);
+  reader->statementTextLength = static_cast<std::int32_t>(std::strlen(reader->statementText));
+  reader->statementLastLineAt = reader->statementTextLength;
+  reader->statementLastLine = reader->statementLine;
+  reader->collectingStatement = 1;
+}
+
+void EndStatementText(StatementFileReader *reader, char *buffer, int size) {
+  if (!reader) return;
+  reader->collectingStatement = 0;
+  int length = reader->statementTextLength;
+  // The token that told the statement had ended began a later line: that line is the next
+  // statement's.
+  if (g_interp.currentToken && g_tokenBeginsLine && reader->tokenLine == reader->statementLastLine &&
+      reader->statementLastLine > reader->statementLine)
+    length = reader->statementLastLineAt;
+  if (!buffer || size < 1 || length <= 0) return;
+  if (length > size - 1) length = size - 1;
+  std::memcpy(buffer, reader->statementText, static_cast<std::size_t>(length));
+  buffer[length] = 0;
+}
 
 void CopyCurrentTokenLine(char *buffer, int size) {
   if (!buffer || size < 1) return;

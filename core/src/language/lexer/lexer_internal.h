@@ -78,6 +78,12 @@ int PostUnknownFunctionAtParenthesis();
 // The line of text that holds the current token, without its leading and trailing blanks
 // (statement text only; "" for a program's tokens), cut to the buffer.
 void CopyCurrentTokenLine(char *buffer, int size);
+// The text of a statement of a file, as its error shows it: begun with the statement's
+// first line, joined by every line read while it is parsed, ended (into the buffer, without
+// the line of the token that followed its end) when it has run.
+void BeginStatementText(StatementFileReader *reader, const char *firstLine);
+void AddLineToStatementText(StatementFileReader *reader);
+void EndStatementText(StatementFileReader *reader, char *buffer, int size);
 // Whether the current token is the first of its line (or of the text).
 int TokenBeginsLine();
 // Whether a line end lies before the current token since the token before it (never for the
