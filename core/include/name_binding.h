@@ -85,6 +85,11 @@ struct ResolvedColumn {
   void *table;                 // the table (object column: the one holding the objects)
   std::uint8_t column;         // 0-based column, kObjectColumn or kRowIdColumn
   const ExpressionCode *code;  // the column's own compiled code (ordinary columns)
+  // The table keeps a current row of its own that its storages need not hold (a query
+  // over the storages of its base tables), and no table is being gone through: the name
+  // reads the table's own current row (kOperandOwnRowColumn), not whichever row another
+  // table last left in the shared storages. Columns and RowID only.
+  bool ownRow;
 };
 
 struct TableBindingHooks {
@@ -100,6 +105,8 @@ struct TableBindingHooks {
   int (*readSourceColumnValue)(void *source, std::uint8_t column, Value *out) = nullptr;
   // Kind 35: the table's current row number.
   std::int32_t (*currentRowId)(void *table) = nullptr;
+  // Kind 38: a column (or kRowIdColumn) of the table at the table's own current row.
+  int (*readOwnRowValue)(void *table, std::uint8_t column, Value *out) = nullptr;
 };
 void SetTableBindingHooks(const TableBindingHooks &hooks);
 const TableBindingHooks &GetTableBindingHooks();

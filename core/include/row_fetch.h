@@ -82,6 +82,15 @@ int ReadRowValues(TableStorage *storage, std::int32_t rowId);
 void ClearMemberColumnValues(TableRecord *table);
 int IsLiveRemoteBaseTable(const TableRecord *table);
 
+// Queries (views and tables standing for all rows of one table) read their rows into the
+// storages of their base tables, which every other table over the same storage reads into
+// too: such a table's current row is its own, whatever its storages hold now.
+int TableKeepsOwnRow(const TableRecord *table);
+// The value of a column (0-based, or kColumnRowId) of the table at its own current row
+// (none past either end: an empty value, RowID 0). When the storages hold another row the
+// table's row is read into buffers of this read alone: the storages keep their row.
+int ReadOwnRowValue(TableRecord *table, int column, Value *out);
+
 // The type name of the object of the table's current row, and a copy when asked (the
 // caller frees it with FreeObject). Nonzero when the row has an object.
 int GetRowObjectTypeName(TableRecord *table, char *text, int size, ObjectHandle *copy);

@@ -1,8 +1,11 @@
 // What the query layer installs: the geographic operators' tests and object conversion,
 // the rows of views and the selection's answers to the table engine.
+#include <cstdio>
+
 #include "app.h"
 #include "expression_text.h"
 #include "mbstring.h"
+#include "name_binding.h"
 #include "open_tables.h"
 #include "queries.h"
 #include "queries/query_internal.h"
@@ -16,6 +19,23 @@ namespace {
 // that a computed result column gets its type).
 int StoredColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column, char *name,
                      int nameSize, unsigned *type, int *width) {
+  if (kind == kOperandOwnRowColumn && reference) {
+    // Written qualified, so that it reads back as the same table's column.
+    auto *t = static_cast<TableRecord *>(reference);
+    char own[kTableNameSize] = "RowID";
+    unsigned ownType = kTagInteger;
+    int ownWidth = ColumnWidthForType(kTagInteger, 0);
+    if (column != kRowIdColumn) {
+      if (column >= t->columnCount || !t->columns) return 0;
+      MakeColumnName(t, column, own, sizeof own);
+      ownType = t->columns[column].type;
+      ownWidth = t->columns[column].width;
+    }
+    if (name && nameSize > 0) std::snprintf(name, static_cast<std::size_t>(nameSize), "%s.%s", t->name, own);
+    if (type) *type = ownType;
+    if (width) *width = ownWidth;
+    return 1;
+  }
   if (kind != kOperandColumn || !reference) return 0;
   auto *s = static_cast<TableStorage *>(reference);
   if (column >= s->fieldCount || !s->fields) return 0;

@@ -1253,7 +1253,7 @@ bool ColumnsOfCode(const ExpressionCode *code, const TableStorage *storage, std:
         return false;
       case kOpOperand:
         if (byte == kOperandName || byte == kOperandSourceColumn || byte == kOperandSubquery ||
-            byte == kOperandCorrelatedSubquery || byte == kOperandThirdColumn)
+            byte == kOperandCorrelatedSubquery || byte == kOperandThirdColumn || byte == kOperandOwnRowColumn)
           return false;
         if (byte == kOperandColumn) {
           if (ReadCodeRef(code + word) != storage) return false;

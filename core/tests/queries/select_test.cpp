@@ -309,6 +309,49 @@ TEST_F(Select, AResultStartsAtItsFirstRow) {
   }
 }
 
+// A query's columns read its own current row, whatever another Select, Fetch or command
+// did meanwhile to the rows of the tables it was made from (which it shares with them).
+TEST_F(Select, AQueryReadsItsOwnCurrentRow) {
+  struct Case {
+    std::vector<std::string> statements;
+    const char *expression, *expected;
+  } cases[] = {
+      {{"Select * From places Where code = 250", "Select Count(*) From places Where pop > 1000000 Into x Noselect"},
+       "Selection.name + \" \" + Selection.code + \" \" + Selection.RowID + \" \" + SelectionInfo(3)",
+       "France 250 1 1"},
+      {{"Select * From places Where code = 250 Into a", "Select * From places Where code = 840 Into b"},
+       "a.name + \" \" + a.code + \" \" + a.RowID + \" \" + TableInfo(a, 8)", "France 250 1 1"},
+      {{"Select * From places Where code <= 3 Into a", "Run Menu Command 311"}, "a.name + \" \" + a.RowID",
+       "N. Cyprus 1"},
+      {{"Select * From places Where code <= 3 Into a", "Select * From places Where code = 250",
+        "Run Menu Command 311"},
+       "a.name + \" \" + a.RowID + \" \" + SelectionInfo(3)", "N. Cyprus 1 176"},
+      // A join: each of its rows is a pair of member rows.
+      {{"Select places.name, countries.name, countries.code From places, countries "
+        "Where places.code = countries.code And places.code < 300 Into j",
+        "Fetch Rec 2 From j", "Select * From places Where code = 840 Into b",
+        "Select * From countries Where code = 840 Into c"},
+       "j.col1 + \" / \" + j.col2 + \" \" + j.col3 + \" \" + j.RowID", "Canada / Canada 124 2"},
+      {{"Select * From places Where code > 100 Order By name Into o", "Fetch Next From o", "Fetch Next From o",
+        "Select * From places Where code = 250 Into x"},
+       "o.name + \" \" + o.RowID", "Burkina Faso 3"},
+      {{"Fetch Prev From o"}, "o.name + \" \" + o.RowID", "Benin 2"},
+      // All rows of one table: its row numbers are the table's, its current row its own.
+      {{"Select * From places Into everything", "Fetch Rec 7 From everything", "Fetch Rec 3 From places"},
+       "everything.name + \" \" + everything.RowID + \" \" + places.name", "Uzbekistan 7 W. Sahara"},
+      // An empty result stands on no row, whatever the storage holds.
+      {{"Select * From places Where code = -5 Into none", "Select * From places Where code = 250 Into x"},
+       "\"[\" + none.name + \"] \" + none.RowID + \" \" + EOT(none)", "[] 0 T"},
+  };
+  for (const Case &c : cases) {
+    for (const std::string &statement : c.statements) Run(statement);
+    EXPECT_EQ(InfoText(c.expression), c.expected) << c.statements.front();
+  }
+  // Reading a query leaves the row its base table's storage holds as it was.
+  Run("Fetch Rec 3 From places");
+  EXPECT_EQ(InfoText("a.name + \" \" + places.name"), "N. Cyprus W. Sahara");
+}
+
 TEST_F(Select, JoinAcrossCoordinateSystems) {
   // States are projected, counties are in longitude and latitude: each county meets the
   // state it belongs to once its object is converted into the state's system.

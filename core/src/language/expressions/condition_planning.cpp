@@ -82,6 +82,7 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
           case kOperandColumn: category = kCategoryColumn; break;
           case kOperandSourceColumn:
           case kOperandThirdColumn:  // the evaluator cannot evaluate it on its own
+          case kOperandOwnRowColumn:
             category = kCategoryRowDependent;
             break;
           case kOperandRowObject: category = kCategoryRowObject; break;

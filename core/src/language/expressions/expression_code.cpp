@@ -52,6 +52,7 @@ int FixedOperandSize(std::uint8_t kind) {
     case kOperandColumn:
     case kOperandSourceColumn:
     case kOperandThirdColumn:
+    case kOperandOwnRowColumn:
       return kExprRefSize + 1;
     default:
       return 0;

@@ -189,6 +189,10 @@ int PushOperand(Value *top, std::uint8_t kind, const std::uint8_t *data) {
       top->tag = kind;
       top->u.rowSource = ReadCodeRef(data);
       return 1;
+    case kOperandOwnRowColumn: {
+      const TableBindingHooks &h = GetTableBindingHooks();
+      return h.readOwnRowValue ? h.readOwnRowValue(ReadCodeRef(data), data[kExprRefSize], top) : 0;
+    }
     case kOperandRowId: {
       const TableBindingHooks &h = GetTableBindingHooks();
       if (!h.currentRowId) return 0;
@@ -648,7 +652,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         // Reading a column may evaluate the column's own expression: the slots in use,
         // and the one being filled, must survive that nested evaluation.
         if (kind == kOperandColumn || kind == kOperandSourceColumn ||
-            kind == kOperandThirdColumn || kind == kOperandRowId) {
+            kind == kOperandThirdColumn || kind == kOperandRowId || kind == kOperandOwnRowColumn) {
           ok = RecordDepth(static_cast<int>(top - g_stack) + 1);
           if (!ok) break;
         }

@@ -287,6 +287,7 @@ int PushOperand(Writer *w, std::uint8_t kind, std::uint16_t offset) {
     case kOperandColumn:
     case kOperandSourceColumn:
     case kOperandThirdColumn:
+    case kOperandOwnRowColumn:
       return PushColumn(w, kind, data);
     case kOperandRowObject: {
       void *table = ReadCodeRef(data);

@@ -175,7 +175,10 @@ int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *
       return 0;
     }
     if (redirect && !redirect(context, &column)) return 0;
-    if (column.column == kObjectColumn) {
+    if (column.ownRow && column.column != kObjectColumn) {
+      // Read at the table's own row when the code runs, whatever its column's code is.
+      RewriteInPlace(code, pos, kOperandOwnRowColumn, column.table, column.column, true);
+    } else if (column.column == kObjectColumn) {
       RewriteInPlace(code, pos, kOperandRowObject, column.table, 0, false);
     } else if (column.column == kRowIdColumn) {
       RewriteInPlace(code, pos, kOperandRowId, column.table, 0, false);

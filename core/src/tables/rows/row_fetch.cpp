@@ -19,6 +19,7 @@
 #include "row_fetch.h"
 #include "row_object_reads.h"
 #include "table_source.h"
+#include "tables/edits/edit_store_internal.h"
 
 namespace cv {
 
@@ -206,6 +207,134 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
     if (pastEnd) *pastEnd = 1;
   }
   if (rowId) *rowId = id;
+  return ok;
+}
+
+// ---- The own current row of queries ------------------------------------------------------------
+
+namespace {
+
+bool OnOwnRow(const TableRecord *t) { return t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t); }
+
+// The row id of member m in the table's current row; 0 when it stands on no row.
+std::int32_t OwnMemberRowId(TableRecord *t, int m) {
+  if (!OnOwnRow(t)) return 0;
+  if (t->storageClass == kClassAllRows) return t->currentRow;
+  return g_shapeHooks.rowNumberToRowId ? g_shapeHooks.rowNumberToRowId(t, t->members[m], t->currentRow) : 0;
+}
+
+// Whether the storages hold the table's current row (or, on no row, no row at all).
+bool OwnRowLoaded(TableRecord *t) {
+  for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m) {
+    const TableStorage *s = t->members[m];
+    if (s && s->currentRowId != OwnMemberRowId(t, m)) return false;
+  }
+  return true;
+}
+
+// The column's value from whatever the storages hold now, read as a bound name reads it.
+int ReadColumnCode(const ExpressionCode *code, Value *out) {
+  void *ref = nullptr;
+  std::uint8_t column = 0;
+  if (GetSingleColumnRef(code, &ref, &column)) {
+    const TableBindingHooks &h = GetTableBindingHooks();
+    return h.readColumnValue ? h.readColumnValue(ref, column, out) : 0;
+  }
+  // Evaluated apart: the caller's slot may lie in the value stack a nested evaluation
+  // puts back as it was when it ends.
+  Value value{};
+  const int ok = EvaluateExpression(code, &value);
+  if (!ok) {
+    FreeValue(&value);
+    return 0;
+  }
+  *out = value;
+  return 1;
+}
+
+// A member storage lent buffers of its own for one read, and what it held before.
+struct LentStorage {
+  TableStorage *storage = nullptr;
+  FieldDef *fields = nullptr;
+  std::int32_t currentRowId = 0;
+  std::int32_t sourceRecord = 0;
+  std::uint32_t dbfRecord = 0;
+  FieldDef *own = nullptr;
+  int ownCount = 0;
+};
+
+void GiveBack(LentStorage *lent, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    LentStorage &l = lent[i];
+    l.storage->fields = l.fields;
+    l.storage->currentRowId = l.currentRowId;
+    l.storage->source.currentRecord = l.sourceRecord;
+    l.storage->source.dbf.currentRecord = l.dbfRecord;
+    FreeColumnBuffers(&l.own, l.ownCount);
+  }
+}
+
+}  // namespace
+
+int TableKeepsOwnRow(const TableRecord *t) {
+  return t && (IsView(t) || t->storageClass == kClassAllRows) ? 1 : 0;
+}
+
+int ReadOwnRowValue(TableRecord *t, int column, Value *out) {
+  if (!out) return 0;
+  *out = Value{};
+  if (!t) return 0;
+  if (column == kColumnRowId) {
+    out->tag = kTagInteger;
+    out->u.integer = OnOwnRow(t) ? t->currentRow : 0;
+    return 1;
+  }
+  if (column < 0 || column >= t->columnCount || !t->columns) return 0;
+  const auto *code = static_cast<const ExpressionCode *>(t->columns[column].code);
+  if (!code) return 0;
+  if (!TableKeepsOwnRow(t) || t->memberCount < 1 || OwnRowLoaded(t)) return ReadColumnCode(code, out);
+  // Another table left its row in the storages. Its buffers and row stay as they are (a
+  // scan or an edit of that table may be under way): the column is computed over buffers
+  // of this read, filled with the table's own row as a fetch of it would fill them.
+  LentStorage lent[kMaxTableMembers];
+  int count = 0;
+  bool loaded = true;
+  for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m) {
+    TableStorage *s = t->members[m];
+    if (!s) continue;
+    int i = 0;
+    while (i < count && lent[i].storage != s) ++i;
+    if (i == count) {
+      LentStorage &l = lent[count];
+      l.storage = s;
+      l.fields = s->fields;
+      l.currentRowId = s->currentRowId;
+      l.sourceRecord = s->source.currentRecord;
+      l.dbfRecord = s->source.dbf.currentRecord;
+      if (s->fields && s->fieldCount > 0) {
+        l.own = NewColumnBuffers(s, &l.ownCount);
+        if (!l.own) {
+          GiveBack(lent, count);
+          PostError(4, kMsgNoMemory, nullptr, nullptr);
+          return 0;
+        }
+      }
+      ++count;
+      s->fields = l.own;
+    }
+    s->currentRowId = 0;
+    const std::int32_t id = OwnMemberRowId(t, m);
+    if (id > 0 && loaded && !ReadRowValues(s, id)) loaded = false;
+  }
+  if (!loaded) {
+    // As a fetch that fails leaves them: no row, no values.
+    for (int i = 0; i < count; ++i) {
+      lent[i].storage->currentRowId = 0;
+      for (int f = 0; f < lent[i].ownCount; ++f) ClearField(&lent[i].own[f]);
+    }
+  }
+  const int ok = ReadColumnCode(code, out);
+  GiveBack(lent, count);
   return ok;
 }
 

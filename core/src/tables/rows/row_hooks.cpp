@@ -66,6 +66,10 @@ int ResolveColumn(int count, void *const *tables, const char *name, ResolvedColu
     return 0;
   *out = ResolvedColumn{};
   out->table = t;
+  // Named where no table is being gone through (a statement's own expression): a query
+  // is read at its own current row. Where the tables are given, whoever gives them moves
+  // through their rows and the storages hold the row being read.
+  out->ownRow = count == 0 && TableKeepsOwnRow(t);
   if (index == kColumnObject) {
     out->column = kObjectColumn;
   } else if (index == kColumnRowId) {
@@ -83,6 +87,11 @@ int ReadColumnValue(void *storage, std::uint8_t column, Value *out) {
   if (!s || !out || column >= s->fieldCount || !s->fields) return 0;
   *out = Value{};
   return DuplicateValue(out, &s->fields[column].value);
+}
+
+int OwnRowValue(void *table, std::uint8_t column, Value *out) {
+  return ReadOwnRowValue(static_cast<TableRecord *>(table),
+                         column == kRowIdColumn ? kColumnRowId : static_cast<int>(column), out);
 }
 
 // The row number of the row a table's values come from now. Its columns read its member
@@ -172,6 +181,7 @@ void InstallRowHooks() {
   binding.resolveColumn = ResolveColumn;
   binding.readColumnValue = ReadColumnValue;
   binding.currentRowId = CurrentRowNumber;
+  binding.readOwnRowValue = OwnRowValue;
   SetTableBindingHooks(binding);
 
   ValueHooks values = GetValueHooks();
