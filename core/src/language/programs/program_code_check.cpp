@@ -3,10 +3,15 @@
 // every path its code can take: each control code and statement token must be one the
 // runtime knows, with all its operands inside the procedure's code; jumps, error labels
 // and Resume targets must land on the first byte of a code; variables, constants,
-// built-in functions, outside functions and called procedures must exist. A program that
+// built-in functions, outside functions and called procedures must exist; a variable is
+// read as a value or a reference and nothing else, a reference goes only where a call takes
+// it, constants do not overlap one another, and a parameter passed by reference is given by
+// every call (the main procedure and the handlers are called with none). A program that
 // fails any of this is damaged and nothing of it runs, rather than running up to the
 // place where the damage is met (or looping on code that was never written).
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -26,6 +31,8 @@ namespace {
 
 // Nesting of expressions, subscripts and embedded statements no compiler writes.
 constexpr int kMaxDepth = 64;
+// The access byte of a variable passed by reference (a value is read with kAccessValue).
+constexpr std::uint8_t kAccessReference = '&';
 
 // The first byte of a code, a byte inside one, or a byte not read yet.
 enum ByteRole : std::uint8_t { kUnread = 0, kCodeStart = 1, kInside = 2 };
@@ -34,9 +41,11 @@ class CodeCheck {
  public:
   explicit CodeCheck(ProgramContext *p) : p_(p) {}
 
-  // Checks the procedure at the descriptor and every procedure its calls reach.
-  bool Run(const std::vector<std::uint32_t> &named) {
+  // Checks the procedure at the descriptor and every procedure its calls reach; the
+  // entries are called by the system itself, without arguments.
+  bool Run(const std::vector<std::uint32_t> &named, const std::vector<std::uint32_t> &entries) {
     std::vector<std::uint32_t> todo = named;
+    for (std::uint32_t at : entries) arguments_.push_back({at, 0});
     while (!todo.empty()) {
       const std::uint32_t at = todo.back();
       todo.pop_back();
@@ -45,6 +54,11 @@ class CodeCheck {
       for (std::uint32_t call : calls_) todo.push_back(call);
       calls_.clear();
     }
+    // Every call gives at least the parameters its procedure takes by reference.
+    for (const auto &[at, count] : arguments_) {
+      auto needed = referenceParameters_.find(at);
+      if (needed != referenceParameters_.end() && count < needed->second) return false;
+    }
     return true;
   }
 
@@ -52,6 +66,13 @@ class CodeCheck {
   ProgramContext *p_;
   std::set<std::uint32_t> done_;
   std::vector<std::uint32_t> calls_;
+  // Per call, the procedure and the number of arguments it is given; per procedure, the
+  // count of locals up to its last one passed by reference.
+  std::vector<std::pair<std::uint32_t, unsigned>> arguments_;
+  std::map<std::uint32_t, unsigned> referenceParameters_;
+  // The constants the procedure's code reads: where each starts and whether it is a text.
+  std::map<std::uint16_t, bool> constantUses_;
+  bool constantsMixed_ = false;  // one place read as a number and as a text
   // The procedure being checked.
   std::uint8_t header_[kProcedureHeaderSize] = {};
   std::vector<std::uint8_t> code_;
@@ -92,6 +113,9 @@ class CodeCheck {
     if (constantSize &&
         !ReadProgramBytes(p_, base + constantsAt, constants_.data(), constantSize, "constants"))
       return false;
+    if (!ReferenceParameters(descriptor, base + localsAt)) return false;
+    constantUses_.clear();
+    constantsMixed_ = false;
     roles_.assign(code_.size(), kUnread);
     std::vector<std::uint32_t> starts{0};
     while (!starts.empty()) {
@@ -116,8 +140,52 @@ class CodeCheck {
         start = static_cast<std::uint32_t>(at_);
       }
     }
+    return ConstantsApart();
+  }
+
+  // The locals are made as a call makes them (a table that could not be made would fail
+  // only when the procedure is entered); those up to the last one passed by reference are
+  // what a call must give.
+  bool ReferenceParameters(std::uint32_t descriptor, std::uint32_t localsAt) {
+    if (!locals_) return true;
+    Value *made = nullptr;
+    if (!ReadVariableTable(p_, localsAt, locals_, &made, true)) return false;
+    FreeVariableArray(made, locals_);
+    std::vector<std::uint8_t> locals(8u * locals_);
+    if (!ReadProgramBytes(p_, localsAt, locals.data(), static_cast<std::uint32_t>(locals.size()),
+                          "variable table"))
+      return false;
+    unsigned needed = 0;
+    for (unsigned k = 0; k < locals_; ++k)
+      if (locals[8u * k + 1]) needed = k + 1;
+    if (needed) referenceParameters_[descriptor] = needed;
     return true;
   }
+
+  // The compiler lays each constant down once: a number that shares bytes with another
+  // constant was never written there (texts may share their ends).
+  bool ConstantsApart() const {
+    if (constantsMixed_) return false;
+    struct Range {
+      std::size_t start, end;
+      bool text;
+    };
+    std::vector<Range> ranges;
+    for (const auto &[offset, text] : constantUses_) {
+      std::size_t end = offset + 8u;
+      if (text) {
+        const void *nul = std::memchr(constants_.data() + offset, 0, constants_.size() - offset);
+        end = static_cast<std::size_t>(static_cast<const std::uint8_t *>(nul) - constants_.data()) + 1;
+      }
+      ranges.push_back({offset, end, text});
+    }
+    // In offset order: only the ranges that start before one ends can meet it.
+    for (std::size_t a = 0; a < ranges.size(); ++a)
+      for (std::size_t b = a + 1; b < ranges.size() && ranges[b].start < ranges[a].end; ++b)
+        if (!ranges[a].text || !ranges[b].text) return false;
+    return true;
+  }
+
 
   bool Byte(std::uint8_t *b) {
     if (at_ >= code_.size()) return false;
@@ -142,6 +210,46 @@ class CodeCheck {
     return true;
   }
   bool Enter() { return ++depth_ <= kMaxDepth; }
+
+  // The operands of an expression, each marked when it is a reference. Items whose count
+  // of operands is not known here end the following: nothing is refused after them.
+  class Operands {
+   public:
+    void Push(bool reference) {
+      if (known_) stack_.push_back(reference);
+    }
+    void Lose() {
+      known_ = false;
+      stack_.clear();
+    }
+    // A call takes references and values alike.
+    void Call(unsigned n) {
+      if (!Take(n)) return;
+      Push(false);
+    }
+    // An operator takes values only: false when it would take a reference.
+    bool Operator(unsigned n) {
+      if (!known_) return true;
+      for (std::size_t k = stack_.size() - std::min<std::size_t>(n, stack_.size());
+           k < stack_.size(); ++k)
+        if (stack_[k]) return false;
+      if (Take(n)) Push(false);
+      return true;
+    }
+
+   private:
+    std::vector<bool> stack_;
+    bool known_ = true;
+    bool Take(unsigned n) {
+      if (!known_) return false;
+      if (stack_.size() < n) {
+        Lose();
+        return false;
+      }
+      stack_.resize(stack_.size() - n);
+      return true;
+    }
+  };
 
   // A called procedure: checked in its turn.
   bool Descriptor(std::uint32_t offset) {
@@ -173,7 +281,10 @@ class CodeCheck {
         std::uint32_t offset = 0;
         if (!Long(&offset)) return false;
         if (b == kCodeCallNear) offset += GetU32(header_);
-        return Descriptor(offset) && Arguments();
+        std::uint16_t count = 0;
+        if (!Descriptor(offset) || !Arguments(&count)) return false;
+        arguments_.push_back({offset, count});
+        return true;
       }
       case kCodeSetResult:
       case kCodeCondition:
@@ -234,10 +345,13 @@ class CodeCheck {
 
   // After its kind byte: access byte, index, selection count, the selections (a field
   // number, or a subscript expression), with line markers between them.
-  bool VariableItem(std::uint8_t kind) {
+  bool VariableItem(std::uint8_t kind, std::uint8_t *accessOut = nullptr) {
     std::uint8_t access = 0, count = 0;
     std::uint16_t index = 0;
     if (!Byte(&access) || !Word(&index) || !Byte(&count)) return false;
+    // Read as its value or passed as a reference: no other access is written.
+    if (access != kAccessValue && access != kAccessReference) return false;
+    if (accessOut) *accessOut = access;
     const std::uint16_t size = kind == kOpLocalVariable    ? locals_
                                : kind == kOpGlobalVariable ? p_->globalCount
                                                            : shared_;
@@ -272,15 +386,22 @@ class CodeCheck {
     switch (type) {
       case kTagDecimal:
       case kTagLargeInt:
-        return offset <= constants_.size() && constants_.size() - offset >= 8;
+        return offset <= constants_.size() && constants_.size() - offset >= 8 &&
+               UseConstant(offset, false);
       case kTokenString:
       case kTokenIdentifier:
-        return Text(offset);
+        return Text(offset) && UseConstant(offset, true);
       case kCodeColumnReference:
-        return Text(offset) && Expression();
+        return Text(offset) && UseConstant(offset, true) && Expression();
       default:
         return false;
     }
+  }
+
+  bool UseConstant(std::uint16_t offset, bool text) {
+    auto [at, added] = constantUses_.emplace(offset, text);
+    if (!added && at->second != text) constantsMixed_ = true;
+    return true;
   }
 
   bool Text(std::uint16_t offset) {
@@ -293,33 +414,44 @@ class CodeCheck {
     return Byte(&c) && ExpressionFrom(c);
   }
 
-  // Expression items from c on, to the end code.
+  // Expression items from c on, to the end code. The operands are followed on a stack of
+  // their own as far as the items tell how many each takes: a reference to a variable is
+  // taken by a call, never by an operator.
   bool ExpressionFrom(std::uint8_t c) {
     if (!Enter()) return false;
+    Operands operands;
     for (;;) {
       if (c == kItemEnd) break;
       bool ok = true;
       if (c == kOpAny || c == kOpAll) {
         ok = Skip(2);
+        operands.Lose();
       } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
-        ok = VariableKind(c) && VariableItem(c);
+        std::uint8_t access = 0;
+        ok = VariableKind(c) && VariableItem(c, &access);
+        operands.Push(access != kAccessValue);
       } else if (c == kOpOutsideCall) {
         std::uint16_t library = 0, function = 0;
         std::uint8_t n = 0;
         ok = Word(&library) && Word(&function) && OutsideFunction(library, function) &&
              Byte(&n) && Skip(1) && Skip(n);
+        operands.Call(n);
       } else if (c == kOpProgramCall || c == kCodeNearFunction) {
         std::uint32_t offset = 0;
         std::uint8_t n = 0;
         ok = Long(&offset) && Byte(&n) && Skip(1) && Skip(n);
         if (ok && c == kCodeNearFunction) offset += GetU32(header_);
         ok = ok && Descriptor(offset);
+        if (ok) arguments_.push_back({offset, n});
+        operands.Call(n);
       } else if (c == kCodeConstant) {
         ok = Constant();
+        operands.Push(false);
       } else if (c == kOpBuiltinCall) {
         std::uint16_t id = 0;
         std::uint8_t n = 0;
         ok = Word(&id) && Byte(&n) && IsBuiltin(id);
+        operands.Call(n);
       } else if (c == kCodeLine) {
         ok = Skip(2);
       } else if (c == kCodeFileNumber) {
@@ -327,11 +459,20 @@ class CodeCheck {
       } else if (c == kCodeStatement) {
         // An embedded Select: its statement, then the Any/All operator with two bytes.
         ok = StatementTokens() && Skip(3);
+        operands.Lose();
       } else if (c == kCodeCondition) {
         // Nothing: a mark the runtime passes over.
       } else if (c == 0 || c == 29 || c > kOpConcat) {
         // No operator or operand of an expression.
         ok = false;
+      } else if (c == kOpNegate || c == kOpNot) {
+        ok = operands.Operator(1);
+      } else if (c == kOpBetween) {
+        ok = operands.Operator(3);
+      } else if (c >= kOpIntDivide) {
+        ok = operands.Operator(2);
+      } else {
+        operands.Lose();
       }
       if (!ok || !Byte(&c)) return false;
     }
@@ -382,9 +523,10 @@ class CodeCheck {
   }
 
   // An argument list: count, then per argument its type byte and items up to a value.
-  bool Arguments() {
+  bool Arguments(std::uint16_t *given = nullptr) {
     std::uint16_t count = 0;
     if (!Word(&count)) return false;
+    if (given) *given = count;
     for (std::uint16_t k = 0; k < count; ++k) {
       if (!Skip(1)) return false;
       for (;;) {
@@ -415,9 +557,10 @@ class CodeCheck {
 
 }  // namespace
 
-int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures) {
+int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures,
+                     const std::vector<std::uint32_t> &entries) {
   CodeCheck check(p);
-  if (check.Run(procedures)) return 1;
+  if (check.Run(procedures, entries)) return 1;
   // A part that could not be read has said so already.
   if (!GetLastErrorCode()) PostError(4, kMsgBadProgramCode, nullptr, nullptr);
   return 0;

@@ -179,9 +179,10 @@ int ReadShortName(ProgramContext *p, std::uint32_t *at, std::string *out, const 
 // The name of source file fileNumber of the current procedure's module ("" and 0 when
 // the file carries no source names).
 int GetProgramSourceName(ProgramContext *p, int fileNumber, char *buffer, int size);
-// Makes a variable array from count 8-byte descriptors at offset.
+// Makes a variable array from count 8-byte descriptors at offset. parameters: the table
+// is a procedure's locals, whose first entries may be parameters passed by reference.
 int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
-                      Value **out);
+                      Value **out, bool parameters = false);
 // Values the last ReadVariableTable made (nested ones included).
 std::uint32_t LastTableValues();
 // The programs loaded, in load order, and the current one.
@@ -190,8 +191,10 @@ void SetCurrentProgram(ProgramContext *p);
 
 // Checks the code of the procedures at the descriptors and of every procedure their calls
 // reach (program_code_check.cpp); 0 with the damage posted when any of it is not code the
-// runtime can carry out whole.
-int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures);
+// runtime can carry out whole. entries: the procedures the system calls without arguments
+// (the main procedure and the handlers).
+int CheckProgramCode(ProgramContext *p, const std::vector<std::uint32_t> &procedures,
+                     const std::vector<std::uint32_t> &entries);
 
 // --- The code stream -----------------------------------------------------------------------
 int RefillCodeWindow(ProgramContext *p, CallFrame *f);

@@ -50,6 +50,8 @@ constexpr std::uint16_t kMaxFixedWidth = 32767;
 constexpr std::uint64_t kMaxTableBytes = 64ull << 20;
 std::uint64_t g_tableBytes = 0;
 int g_tableDepth = 0;
+// Set while the locals of a procedure are read: its parameters may be references.
+bool g_referencesAllowed = false;
 
 void ResetTableCounts() {
   g_tableValues = 0;
@@ -123,13 +125,21 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
   const std::uint16_t recordType = GetU16(d + 4);
   const std::uint16_t width = GetU16(d + 6);
   *v = Value{};
-  if (byRef) {
-    v->tag = kStackTagReference;  // filled when the procedure is called
-    return 1;
-  }
+  // The type is checked first: a descriptor read from bytes that are no descriptor must
+  // not pass for a parameter because its second byte happens to be set.
   if (type == 0 || (type > kTagLast && type != kStackTagRecord) || type == kStackTagArray) {
     PostDamaged(p, "variable type");
     return 0;
+  }
+  if (byRef) {
+    // Only a procedure's own parameters are passed by reference; a global, a shared
+    // variable, a record field or an array element never is.
+    if (byRef != 1 || !g_referencesAllowed || g_tableDepth != 1) {
+      PostDamaged(p, "variable type");
+      return 0;
+    }
+    v->tag = kStackTagReference;  // filled when the procedure is called
+    return 1;
   }
   const bool fixed = type == kTagFixedChar;
   const std::uint64_t textBytes = fixed ? std::max<std::uint16_t>(width, 1) + 1u : 0;
@@ -377,10 +387,13 @@ int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width) {
 }
 
 int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
-                      Value **out) {
+                      Value **out, bool parameters) {
   *out = nullptr;
   if (count == 0) return 1;
-  if (g_tableDepth == 0) ResetTableCounts();
+  if (g_tableDepth == 0) {
+    ResetTableCounts();
+    g_referencesAllowed = parameters;
+  }
   if (!CountValues(p, count)) return 0;
   // The whole table must lie in the file before anything is allocated for it.
   std::vector<std::uint8_t> descriptors(8u * count);
@@ -712,9 +725,24 @@ int LoadProgram(const char *path, long binaryStart, std::int16_t version,
     procedures.push_back(at);
     return 1;
   });
+  if (walked < 0) {
+    DestroyProgramContext(p);
+    return 0;
+  }
+  // A program runs its main procedure or stays for its handlers: a file that names
+  // neither (no procedures at all, or names that lost their letters) has nothing a
+  // compiler would have written, and running it would do nothing and say nothing.
+  std::vector<std::uint32_t> entries;
+  for (std::uint32_t at : p->handlerOffsets)
+    if (at) entries.push_back(at);
+  if (entries.empty()) {
+    PostDamaged(p, "procedure names");
+    DestroyProgramContext(p);
+    return 0;
+  }
   // The whole code is checked before any of it runs: damage found as it runs would end
   // the program only after the statements before it had done their work.
-  if (walked < 0 || !CheckProgramCode(p, procedures)) {
+  if (!CheckProgramCode(p, procedures, entries)) {
     DestroyProgramContext(p);
     return 0;
   }

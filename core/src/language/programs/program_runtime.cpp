@@ -161,7 +161,7 @@ int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
   if (constantSize &&
       !ReadProgramBytes(p, base + constants, f->constants.data(), constantSize, "constants"))
     return fail();
-  if (!ReadVariableTable(p, base + localsAt, localCount, &f->locals)) return fail();
+  if (!ReadVariableTable(p, base + localsAt, localCount, &f->locals, true)) return fail();
   f->localCount = localCount;
   f->localValues = localCount ? LastTableValues() : 0;
   if (p->localValues + f->localValues > kMaxLocalValues) {
