@@ -43,6 +43,7 @@ enum ProgramMessage : unsigned {
   kMsgStepBudgetSpent = 43009,
   kMsgTempFolderRefused = 43010,     // ^0 the function, ^1 the argument
   kMsgNoSpecialFolder = 43011,       // ^0 the function, ^1 the argument
+  kMsgProgramStopped = 43012,        // ^0 the program file
   kMsgArrayHeldByDialog = 50400,
 };
 

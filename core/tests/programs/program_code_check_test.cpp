@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,100 @@ TEST(ProgramCodeCheck, EveryCorruptedByteRunsNothingBeforeItsDamageIsTold) {
   cv::SetProgramStepBudget(0);
   // Most corruptions are damage the loader finds.
   EXPECT_GT(damaged, 0);
+  cv::SetMessageWindowSink(previous);
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damaged copies of the sample programs of the fuzz corpus: each is refused as damaged
+// when it is loaded, before any of its statements runs (the undamaged ones print).
+TEST(ProgramCodeCheck, DamagedCopiesOfTheCorpusProgramsAreRefusedBeforeTheyRun) {
+  struct Damage {
+    const char *seed;
+    std::size_t at;
+    int set;    // the new byte, or -1
+    int flip;   // bits flipped when set is -1
+    const char *what;
+  };
+  const Damage cases[] = {
+      {"seed-loops.lxx", 37, 255, 0, "version digit: the binary part is looked for too early"},
+      {"seed-loops.lxx", 38, 255, 0, "version digit"},
+      {"seed-loops.lxx", 260, 255, 0, "offset of the global descriptors"},
+      {"seed-loops.lxx", 282, 0, 0, "procedure count 0"},
+      {"seed-loops.lxx", 341, 255, 0, "a global passed by reference"},
+      {"seed-loops.lxx", 349, 255, 0, "a global passed by reference"},
+      {"seed-loops.lxx", 357, 255, 0, "a global array passed by reference"},
+      {"seed-loops.lxx", 382, 255, 0, "offset of the main procedure's locals"},
+      {"seed-loops.lxx", 633, 255, 0, "a local's by-reference byte"},
+      {"seed-loops.lxx", 633, 1, 0, "the main procedure takes a parameter by reference"},
+      {"seed-loops.lxx", 769, 255, 0, "an operator lost"},
+      {"seed-loops.lxx", 788, 255, 0, "the main procedure's name"},
+      {"seed-loops.lxx", 789, 255, 0, "the main procedure's name"},
+      {"seed-loops.lxx", 790, 255, 0, "the main procedure's name"},
+      {"seed-loops.lxx", 791, 255, 0, "the main procedure's name"},
+      {"seed-loops.lxx", 467, 0, 0, "a variable's access byte"},
+      {"seed-loops.lxx", 467, -1, 1, "a variable's access byte"},
+      {"seed-loops.lxx", 467, '&', 0, "a reference added to a number"},
+      {"seed-loops.lxx", 473, -1, 1, "a number read from inside another constant"},
+      // Not found at load (the operands' types are not followed), but the failing
+      // expression ends the run with the damage told, before the first Print.
+      {"seed-loops.lxx", 769, -1, 1, "concatenation became Like"},
+      {"seed-fact.lxx", 405, 0, 0, "a function call lost its argument count"},
+  };
+  auto previous = cv::SetMessageWindowSink(CapturePrint);
+  // The guard of the test only: the copies that looped would otherwise hang it.
+  cv::SetProgramStepBudget(100000);
+  const std::string corpus = std::string(CV_SOURCE_DIR) + "/fuzz/corpus/lxx/";
+  for (const Damage &d : cases) {
+    SCOPED_TRACE(std::string(d.seed) + " byte " + std::to_string(d.at) + ": " + d.what);
+    std::string bytes = ReadFile(corpus + d.seed);
+    ASSERT_GT(bytes.size(), d.at);
+    auto &b = reinterpret_cast<unsigned char &>(bytes[d.at]);
+    b = d.set >= 0 ? static_cast<unsigned char>(d.set) : static_cast<unsigned char>(b ^ d.flip);
+    Outcome o = RunBytes(bytes);
+    EXPECT_EQ(o.ok, 0);
+    EXPECT_TRUE(o.damaged);
+    EXPECT_FALSE(o.looped);
+    EXPECT_TRUE(g_printed.empty()) << g_printed[0];
+    EXPECT_EQ(cv::LoadedProgramCount(), 0);
+  }
+  for (const char *seed : {"seed-loops.lxx", "seed-fact.lxx"}) {
+    Outcome o = RunBytes(ReadFile(corpus + seed));
+    EXPECT_EQ(o.ok, 1) << seed;
+    EXPECT_FALSE(g_printed.empty()) << seed;
+  }
+  cv::SetProgramStepBudget(0);
+  cv::SetMessageWindowSink(previous);
+}
+
+// A function that recurses past the deepest nesting allowed fails once: the callers that
+// end with it do not each tell that the function did not return.
+TEST(ProgramCodeCheck, RecursionTooDeepIsReportedOnce) {
+  auto previous = cv::SetMessageWindowSink(CapturePrint);
+  std::string bytes = ReadFile(std::string(CV_SOURCE_DIR) + "/fuzz/corpus/lxx/seed-fact.lxx");
+  ASSERT_GT(bytes.size(), 427u);
+  bytes[427] = static_cast<char>(bytes[427] ^ 0x80);  // Fact(5) becomes Fact(1280)
+  const std::string path = cvtest::TempDir() + "/deep.lxx";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  g_printed.clear();
+  cvtest::TakeShownMessages();
+  // Shown as they come, as in a run of the launcher.
+  const unsigned before = cv::ErrorReportsShown();
+  cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 1);
+  EXPECT_EQ(cv::ErrorReportsShown() - before, 1u);
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("1000 levels deep"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(cv::LoadResString(cv::kMsgProgramNotRunning)), std::string::npos)
+      << shown.substr(0, 400);
+  EXPECT_TRUE(g_printed.empty());
+  cv::EndAllPrograms();
+  cv::ClearErrors();
   cv::SetMessageWindowSink(previous);
 }
 

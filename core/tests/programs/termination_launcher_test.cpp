@@ -30,8 +30,8 @@ struct Child {
 };
 
 // Starts the launcher in the folder with the input on its standard input (closed after
-// it); standard error goes to err.txt there.
-Child Start(const std::string &folder, const std::string &input) {
+// it), and the file to open when one is given; standard error goes to err.txt there.
+Child Start(const std::string &folder, const std::string &input, const std::string &file = "") {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
@@ -48,7 +48,10 @@ Child Start(const std::string &folder, const std::string &input) {
     ::close(out[0]);
     ::close(out[1]);
     ::close(e);
-    ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+    if (file.empty())
+      ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+    else
+      ::execl(launcher.c_str(), launcher.c_str(), file.c_str(), static_cast<char *>(nullptr));
     ::_exit(127);
   }
   ::close(in[0]);
@@ -161,6 +164,27 @@ TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
       EXPECT_NE(err.find(told), std::string::npos) << err;
     }
     EXPECT_EQ(err.find("input ended"), std::string::npos) << err;
+  }
+}
+
+// A program named on the command line, with no input after it: the signal stops it, the
+// run says so and fails, although no input was left unrun.
+TEST(TerminationLauncher, AStoppedCommandLineProgramFailsTheRun) {
+  const std::string program = cvtest::WriteProgram("endless.lxx", kEndlessLoop);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const std::string folder = cvtest::FreshFolder("termination-argument");
+    Child c = Start(folder, "", program);
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "started", 60000)) << out;
+    ::usleep(300 * 1000);
+    Ending e = SignalAndWait(c, signal, 10000);
+    out = Drain(c.out, out);
+    ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    EXPECT_NE(err.find("was stopped before it ended"), std::string::npos) << signal << err;
+    EXPECT_EQ(out, "started\n") << signal << err;
   }
 }
 

@@ -220,6 +220,14 @@ int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
     }
     arg = Value{};
   }
+  // A parameter passed by reference that the call left out would name no variable: the
+  // procedure would read and write nothing.
+  for (std::size_t k = p->pending.size(); k < localCount; ++k) {
+    if (f->locals[k].tag == kStackTagReference) {
+      PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+      return fail();
+    }
+  }
   p->pending.clear();
   if (caller) caller->returnPosition = GetProgramPosition(p, caller);
   f->blockStart = base + code;
@@ -394,6 +402,7 @@ int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value
   const int rebuildDepth = g_rebuildDepth, itemDepth = g_variableItemDepth;
   g_rebuildDepth = 0;
   g_variableItemDepth = 0;
+  const unsigned reportsBefore = ErrorReportsShown();
   const bool entered = EnterProcedure(p, descriptorOffset) != 0;
   if (entered) {
     SetPendingSyntaxVersion(p->version);
@@ -421,7 +430,11 @@ int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value
     if (!result->tag) MakeEmptyVariable(result, resultTag, 1);
   }
   p->functionResultType = 0;
-  if (!ok && !GetLastErrorCode()) PostError(4, kMsgProgramNotRunning, nullptr, nullptr);
+  // The error that ended the run inside the function was shown there: each caller up the
+  // chain fails in its turn without telling of it again.
+  if (!ok && !GetLastErrorCode())
+    PostError(4, ErrorReportsShown() != reportsBefore ? kMsgSilentFailure : kMsgProgramNotRunning,
+              nullptr, nullptr);
   return ok;
 }
 

@@ -76,6 +76,9 @@ void RaiseError(ProgramContext *p, CallFrame *f, std::uint32_t codeStart) {
     SetProgramPosition(p, f, here);
     RestoreErrors(&saved);
   }
+  // A code that failed without saying why (an expression the evaluator could not carry
+  // out) must not end the program in silence, as if it had run to its end.
+  if (!GetLastErrorCode()) PostError(4, kMsgBadProgramCode, nullptr, nullptr);
   if (ReportErrors(0)) return;
   p->failedCodeEndSet = 0;
   EndRun();
@@ -546,7 +549,13 @@ void NextProgramToken() {
     if (!f->inStatement && g_rebuildDepth == 0 && p->callDepth == 0 && !g_embeddedSelectFrame)
       CloseEmbeddedSelectScopes();
     if (!f->inStatement && BreakRequested(p)) {
-      // The user's break ends the program as End Program would.
+      // The user's break ends the program as End Program would. A request from outside
+      // (a signal to the launcher) ends it too, but the run did not reach its end: that
+      // is said, and makes the run fail.
+      if (IsFwTerminationRaised()) {
+        PostError(4, kMsgProgramStopped, p->path.c_str(), nullptr);
+        ReportErrors(1);
+      }
       ControlCode(p, f, kCodeEndProgram);
       return;
     }
