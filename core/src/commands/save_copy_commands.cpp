@@ -88,10 +88,12 @@ std::int16_t SaveOptionsProc(int operation, int, const char *, void *record) {
 bool CopyableTable(const TableRecord *t) { return t && t->tableType != kTableCosmetic; }
 bool SavableQuery(const TableRecord *t) { return TableHasQueryDefinition(t) != 0; }
 
+// The file proposed for a copy: a base table's own file; a query (or the selection) is
+// proposed under its name in the tables' folder (its base table's file is open already).
 std::string ProposedPath(const std::string &table) {
   TableRecord *t = FindTable(table.c_str());
   char path[kFilePathSize] = "";
-  if (t && table != "Selection") GetTableFileName(t, path, sizeof path);
+  if (t && table != "Selection" && t->storageClass == kClassBase && !t->special) GetTableFileName(t, path, sizeof path);
   std::string p = path;
   if (p.empty()) {
     char folder[kFilePathSize] = "";

@@ -14,6 +14,7 @@
 #include "map_window.h"
 #include "open_tables.h"
 #include "preferences.h"
+#include "queries.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "table_record.h"
@@ -39,10 +40,15 @@ struct ChooserState {
   bool chosen = false;
 };
 
+// The choices, as the table lists of dialogs give them: "Selection" first when the
+// selection qualifies, then every listed table that does (the selection's own unnamed
+// record is no table a user knows).
 std::vector<std::string> Qualifying(TableFilter filter) {
   std::vector<std::string> names;
+  if (TableRecord *selection = GetSelectionTable(); selection && (!filter || filter(selection)))
+    names.push_back("Selection");
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
-    if (!filter || filter(t)) names.push_back(t->name);
+    if (t->name[0] && !t->hidden && (!filter || filter(t))) names.push_back(t->name);
   return names;
 }
 

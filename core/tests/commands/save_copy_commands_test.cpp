@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands_support.h"
+#include "default_directories.h"
 #include "file_kinds.h"
 #include "save_copy_commands.h"
 #include "test_support.h"
@@ -74,6 +75,28 @@ TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
       const std::string column = "\"col" + std::to_string(c) + "\", 3)";
       EXPECT_EQ(Eval("ColumnInfo(copied, " + column), Eval(std::string("ColumnInfo(") + table + ", " + column));
     }
+    ASSERT_EQ(RunText("Close Table copied"), 1);
+  }
+}
+
+// The chooser offers "Selection" first, and a query or the selection is proposed under
+// its own name in the tables' folder (its base table's file is open): the dialog left as
+// it opens writes the copy there.
+TEST_F(SaveCopyCommands, TheSelectionAndAQueryAreProposedUnderTheirNames) {
+  cv::SetDefaultDirectory(cv::kKindTable, (folder_ + "/any.tab").c_str());
+  ASSERT_EQ(RunText("Select * From places Where code < 100 Into q NoSelect\n"
+                    "Select * From countries Where code < 100"),
+            1);
+  for (const char *table : {"Selection", "q"}) {
+    SCOPED_TRACE(table);
+    Script(2550, {cv::FwValue(4, table), cv::FwPress(1)});
+    Script(0, {cv::FwPress(1)});
+    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    const std::string copy = folder_ + "/" + table + ".tab";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As copied"), 1);
+    EXPECT_EQ(Eval("TableInfo(copied, 8)"), Eval(std::string("TableInfo(") + table + ", 8)"));
     ASSERT_EQ(RunText("Close Table copied"), 1);
   }
 }
