@@ -47,7 +47,12 @@ enum MapWindowMessage : unsigned {
   kMsgMapScaleOutOfRange = 47005,  // ^0 paper distance, ^1 map distance of a Scale clause
   kMsgMapCentreOutOfRange = 47006, // ^0 x, ^1 y of a Center clause
   kMsgMapPanOutOfRange = 47007,    // ^0 x, ^1 y of the centre a Pan clause would reach
+  kMsgZoomRangeOutOfRange = 47008, // ^0, ^1 the distances of a layer's or labels' zoom range
 };
+
+// A zoom range of a layer or of its labels: both distances finite and not below 0
+// (a range of negative distances is one no view can be in); else posts the message.
+int CheckZoomRange(double a, double b);
 
 // Layer flag bits.
 enum LayerFlag : std::uint32_t {

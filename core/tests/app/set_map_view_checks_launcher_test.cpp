@@ -1,7 +1,7 @@
 // Set Map's view clauses refuse what no map can show, each with its own message and before
 // anything changes: a centre outside the bounds of the system it is given in (the
-// statement's CoordSys clause, else the system in force) and a scale of a distance that
-// is not above 0. What lies inside is taken.
+// statement's CoordSys clause, else the system in force), a scale of a distance that
+// is not above 0, a zoom range of a layer or its labels below 0. What lies inside is taken.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +30,12 @@ const ViewCase kCases[] = {
      "Error: The scale 0 for 1 is out of range: both distances must be above 0 and give a zoom the map can show.\n"},
     {"Set Map Scale 1 Units \"in\" For -5 Units \"mi\"",
      "Error: The scale 1 for -5 is out of range: both distances must be above 0 and give a zoom the map can show.\n"},
+    {"Set Map Layer 1 Zoom (10, 5000) Units \"mi\"", ""},
+    {"Set Map Layer 1 Zoom (0, -5) Units \"mi\"",
+     "Error: The zoom range (0, -5) is out of range: both distances must be 0 or above.\n"},
+    {"Set Map Layer 1 Label Visibility Zoom (0, 100) Units \"mi\"", ""},
+    {"Set Map Layer 1 Label Visibility Zoom (-1, 100) Units \"mi\"",
+     "Error: The zoom range (-1, 100) is out of range: both distances must be 0 or above.\n"},
     {"Set Map CoordSys Earth Projection 1, 74 Center (-100, 40)", ""},
     {"Set Map CoordSys Earth Projection 1, 74 Center (-1000, 40)",
      "Error: The center (-1000, 40) lies outside the bounds of its coordinate system.\n"},

@@ -328,6 +328,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
       if (!ParsePointClause(&a, &b)) return 0;
       std::int16_t unit = static_cast<std::int16_t>(DistanceUnitsInForce());
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &unit)) return 0;
+      if (!CheckZoomRange(a, b)) return 0;
       int on = 1;
       ParseOnOffWord(&on);
       e->zoomMin = std::min(a, b);
@@ -764,6 +765,19 @@ int CheckSetMapPan(const MapWindowRecord *map, const SetMapValues &v) {
   PostError(4, kMsgMapPanOutOfRange, x, y);
   return 0;
 }
+
+}  // namespace
+
+int CheckZoomRange(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b) && a >= 0 && b >= 0) return 1;
+  char x[40], y[40];
+  std::snprintf(x, sizeof x, "%g", a);
+  std::snprintf(y, sizeof y, "%g", b);
+  PostError(4, kMsgZoomRangeOutOfRange, x, y);
+  return 0;
+}
+
+namespace {
 
 int PostZoomOutOfRange(double zoom) {
   char text[40];

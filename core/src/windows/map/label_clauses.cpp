@@ -212,7 +212,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
         if (objectMode) return LabelClauseFail(kMsgLabelClauseInvalid);
         NextToken();
         double a = 0, b = 0;
-        if (!ParsePointClause(&a, &b)) return 0;
+        if (!ParsePointClause(&a, &b) || !CheckZoomRange(a, b)) return 0;
         std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindDistance));
         if (unit < 0) unit = kUnitMile;
         if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &unit)) return 0;
