@@ -33,6 +33,7 @@ enum AppMessage : unsigned {
   kResLauncherUsage = 40106,
   kResLauncherVersion = 40107,     // %s the version number
   kMsgTypedLineHasZeroByte = 40108,
+  kMsgStandardOutputFailed = 40116,  // ^0 the system's reason
 };
 
 // --- Entry --------------------------------------------------------------------------------------

@@ -59,11 +59,16 @@ constexpr unsigned kResStandardInputName = 40234;
 long g_inputLine = 0;  // lines of input taken so far
 bool g_inputEnded = false;
 
+// The reason the first write to standard output failed (0 while none has).
+int g_outputError = 0;
+
 void WriteOutput(const char *systemText, bool newline) {
   std::string utf8 = SystemToUtf8(systemText ? systemText : "");
   if (newline) utf8 += '\n';
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+  errno = 0;
+  if ((std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() || std::fflush(stdout) != 0) &&
+      !g_outputError)
+    g_outputError = errno ? errno : EIO;
 }
 
 void MessageWindowLine(const char *text) { WriteOutput(text, true); }
@@ -77,6 +82,16 @@ void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullpt
 void EndOfInput() {
   g_inputEnded = true;
   bool interactive = g_interactive;
+  // What Print wrote and could not reach its reader (a full disk, a pipe closed) fails the
+  // run with a message of its own; standard error may still be written.
+  errno = 0;
+  if (!interactive && (std::fflush(stdout) != 0 || std::ferror(stdout) || g_outputError)) {
+    const int error = g_outputError ? g_outputError : errno ? errno : EIO;
+    PostError(4, kMsgStandardOutputFailed, std::strerror(error), nullptr);
+    ReportErrors(1);
+    NoteAppError();
+    std::clearerr(stdout);
+  }
   if (interactive) WriteOutput("", true);  // leave the prompt's line
   SetFwInputSource(nullptr, nullptr);
   RequestExit(interactive ? 1 : 0, nullptr);

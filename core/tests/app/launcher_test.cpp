@@ -54,6 +54,8 @@ TEST(Launcher, OutputThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(apptest::RunProgram(launcher, "", "Print 1\n", "", "", "/dev/null").status, 0);
   const auto r = apptest::RunProgram(launcher, "", "Print 1\n", "", "", "/dev/full");
   EXPECT_EQ(r.status, 1) << r.err;
+  // And says why, on standard error.
+  EXPECT_NE(r.err.find("Error: The standard output could not be written: "), std::string::npos) << r.err;
 }
 
 TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
