@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -113,16 +114,22 @@ void SetDiagnostic(DbmsConnection *c, SQLSMALLINT kind, SQLHANDLE handle, const 
   }
 }
 
-bool IsPasswordKey(const std::string &key) {
+// A key as the drivers compare it: blanks dropped, letters in upper case.
+std::string KeyWord(const std::string &key) {
   std::string k;
   for (char ch : key)
     if (ch != ' ') k += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return k;
+}
+
+bool IsPasswordKey(const std::string &key) {
+  std::string k = KeyWord(key);
   return k == "PWD" || k == "UPWD" || k == "PASSWORD" || k == "PASSWD";
 }
 
-// The connection string without its password items: what the connection may show.
-std::string WithoutPasswords(const std::string &text) {
-  std::string out;
+// Calls visit(key, item) for each "key=value" item of a connection string, in order.
+template <typename Visit>
+void ForEachItem(const std::string &text, Visit visit) {
   std::size_t i = 0;
   while (i <= text.size()) {
     std::size_t end = i;
@@ -140,15 +147,33 @@ std::string WithoutPasswords(const std::string &text) {
     end = semi == std::string::npos ? text.size() : semi;
     std::string item = text.substr(i, end - i);
     std::size_t itemEq = item.find('=');
-    std::string key = itemEq == std::string::npos ? item : item.substr(0, itemEq);
+    visit(itemEq == std::string::npos ? item : item.substr(0, itemEq), item);
+    if (end >= text.size()) break;
+    i = end + 1;
+  }
+}
+
+// The connection string without its password items: what the connection may show.
+std::string WithoutPasswords(const std::string &text) {
+  std::string out;
+  ForEachItem(text, [&out](const std::string &key, const std::string &item) {
     if (!item.empty() && !IsPasswordKey(key)) {
       if (!out.empty()) out += ';';
       out += item;
     }
-    if (end >= text.size()) break;
-    i = end + 1;
-  }
+  });
   return out;
+}
+
+// Whether the connection string gives one of the keys (each in upper case, without blanks).
+bool HasKey(const std::string &text, std::initializer_list<const char *> keys) {
+  bool found = false;
+  ForEachItem(text, [&](const std::string &key, const std::string &) {
+    const std::string k = KeyWord(key);
+    for (const char *want : keys)
+      if (k == want) found = true;
+  });
+  return found;
 }
 
 std::string InfoText(SQLHDBC dbc, SQLUSMALLINT what) {
@@ -797,15 +822,21 @@ bool ContainsNoCase(const std::string &text, const char *word) {
   return a.find(b) != std::string::npos;
 }
 
-// PostgreSQL's driver keeps a whole result in memory unless it reads it through a cursor
-// in parts: a connection that does not say otherwise reads its results in parts.
+// What the connection gives PostgreSQL's driver beyond the user's string (which is kept as
+// given for every answer and every linked table): the driver keeps a whole result in memory
+// unless it reads it through a cursor in parts, so a connection that does not say otherwise
+// reads its results in parts; and the driver describes boolean columns as texts of five
+// characters holding "1" or "0" unless told not to (BoolsAsChar, B9 for short), which would
+// turn a Logical column sent to the server into a Char column when it is read back, so a
+// connection that does not say otherwise reads them as Logical.
 std::string ConnectionText(const char *text) {
   std::string t = text ? text : "";
-  if (ContainsNoCase(t, "postgresql") && !ContainsNoCase(t, "usedeclarefetch")) {
-    if (!t.empty() && t.back() != ';') t += ';';
-    t += "UseDeclareFetch=1;Fetch=10000";
-  }
-  return t;
+  if (!ContainsNoCase(t, "postgresql")) return t;
+  std::string added;
+  if (!ContainsNoCase(t, "usedeclarefetch")) added += "UseDeclareFetch=1;Fetch=10000";
+  if (!HasKey(t, {"BOOLSASCHAR", "B9"})) added += added.empty() ? "BoolsAsChar=0" : ";BoolsAsChar=0";
+  if (!added.empty() && !t.empty() && t.back() != ';') t += ';';
+  return t + added;
 }
 
 }  // namespace

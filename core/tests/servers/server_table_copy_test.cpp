@@ -4,6 +4,7 @@
 // back to the server under the server's own names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,107 @@ TEST_F(ServerTableCopy, LiveColumnNamedWithAQuoteIsSavedUnderItsServerName) {
   ASSERT_TRUE(ServerRun("Commit Table quoted")) << Errors();
   EXPECT_EQ(Rows("SELECT \"na\"\"me\", pop::text FROM " + table + " ORDER BY id"),
             (std::vector<std::string>{"a,1", "zz,2", "new,3"}));
+}
+
+// A Logical column sent to the server becomes a boolean column there and comes back Logical,
+// with its values, in the copy, a linked table, a live table, Fetch Into and a bound
+// variable, whether or not the connection string speaks of the driver's booleans (the
+// driver reads them as texts unless told otherwise); edits of it reach the server. A string
+// that asks for booleans as texts is followed, and its tables' edits reach the server too.
+// The linked table's file keeps the string as the user gave it.
+TEST_F(ServerTableCopy, LogicalColumnsComeBackLogicalWhateverTheStringSays) {
+  const std::string password = ";PWD=" + cvtest::PostgresPassword();
+  std::string plain = cvtest::PostgresConnectionString();
+  const std::string bools = ";BoolsAsChar=0";
+  ASSERT_EQ(plain.substr(plain.size() - bools.size()), bools);
+  plain.resize(plain.size() - bools.size());
+  ASSERT_EQ(plain.substr(plain.size() - password.size()), password);
+  const struct {
+    const char *name;   // of the server table
+    const char *added;  // to the connection string
+    const char *type;   // ColumnInfo type of the column read back
+    const char *yes, *no, *none;  // true, false and a null as read back
+  } cases[] = {{"plain", "", "6", "T", "F", "F"},
+               {"zero", ";BoolsAsChar=0", "6", "T", "F", "F"},
+               {"chars", ";BoolsAsChar=1", "1", "1", "0", ""},
+               {"short", ";B9=1", "1", "1", "0", ""}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string folder = cvtest::FreshFolder(std::string("copy-logical-") + k.name);
+    const int c = cvtest::ServerConnect(plain + k.added);
+    ASSERT_GT(c, 0);
+    const std::string n = std::to_string(c);
+    const std::string table = schema_ + ".logical_" + k.name;
+    const std::string yes = std::string("\"") + k.yes + "\"", no = std::string("\"") + k.no + "\"";
+    // The values of column f of a table's rows, in row order.
+    auto values = [](const std::string &alias) {
+      std::string out;
+      const int rows = std::atoi(ServerEval("TableInfo(" + alias + ", 8)").c_str());
+      for (int row = 1; row <= rows; ++row) {
+        EXPECT_TRUE(ServerRun("Fetch Rec " + std::to_string(row) + " From " + alias));
+        out += (row > 1 ? "," : "") + ServerEval(alias + ".f");
+      }
+      return out;
+    };
+    auto serverRows = [&] {
+      return Rows("SELECT id::text || ':' || coalesce(f::text, 'null') FROM " + table + " ORDER BY id");
+    };
+    ASSERT_TRUE(ServerRun("Create Table lg (id Integer, f Logical) File \"" + folder + "/lg.tab\"\n"
+                          "Insert Into lg Values (1, \"T\")\nInsert Into lg Values (2, \"F\")\n"
+                          "Insert Into lg (id) Values (3)\nCommit Table lg"))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Commit Table lg As \"" + folder + "/lgcopy.tab\" Type ODBC Connection " + n +
+                          " Table \"" + table + "\""))
+        << Errors();
+    EXPECT_EQ(Rows("SELECT data_type::text FROM information_schema.columns WHERE table_schema = '" + schema_ +
+                   "' AND table_name = 'logical_" + k.name + "' AND column_name = 'f'"),
+              (std::vector<std::string>{"boolean"}));
+    EXPECT_EQ(serverRows(), (std::vector<std::string>{"1:true", "2:false", "3:false"}));
+    EXPECT_EQ(ServerEval("ColumnInfo(lgcopy, \"f\", 3)"), k.type);
+    EXPECT_EQ(values("lgcopy"), std::string(k.yes) + "," + k.no + "," + k.no);
+    // An empty value of the server's.
+    ASSERT_TRUE(Sql("INSERT INTO " + table + " (id, f) VALUES (4, NULL)"));
+    const std::string expected = std::string(k.yes) + "," + k.no + "," + k.no + "," + k.none;
+    ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT \"\"SF_MEMBER\"\", id, f FROM " + table +
+                          " ORDER BY id\" Into lglink File \"" + folder + "/lglink.tab\""))
+        << Errors();
+    EXPECT_EQ(ServerEval("ColumnInfo(lglink, \"f\", 3)"), k.type);
+    EXPECT_EQ(values("lglink"), expected);
+    std::string given = plain;
+    given.resize(given.size() - password.size());
+    EXPECT_NE(cvtest::ReadWhole(folder + "/lglink.tab").find("\"\\DBMS\\ConnectionString\" = \"" + given + k.added + "\"\n"),
+              std::string::npos);
+    ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT * FROM " + table +
+                          "\" Connection Handle " + n + " Into \"" + folder + "/lglive.tab\"\n"
+                          "Open Table \"" + folder + "/lglive.tab\" As lglive"))
+        << Errors();
+    EXPECT_EQ(ServerEval("ColumnInfo(lglive, \"f\", 3)"), k.type);
+    EXPECT_EQ(values("lglive"), expected);
+    // Edits: a true made false, an empty made true, a new row, through the live table; a
+    // false made true through the linked one.
+    ASSERT_TRUE(ServerRun("Update lglive Set f = " + no + " Where RowID = 1\nUpdate lglive Set f = " + yes +
+                          " Where RowID = 4\nInsert Into lglive (id, f) Values (5, " + no + ")\nCommit Table lglive"))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Update lglink Set f = " + yes + " Where RowID = 2\nCommit Table lglink")) << Errors();
+    EXPECT_EQ(serverRows(), (std::vector<std::string>{"1:false", "2:true", "3:false", "4:true", "5:false"}));
+    // The server's condition on the column, its rows fetched into a table.
+    const std::string s = ServerEval("Server_Execute(" + n + ", \"SELECT id, f FROM " + table + " WHERE f ORDER BY id\")");
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 2, 2)"), k.type);
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Into lgfetch File \"" + folder + "/lgfetch.tab\"")) << Errors();
+    EXPECT_EQ(ServerEval("ColumnInfo(lgfetch, \"f\", 3)"), k.type);
+    EXPECT_EQ(values("lgfetch"), std::string(k.yes) + "," + k.yes);
+    ServerRun("Server " + s + " Close");
+    // Bound to a Logical variable.
+    const std::string b = ServerEval("Server_Execute(" + n + ", \"SELECT f FROM " + table + " ORDER BY id\")");
+    ASSERT_TRUE(ServerRun("Dim lgFlag As Logical\nDim lgLength As Integer\nServer " + b + " Bind Column 1 To lgFlag, lgLength"));
+    std::string bound;
+    for (int row = 1; row <= 5; ++row) {
+      ASSERT_TRUE(ServerRun("Server " + b + " Fetch Next")) << Errors();
+      bound += ServerEval("lgFlag");
+    }
+    EXPECT_EQ(bound, "FTFTF");
+    ServerRun("Server " + b + " Close\nUndim lgFlag\nUndim lgLength\nClose All");
+  }
 }
 
 // The map catalog row of a table: its spatial type and its styles.
