@@ -100,6 +100,9 @@ int WriteDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *col
 // Both kinds.
 int UseDbfSource(DbfSource *source, int openMode, int shareMode);
 int CloseDbfSource(DbfSource *source);
+// Ends every use without writing what the file still buffers: what a save that failed
+// (its close could not write) left held, when that save's files are put back.
+void AbandonDbfSource(DbfSource *source);
 int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record);
 
 }  // namespace cv

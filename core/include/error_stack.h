@@ -88,6 +88,11 @@ struct SavedErrors {
 };
 void SaveErrors(SavedErrors *saved);
 void RestoreErrors(const SavedErrors *saved);
+// A name a writer gives a file it is making (a copy built under a working name beside its
+// target) and the name the user knows it by: while the pair is pushed, the texts of the
+// errors posted name the user's file instead. Pushed and popped in pairs.
+void PushShownName(const char *working, const char *shown);
+void PopShownName();
 int GetLastErrorCode();
 int GetErrorCode();
 int HasError(unsigned messageId);

@@ -27,7 +27,8 @@ struct RowStream;
 enum RowEditMessage : unsigned {
   kMsgObjectValueNeeded = 355,     // ^0 column ("Obj" for the object)
   kMsgTableCannotChange = 438,
-  kMsgEditsNotSaved = 893,
+  kMsgEditsNotSaved = 893,          // ^0 table
+  kMsgEditsNotSavedDiskFull = 45511,  // ^0 table
   kMsgEditsNotSavedDetail = 433,
   kMsgTableHasNoObjects = 500,
   kMsgLayoutCopyRefused = 683,     // ^0 target name

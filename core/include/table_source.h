@@ -40,6 +40,10 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
 // One nested use in a mode (1 read, 2 read and write).
 int OpenTableSource(TableStorage *storage, TableSource *source, int mode);
 int ReleaseTableSource(TableSource *source);
+// Ends the uses above `keepUses` of a save that failed, without writing what its file
+// still buffers: the save's files are about to be put back, and the next use reads them
+// again. The uses held before the save stay (their file opened again as it was).
+void AbandonTableSourceWrites(TableSource *source, std::uint8_t keepUses);
 int ReadSourceColumns(TableSource *source, FieldDef **columns, int *count);
 int ReadSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
 int AppendSourceRecord(TableSource *source, FieldDef *columns, std::int32_t *row);

@@ -152,6 +152,16 @@ int VFileFlushBlocks(int handle);  // -1 for every file
 // them with VFileRead then).
 const unsigned char *VFileHeldBytes(int handle, std::int32_t offset, int n);
 int VFileDropBlocks(int handle);
+// Forgets the blocks of the file not written back yet, without writing them, for a writer
+// that gives up what it wrote (a failed save whose files are put back from their copies).
+// A write that failed and was not told yet is told: it is why the writer gives up.
+void VFileDiscardWrites(int handle);
+// Tells the write of the file that failed and was not told yet (a block the cache could
+// not write back is otherwise told when the file closes): 1 when there was one.
+int VFileTellWriteError(int handle);
+// Takes the write of the file that failed and was not told yet, untold: its errno, 0 none.
+// For a writer that tells it by another name.
+int VFileTakeWriteError(int handle);
 int VFileCachedBlocks(int handle);  // blocks held for a file (tests)
 
 // Binary access.

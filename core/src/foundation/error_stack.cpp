@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -25,6 +27,20 @@ int g_reportMode = 1;             // 1 show, 2 keep
 unsigned g_reportsShown = 0;      // process-wide, never reset: how often errors were shown
 ErrorContextProvider g_provider = nullptr;
 ErrorHandOver g_handOver = nullptr;
+
+std::vector<std::pair<std::string, std::string>> g_shownNames;
+
+// The text as the user is to read it: working names of files replaced by theirs.
+const char *ShownText(const char *text, std::string *out) {
+  if (!text || g_shownNames.empty()) return text;
+  *out = text;
+  for (const auto &[working, shown] : g_shownNames) {
+    if (working.empty()) continue;
+    for (std::size_t at = out->find(working); at != std::string::npos; at = out->find(working, at + shown.size()))
+      out->replace(at, working.size(), shown);
+  }
+  return out->c_str();
+}
 
 ErrorContext CurrentContext() {
   ErrorContext c;
@@ -129,8 +145,9 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
     }
   }
   if (!prefix.empty()) StoreText(s, prefix.c_str(), &e.prefixOffset, &e.prefixLength, &next);
-  StoreText(s, arg1, &e.arg1Offset, &e.arg1Length, &next);
-  StoreText(s, arg2, &e.arg2Offset, &e.arg2Length, &next);
+  std::string shown1, shown2;
+  StoreText(s, ShownText(arg1, &shown1), &e.arg1Offset, &e.arg1Length, &next);
+  StoreText(s, ShownText(arg2, &shown2), &e.arg2Offset, &e.arg2Length, &next);
 
   s->postCount = static_cast<std::uint16_t>(s->postCount + 1);
   s->postsSinceMark = static_cast<std::uint16_t>(s->postsSinceMark + 1);
@@ -174,6 +191,14 @@ ErrorStack *GetErrorStack() { return Stack(); }
 
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2) {
   StoreEntry(severity, messageId, arg1, arg2, false);
+}
+
+void PushShownName(const char *working, const char *shown) {
+  g_shownNames.emplace_back(working ? working : "", shown ? shown : "");
+}
+
+void PopShownName() {
+  if (!g_shownNames.empty()) g_shownNames.pop_back();
 }
 
 void ClearErrors() {

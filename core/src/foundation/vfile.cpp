@@ -548,13 +548,35 @@ int VFileCloseOs(int handle) {
     if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
   }
   if (e->writeError == 0) return 0;
-  if (!VFileEntryPath(e, path)) path[0] = 0;
   // What could not be written is told once, here, and its blocks have nowhere to go.
-  int err = e->writeError;
-  e->writeError = 0;
   CacheForget(handle);
-  PostWriteError(path, err);
+  VFileTellWriteError(handle);
   return -1;
+}
+
+int VFileTellWriteError(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || e->writeError == 0) return 0;
+  char path[kMaxPath];
+  if (!VFileEntryPath(e, path)) path[0] = 0;
+  const int err = e->writeError;
+  e->writeError = 0;
+  PostWriteError(path, err);
+  return 1;
+}
+
+int VFileTakeWriteError(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e) return 0;
+  const int err = e->writeError;
+  e->writeError = 0;
+  return err;
+}
+
+void VFileDiscardWrites(int handle) {
+  if (!VFileEntryQuiet(handle)) return;
+  CacheForget(handle);
+  VFileTellWriteError(handle);
 }
 
 void PostWriteError(const char *path, int err) {

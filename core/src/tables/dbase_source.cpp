@@ -410,6 +410,14 @@ int CloseDbfSource(DbfSource *source) {
   return r == kDbfOk;
 }
 
+void AbandonDbfSource(DbfSource *source) {
+  if (!source) return;
+  if (source->uses > 0 && source->dbf) DiscardDbfFile(source->dbf);
+  source->dbf = nullptr;
+  source->uses = 0;
+  FreeKept(source);
+}
+
 int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record) {
   bool own = source->uses == 0;
   if (own && !UseDbfSource(source, 2, 0)) return 0;

@@ -5,6 +5,7 @@
 // steps: the new definition, the index, the copy's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 #include "edit_support.h"
 #include "error_stack.h"
 #include "open_table_support.h"
+#include "open_tables.h"
+#include "row_edit.h"
 #include "full_disk.h"
 #include "table_copy_parts.h"
 #include "test_support.h"
@@ -47,14 +50,18 @@ std::vector<std::string> ErrorTexts() {
 }
 
 // A full disk is told as such, naming the file or table, and nothing the user reads
-// says something else happened (a file not there, a file that cannot be opened, a
-// message with its name left out).
-void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string &dir) {
+// says something else happened (a file not there, a file that cannot be opened, rows the
+// table refuses, a message with its name left out) or names a file the user never gave
+// (the working names of a definition being written, or with `copy` of a copy's files).
+void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string &dir, bool copy = false) {
   bool named = false;
   for (const std::string &t : texts) {
     SCOPED_TRACE(t);
     EXPECT_EQ(t.find("File not found"), std::string::npos);
     EXPECT_EQ(t.find("cannot be opened, created or examined"), std::string::npos);
+    EXPECT_EQ(t.find("Rows cannot be added"), std::string::npos);
+    if (copy) EXPECT_EQ(t.find(".~cv"), std::string::npos) << "a working name of a copy";
+    EXPECT_EQ(t.find("~MAP"), std::string::npos) << "a working name of a file";
     EXPECT_EQ(t.find("  "), std::string::npos) << "a name left out";
     if (t.find("disk is full") != std::string::npos && t.find(dir) != std::string::npos) named = true;
   }
@@ -130,13 +137,102 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
         ++failures;
         EXPECT_TRUE(told) << "a failure says why";
         EXPECT_TRUE(toldFull) << cvtest::FirstErrorText();
-        ExpectToldDiskFull(texts, dir);
+        ExpectToldDiskFull(texts, dir, c.statement.find(" As \"") != std::string::npos);
         EXPECT_EQ(Names(Files(dir)), Names(before)) << "a failed statement leaves the files as they were";
         EXPECT_TRUE(Files(dir) == before) << "a failed statement leaves the bytes as they were";
       }
       ExpectTableReads(dir, want);
     }
     if (c.mustFail) EXPECT_GT(failures, 0) << c.what << " never met the full disk";
+  }
+}
+
+// A commit the full disk refused leaves the table as its files are, with the edits
+// pending: dropping them gives the rows of the files (their count, the last row), and the
+// next edit saves once there is room; or the same edits save when tried again. Swept over
+// the room left, so that the save fails at each of its files (data, objects, row
+// positions, the copies beside them).
+TEST_F(TableFilesOnFullDisk, AFailedCommitGivesWayToRollbackAndToSavingAgain) {
+  const std::vector<std::string> columns = {"code", "name", "pop"};
+  const char *const edits[] = {
+      "Insert Into places Select * From places",
+      "Insert Into places Select * From places",
+      "Insert Into places Select * From places",
+      "Update places Set obj = CreatePoint(5, 6), name = \"Moved\" Where RowID = 3",
+  };
+  const char *const added = "Insert Into places (code, name, pop) Values (1000, \"Somewhere\", 2)";
+  // The rows of the files, and of the files after the edits (saved with room to spare).
+  std::vector<std::string> original, edited;
+  std::string originalX;
+  {
+    const std::string plain = cvtest::FreshFolder("plain-places");
+    cvtest::CopyFixtureTable("world/places", plain);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + plain + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+    original = cvtest::TableRows("places", columns);
+    ASSERT_EQ(cvtest::RunText("Fetch Rec 3 From places"), 1) << cvtest::FirstErrorText();
+    originalX = cvtest::EvalText("CentroidX(places.obj)");
+    for (const char *e : edits) ASSERT_EQ(cvtest::RunText(e), 1) << e << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    edited = cvtest::TableRows("places", columns);
+    cvtest::CloseEverything();
+    ASSERT_EQ(edited.size(), original.size() * 8);
+  }
+  std::vector<std::string> withAdded = original;
+  withAdded.push_back("1000|Somewhere|2");
+  const std::string last = std::to_string(original.size());
+  for (bool rollback : {true, false}) {
+    int failures = 0;
+    for (std::size_t pages : {0, 2, 4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 64}) {
+      SCOPED_TRACE(std::string(rollback ? "rolled back" : "saved again") + ", room of " +
+                   std::to_string(pages) + " pages");
+      cvtest::FullDisk disk("full-commit", 1 << 20);
+      if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+      const std::string dir = disk.path();
+      cvtest::CopyFixtureTable("world/places", dir);
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + dir + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+      for (const char *e : edits) ASSERT_EQ(cvtest::RunText(e), 1) << e << ": " << cvtest::FirstErrorText();
+      disk.Fill(pages * 4096);
+      cv::ClearErrors();
+      if (cvtest::RunText("Commit Table places")) {
+        cvtest::CloseEverything();
+        continue;
+      }
+      ++failures;
+      {
+        // Told as a full disk, by the table's name.
+        const std::vector<std::string> texts = ErrorTexts();
+        ExpectToldDiskFull(texts, dir);
+        EXPECT_TRUE(cv::HasError(cv::kMsgEditsNotSavedDiskFull)) << cvtest::FirstErrorText();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string &t) {
+          return t.find("The disk is full: the changes to table places could not be saved.") != std::string::npos;
+        })) << cvtest::FirstErrorText();
+      }
+      cv::ClearErrors();
+      EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), std::to_string(edited.size())) << "the edits are pending";
+      std::vector<std::string> want = edited;
+      if (rollback) {
+        ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1) << cvtest::FirstErrorText();
+        EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), last);
+        EXPECT_EQ(cvtest::TableRows("places", columns), original);
+        ASSERT_EQ(cvtest::RunText("Fetch Last From places"), 1) << cvtest::FirstErrorText();
+        EXPECT_EQ(cvtest::EvalText("places.RowID"), last);
+        disk.Empty();
+        ASSERT_EQ(cvtest::RunText(added), 1) << cvtest::FirstErrorText();
+        EXPECT_EQ(cvtest::EvalText("places.RowID"), std::to_string(original.size() + 1));
+        want = withAdded;
+      } else {
+        disk.Empty();
+      }
+      ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::TableRows("places", columns), want);
+      cvtest::CloseEverything();
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + dir + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::TableRows("places", columns), want) << "as saved";
+      ASSERT_EQ(cvtest::RunText("Fetch Rec 3 From places"), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::EvalText("CentroidX(places.obj)"), rollback ? originalX : "5");
+      cvtest::CloseEverything();
+    }
+    EXPECT_GT(failures, 2) << "the commit seldom met the full disk";
   }
 }
 

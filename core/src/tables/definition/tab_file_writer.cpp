@@ -289,7 +289,15 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   if (ok && VFileOpenBinary(target, kVFileCreate, nullptr) >= 0) {
     int n = static_cast<int>(text.size());
     ok = VFileWrite(target, text.data(), n) == n;
+    // The new file is the definition being written: a write of it that fails (a full
+    // disk) is told by the definition's name, not by the working name beside it.
+    if (VFileFlushBlocks(target) < 0) ok = 0;
+    const int err = VFileTakeWriteError(target);
     if (VFileClose(target) < 0) ok = 0;
+    if (err) {
+      ok = 0;
+      PostWriteError(path, err);
+    }
   } else {
     ok = 0;
   }

@@ -245,9 +245,12 @@ void RemoveStaleCopies(const std::string &tab) {
 // Re-reads what the storage holds of its files (row count, object header).
 void RefreshStorage(TableStorage *s, const std::vector<SavedFile> &files) {
   for (const SavedFile &f : files) ForgetFileState(f.handle);
-  // A refresh that fails says nothing new: the save's own failure is reported.
+  // A refresh that fails says nothing new: the save's own failure is reported. The
+  // refresh starts with none posted, or the definition it reads again would take the
+  // save's failure for its own.
   SavedErrors saved;
   SaveErrors(&saved);
+  ClearErrors();
   if (OpenTableSource(s, &s->source, 1)) ReleaseTableSource(&s->source);
   if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
     if (BeginObjectStoreUse(&s->objects, 1)) EndObjectStoreUse(&s->objects);
@@ -571,6 +574,7 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   }
   VFileFlushBlocks(-1);
   const std::vector<SavedFile> files = FilesOf(s);
+  const std::uint8_t usesBefore = s->source.useCount;
   if (!CopyTableFiles(files, marker)) {
     RemoveCopies(files);
     return 0;
@@ -593,6 +597,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     return 1;
   }
   if (delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
+  // What the files could not write back is the failed save's: it must not reach the
+  // files put back (nor be told again when they close), and the rows are read from them
+  // again.
+  for (const SavedFile &f : files) VFileDiscardWrites(f.handle);
+  AbandonTableSourceWrites(&s->source, usesBefore);
   if (!RestoreFromMarker(marker)) {
     // The files stay as the failed save left them (what the storage holds fits them);
     // the next save or open puts the copies back first.
@@ -721,7 +730,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
     // The user's changes were kept for another try; rows of a table being made are the
     // maker's to report.
     if (tellKept) {
-      PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
+      PostError(4, HasDiskFullError() ? kMsgEditsNotSavedDiskFull : kMsgEditsNotSaved, name, nullptr);
       PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
     }
     return 0;

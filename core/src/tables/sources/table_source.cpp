@@ -46,6 +46,13 @@ void PostUnlessPosted(unsigned id) {
   if (!GetLastErrorCode()) PostError(4, id, nullptr, nullptr);
 }
 
+// A row that could not be written because its file's write failed (a full disk) is told
+// by that cause, which the file would otherwise tell only when it closes.
+void PostRowsNotWritten(const TableSource *s, unsigned id) {
+  if (s->file > 0) VFileTellWriteError(s->file);
+  PostUnlessPosted(id);
+}
+
 int NotAvailable(int kind) {
   PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
   return 0;
@@ -441,9 +448,27 @@ int ReleaseTableSource(TableSource *s) {
     return 1;
   }
   if (StaysInUse(s->kind)) return 1;
-  if (!ReleaseKind(s)) return 0;
+  if (!ReleaseKind(s)) {
+    // A close that failed after letting the file go (its last write-back refused) ended
+    // the use all the same: the next use must open and read the file again. One that
+    // kept its records stays in use, for a later close to try again.
+    if (IsDbfKind(s->kind) && s->dbf.uses == 0) s->useCount = 0;
+    return 0;
+  }
   s->useCount = 0;
   return 1;
+}
+
+void AbandonTableSourceWrites(TableSource *s, std::uint8_t keepUses) {
+  if (!s || s->useCount <= keepUses || s->useCount >= kSourceDisabled) return;
+  // The other kinds end their uses themselves, failed or not.
+  if (!IsDbfKind(s->kind)) return;
+  const int mode = s->dbf.readingUse ? kVFileRead : kVFileReadWrite;
+  AbandonDbfSource(&s->dbf);
+  s->useCount = 0;
+  if (keepUses == 0) return;
+  int changed = 0;
+  if (UseKind(s, mode, &changed)) s->useCount = keepUses;
 }
 
 int ReadSourceColumns(TableSource *s, FieldDef **columns, int *count) {
@@ -524,7 +549,7 @@ int AppendSourceRecord(TableSource *s, FieldDef *columns, std::int32_t *row) {
     }
   }
   if (!ok) {
-    PostUnlessPosted(kMsgRowsCannotBeWritten);
+    PostRowsNotWritten(s, kMsgRowsCannotBeWritten);
     return 0;
   }
   if (row) {
@@ -557,7 +582,7 @@ int WriteSourceRecord(TableSource *s, FieldDef *columns, std::int32_t row) {
       break;
     }
   }
-  if (!ok) PostUnlessPosted(kMsgRowsCannotBeWritten);
+  if (!ok) PostRowsNotWritten(s, kMsgRowsCannotBeWritten);
   return ok;
 }
 
@@ -582,7 +607,7 @@ int DeleteSourceRecord(TableSource *s, std::int32_t row) {
       break;
     }
   }
-  if (!ok) PostUnlessPosted(kMsgRowsCannotBeDeleted);
+  if (!ok) PostRowsNotWritten(s, kMsgRowsCannotBeDeleted);
   return ok;
 }
 

@@ -63,7 +63,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
-constexpr unsigned kMsgCopyNotWritten = 57307;  // ^0 the table copied
+constexpr unsigned kMsgCopyNotWritten = 57307;  // ^0 the table copied, ^1 the target
 constexpr unsigned kMsgTargetOpenAsTable = 420;  // ^0 file
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
 constexpr unsigned kMsgCopyReplacedFiles = 52004;  // ^0 path, ^1 the files replaced
@@ -586,6 +586,28 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     return 0;
   }
   const std::string work = WorkTab(tab, Self());
+  // The copy's working names are no names of the user's: what goes wrong while it is
+  // made (a full disk) is told by the target's files.
+  struct ShownNames {
+    int pushed = 0;
+    void Push(const std::string &working, const std::string &shown) {
+      PushShownName(working.c_str(), shown.c_str());
+      ++pushed;
+    }
+    ~ShownNames() {
+      while (pushed-- > 0) PopShownName();
+    }
+  } shownNames;
+  {
+    auto nameOf = [](const std::string &path) {
+      const std::size_t slash = path.rfind('/');
+      return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    const std::string stem = nameOf(StemOf(tab));
+    shownNames.Push(nameOf(StemOf(work)), stem);
+    shownNames.Push(nameOf(SwapList(tab, Self())), nameOf(tab));
+    shownNames.Push(stem + Mark(Self()) + ".old", stem);
+  }
   // The copy's object and row-position files are written all over while its rows come
   // in: the file cache holds them whole for the time of the copy, so that each of their
   // blocks reaches the disk once, in long runs, instead of with every block pushed out.
@@ -677,7 +699,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     // copy to be removed below.
     RowStream *stream = kind != kSourceKindDelimited ? BeginRowStream(copy->members[0]) : nullptr;
     if (kind != kSourceKindDelimited && !stream) {
-      PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+      PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
       ok = 0;
     }
     const std::int32_t rows = GetTableRowCount(table);
@@ -688,12 +710,12 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last, 1,
                         stream);
       if (ok && !stream && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
-        PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+        PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
         ok = 0;
       }
     }
     if (stream && !EndRowStream(stream, ok)) {
-      PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+      PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
       ok = 0;
     }
   }
