@@ -76,7 +76,7 @@ enum OperandKind : std::uint8_t {
   kOperandCorrelatedSubquery = 32,
   kOperandRowId = 35,
   kOperandThirdColumn = 36,
-  // A column (or RowID) of a table that keeps a current row of its own, bound where no
+  // A column (RowID, Obj) of a table that keeps a current row of its own, bound where no
   // table is being gone through: {table, column}. Read at the table's own current row.
   kOperandOwnRowColumn = 38,
   kOperandLargeInt = 39,

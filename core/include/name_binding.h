@@ -88,7 +88,7 @@ struct ResolvedColumn {
   // The table keeps a current row of its own that its storages need not hold (a query
   // over the storages of its base tables), and no table is being gone through: the name
   // reads the table's own current row (kOperandOwnRowColumn), not whichever row another
-  // table last left in the shared storages. Columns and RowID only.
+  // table last left in the shared storages (its object: that of the table's own row).
   bool ownRow;
 };
 
@@ -105,7 +105,7 @@ struct TableBindingHooks {
   int (*readSourceColumnValue)(void *source, std::uint8_t column, Value *out) = nullptr;
   // Kind 35: the table's current row number.
   std::int32_t (*currentRowId)(void *table) = nullptr;
-  // Kind 38: a column (or kRowIdColumn) of the table at the table's own current row.
+  // Kind 38: a column (kRowIdColumn, kObjectColumn) of the table at its own current row.
   int (*readOwnRowValue)(void *table, std::uint8_t column, Value *out) = nullptr;
 };
 void SetTableBindingHooks(const TableBindingHooks &hooks);

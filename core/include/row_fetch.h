@@ -86,19 +86,33 @@ int IsLiveRemoteBaseTable(const TableRecord *table);
 // storages of their base tables, which every other table over the same storage reads into
 // too: such a table's current row is its own, whatever its storages hold now.
 int TableKeepsOwnRow(const TableRecord *table);
-// The value of a column (0-based, or kColumnRowId) of the table at its own current row
-// (none past either end: an empty value, RowID 0). When the storages hold another row the
-// table's row is read into buffers of this read alone: the storages keep their row.
+// The value of a column (0-based, kColumnRowId or kColumnObject) of the table at its own
+// current row (none past either end: an empty value, RowID 0, no object). When the
+// storages hold another row the table's row is read into buffers of this read alone: the
+// storages keep their row. The object is a row object read when it is used (at the row
+// the table stands on then), through the row source OwnRowObjectSource gives.
 int ReadOwnRowValue(TableRecord *table, int column, Value *out);
+
+// Row sources (what a row-object value reads): a table, whose object is that of the row
+// its storages hold (a scan loads each row first), or a table's own-row source, whose
+// object is that of the table's own current row (no object when it stands on no row).
+void *OwnRowObjectSource(TableRecord *table);
+// The table of a row source, and (ownRow, optional) whether it reads the table's own row.
+TableRecord *RowSourceTable(void *source, bool *ownRow);
+// The row id, in the table's object member, of the row whose object the source reads.
+std::int32_t RowSourceObjectRowId(void *source);
 
 // The type name of the object of the table's current row, and a copy when asked (the
 // caller frees it with FreeObject). Nonzero when the row has an object.
 int GetRowObjectTypeName(TableRecord *table, char *text, int size, ObjectHandle *copy);
+// The same of the row a row source reads.
+int GetRowSourceObjectTypeName(void *source, char *text, int size, ObjectHandle *copy);
 // The position of the current row's object when it is a point, read into a record kept
 // for these reads (no object is made); 0 when the row holds another kind, or none. With
 // system, also the registry index of the system of the table's objects (see
 // GetRowObjectSystem).
 int GetRowObjectPoint(TableRecord *table, IntPoint *point, int hint = -1, int *system = nullptr);
+int GetRowSourceObjectPoint(void *source, IntPoint *point, int hint = -1, int *system = nullptr);
 // The registry index of the coordinate system of the table's objects (tried first at hint,
 // where it was found before); within a scope of row-object reads looked up once per table.
 // 0 when the table has no objects.

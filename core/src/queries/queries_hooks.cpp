@@ -25,7 +25,11 @@ int StoredColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column, ch
     char own[kTableNameSize] = "RowID";
     unsigned ownType = kTagInteger;
     int ownWidth = ColumnWidthForType(kTagInteger, 0);
-    if (column != kRowIdColumn) {
+    if (column == kObjectColumn) {
+      std::snprintf(own, sizeof own, "Obj");
+      ownType = kTagRowObject;
+      ownWidth = ColumnWidthForType(kTagRowObject, 0);
+    } else if (column != kRowIdColumn) {
       if (column >= t->columnCount || !t->columns) return 0;
       MakeColumnName(t, column, own, sizeof own);
       ownType = t->columns[column].type;

@@ -352,6 +352,44 @@ TEST_F(Select, AQueryReadsItsOwnCurrentRow) {
   EXPECT_EQ(InfoText("a.name + \" \" + places.name"), "N. Cyprus W. Sahara");
 }
 
+// The object of a query, named in a statement's own expression, is that of the query's own
+// current row too, however the object is used (a function, an operator, its text), though
+// it is read only once the expression has been evaluated.
+TEST_F(Select, AQueryObjectIsThatOfItsOwnCurrentRow) {
+  struct Case {
+    std::vector<std::string> statements;
+    const char *expression, *expected;
+  } cases[] = {
+      {{"Select * From places Where code = 250", "Select * From places Where code = 840 Into x Noselect"},
+       "Selection.name + \" \" + CentroidX(Selection.obj) + \" \" + CentroidY(Selection.obj)",
+       "France 2.0996 46.8946"},
+      {{"Select * From places Where code = 250 Into a", "Select * From places Where code = 840 Into b"},
+       "a.name + \" \" + CentroidX(a.obj) + \" \" + ObjectInfo(a.obj, 1) + \" \" + (a.obj Intersects b.obj)",
+       "France 2.0996 5 F"},
+      {{"Select * From countries Where name = \"Chad\" Into r", "Select * From countries Where name = \"Brazil\" Into s"},
+       "r.obj + \" \" + Round(Area(r.obj, \"sq km\"), 1) + \" \" + (r.obj Intersects s.obj)", "Region 1276022 F"},
+      // A join's object is that of its object member's row.
+      {{"Select places.name, countries.name From places, countries "
+        "Where places.code = countries.code And places.code < 300 Into j",
+        "Fetch Rec 2 From j", "Select * From places Where code = 840 Into b"},
+       "j.col1 + \" \" + CentroidX(j.obj) + \" \" + CentroidY(j.obj)", "Canada -110.245 56.7021"},
+      {{"Select * From places Where code > 100 Order By name Into o", "Fetch Next From o", "Fetch Next From o",
+        "Select * From places Where code = 250 Into x"},
+       "o.name + \" \" + CentroidX(o.obj)", "Burkina Faso -1.27557"},
+      {{"Select * From places Into everything", "Fetch Rec 7 From everything", "Fetch Rec 3 From places"},
+       "everything.name + \" \" + CentroidX(everything.obj) + \" \" + CentroidX(places.obj)",
+       "Uzbekistan 63.4431 -12.5713"},
+      // An empty result stands on no row: it has no object, whatever the storage holds.
+      {{"Select * From places Where code = -5 Into none", "Select * From places Where code = 250 Into x"},
+       "\"[\" + none.obj + \"]\"", "[]"},
+      {{}, "CentroidX(none.obj)", "<error>"},
+  };
+  for (const Case &c : cases) {
+    for (const std::string &statement : c.statements) Run(statement);
+    EXPECT_EQ(InfoText(c.expression), c.expected) << c.expression;
+  }
+}
+
 TEST_F(Select, JoinAcrossCoordinateSystems) {
   // States are projected, counties are in longitude and latitude: each county meets the
   // state it belongs to once its object is converted into the state's system.

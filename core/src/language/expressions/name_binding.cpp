@@ -175,8 +175,9 @@ int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *
       return 0;
     }
     if (redirect && !redirect(context, &column)) return 0;
-    if (column.ownRow && column.column != kObjectColumn) {
-      // Read at the table's own row when the code runs, whatever its column's code is.
+    if (column.ownRow) {
+      // Read at the table's own row when the code runs, whatever its column's code is
+      // (the object: a row source of the table's own row, read when it is used).
       RewriteInPlace(code, pos, kOperandOwnRowColumn, column.table, column.column, true);
     } else if (column.column == kObjectColumn) {
       RewriteInPlace(code, pos, kOperandRowObject, column.table, 0, false);

@@ -2,6 +2,7 @@
 // row read into the column buffers of its storages (pending edits first), row numbers of
 // a table and row ids of its members, and the Fetch statement's engine with the running
 // programs' bookmarks.
+#include <cstdint>
 #include <cstring>
 
 #include "coordsys.h"
@@ -214,6 +215,8 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
 
 namespace {
 
+constexpr std::uintptr_t kOwnRowMark = 1;
+
 bool OnOwnRow(const TableRecord *t) { return t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t); }
 
 // The row id of member m in the table's current row; 0 when it stands on no row.
@@ -280,6 +283,31 @@ int TableKeepsOwnRow(const TableRecord *t) {
   return t && (IsView(t) || t->storageClass == kClassAllRows) ? 1 : 0;
 }
 
+// A row source is read after the expression that names it has been evaluated, when the
+// storages may hold any row: the one of a query's own row says so in its lowest bit,
+// which a table's address (aligned to its pointers) never has.
+void *OwnRowObjectSource(TableRecord *t) {
+  static_assert(alignof(TableRecord) > kOwnRowMark, "a table's address must leave its lowest bit free");
+  return t ? reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(t) | kOwnRowMark) : nullptr;
+}
+
+TableRecord *RowSourceTable(void *source, bool *ownRow) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(source);
+  if (ownRow) *ownRow = (bits & kOwnRowMark) != 0;
+  return reinterpret_cast<TableRecord *>(bits & ~kOwnRowMark);
+}
+
+std::int32_t RowSourceObjectRowId(void *source) {
+  bool own = false;
+  TableRecord *t = RowSourceTable(source, &own);
+  if (!t) return 0;
+  if (!own) return GetCurrentRowId(t, nullptr);
+  if (t->memberCount < 1) return 0;
+  int m = t->objectMember;
+  if (m < 1 || m > t->memberCount) m = t->memberCount;
+  return OwnMemberRowId(t, m - 1);
+}
+
 int ReadOwnRowValue(TableRecord *t, int column, Value *out) {
   if (!out) return 0;
   *out = Value{};
@@ -287,6 +315,13 @@ int ReadOwnRowValue(TableRecord *t, int column, Value *out) {
   if (column == kColumnRowId) {
     out->tag = kTagInteger;
     out->u.integer = OnOwnRow(t) ? t->currentRow : 0;
+    return 1;
+  }
+  if (column == kColumnObject) {
+    // Read when the object is used, at the row the table then stands on: a row source
+    // that reads the table's own row rather than whichever its storages hold.
+    out->tag = kTagRowObject;
+    out->u.rowSource = TableKeepsOwnRow(t) ? OwnRowObjectSource(t) : t;
     return 1;
   }
   if (column < 0 || column >= t->columnCount || !t->columns) return 0;
@@ -493,11 +528,15 @@ void DropRowObjectReads(TableRecord *t) {
 }
 
 int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *copy) {
+  return GetRowSourceObjectTypeName(t, text, size, copy);
+}
+
+int GetRowSourceObjectTypeName(void *source, char *text, int size, ObjectHandle *copy) {
   if (text && size > 0) text[0] = 0;
   if (copy) *copy = nullptr;
+  TableRecord *t = RowSourceTable(source, nullptr);
   if (!t) return 0;
-  TableStorage *s = nullptr;
-  std::int32_t id = GetCurrentRowId(t, &s);
+  const std::int32_t id = RowSourceObjectRowId(source);
   if (id < 1 || t->objectMember == 0) return 0;
   RowCursor own;
   KeptCursor *kept = KeptCursorOf(t);
@@ -525,9 +564,13 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
 }
 
 int GetRowObjectPoint(TableRecord *t, IntPoint *point, int hint, int *system) {
+  return GetRowSourceObjectPoint(t, point, hint, system);
+}
+
+int GetRowSourceObjectPoint(void *source, IntPoint *point, int hint, int *system) {
+  TableRecord *t = RowSourceTable(source, nullptr);
   if (!t) return 0;
-  TableStorage *s = nullptr;
-  std::int32_t id = GetCurrentRowId(t, &s);
+  const std::int32_t id = RowSourceObjectRowId(source);
   if (id < 1 || t->objectMember == 0) return 0;
   // The record the reads go into, made once and of no kind (it takes no styles, so no
   // face of them is looked up): a read of the header alone fills a point whole, and leaves

@@ -68,7 +68,8 @@ int ResolveColumn(int count, void *const *tables, const char *name, ResolvedColu
   out->table = t;
   // Named where no table is being gone through (a statement's own expression): a query
   // is read at its own current row. Where the tables are given, whoever gives them moves
-  // through their rows and the storages hold the row being read.
+  // through their rows and the storages hold the row being read. The object too: it is
+  // read once the expression is evaluated, at the query's row rather than the storages'.
   out->ownRow = count == 0 && TableKeepsOwnRow(t);
   if (index == kColumnObject) {
     out->column = kObjectColumn;
@@ -90,8 +91,10 @@ int ReadColumnValue(void *storage, std::uint8_t column, Value *out) {
 }
 
 int OwnRowValue(void *table, std::uint8_t column, Value *out) {
-  return ReadOwnRowValue(static_cast<TableRecord *>(table),
-                         column == kRowIdColumn ? kColumnRowId : static_cast<int>(column), out);
+  const int index = column == kRowIdColumn  ? kColumnRowId
+                    : column == kObjectColumn ? kColumnObject
+                                              : static_cast<int>(column);
+  return ReadOwnRowValue(static_cast<TableRecord *>(table), index, out);
 }
 
 // The row number of the row a table's values come from now. Its columns read its member
@@ -112,14 +115,16 @@ std::int32_t CurrentRowNumber(void *table) {
   return row >= 1 ? row : t->currentRow;
 }
 
+// A row source is a table, or a query's own-row source (row_fetch.h): either reads the
+// table's objects, at the row its storages hold or at the table's own current row.
 int RowObjectValue(void *rowSource, Value *out) {
-  auto *t = static_cast<TableRecord *>(rowSource);
+  TableRecord *t = RowSourceTable(rowSource, nullptr);
   *out = Value{};
   out->tag = kTagObject;
   ObjectHandle copy = nullptr;
   ErrorStack *stack = GetErrorStack();
   const int before = stack ? stack->entryCount : 0;
-  if (!GetRowObjectTypeName(t, nullptr, 0, &copy)) {
+  if (!GetRowSourceObjectTypeName(rowSource, nullptr, 0, &copy)) {
     // A row without an object gives no object; a store that cannot be read fails.
     return !(stack && stack->entryCount > before);
   }
@@ -138,18 +143,22 @@ int RowObjectValue(void *rowSource, Value *out) {
 }
 
 int RowObjectPoint(void *rowSource, IntPoint *point, int *csIndex) {
-  auto *t = static_cast<TableRecord *>(rowSource);
   thread_local int previous = -1;
   int index = 0;
-  if (!GetRowObjectPoint(t, point, previous, &index)) return 0;
+  if (!GetRowSourceObjectPoint(rowSource, point, previous, &index)) return 0;
   previous = index;
   *csIndex = index;
   return 1;
 }
 
 void RowSourceName(void *rowSource, char *table, int size, std::int32_t *row) {
-  auto *t = static_cast<TableRecord *>(rowSource);
+  bool own = false;
+  TableRecord *t = RowSourceTable(rowSource, &own);
   strcpyn(table, t ? t->name : "", size);
+  if (own) {
+    *row = RowSourceObjectRowId(rowSource) >= 1 ? t->currentRow : 0;
+    return;
+  }
   // Only a row whose values are loaded: a table left past its end, or by a query that
   // found nothing, stands on no row.
   TableStorage *storage = nullptr;
@@ -157,7 +166,7 @@ void RowSourceName(void *rowSource, char *table, int size, std::int32_t *row) {
 }
 
 int RowObjectTypeName(void *rowSource, char *text, int size) {
-  return GetRowObjectTypeName(static_cast<TableRecord *>(rowSource), text, size, nullptr);
+  return GetRowSourceObjectTypeName(rowSource, text, size, nullptr);
 }
 
 
