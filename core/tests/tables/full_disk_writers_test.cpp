@@ -52,7 +52,7 @@ std::vector<std::string> ErrorTexts() {
 // A full disk is told as such, naming the file or table, and nothing the user reads
 // says something else happened (a file not there, a file that cannot be opened, rows the
 // table refuses, a message with its name left out) or names a file the user never gave
-// (the working names of a definition being written, or with `copy` of a copy's files).
+// (the working names of a definition being written, or of a copy's or a rewrite's files).
 void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string &dir, bool copy = false) {
   bool named = false;
   for (const std::string &t : texts) {
@@ -60,7 +60,7 @@ void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string
     EXPECT_EQ(t.find("File not found"), std::string::npos);
     EXPECT_EQ(t.find("cannot be opened, created or examined"), std::string::npos);
     EXPECT_EQ(t.find("Rows cannot be added"), std::string::npos);
-    if (copy) EXPECT_EQ(t.find(".~cv"), std::string::npos) << "a working name of a copy";
+    EXPECT_EQ(t.find(".~cv"), std::string::npos) << "a working name of a copy";
     EXPECT_EQ(t.find("~MAP"), std::string::npos) << "a working name of a file";
     EXPECT_EQ(t.find("  "), std::string::npos) << "a name left out";
     if (t.find("disk is full") != std::string::npos && t.find(dir) != std::string::npos) named = true;

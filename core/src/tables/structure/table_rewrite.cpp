@@ -75,6 +75,10 @@ std::string TableFileOnDisk(const std::string &path) {
   return TableFileExists(upper) ? upper : std::string();
 }
 
+TableRewrite::~TableRewrite() {
+  while (shownNames-- > 0) PopShownName();
+}
+
 int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, int count, int version,
                       const char *description, const char *aliasBase, unsigned failMessage) {
   w->table = t;
@@ -93,6 +97,18 @@ int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, i
   if (replacement.empty() || replacement.size() >= sizeof w->temp) return Fail(w, t->name);
   strcpyn(w->temp, replacement.c_str(), sizeof w->temp);
   RemoveFile(w->temp);
+  {
+    // "<name>.~cv<process>.new" is no name of the user's: a message about one of the
+    // copy's files (a full disk) names the table's file of the same kind.
+    auto stem = [](const std::string &path) {
+      const std::size_t slash = path.rfind('/');
+      std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+      const std::size_t dot = name.rfind('.');
+      return dot == std::string::npos ? name : name.substr(0, dot);
+    };
+    PushShownName(stem(w->temp).c_str(), stem(w->tab).c_str());
+    ++w->shownNames;
+  }
   TableStorage *n = NewTableStorage();
   if (!n || !falloc2(sizeof(FieldDef) * static_cast<std::size_t>(count), &n->fields, nullptr)) {
     FreeTableStorage(n);

@@ -32,6 +32,12 @@ struct TableRewrite {
   std::vector<std::string> made;
   unsigned failMessage = 0;     // posted with the table's name when a step fails
   int failStep = 0;             // failure injection: the n-th file move fails
+  // While the rewrite lasts, errors name the table's files, not the copy's working names.
+  int shownNames = 0;
+  TableRewrite() = default;
+  TableRewrite(const TableRewrite &) = delete;
+  TableRewrite &operator=(const TableRewrite &) = delete;
+  ~TableRewrite();
 };
 
 // The file on disk: the path itself, or the path with its extension in the other letter
