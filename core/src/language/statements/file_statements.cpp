@@ -49,6 +49,8 @@ enum FileMessage : unsigned {
   kMsgRecordTooLong = 688,
   kMsgBadAccess = 826,
   kMsgCannotDelete = 840,
+  kMsgDeleteRefusedOpen = 43013,    // why: the file is open in the session
+  kMsgDeleteRefusedSystem = 43014,  // ^0 the system's reason
   kMsgStringOnBinary = 855,
   kMsgCannotCreateOutput = 923,
 };
@@ -637,7 +639,11 @@ int RunKillStatement(int) {
   bool open = FindVFileOfFile(path.c_str()) != 0;
   for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
   if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
+    const int error = errno;
     PostError(4, kMsgCannotDelete, BaseName(path).c_str(), nullptr);
+    // And why: the user may close the table or program file, or mend the folder's rights.
+    if (open) PostError(4, kMsgDeleteRefusedOpen, nullptr, nullptr);
+    else PostError(4, kMsgDeleteRefusedSystem, std::strerror(error), nullptr);
     return 0;
   }
   return 1;
