@@ -14,7 +14,9 @@ range, travelled at the same speed, and the region is the convex hull of those p
 Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" with HTTP
 500, "broken" with malformed JSON. GET /last gives the body of the last answer (and
 /lastrequest that of the last request answered), GET
-/stats the number of isochrone requests answered (/stats/reset sets it to 0). GET
+/stats the number of isochrone requests answered (/stats/reset sets it to 0); each of them
+also answers below the path before "/v2/isochrones/" of the requests (a test's own prefix,
+"/t1/stats" for requests to "/t1/v2/isochrones/..."), counting only those. GET
 /v2/health answers {"status": "ready"}. Below /private/ the server wants a login (user bob,
 password s3cret).
 
@@ -35,6 +37,10 @@ PLACES = []
 NEIGHBOURS = {}
 LOCK = threading.Lock()
 STATE = {"last": "", "request": "", "requests": 0}
+# The same for the requests below each path prefix, so that tests running at the same time
+# each count their own.
+PREFIXED = {}
+QUERIES = ("/lastrequest", "/last", "/stats/reset", "/stats")
 
 
 def metres(a, b):
@@ -122,17 +128,24 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
-        if self.path == "/last":
+        path, state = self.path, STATE
+        for query in QUERIES:
+            if path.endswith(query) and path != query and not path.endswith("/v2/health"):
+                with LOCK:
+                    state = PREFIXED.setdefault(path[:-len(query)], {"last": "", "request": "", "requests": 0})
+                path = query
+                break
+        if path == "/last":
             with LOCK:
-                self.send(200, STATE["last"])
-        elif self.path == "/lastrequest":
+                self.send(200, state["last"])
+        elif path == "/lastrequest":
             with LOCK:
-                self.send(200, STATE["request"])
-        elif self.path.startswith("/stats"):
+                self.send(200, state["request"])
+        elif path.startswith("/stats"):
             with LOCK:
-                self.send(200, json.dumps({"requests": STATE["requests"]}))
-                if self.path == "/stats/reset":
-                    STATE["requests"] = 0
+                self.send(200, json.dumps({"requests": state["requests"]}))
+                if path == "/stats/reset":
+                    state["requests"] = 0
         elif self.path.endswith("/v2/health"):
             self.send(200, json.dumps({"status": "ready"}))
         else:
@@ -179,10 +192,12 @@ class Handler(BaseHTTPRequestHandler):
                                  "properties": {"group_index": g, "value": v},
                                  "geometry": {"type": "Polygon", "coordinates": region(tuple(loc), limit)}})
         answer = json.dumps({"type": "FeatureCollection", "features": features})
+        prefix = self.path.split("/v2/isochrones/", 1)[0]
         with LOCK:
-            STATE["last"] = answer
-            STATE["request"] = raw.decode("utf-8")
-            STATE["requests"] += 1
+            for state in (STATE, PREFIXED.setdefault(prefix, {"last": "", "request": "", "requests": 0})):
+                state["last"] = answer
+                state["request"] = raw.decode("utf-8")
+                state["requests"] += 1
         self.send(200, answer)
 
 

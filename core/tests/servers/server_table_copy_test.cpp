@@ -292,7 +292,12 @@ TEST_F(ServerTableCopy, CreateMapForRefusesColumnsTheTableLacks) {
               c.made)
         << Errors();
     if (!c.made) EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46744});
-    EXPECT_EQ(Rows(catalog).size(), c.made ? 1u : 0u);
+    // On a server where no catalog was made yet (the refusals may come first), there is
+    // no row either.
+    const bool catalogMade =
+        Rows("SELECT coalesce(to_regclass('corvane.corvane_mapcatalog')::text, '')") !=
+        std::vector<std::string>{""};
+    EXPECT_EQ(catalogMade ? Rows(catalog).size() : 0u, c.made ? 1u : 0u);
   }
 }
 

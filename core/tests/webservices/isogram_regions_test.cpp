@@ -4,6 +4,7 @@
 // points only, the Data clause's DriveValue and DriveUnit, failures that leave the target
 // as it was, and the statement's faults refused by message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,8 @@ using cvtest::GeocoderTest;
 
 class IsogramRegions : public GeocoderTest {
  protected:
+  const std::string prefix_ = "/t" + std::to_string(::getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::string Router() {
     const char *url = std::getenv("CV_ROUTER_URL");
     if (!url || !*url) {
@@ -59,12 +62,14 @@ class IsogramRegions : public GeocoderTest {
                      std::to_string(p.first) + ", " + std::to_string(p.second) + "))"));
     ASSERT_TRUE(Do("Create Table Out (name Char(20), v Float, u Char(10)) File \"" + dir_ + "/out.tab\""));
     ASSERT_TRUE(Do("Create Map For Out CoordSys Earth Projection 1, 104"));
-    ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + (url.empty() ? Router() : url) + "\" Into n"))
+    ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + (url.empty() ? Router() + prefix_ : url) + "\" Into n"))
         << Errors();
-    Server("/stats/reset");
+    Server(prefix_ + "/stats/reset");
   }
+  // The requests this test's connection made: the server counts them below a path of the
+  // test's own, apart from those of tests run at the same time.
   int Requests() {
-    const nlohmann::json stats = Server("/stats");
+    const nlohmann::json stats = Server(prefix_ + "/stats");
     return stats.is_object() ? stats.value("requests", -1) : -1;
   }
 };
