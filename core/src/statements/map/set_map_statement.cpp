@@ -1151,15 +1151,9 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
     changed = 1;
   }
   if (v.pan) {
-    // The offsets are measured on the map at its centre, where the zoom holds.
-    double east = v.east, north = v.north;
-    ConvertUnits(&east, map->distanceFormat.unit, east, kUnitMile);
-    ConvertUnits(&north, map->distanceFormat.unit, north, kUnitMile);
-    const double perDistance = (map->view.x2 - map->view.x1) / (map->zoom > 0 ? map->zoom : 1);
-    DblPoint c{};
-    DblRectCenter(&map->view, &c);
-    c.x += east * perDistance;
-    c.y += north * perDistance;
+    // The offsets are measured on the map at its centre (the Center of the statement, set
+    // above), where the zoom holds: the centre the check found.
+    const DblPoint c = PannedCentre(map, v);
     SetMapViewCentreZoom(window, map, &c, map->zoom, 0, 1);
     changed = 1;
   }
