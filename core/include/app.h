@@ -118,6 +118,9 @@ const ScreenMetrics &GetScreenMetrics();
 
 // --- Start-up -----------------------------------------------------------------------------------
 std::int16_t InitApplication();
+// The start's reads of its support folders and settings serve its own lookups only: they
+// end before the first of the user's statements runs (and at the end of the start).
+void EndStartupReadMemo();
 // Observes every start-up (phase 0) and shutdown (phase 1) step as it runs.
 using AppStepObserver = void (*)(int phase, const char *step);
 void SetAppStepObserver(AppStepObserver observer);

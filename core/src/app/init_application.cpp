@@ -440,24 +440,30 @@ void NotifyAppStep(int phase, const char *step) {
   if (g_observer) g_observer(phase, step);
 }
 
+namespace {
+bool g_startReadMemo = false;
+}  // namespace
+
+void EndStartupReadMemo() {
+  if (!g_startReadMemo) return;
+  g_startReadMemo = false;
+  RegStoreEndReadMemo();
+  EndFolderNameMemo();
+}
+
 std::int16_t InitApplication() {
   g_menusReady = 0;
   g_closeAfterStart = false;
   // The steps look for their support files in the same few folders: each is read once,
-  // up to the first step that runs a user's statements (which may make files of their own).
-  // So are the settings: the start reads some thirty of them, from the file as it was at
-  // the first.
+  // up to the first of the user's statements (a workspace, a program or a document the
+  // start runs, which may make files of their own): the lookups of the startup and exit
+  // workspaces before it are answered from the same reads. So are the settings: the start
+  // reads some thirty of them, from the file as it was at the first.
   BeginFolderNameMemo();
   RegStoreBeginReadMemo();
-  bool memo = true;
-  auto endMemo = [&memo] {
-    if (!memo) return;
-    RegStoreEndReadMemo();
-    EndFolderNameMemo();
-    memo = false;
-  };
+  g_startReadMemo = true;
+  auto endMemo = [] { EndStartupReadMemo(); };
   for (const AppStep &step : kStartupSteps) {
-    if (memo && step.run == StepAddUserWorkspace) endMemo();
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;
     if (ok) continue;

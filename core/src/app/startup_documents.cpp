@@ -71,6 +71,7 @@ bool IsTableCompanion(int kind) {
 }
 
 void RunWorkspaceReporting(const char *path, int notify) {
+  EndStartupReadMemo();
   if (!RunWorkspaceFile(path, 0, nullptr, notify)) {
     NoteAppError();
     ReportErrors(1);
@@ -131,6 +132,8 @@ int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   int kind = 0;
   ResolveStartupFile(file, &path, &kind);
   if (refuse) return 0;
+  // A document opened may run statements of its own (a table's definition, a workspace).
+  EndStartupReadMemo();
   if (kind == kKindWorkspace || kind == kKindProgram) {
     if (direct)
       RunWorkspaceReporting(path.c_str(), 1);
@@ -230,6 +233,7 @@ void OpenExitWorkspaceOrQuickStart(int enabled) {
     // Start that no answer foresees could only be cancelled, so it is not offered (and no
     // start begins with a note about a dialog the user never asked for).
     if (!NextDialogAnswerIsFor(kQuickStartDialogId)) return;
+    EndStartupReadMemo();
     SetStartupDialogNotes(true);
     RunQuickStartDialog();
     SetStartupDialogNotes(false);

@@ -350,7 +350,11 @@ int TakeNode(int file, std::int32_t block) {
   return n;
 }
 
-ssize_t PreadAll(int fd, void *buffer, std::size_t n, std::int64_t offset) {
+// `knownEnd`: where the file ended when it was opened (-1 unknown). A short read that
+// reaches it is the file's end: a file that ends short of a read has its end there, and
+// the read that would only say so again is not made. A short read before it (a signal,
+// a network file system) goes on.
+ssize_t PreadAll(int fd, void *buffer, std::size_t n, std::int64_t offset, std::int64_t knownEnd = -1) {
   unsigned char *out = static_cast<unsigned char *>(buffer);
   std::size_t got = 0;
   while (got < n) {
@@ -359,6 +363,7 @@ ssize_t PreadAll(int fd, void *buffer, std::size_t n, std::int64_t offset) {
     if (r < 0) return -1;
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
+    if (got < n && knownEnd >= 0 && offset + static_cast<std::int64_t>(got) >= knownEnd) break;
   }
   return static_cast<ssize_t>(got);
 }
@@ -444,7 +449,8 @@ int ReadAheadFor(int handle, std::int32_t block) {
 int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
   unsigned char *out = static_cast<unsigned char *>(buffer);
   const std::int64_t pos = e->position;
-  ssize_t got = PreadAll(e->descriptor, out, static_cast<std::size_t>(n), pos);
+  const std::int64_t knownEnd = VFileAccessMode(handle) == kVFileRead ? e->length : -1;
+  ssize_t got = PreadAll(e->descriptor, out, static_cast<std::size_t>(n), pos, knownEnd);
   if (got < 0) return -1;
   std::int64_t end = pos + got;
   const std::int64_t limit = pos + n;

@@ -193,14 +193,25 @@ int LoadPenPatterns() {
   if (!h) return 1;
   std::vector<std::uint8_t> bytes;
   if (VFileOpenBinary(h, kVFileRead, nullptr) >= 0) {
-    std::uint8_t head[10];
-    int got = VFileRead(h, head, 10);
-    if (got == 10) {
-      int length = GetI16(head);
-      if (length >= 10 && length <= kMaxPenFileLength) {
-        bytes.resize(length);
-        VFileSeek(h, 0, 0);
-        if (VFileRead(h, bytes.data(), length) != length) bytes.clear();
+    // The whole file in one read when the open saw a length the header can give (the
+    // usual case): asked for as a read of a few blocks at least, it goes to the file at
+    // once instead of block by block. The header's own length decides what is kept.
+    const int seen = VFileLength(h);
+    if (seen >= 10 && seen <= kMaxPenFileLength) {
+      bytes.resize(static_cast<std::size_t>(seen < 4096 ? 4096 : seen));
+      const int got = VFileRead(h, bytes.data(), static_cast<int>(bytes.size()));
+      const int length = got >= 10 ? GetI16(bytes.data()) : 0;
+      if (length >= 10 && length <= got) bytes.resize(static_cast<std::size_t>(length));
+      else bytes.clear();
+    } else {
+      std::uint8_t head[10];
+      if (VFileRead(h, head, 10) == 10) {
+        const int length = GetI16(head);
+        if (length >= 10 && length <= kMaxPenFileLength) {
+          bytes.resize(static_cast<std::size_t>(length));
+          VFileSeek(h, 0, 0);
+          if (VFileRead(h, bytes.data(), length) != length) bytes.clear();
+        }
       }
     }
     VFileClose(h);
