@@ -66,9 +66,12 @@ struct FileDialogState {
   std::string chosen;        // "folder\0name\0name\0\0" or a full path
   bool multiple = false;
   ConnectionInfo connection{};
-  TableNameInUse nameInUse = nullptr;
-  RasterPatternSource rasterPatterns = nullptr;
 };
+
+// Installed at the start, apart from the dialog's state: that is made when a dialog first
+// opens (most runs open none).
+TableNameInUse g_nameInUse = nullptr;
+RasterPatternSource g_rasterPatterns = nullptr;
 
 FileDialogState &Dlg() {
   static FileDialogState *s = new FileDialogState;
@@ -523,7 +526,7 @@ void GetKindPattern(int kind, char *buffer, int size) {
   else if (kind == 93) pattern = LoadResString(4613);
   else if (kind == kKindRaster || kind == kKindGrid) {
     char engine[2048] = "";
-    auto source = Dlg().rasterPatterns;
+    auto source = g_rasterPatterns;
     if (!source || !source(kind == kKindGrid ? 1 : 0, engine, sizeof engine) || !engine[0])
       pattern = LoadResString(kind == kKindGrid ? kMsgGridPatterns : kMsgRasterPatterns);
     else
@@ -825,7 +828,7 @@ bool CheckSaveTarget(char *path, std::uint32_t flags, int kind) {
   if (flags & 0x20) {
     char name[kFilePathSize] = "";
     TableNameFromPath(path, name);
-    auto check = Dlg().nameInUse;
+    auto check = g_nameInUse;
     if (check && check(name)) {
       if (GetLastErrorCode()) ReportErrors(1);
       return false;
@@ -834,7 +837,7 @@ bool CheckSaveTarget(char *path, std::uint32_t flags, int kind) {
   return true;
 }
 
-void SetTableNameInUseCheck(TableNameInUse check) { Dlg().nameInUse = check; }
-void SetRasterPatternSource(RasterPatternSource source) { Dlg().rasterPatterns = source; }
+void SetTableNameInUseCheck(TableNameInUse check) { g_nameInUse = check; }
+void SetRasterPatternSource(RasterPatternSource source) { g_rasterPatterns = source; }
 
 }  // namespace cv
