@@ -30,11 +30,14 @@ ErrorHandOver g_handOver = nullptr;
 
 std::vector<std::pair<std::string, std::string>> g_shownNames;
 
-// The text as the user is to read it: working names of files replaced by theirs.
+// The text as the user is to read it: working names of files replaced by theirs, the
+// names given last first (a save inside a copy names its own file by the copy's working
+// name, which the copy's names then make the user's).
 const char *ShownText(const char *text, std::string *out) {
   if (!text || g_shownNames.empty()) return text;
   *out = text;
-  for (const auto &[working, shown] : g_shownNames) {
+  for (auto it = g_shownNames.rbegin(); it != g_shownNames.rend(); ++it) {
+    const auto &[working, shown] = *it;
     if (working.empty()) continue;
     for (std::size_t at = out->find(working); at != std::string::npos; at = out->find(working, at + shown.size()))
       out->replace(at, working.size(), shown);

@@ -62,6 +62,7 @@ void ExpectToldDiskFull(const std::vector<std::string> &texts, const std::string
     EXPECT_EQ(t.find("Rows cannot be added"), std::string::npos);
     EXPECT_EQ(t.find(".~cv"), std::string::npos) << "a working name of a copy";
     EXPECT_EQ(t.find("~MAP"), std::string::npos) << "a working name of a file";
+    EXPECT_EQ(t.find("-new"), std::string::npos) << "the working name of a text being rewritten";
     EXPECT_EQ(t.find("  "), std::string::npos) << "a name left out";
     if (t.find("disk is full") != std::string::npos && t.find(dir) != std::string::npos) named = true;
   }

@@ -507,8 +507,15 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
     if (e.state == kEntryRowDeleted) *rowsMoved = 1;
   const std::string fresh = data + "-new";
   if (!Step() || !OpenTableSource(s, &s->source, 1)) return 0;
+  // The text is written beside the file it replaces: what goes wrong names that file.
+  auto nameOf = [](const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  PushShownName(nameOf(fresh).c_str(), nameOf(data).c_str());
   int ok = RewriteDelimitedFile(&s->source, fresh.c_str(), es->savedRows + s->appendedRows,
                                 es->scratch, DelimitedRow, &run, g_sync ? 1 : 0);
+  PopShownName();
   ReleaseTableSource(&s->source);
   if (!ok) return 0;
   VFileCloseOsIfOpen(s->source.file);
