@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "folder_name_memo.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -317,6 +318,8 @@ std::string FormatToolRegistry(const std::vector<ToolRecord> &tools) {
 
 std::vector<ToolRecord> ReadToolRegistry() {
   const std::string path = GetToolRegistryPath();
+  // Mostly there is none: the start's reading of the folder tells so without a look.
+  if (FolderNameMemoPresence(path.c_str()) == 0) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::string text;
