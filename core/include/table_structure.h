@@ -77,8 +77,11 @@ int CreateTableCopy(TableRecord *table, const char *path, int kind, const Source
 using ColumnTypesAsker = int (*)(std::vector<FieldEditEntry> *list, const std::vector<int> &editable);
 // Takes back what a copy to the .tab path left when its process was killed: files of the
 // target put aside return unless the copy had taken their place, and files of a copy that
-// never got there go. Called before the table is opened or copied to. 1 when nothing is
-// left to take back.
+// never got there go. Called before the table is opened or copied to. The path may name
+// the folder in any form (relative, through "..") and the table in another letter case
+// than its files have: what was left is taken back under the names its maker gave it. A
+// list of moves that names files it cannot account for is kept, with its files. 1 when
+// nothing is left to take back.
 int RecoverTableCopy(const char *tabPath);
 // Replacing some files of a table at tabPath by files made beside it, as a copy's are: each
 // is written under TableReplacementName (its own extension kept); MoveInTableFiles puts the

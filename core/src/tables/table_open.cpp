@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "access_tables.h"
 #include "edit_store.h"
@@ -59,6 +60,21 @@ void ResolveAgainstRunningFile(char *path) {
 }
 
 bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
+
+// The path of a table's definition as the disk spells it: found again ignoring letter
+// case when it is not there as written. A definition a crashed write put aside is not
+// there at all: its folder is then found so, and the name kept as written.
+std::string OnDiskTablePath(const char *path) {
+  if (Exists(path)) return path;
+  char found[kMaxPath];
+  if (FindMissingPathIgnoringCase(path, found, sizeof found)) return found;
+  const char *name = NamePart(path);
+  if (name == path || name - path < 2) return path;
+  const std::string folder(path, static_cast<std::size_t>(name - path - 1));
+  if (!Exists(folder.c_str()) && FindMissingPathIgnoringCase(folder.c_str(), found, sizeof found))
+    return std::string(found) + "/" + name;
+  return path;
+}
 
 bool IsWritablePath(const char *path) { return IsWritableByMode(path) != 0; }
 
@@ -420,8 +436,12 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
     return 1;
   }
 
-  // A save or a copy that a crash left unfinished is taken back before the files are read.
-  if (!RecoverTableCopy(path) || !RecoverTableJournal(path)) {
+  // A save or a copy that a crash left unfinished is taken back before the files are read,
+  // under the names the crashed write gave its files: the path is taken as the open takes
+  // it (from a running statement file's folder) and as the disk spells it. The copy's
+  // files come back first, so that the save's are looked for among the table's own.
+  ResolveAgainstRunningFile(path);
+  if (!RecoverTableCopy(OnDiskTablePath(path).c_str()) || !RecoverTableJournal(OnDiskTablePath(path).c_str())) {
     PostError(4, kMsgJournalRestoreFailed, name, nullptr);
     return 0;
   }
@@ -437,7 +457,6 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
       ctx.storage->access = kAccessReadOnly;
       ctx.storage->readOnlyCause = kReadOnlyCauseOpened;
     }
-    ResolveAgainstRunningFile(path);
     ctx.tabFile = NewVFileHandle(path, kKindTable);
   }
   if (ctx.storage && ctx.tabFile && OpenTableIndexFile(ctx.storage, ctx.tabFile) &&

@@ -206,16 +206,27 @@ TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackOnOpen) {
 }
 
 // The unfinished save is taken back however the table is opened next: by a name relative
-// to the working folder, or from its folder moved elsewhere after the crash.
+// to the working folder, from its folder moved elsewhere after the crash, or by its name
+// in another letter case than its files have.
 TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackFromAnotherSpellingOrPlace) {
   const std::string good = OpenCopy("crash_spelling_good");
   ApplyEdits();
   ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
   const int steps = cv::LastSaveStepCount();
   cvtest::CloseEverything();
-  for (bool relative : {true, false}) {
-    SCOPED_TRACE(relative ? "opened by a relative name" : "opened from the folder moved");
-    const std::string folder = OpenCopy(relative ? "crash_spelling" : "crash_place");
+  struct Case {
+    const char *what, *folder;
+    bool relative;
+    const char *name;
+  } cases[] = {
+      {"opened by a relative name", "crash_spelling", true, "places.tab"},
+      {"opened from the folder moved", "crash_place", false, "places.tab"},
+      {"opened by its name in capitals", "crash_case", false, "PLACES.TAB"},
+      {"opened by a relative name in another case", "crash_case_relative", true, "Places.Tab"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = OpenCopy(c.folder);
     const std::vector<std::string> original = cvtest::TableRows("places", kColumns);
     ApplyEdits();
     cv::SetSaveFailureStep(steps - 1, 1000);
@@ -223,16 +234,16 @@ TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackFromAnotherSpellingOrPlace
     cv::SetSaveFailureStep(0);
     cv::ClearErrors();
     // What the crash leaves: the table's files half saved, their copies and the marker.
-    const std::string crashed = cvtest::FreshFolder(relative ? "crash_spelling_left" : "crash_place_left");
+    const std::string crashed = cvtest::FreshFolder(std::string(c.folder) + "_left");
     for (const auto &e : fs::directory_iterator(folder))
       fs::copy_file(e.path(), crashed + "/" + e.path().filename().string());
     ASSERT_FALSE(LeftOvers(crashed).empty());
     cvtest::CloseEverything();
-    std::string open = crashed + "/places.tab";
+    std::string open = crashed + "/" + c.name;
     const fs::path before = fs::current_path();
-    if (relative) {
+    if (c.relative) {
       fs::current_path(crashed);
-      open = "places.tab";
+      open = c.name;
     }
     const int opened = cvtest::RunText("Open Table \"" + open + "\" As places");
     const std::string error = cvtest::FirstErrorText();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -731,6 +732,117 @@ TEST_F(TableStructure, APackKilledBetweenItsMovesIsWholeAtTheNextOpen) {
   }
   // Killed once every move was done, the table is the packed one.
   EXPECT_EQ(packed, 1);
+}
+
+// A swap of a table's files killed between two of its moves is taken back however the next
+// session names the table: from another working folder, by a name relative to the table's
+// folder, through a folder and "..", or in another letter case than its files have. The
+// killed session named the table by a name relative to its own working folder.
+TEST_F(TableStructure, ASwapKilledOnTheWayIsWholeHoweverTheTableIsNamedNext) {
+  struct Write {
+    const char *what, *statement, *table;
+  } writes[] = {
+      {"pack", "Pack Table places Data", "places"},
+      {"alter", "Alter Table places (Add extra Integer)", "places"},
+      {"copy over a table", "Commit Table places As \"c1.tab\"", "c1"},
+  };
+  struct Form {
+    const char *what;
+    bool inFolder;  // opened with the table's folder as the working folder
+    std::string (*name)(const std::string &folder, const std::string &table);
+  } forms[] = {
+      {"whole path", false, [](const std::string &f, const std::string &t) { return f + "/" + t + ".tab"; }},
+      {"relative", true, [](const std::string &, const std::string &t) { return t + ".tab"; }},
+      {"through ..", false,
+       [](const std::string &f, const std::string &t) {
+         return f + "/../" + fs::path(f).filename().string() + "/" + t + ".tab";
+       }},
+      {"other letter case", false,
+       [](const std::string &f, const std::string &t) {
+         std::string upper = t + ".TAB";
+         for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return f + "/" + upper;
+       }},
+  };
+  const std::vector<std::string> columns = {"t.code", "t.name"};
+  const fs::path home = fs::current_path();
+  for (const Write &write : writes) {
+    SCOPED_TRACE(write.what);
+    const std::string folder = cvtest::FreshFolder("structure_swap_named");
+    cvtest::CopyFixtureTable("world/places", folder);
+    const std::string tab = folder + "/" + write.table + ".tab";
+    if (std::string(write.table) != "places") {
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+      ASSERT_EQ(cvtest::RunText("Select * From places Where RowID <= 10 Into q"), 1);
+      ASSERT_EQ(cvtest::RunText("Commit Table q As \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+      cvtest::CloseEverything();
+    }
+    // The table as it is and as the write makes it.
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1);
+    const auto rows = RowsOf("t", columns);
+    cvtest::CloseEverything();
+    const auto before = Snapshot(folder);
+    // Back to the table as it was.
+    auto restore = [&] {
+      for (const std::string &name : FilesIn(folder))
+        if (!before.count(name)) fs::remove(folder + "/" + name);
+      for (const auto &[name, bytes] : before) cvtest::WriteWhole(folder + "/" + name, bytes);
+    };
+    fs::current_path(folder);
+    ASSERT_EQ(cvtest::RunText("Open Table \"places.tab\""), 1);
+    const int done = cvtest::RunText(write.statement);
+    const std::string error = cvtest::FirstErrorText();
+    cvtest::CloseEverything();
+    fs::current_path(home);
+    ASSERT_EQ(done, 1) << error;
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1);
+    const auto written = RowsOf("t", columns);
+    cvtest::CloseEverything();
+    const auto after = FilesIn(folder);
+    restore();
+    for (const Form &form : forms) {
+      SCOPED_TRACE(form.what);
+      for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          if (::chdir(folder.c_str()) != 0) _exit(4);
+          g_killAtMove = step;
+          cv::SetTableFileMoveWatcher(KillAtMove);
+          cvtest::RunText("Open Table \"places.tab\"");
+          cvtest::RunText(write.statement);
+          _exit(3);  // never killed: no more moves
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3) {
+          EXPECT_GT(step, 2);
+          restore();
+          break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+        // A new session opens the table again, named its own way.
+        if (form.inFolder) fs::current_path(folder);
+        const int opened = cvtest::RunText("Open Table \"" + form.name(folder, write.table) + "\" As t");
+        const std::string error = cvtest::FirstErrorText();
+        const auto now = opened ? RowsOf("t", columns) : std::vector<std::string>{};
+        cvtest::CloseEverything();
+        fs::current_path(home);
+        ASSERT_EQ(opened, 1) << error;
+        if (now == written && written != rows) {
+          EXPECT_EQ(FilesIn(folder), after);
+        } else {
+          EXPECT_EQ(now, rows);
+          EXPECT_TRUE(Snapshot(folder) == before || FilesIn(folder) == after);
+        }
+        for (const std::string &name : FilesIn(folder)) EXPECT_EQ(name.find("~cv"), std::string::npos) << name;
+        restore();
+      }
+    }
+  }
 }
 
 // Commit Table As replaces the table files that stand at the target, and says which it

@@ -138,36 +138,60 @@ std::string SystemName(const std::string &os) {
   return path;
 }
 
-// The files in the folder of `stem` whose names are the stem's file name followed by
-// `infix` (".~cvcopy.", ".~cvold."): what a copy left under its own names.
-std::vector<std::string> FilesNamed(const std::string &stem, const std::string &infix) {
+// The file name of a path (after its last slash), and the folder part before it (with
+// its slash, "" for a bare name).
+std::string FileNameOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string FolderPartOf(const std::string &path) { return path.substr(0, path.size() - FileNameOf(path).size()); }
+
+// The names (system charset) of the entries of the folder of `path`.
+std::vector<std::string> NamesBeside(const std::string &path) {
   std::vector<std::string> out;
-  const std::string os = OsName(stem);
+  const std::string os = OsName(path);
   const std::size_t slash = os.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
-  const std::string lead = (slash == std::string::npos ? os : os.substr(slash + 1)) + infix;
   std::vector<std::string> names;
   if (!ListFolderEntries(folder.c_str(), &names)) return out;
-  for (const std::string &name : names) {
-    if (name.size() > lead.size() && name.compare(0, lead.size(), lead) == 0)
-      out.push_back(SystemName(slash == std::string::npos ? name : os.substr(0, slash + 1) + name));
-  }
+  for (const std::string &name : names) out.push_back(SystemName(name));
   return out;
 }
 
-// The processes that left names beside the target ("<name>.~cv<process>.").
-std::vector<long> MakersBeside(const std::string &tab) {
-  std::vector<long> makers;
-  const std::string stem = StemOf(tab);
-  const std::size_t slash = stem.rfind('/');
-  const std::string lead = (slash == std::string::npos ? stem : stem.substr(slash + 1)) + ".~cv";
-  for (const std::string &f : FilesNamed(stem, ".~cv")) {
-    const std::size_t at = f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1;
-    const char *digits = f.c_str() + at + lead.size();
+// The files in the folder of `stem` whose names are the stem's file name followed by
+// `infix` (".~cv<process>.new."): what a copy left under its own names.
+std::vector<std::string> FilesNamed(const std::string &stem, const std::string &infix) {
+  std::vector<std::string> out;
+  const std::string lead = FileNameOf(stem) + infix;
+  for (const std::string &name : NamesBeside(stem))
+    if (name.size() > lead.size() && name.compare(0, lead.size(), lead) == 0) out.push_back(FolderPartOf(stem) + name);
+  return out;
+}
+
+// A process that left names beside a target, and the target's stem as those names spell it.
+struct Maker {
+  std::string stem;  // file name without ".tab", as on the disk
+  long pid;
+};
+
+// The processes that left names beside the target ("<name>.~cv<process>."). The target may
+// be named in another letter case than its files have (a name typed by the user, whose
+// files the open finds ignoring case): the names of each spelling are found, each under
+// its own, so that what a killed process left is taken back under the names it made.
+std::vector<Maker> MakersBeside(const std::string &tab) {
+  std::vector<Maker> makers;
+  const std::string stem = FileNameOf(StemOf(tab));
+  for (const std::string &name : NamesBeside(tab)) {
+    if (name.size() <= stem.size() + 4 || name.compare(stem.size(), 4, ".~cv") != 0) continue;
+    const std::string spelled = name.substr(0, stem.size());
+    if (!StringsEqualNoCase(spelled.c_str(), stem.c_str())) continue;
+    const char *digits = name.c_str() + stem.size() + 4;
     char *end = nullptr;
     const long pid = std::strtol(digits, &end, 10);
-    if (pid > 0 && end && *end == '.' && std::find(makers.begin(), makers.end(), pid) == makers.end())
-      makers.push_back(pid);
+    if (pid <= 0 || !end || *end != '.') continue;
+    bool known = false;
+    for (const Maker &m : makers) known = known || (m.pid == pid && m.stem == spelled);
+    if (!known) makers.push_back({spelled, pid});
   }
   return makers;
 }
@@ -190,9 +214,21 @@ bool WriteSwapList(const std::string &tab, const Swap &swap) {
     PostWriteError(temp.c_str(), errno);
     return false;
   }
+  // The files are named by the list's own folder as the system resolves it; the reader
+  // takes only their file names, in the list's folder, however that folder is named then.
+  std::string folder;
+  {
+    const std::string osFolder = OsName(FolderPartOf(tab).empty() ? std::string(".") : FolderPartOf(tab));
+    char *real = ::realpath(osFolder.c_str(), nullptr);
+    if (real) {
+      folder = SystemName(real);
+      std::free(real);
+      if (folder.empty() || folder.back() != '/') folder += '/';
+    }
+  }
   bool ok = true;
-  for (const std::string &o : swap.olds) ok = ok && std::fprintf(f, "old %s\n", o.c_str()) > 0;
-  for (const std::string &n : swap.news) ok = ok && std::fprintf(f, "new %s\n", n.c_str()) > 0;
+  for (const std::string &o : swap.olds) ok = ok && std::fprintf(f, "old %s%s\n", folder.c_str(), FileNameOf(o).c_str()) > 0;
+  for (const std::string &n : swap.news) ok = ok && std::fprintf(f, "new %s%s\n", folder.c_str(), FileNameOf(n).c_str()) > 0;
   int err = ok ? 0 : errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;
@@ -209,20 +245,29 @@ bool WriteSwapList(const std::string &tab, const Swap &swap) {
   return ok;
 }
 
-// Reads the list a copy wrote before its moves; only files of the target's own stem count.
-bool ReadSwapList(const std::string &tab, long maker, Swap *swap) {
+// Reads the list a copy wrote before its moves. Its files are taken by their file names in
+// the list's folder: the list may have been written under another spelling of the folder
+// (a relative one, one through ".."), or the folder moved since. 1 read; 0 with no list.
+// `foreign` tells of a line that names no file of the target, which the list's maker never
+// writes: such a list is not the target's to act on.
+bool ReadSwapList(const std::string &tab, long maker, Swap *swap, bool *foreign = nullptr) {
+  if (foreign) *foreign = false;
   std::FILE *f = std::fopen(OsName(SwapList(tab, maker)).c_str(), "rb");
   if (!f) return false;
   char line[kMaxPath * 2];
-  const std::string stem = StemOf(tab);
+  const std::string folder = FolderPartOf(tab), stem = FileNameOf(StemOf(tab));
   while (std::fgets(line, sizeof line, f)) {
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.size() < 5) continue;
-    const std::string path = text.substr(4);
-    if (WithExtension(path, "") != stem && WithExtension(path, "") != stem + Mark(maker) + ".new") continue;
-    if (text.compare(0, 4, "old ") == 0) swap->olds.push_back(path);
-    else if (text.compare(0, 4, "new ") == 0) swap->news.push_back(path);
+    if (text.empty()) continue;
+    const bool old = text.compare(0, 4, "old ") == 0, made = text.compare(0, 4, "new ") == 0;
+    const std::string name = text.size() > 4 ? FileNameOf(text.substr(4)) : std::string();
+    const std::string base = WithExtension(name, "");
+    if ((!old && !made) || name.empty() || (base != stem && base != stem + Mark(maker) + ".new")) {
+      if (foreign) *foreign = true;
+      continue;
+    }
+    (old ? swap->olds : swap->news).push_back(folder + name);
   }
   std::fclose(f);
   return true;
@@ -363,29 +408,40 @@ std::int32_t SetTableCopyPartRows(std::int32_t rows) {
 
 int RecoverTableCopy(const char *tabPath) {
   if (!tabPath || !HasTabExtension(tabPath)) return 1;
-  const std::string tab = tabPath;
+  const std::string typed = tabPath;
   int ok = 1;
-  for (long maker : MakersBeside(tab)) {
+  for (const Maker &m : MakersBeside(typed)) {
+    const long maker = m.pid;
     // A copy still being made by a process that runs is that process's own.
     if (maker != Self() && ProcessRuns(maker)) continue;
+    // The target under the names the maker gave its files.
+    const std::string tab = FolderPartOf(typed) + m.stem + typed.substr(typed.size() - 4);
     Swap swap;
+    bool foreign = false;
     int back = 1;
-    if (ReadSwapList(tab, maker, &swap)) {
+    if (ReadSwapList(tab, maker, &swap, &foreign)) {
       bool committed = false;
       for (const std::string &n : swap.news)
         if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
             TableFileExists(TargetNameOf(tab, n)))
           committed = true;
-      if (committed) {
+      if (foreign) {
+        // Files the list names and we cannot tell stay as they are, and so does the list.
+        back = 0;
+      } else if (committed) {
         for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, maker).c_str());
       } else {
         back = UndoSwap(tab, maker, swap);
       }
       if (back) RemoveFile(SwapList(tab, maker).c_str());
+    } else if (TableFileExists(SwapList(tab, maker))) {
+      // A list that cannot be read is kept with every file it may name.
+      back = 0;
     }
     RemoveFile((SwapList(tab, maker) + "-new").c_str());
-    // A copy that never reached its moves: its files go.
-    for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
+    // A copy that never reached its moves, or whose moves were taken back: its files go.
+    if (back)
+      for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
     ok = ok && back;
   }
   return ok;
