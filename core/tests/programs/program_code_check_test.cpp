@@ -128,6 +128,75 @@ TEST(ProgramCodeCheck, EveryCorruptedByteRunsNothingBeforeItsDamageIsTold) {
   cv::SetMessageWindowSink(previous);
 }
 
+// Operators of one, two and three operands, each in a place of its own (OPn in the
+// listing), after a statement that deletes a file and one that prints.
+const char *kOperatorSample = R"(
+proc Main
+  code 252 kw:Kill 253 "VICTIM" 255 254
+       252 kw:Print 253 "start" 255 254
+       253 #1 #3 OP0 255 247 >next
+       @next: 252 kw:Print 253 #1 OP1 255 254
+       252 kw:Print 253 #2 #1 #3 OP2 255 254
+       252 kw:Print 253 "abc" "a%" "" OP3 255 254
+       252 kw:Print 253 "a" "b" OP4 255 254
+       248
+endproc
+)";
+
+// The operands the evaluator's operators take: 0 for a byte that is no operator.
+int OperandsOf(int op) {
+  if (op == 16 || op == 19) return 1;    // negation, Not
+  if (op == 26 || op == 36) return 3;    // Between, Like (with its escape text)
+  if ((op >= 10 && op <= 25) || (op >= 30 && op <= 37)) return 2;
+  return 0;
+}
+
+// Every byte put in place of an operator: a program that can no longer be right (a byte
+// that is no operator, an operator that takes more or fewer operands than are there) is
+// refused when it is loaded, so nothing of it runs and the file stays; one with another
+// operator of as many operands is a program, and may run.
+TEST(ProgramCodeCheck, EveryByteInPlaceOfAnOperatorIsRefusedAtLoadUnlessItIsOneThatFits) {
+  auto previous = cv::SetMessageWindowSink(CapturePrint);
+  cv::SetProgramStepBudget(100000);
+  const std::string victim = cvtest::FreshFolder("operator_places") + "/victim.txt";
+  const int original[] = {22, 16, 26, 36, 37};
+  std::string listing = kOperatorSample;
+  listing.replace(listing.find("VICTIM"), 6, victim);
+  for (int place = 0; place < 5; ++place) {
+    for (int value = 0; value < 256; ++value) {
+      std::string text = listing;
+      for (int k = 0; k < 5; ++k) {
+        const std::string mark = "OP" + std::to_string(k);
+        text.replace(text.find(mark), mark.size(),
+                     std::to_string(k == place ? value : original[k]));
+      }
+      SCOPED_TRACE("operator " + std::to_string(place) + " = " + std::to_string(value));
+      std::string error;
+      const std::string bytes = cvtest::AssembleProgram(text, &error);
+      ASSERT_FALSE(bytes.empty()) << error;
+      std::ofstream(victim) << "keep\n";
+      Outcome o = RunBytes(bytes);
+      if (value == original[place]) {
+        EXPECT_EQ(o.ok, 1);
+        EXPECT_EQ(g_printed.size(), 5u);
+      }
+      if (value <= 37 && value != 27 && value != 28 &&
+          OperandsOf(value) != OperandsOf(original[place]))
+        EXPECT_TRUE(o.damaged);
+      // A geographic test of two numbers is a program whose expression fails when run.
+      const bool geographic = value >= 31 && value <= 35 && OperandsOf(original[place]) == 2;
+      if (o.damaged && !geographic) {
+        EXPECT_TRUE(g_printed.empty()) << g_printed[0];
+        EXPECT_TRUE(std::ifstream(victim).good()) << "the Kill ran";
+      }
+      EXPECT_FALSE(o.looped);
+      EXPECT_EQ(cv::LoadedProgramCount(), 0);
+    }
+  }
+  cv::SetProgramStepBudget(0);
+  cv::SetMessageWindowSink(previous);
+}
+
 std::string ReadFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -163,8 +232,8 @@ TEST(ProgramCodeCheck, DamagedCopiesOfTheCorpusProgramsAreRefusedBeforeTheyRun) 
       {"seed-loops.lxx", 467, -1, 1, "a variable's access byte"},
       {"seed-loops.lxx", 467, '&', 0, "a reference added to a number"},
       {"seed-loops.lxx", 473, -1, 1, "a number read from inside another constant"},
-      // Not found at load (the operands' types are not followed), but the failing
-      // expression ends the run with the damage told, before the first Print.
+      // Like takes its escape text as a third operand, which the concatenation's two
+      // operands do not give.
       {"seed-loops.lxx", 769, -1, 1, "concatenation became Like"},
       {"seed-fact.lxx", 405, 0, 0, "a function call lost its argument count"},
   };

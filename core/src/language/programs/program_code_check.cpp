@@ -211,44 +211,30 @@ class CodeCheck {
   }
   bool Enter() { return ++depth_ <= kMaxDepth; }
 
-  // The operands of an expression, each marked when it is a reference. Items whose count
-  // of operands is not known here end the following: nothing is refused after them.
+  // The operands of an expression, each marked when it is a reference. Every item tells
+  // how many it takes: one that takes more than there are, or an expression that ends
+  // with more than its one value, was never written so.
   class Operands {
    public:
-    void Push(bool reference) {
-      if (known_) stack_.push_back(reference);
-    }
-    void Lose() {
-      known_ = false;
-      stack_.clear();
-    }
+    void Push(bool reference) { stack_.push_back(reference); }
     // A call takes references and values alike.
-    void Call(unsigned n) {
-      if (!Take(n)) return;
+    bool Call(unsigned n) {
+      if (stack_.size() < n) return false;
+      stack_.resize(stack_.size() - n);
       Push(false);
+      return true;
     }
     // An operator takes values only: false when it would take a reference.
     bool Operator(unsigned n) {
-      if (!known_) return true;
       for (std::size_t k = stack_.size() - std::min<std::size_t>(n, stack_.size());
            k < stack_.size(); ++k)
         if (stack_[k]) return false;
-      if (Take(n)) Push(false);
-      return true;
+      return Call(n);
     }
+    bool Ended() const { return stack_.size() <= 1; }
 
    private:
     std::vector<bool> stack_;
-    bool known_ = true;
-    bool Take(unsigned n) {
-      if (!known_) return false;
-      if (stack_.size() < n) {
-        Lose();
-        return false;
-      }
-      stack_.resize(stack_.size() - n);
-      return true;
-    }
   };
 
   // A called procedure: checked in its turn.
@@ -424,8 +410,11 @@ class CodeCheck {
       if (c == kItemEnd) break;
       bool ok = true;
       if (c == kOpAny || c == kOpAll) {
-        ok = Skip(2);
-        operands.Lose();
+        // The compared value and the list's values. A subquery's list is the embedded
+        // Select's own (below): a list of it here has no subquery to read.
+        std::uint8_t count = 0, comparison = 0;
+        ok = Byte(&count) && Byte(&comparison) && count != kSubqueryListCount &&
+             IsListComparison(comparison) && operands.Operator(count + 1u);
       } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
         std::uint8_t access = 0;
         ok = VariableKind(c) && VariableItem(c, &access);
@@ -434,66 +423,86 @@ class CodeCheck {
         std::uint16_t library = 0, function = 0;
         std::uint8_t n = 0;
         ok = Word(&library) && Word(&function) && OutsideFunction(library, function) &&
-             Byte(&n) && Skip(1) && Skip(n);
-        operands.Call(n);
+             Byte(&n) && Skip(1) && Skip(n) && operands.Call(n);
       } else if (c == kOpProgramCall || c == kCodeNearFunction) {
         std::uint32_t offset = 0;
         std::uint8_t n = 0;
         ok = Long(&offset) && Byte(&n) && Skip(1) && Skip(n);
         if (ok && c == kCodeNearFunction) offset += GetU32(header_);
-        ok = ok && Descriptor(offset);
+        ok = ok && Descriptor(offset) && operands.Call(n);
         if (ok) arguments_.push_back({offset, n});
-        operands.Call(n);
       } else if (c == kCodeConstant) {
         ok = Constant();
         operands.Push(false);
       } else if (c == kOpBuiltinCall) {
         std::uint16_t id = 0;
         std::uint8_t n = 0;
-        ok = Word(&id) && Byte(&n) && IsBuiltin(id);
-        operands.Call(n);
+        // The runtime calls a built-in with its own count of arguments only.
+        ok = Word(&id) && Byte(&n) && BuiltinTakes(id, n) && operands.Call(n);
       } else if (c == kCodeLine) {
         ok = Skip(2);
       } else if (c == kCodeFileNumber) {
         ok = Skip(1);
       } else if (c == kCodeStatement) {
-        // An embedded Select: its statement, then the Any/All operator with two bytes.
-        ok = StatementTokens() && Skip(3);
-        operands.Lose();
+        // An embedded Select: its statement, then the Any/All operator with two bytes,
+        // which compares the value before it with the Select's rows.
+        std::uint8_t op = 0, comparison = 0;
+        ok = StatementTokens(kKwSelect) && Byte(&op) && (op == kOpAny || op == kOpAll) &&
+             Skip(1) && Byte(&comparison) && IsListComparison(comparison) &&
+             operands.Operator(1);
       } else if (c == kCodeCondition) {
         // Nothing: a mark the runtime passes over.
-      } else if (c == 0 || c == 29 || c > kOpConcat) {
+      } else if (!IsOperator(c)) {
         // No operator or operand of an expression.
         ok = false;
       } else if (c == kOpNegate || c == kOpNot) {
         ok = operands.Operator(1);
-      } else if (c == kOpBetween) {
+      } else if (c == kOpBetween || c == kOpLike) {
+        // Like always has its escape text, empty when none was written.
         ok = operands.Operator(3);
-      } else if (c >= kOpIntDivide) {
-        ok = operands.Operator(2);
       } else {
-        operands.Lose();
+        ok = operands.Operator(2);
       }
       if (!ok || !Byte(&c)) return false;
     }
     --depth_;
-    return true;
+    return operands.Ended();
   }
 
-  static bool IsBuiltin(std::uint16_t id) {
+  // What a value is compared with a list's values by: a comparison or a geographic test.
+  static bool IsListComparison(std::uint8_t c) {
+    return (c >= kOpEqual && c <= kOpGreater) || (c >= kOpWithin && c <= kOpEntirelyWithin);
+  }
+
+  // The one-byte operators the evaluator carries out (the bytes between them are none).
+  static bool IsOperator(std::uint8_t c) {
+    return (c >= kOpIntDivide && c <= kOpBetween) || (c >= kOpPower && c <= kOpConcat);
+  }
+
+  // As the runtime finds the built-in (the first row with the id): it must take n.
+  static bool BuiltinTakes(std::uint16_t id, std::uint8_t n) {
     for (int i = 0; i < kBuiltinRowCount; ++i) {
       const BuiltinFunctionRow *r = BuiltinRow(i);
-      if (r && r->handler && BuiltinId(r) == id) return true;
+      if (r && r->handler && BuiltinId(r) == id) return BuiltinArgumentCount(r) == n;
     }
     return false;
   }
 
-  // The tokens of a statement up to and including its end code.
-  bool StatementTokens() {
+  // The tokens of a statement up to and including its end code; the first of them the
+  // keyword given, when one is.
+  bool StatementTokens(unsigned first = 0) {
     if (!Enter()) return false;
     for (;;) {
       std::uint8_t b = 0;
       if (!Byte(&b)) return false;
+      if (first && b != kCodeLine && b != kCodeFileNumber) {
+        std::uint8_t high = 0;
+        const std::size_t at = at_;
+        const bool keyword = b < 128 ? Byte(&high) && b + 256u * high == first : b == first;
+        at_ = at;
+        if (!keyword) return false;
+        first = 0;
+      }
       if (b == kCodeEndOfStatement) break;
       bool ok = true;
       if (b == kCodeConstant) {
