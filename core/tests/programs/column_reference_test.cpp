@@ -4,6 +4,8 @@
 // (expected/countries.csv).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,41 @@ TEST_F(ColumnReferenceTest, AStatementTakesReferencesInItsExpressions) {
   ASSERT_EQ(row[1], "242");
   ASSERT_EQ(Run("colsel.lxx", kInStatement), 1) << Errors();
   EXPECT_EQ(Printed(), "1|" + row[2] + "|");
+}
+
+// The table a program names is its own word, whatever the statement that started it:
+// the program's file named bare, or by a variable, is not taken for the table's name.
+TEST_F(ColumnReferenceTest, TheStatementThatStartsAProgramLendsItsTableNoName) {
+  std::vector<std::string> row = FirstRow();
+  ASSERT_GE(row.size(), 2u);
+  const char *listing = R"(
+proc Main
+  code 252 kw:Fetch kw:First kw:From 253 'countries 255 254
+       252 kw:Print 253 col:countries #1 255 255 254
+       248
+endproc
+)";
+  const std::string path = cvtest::WriteProgram("fetchfirst.lxx", listing);
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  char before[4096] = "";
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  const std::string cases[] = {
+      "Run Application \"" + path + "\"",
+      "Run Application \"fetchfirst.lxx\"",
+      "Dim program_file As String\nprogram_file = \"fetchfirst.lxx\"\n"
+      "Run Application program_file",
+  };
+  for (const std::string &statements : cases) {
+    g_printed.clear();
+    cv::ClearErrors();
+    EXPECT_EQ(cv::RunStatementQuiet(statements.c_str(), 0), 1) << statements << ": " << Errors();
+    EXPECT_EQ(Printed(), row[1] + "|") << statements;
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << statements;
+  }
+  cv::RunStatementQuiet("Undim program_file", 0);
+  cv::ClearErrors();
+  ASSERT_EQ(chdir(before), 0);
 }
 
 // As a token of its own (a statement that reads a word, not an expression) the

@@ -250,6 +250,10 @@ int FindBuiltinRow(std::uint16_t id, std::uint16_t *row) {
 int StatementToken(ProgramContext *p, CallFrame *f, std::uint8_t b) {
   Token *t = TokenRecord();
   *t = Token{};
+  // The word buffer belongs to this token: handlers read a keyword's word from it (a
+  // table name given as a word), and what the statement that started the program left
+  // there is no word of the program.
+  TokenBuffer()[0] = 0;
   switch (b) {
     case kCodeEndProgram:
     case kCodeEndCorvane:
@@ -313,6 +317,7 @@ int StatementToken(ProgramContext *p, CallFrame *f, std::uint8_t b) {
   } else {
     t->u.integer = b;
   }
+  strcpyn(TokenBuffer(), KeywordText(static_cast<unsigned>(t->u.integer)), kTokenBufferSize);
   return 1;
 }
 
