@@ -12,6 +12,7 @@
 
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 
@@ -270,12 +271,8 @@ void FwWriteStderr(const char *text) {
   } else {
     out = text;
   }
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t w = ::write(2, out.data() + done, out.size() - done);
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
+  // A reader of standard error that stalls does not keep a run that was asked to end.
+  FwWriteOutput(2, out.data(), out.size());
 }
 
 void ShutdownFramework() {

@@ -2,7 +2,14 @@
 // one while a batch run waits, gives the signal back its default action).
 #include "platform/framework/fw_interrupt.h"
 
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include "platform/framework/fw_dialogs.h"
 
@@ -15,6 +22,10 @@ volatile sig_atomic_t g_prompt = 0;
 volatile sig_atomic_t g_promptInterrupt = 0;
 volatile sig_atomic_t g_workInterrupts = 0;
 volatile sig_atomic_t g_termination = 0;
+// The output's reader took nothing within the grace after the request to end: later
+// writes of this run do not wait for it again.
+bool g_outputAbandoned = false;
+constexpr long kEndingGraceNs = 300L * 1000 * 1000;
 bool g_installed = false;
 struct sigaction g_previous {};
 
@@ -76,6 +87,66 @@ void RaiseFwTermination() {
 
 bool IsFwTerminationRaised() { return g_termination != 0; }
 
-void ClearFwTermination() { g_termination = 0; }
+void ClearFwTermination() {
+  g_termination = 0;
+  g_outputAbandoned = false;
+}
+
+namespace {
+
+// Whether the descriptor can keep a writer waiting (a pipe, a terminal, a socket); a
+// regular file or a disk takes its bytes without waiting for anyone.
+bool WriteMayWait(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+// Waits until the descriptor takes bytes. The ending signals are blocked from the check
+// of the request to the wait, which lets them in: one that arrives in between ends the
+// wait instead of being missed. False when the run is ending and the reader took nothing
+// within the grace (or took nothing before, this run: the grace is given once).
+bool WaitWritable(int fd) {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  bool ready = true;
+  for (;;) {
+    struct pollfd p {fd, POLLOUT, 0};
+    struct timespec grace {0, g_outputAbandoned ? 0 : kEndingGraceNs};
+    const int r = ::ppoll(&p, 1, g_termination ? &grace : nullptr, &previous);
+    if (r == 0) {
+      g_outputAbandoned = true;
+      ready = false;
+      break;
+    }
+    if (r < 0 && errno == EINTR) continue;  // the request, or Ctrl+C: looked at again
+    break;  // writable, or a fault the write itself tells
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
+
+}  // namespace
+
+bool FwWriteOutput(int fd, const char *data, std::size_t size) {
+  const bool mayWait = WriteMayWait(fd);
+  std::size_t done = 0;
+  while (done < size) {
+    if (mayWait && !WaitWritable(fd)) {
+      errno = EINTR;
+      return false;
+    }
+    // After the wait a pipe takes this much without blocking.
+    std::size_t chunk = size - done;
+    if (mayWait && chunk > PIPE_BUF) chunk = PIPE_BUF;
+    const ssize_t w = ::write(fd, data + done, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
 
 }  // namespace cv

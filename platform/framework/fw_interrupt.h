@@ -7,6 +7,8 @@
 // input, it ends the process. The handler only sets flags.
 #pragma once
 
+#include <cstddef>
+
 namespace cv {
 
 void InstallFwInterruptHandler();
@@ -26,5 +28,12 @@ void BeginFwWork();
 void RaiseFwTermination();
 bool IsFwTerminationRaised();
 void ClearFwTermination();
+
+// Writes the bytes to a descriptor of the terminal's output (standard output or error),
+// waiting while a reader is slow. Once the run is asked to end, a reader that takes
+// nothing within a short grace is given up on: false then, as for a failed write (errno
+// EINTR), so that a stalled pipe cannot hold the run past the request. Waits are
+// interrupted by the request itself, never missed between a check and the wait.
+bool FwWriteOutput(int fd, const char *data, std::size_t size);
 
 }  // namespace cv

@@ -65,8 +65,11 @@ int g_outputError = 0;
 void WriteOutput(const char *systemText, bool newline) {
   std::string utf8 = SystemToUtf8(systemText ? systemText : "");
   if (newline) utf8 += '\n';
+  // Past what others wrote through the stream, in order; a reader that stalls after the
+  // run was asked to end is left (the run ends as the request says, not as a failed write).
+  std::fflush(stdout);
   errno = 0;
-  if ((std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() || std::fflush(stdout) != 0) &&
+  if (!FwWriteOutput(STDOUT_FILENO, utf8.data(), utf8.size()) && !IsFwTerminationRaised() &&
       !g_outputError)
     g_outputError = errno ? errno : EIO;
 }

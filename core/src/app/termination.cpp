@@ -60,7 +60,11 @@ void InstallTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No restart, as for Ctrl+C: a call that waits (a write to a pipe nobody reads, a read
+  // of the input) returns, and the run goes on to end. Reads and writes of files on disk
+  // are not cut by a signal; the calls that can wait take the interruption as a retry or
+  // as the end (FwWriteOutput).
+  action.sa_flags = 0;
   sigaction(SIGTERM, &action, &g_previousTerm);
   sigaction(SIGHUP, &action, &g_previousHup);
   g_installed = true;

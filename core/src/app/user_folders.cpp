@@ -183,6 +183,7 @@ int CopyFileIfAbsent(const char *source, const char *destination) {
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
     if (n < 0) {
       ok = false;
@@ -190,6 +191,7 @@ int CopyFileIfAbsent(const char *source, const char *destination) {
     }
     for (ssize_t done = 0; done < n;) {
       ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         ok = false;
         break;

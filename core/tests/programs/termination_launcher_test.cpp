@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,9 @@ struct Child {
 
 // Starts the launcher in the folder with the input on its standard input (closed after
 // it), and the file to open when one is given; standard error goes to err.txt there.
-Child Start(const std::string &folder, const std::string &input, const std::string &file = "") {
+// With errorsToOutput, standard error is the standard output's pipe too.
+Child Start(const std::string &folder, const std::string &input, const std::string &file = "",
+            bool errorsToOutput = false) {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
@@ -42,7 +45,7 @@ Child Start(const std::string &folder, const std::string &input, const std::stri
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
-    ::dup2(e, 2);
+    ::dup2(errorsToOutput ? out[1] : e, 2);
     ::close(in[0]);
     ::close(in[1]);
     ::close(out[0]);
@@ -164,6 +167,60 @@ TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
       EXPECT_NE(err.find(told), std::string::npos) << err;
     }
     EXPECT_EQ(err.find("input ended"), std::string::npos) << err;
+  }
+}
+
+// A loop that prints without end.
+const char *kPrintingLoop = R"(
+global N integer
+proc Main
+  code 252 kw:Print 253 "started" 255 254
+       @top: 235 G:N G:N #1 12 255
+             252 kw:Print 253 G:N 255 254
+             246 >top
+endproc
+)";
+
+// Output nobody reads keeps the launcher waiting in its write once the pipe is full; the
+// signal ends that wait and the run, also when standard error is the same full pipe.
+TEST(TerminationLauncher, APrintingProgramWhoseOutputNobodyReadsEndsWithinASecond) {
+  const std::string program = cvtest::WriteProgram("printing.lxx", kPrintingLoop);
+  struct Case {
+    int signal;
+    bool errorsToOutput;
+  } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGHUP, true}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.signal == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                 (k.errorsToOutput ? ", errors to the output" : ""));
+    const std::string folder = cvtest::FreshFolder("termination-stalled-output");
+    Child c = Start(folder, "Run Application \"" + program + "\"\nPrint \"after\"\n", "",
+                    k.errorsToOutput);
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(ReadUntil(c.out, &out, "started", 60000)) << out;
+    // Nothing more is read: the program goes on until the pipe is full, and then waits
+    // (what the pipe holds stops growing). Wherever the signal finds it, the run must end.
+    const int capacity = ::fcntl(c.out, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    int held = 0, still = 0;
+    for (int wait = 0; wait < 3000 && still < 5; ++wait) {
+      ::usleep(20 * 1000);
+      int now = 0;
+      ASSERT_EQ(::ioctl(c.out, FIONREAD, &now), 0);
+      still = now == held && now > capacity / 2 ? still + 1 : 0;
+      held = now;
+    }
+    ASSERT_GT(held, capacity / 2);
+    Ending e = SignalAndWait(c, k.signal, 10000);
+    ::close(c.out);
+    EXPECT_LT(e.seconds, 1.0);
+    ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
+    EXPECT_NE(WEXITSTATUS(e.status), 0);
+    if (!k.errorsToOutput) {
+      const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+      EXPECT_NE(err.find("was stopped before it ended"), std::string::npos) << err;
+      EXPECT_EQ(err.find("standard output"), std::string::npos) << err;
+    }
   }
 }
 
