@@ -84,6 +84,33 @@ TEST(BatchMessages, AWorkspaceStatementOfSeveralLinesIsShownWhole) {
   }
 }
 
+// A word the statement did not take, on a later line of the statement: the error names
+// the word's line, and shows the statement from its first line, with the word; nothing of
+// the workspace runs.
+TEST(BatchMessages, AnUnexpectedWordOnALaterLineShowsItsWholeStatement) {
+  struct Lines {
+    const char *first, *second, *shown;
+  } cases[] = {
+      {"Kill", "  \"victim.txt\" ~", "Kill \"victim.txt\" ~"},
+      {"Print", "  1 ~", "Print 1 ~"},
+      {"Print 1 +", "  2 Wher", "Print 1 + 2 Wher"},
+  };
+  for (const Lines &c : cases) {
+    const std::string folder = cvtest::FreshFolder("batch-messages-stray-word");
+    std::ofstream(folder + "/victim.txt") << "keep\n";
+    std::ofstream(folder + "/stray.wor")
+        << "!Workspace\n!Version 950\nPrint 0\n" << c.first << "\n" << c.second << "\nPrint 2\n";
+    auto r = RunLauncher("stray.wor", "", "", folder);
+    EXPECT_NE(r.status, 0) << c.shown;
+    EXPECT_EQ(r.out, "") << c.shown;
+    EXPECT_NE(r.err.find("stray.wor:5) Unexpected word: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("stray.wor:4) The statement: ") + c.shown + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::ifstream(folder + "/victim.txt").good()) << c.shown;
+  }
+}
+
 // A Run Command of a workspace: its text's error names the workspace's file and line.
 TEST(BatchMessages, AWorkspacesRunCommandErrorNamesTheFileLineAndTheText) {
   const std::string folder = cvtest::FreshFolder("batch-messages-run-command");

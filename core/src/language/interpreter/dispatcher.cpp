@@ -252,7 +252,8 @@ void ResetNumbersToPoint() { ResetNumericLocale(); }
 
 // After a statement: done when it succeeded cleanly; otherwise resynchronise, make sure
 // the failure says something, and report (or hand the errors to the program's OnError).
-int FinishStatement(int ok, const char *text = nullptr) {
+// firstLine: for a word the statement before left on its line, that statement's first line.
+int FinishStatement(int ok, const char *text = nullptr, long firstLine = 0) {
   // A statement of a file: its error shows all the lines it took.
   char whole[kStatementTextSize];
   whole[0] = 0;
@@ -260,6 +261,8 @@ int FinishStatement(int ok, const char *text = nullptr) {
   if (text && reader && IsReadingStatementFile()) {
     EndStatementText(reader, whole, sizeof whole);
     if (whole[0]) text = whole;
+    // The word's error named its own line; the statement is shown from where it began.
+    if (firstLine > 0) reader->statementLine = firstLine;
   }
   if (ok && GetLastErrorCode() == 0) return 1;
   if (ok && OnlyWarningsPosted()) {
@@ -281,6 +284,14 @@ int FinishStatement(int ok, const char *text = nullptr) {
   if (text && *text && (IsReadingStatementFile() || StatementSourceName()))
     PostError(4, kMsgFailedStatementText, MaskStatementSecrets(text).c_str(), nullptr);
   return ReportErrors(0);
+}
+
+// A word that names a variable of the statements (an assignment follows).
+bool IsVariableName(const Token *t) {
+  if (!g_variableFinder || !t) return false;
+  char name[kStatementNameSize];
+  TokenText(t, name, sizeof name);
+  return *name && g_variableFinder(name) >= 0;
 }
 
 // A statement that starts with no statement keyword.
@@ -420,14 +431,32 @@ int DispatchStatement() {
   // The statement as written, for its error (its first line).
   char text[kShownStatementText];
   CopyCurrentTokenLine(text, sizeof text);
+  const HandlerRow *row = nullptr;
+  if (t->tag == kTokenKeyword) {
+    row = FindRow(kDispatchMain, static_cast<std::uint16_t>(t->u.integer));
+    if (row && !RowApplies(*row)) row = nullptr;
+  }
   StatementFileReader *reader = CurrentStatementFileReader();
+  long firstLine = 0;
   if (reader && IsReadingStatementFile()) {
+    // A word no statement starts with, after the statement before on its line, is one
+    // that statement did not take (the check tells it as unexpected): its error shows
+    // that statement, from its first line, with the word.
+    const bool stray = !row && IsCompileMode() && !TokenBeginsLine() && reader->statementLine > 0 &&
+                       !(t->tag == kTokenKeyword &&
+                         static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement) &&
+                       !IsVariableName(t);
+    if (stray && StringsEqual(reader->statementPath, reader->path)) {
+      firstLine = reader->statementLine;
+      reader->collectingStatement = 1;
+    } else {
+      strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
+      BeginStatementText(reader, text);
+    }
     // The statement's first token was the last one scanned: its line and file are the
     // ones an error of this statement names.
     reader->statementLine = reader->tokenLine;
-    strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
     reader->statementExpansions = 0;
-    BeginStatementText(reader, text);
   }
   if (t->tag == kTokenKeyword) {
     unsigned id = static_cast<std::uint16_t>(t->u.integer);
@@ -435,10 +464,9 @@ int DispatchStatement() {
       NextToken();
       return 1;
     }
-    const HandlerRow *row = FindRow(kDispatchMain, id);
-    if (row && RowApplies(*row)) return FinishStatement(CallRow(*row, id), text);
+    if (row) return FinishStatement(CallRow(*row, id), text);
   }
-  return FinishStatement(DispatchUnknown(), text);
+  return FinishStatement(DispatchUnknown(), text, firstLine);
 }
 
 }  // namespace cv
