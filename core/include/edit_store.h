@@ -87,6 +87,7 @@ enum EditStoreMessage : unsigned {
   kMsgUndoFailed = 45506,            // ^0 table: a step of the undo could not be applied
   kMsgUndoNotKept = 45508,           // ^0 table: the change outgrew the undo (warning)
   kMsgUndoRowsNotKept = 45509,       // ^0 table, ^1 rows: a change too large to undo (warning)
+  kMsgUndoTurnedOff = 45512,         // ^0 table: the undo command after a change of a table whose undo is off
 };
 
 constexpr int kRowStateKeySize = 5;
@@ -197,6 +198,9 @@ void EndForetoldUndoLoss();
 // "Undo %s" / "Redo %s" with the kind's text.
 void OperationStatusText(char *buffer, int size, int kind, int redo);
 void StartTableOperationStatus(TableStorage *storage, int kind);
+// A change of a table whose undo is off begins: it records nothing and leaves the undo of
+// the operation before as it was, but an undo asked for with nothing recorded names it.
+void NoteUndoOffOperation(TableStorage *storage);
 // Ends the status when it belongs to the storage (null: whatever it belongs to).
 void EndTableOperationStatus(TableStorage *storage);
 // Applies the recorded inverses; 1 on success, 0 when nothing was recorded or a step failed.
@@ -209,7 +213,8 @@ constexpr int kUndoCommand = 201;
 const char *UndoCommandText();
 int UndoCommandEnabled();
 // What the command does: runs the undo (or redo). With nothing recorded the command is
-// disabled: it is refused (kMsgNothingToUndo) and changes nothing. 0 when it was refused
+// disabled: it is refused (kMsgNothingToUndo, or kMsgUndoTurnedOff when the last change
+// was to a table whose undo is off) and changes nothing. 0 when it was refused
 // or a step of the undo failed.
 int RunUndoCommand();
 

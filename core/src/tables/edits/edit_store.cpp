@@ -447,6 +447,7 @@ int MarkTableEdited(TableStorage *s, int kind) {
   }
   EditStore *es = StoreOf(s);
   const int undoOn = !s->undoOff;
+  if (kind != 0 && !undoOn) NoteUndoOffOperation(s);
   if (!es) {
     es = CreateEditStore(s);
     if (!es) return 0;

@@ -57,6 +57,9 @@ char g_commandText[128] = "";
 // before it began (it knew its row count), or once by the recording when it gave up.
 bool g_lossForetold = false;
 bool g_lossTold = false;
+// The table of the last change that recorded nothing because its undo is off (null once a
+// recorded operation follows, or the table goes).
+TableStorage *g_undoOffStorage = nullptr;
 
 unsigned KindTextId(int kind) {
   switch (kind) {
@@ -142,6 +145,7 @@ void ForgetStorageInOperations(TableStorage *s) {
         ++it;
       }
     }
+  if (g_undoOffStorage == s) g_undoOffStorage = nullptr;
   EndTableOperationStatus(s);
 }
 
@@ -275,9 +279,12 @@ void StartTableOperationStatus(TableStorage *s, int kind) {
   g_status.kind = kind;
   g_status.redo = 0;
   g_lossTold = false;
+  g_undoOffStorage = nullptr;
   OperationStatusText(g_commandText, sizeof g_commandText, kind, 0);
   RefreshMenus();
 }
+
+void NoteUndoOffOperation(TableStorage *s) { g_undoOffStorage = s; }
 
 void EndTableOperationStatus(TableStorage *s) {
   if (s && s != g_status.storage) return;
@@ -422,7 +429,12 @@ int UndoCommandEnabled() { return HasUndoOperation(); }
 
 int RunUndoCommand() {
   if (!HasUndoOperation()) {
-    PostError(4, kMsgNothingToUndo, nullptr, nullptr);
+    // The change the user means is the last one: when its table keeps no undo, saying only
+    // that there is nothing to undo leaves them wondering why.
+    const TableStorage *off = g_undoOffStorage && g_undoOffStorage->undoOff ? g_undoOffStorage : nullptr;
+    const TableRecord *table = off ? GetOwnerTable(off) : nullptr;
+    if (table) PostError(4, kMsgUndoTurnedOff, table->name, nullptr);
+    else PostError(4, kMsgNothingToUndo, nullptr, nullptr);
     return 0;
   }
   TableStorage *s = g_status.storage;

@@ -73,10 +73,11 @@ void DrawCellText(FwObject target, const std::string &text, bool right, const In
   SetClipState(target, &saved);
 }
 
-std::string CellText(const ColumnInfo &column) {
+// before: the errors posted before the drawing began, given back when a cell fails.
+std::string CellText(const ColumnInfo &column, const SavedErrors &before) {
   Value v{};
   if (!EvaluateColumnExpression(&column, &v)) {
-    ClearErrors();
+    RestoreErrors(&before);
     return std::string();
   }
   char text[256] = "";
@@ -102,6 +103,11 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
     return;
   }
   b->rowCount = std::max(0, GetTableRowCount(b->table));
+  // A redraw comes in the middle of a statement (a change of the table redraws its
+  // browsers): what fails to draw is dropped, but what the statement posted before it
+  // (a warning that its change cannot be undone) must still reach the user.
+  SavedErrors before;
+  SaveErrors(&before);
   if (onScreen) {
     FillRect(target, IntRect{rect.x1, b->grid.y2 + 1, rect.x2, rect.y2}, kGrey);
     FillRect(target, IntRect{b->grid.x2 + 1, rect.y1, rect.x2, rect.y2}, kGrey);
@@ -144,7 +150,7 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
       slot.fetched = read ? 1 : 0;
     }
     if (!read) {
-      ClearErrors();
+      RestoreErrors(&before);
       FillRect(target, IntRect{rect.x1, top, std::min(b->grid.x2, rect.x2), bottom}, kGrey);
       SelectFontStyle(target, &b->font);
       continue;
@@ -170,11 +176,11 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
         FontStyle link = b->font;
         link.style |= kFontUnderline;
         SelectFontStyle(target, &link);
-        DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
+        DrawCellText(target, CellText(c, before), IsNumericTag(c.type), cell, b->grid, descent, ascent);
         SelectFontStyle(target, &b->font);
         continue;
       }
-      DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
+      DrawCellText(target, CellText(c, before), IsNumericTag(c.type), cell, b->grid, descent, ascent);
     }
     if (onScreen && (selected || (b->ordered && row == b->targetRow))) {
       // A selected row's marker is filled; the target line of an ordered browser's owner

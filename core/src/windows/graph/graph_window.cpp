@@ -397,8 +397,13 @@ void ReadGraphData(GraphWindowRecord *g) {
     ComputeSeriesStatistics(g, {});
     return;
   }
+  // The graph is read again in the middle of a statement (a change of its table marks it
+  // stale): what cannot be read is dropped, but what the statement posted before (a
+  // warning that its change cannot be undone) must still reach the user.
+  SavedErrors before;
+  SaveErrors(&before);
   if (!g->table || !AcquireTable(g->table)) {
-    ClearErrors();
+    RestoreErrors(&before);
     ComputeSeriesStatistics(g, {});
     return;
   }
@@ -424,6 +429,8 @@ void ReadGraphData(GraphWindowRecord *g) {
     }
   }
   ReleaseTable(g->table);
+  // The rows that could not be read, or their values, cleared the stack as they went.
+  RestoreErrors(&before);
   for (const GraphRowRead &r : read) g->rowIds.push_back(r.rowId);
   std::vector<char> valid;
   const std::size_t columns = g->valueColumns.size();
