@@ -46,6 +46,10 @@ int WritingWindowCopy();
 // queries), and whether a layer is written.
 int IsTableWrittenToWorkspace(const TableRecord *table, int savingQueries);
 int IsLayerWrittenToWorkspace(const LayerRecord *layer, int savingQueries);
+// The number the last map written gives the layer (1 the top layer it wrote, thematic
+// layers counted), 0 when it did not write it: what is written after the map (the
+// legends of its themes) names its layers by these numbers.
+int WrittenMapLayerNumber(const LayerRecord *layer);
 
 // Appends the statements that recreate the map window to out. base is the length of what
 // the destination already holds (the size limits count it). maximizedBuffer, when not

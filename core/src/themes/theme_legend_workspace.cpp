@@ -8,6 +8,7 @@
 #include <string>
 
 #include "map_window.h"
+#include "map_window_writer.h"
 #include "redistricter.h"
 #include "mbstring.h"
 #include "res_string.h"
@@ -51,15 +52,19 @@ void AppendLegendWindows(FwObject window, std::string *out) {
 }
 
 int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
+  const std::size_t before = out->size();
   if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
-  // The legend settings of each theme layer, once the layers stand where they will.
+  // A map its writer left out (of tables the workspace does not keep) takes its legends.
+  if (out->size() == before) return 1;
+  // The legend settings of each theme layer the map wrote, by the number the writer gave
+  // it (the district theme of a redistricter is not among them: its statement comes
+  // later; a theme the writer left out has none).
   if (MapWindowRecord *map = static_cast<MapWindowRecord *>(record)) {
-    // The district theme of a redistricter is not among them: its statement comes later.
-    int skipped = 0;
     for (int i = 0; i < GetMapLayerCount(map); ++i) {
       const LayerRecord *layer = GetMapLayer(map, i);
-      if (IsRedistrictThemeLayer(layer)) ++skipped;
-      else if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1 - skipped, false);
+      if (!layer || !layer->theme || IsRedistrictThemeLayer(layer)) continue;
+      const int number = WrittenMapLayerNumber(layer);
+      if (number > 0) *out += ThemeSetLegendText(0, layer->theme, number, false);
     }
   }
   AppendLegendWindows(window, out);

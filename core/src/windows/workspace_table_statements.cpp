@@ -5,7 +5,9 @@
 // composed again from them and computes it afresh when the workspace runs. A column whose
 // values were computed once keeps nothing of where they came from: it cannot be added
 // again, and the save says so rather than leave the column out; the exit workspace leaves
-// it out with a warning.
+// it out with a warning, and with it whatever would fail without it when the workspace
+// runs (the queries, windows, layers, themes and labels that name it), listed in a second
+// warning.
 //
 // A query table is written as the Select that made it (the clauses as they were typed),
 // with the table's present name as its Into, after every Open Table statement, in the
@@ -22,6 +24,7 @@
 #include "open_tables.h"
 #include "preferences.h"
 #include "queries.h"
+#include "res_string.h"
 #include "table_versions.h"
 #include "temporary_columns.h"
 #include "token.h"
@@ -34,6 +37,83 @@ namespace {
 constexpr int kPrefSaveQueriesPosition = 1172;
 
 int g_savingQueries = 0;
+
+// What the exit workspace being written leaves out.
+struct LeftOutColumn {
+  const TableRecord *table;
+  std::string name;
+};
+struct ExitLeftOut {
+  bool active = false;
+  std::vector<LeftOutColumn> columns;
+  std::vector<const TableRecord *> queries;
+  std::vector<std::string> entries;
+};
+ExitLeftOut g_leftOut;
+
+bool IsNameByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+// The names of a statement or expression text, quoted texts skipped; a qualified name
+// "t.c" gives the whole and its last part.
+std::vector<std::string> NamesOfText(const std::string &text) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      // A doubled quote stands for one inside the text.
+      std::size_t j = i + 1;
+      for (; j < text.size(); ++j) {
+        if (text[j] != c) continue;
+        if (j + 1 < text.size() && text[j + 1] == c) {
+          ++j;
+          continue;
+        }
+        break;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (!IsNameByte(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && (IsNameByte(static_cast<unsigned char>(text[j])) ||
+                               (text[j] == '.' && j + 1 < text.size() && IsNameByte(static_cast<unsigned char>(text[j + 1])))))
+      ++j;
+    const std::string name = text.substr(i, j - i);
+    names.push_back(name);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) names.push_back(name.substr(dot + 1));
+    i = j;
+  }
+  return names;
+}
+
+bool HasName(const std::vector<std::string> &names, const std::string &name) {
+  for (const std::string &n : names)
+    if (StringsEqualNoCase(n.c_str(), name.c_str())) return true;
+  return false;
+}
+
+// The table is the other or was selected from it (a query's rows are rows of its base).
+bool DerivesFrom(const TableRecord *table, const TableRecord *other) {
+  if (!table || !other) return false;
+  if (table == other) return true;
+  for (int i = 0; i < table->memberCount && i < kMaxTableMembers; ++i)
+    if (table->members[i] && table->members[i]->owner == other) return true;
+  return false;
+}
+
+bool NamesLeftOutColumnOf(const std::vector<std::string> &names, const TableRecord *table) {
+  for (const LeftOutColumn &c : g_leftOut.columns)
+    if (DerivesFrom(table, c.table) &&
+        (HasName(names, c.name) || HasName(names, std::string(c.table->name) + "." + c.name)))
+      return true;
+  return false;
+}
 
 bool Wanted(const std::vector<TableRecord *> *only, const TableRecord *t) {
   if (!only) return true;
@@ -108,6 +188,40 @@ int SaveQueriesInWorkspaces() {
   return (value[0] | value[1]) != 0;
 }
 
+void BeginExitWorkspaceLeftOut() {
+  g_leftOut = ExitLeftOut{};
+  g_leftOut.active = IsWritingExitWorkspace();
+}
+
+void EndExitWorkspaceLeftOut(int post) {
+  if (post && g_leftOut.active && !g_leftOut.entries.empty()) {
+    std::string list = g_leftOut.entries.front();
+    for (std::size_t i = 1; i < g_leftOut.entries.size(); ++i)
+      list = ExpandResText(kTextLeftOutListJoin, {list, g_leftOut.entries[i]});
+    PostError(kSeverityWarning, kMsgExitWorkspaceDependentsLeftOut, list.c_str(), nullptr);
+  }
+  g_leftOut = ExitLeftOut{};
+}
+
+int IsLeftOutOfExitWorkspace(const TableRecord *table) {
+  for (const TableRecord *q : g_leftOut.queries)
+    if (q == table) return 1;
+  return 0;
+}
+
+int NamesLeftOutColumn(const TableRecord *table, const std::string &text) {
+  if (g_leftOut.columns.empty() || !table) return 0;
+  return NamesLeftOutColumnOf(NamesOfText(text), table) ? 1 : 0;
+}
+
+void NoteLeftOutOfExitWorkspace(unsigned textId, const char *arg0, const char *arg1) {
+  if (!g_leftOut.active) return;
+  const std::string entry = ExpandResText(textId, {arg0 ? arg0 : "", arg1 ? arg1 : ""});
+  for (const std::string &e : g_leftOut.entries)
+    if (e == entry) return;
+  g_leftOut.entries.push_back(entry);
+}
+
 void SetSavingQueries(int on) { g_savingQueries = on ? 1 : 0; }
 int SavingQueries() { return g_savingQueries; }
 
@@ -126,6 +240,8 @@ int WriteDerivedColumnStatements(const std::vector<TableRecord *> *only, std::st
         // rest of the session and says what it left out.
         if (IsWritingExitWorkspace()) {
           PostError(kSeverityWarning, kMsgExitWorkspaceColumnLeftOut, c.name, t->name);
+          // What uses it is left out after it (queries here, windows by their writers).
+          if (g_leftOut.active) g_leftOut.columns.push_back(LeftOutColumn{t, c.name});
           continue;
         }
         PostError(4, kMsgWorkspaceColumnNotWritable, c.name, t->name);
@@ -155,7 +271,22 @@ int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *ou
     if (!Wanted(only, t) || !t->query.text || QueriesLayoutTable(t)) continue;
     QueryClauses clauses;
     std::string text;
-    if (GetQueryClauses(t, &clauses)) {
+    const bool clausesKnown = GetQueryClauses(t, &clauses) != 0;
+    if (clausesKnown && g_leftOut.active && (!g_leftOut.columns.empty() || !g_leftOut.queries.empty())) {
+      // A query that names a column left out, or reads a query left out, would fail when
+      // the workspace runs: it goes too (and what uses it, being listed after it).
+      const std::vector<std::string> from = NamesOfText(clauses.tables);
+      bool readsLeftOut = false;
+      for (const TableRecord *q : g_leftOut.queries) readsLeftOut = readsLeftOut || HasName(from, q->name);
+      const std::vector<std::string> names =
+          NamesOfText(clauses.fields + " " + clauses.where + " " + clauses.group + " " + clauses.order);
+      if (readsLeftOut || NamesLeftOutColumnOf(names, t)) {
+        g_leftOut.queries.push_back(t);
+        NoteLeftOutOfExitWorkspace(kTextLeftOutQuery, t->name);
+        continue;
+      }
+    }
+    if (clausesKnown) {
       // The table's name now (a renamed query keeps its new name); a query that made the
       // selection makes it again.
       std::string into = clauses.into;

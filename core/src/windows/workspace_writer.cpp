@@ -233,6 +233,24 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
   return 1;
 }
 
+// A window showing a query the exit workspace leaves out: its writer left the window
+// out (or, of a map that shows other tables too, the query's layer); the warning says so.
+void NoteWindowOfLeftOutQuery(FwObject window, int type, bool written) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r) return;
+  char title[kWindowTitleSize + 8] = "";
+  GetWindowTitle(type, window, title, sizeof title);
+  for (int i = 0; i < r->shownTableCount; ++i) {
+    const TableRecord *t = r->shownTables[i];
+    if (!t || t == kSeamlessEntry || !IsLeftOutOfExitWorkspace(t)) continue;
+    if (!written) {
+      NoteLeftOutOfExitWorkspace(kTextLeftOutWindow, title);
+      return;
+    }
+    NoteLeftOutOfExitWorkspace(kTextLeftOutLayer, t->name, title);
+  }
+}
+
 // Every window: layouts in a second pass, so that their frames find what they show.
 int AllWindows(std::string *out) {
   FwObject maximizedWindow = 0;
@@ -256,6 +274,7 @@ int AllWindows(std::string *out) {
       if (!WindowStatements(w, out, state == 2 && type == kWinMap ? 2 : shownState,
                             state == 2 && type == kWinMap ? buffer : nullptr, SavingQueries() ? kMapWriteQueries : 0))
         return 0;
+      NoteWindowOfLeftOutQuery(w, type, out->size() > before);
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
         *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
     }
@@ -354,11 +373,14 @@ int ComposeWorkspaceText(const char *path, std::string *out) {
   std::string body;
   // Base tables, the columns added to them, then the queries that read them, then the
   // windows (those showing a query too, when queries are kept).
+  BeginExitWorkspaceLeftOut();
   int ok = TableStatements(FolderOf(path), nullptr, &body) && WriteDerivedColumnStatements(nullptr, &body);
   SetSavingQueries(SaveQueriesInWorkspaces());
   if (ok && SavingQueries()) ok = WriteQueryStatements(nullptr, &body);
   ok = ok && AllWindows(&body);
   SetSavingQueries(0);
+  // The list of what went with the columns left out, once all of it is known.
+  EndExitWorkspaceLeftOut(ok);
   if (!ok) return 0;
   *out = Header(GetRequiredWorkspaceVersion()) + body;
   return 1;

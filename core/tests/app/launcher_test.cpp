@@ -589,6 +589,65 @@ TEST(Launcher, TheExitWorkspaceLeavesOutAColumnItCannotMakeAgain) {
   }
 }
 
+// What uses a column the exit workspace leaves out goes with it: a query whose Select names
+// it (and the queries that read that query), the windows and layers on such queries, and
+// the themes, labels and browser or graph columns made of it. The warning lists what went,
+// and the workspace left reopens without an error.
+TEST(Launcher, TheExitWorkspaceLeavesOutWhatUsesAColumnItLeavesOut) {
+  struct Case {
+    const char *what;
+    std::string more;
+    std::vector<std::string> gone;    // texts the saved workspace no longer holds
+    std::vector<std::string> kept;    // texts it still holds
+    std::string listed;               // the list of the warning ("": no list)
+    std::string reopened;             // NumTables() and NumWindows() of the workspace run again
+  };
+  const Case cases[] = {
+      {"a query naming it, and its windows", "Select name, n From states Where n > 10 Into big\nMap From big\nBrowse * From big\n",
+       {"Into big", "From big"}, {"As states"}, "query table big, window big Map, window big Browser", "2 0"},
+      {"a query reading that query", "Select name, n From states Into big\nSelect * From big Into big2\nBrowse * From big2\n",
+       {"Into big", "Into big2", "From big2"}, {}, "query table big, query table big2, window big2 Browser", "2 0"},
+      {"a theme of it", "Map From states\nShade 1 With n Ranges 0 : 10 Brush (2, 65280, 0), 10 : 1000 Brush (2, 255, 0)\n",
+       {"with n", "Set Legend"}, {"Map From states"}, "a theme of states in window states Map", "2 1"},
+      {"labels of it", "Map From states\nSet Map Layer 1 Label With n Auto On\n", {"With n"}, {"Map From states"},
+       "the labels of states in window states Map", "2 1"},
+      {"a browser column of it", "Browse name, n From states\n", {"Browse"}, {}, "window states Browser", "2 0"},
+      {"a query of the table that does not name it", "Select * From states Where fips > 10 Into s2\nBrowse * From s2\n", {},
+       {"Into s2", "From s2"}, "", "3 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = cvtest::FreshFolder("exit_workspace_dependents");
+    const std::string env = "XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir +
+                            "/data' XDG_CACHE_HOME='" + dir + "/cache'";
+    const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+    const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+    auto r = RunLauncher("",
+                         "Open Table \"" + states + "\" As states\nOpen Table \"" + counties +
+                             "\" As counties\nAdd Column states (n Integer) From counties Set To Count(*) Where fips = state_fips\n" +
+                             c.more,
+                         env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Warning: The exit workspace leaves out column n of table states"), std::string::npos) << r.err;
+    const std::size_t list = r.err.find("The exit workspace leaves out as well what uses the columns it leaves out: ");
+    if (c.listed.empty()) {
+      EXPECT_EQ(list, std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("it leaves out: " + c.listed + ".\n"), std::string::npos) << r.err;
+    }
+    const std::string path = dir + "/data/Corvane/Corvane/corvane.WOR";
+    const std::string saved = cvtest::ReadWhole(path);
+    for (const std::string &g : c.gone) EXPECT_EQ(saved.find(g), std::string::npos) << g << "\n" << saved;
+    for (const std::string &k : c.kept) EXPECT_NE(saved.find(k), std::string::npos) << k << "\n" << saved;
+    const std::string again = "XDG_CONFIG_HOME='" + dir + "/config2' XDG_DATA_HOME='" + dir +
+                              "/data2' XDG_CACHE_HOME='" + dir + "/cache2'";
+    auto back = RunLauncher("'" + path + "'", "Print NumTables() + \" \" + NumWindows()\n", again);
+    EXPECT_EQ(back.err, "") << saved;
+    EXPECT_EQ(back.out, c.reopened + "\n");
+    EXPECT_EQ(back.status, 0);
+  }
+}
+
 // A statement file's lines are blamed on its path as written: names on Linux keep their case.
 TEST(Launcher, AWorkspaceErrorNamesThePathInItsOwnCase) {
   const std::string dir = cvtest::FreshFolder("Path_Case") + "/Mixed";

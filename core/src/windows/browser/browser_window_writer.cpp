@@ -65,8 +65,20 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   // A table the workspace does not keep (a query result, when queries are not kept)
   // takes its browser with it.
   if (!IsTableWrittenToWorkspace(b->table, SavingQueries())) return true;
+  // A column of the browser made of a column the exit workspace leaves out would stop the
+  // workspace at its Browse: the browser is left out with it. One that shows the table's
+  // own columns is written "*", which names none of them.
+  const bool allColumns = BrowserShowsTableColumns(b);
+  for (const ColumnInfo &c : b->columns) {
+    if (allColumns) break;
+    if (!NamesLeftOutColumn(b->table, BrowserColumnExpressionText(c))) continue;
+    char title[kWindowTitleSize + 8] = "";
+    GetWindowTitle(kWinBrowser, window, title, sizeof title);
+    NoteLeftOutOfExitWorkspace(kTextLeftOutWindow, title);
+    return true;
+  }
   std::string s = "Browse ";
-  if (BrowserShowsTableColumns(b)) {
+  if (allColumns) {
     s += "* ";
   } else {
     s += "\n";

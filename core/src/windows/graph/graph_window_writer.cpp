@@ -191,6 +191,14 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   // A table a workspace does not keep (a query result while queries are not saved) takes
   // its graph with it; a saved query's Select comes before the windows and makes it again.
   if (!IsTableWrittenToWorkspace(g->table, SavingQueries())) return 1;
+  // A graph of a column the exit workspace leaves out is left out with it.
+  for (const ColumnInfo &c : g->columns) {
+    if (!NamesLeftOutColumn(g->table, GraphExpressionText(c))) continue;
+    char title[kWindowTitleSize + 8] = "";
+    GetWindowTitle(kWinGraph, window, title, sizeof title);
+    NoteLeftOutOfExitWorkspace(kTextLeftOutWindow, title);
+    return 1;
+  }
   std::string s = "Graph\n";
   for (std::size_t i = 0; i < g->columns.size(); ++i) {
     const ColumnInfo &c = g->columns[i];

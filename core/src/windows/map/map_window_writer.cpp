@@ -10,6 +10,7 @@
 // so a view, zoom or range comes back bit for bit. Names and texts go through the
 // statement quoting, so that a name holding a quote reads back as itself.
 #include "map_window_writer.h"
+#include "windows/workspace_table_statements.h"
 #include "redistricter.h"
 #include "raster_tables.h"
 #include "label_settings.h"
@@ -79,6 +80,8 @@ enum WriterText : unsigned {
 
 int g_requiredVersion = 0;
 int g_writingCopy = 0;
+// The layers of the last map written, in the order of their numbers.
+std::vector<const LayerRecord *> g_writtenLayers;
 
 std::string Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char *format, ...) {
@@ -166,6 +169,7 @@ struct Writer {
   long base;
   int flags;
   long over = 0;  // the limit a piece went past, 0 while none did
+  FwObject window = 0;
   bool Fits(std::size_t, long limit32, long limit64) {
     const long position = base + static_cast<long>(out->size());
     if ((flags & kMapWriteBelow32K) && position >= limit32) over = 32767;
@@ -242,8 +246,15 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
   if (!w->Fits(checkpoint, 32767, 65535)) return;
   if (l->labels) {
     const std::size_t before = out.size();
-    out += "   " + LabelClauseText(l->labels, l->owner);
-    w->Fits(before, 32767, 65535);
+    const std::string labels = LabelClauseText(l->labels, l->owner);
+    // Labels made of a column the exit workspace leaves out: the layer keeps the labels a
+    // new layer has.
+    if (l->table && NamesLeftOutColumn(l->table, labels)) {
+      NoteLeftOutOfExitWorkspace(kTextLeftOutLabels, l->table->name, WindowTitle(w->window).c_str());
+    } else {
+      out += "   " + labels;
+      w->Fits(before, 32767, 65535);
+    }
   }
   if (l->alpha != 255) {
     const std::size_t before = out.size();
@@ -371,8 +382,16 @@ int WritingWindowCopy() { return g_writingCopy; }
 
 int IsTableWrittenToWorkspace(const TableRecord *table, int savingQueries) {
   if (!table) return 0;
+  // A query the exit workspace leaves out takes its windows and layers with it.
+  if (IsLeftOutOfExitWorkspace(table)) return 0;
   if (savingQueries && table->query.text) return 1;
   return IsRegularTable(table);
+}
+
+int WrittenMapLayerNumber(const LayerRecord *layer) {
+  for (std::size_t k = 0; k < g_writtenLayers.size(); ++k)
+    if (g_writtenLayers[k] == layer) return static_cast<int>(k) + 1;
+  return 0;
 }
 
 int IsLayerWrittenToWorkspace(const LayerRecord *layer, int savingQueries) {
@@ -387,7 +406,9 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   if (!map || !out) return 0;
   const std::size_t start = out->size();
   Writer w{out, base, flags};
+  w.window = window;
   const int savingQueries = (flags & kMapWriteQueries) != 0;
+  g_writtenLayers.clear();
   std::vector<const LayerRecord *> written;
   for (int i = 0, n = GetMapLayerCount(map); i < n; ++i) {
     const LayerRecord *l = GetMapLayer(map, i);
@@ -508,6 +529,11 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       if (!base || at == built.end()) continue;
       std::string text;
       if (!themeHooks.writeTheme(window, l, static_cast<int>(at - built.begin()), &text)) return 0;
+      // A theme of a column the exit workspace leaves out would stop the workspace there.
+      if (NamesLeftOutColumn(base->table, text)) {
+        NoteLeftOutOfExitWorkspace(kTextLeftOutTheme, base->table->name, WindowTitle(window).c_str());
+        continue;
+      }
       s += text;
       // It stands where it stands now among the layers already built.
       auto place = built.begin();
@@ -523,6 +549,7 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   // Every layer built, thematic ones too: a thematic layer starts with the styles its base
   // had when its Shade statement ran, which are not the base's styles it is given below.
   for (std::size_t k = 0; k < built.size(); ++k) LayerBlock(&w, built[k], static_cast<int>(k) + 1, &editable);
+  g_writtenLayers = built;
   bool cosmeticWritten = false;
   if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten)) return 0;
   if (editable > 0) s += Printf("Set Map Layer %d Editable\n", editable);
