@@ -691,7 +691,7 @@ TEST(ExitSaving, TheExitWorkspaceSavedAtTheExitIsRestoredAtTheNextStart) {
     cv::MessageWindowSink previous = cv::SetMessageWindowSink(CaptureRestored);
     cv::OpenExitWorkspaceOrQuickStart(1);
     cv::SetMessageWindowSink(previous);
-    EXPECT_EQ(g_restoredLines.size(), c.restored ? 1u : 0u) << c.flags;
+    ASSERT_EQ(g_restoredLines.size(), c.restored ? 1u : 0u) << c.flags;
     if (c.restored) {
       EXPECT_EQ(g_restoredLines[0], "restored from the exit");
       EXPECT_EQ(std::string(cv::GetExitWorkspacePath()), saved);
