@@ -225,6 +225,17 @@ def projection_cases():
     c.append(("stere_north_far", 20, 28, 7, [-100, 90, 0.994, 2000000, 2000000],
               ["+proj=stere", "+lat_0=90", "+lon_0=-100", "+k_0=0.994", "+x_0=2000000", "+y_0=2000000"],
               grid([81, 120, 160, 179.5], frange(60, 89, 4))))
+    # Zones beside the antimeridian: places on its other side are more than half a turn
+    # from the central meridian as their longitudes stand, and come back as they stand.
+    c.append(("tmerc_zone_60_far", 8, 28, 7, [177, 0, 0.9996, 500000, 0],
+              ["+proj=tmerc", "+lat_0=0", "+lon_0=177", "+k_0=0.9996", "+x_0=500000", "+y_0=0"],
+              grid([-179.5, -175, -156, -123], frange(-60, 70, 4))))
+    c.append(("tmerc_zone_1_far", 8, 0, 7, [-177, 0, 0.9996, 500000, 0],
+              ["+proj=tmerc", "+lat_0=0", "+lon_0=-177", "+k_0=0.9996", "+x_0=500000", "+y_0=0"],
+              grid([176.5, 179.5, 166, 120], frange(-60, 70, 4))))
+    c.append(("tmerc_kruger_far", 24, 0, 7, [-177, 0, 1, 500000, 0],
+              ["+proj=tmerc", "+lat_0=0", "+lon_0=-177", "+k_0=1", "+x_0=500000", "+y_0=0"],
+              grid([176.5, 179.5], frange(-40, 40, 3))))
     world = grid(frange(-170, 170, 6), frange(-80, 80, 7))
     sph = [
         ("cea", 2, [0, 30], ["+proj=cea", "+lon_0=0", "+lat_ts=30"]),

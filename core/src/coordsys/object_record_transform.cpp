@@ -20,6 +20,8 @@ struct Slots {
   const CoordTransform *ctx;
   TransformPointsFn P;
   TransformRectFn R;
+  // The records the slots convert from and to, where they are known (null otherwise).
+  const CoordSys *from = nullptr, *to = nullptr;
 };
 
 void ConvertPoints(const Slots &s, IntPoint *pts, int n) {
@@ -56,6 +58,98 @@ void FinishBounds(ObjectRecord *r, const Slots &s) {
     RecomputeObjectMBR(r);
 }
 
+// ---- One turn of longitude for an object out of a transverse Mercator zone -----------------
+//
+// A zone beside the antimeridian reaches across it, and its plane is continuous there;
+// its inverse gives every place back within -180..180, so the nodes of an object that
+// crosses the antimeridian come back on both of its sides, and joined as they stand they
+// would run round the world. Such an object keeps its nodes together: each node is taken
+// in the turn of the zone's central meridian (the turn the plane has it in: a place
+// within reach is less than a quarter turn from that meridian), and the object as a
+// whole is then moved by the turns that bring its middle within -180..180. It crosses
+// the antimeridian continuously, longitudes past 180 within the one object, as the
+// circles and buffers made in longitude and latitude do. An object whose nodes all came
+// back in one turn is as the inverse gave it.
+
+bool KeepsObjectsInOneTurn(const CoordSys *from, const CoordSys *to) {
+  if (!from || !to) return false;
+  if (from->projectionType != kProjTransverseMercator && from->projectionType != kProjTransverseMercatorKruger)
+    return false;
+  if (to->projectionType != kProjLongLat || to->scaleX == 0) return false;
+  return !((from->flags | to->flags) & kCsDisplay) && !(to->flags & kCsHasRecordAffine);
+}
+
+std::uint16_t CollectSectionNodeAddresses(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  auto &list = *static_cast<std::vector<IntPoint *> *>(context);
+  // The walk hands out the object's own storage; the object is ours to change.
+  for (std::int32_t i = 0; i < section->nodeCount; ++i) list.push_back(const_cast<IntPoint *>(nodes) + i);
+  return 1;
+}
+
+void KeepNodesInOneTurn(ObjectRecord *r, const Slots &s) {
+  if (!KeepsObjectsInOneTurn(s.from, s.to)) return;
+  static thread_local std::vector<IntPoint *> nodes;
+  nodes.clear();
+  IntPoint lineEnds[2];
+  switch (r->type) {
+    case kObjLine:
+      lineEnds[0] = {r->u.line.x1, r->u.line.y1};
+      lineEnds[1] = {r->u.line.x2, r->u.line.y2};
+      nodes.push_back(&lineEnds[0]);
+      nodes.push_back(&lineEnds[1]);
+      break;
+    case kObjPolyline:
+    case kObjRegion:
+      ForEachObjectSection(r, CollectSectionNodeAddresses, &nodes);
+      break;
+    case kObjMultipoint: {
+      auto *block = static_cast<IntPoint *>(r->nodeBlock);
+      for (std::int32_t i = 0; block && i < r->u.multipoint.nodeCount; ++i) nodes.push_back(block + i);
+      break;
+    }
+    default:
+      return;
+  }
+  if (nodes.size() < 2) return;
+  const CoordSys &to = *s.to;
+  const auto degrees = [&to](std::int32_t x) { return (x - to.dispX) / to.scaleX; };
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const IntPoint *p : nodes) {
+    const double x = degrees(p->x);
+    lo = std::fmin(lo, x);
+    hi = std::fmax(hi, x);
+  }
+  if (!(hi - lo > 180.0)) return;
+  const double meridian = s.from->originLongitude;
+  const auto zoneTurns = [meridian](double x) { return std::nearbyint((meridian - x) / 360.0); };
+  lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const IntPoint *p : nodes) {
+    const double x = degrees(p->x);
+    const double inZone = x + 360.0 * zoneTurns(x);
+    lo = std::fmin(lo, inZone);
+    hi = std::fmax(hi, inZone);
+  }
+  const double whole = -std::nearbyint((lo + hi) / 2 / 360.0);
+  const auto move = [&](IntPoint *p) {
+    const double turns = zoneTurns(degrees(p->x)) + whole;
+    if (turns == 0) return;
+    DblPoint d = {p->x + turns * 360.0 * to.scaleX, static_cast<double>(p->y)};
+    DblPointsToInt(&d, p, 1);
+  };
+  for (IntPoint *p : nodes) move(p);
+  IntPoint c;
+  if (r->type != kObjLine && GetObjectCentroid(r, &c)) {
+    move(&c);
+    SetObjectCentroid(r, &c, 0);
+  }
+  if (r->type == kObjLine) {
+    r->u.line = LineTail{lineEnds[0].x, lineEnds[0].y, lineEnds[1].x, lineEnds[1].y};
+    IntRectFromPoints(&r->mbr, &lineEnds[0], &lineEnds[1]);
+  } else {
+    RecomputeObjectMBR(r);
+  }
+}
+
 void Worker(ObjectRecord *r, const Slots &s) {
   switch (r->type) {
     case kObjPoint: {
@@ -75,6 +169,7 @@ void Worker(ObjectRecord *r, const Slots &s) {
       r->u.line.x2 = p[1].x;
       r->u.line.y2 = p[1].y;
       IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      KeepNodesInOneTurn(r, s);
       break;
     }
     case kObjArc: {
@@ -100,6 +195,7 @@ void Worker(ObjectRecord *r, const Slots &s) {
       ConvertCentroid(r, s);
       ForEachObjectSection(r, SectionCallbackFn, const_cast<Slots *>(&s));
       FinishBounds(r, s);
+      KeepNodesInOneTurn(r, s);
       break;
     case kObjText: {
       TextTail &t = r->u.text;
@@ -141,6 +237,7 @@ void Worker(ObjectRecord *r, const Slots &s) {
         }
       }
       FinishBounds(r, s);
+      KeepNodesInOneTurn(r, s);
       break;
     }
     case kObjCollection: {
@@ -311,6 +408,17 @@ void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, Tran
                            TransformRectFn rectSlot) {
   if (!object || (ctx->flags & kCtIdentical)) return;
   Slots s = {ctx, pointSlot, rectSlot};
+  // Forward converts the record the context was made from into the other; a display
+  // context keeps its display record first.
+  const CoordSys *made = ctx->swapped ? &ctx->second : &ctx->first;
+  const CoordSys *other = ctx->swapped ? &ctx->first : &ctx->second;
+  if (pointSlot == ctx->pointsForward) {
+    s.from = made;
+    s.to = other;
+  } else if (pointSlot == ctx->pointsBack) {
+    s.from = other;
+    s.to = made;
+  }
   Worker(object, s);
 }
 

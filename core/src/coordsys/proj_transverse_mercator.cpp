@@ -334,6 +334,9 @@ void UnprojectTransverseMercator(const DblPoint *in, DblPoint *out, const CoordS
     KrugerInverse(k, x, y, &lambda, &phi);
     DblPoint r = {lambda, phi};
     LonLatRadiansToDegrees(&r, &out[i]);
+    // A zone beside the antimeridian reaches across it: the place is given back within
+    // -180..180, as the longitude it has, not as a difference from a meridian near -180.
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

@@ -209,6 +209,30 @@ void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) 
   *out = all;
 }
 
+// The transverse Mercator gives places back within -180..180; a rectangle of a zone
+// beside the antimeridian that reaches across it would have its samples on both sides
+// and bound the whole turn. Its samples are then taken in the turn of the central
+// meridian, where the plane has them (within reach they are less than a quarter turn
+// from it), and the bounds moved by the turns that bring their middle within -180..180.
+void KeepSamplesInOneTurn(Samples *s, const CoordSys *cs) {
+  if (cs->projectionType != kProjTransverseMercator && cs->projectionType != kProjTransverseMercatorKruger) return;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int i = 0; i < s->n; i++) {
+    lo = std::fmin(lo, s->p[i].x);
+    hi = std::fmax(hi, s->p[i].x);
+  }
+  if (!(hi - lo > 180.0)) return;
+  lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int i = 0; i < s->n; i++) {
+    double &x = s->p[i].x;
+    x += 360.0 * std::nearbyint((cs->originLongitude - x) / 360.0);
+    lo = std::fmin(lo, x);
+    hi = std::fmax(hi, x);
+  }
+  const double whole = -360.0 * std::nearbyint((lo + hi) / 2 / 360.0);
+  for (int i = 0; i < s->n; i++) s->p[i].x += whole;
+}
+
 void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
   Samples s;
   StartWithCorners(in, &s);
@@ -220,7 +244,9 @@ void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs
     s.Add(in->x1, cs->spanY);
     s.Add(in->x2, cs->spanY);
   }
-  ConvertAndBound(&s, out, cs, false);
+  ConvertSamples(&s, cs, UnprojectPoints);
+  KeepSamplesInOneTurn(&s, cs);
+  Bound(s, out);
 }
 
 // --- New Zealand Map Grid: the corners and the central meridian ---------------------------------

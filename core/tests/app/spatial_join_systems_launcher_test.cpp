@@ -123,5 +123,54 @@ TEST(SpatialJoinSystems, PlacesInAZoneMeetTheCountriesAsInOneSystem) {
   ExpectSameCounts(counts, true);
 }
 
+// Zones beside the antimeridian reach across it: the objects they keep meet the countries
+// where they are, and a copy back into longitude and latitude puts every one where it
+// was before the zone held it.
+struct AntimeridianCase {
+  const char *table;     // fixture
+  const char *key;       // column naming a row
+  const char *meridian;  // of the zone
+  const char *words;     // the geographic operator of the join
+  long pairs;            // the pairs the join finds in longitude and latitude
+};
+
+TEST(SpatialJoinSystems, ZonesBesideTheAntimeridianKeepTheirObjectsWhereTheyAre) {
+  const AntimeridianCase cases[] = {
+      {"world/places", "name", "-177", "Within", 13},
+      {"us/states", "name", "177", "Intersects", 10},
+  };
+  for (const AntimeridianCase &c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string folder = cvtest::FreshFolder("join-systems-antimeridian");
+    const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+    const std::string source = cvtest::CopyFixtureTable(c.table, folder);
+    const std::string key = c.key;
+    const std::string input =
+        "Open Table \"" + countries + "\" As c\n"
+        "Open Table \"" + source + "\" As t\n"
+        "Commit Table t As \"" + folder + "/zone.tab\" CoordSys Earth Projection 8, 104, \"m\", " + c.meridian +
+        ", 0, 0.9996, 500000, 0\n"
+        "Open Table \"" + folder + "/zone.tab\" As zone\n"
+        "Commit Table zone As \"" + folder + "/back.tab\" CoordSys Table c\n"
+        "Open Table \"" + folder + "/back.tab\" As back\n"
+        "Select * From zone Where obj Into kept NoSelect\n"
+        "Select * From zone, c Where zone.obj " + c.words + " c.obj Into pairs NoSelect\n"
+        "Select * From back Where obj Into held NoSelect\n"
+        "Select * From held, t Where held." + key + " = t." + key +
+        " And Abs(CentroidX(held.obj) - CentroidX(t.obj)) < 0.00001"
+        " And Abs(CentroidY(held.obj) - CentroidY(t.obj)) < 0.00001 Into same NoSelect\n"
+        "Print Str$(TableInfo(kept, 8)) + \" \" + Str$(TableInfo(pairs, 8))\n"
+        "Print Str$(TableInfo(held, 8)) + \" \" + Str$(TableInfo(same, 8))\n";
+    const auto r = RunLauncher("", input, "", folder);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto counts = ParseCounts(r.out);
+    ASSERT_EQ(counts.size(), 2u) << r.out << r.err;
+    EXPECT_GT(counts[0].first, 0);
+    EXPECT_EQ(counts[0].second, c.pairs);
+    EXPECT_EQ(counts[1].first, counts[0].first);
+    EXPECT_EQ(counts[1].second, counts[1].first);
+  }
+}
+
 }  // namespace spatial_join_systems_launcher_test
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "reference_support.h"
@@ -164,6 +166,113 @@ TEST(ObjectRecordTransform, TextHeightFollowsTheScale) {
   EXPECT_EQ(r->u.text.textBox.x2, 1000);
   EXPECT_EQ(r->mbr.y2, 400);
   EXPECT_EQ(r->u.text.labelEnd.x, 600);  // no label line: the centre of the box
+}
+
+// Objects out of a transverse Mercator zone beside the antimeridian into longitude and
+// latitude: every longitude within -180..180 for an object that lies on one side of it,
+// and the nodes of one that crosses it kept together (in one turn, its middle within
+// -180..180), never some on either side.
+struct TurnCase {
+  const char *name;
+  double meridian;  // of the zone
+  int type;
+  std::vector<cv::DblPoint> places;  // as given to the zone (any turn)
+  double west, east;                 // longitudes expected back
+  double tolerance = 1e-5;           // a box's corners are not the places' images
+};
+
+// A zone with the default bounds, as a table's.
+cv::CoordSys Zone(double meridian) {
+  const std::string clause =
+      "CoordSys Earth Projection 8, 104, \"m\", " + std::to_string(meridian) + ", 0, 0.9996, 500000, 0";
+  cv::CoordSys cs{};
+  EXPECT_EQ(cv::CoordSysFromClauseText(&cs, clause.c_str(), 1), 1) << clause;
+  return cs;
+}
+
+void MakeObjectOf(const TurnCase &c, const std::vector<cv::IntPoint> &nodes, Obj *o) {
+  cv::ObjectRecord *r = nullptr;
+  switch (c.type) {
+    case cv::kObjLine:
+      ASSERT_TRUE(cv::NewObject(&o->h, &r, cv::kObjLine, 0));
+      r->u.line = cv::LineTail{nodes[0].x, nodes[0].y, nodes[1].x, nodes[1].y};
+      cv::IntRectFromPoints(&r->mbr, &nodes[0], &nodes[1]);
+      return;
+    case cv::kObjRect:
+    case cv::kObjPoint:
+      ASSERT_TRUE(cv::NewObject(&o->h, &r, c.type, 0));
+      if (c.type == cv::kObjPoint) {
+        r->u.point.x = nodes[0].x;
+        r->u.point.y = nodes[0].y;
+      }
+      cv::SetEmptyIntRect(&r->mbr);
+      for (const cv::IntPoint &n : nodes) cv::ExtendIntRect(&r->mbr, &n);
+      return;
+    case cv::kObjMultipoint:
+      ASSERT_TRUE(cv::NewObject(&o->h, &r, cv::kObjMultipoint, 0));
+      ASSERT_TRUE(cv::AppendMultipointNodes(r, static_cast<std::int32_t>(nodes.size()), nodes.data(), nullptr, nullptr));
+      cv::RecomputeObjectMBR(r);
+      return;
+    default:
+      o->h = cv::MakePolyObjectFromNodes(nodes.data(), static_cast<std::int32_t>(nodes.size()),
+                                         c.type == cv::kObjRegion ? 1 : 0);
+      ASSERT_NE(o->h, nullptr);
+  }
+}
+
+TEST(ObjectRecordTransform, ObjectsOutOfAZoneBesideTheAntimeridianStayInOneTurn) {
+  const std::vector<cv::DblPoint> fijiSide = {{176, -18}, {179.5, -18}, {179.5, -16}, {176, -16}, {176, -18}};
+  const std::vector<cv::DblPoint> acrossFromWest = {{178, -18}, {184, -18}, {184, -15}, {178, -15}, {178, -18}};
+  const std::vector<cv::DblPoint> hawaii = {{-160, 19}, {-154, 19}, {-154, 22}, {-160, 22}, {-160, 19}};
+  const std::vector<cv::DblPoint> aleutians = {{172, 52}, {190, 52}, {190, 55}, {172, 55}, {172, 52}};
+  const TurnCase cases[] = {
+      {"region wholly east of 180 in a zone west of it", -177, cv::kObjRegion, fijiSide, 176, 179.5},
+      {"region across 180, zone west of it", -177, cv::kObjRegion, acrossFromWest, -182, -176},
+      {"region wholly west of 180 in a zone east of it", 177, cv::kObjRegion, hawaii, -160, -154},
+      {"region across 180, zone east of it", 177, cv::kObjRegion, aleutians, -188, -170},
+      {"polyline across 180", 177, cv::kObjPolyline, {{172, 52}, {179, 53}, {186, 54}}, 172, 186},
+      {"polyline wholly west of 180", 177, cv::kObjPolyline, {{-175, 52}, {-170, 53}}, -175, -170},
+      {"line across 180", -177, cv::kObjLine, {{179, 10}, {181, 11}}, -181, -179},
+      {"line wholly west of 180", 177, cv::kObjLine, {{-179, 10}, {-170, 11}}, -179, -170},
+      {"multipoint across 180", -177, cv::kObjMultipoint, {{178, 1}, {182, 2}, {183, 3}}, -182, -177},
+      {"rectangle across 180", -177, cv::kObjRect, {{178, -18}, {184, -15}}, -182, -176, 0.5},
+      {"rectangle wholly east of 180", -177, cv::kObjRect, {{176, -18}, {179.5, -15}}, 176, 179.5, 0.5},
+      {"point east of 180", -177, cv::kObjPoint, {{176.5, -38}}, 176.5, 176.5},
+      {"point west of 180", 177, cv::kObjPoint, {{-156, 20}}, -156, -156},
+  };
+  cv::CoordSys ll;
+  cv::SetDefaultLongLat(&ll);
+  for (const TurnCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::CoordSys zone = Zone(c.meridian);
+    std::vector<cv::IntPoint> nodes(c.places.size());
+    cv::GeographicToIntPoints(c.places.data(), nodes.data(), &zone, static_cast<int>(nodes.size()), nullptr);
+    Obj o;
+    MakeObjectOf(c, nodes, &o);
+    if (!o.h) continue;
+    cv::CoordTransform ctx;
+    cv::InitCoordTransform(&ctx, &zone, &ll);
+    cv::TransformObject(o.h, &ctx);
+    // Everything the object holds lies within its bounds, which span what is expected.
+    cv::DblRect bounds;
+    cv::IntRectToCoords(&o.h->mbr, &bounds, &ll);
+    EXPECT_NEAR(bounds.x1, c.west, c.tolerance);
+    EXPECT_NEAR(bounds.x2, c.east, c.tolerance);
+    std::vector<cv::IntPoint> held;
+    cv::ForEachObjectNode(
+        o.h,
+        [](const cv::IntPoint *p, void *list) -> std::uint16_t {
+          static_cast<std::vector<cv::IntPoint> *>(list)->push_back(*p);
+          return 1;
+        },
+        &held);
+    cv::IntPoint centroid;
+    if (c.type != cv::kObjRect && cv::GetObjectCentroid(o.h, &centroid)) held.push_back(centroid);
+    for (const cv::IntPoint &p : held) {
+      EXPECT_GE(p.x, o.h->mbr.x1);
+      EXPECT_LE(p.x, o.h->mbr.x2);
+    }
+  }
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ TEST(ProjectionReference, MatchesProjWithinAMillimetre) {
 
 // Places more than half a turn from the central meridian (cases *_far): the conics fold
 // them onto their own side of the cone as PROJ does (the forward is checked above), and
-// every folding member and azimuthal gives their longitude back within -180..180 as it
-// stands, not as an origin-relative value a full turn away.
+// every folding member, azimuthal and transverse Mercator zone beside the antimeridian
+// gives their longitude back within -180..180 as it stands, not as an origin-relative
+// value a full turn away.
 TEST(ProjectionReference, PlacesBeyondTheOppositeMeridianComeBackAsTheyStand) {
   cvtest::CsvTable t = cvtest::ReadReferenceTable("projections.csv");
   int rows = 0;
