@@ -495,6 +495,10 @@ void CoordsToIntRectBase(const DblRect *in, IntRect *out, const CoordSys *cs);
 void CoordsToIntPoints(const DblPoint *in, IntPoint *out, const CoordSys *cs, int n);
 void CoordsToIntRect(const DblRect *in, IntRect *out, const CoordSys *cs);
 void CoordsToInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+// Whether coordinates of cs stand for places it holds: inside its bounds (its grid takes
+// them without holding them on its edge) and, in an Earth projection, at a place on the
+// Earth the projection gives coordinates for (not beyond a transverse Mercator's reach).
+bool CoordsHavePosition(const DblPoint *in, const CoordSys *cs, int n);
 void ApplyAffine(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
 void ApplyAffineToRect(const DblRect *in, DblRect *out, const CoordSys *cs);
 void ApplyInverseAffine(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);

@@ -333,6 +333,27 @@ void CoordsToInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int
   ScaleToInternal(out, out, cs, n);
 }
 
+bool CoordsHavePosition(const DblPoint *in, const CoordSys *cs, int n) {
+  // Half a step of the grid: a coordinate on the edge of the bounds rounds onto it.
+  constexpr double kGridEdge = kObjectGridLimit + 0.5;
+  const bool earth = cs->projectionType != kProjNonEarth && cs->projectionType != kProjLongLat;
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(in[i].x) || !std::isfinite(in[i].y)) return false;
+    DblPoint p;
+    CoordsToInternal(&in[i], &p, cs, 1);
+    if (!(std::fabs(p.x) <= kGridEdge && std::fabs(p.y) <= kGridEdge)) return false;
+    if (!earth) continue;
+    // The place the coordinates stand for, and the coordinates it has: a projection that
+    // cannot give it back (a transverse Mercator beyond its reach) holds no such place.
+    DblPoint g, back;
+    CoordsToGeographic(&in[i], &g, cs, 1);
+    if (!std::isfinite(g.x) || !std::isfinite(g.y)) return false;
+    GeographicToCoords(&g, &back, cs, 1);
+    if (!std::isfinite(back.x) || !std::isfinite(back.y)) return false;
+  }
+  return true;
+}
+
 void GeographicToCoords(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n) {
   ProjectPoints(in, out, cs, n);
   ProjUnitsToAffineUnits(out, out, cs, n);

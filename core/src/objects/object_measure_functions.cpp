@@ -4,6 +4,7 @@
 // forms, and Distance with its forms. Coordinates given or returned are in the current
 // coordinate system; an object of another system is converted first.
 #include <cmath>
+#include <initializer_list>
 
 #include "builtin_table.h"
 #include "error_stack.h"
@@ -242,13 +243,23 @@ int EvalCreate(Value **topAddress, const BuiltinFunctionRow *row) {
   double v[4] = {0, 0, 0, 0};
   if (!ReadNumbers(top, row, BuiltinArgumentCount(row), v)) return 0;
   const Current cur = CurrentSystem();
+  // Coordinates the current system has no place for (beyond its bounds, or beyond a
+  // transverse Mercator's reach) would be held on the edge of its grid: somewhere else.
+  const auto placed = [&](std::initializer_list<DblPoint> points) {
+    for (const DblPoint &p : points)
+      if (!CoordsHavePosition(&p, &cur.cs, 1)) return PostError(4, kMsgNoPositionInSystem, row->name, nullptr), false;
+    return true;
+  };
   ObjectHandle h = nullptr;
   if (id == 2305) {
+    if (!placed({{v[0], v[1]}})) return 0;
     h = MakeSimpleObject(kObjPoint, {v[0], v[1]}, {v[0], v[1]}, &cur.cs);
   } else if (id == 2307) {
+    if (!placed({{v[0], v[1]}, {v[2], v[3]}})) return 0;
     h = MakeSimpleObject(kObjLine, {v[0], v[1]}, {v[2], v[3]}, &cur.cs);
   } else {
     if (v[2] < -2.2204460492503131e-16) return PostArgumentOutOfRange(row, 3);
+    if (!placed({{v[0], v[1]}})) return 0;
     IntPoint centre;
     DblPoint c{v[0], v[1]};
     CoordsToIntPoints(&c, &centre, &cur.cs, 1);

@@ -173,4 +173,49 @@ TEST_F(ObjectBoundsInSession, APlaceWithoutPositionIsTold) {
   EXPECT_EQ(printed[0], "500000.000");
 }
 
+// Coordinates the session's system has no place for (beyond its bounds, or beyond a
+// transverse Mercator's reach) are refused by the functions that make objects of them,
+// with a message naming the function, rather than held on the edge of the system's grid;
+// an Insert or Update given such an object stores nothing.
+TEST_F(ObjectBoundsInSession, CoordinatesWithoutPlaceAreRefusedByTheFunctionsMakingObjects) {
+  const std::string zone = "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0";
+  const struct {
+    const char *system;  // of the session
+    const char *expression;
+    const char *function;
+  } refused[] = {
+      {"Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "CentroidX(CreatePoint(1e9, 0))", "CreatePoint"},
+      {"Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "CentroidY(CreatePoint(1e7, 1e7))", "CreatePoint"},
+      {"Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "CentroidX(CreatePoint(8745000, 9990000))",
+       "CreatePoint"},
+      {"Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "ObjectLen(CreateLine(0, 0, 1e9, 0), \"km\")",
+       "CreateLine"},
+      {"Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "Area(CreateCircle(1e12, 0, 5), \"sq km\")",
+       "CreateCircle"},
+      {"Earth Projection 1, 104", "CentroidX(CreatePoint(5000, 10))", "CreatePoint"},
+  };
+  for (const auto &c : refused) {
+    const std::vector<std::string> printed =
+        Run({std::string("Set CoordSys ") + c.system, std::string("Print ") + c.expression});
+    EXPECT_TRUE(printed.empty()) << c.expression << " gave " << printed.front();
+    EXPECT_TRUE(HasError(65001)) << c.expression << ": " << FirstError();
+    EXPECT_EQ(FirstError(), std::string("65001 ") + c.function + " ") << c.expression;
+  }
+  // Within the bounds and the reach the same functions give their coordinates.
+  std::vector<std::string> printed =
+      Run({"Set " + zone, "Print Format$(CentroidX(CreatePoint(8745000, 0)), \"0\")",
+           "Print Format$(CentroidY(CreatePoint(500000, -9990000)), \"0\")"});
+  ASSERT_EQ(printed.size(), 2u) << FirstError();
+  EXPECT_EQ(printed[0], "8745000");
+  EXPECT_EQ(printed[1], "-9990000");
+  const std::string folder = cvtest::FreshFolder("object-bounds-refused-places");
+  printed = Run({"Set " + zone, "Create Table utm (id Integer) File \"" + folder + "/utm.tab\"",
+                 "Create Map For utm " + zone, "Insert Into utm (id, obj) Values (1, CreatePoint(1e9, 0))",
+                 "Insert Into utm (id, obj) Values (2, CreatePoint(400000, 10))",
+                 "Update utm Set obj = CreatePoint(1e9, 0) Where RowID = 1",
+                 "Print Str$(TableInfo(utm, 8)) + \" \" + Format$(CentroidX(utm.obj), \"0\")", "Rollback Table utm"});
+  ASSERT_EQ(printed.size(), 1u) << FirstError();
+  EXPECT_EQ(printed[0], "1 400000");
+}
+
 }  // namespace

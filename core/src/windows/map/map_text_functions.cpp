@@ -148,6 +148,11 @@ int EvalCreateText(Value **topAddress, const BuiltinFunctionRow *row) {
   GetCurrentCoordSys(&current);
   GetMapCosmeticCoordSys(map, &cosmetic);
   const DblPoint p{x, y};
+  // An anchor the current system has no place for would be held on the edge of its grid.
+  if (!CoordsHavePosition(&p, &current, 1)) {
+    PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+    return 0;
+  }
   IntPoint inCurrent{}, at{};
   CoordsToIntPoints(&p, &inCurrent, &current, 1);
   CoordTransform toCosmetic;
