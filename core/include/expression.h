@@ -251,6 +251,10 @@ struct SpatialHooks {
   int (*test)(const ObjectRecord *first, const ObjectRecord *second, unsigned op) = nullptr;
   int (*convert)(Value *object, std::uint8_t toCoordSys) = nullptr;
   int (*objectType)(const ObjectRecord *object) = nullptr;  // 0: no object
+  // Whether two objects of these systems are compared in the second's system (the first
+  // moved into it) rather than in the first's: as a join decides a pair, so that an
+  // expression and a join give one answer.
+  int (*comparedInSecond)(std::uint8_t firstCoordSys, std::uint8_t secondCoordSys) = nullptr;
 };
 void SetSpatialHooks(const SpatialHooks &hooks);
 

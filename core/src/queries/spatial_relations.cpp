@@ -70,6 +70,16 @@ int ConvertObjectValue(Value *object, std::uint8_t toCoordSys) {
 
 int ObjectTypeOf(const ObjectRecord *r) { return r ? r->type : 0; }
 
+// The rule a join decides a pair by: a projected object and one in longitude and latitude
+// are compared in longitude and latitude.
+int ComparedInSecond(std::uint8_t firstCoordSys, std::uint8_t secondCoordSys) {
+  const CoordSys *a = CoordSysRecordAt(firstCoordSys);
+  const CoordSys *b = CoordSysRecordAt(secondCoordSys);
+  if (!a || !b) return 0;
+  return b->projectionType == kProjLongLat && a->projectionType != kProjLongLat &&
+         a->projectionType != kProjNonEarth;
+}
+
 }  // namespace
 
 int ObjectsIntersect(const ObjectRecord *a, const ObjectRecord *b) {
@@ -133,6 +143,7 @@ void InstallSpatialRelationHooks() {
   hooks.test = SpatialTest;
   hooks.convert = ConvertObjectValue;
   hooks.objectType = ObjectTypeOf;
+  hooks.comparedInSecond = ComparedInSecond;
   SetSpatialHooks(hooks);
 }
 

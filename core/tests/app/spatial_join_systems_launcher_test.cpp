@@ -172,5 +172,33 @@ TEST(SpatialJoinSystems, ZonesBesideTheAntimeridianKeepTheirObjectsWhereTheyAre)
   }
 }
 
+// A region around a pole has no image in a conic projection (it would cover the whole
+// plane): the states in their own conic system meet Antarctica nowhere, whether asked by
+// a join or by a subquery, and a subquery gives the join's answer for each operator.
+TEST(SpatialJoinSystems, ARegionAroundAPoleMeetsAProjectedTableAsItsJoinDoes) {
+  const std::string folder = cvtest::FreshFolder("join-systems-pole");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string input = "Open Table \"" + countries + "\" As c\n"
+                      "Open Table \"" + states + "\" As s\n";
+  for (const OperatorCase &op : kOperators) {
+    const std::string words = op.words;
+    input += "Select * From s Where obj " + words +
+             " (Select obj From c Where name = \"Antarctica\") Into q_sub NoSelect\n"
+             "Select * From s, c Where s.obj " + words +
+             " c.obj And c.name = \"Antarctica\" Into q_join NoSelect\n"
+             "Print Str$(TableInfo(q_sub, 8)) + \" \" + Str$(TableInfo(q_join, 8))\n";
+  }
+  const auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto counts = ParseCounts(r.out);
+  ASSERT_EQ(counts.size(), std::size(kOperators)) << r.out << r.err;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(kOperators[i].words);
+    EXPECT_EQ(counts[i].first, counts[i].second);
+    EXPECT_EQ(counts[i].first, 0);
+  }
+}
+
 }  // namespace spatial_join_systems_launcher_test
 }  // namespace

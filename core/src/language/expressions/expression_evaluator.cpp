@@ -246,6 +246,20 @@ int GeographicTruth(Value *first, Value *second, unsigned op, bool *truth) {
     return 1;
   }
   Value firstMoved{};  // the first object moved into the second's system, when it must be
+  if (first->u.object.csIndex != second->u.object.csIndex && g_spatialHooks.convert &&
+      g_spatialHooks.comparedInSecond &&
+      g_spatialHooks.comparedInSecond(first->u.object.csIndex, second->u.object.csIndex)) {
+    // Decided in the second's system (longitude and latitude, the first projected): every
+    // projected place has a longitude and latitude, while a region around a pole has no
+    // image in a projection that does not cover it whole.
+    if (!DuplicateValue(&firstMoved, first) ||
+        !g_spatialHooks.convert(&firstMoved, second->u.object.csIndex)) {
+      FreeValue(&firstMoved);
+      return 0;
+    }
+    if (firstMoved.u.object.object) first = &firstMoved;
+    else FreeValue(&firstMoved);
+  }
   if (first->u.object.csIndex != second->u.object.csIndex) {
     if (!g_spatialHooks.convert) return 0;
     Value moved{};
