@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,24 @@ CwsWorkspaceHandler g_cwsHandler = nullptr;
 
 void SetCwsWorkspaceHandler(CwsWorkspaceHandler handler) { g_cwsHandler = handler; }
 
+// The new file is made beside the target, so a folder that is missing or cannot be
+// written takes no workspace: say so by the folder rather than by the file's name (which
+// reads as if an existing workspace had been looked for). A device or a pipe is written
+// through, whatever its folder allows.
+namespace {
+int WorkspaceFolderWritable(const char *full) {
+  char os[4 * kMaxPath];
+  struct stat st {};
+  if (PathToOs(full, os, sizeof os) && ::stat(os, &st) == 0 && !S_ISREG(st.st_mode)) return 1;
+  std::string folder = full;
+  const std::size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  if (IsWritableByMode(folder.c_str())) return 1;
+  PostError(4, kMsgWorkspaceFolderNotWritable, folder.c_str(), nullptr);
+  return 0;
+}
+}  // namespace
+
 int WriteWorkspace(const char *path) {
   char full[kMaxPath] = "";
   if (!path || !*path) {
@@ -426,7 +445,7 @@ int WriteWorkspace(const char *path) {
     return 0;
   }
   if (IsWritingExitWorkspace() && FileHoldsExactly(full, text.data(), text.size())) return 1;
-  if (!ReplaceFile(full, text.data(), text.size())) {
+  if (!WorkspaceFolderWritable(full) || !ReplaceFile(full, text.data(), text.size())) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

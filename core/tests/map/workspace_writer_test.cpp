@@ -76,14 +76,22 @@ TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
   for (const auto &entry : wsfs::directory_iterator(folder)) files += entry.path().extension() == ".wor" ? 1 : 0;
   EXPECT_EQ(files, 1);
   ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
-  // A folder that does not exist: refused, said, nothing made.
-  EXPECT_EQ(RunMap("Save Workspace As \"" + folder + "/missing/session.wor\"", &error), 0);
-  EXPECT_NE(error, 0u);
-  EXPECT_FALSE(wsfs::exists(folder + "/missing"));
 
-  // Without the column the save goes through and replaces the file.
   ASSERT_EQ(RunMap("Close Table states"), 1);
   ASSERT_EQ(RunMap("Map From places"), 1);
+  // A folder that does not exist, or one that cannot be written: refused, said by the
+  // folder (not as a file that was not found), nothing made.
+  wsfs::create_directories(folder + "/locked");
+  wsfs::permissions(folder + "/locked", wsfs::perms::owner_read | wsfs::perms::owner_exec);
+  for (const char *sub : {"missing", "locked"}) {
+    SCOPED_TRACE(sub);
+    EXPECT_EQ(RunMap("Save Workspace As \"" + folder + "/" + sub + "/session.wor\"", &error), 0);
+    EXPECT_EQ(error, cv::kMsgWorkspaceFolderNotWritable);
+    EXPECT_FALSE(wsfs::exists(folder + "/" + sub + "/session.wor"));
+  }
+  EXPECT_FALSE(wsfs::exists(folder + "/missing"));
+  wsfs::permissions(folder + "/locked", wsfs::perms::owner_all);
+  // Without the column the save goes through and replaces the file.
   ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
   EXPECT_NE(cvtest::ReadWhole(path).find("Map From places"), std::string::npos);
 }
