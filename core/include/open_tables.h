@@ -38,6 +38,7 @@ enum OpenTableMessage : unsigned {
   kMsgTableFolderReadOnly = 57304,  // ^0 the folder
   kMsgTableOpenedReadOnly = 57305,  // ^0 name
   kMsgFolderNotWritable = 57306,    // ^0 the folder
+  kMsgTableKindReadOnly = 57308,    // ^0 name, ^1 the kind of its file
   kMsgSourceFileChanged = 966,      // ^0 name
   kMsgSeamlessSetupFailed = 1331,   // ^0 name
   kMsgLinkedOrRemote = 1943,
@@ -182,8 +183,11 @@ struct OpenTableOptions {
 // folder is recognised even for a user the system lets write anywhere.
 int IsWritableByMode(const char *path);
 // The refusal of a change to a table that may not be changed (message 891), followed by
-// why, when the table is read-only because it was opened so or its files cannot be written.
+// why, when the table is read-only because it was opened so, its files cannot be written
+// or its kind of file is only read (PostTableReadOnlyReason).
 void PostTableNotChangeable(const TableRecord *table);
+// Why a table is read-only, for a refusal already posted; nothing when no reason is known.
+void PostTableReadOnlyReason(const TableRecord *table);
 int OpenTableFile(const char *path, const OpenTableOptions *options);
 int OpenTableByFile(const char *path, const char *alias, int hide, int interactive,
                     int readOnly, int byProgram);

@@ -233,9 +233,13 @@ int ComputeColumn(const ColumnUpdateRequest &r, unsigned type, std::vector<Compu
 
 TableStorage *WritableBase(TableRecord *t) {
   if (!t || t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
-      t->memberCount < 1 || !t->members[0] || t->access == kAccessReadOnly ||
-      t->members[0]->access == kAccessReadOnly) {
+      t->memberCount < 1 || !t->members[0]) {
     PostError(4, kMsgOperationNotAllowed, t ? t->name : "", nullptr);
+    return nullptr;
+  }
+  if (t->access == kAccessReadOnly || t->members[0]->access == kAccessReadOnly) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostTableReadOnlyReason(t);
     return nullptr;
   }
   return t->members[0];

@@ -238,12 +238,29 @@ int IsWritableByMode(const char *path) {
 void PostTableNotChangeable(const TableRecord *table) {
   if (!table) return;
   PostError(4, kMsgCoordSysLocked, table->name, nullptr);
+  PostTableReadOnlyReason(table);
+}
+
+void PostTableReadOnlyReason(const TableRecord *table) {
+  if (!table) return;
   // An Access table's rows stay as they are for want of a Jet writer: say so.
   for (int i = 0; i < table->memberCount && i < kMaxTableMembers; ++i)
     if (table->members[i] && table->members[i]->source.kind == kSourceKindAccess) {
       PostError(4, kMsgAccessReadOnly, table->name, nullptr);
       break;
     }
+  // Text and worksheet files are read, never rewritten row by row: the way to edit their
+  // rows is a copy of the table of its own.
+  for (int i = 0; i < table->memberCount && i < kMaxTableMembers; ++i) {
+    const TableStorage *m = table->members[i];
+    if (!m) continue;
+    const int kind = m->source.kind;
+    if (kind == kSourceKindDelimited || kind == kSourceKindCsv || kind == kSourceKindLotus ||
+        kind == kSourceKindExcel) {
+      PostError(4, kMsgTableKindReadOnly, table->name, SourceKindName(kind));
+      break;
+    }
+  }
   const TableStorage *s = nullptr;
   for (int i = 0; i < table->memberCount && i < kMaxTableMembers && !s; ++i)
     if (table->members[i] && table->members[i]->readOnlyCause) s = table->members[i];

@@ -530,9 +530,9 @@ TEST_F(TableStructure, FailedCommitAsKeepsTheTargetItWouldReplace) {
 }
 
 // A change refused because the table's files cannot be written says why: its folder
-// cannot be written, or it was opened read-only; a copy into a folder that cannot be
-// written is refused before anything is made (it said "Table Copy1 cannot be changed
-// this way").
+// cannot be written, it was opened read-only, or it is delimited text (which is only
+// read); a copy into a folder that cannot be written is refused before anything is made
+// (it said "Table Copy1 cannot be changed this way").
 TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
   namespace fs = std::filesystem;
   const std::string folder = cvtest::FreshFolder("structure_read_only");
@@ -540,18 +540,31 @@ TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
   fs::create_directory(locked);
   const std::string tab = cvtest::CopyFixtureTable("world/places", locked);
   const std::string open = cvtest::CopyFixtureTable("world/borders", folder);
+  const std::string csv = folder + "/places.csv";
+  cvtest::WriteWhole(csv, cvtest::ReadWhole(cvtest::FixturePath("text/places.csv")));
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + csv + "\" Type ASCII Delimiter 44 Titles Into \"" + folder +
+                            "/places_csv.tab\""),
+            1)
+      << cvtest::FirstErrorText();
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As p"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Open Table \"" + open + "\" As b ReadOnly"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places_csv.tab\" As t"), 1) << cvtest::FirstErrorText();
   struct Case {
     std::string statement;
-    unsigned second;
+    unsigned first, second;
     std::string argument;
   } cases[] = {
-      {"Update p Set name = \"x\" Where RowID = 1", 57304, locked},
-      {"Insert Into p (code) Values (1)", 57304, locked},
-      {"Delete From p Where RowID = 1", 57304, locked},
-      {"Update b Set name = \"x\" Where RowID = 1", 57305, "b"},
+      {"Update p Set name = \"x\" Where RowID = 1", 891, 57304, locked},
+      {"Insert Into p (code) Values (1)", 891, 57304, locked},
+      {"Delete From p Where RowID = 1", 891, 57304, locked},
+      {"Update b Set name = \"x\" Where RowID = 1", 891, 57305, "b"},
+      {"Update t Set name = \"x\" Where RowID = 1", 891, 57308, "t"},
+      {"Insert Into t (name) Values (\"x\")", 891, 57308, "t"},
+      {"Delete From t Where RowID = 1", 891, 57308, "t"},
+      {"Alter Table t (Add z Integer)", 891, 57308, "t"},
+      // Add Column keeps its own refusal, and says why too.
+      {"Add Column p (z Integer) From b Set To count(*) Where intersects", 683, 57304, locked},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
@@ -559,10 +572,16 @@ TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
     EXPECT_EQ(cvtest::RunText(c.statement), 0);
     const auto posted = cvtest::PostedErrors();
     ASSERT_EQ(posted.size(), 2u) << cvtest::FirstErrorText();
-    EXPECT_EQ(posted[0].id, 891u);
+    EXPECT_EQ(posted[0].id, c.first);
     EXPECT_EQ(posted[1].id, c.second);
     EXPECT_EQ(posted[1].arg1, c.argument);
   }
+  // What the refusal of delimited text offers works: its copy takes the change.
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Commit Table t As \"" + folder + "/t_copy.tab\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/t_copy.tab\" As tc"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Update tc Set name = \"x\" Where RowID = 1"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Rollback Table tc"), 1) << cvtest::FirstErrorText();
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Commit Table b As \"" + locked + "/copy.tab\""), 0);
   const auto posted = cvtest::PostedErrors();
