@@ -103,6 +103,10 @@ int DispatchStatement();
 // clause parsers do their part: expressions are compiled and dropped, and their outputs
 // are placeholders (zero, an empty text, no window) that a handler must not act on.
 int IsCompileMode();
+// 1 in compile mode while the first statement of the text is checked: nothing of the text
+// runs before it, so the tables and windows it names are open or not as its run will find
+// them, and a fault of its clauses may give way to the one its run would meet first.
+int IsFirstCheckedStatement();
 // Handlers that parse without acting in compile mode say so when they are registered
 // (kHandlerParsesInCompileMode). A handler that does not is never called in compile mode:
 // the check ends before its statement, and the text runs as checked so far.

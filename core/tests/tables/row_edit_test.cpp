@@ -51,6 +51,9 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
       {"Update places Set name = countries.obj Where RowID = 2", 355},
       {"Delete From nosuch", 311},
       {"Delete From places Where name = 3", 45500},
+      // A table that is not open is said first, before the clauses that name its columns.
+      {"Update nosuch Set x = 1 Where id = 2", 311},
+      {"Delete From nosuch Where id = 2", 311},
       {"Commit Table nosuch", 311},
       {"Rollback Table nosuch", 311},
       {"Set Table places", 1236},
@@ -60,7 +63,9 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
   for (const Case &c : cases) {
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
-    EXPECT_TRUE(cv::HasError(c.error)) << c.statement << ": " << cvtest::FirstErrorText();
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty()) << c.statement;
+    EXPECT_EQ(posted[0].id, c.error) << c.statement << ": " << cvtest::FirstErrorText();
   }
   cv::ClearErrors();
   EXPECT_EQ(cvtest::TableRows("places", {"code", "name", "obj"}), before);

@@ -24,6 +24,7 @@ namespace {
 
 bool g_compileMode = false;
 bool g_checkEnded = false;
+int g_statementsChecked = 0;
 std::unordered_set<StatementHandler> g_checkedHandlers;
 std::unordered_map<std::string, bool> g_compileVariables;  // upper-case name: declared
 
@@ -70,6 +71,12 @@ int CheckCurrentSource() {
 
 int IsCompileMode() { return g_compileMode ? 1 : 0; }
 
+int IsFirstCheckedStatement() { return g_compileMode && g_statementsChecked == 1 ? 1 : 0; }
+
+void NoteCheckedStatement() {
+  if (g_compileMode) ++g_statementsChecked;
+}
+
 void MarkCheckedHandler(StatementHandler handler) {
   if (handler) g_checkedHandlers.insert(handler);
 }
@@ -108,6 +115,7 @@ int CheckStatementsWhole(const char *text, int file, long line) {
   }
   g_compileMode = true;
   g_checkEnded = false;
+  g_statementsChecked = 0;
   g_compileVariables.clear();
 
   int ok = 1;
@@ -142,6 +150,7 @@ int CheckStatementsWhole(const char *text, int file, long line) {
 
   g_compileMode = false;
   g_checkEnded = false;
+  g_statementsChecked = 0;
   g_compileVariables.clear();
   g_interp.reader = nullptr;
   g_interp.readerHandle = nullptr;

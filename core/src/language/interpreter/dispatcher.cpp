@@ -458,6 +458,8 @@ int DispatchStatement() {
     reader->statementLine = reader->tokenLine;
     reader->statementExpansions = 0;
   }
+  if (!(t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement))
+    NoteCheckedStatement();
   if (t->tag == kTokenKeyword) {
     unsigned id = static_cast<std::uint16_t>(t->u.integer);
     if (id == kKwEndOfStatement) {

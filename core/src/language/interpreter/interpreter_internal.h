@@ -23,5 +23,7 @@ int IsCheckedHandler(StatementHandler handler);
 void DeclareCompileVariable(const char *name);
 void RemoveCompileVariable(const char *name);
 int CompileVariableState(const char *name);
+// Counts the statements the check begins (nested ones too), for IsFirstCheckedStatement.
+void NoteCheckedStatement();
 
 }  // namespace cv

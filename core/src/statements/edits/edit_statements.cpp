@@ -112,8 +112,9 @@ TableRecord *FindNamedTable(const char *name, int withPrivate) {
   return t;
 }
 
-// "Where RowID = n": 1 with *row (0 names row -1), 0 on error; *given 0 without Where.
-int ParseWhereRowId(std::int32_t *row, int *given) {
+// "Where RowID = n" of a change of `table`: 1 with *row (0 names row -1), 0 on error;
+// *given 0 without Where.
+int ParseWhereRowId(const char *table, int withPrivate, std::int32_t *row, int *given) {
   *row = 0;
   *given = 0;
   if (!IsKeyword(kKwWhere)) return 1;
@@ -121,6 +122,9 @@ int ParseWhereRowId(std::int32_t *row, int *given) {
   char word[kTableNameSize] = "";
   if (HasCurrentToken()) TokenText(CurrentToken(), word, sizeof word);
   if (CompareNoCase(word, "RowID") != 0) {
+    // Run, the statement would first find its table not open: when the check knows so
+    // already (nothing of the text runs before this statement), that is said instead.
+    if (IsFirstCheckedStatement() && !FindNamedTable(table, withPrivate)) return 0;
     PostError(4, kMsgWhereNotRowId, word, nullptr);
     return 0;
   }
@@ -381,7 +385,7 @@ int RunUpdateStatement(int) {
   }
   std::int32_t row = 0;
   int given = 0;
-  if (!ParseWhereRowId(&row, &given)) return 0;
+  if (!ParseWhereRowId(name, withPrivate, &row, &given)) return 0;
   if (check) return 1;
   if (given && row < 1) return 1;  // no table has that row
   if (!base) return 0;
@@ -406,7 +410,7 @@ int RunDeleteStatement(int) {
   if (!ParseTableName(name)) return 0;
   std::int32_t row = 0;
   int given = 0;
-  if (!ParseWhereRowId(&row, &given)) return 0;
+  if (!ParseWhereRowId(name, 0, &row, &given)) return 0;
   if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
