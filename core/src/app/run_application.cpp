@@ -80,7 +80,7 @@ bool PrintLauncherInformation(int argumentCount, char **argumentVector) {
     const char *a = argumentVector[i];
     if (!a) continue;
     if (std::strcmp(a, "--help") == 0) {
-      char usage[2048];  // longer than a resource string usually is
+      char usage[8192];  // longer than a resource string usually is: one line for each switch
       if (!CopyResString(kResLauncherUsage, usage, sizeof usage))
         std::snprintf(usage, sizeof usage, "%s", LoadResString(kResLauncherUsage));
       WriteStandardOutput(usage);

@@ -22,6 +22,7 @@ enum AutomationMessage : unsigned {
   kMsgAutomationNotAllowed = 4963,  // a caller of another user
   kMsgAutomationRegistered = 4964,  // ^0 the service file
   kMsgAutomationUnregistered = 4965,
+  kMsgAutomationNotRegistered = 4966,  // -UnregServer found no service to remove
   kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
 };
 

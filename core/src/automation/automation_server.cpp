@@ -332,8 +332,13 @@ std::string AutomationServiceFilePath() {
 int RegisterApplication(int write, int, int) {
   const std::string file = AutomationServiceFilePath();
   if (!write) {
-    if (std::remove(file.c_str()) != 0 && errno != ENOENT) return 0;
-    std::printf("%s\n", SystemToUtf8(LoadResString(kMsgAutomationUnregistered)).c_str());
+    // Nothing registered is no failure, but nothing was removed either: say which.
+    unsigned said = kMsgAutomationUnregistered;
+    if (std::remove(file.c_str()) != 0) {
+      if (errno != ENOENT) return 0;
+      said = kMsgAutomationNotRegistered;
+    }
+    std::printf("%s\n", SystemToUtf8(LoadResString(said)).c_str());
     return 1;
   }
   const std::size_t slash = file.rfind('/');

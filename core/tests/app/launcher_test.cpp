@@ -114,7 +114,10 @@ TEST(Launcher, HelpAndVersionStartNothing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: zodavozi", 0), 0u) << r.out;
-  for (const char *part : {"standard input", "Exit status", "--version", "--answers FILE"})
+  // Every switch the launcher takes has its line.
+  for (const char *part : {"standard input", "Exit status", "  --version ", "  --answers FILE\n", "  -nosplash ",
+                           "  -server ", "  -noexec ", "  -Automation ", "  -Embedding ", "  -RegServer ",
+                           "  -UnregServer ", "  -HelpDiag ", "  -CaptureDrawTime\n", "  -ShowFutureDialogs\n"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   EXPECT_EQ(r.out.find("\n1\n"), std::string::npos) << r.out;  // no statement ran
 

@@ -538,5 +538,46 @@ TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
   EXPECT_TRUE(serverGone());
 }
 
+// -UnregServer says what it did: removed the service file, or found none to remove (no
+// failure either way); it never claims a removal that did not happen. No bus is needed.
+TEST(AutomationBus, UnregisteringSaysWhetherAServiceWasRemoved) {
+  const std::string folder = cvtest::FreshFolder("automation_unregister");
+  const std::string data = folder + "/data";
+  std::filesystem::create_directories(data);
+  const std::string service = data + "/dbus-1/services/org.corvane.Corvane.service";
+  auto run = [&](const char *word, std::string *said) {
+    const std::string out = folder + "/out.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+      int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execl(Launcher().c_str(), Launcher().c_str(), word, static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    const int status = WaitExit(pid, 60);
+    *said = cvtest::ReadWhole(out);
+    return status;
+  };
+  struct Case {
+    const char *word;
+    const char *said;
+    bool registered;
+  } cases[] = {
+      {"-UnregServer", "No automation service was registered: nothing was removed.\n", false},
+      {"-RegServer", nullptr, true},
+      {"-UnregServer", "Removed the automation service.\n", false},
+      {"/unregserver", "No automation service was registered: nothing was removed.\n", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string said;
+    EXPECT_EQ(run(c.word, &said), 0) << said;
+    if (c.said) EXPECT_EQ(said, c.said);
+    EXPECT_EQ(std::filesystem::exists(service), c.registered);
+  }
+}
+
 }  // namespace automation_bus_test
 }  // namespace
