@@ -143,12 +143,13 @@ struct StatementFileReader {
   std::uint8_t scanning;       // inside ScanToken: errors name the line being read
   char statementPath[PATH_MAX];
   // The statement's text as an error shows it: its lines so far, joined by blanks (cut at
-  // the buffer's end), and where the last line read for it begins in that text and which
+  // the buffer's end, and then shown ending in "..."), and where the last line read for it begins in that text and which
   // line it is (the line of the token after the statement's end is no part of it).
   char statementText[kStatementTextSize];
   std::int32_t statementTextLength;
   std::int32_t statementLastLineAt;
   std::int32_t statementLastLine;
+  std::int32_t statementCutLine;  // the first line of it that did not fit whole; 0 none
   std::uint8_t collectingStatement;
   // The owner's list that takes the included names when the reader is freed (null when
   // the owner did not ask for them).

@@ -51,6 +51,23 @@ TEST(BatchMessages, ATypedLineErrorNamesTheInputLineAndTheStatement) {
   }
 }
 
+// A typed line longer than the error shows is cut after a whole character and says so;
+// one that fits is shown whole.
+TEST(BatchMessages, ATypedLineTooLongToShowEndsInAMark) {
+  const std::string head = "Print nosuchvar + \"";
+  struct Line {
+    std::string typed, shown;
+  } lines[] = {
+      {head + std::string(179, 'a') + "\"", head + std::string(179, 'a') + "\""},
+      {head + std::string(300, 'a') + "\"", head + std::string(177, 'a') + "..."},
+  };
+  for (const Line &l : lines) {
+    auto r = RunLauncher("", l.typed + "\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("\nThe statement: " + l.shown + "\n"), std::string::npos) << r.err;
+  }
+}
+
 TEST(BatchMessages, AWorkspaceErrorNamesTheFileLineAndTheStatement) {
   const std::string folder = cvtest::FreshFolder("batch-messages-workspace");
   cvtest::CopyFixtureTable("world/places", folder);

@@ -217,6 +217,46 @@ TEST_F(StatementFileRunner, ByteOrderMarkMeansUtf8) {
   EXPECT_EQ(Ids()[0], kMsgBadHeaderLines);
 }
 
+// The statement an error shows is its text as written, at most as long as the error's
+// place holds: a text cut there ends in "...", after a whole character (never half of a
+// double-byte one), and a text that fits is shown as it is.
+TEST_F(StatementFileRunner, TheStatementAnErrorShowsSaysWhenItWasCut) {
+  const std::string head = "Print nosuchvar + \"";
+  // Shift-JIS pairs after an even number of single bytes: a cut at an odd length falls
+  // inside a pair.
+  std::string pairs;
+  for (int i = 0; i < 120; ++i) pairs += "\x83\x40";
+  struct Case {
+    const char *name;
+    std::string statement;  // its lines, as the file holds them
+    std::string shown;      // what the error shows
+    int charset;
+  } cases[] = {
+      {"short.wor", head + "abc\"", head + "abc\"", kCharsetWindowsLatin1},
+      // 199 bytes fit whole; 200 do not.
+      {"fits.wor", head + std::string(179, 'a') + "\"", head + std::string(179, 'a') + "\"", kCharsetWindowsLatin1},
+      {"line.wor", head + std::string(180, 'a') + "\"", head + std::string(180, 'a') + "...", kCharsetWindowsLatin1},
+      // Lines joined past the text's room.
+      {"lines.wor", head + std::string(150, 'a') + "\"\n  + \"" + std::string(150, 'b') + "\"",
+       head + std::string(150, 'a') + "\" + \"" + std::string(78, 'b') + "...", kCharsetWindowsLatin1},
+      {"joined.wor", head + "a\"\n  + \"b\"", head + "a\" + \"b\"", kCharsetWindowsLatin1},
+      {"pairs.wor", head + "x" + pairs + "\"", head + "x" + pairs.substr(0, 178) + "...", kCharsetWindowsJapanese},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SelectSystemCharset(c.charset));
+    const std::string set = c.charset == kCharsetWindowsJapanese ? "WindowsJapanese" : "WindowsLatin1";
+    const int ran = RunFile(c.name, "!Workspace\n!Version 950\n!Charset " + set + "\n" + c.statement + "\nPrint 2\n");
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    SelectSystemCharset(kCharsetWindowsLatin1);
+    EXPECT_EQ(ran, 0);
+    std::string shown = "(none)";
+    for (const cvtest::PostedError &e : posted)
+      if (e.id == 40233) shown = e.arg1;
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(StatementFileRunner, ErrorsCarryTheFileAndLine) {
   EXPECT_EQ(RunFile("broken.wor", "!Workspace\n!Version 950\nPrint 1\n\nDim c(3) As Integer\nPrint 2\n"),
             0);

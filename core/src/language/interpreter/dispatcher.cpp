@@ -430,7 +430,7 @@ int DispatchStatement() {
     return FinishStatement(0);
   // The statement as written, for its error (its first line).
   char text[kShownStatementText];
-  CopyCurrentTokenLine(text, sizeof text);
+  const int cut = CopyCurrentTokenLine(text, sizeof text);
   const HandlerRow *row = nullptr;
   if (t->tag == kTokenKeyword) {
     row = FindRow(kDispatchMain, static_cast<std::uint16_t>(t->u.integer));
@@ -451,13 +451,15 @@ int DispatchStatement() {
       reader->collectingStatement = 1;
     } else {
       strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
-      BeginStatementText(reader, text);
+      BeginStatementText(reader, text, cut);
     }
     // The statement's first token was the last one scanned: its line and file are the
     // ones an error of this statement names.
     reader->statementLine = reader->tokenLine;
     reader->statementExpansions = 0;
   }
+  // A line longer than an error shows says that it was cut.
+  if (cut) MarkStatementTextCut(text, sizeof text);
   if (!(t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement))
     NoteCheckedStatement();
   if (t->tag == kTokenKeyword) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
@@ -623,6 +624,34 @@ void PostLastLexicalFault() {
 
 int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
 
+namespace {
+
+// How many of the first `limit` bytes of text (n bytes) hold whole characters of the
+// system set.
+int WholeCharBytes(const char *text, int n, int limit) {
+  if (limit <= 0) return 0;
+  if (n <= limit) return n;
+  return static_cast<int>(WholeCharsPrefix(SystemCharset(), text, static_cast<std::size_t>(n),
+                                           static_cast<std::size_t>(limit)));
+}
+
+constexpr char kCutMark[] = "...";
+constexpr int kCutMarkLength = sizeof kCutMark - 1;
+
+}  // namespace
+
+void MarkStatementTextCut(char *text, int size) {
+  if (!text || size < 1) return;
+  int n = static_cast<int>(std::strlen(text));
+  if (n > size - 1) n = size - 1;
+  n = WholeCharBytes(text, n, size - 1 - kCutMarkLength);
+  // A blank left before the mark would read as the end of a word.
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  const int mark = size - 1 - n < kCutMarkLength ? size - 1 - n : kCutMarkLength;
+  std::memcpy(text + n, kCutMark, static_cast<std::size_t>(mark));
+  text[n + mark] = 0;
+}
+
 // A line read while a statement of the file is parsed joins the text its error shows.
 void AddLineToStatementText(StatementFileReader *reader) {
   if (!reader->collectingStatement) return;
@@ -634,21 +663,33 @@ void AddLineToStatementText(StatementFileReader *reader) {
   int &length = reader->statementTextLength;
   reader->statementLastLineAt = length;
   reader->statementLastLine = reader->line;
-  if (n == 0 || length + 2 >= kStatementTextSize) return;
+  if (n == 0) return;
+  // After a cut nothing more is joined: the text ends where it was cut.
+  if (reader->statementCutLine) return;
+  if (length + 2 >= kStatementTextSize) {
+    reader->statementCutLine = reader->line;
+    return;
+  }
   reader->statementText[length++] = ' ';
   const int room = kStatementTextSize - 1 - length;
-  if (n > room) n = room;
+  if (n > room) {
+    n = WholeCharBytes(from, n, room);
+    reader->statementCutLine = reader->line;
+  }
   std::memcpy(reader->statementText + length, from, static_cast<std::size_t>(n));
   length += n;
   reader->statementText[length] = 0;
 }
 
-void BeginStatementText(StatementFileReader *reader, const char *firstLine) {
+void BeginStatementText(StatementFileReader *reader, const char *firstLine, int cut) {
   if (!reader) return;
   strcpyn(reader->statementText, firstLine ? firstLine : "", kStatementTextSize);
   reader->statementTextLength = static_cast<std::int32_t>(std::strlen(reader->statementText));
   reader->statementLastLineAt = reader->statementTextLength;
   reader->statementLastLine = reader->statementLine;
+  reader->statementCutLine = cut || (firstLine && std::strlen(firstLine) > std::strlen(reader->statementText))
+                                 ? reader->statementLine
+                                 : 0;
   reader->collectingStatement = 1;
 }
 
@@ -656,19 +697,26 @@ void EndStatementText(StatementFileReader *reader, char *buffer, int size) {
   if (!reader) return;
   reader->collectingStatement = 0;
   int length = reader->statementTextLength;
+  bool cut = reader->statementCutLine != 0;
   // The token that told the statement had ended began a later line: that line is the next
-  // statement's.
+  // statement's (and a cut made in it is no cut of this statement's text).
   if (g_interp.currentToken && g_tokenBeginsLine && reader->tokenLine == reader->statementLastLine &&
-      reader->statementLastLine > reader->statementLine)
+      reader->statementLastLine > reader->statementLine) {
     length = reader->statementLastLineAt;
+    if (reader->statementCutLine == reader->statementLastLine) cut = false;
+  }
   if (!buffer || size < 1 || length <= 0) return;
-  if (length > size - 1) length = size - 1;
+  if (length > size - 1) {
+    length = WholeCharBytes(reader->statementText, length, size - 1);
+    cut = true;
+  }
   std::memcpy(buffer, reader->statementText, static_cast<std::size_t>(length));
   buffer[length] = 0;
+  if (cut) MarkStatementTextCut(buffer, size);
 }
 
-void CopyCurrentTokenLine(char *buffer, int size) {
-  if (!buffer || size < 1) return;
+int CopyCurrentTokenLine(char *buffer, int size) {
+  if (!buffer || size < 1) return 0;
   buffer[0] = 0;
   // The token scanned last is the current one only while it lies in the text being read
   // before the position (a nested run may have scanned others since, in texts now gone).
@@ -676,14 +724,16 @@ void CopyCurrentTokenLine(char *buffer, int size) {
   const char *from = g_tokenStart;
   if (!g_interp.currentToken || g_interp.runMode != kRunModeText || !start || !from ||
       !g_interp.textPosition || from < start || from >= g_interp.textPosition)
-    return;
+    return 0;
   while (from > start && from[-1] != '\n') --from;
   while (*from == ' ' || *from == '\t') ++from;
   int n = 0;
-  for (const char *p = from; *p && *p != '\n' && *p != '\r' && n < size - 1; ++p)
-    buffer[n++] = *p;
-  while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) --n;
-  buffer[n] = 0;
+  while (from[n] && from[n] != '\n' && from[n] != '\r') ++n;
+  while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t')) --n;
+  const int kept = WholeCharBytes(from, n, size - 1);
+  std::memcpy(buffer, from, static_cast<std::size_t>(kept));
+  buffer[kept] = 0;
+  return kept < n ? 1 : 0;
 }
 int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 

@@ -76,12 +76,17 @@ void NoteNameBeforeParenthesis(const char *name);
 // Posts "Unknown function" when the current token is the "(" noted after a name; 1 then.
 int PostUnknownFunctionAtParenthesis();
 // The line of text that holds the current token, without its leading and trailing blanks
-// (statement text only; "" for a program's tokens), cut to the buffer.
-void CopyCurrentTokenLine(char *buffer, int size);
+// (statement text only; "" for a program's tokens), cut to the buffer after a whole
+// character: 1 when it was cut (the text holds no mark of it; MarkStatementTextCut adds one).
+int CopyCurrentTokenLine(char *buffer, int size);
+// Ends a statement's text that was cut with "...", within the buffer of `size` bytes that
+// holds it: whole characters are taken off its end as far as the mark needs room.
+void MarkStatementTextCut(char *text, int size);
 // The text of a statement of a file, as its error shows it: begun with the statement's
-// first line, joined by every line read while it is parsed, ended (into the buffer, without
-// the line of the token that followed its end) when it has run.
-void BeginStatementText(StatementFileReader *reader, const char *firstLine);
+// first line (`cut` when that line did not fit whole), joined by every line read while it
+// is parsed, ended (into the buffer, without the line of the token that followed its end)
+// when it has run; a text that lost part of its lines ends with "...".
+void BeginStatementText(StatementFileReader *reader, const char *firstLine, int cut);
 void AddLineToStatementText(StatementFileReader *reader);
 void EndStatementText(StatementFileReader *reader, char *buffer, int size);
 // Whether the current token is the first of its line (or of the text).
