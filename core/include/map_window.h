@@ -53,6 +53,10 @@ enum MapWindowMessage : unsigned {
 // A zoom range of a layer or of its labels: both distances finite and not below 0
 // (a range of negative distances is one no view can be in); else posts the message.
 int CheckZoomRange(double a, double b);
+// The same for distances given in `unit` that the map keeps or shows in its own unit
+// `mapUnit`: their values in the map's unit must be finite too (a range that overflows
+// there would read as infinite).
+int CheckZoomRange(double a, double b, int unit, int mapUnit);
 
 // Layer flag bits.
 enum LayerFlag : std::uint32_t {

@@ -1,7 +1,8 @@
 // Set Map's view clauses refuse what no map can show, each with its own message and before
 // anything changes: a centre outside the bounds of the system it is given in (the
 // statement's CoordSys clause, else the system in force), a scale of a distance that
-// is not above 0, a zoom range of a layer or its labels below 0. What lies inside is taken.
+// is not above 0, a zoom range of a layer or its labels below 0 or beyond what the map's
+// unit can hold. What lies inside is taken.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,13 @@ const ViewCase kCases[] = {
     {"Set Map Layer 1 Label Visibility Zoom (0, 100) Units \"mi\"", ""},
     {"Set Map Layer 1 Label Visibility Zoom (-1, 100) Units \"mi\"",
      "Error: The zoom range (-1, 100) is out of range: both distances must be 0 or above.\n"},
+    // A range whose distances overflow in the map's unit (miles here) is refused too.
+    {"Set Map Layer 1 Zoom (0, 1e308) Units \"km\"",
+     "Error: The zoom range (0, 1e+308) is out of range: both distances must be 0 or above.\n"},
+    {"Set Map Layer 1 Label Visibility Zoom (0, 1e308) Units \"km\"",
+     "Error: The zoom range (0, 1e+308) is out of range: both distances must be 0 or above.\n"},
+    {"Set Map Layer 1 Zoom (0, 1e300) Units \"km\"", ""},
+    {"Set Map Layer 1 Label Visibility Zoom (0, 1e300) Units \"km\"", ""},
     {"Set Map CoordSys Earth Projection 1, 74 Center (-100, 40)", ""},
     {"Set Map CoordSys Earth Projection 1, 74 Center (-1000, 40)",
      "Error: The center (-1000, 40) lies outside the bounds of its coordinate system.\n"},

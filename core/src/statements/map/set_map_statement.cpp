@@ -328,7 +328,8 @@ int ParseLayerClausesInto(LayerEdit *e) {
       if (!ParsePointClause(&a, &b)) return 0;
       std::int16_t unit = static_cast<std::int16_t>(DistanceUnitsInForce());
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &unit)) return 0;
-      if (!CheckZoomRange(a, b)) return 0;
+      const int mapUnit = layer && layer->owner ? GetMapDistanceUnit(layer->owner) : unit;
+      if (!CheckZoomRange(a, b, unit, mapUnit)) return 0;
       int on = 1;
       ParseOnOffWord(&on);
       e->zoomMin = std::min(a, b);
@@ -768,13 +769,30 @@ int CheckSetMapPan(const MapWindowRecord *map, const SetMapValues &v) {
 
 }  // namespace
 
-int CheckZoomRange(double a, double b) {
-  if (std::isfinite(a) && std::isfinite(b) && a >= 0 && b >= 0) return 1;
+namespace {
+
+int PostZoomRangeOutOfRange(double a, double b) {
   char x[40], y[40];
   std::snprintf(x, sizeof x, "%g", a);
   std::snprintf(y, sizeof y, "%g", b);
   PostError(4, kMsgZoomRangeOutOfRange, x, y);
   return 0;
+}
+
+}  // namespace
+
+int CheckZoomRange(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b) && a >= 0 && b >= 0) return 1;
+  return PostZoomRangeOutOfRange(a, b);
+}
+
+int CheckZoomRange(double a, double b, int unit, int mapUnit) {
+  if (!CheckZoomRange(a, b)) return 0;
+  double inMap[2] = {a, b};
+  ConvertUnits(&inMap[0], mapUnit, a, unit);
+  ConvertUnits(&inMap[1], mapUnit, b, unit);
+  if (std::isfinite(inMap[0]) && std::isfinite(inMap[1])) return 1;
+  return PostZoomRangeOutOfRange(a, b);
 }
 
 namespace {

@@ -219,6 +219,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
         double lo = std::min(a, b), hi = std::max(a, b);
         // Kept in the map's distance unit.
         const int mapUnit = map ? GetMapDistanceUnit(map) : unit;
+        if (!CheckZoomRange(a, b, unit, mapUnit)) return 0;
         if (mapUnit != unit && IsLinearUnit(mapUnit) && IsLinearUnit(unit)) {
           ConvertUnits(&lo, mapUnit, lo, unit);
           ConvertUnits(&hi, mapUnit, hi, unit);
