@@ -17,6 +17,7 @@ enum ObjectValueMessage : unsigned {
   kMsgRowObjectUnreadable = 650,
   kMsgRowHasNoObject = 653,        // ^0 the table, ^1 the row number
   kMsgNoPositionInSystem = 65001,  // ^0 the function
+  kMsgNoCurrentRow = 43501,        // ^0 the table
 };
 
 // 0 with a copy of the object (the caller frees it), its coordinate system and that
@@ -24,7 +25,8 @@ enum ObjectValueMessage : unsigned {
 // post (naming the argument), with nothing left to free.
 unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex);
 // Posts (severity 4) a message ObjectFromValue returned for the argument of a function:
-// a row without an object is named by its table and row number, every other message gets
+// a row without an object is named by its table and row number, a table that stands on
+// no row (past its end, or a query that found none) by its name, every other message gets
 // the function's name and the argument's number.
 void PostObjectValueError(unsigned message, const Value *value, const char *function, const char *argument);
 // Stores a copy of the object as an Object value in the system of the index (255: the

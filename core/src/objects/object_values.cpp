@@ -82,19 +82,24 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
 }
 
 void PostObjectValueError(unsigned message, const Value *value, const char *function, const char *argument) {
-  if (message == kMsgRowHasNoObject) {
+  if (message == kMsgRowHasNoObject || message == kMsgRowObjectUnreadable) {
     const ValueHooks &hooks = GetValueHooks();
     char table[64] = "";
     std::int32_t row = 0;
     if (value && value->tag == kTagRowObject && hooks.rowSourceName)
       hooks.rowSourceName(value->u.rowSource, table, sizeof table, &row);
-    if (row >= 1) {
+    if (row >= 1 && message == kMsgRowHasNoObject) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", static_cast<int>(row));
       PostError(4, kMsgRowHasNoObject, table, number);
       return;
     }
-    // Not standing on a row (past the end, or no rows): there is no row object to read.
+    // Not standing on a row (past the end, or no rows): there is no row object to read,
+    // and nothing of the table is damaged.
+    if (row < 1 && table[0]) {
+      PostError(4, kMsgNoCurrentRow, table, nullptr);
+      return;
+    }
     message = kMsgRowObjectUnreadable;
   }
   PostError(4, message, function, argument);

@@ -118,7 +118,8 @@ TEST(StatementSweepCases, SetMapRefusalsSayWhatWasWrong) {
 }
 
 // Past the last row, or in a table of no rows, a row has no object: neither alias.Obj nor
-// what an expression computes from it may be the last row read.
+// what an expression computes from it may be the last row read, and the object functions
+// say that the table has no current row.
 TEST(StatementSweepCases, NoRowMeansNoObject) {
   const Case cases[] = {
       {"Open Table \"@FX@/world/countries.tab\" As c\n"
@@ -133,7 +134,22 @@ TEST(StatementSweepCases, NoRowMeansNoObject) {
        "Select name, Area(obj, \"sq km\") From c Where code = 1 Into a\n"
        "Fetch First From a\n"
        "Print a.COL2\n",
-       "", "The object of the row cannot be read."},
+       "", "Table c has no current row, so it has no object to read"},
+      // The object functions on a table that stands on no row say so, not that an
+      // object could not be read (which reads as damage).
+      {"Open Table \"@FX@/us/states.tab\" As s\n"
+       "Select * From s Where fips < 0 Into e\n"
+       "Print ObjectInfo(e.obj, 1)\n",
+       "", "Table e has no current row, so it has no object to read"},
+      {"Open Table \"@FX@/us/states.tab\" As s\n"
+       "Select * From s Where fips < 0 Into e\n"
+       "Print Area(e.obj, \"sq km\")\n",
+       "", "Table e has no current row, so it has no object to read"},
+      {"Open Table \"@FX@/us/states.tab\" As s\n"
+       "Fetch Last From s\n"
+       "Fetch Next From s\n"
+       "Print ObjectInfo(s.obj, 1)\n",
+       "", "Table s has no current row, so it has no object to read"},
       {"Open Table \"@FX@/world/countries.tab\" As c\n"
        "Fetch Last From c\n"
        "Print Str$(c.obj)\n"
