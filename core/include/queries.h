@@ -63,6 +63,7 @@ enum QueryMessage : unsigned {
   kMsgQueryLimitMembers = 46000,     // ^0 the limit: base tables through views and joins
   kMsgQueryNotAvailable = 46001,     // ^0 what
   kMsgQueryFileUnusable = 46002,     // ^0 path
+  kMsgJoinSharesRows = 46003,        // ^0 ^1 two tables of a join over the same base table
   kMsgNotASavableQuery = 58100,      // ^0 name
   kMsgQuerySourceHasNoFile = 58101,  // ^0 name
 };

@@ -220,6 +220,14 @@ void FreePairs(Scan *s) {
   s->pairs.clear();
 }
 
+// Whether two sources of the scan read into one storage.
+bool SourcesShareStorage(const Scan &s, int a, int b) {
+  for (int m = 0; m < s.memberCounts[a]; ++m)
+    for (int n = 0; n < s.memberCounts[b]; ++n)
+      if (s.query->members[s.firstMember[a] + m] == s.query->members[s.firstMember[b] + n]) return true;
+  return false;
+}
+
 // Pairs the adjacent tables of a join from the And-tree of the condition.
 int PlanJoin(Scan *s) {
   const auto *code = static_cast<const ExpressionCode *>(s->query->condition);
@@ -1407,6 +1415,16 @@ int ExecuteQuery(QueryBuild *build) {
         return 0;
       }
     }
+    // A query reads its rows into the storages of its base tables: joined with one of
+    // them (or with another query over it), both sides would stand on one row at a time,
+    // so an equality could not tell them apart and a geographic join would pair each
+    // row with itself.
+    for (int i = 0; i < s.sourceCount; ++i)
+      for (int j = i + 1; j < s.sourceCount; ++j)
+        if (SourcesShareStorage(s, i, j)) {
+          PostError(4, kMsgJoinSharesRows, s.sources[i]->name, s.sources[j]->name);
+          return 0;
+        }
     if (!PlanJoin(&s)) {
       FreePairs(&s);
       ffree2(&s.scanCondition);

@@ -862,6 +862,39 @@ TEST_F(Select, Errors) {
   cv::ClearErrors();
 }
 
+// A query reads its rows into its base table's storage: joined with that table, or with
+// another query over it, both sides stand on one row. Such a join is refused plainly (an
+// equality said no condition joined them, a geographic join paired each row with
+// itself); the same join with the query saved as a table of its own is done.
+TEST_F(Select, AJoinOfATableWithAQueryOverItIsRefused) {
+  Run("Select * From states Where fips < 10 Into ne");
+  Run("Select * From states Where fips < 20 Into mid");
+  const char *refused[] = {
+      "Select states.name From states, ne Where states.fips = ne.fips Into j",
+      "Select states.name, ne.name From states, ne Where states.obj intersects ne.obj Into j",
+      "Select ne.name From ne, mid Where ne.fips = mid.fips Into j",
+      "Select ne.name From ne, states Where ne.obj intersects states.obj Into j",
+  };
+  for (const char *statement : refused) {
+    SCOPED_TRACE(statement);
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(statement), 0);
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0].id, cv::kMsgJoinSharesRows) << qtest::FirstErrorText();
+    EXPECT_EQ(cv::FindTable("j"), nullptr);
+  }
+  cv::ClearErrors();
+  const std::string copy = cvtest::FreshFolder("select_self_join") + "/ne.tab";
+  Run("Commit Table ne As \"" + copy + "\"");
+  Run("Open Table \"" + copy + "\" As necopy");
+  Run("Select states.name From states, necopy Where states.fips = necopy.fips Into j");
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("j")), cv::GetTableRowCount(cv::FindTable("ne")));
+  Run("Select states.name, necopy.name From states, necopy Where states.obj intersects necopy.obj Into g");
+  Run("Select * From g Where COL1 <> COL2 Into neighbours");
+  EXPECT_GT(cv::GetTableRowCount(cv::FindTable("neighbours")), 0);
+}
+
 // ---- Sort keys --------------------------------------------------------------------------------------
 
 std::string Key(const cv::Value &v, int width, bool descending) {
