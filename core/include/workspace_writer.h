@@ -22,7 +22,7 @@ enum WorkspaceMessage : unsigned {
   kMsgWorkspaceTableNotWritable = 50533,  // ^0 the table's name
   kMsgMapCosmeticNotWritable = 50534,     // ^0 the map's title
   kMsgMapTextTooLong = 50535,             // ^0 the map's title, ^1 the limit in bytes
-  kMsgWorkspaceFolderNotWritable = 50540, // ^0 the folder
+  kMsgWorkspaceFolderNotWritable = 50547, // ^0 the folder
 };
 
 // Flags of a window written by itself (the map writer's flags pass through).

@@ -451,6 +451,8 @@ int DispatchStatement() {
       reader->collectingStatement = 1;
     } else {
       strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
+      // The text begins at this statement's first line (a cut in it is told there).
+      reader->statementLine = reader->tokenLine;
       BeginStatementText(reader, text, cut);
     }
     // The statement's first token was the last one scanned: its line and file are the
