@@ -186,6 +186,9 @@ std::size_t VFileWriteItems(const void *buffer, std::size_t size, std::size_t co
                             int handle);
 int VFileStreamSeek(int handle, long offset, int origin);
 long VFileStreamTell(int handle);
+// The next byte of a stream left to be read next (-1 at its end or for no stream): a look
+// ahead that needs no seek back.
+int VFileStreamPeekByte(int handle);
 int VFileEof(int handle);
 int VFileError(int handle);
 long VFileStreamLength(int handle);

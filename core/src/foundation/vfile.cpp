@@ -208,6 +208,10 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
           ::close(fd);
           return -1;
         }
+        // A stream to read is sought to its start before its first read: the C library then
+        // knows where it is, and tells its position and serves seeks within what it read
+        // without asking the system each time.
+        if (mode == kVFileRead) std::fseek(f, 0, SEEK_SET);
         e.stream = f;
         e.descriptor = -1;
       } else {

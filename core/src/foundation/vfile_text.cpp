@@ -291,6 +291,14 @@ int VFileStreamSeek(int handle, long offset, int origin) {
   return std::fseek(f, offset, origin);
 }
 
+int VFileStreamPeekByte(int handle) {
+  std::FILE *f = StreamOf(handle);
+  if (!f) return -1;
+  const int c = std::getc(f);
+  if (c == EOF) return -1;
+  return std::ungetc(c, f) == EOF ? -1 : c;
+}
+
 long VFileStreamTell(int handle) {
   std::FILE *f = StreamOf(handle);
   return f ? std::ftell(f) : -1;

@@ -2,6 +2,7 @@
 // character set of the file, and the run of the statements that follow.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,11 @@ int ReadHeaderLine(int file, char *out, int size) {
 // stream stays where it was.
 bool HasByteOrderMark(int file) {
   const long position = VFileStreamTell(file);
+  // At the start, a first byte that begins no mark tells without a seek there and back.
+  if (position == 0) {
+    const int first = VFileStreamPeekByte(file);
+    if (first >= 0 && first != 0xEF) return false;
+  }
   unsigned char bytes[3] = {0, 0, 0};
   bool marked = VFileStreamSeek(file, 0, SEEK_SET) == 0 &&
                 VFileReadItems(bytes, 1, 3, file) == 3 && bytes[0] == 0xEF &&
@@ -91,6 +97,11 @@ void FileNameOf(const char *path, char *out, int size) {
 // Peeks at the next line: 1 when a line of the given prefix was read (its number in
 // *value), else the file goes back to where it was.
 int ReadOptionalNumberLine(int file, const char *prefix, long *value) {
+  // The prefixes are header words ("!edit_version"): a line that begins otherwise is left
+  // unread, without a seek back over it.
+  const int next = VFileStreamPeekByte(file);
+  if (next >= 0 && prefix[0] && std::tolower(next) != std::tolower(static_cast<unsigned char>(prefix[0])))
+    return 0;
   long position = VFileStreamTell(file);
   char line[kHeaderLineSize + 1];
   if (ReadHeaderLine(file, line, sizeof line) && BeginsWithNoCase(line, prefix)) {
