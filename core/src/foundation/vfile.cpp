@@ -208,10 +208,6 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
           ::close(fd);
           return -1;
         }
-        // A stream to read is sought to its start before its first read: the C library then
-        // knows where it is, and tells its position and serves seeks within what it read
-        // without asking the system each time.
-        if (mode == kVFileRead) std::fseek(f, 0, SEEK_SET);
         e.stream = f;
         e.descriptor = -1;
       } else {
@@ -221,6 +217,10 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
       // The file's time and length from one look at it.
       struct stat st;
       const bool known = ::fstat(fd, &st) == 0;
+      // A stream to read from a file is sought to its start before its first read: the C
+      // library then knows where it is, and tells its position and serves seeks within what
+      // it read without asking the system each time.
+      if (stream && mode == kVFileRead && known && S_ISREG(st.st_mode)) std::fseek(e.stream, 0, SEEK_SET);
       const std::int64_t now =
           known ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
       if (now != e.modTime) {
