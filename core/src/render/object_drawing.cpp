@@ -36,7 +36,6 @@ std::vector<int> g_ringStarts;
 
 constexpr FwPen kNullPen{0, 1, 0, 0};
 constexpr BrushStyle kHollowBrush{1, 0, 0xFFFFFF, 0};
-constexpr int kSinglePathLimit = 8192;
 
 IntPoint *Grow(std::vector<IntPoint> &v, std::size_t n) {
   if (v.size() < n) v.resize(n);
@@ -341,14 +340,16 @@ int DrawSectionPolyPolygon(FwObject target, const Section &s, const DisplayConte
   return 1;
 }
 
-bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx,
-                       const IntRect &clip, int depth) {
+// Fills the section (its outer ring and holes as one path, each hole joined back to the outer
+// ring's first point) clipped to clip. The path is filled whole, however many nodes it has:
+// a fill cut into abutting pieces shows hairline seams where the pieces meet in every
+// anti-aliasing viewer.
+bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx, const IntRect &clip) {
   SetPen(target, &kNullPen);
   int total = TotalNodes(s);
   std::size_t room = std::size_t(total) * 2 + 4 * std::size_t(s.rings) + 5;
   Grow(g_region, room);
   int used = 0;
-  bool split = false;
   for (int k = 0; k < s.rings; ++k) {
     int n = ConvertRun(&clip, RingNodes(s, k), s.sec[k].nodeCount, nullptr, ctx,
                        g_region.data() + used, int(room) - used - (k > 0 ? 1 : 0));
@@ -358,26 +359,9 @@ bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *
     }
     used += n;
     if (k > 0) g_region[used++] = g_region[0];
-    if (used >= kSinglePathLimit) {
-      split = true;
-      break;
-    }
   }
-  if (!split) {
-    DrawStyledPolygon(target, g_region.data(), used);
-    return true;
-  }
-  if (depth > 30) return false;
-  IntPoint c;
-  IntRectCenter(&clip, &c);
-  const IntRect quarters[4] = {{clip.x1, clip.y1, c.x, c.y}, {clip.x1, c.y, c.x, clip.y2},
-                               {c.x, clip.y1, clip.x2, c.y}, {c.x, c.y, clip.x2, clip.y2}};
-  bool any = false;
-  for (const IntRect &q : quarters) {
-    if (q.x1 == clip.x1 && q.y1 == clip.y1 && q.x2 == clip.x2 && q.y2 == clip.y2) continue;
-    any |= FillSectionInRect(target, s, ctx, q, depth + 1);
-  }
-  return any;
+  DrawStyledPolygon(target, g_region.data(), used);
+  return true;
 }
 
 int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContext *ctx,
@@ -389,7 +373,7 @@ int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContex
     clip = dev;
   else
     ClampIntRectToDevice(&range, &clip, PrintPageActive() ? 1 : 0);
-  bool filled = FillSectionInRect(target, s, ctx, clip, 0);
+  bool filled = FillSectionInRect(target, s, ctx, clip);
   int outlined = OutlineRingsIn(target, s, ctx, styles);
   return (filled || outlined) ? 1 : 0;
 }
