@@ -311,6 +311,7 @@ CASES = [
     ("countries_quantile4_parts", "countries", "area_deg", 5, 4, 0, 0, 0, "parts"),
     ("countries_parts_count4", "countries", "parts", 1, 4, 0, 0, 0, ""),
     ("places_count5_r1000", "places", "pop", 1, 5, 1000, 0, 0, ""),
+    ("places_count5_r10000", "places", "pop", 1, 5, 10000, 0, 0, ""),
     ("places_natural5", "places", "pop", 3, 5, 0, 0, 0, ""),
     ("places_stddev3", "places", "pop", 4, 3, 0, 0, 0, ""),
     ("places_quantile5_code", "places", "pop", 5, 5, 1000, 0, 0, "code"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clipping.h"
+#include "coordsys.h"
 #include "display_transform.h"
 #include "drawing.h"
 #include "numbers.h"
@@ -487,11 +488,120 @@ int ChooseHoleMethod(FwObject target) {
   return kHoleFillSinglePath;
 }
 
+// ---- Regions across the 180th meridian -----------------------------------------------------
+//
+// A region of a longitude/latitude table shown on a longitude/latitude map may have rings
+// that step from near +180 to near -180 (an island astride the meridian, the far east of a
+// country cut there). Drawn as stored, such a step is an edge across the whole map. A ring
+// whose steps across the meridian turn it back where it began is drawn continuous instead,
+// the shorter way across, and again one turn of the earth east and west so that each side
+// of the meridian shows its part. A ring that goes once round the earth (about a pole) is
+// drawn as stored: its edge along the meridian is the edge of what it encloses.
+
+// The integer width of one turn of longitude in the object's grid, when both the object and
+// the map are in longitude and latitude; 0 otherwise.
+std::int64_t LongitudeTurn(const DisplayContext *ctx) {
+  const bool firstIsDisplay = (ctx->first.flags & kCsDisplay) != 0;
+  const CoordSys *display = firstIsDisplay ? &ctx->first : &ctx->second;
+  const CoordSys *object = firstIsDisplay ? &ctx->second : &ctx->first;
+  if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return 0;
+  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return 0;
+  const DblPoint degrees[2] = {{0, 0}, {90, 0}};
+  IntPoint grid[2];
+  CoordsToIntPoints(degrees, grid, object, 2);
+  const std::int64_t turn = 4 * (std::int64_t(grid[1].x) - grid[0].x);
+  return turn > 0 && turn < INT32_MAX ? turn : 0;
+}
+
+// The turns a ring's steps across the meridian add up to (0 for a ring that comes back).
+int RingTurns(const IntPoint *nodes, int count, std::int64_t turn) {
+  std::int64_t offset = 0;
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t dx = std::int64_t(nodes[(k + 1) % count].x) - nodes[k].x;
+    if (dx > turn / 2) offset -= turn;
+    if (dx < -turn / 2) offset += turn;
+  }
+  return int(offset / turn);
+}
+
+bool RegionCrossesMeridian(const ObjectRecord *r, std::int64_t turn) {
+  const ObjectSection *sec = SectionsOf(r);
+  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    for (std::int32_t k = 1; k < sec[i].nodeCount; ++k)
+      if (std::llabs(std::int64_t(nodes[k].x) - nodes[k - 1].x) > turn / 2) return true;
+  }
+  return false;
+}
+
+// A ring as drawn, moved by shift: continuous across the meridian when it comes back to
+// where it began, as stored when it goes round the earth. False when it leaves the grid.
+bool UnwrappedRing(const IntPoint *nodes, int count, std::int64_t turn, std::int64_t shift,
+                   std::vector<IntPoint> *out, IntRect *bounds) {
+  const bool unwrap = RingTurns(nodes, count, turn) == 0;
+  out->resize(std::size_t(count));
+  std::int64_t offset = 0;
+  *bounds = IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int k = 0; k < count; ++k) {
+    if (unwrap && k > 0) {
+      const std::int64_t dx = std::int64_t(nodes[k].x) - nodes[k - 1].x;
+      if (dx > turn / 2) offset -= turn;
+      if (dx < -turn / 2) offset += turn;
+    }
+    const std::int64_t x = nodes[k].x + offset + shift;
+    if (x < -2000000000LL || x > 2000000000LL) return false;
+    (*out)[std::size_t(k)] = IntPoint{std::int32_t(x), nodes[k].y};
+    ExtendIntRect(bounds, &(*out)[std::size_t(k)]);
+  }
+  return true;
+}
+
+// Draws each outer ring with its holes as one path, at its place and a turn east and west.
+int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
+                             std::int64_t turn) {
+  const ObjectSection *sec = SectionsOf(r);
+  const std::int32_t count = r->u.poly.sectionCount;
+  std::vector<IntPoint> ring, points;
+  std::vector<int> counts;
+  int drawn = 0;
+  for (std::int32_t i = 0; i < count;) {
+    const int rings = 1 + std::clamp(sec[i].holeCount, 0, count - i - 1);
+    for (std::int64_t shift : {std::int64_t(0), turn, -turn}) {
+      points.clear();
+      counts.clear();
+      for (int k = 0; k < rings; ++k) {
+        const ObjectSection &ks = sec[i + k];
+        IntRect bounds;
+        if (ks.nodeCount < 3 ||
+            !UnwrappedRing(SectionNodes(r->nodeBlock, &ks), ks.nodeCount, turn, shift, &ring, &bounds)) {
+          if (k == 0) break;
+          continue;
+        }
+        std::vector<IntPoint> out(std::size_t(ks.nodeCount) * 2 + 4);
+        const int n = ConvertRun(nullptr, ring.data(), ks.nodeCount, &bounds, ctx, out.data(), int(out.size()));
+        if (n <= 3) {
+          if (k == 0) break;
+          continue;
+        }
+        points.insert(points.end(), out.begin(), out.begin() + n);
+        counts.push_back(n);
+      }
+      if (counts.empty()) continue;
+      DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
+      drawn = 1;
+    }
+    i += rings;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
+  if (const std::int64_t turn = LongitudeTurn(ctx); turn && RegionCrossesMeridian(r, turn))
+    return DrawRegionAcrossMeridian(target, r, ctx, turn);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;

@@ -24,7 +24,7 @@ void Write(const std::string &path, const std::string &text) {
 // The bounds "lo : hi" of the Shade statement's ranges, in order.
 std::vector<double> ShadeBounds(const std::string &out) {
   std::vector<double> bounds;
-  const std::regex range(R"(^\s*(-?[0-9.eE+-]+) : (-?[0-9.eE+-]+) Brush)");
+  const std::regex range(R"(^\s*(-?[0-9.eE+-]+) : (-?[0-9.eE+-]+) (Brush|Symbol))");
   std::size_t at = 0;
   while (at < out.size()) {
     std::size_t end = out.find('\n', at);
@@ -54,21 +54,24 @@ std::vector<double> ReferenceBounds(const std::string &name) {
 TEST(RangeRoundingLauncher, WizardEqualCountBreaksFollowTheRoundingStep) {
   const std::string dir = cvtest::FreshFolder("range_rounding_launcher");
   const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  const std::string places = cvtest::CopyFixtureTable("world/places", dir);
   struct Case {
-    const char *reference, *rounding;
+    const char *reference, *table, *column, *rounding;
     double step;
-  } cases[] = {{"countries_count5_r10", "10", 10}, {"countries_count5", "(none)", 0}};
+  } cases[] = {{"countries_count5_r10", "countries", "area_deg", "10", 10},
+               {"countries_count5", "countries", "area_deg", "(none)", 0},
+               // A step offered by the list is a power of ten exactly: the breaks are whole.
+               {"places_count5_r10000", "places", "pop", "10000", 10000}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.reference);
     const std::string answers = dir + "/answers.txt";
-    Write(answers, std::string("dialog 5050\nset 8 on\npress 5\n"
-                               "dialog 5060\nset 9 area_deg\npress 5\n"
-                               "dialog 5080\npress 7\nok\n"
-                               "dialog 5090\nset 5 \"Equal Count\"\nset 6 5\nset 7 \"") +
-                       c.rounding + "\"\nok\n");
+    Write(answers, std::string("dialog 5050\nset 8 on\npress 5\n") + "dialog 5060\nset 8 " + c.table +
+                       "\nset 9 " + c.column + "\npress 5\n" + "dialog 5080\npress 7\nok\n" +
+                       "dialog 5090\nset 5 \"Equal Count\"\nset 6 5\nset 7 \"" + c.rounding + "\"\nok\n");
     auto r = apptest::RunLauncher("--answers '" + answers + "'",
                                   "Open Table \"" + countries + "\" As countries\n"
-                                  "Map From countries\n"
+                                  "Open Table \"" + places + "\" As places\n"
+                                  "Map From " + c.table + "\n"
                                   "Run Menu Command 307\n"
                                   "Print WindowInfo(FrontWindow(), 15)\n");
     ASSERT_EQ(r.status, 0) << r.err;
