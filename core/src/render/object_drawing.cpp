@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "clipping.h"
@@ -492,63 +493,87 @@ int ChooseHoleMethod(FwObject target) {
 //
 // A region of a longitude/latitude table shown on a longitude/latitude map may have rings
 // that step from near +180 to near -180 (an island astride the meridian, the far east of a
-// country cut there). Drawn as stored, such a step is an edge across the whole map. A ring
-// whose steps across the meridian turn it back where it began is drawn continuous instead,
-// the shorter way across, and again one turn of the earth east and west so that each side
-// of the meridian shows its part. A ring that goes once round the earth (about a pole) is
-// drawn as stored: its edge along the meridian is the edge of what it encloses.
+// country cut there). Drawn as stored, such a step is an edge across the whole map. A step
+// between two nodes within 10 degrees of the meridian whose shorter way across it is under
+// 10 degrees counts as crossing it. A ring whose crossings turn it back where it began is
+// drawn continuous, the shorter way across, and again one turn of the earth east and west so
+// that each side of the meridian shows its part. A ring that goes once round the earth
+// (about a pole, as Antarctica's does) is drawn as stored: its edge along the meridian is the
+// edge of what it encloses; so is a ring that would have no area continuous (a box of the
+// whole world).
 
-// The integer width of one turn of longitude in the object's grid, when both the object and
-// the map are in longitude and latitude; 0 otherwise.
-std::int64_t LongitudeTurn(const DisplayContext *ctx) {
+struct Meridian {
+  std::int64_t zero = 0;   // longitude 0 in the object's grid
+  std::int64_t turn = 0;   // 360 degrees of longitude in the object's grid
+  // Whether the step from a to b crosses the 180th meridian.
+  bool Crosses(std::int32_t a, std::int32_t b) const {
+    const std::int64_t dx = std::int64_t(b) - a;
+    if (std::llabs(dx) <= turn / 2 || std::llabs(dx) <= turn - turn / 36) return false;
+    const std::int64_t near = turn * 170 / 360;
+    return std::llabs(a - zero) > near && std::llabs(b - zero) > near;
+  }
+};
+
+// The meridian in the object's grid when both the object and the map are in longitude and
+// latitude; a turn of 0 otherwise.
+Meridian MeridianOf(const DisplayContext *ctx) {
+  Meridian m;
   const bool firstIsDisplay = (ctx->first.flags & kCsDisplay) != 0;
   const CoordSys *display = firstIsDisplay ? &ctx->first : &ctx->second;
   const CoordSys *object = firstIsDisplay ? &ctx->second : &ctx->first;
-  if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return 0;
-  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return 0;
+  if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return m;
+  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return m;
   const DblPoint degrees[2] = {{0, 0}, {90, 0}};
   IntPoint grid[2];
   CoordsToIntPoints(degrees, grid, object, 2);
   const std::int64_t turn = 4 * (std::int64_t(grid[1].x) - grid[0].x);
-  return turn > 0 && turn < INT32_MAX ? turn : 0;
+  if (turn > 0 && turn < INT32_MAX) {
+    m.zero = grid[0].x;
+    m.turn = turn;
+  }
+  return m;
 }
 
-// The turns a ring's steps across the meridian add up to (0 for a ring that comes back).
-int RingTurns(const IntPoint *nodes, int count, std::int64_t turn) {
+// The turns a ring's crossings add up to (0 for a ring that comes back), and whether it has any.
+int RingTurns(const IntPoint *nodes, int count, const Meridian &m, bool *crosses) {
   std::int64_t offset = 0;
+  *crosses = false;
   for (int k = 0; k < count; ++k) {
-    const std::int64_t dx = std::int64_t(nodes[(k + 1) % count].x) - nodes[k].x;
-    if (dx > turn / 2) offset -= turn;
-    if (dx < -turn / 2) offset += turn;
+    const IntPoint &a = nodes[k], &b = nodes[(k + 1) % count];
+    if (!m.Crosses(a.x, b.x)) continue;
+    *crosses = true;
+    offset += b.x > a.x ? -m.turn : m.turn;
   }
-  return int(offset / turn);
-}
-
-bool RegionCrossesMeridian(const ObjectRecord *r, std::int64_t turn) {
-  const ObjectSection *sec = SectionsOf(r);
-  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
-    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
-    for (std::int32_t k = 1; k < sec[i].nodeCount; ++k)
-      if (std::llabs(std::int64_t(nodes[k].x) - nodes[k - 1].x) > turn / 2) return true;
-  }
-  return false;
+  return int(offset / m.turn);
 }
 
 // A ring as drawn, moved by shift: continuous across the meridian when it comes back to
-// where it began, as stored when it goes round the earth. False when it leaves the grid.
-bool UnwrappedRing(const IntPoint *nodes, int count, std::int64_t turn, std::int64_t shift,
-                   std::vector<IntPoint> *out, IntRect *bounds) {
-  const bool unwrap = RingTurns(nodes, count, turn) == 0;
-  out->resize(std::size_t(count));
+// where it began and keeps an area so, as stored otherwise. False when it leaves the grid.
+bool DrawnRing(const IntPoint *nodes, int count, const Meridian &m, std::int64_t shift,
+               std::vector<IntPoint> *out, IntRect *bounds) {
+  bool crosses = false;
+  bool unwrap = RingTurns(nodes, count, m, &crosses) == 0 && crosses;
+  std::vector<std::int64_t> xs(static_cast<std::size_t>(count));
   std::int64_t offset = 0;
+  for (int k = 0; k < count; ++k) {
+    if (unwrap && k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
+    xs[std::size_t(k)] = nodes[k].x + offset;
+  }
+  if (unwrap) {
+    double area = 0;
+    for (int k = 0; k < count; ++k) {
+      const int j = (k + 1) % count;
+      area += double(xs[std::size_t(k)]) * nodes[j].y - double(xs[std::size_t(j)]) * nodes[k].y;
+    }
+    if (std::fabs(area) < 1.0) {
+      unwrap = false;
+      for (int k = 0; k < count; ++k) xs[std::size_t(k)] = nodes[k].x;
+    }
+  }
+  out->resize(std::size_t(count));
   *bounds = IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int k = 0; k < count; ++k) {
-    if (unwrap && k > 0) {
-      const std::int64_t dx = std::int64_t(nodes[k].x) - nodes[k - 1].x;
-      if (dx > turn / 2) offset -= turn;
-      if (dx < -turn / 2) offset += turn;
-    }
-    const std::int64_t x = nodes[k].x + offset + shift;
+    const std::int64_t x = xs[std::size_t(k)] + shift;
     if (x < -2000000000LL || x > 2000000000LL) return false;
     (*out)[std::size_t(k)] = IntPoint{std::int32_t(x), nodes[k].y};
     ExtendIntRect(bounds, &(*out)[std::size_t(k)]);
@@ -556,28 +581,44 @@ bool UnwrappedRing(const IntPoint *nodes, int count, std::int64_t turn, std::int
   return true;
 }
 
+// Whether any ring of the region is drawn continuous across the meridian.
+bool RegionCrossesMeridian(const ObjectRecord *r, const Meridian &m) {
+  const ObjectSection *sec = SectionsOf(r);
+  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
+    if (sec[i].nodeCount < 3) continue;
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    bool crosses = false;
+    if (RingTurns(nodes, sec[i].nodeCount, m, &crosses) != 0 || !crosses) continue;
+    std::vector<IntPoint> ring;
+    IntRect bounds;
+    if (DrawnRing(nodes, sec[i].nodeCount, m, 0, &ring, &bounds) &&
+        std::memcmp(ring.data(), nodes, ring.size() * sizeof(IntPoint)) != 0)
+      return true;
+  }
+  return false;
+}
+
 // Draws each outer ring with its holes as one path, at its place and a turn east and west.
 int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
-                             std::int64_t turn) {
+                             const Meridian &m) {
   const ObjectSection *sec = SectionsOf(r);
   const std::int32_t count = r->u.poly.sectionCount;
-  std::vector<IntPoint> ring, points;
+  std::vector<IntPoint> ring, points, out;
   std::vector<int> counts;
   int drawn = 0;
   for (std::int32_t i = 0; i < count;) {
     const int rings = 1 + std::clamp(sec[i].holeCount, 0, count - i - 1);
-    for (std::int64_t shift : {std::int64_t(0), turn, -turn}) {
+    for (std::int64_t shift : {std::int64_t(0), m.turn, -m.turn}) {
       points.clear();
       counts.clear();
       for (int k = 0; k < rings; ++k) {
         const ObjectSection &ks = sec[i + k];
         IntRect bounds;
-        if (ks.nodeCount < 3 ||
-            !UnwrappedRing(SectionNodes(r->nodeBlock, &ks), ks.nodeCount, turn, shift, &ring, &bounds)) {
+        if (ks.nodeCount < 3 || !DrawnRing(SectionNodes(r->nodeBlock, &ks), ks.nodeCount, m, shift, &ring, &bounds)) {
           if (k == 0) break;
           continue;
         }
-        std::vector<IntPoint> out(std::size_t(ks.nodeCount) * 2 + 4);
+        out.resize(std::size_t(ks.nodeCount) * 2 + 4);
         const int n = ConvertRun(nullptr, ring.data(), ks.nodeCount, &bounds, ctx, out.data(), int(out.size()));
         if (n <= 3) {
           if (k == 0) break;
@@ -600,8 +641,8 @@ int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const Displ
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
-  if (const std::int64_t turn = LongitudeTurn(ctx); turn && RegionCrossesMeridian(r, turn))
-    return DrawRegionAcrossMeridian(target, r, ctx, turn);
+  if (const Meridian m = MeridianOf(ctx); m.turn && RegionCrossesMeridian(r, m))
+    return DrawRegionAcrossMeridian(target, r, ctx, m);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;
