@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "clipping.h"
+#include "coordsys.h"
 #include "display_transform.h"
 #include "drawing.h"
 #include "numbers.h"
@@ -36,7 +38,6 @@ std::vector<int> g_ringStarts;
 
 constexpr FwPen kNullPen{0, 1, 0, 0};
 constexpr BrushStyle kHollowBrush{1, 0, 0xFFFFFF, 0};
-constexpr int kSinglePathLimit = 8192;
 
 IntPoint *Grow(std::vector<IntPoint> &v, std::size_t n) {
   if (v.size() < n) v.resize(n);
@@ -341,14 +342,16 @@ int DrawSectionPolyPolygon(FwObject target, const Section &s, const DisplayConte
   return 1;
 }
 
-bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx,
-                       const IntRect &clip, int depth) {
+// Fills the section (its outer ring and holes as one path, each hole joined back to the outer
+// ring's first point) clipped to clip. The path is filled whole, however many nodes it has:
+// a fill cut into abutting pieces shows hairline seams where the pieces meet in every
+// anti-aliasing viewer.
+bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx, const IntRect &clip) {
   SetPen(target, &kNullPen);
   int total = TotalNodes(s);
   std::size_t room = std::size_t(total) * 2 + 4 * std::size_t(s.rings) + 5;
   Grow(g_region, room);
   int used = 0;
-  bool split = false;
   for (int k = 0; k < s.rings; ++k) {
     int n = ConvertRun(&clip, RingNodes(s, k), s.sec[k].nodeCount, nullptr, ctx,
                        g_region.data() + used, int(room) - used - (k > 0 ? 1 : 0));
@@ -358,26 +361,9 @@ bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *
     }
     used += n;
     if (k > 0) g_region[used++] = g_region[0];
-    if (used >= kSinglePathLimit) {
-      split = true;
-      break;
-    }
   }
-  if (!split) {
-    DrawStyledPolygon(target, g_region.data(), used);
-    return true;
-  }
-  if (depth > 30) return false;
-  IntPoint c;
-  IntRectCenter(&clip, &c);
-  const IntRect quarters[4] = {{clip.x1, clip.y1, c.x, c.y}, {clip.x1, c.y, c.x, clip.y2},
-                               {c.x, clip.y1, clip.x2, c.y}, {c.x, c.y, clip.x2, clip.y2}};
-  bool any = false;
-  for (const IntRect &q : quarters) {
-    if (q.x1 == clip.x1 && q.y1 == clip.y1 && q.x2 == clip.x2 && q.y2 == clip.y2) continue;
-    any |= FillSectionInRect(target, s, ctx, q, depth + 1);
-  }
-  return any;
+  DrawStyledPolygon(target, g_region.data(), used);
+  return true;
 }
 
 int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContext *ctx,
@@ -389,7 +375,7 @@ int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContex
     clip = dev;
   else
     ClampIntRectToDevice(&range, &clip, PrintPageActive() ? 1 : 0);
-  bool filled = FillSectionInRect(target, s, ctx, clip, 0);
+  bool filled = FillSectionInRect(target, s, ctx, clip);
   int outlined = OutlineRingsIn(target, s, ctx, styles);
   return (filled || outlined) ? 1 : 0;
 }
@@ -503,11 +489,160 @@ int ChooseHoleMethod(FwObject target) {
   return kHoleFillSinglePath;
 }
 
+// ---- Regions across the 180th meridian -----------------------------------------------------
+//
+// A region of a longitude/latitude table shown on a longitude/latitude map may have rings
+// that step from near +180 to near -180 (an island astride the meridian, the far east of a
+// country cut there). Drawn as stored, such a step is an edge across the whole map. A step
+// between two nodes within 10 degrees of the meridian whose shorter way across it is under
+// 10 degrees counts as crossing it. A ring whose crossings turn it back where it began is
+// drawn continuous, the shorter way across, and again one turn of the earth east and west so
+// that each side of the meridian shows its part. A ring that goes once round the earth
+// (about a pole, as Antarctica's does) is drawn as stored: its edge along the meridian is the
+// edge of what it encloses; so is a ring that would have no area continuous (a box of the
+// whole world).
+
+struct Meridian {
+  std::int64_t zero = 0;   // longitude 0 in the object's grid
+  std::int64_t turn = 0;   // 360 degrees of longitude in the object's grid
+  // Whether the step from a to b crosses the 180th meridian.
+  bool Crosses(std::int32_t a, std::int32_t b) const {
+    const std::int64_t dx = std::int64_t(b) - a;
+    if (std::llabs(dx) <= turn / 2 || std::llabs(dx) <= turn - turn / 36) return false;
+    const std::int64_t near = turn * 170 / 360;
+    return std::llabs(a - zero) > near && std::llabs(b - zero) > near;
+  }
+};
+
+// The meridian in the object's grid when both the object and the map are in longitude and
+// latitude; a turn of 0 otherwise.
+Meridian MeridianOf(const DisplayContext *ctx) {
+  Meridian m;
+  const bool firstIsDisplay = (ctx->first.flags & kCsDisplay) != 0;
+  const CoordSys *display = firstIsDisplay ? &ctx->first : &ctx->second;
+  const CoordSys *object = firstIsDisplay ? &ctx->second : &ctx->first;
+  if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return m;
+  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return m;
+  const DblPoint degrees[2] = {{0, 0}, {90, 0}};
+  IntPoint grid[2];
+  CoordsToIntPoints(degrees, grid, object, 2);
+  const std::int64_t turn = 4 * (std::int64_t(grid[1].x) - grid[0].x);
+  if (turn > 0 && turn < INT32_MAX) {
+    m.zero = grid[0].x;
+    m.turn = turn;
+  }
+  return m;
+}
+
+// The turns a ring's crossings add up to (0 for a ring that comes back), and whether it has any.
+int RingTurns(const IntPoint *nodes, int count, const Meridian &m, bool *crosses) {
+  std::int64_t offset = 0;
+  *crosses = false;
+  for (int k = 0; k < count; ++k) {
+    const IntPoint &a = nodes[k], &b = nodes[(k + 1) % count];
+    if (!m.Crosses(a.x, b.x)) continue;
+    *crosses = true;
+    offset += b.x > a.x ? -m.turn : m.turn;
+  }
+  return int(offset / m.turn);
+}
+
+// A ring as drawn, moved by shift: continuous across the meridian when it comes back to
+// where it began and keeps an area so, as stored otherwise. False when it leaves the grid.
+bool DrawnRing(const IntPoint *nodes, int count, const Meridian &m, std::int64_t shift,
+               std::vector<IntPoint> *out, IntRect *bounds) {
+  bool crosses = false;
+  bool unwrap = RingTurns(nodes, count, m, &crosses) == 0 && crosses;
+  std::vector<std::int64_t> xs(static_cast<std::size_t>(count));
+  std::int64_t offset = 0;
+  for (int k = 0; k < count; ++k) {
+    if (unwrap && k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
+    xs[std::size_t(k)] = nodes[k].x + offset;
+  }
+  if (unwrap) {
+    double area = 0;
+    for (int k = 0; k < count; ++k) {
+      const int j = (k + 1) % count;
+      area += double(xs[std::size_t(k)]) * nodes[j].y - double(xs[std::size_t(j)]) * nodes[k].y;
+    }
+    if (std::fabs(area) < 1.0) {
+      unwrap = false;
+      for (int k = 0; k < count; ++k) xs[std::size_t(k)] = nodes[k].x;
+    }
+  }
+  out->resize(std::size_t(count));
+  *bounds = IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t x = xs[std::size_t(k)] + shift;
+    if (x < -2000000000LL || x > 2000000000LL) return false;
+    (*out)[std::size_t(k)] = IntPoint{std::int32_t(x), nodes[k].y};
+    ExtendIntRect(bounds, &(*out)[std::size_t(k)]);
+  }
+  return true;
+}
+
+// Whether any ring of the region is drawn continuous across the meridian.
+bool RegionCrossesMeridian(const ObjectRecord *r, const Meridian &m) {
+  const ObjectSection *sec = SectionsOf(r);
+  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
+    if (sec[i].nodeCount < 3) continue;
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    bool crosses = false;
+    if (RingTurns(nodes, sec[i].nodeCount, m, &crosses) != 0 || !crosses) continue;
+    std::vector<IntPoint> ring;
+    IntRect bounds;
+    if (DrawnRing(nodes, sec[i].nodeCount, m, 0, &ring, &bounds) &&
+        std::memcmp(ring.data(), nodes, ring.size() * sizeof(IntPoint)) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Draws each outer ring with its holes as one path, at its place and a turn east and west.
+int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
+                             const Meridian &m) {
+  const ObjectSection *sec = SectionsOf(r);
+  const std::int32_t count = r->u.poly.sectionCount;
+  std::vector<IntPoint> ring, points, out;
+  std::vector<int> counts;
+  int drawn = 0;
+  for (std::int32_t i = 0; i < count;) {
+    const int rings = 1 + std::clamp(sec[i].holeCount, 0, count - i - 1);
+    for (std::int64_t shift : {std::int64_t(0), m.turn, -m.turn}) {
+      points.clear();
+      counts.clear();
+      for (int k = 0; k < rings; ++k) {
+        const ObjectSection &ks = sec[i + k];
+        IntRect bounds;
+        if (ks.nodeCount < 3 || !DrawnRing(SectionNodes(r->nodeBlock, &ks), ks.nodeCount, m, shift, &ring, &bounds)) {
+          if (k == 0) break;
+          continue;
+        }
+        out.resize(std::size_t(ks.nodeCount) * 2 + 4);
+        const int n = ConvertRun(nullptr, ring.data(), ks.nodeCount, &bounds, ctx, out.data(), int(out.size()));
+        if (n <= 3) {
+          if (k == 0) break;
+          continue;
+        }
+        points.insert(points.end(), out.begin(), out.begin() + n);
+        counts.push_back(n);
+      }
+      if (counts.empty()) continue;
+      DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
+      drawn = 1;
+    }
+    i += rings;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
+  if (const Meridian m = MeridianOf(ctx); m.turn && RegionCrossesMeridian(r, m))
+    return DrawRegionAcrossMeridian(target, r, ctx, m);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;
