@@ -526,8 +526,9 @@ Meridian MeridianOf(const DisplayContext *ctx) {
   const DblPoint degrees[2] = {{0, 0}, {90, 0}};
   IntPoint grid[2];
   CoordsToIntPoints(degrees, grid, object, 2);
-  const std::int64_t turn = 4 * (std::int64_t(grid[1].x) - grid[0].x);
-  if (turn > 0 && turn < INT32_MAX) {
+  // A grid may run against the longitudes: a turn is a distance either way.
+  const std::int64_t turn = 4 * std::llabs(std::int64_t(grid[1].x) - grid[0].x);
+  if (turn > 0) {
     m.zero = grid[0].x;
     m.turn = turn;
   }
@@ -547,91 +548,93 @@ int RingTurns(const IntPoint *nodes, int count, const Meridian &m, bool *crosses
   return int(offset / m.turn);
 }
 
-// A ring as drawn, moved by shift: continuous across the meridian when it comes back to
-// where it began and keeps an area so, as stored otherwise. False when it leaves the grid.
-bool DrawnRing(const IntPoint *nodes, int count, const Meridian &m, std::int64_t shift,
-               std::vector<IntPoint> *out, IntRect *bounds) {
+// The longitudes (in the object's grid, which a continuous ring may leave) of a ring that is
+// drawn continuous across the meridian; empty when the ring is drawn as stored: it crosses
+// nothing, goes round the earth, or would have no area continuous.
+std::vector<std::int64_t> ContinuousRing(const IntPoint *nodes, int count, const Meridian &m) {
+  std::vector<std::int64_t> xs;
   bool crosses = false;
-  bool unwrap = RingTurns(nodes, count, m, &crosses) == 0 && crosses;
-  std::vector<std::int64_t> xs(static_cast<std::size_t>(count));
+  if (count < 3 || RingTurns(nodes, count, m, &crosses) != 0 || !crosses) return xs;
+  xs.resize(static_cast<std::size_t>(count));
   std::int64_t offset = 0;
   for (int k = 0; k < count; ++k) {
-    if (unwrap && k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
+    if (k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
     xs[std::size_t(k)] = nodes[k].x + offset;
   }
-  if (unwrap) {
-    double area = 0;
-    for (int k = 0; k < count; ++k) {
-      const int j = (k + 1) % count;
-      area += double(xs[std::size_t(k)]) * nodes[j].y - double(xs[std::size_t(j)]) * nodes[k].y;
-    }
-    if (std::fabs(area) < 1.0) {
-      unwrap = false;
-      for (int k = 0; k < count; ++k) xs[std::size_t(k)] = nodes[k].x;
-    }
-  }
-  out->resize(std::size_t(count));
-  *bounds = IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  double area = 0;
   for (int k = 0; k < count; ++k) {
-    const std::int64_t x = xs[std::size_t(k)] + shift;
-    if (x < -2000000000LL || x > 2000000000LL) return false;
-    (*out)[std::size_t(k)] = IntPoint{std::int32_t(x), nodes[k].y};
-    ExtendIntRect(bounds, &(*out)[std::size_t(k)]);
+    const int j = (k + 1) % count;
+    area += double(xs[std::size_t(k)]) * nodes[j].y - double(xs[std::size_t(j)]) * nodes[k].y;
   }
-  return true;
+  if (std::fabs(area) < 1.0) xs.clear();
+  return xs;
 }
 
-// Whether any ring of the region is drawn continuous across the meridian.
-bool RegionCrossesMeridian(const ObjectRecord *r, const Meridian &m) {
-  const ObjectSection *sec = SectionsOf(r);
-  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
-    if (sec[i].nodeCount < 3) continue;
-    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
-    bool crosses = false;
-    if (RingTurns(nodes, sec[i].nodeCount, m, &crosses) != 0 || !crosses) continue;
-    std::vector<IntPoint> ring;
-    IntRect bounds;
-    if (DrawnRing(nodes, sec[i].nodeCount, m, 0, &ring, &bounds) &&
-        std::memcmp(ring.data(), nodes, ring.size() * sizeof(IntPoint)) != 0)
-      return true;
+// A ring moved by shift and converted to device pixels, clipped to the device's range; the
+// count of points kept (0 when nothing of it shows).
+int RingInDisplay(const IntPoint *nodes, const std::vector<std::int64_t> &xs, int count, double shift,
+                  const DisplayContext *ctx, std::vector<IntPoint> *out) {
+  std::vector<DblPoint> world(static_cast<std::size_t>(count)), device(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k)
+    world[std::size_t(k)] = {double(xs.empty() ? nodes[k].x : xs[std::size_t(k)]) + shift, double(nodes[k].y)};
+  WorldToDisplayPointsF(world.data(), device.data(), ctx, count);
+  const IntRect range = DeviceRange();
+  double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+  for (const DblPoint &d : device) {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return 0;
+    x1 = std::min(x1, d.x);
+    y1 = std::min(y1, d.y);
+    x2 = std::max(x2, d.x);
+    y2 = std::max(y2, d.y);
   }
+  if (x2 < range.x1 || x1 > range.x2 || y2 < range.y1 || y1 > range.y2) return 0;
+  std::vector<IntPoint> pixels(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const DblPoint &d = device[std::size_t(k)];
+    pixels[std::size_t(k)] = {std::int32_t(std::llround(std::clamp(d.x, -1e9, 1e9))),
+                              std::int32_t(std::llround(std::clamp(d.y, -1e9, 1e9)))};
+  }
+  out->resize(std::size_t(count) * 2 + 4);
+  int n = count;
+  if (!ClipRunToRect(pixels.data(), out->data(), &range, &n, int(out->size()))) return 0;
+  return n;
+}
+
+// Whether an outer ring or one of its holes is drawn continuous across the meridian.
+bool GroupCrossesMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m) {
+  for (int k = 0; k < rings; ++k)
+    if (!ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m).empty()) return true;
   return false;
 }
 
-// Draws each outer ring with its holes as one path, at its place and a turn east and west.
-int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
-                             const Meridian &m) {
-  const ObjectSection *sec = SectionsOf(r);
-  const std::int32_t count = r->u.poly.sectionCount;
-  std::vector<IntPoint> ring, points, out;
+// Draws an outer ring with its holes (rings sections from first) as one path, at its place
+// and a turn east and west.
+int DrawGroupAcrossMeridian(FwObject target, const ObjectRecord *r, const ObjectSection *first, int rings,
+                            const DisplayContext *ctx, const Meridian &m) {
+  std::vector<std::vector<std::int64_t>> continuous;
+  for (int k = 0; k < rings; ++k)
+    continuous.push_back(ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m));
+  std::vector<IntPoint> points, out;
   std::vector<int> counts;
   int drawn = 0;
-  for (std::int32_t i = 0; i < count;) {
-    const int rings = 1 + std::clamp(sec[i].holeCount, 0, count - i - 1);
-    for (std::int64_t shift : {std::int64_t(0), m.turn, -m.turn}) {
-      points.clear();
-      counts.clear();
-      for (int k = 0; k < rings; ++k) {
-        const ObjectSection &ks = sec[i + k];
-        IntRect bounds;
-        if (ks.nodeCount < 3 || !DrawnRing(SectionNodes(r->nodeBlock, &ks), ks.nodeCount, m, shift, &ring, &bounds)) {
-          if (k == 0) break;
-          continue;
-        }
-        out.resize(std::size_t(ks.nodeCount) * 2 + 4);
-        const int n = ConvertRun(nullptr, ring.data(), ks.nodeCount, &bounds, ctx, out.data(), int(out.size()));
-        if (n <= 3) {
-          if (k == 0) break;
-          continue;
-        }
-        points.insert(points.end(), out.begin(), out.begin() + n);
-        counts.push_back(n);
+  for (double shift : {0.0, double(m.turn), -double(m.turn)}) {
+    points.clear();
+    counts.clear();
+    for (int k = 0; k < rings; ++k) {
+      const ObjectSection &ks = first[k];
+      const int n = ks.nodeCount < 3 ? 0
+                                     : RingInDisplay(SectionNodes(r->nodeBlock, &ks), continuous[std::size_t(k)],
+                                                     ks.nodeCount, shift, ctx, &out);
+      if (n <= 3) {
+        if (k == 0) break;
+        continue;
       }
-      if (counts.empty()) continue;
-      DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
-      drawn = 1;
+      points.insert(points.end(), out.begin(), out.begin() + n);
+      counts.push_back(n);
     }
-    i += rings;
+    if (counts.empty()) continue;
+    DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
+    drawn = 1;
   }
   return drawn;
 }
@@ -641,13 +644,22 @@ int DrawRegionAcrossMeridian(FwObject target, const ObjectRecord *r, const Displ
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
-  if (const Meridian m = MeridianOf(ctx); m.turn && RegionCrossesMeridian(r, m))
-    return DrawRegionAcrossMeridian(target, r, ctx, m);
+  const Meridian m = MeridianOf(ctx);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;
   for (int i = 0; i < count;) {
     int h = std::max(0, sec[i].holeCount);
+    // An outer ring (with its holes) that steps across the 180th meridian of a
+    // longitude/latitude map is drawn continuous; the other rings as stored.
+    if (m.turn) {
+      const int rings = (h == 0 || std::int64_t(i) + h >= count) ? 1 : h + 1;
+      if (GroupCrossesMeridian(r, sec + i, rings, m)) {
+        drawn |= DrawGroupAcrossMeridian(target, r, sec + i, rings, ctx, m);
+        i += h + 1;
+        continue;
+      }
+    }
     if (h == 0 || std::int64_t(i) + h >= count) {
       drawn |= DrawPolygonInDisplay(target, SectionNodes(r->nodeBlock, &sec[i]), &sec[i].sectionMbr,
                                     ctx, sec[i].nodeCount);
