@@ -108,6 +108,16 @@ struct OpenGrid {
     if (!get(handle, column, row, &value, &none) || none) return std::nan("");
     return value;
   }
+  // The grid's inflection count (-1 when the engine gives none).
+  int Inflections() const {
+    unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+    if (cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+            handle, block) != 1)
+      return -1;
+    std::int16_t count = 0;
+    std::memcpy(&count, block, 2);
+    return count;
+  }
 };
 bool OpenGridTable(const std::string &name, OpenGrid *g) {
   cv::TableRecord *table = nullptr;
@@ -418,13 +428,7 @@ TEST_F(CreateGridTest, TheGridTableIsNamedAfterTheGridFile) {
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(c.table, &grid));
     EXPECT_EQ(grid.columns, 15);
-    unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
-    ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
-                  grid.handle, block),
-              1);
-    std::int16_t count = 0;
-    std::memcpy(&count, block, 2);
-    if (c.inflections) EXPECT_EQ(count, c.inflections);
+    if (c.inflections) EXPECT_EQ(grid.Inflections(), c.inflections);
     // The files of that name (the .TAB's without its extension), and nothing left of a run.
     const std::string stem = c.files[0].substr(0, c.files[0].size() - 4);
     std::vector<std::string> files;
@@ -551,16 +555,7 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     for (int i = 0; i < record->setup->count; ++i) widest = std::max(widest, record->setup->points[i].pixelX);
     EXPECT_EQ(widest, grid.columns);
     EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.made ? 20 : 10, 1e-6);
-    if (c.ascii) {
-      // The inflections of the same grid.
-      unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
-      ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(),
-                                                            cv::kGridWord_GE_GetInflections)(grid.handle, block),
-                1);
-      std::int16_t count = 0;
-      std::memcpy(&count, block, 2);
-      EXPECT_EQ(count, c.made ? 3 : 2);
-    }
+    if (c.ascii) EXPECT_EQ(grid.Inflections(), c.made ? 3 : 2);  // the inflections of the same grid
     std::vector<std::string> files;
     for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
