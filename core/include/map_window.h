@@ -211,7 +211,7 @@ struct MapWindowRecord {
   MapClipRecord clip;
   MapScrollState scroll;
   // Raster display settings (Set Map Image): reprojection 0 none, 1 always, 2 auto;
-  // resampling 0 cubic convolution, 1 nearest neighbour.
+  // resampling 0 cubic convolution, 1 nearest neighbour (new maps: none, nearest neighbour).
   std::uint8_t rasterReprojection, rasterResampling;
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
   std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited

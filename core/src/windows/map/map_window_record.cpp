@@ -99,6 +99,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->resizeMode = 1;
   map->statusDisplay = 1;
   map->autoscroll = 1;
+  // Images reprojected into the map take their nearest pixel's colour (a one-bit or a
+  // paletted image keeps its colours) until Set Map Image ... Resampling asks otherwise.
+  map->rasterReprojection = 0;
+  map->rasterResampling = 1;
   // The clip mode new maps start with is a preference.
   std::int16_t clipMode = 0;
   if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)
