@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "test_support.h"
@@ -78,6 +79,39 @@ TEST(GeocodeLauncher, TheMatchDialogTakesItsAnswerAfterTheProgressMeter) {
     // The clean rows before it were written either way.
     EXPECT_NE(o.out.find(c.summary), std::string::npos) << c.what << ": " << o.out;
   }
+}
+
+// Geocode Using Server (424) run with its defaults as a user first meets them: the rows
+// geocoded get their points, and a row with several places asks which (the third,
+// Missouri's, chosen here) instead of silently taking the first.
+TEST(GeocodeLauncher, TheCommandsDefaultsWritePointsAndAskAmongCandidates) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  const std::string dir = cvtest::FreshFolder("geocode_command_defaults");
+  const std::string settings = dir + "/home/.local/share/Corvane/Corvane/Velstar/950";
+  std::filesystem::create_directories(settings);
+  cvtest::WriteWhole(settings + "/GeocodeServerList.txt",
+                     "server\tLoop\t" + std::string(url) + "\t1\t\t-1\t-1\t-1\t0\t1\n");
+  const std::string in =
+      "Create Table cust (Name Char(20), Address Char(40), City Char(20), GeoResult Char(10)) File \"" + dir +
+      "/cust.tab\"\n"
+      "Insert Into cust (Name, Address, City) Values (\"White House\", \"1600 Pennsylvania Avenue NW\", "
+      "\"Washington\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Empire\", \"350 Fifth Avenue\", \"New York\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Spring\", \"1 Main Street\", \"Springfield\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Lost\", \"9 Nowhere Road\", \"Atlantis\")\n"
+      "Commit Table cust\n"
+      "Run Menu Command 424\n"
+      "Select * From cust Where Obj Into placed NoSelect\n"
+      "Print \"points \" + TableInfo(placed, 8)\n"
+      "Select * From placed Where Name = \"Spring\" And Abs(CentroidX(obj) + 93.2923) < 0.0001 Into mo NoSelect\n"
+      "Print \"in Missouri \" + TableInfo(mo, 8)\n"
+      "Rollback Table cust\n";
+  const Outcome o = RunLauncher(dir, "dialog 3602\nok\ndialog 3626\nok\ndialog 3617\nitem 29 2\nok\n", in);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("3 of 4 rows geocoded (75%)"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("points 3\nin Missouri 1\n"), std::string::npos) << o.out << o.err;
+  EXPECT_EQ(o.err.find("no answer"), std::string::npos) << o.err;
 }
 
 }  // namespace geocode_launcher_test
