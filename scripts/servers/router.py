@@ -18,7 +18,7 @@ Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" wit
 also answers below the path before "/v2/isochrones/" of the requests (a test's own prefix,
 "/t1/stats" for requests to "/t1/v2/isochrones/..."), counting only those. GET
 /v2/health answers {"status": "ready"}. Below /private/ the server wants a login (user bob,
-password s3cret).
+password s3cret; or user ann, password other) for its health page and its isochrones.
 
 Usage: router.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
 import base64
@@ -34,6 +34,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 SPEED = 80000.0 / 3600.0  # metres per second
 EARTH = 6371008.8
 PLACES = []
+LOGINS = (b"bob:s3cret", b"ann:other")
 NEIGHBOURS = {}
 LOCK = threading.Lock()
 STATE = {"last": "", "request": "", "requests": 0}
@@ -127,7 +128,23 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def refused(self):
+        # Below /private/ a login is wanted: user bob, password s3cret, or user ann,
+        # password other (HTTP Basic). True when the request was turned away.
+        if not self.path.startswith("/private/"):
+            return False
+        wanted = ["Basic " + base64.b64encode(login).decode("ascii") for login in LOGINS]
+        if self.headers.get("Authorization", "") in wanted:
+            return False
+        self.send_response(401)
+        self.send_header("WWW-Authenticate", 'Basic realm="router"')
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        return True
+
     def do_GET(self):
+        if self.path.endswith("/v2/health") and self.refused():
+            return
         path, state = self.path, STATE
         for query in QUERIES:
             if path.endswith(query) and path != query and not path.endswith("/v2/health"):
@@ -154,14 +171,8 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length)
-        if self.path.startswith("/private/"):
-            wanted = "Basic " + base64.b64encode(b"bob:s3cret").decode("ascii")
-            if self.headers.get("Authorization", "") != wanted:
-                self.send_response(401)
-                self.send_header("WWW-Authenticate", 'Basic realm="router"')
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-                return
+        if self.refused():
+            return
         profile = self.path.rsplit("/", 1)[-1]
         if "/v2/isochrones/" not in self.path:
             self.send(404, json.dumps({"error": "not found"}))

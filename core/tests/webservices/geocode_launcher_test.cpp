@@ -114,5 +114,19 @@ TEST(GeocodeLauncher, TheCommandsDefaultsWritePointsAndAskAmongCandidates) {
   EXPECT_EQ(o.err.find("no answer"), std::string::npos) << o.err;
 }
 
+// Open Connection proves its server: one nobody answers at (port 1 of this machine) gives
+// no connection number, and the run says why.
+TEST(ConnectionLauncher, AServerOutOfReachGivesNoConnection) {
+  for (const char *kind : {"Geocode", "Isogram"}) {
+    const std::string dir = cvtest::FreshFolder("connection_launcher");
+    const Outcome o = RunLauncher(dir, "", std::string("Dim c As Integer\nc = 7\nOpen Connection Service ") + kind +
+                                               " URL \"http://127.0.0.1:1/\" Into c\nPrint \"number \" + c\n");
+    EXPECT_EQ(o.status, 1) << kind;
+    EXPECT_NE(o.err.find("The server could not be reached: http://127.0.0.1:1/"), std::string::npos) << kind << o.err;
+    EXPECT_NE(o.err.find("The connection could not be opened."), std::string::npos) << kind << o.err;
+    EXPECT_EQ(o.out, "number 0\n") << kind;
+  }
+}
+
 }  // namespace geocode_launcher_test
 }  // namespace

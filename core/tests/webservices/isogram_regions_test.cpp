@@ -288,7 +288,8 @@ int AnswerLogin(const char *, char *user, int userSize, char *password, int pass
 }
 
 // The test router wants user bob, password s3cret below /private/: a connection given the
-// login gets in, one that may not ask is refused, an interactive one asks once.
+// login gets in, one that may not ask is refused, an interactive one asks once (when it
+// opens, for the server's health page) and keeps the login for its requests.
 TEST_F(IsogramRegions, ALoginReachesTheRouterAndOnlyAnInteractiveConnectionAsksForOne) {
   Prepare({{8.5, 47.3}});
   g_asked = 0;
@@ -298,8 +299,9 @@ TEST_F(IsogramRegions, ALoginReachesTheRouterAndOnlyAnInteractiveConnectionAsksF
   Do("Dim a As Integer Dim b As Integer Dim i As Integer");
   ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" User \"bob\" Password \"s3cret\" Into a"));
   EXPECT_TRUE(Do(create + "a Time 5 Units \"min\"")) << Errors();
-  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" Into b Interactive Off"));
-  EXPECT_FALSE(Do(create + "b Time 5 Units \"min\""));
+  // Without a login, a connection that may not ask is refused at its opening.
+  EXPECT_FALSE(Do("Open Connection Service Isogram URL \"" + url + "\" Into b Interactive Off"));
+  EXPECT_TRUE(Posted(781)) << Errors();
   EXPECT_TRUE(Posted(1807)) << Errors();
   EXPECT_EQ(g_asked, 0);
   ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "/\" Into i Interactive On"));
