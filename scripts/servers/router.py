@@ -3,7 +3,8 @@
 engine: POST /v2/isochrones/<profile> with a JSON body {"locations": [[lon, lat], ...],
 "range": [v, ...], "range_type": "time"|"distance", "units": "m"} (time in seconds,
 distance in metres) answers a GeoJSON FeatureCollection of Polygons, one per location and
-range, with properties {"group_index": location, "value": range}.
+range, with properties {"group_index": location, "value": range}. A request with a member
+the routing engine does not know (at its top or in its options) is refused with HTTP 400.
 
 The road graph is made from the shared fixtures (text/places.csv: one point per
 country): each place is joined to its four nearest places, and a location to its three
@@ -35,6 +36,11 @@ SPEED = 80000.0 / 3600.0  # metres per second
 EARTH = 6371008.8
 PLACES = []
 LOGINS = (b"bob:s3cret", b"ann:other")
+# The members an isochrone request may have, and those of its options.
+REQUEST_KEYS = ("locations", "range", "range_type", "units", "location_type", "attributes", "id", "intersections",
+                "interval", "smoothing", "area_units", "options")
+OPTION_KEYS = ("avoid_features", "avoid_borders", "avoid_countries", "vehicle_type", "profile_params",
+               "avoid_polygons")
 NEIGHBOURS = {}
 LOCK = threading.Lock()
 STATE = {"last": "", "request": "", "requests": 0}
@@ -187,11 +193,17 @@ class Handler(BaseHTTPRequestHandler):
             return
         try:
             body = json.loads(raw)
+            # As the routing engine does, a request with a key of no meaning to it is refused.
+            unknown = [k for k in body if k not in REQUEST_KEYS]
+            unknown += [k for k in body.get("options", {}) if k not in OPTION_KEYS]
+            if unknown:
+                self.send(400, json.dumps({"error": {"code": 3011, "message": "Unknown parameter '%s'." % unknown[0]}}))
+                return
             locations = body["locations"]
             ranges = [float(v) for v in body["range"]]
             kind = body.get("range_type", "time")
             locations = [(float(x), float(y)) for x, y in locations]
-        except (ValueError, KeyError, TypeError):
+        except (ValueError, KeyError, TypeError, AttributeError):
             sys.stderr.write("bad request: %r\n" % raw)
             self.send(400, json.dumps({"error": "bad request"}))
             return
