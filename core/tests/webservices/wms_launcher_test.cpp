@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -215,6 +216,38 @@ TEST(WmsServerList, EditedInTheDialogsSavedAndReadAgain) {
   const std::string after = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
   EXPECT_NE(after.find("name=\"First\""), std::string::npos) << after;
   EXPECT_EQ(after.find("Second"), std::string::npos) << after;
+}
+
+// The guide's own hand-written description (docs/guide/13-web-services.md: its server
+// names its SRS, its layer only a box in it): registered, its settings command (421) offers
+// that SRS and takes a change.
+TEST(WmsTableDialog, TheGuidesHandWrittenDescriptionTakesItsSettings) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string guide = cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/docs/guide/13-web-services.md");
+  const std::string mark = "```file world.xml\n";
+  const std::size_t start = guide.find(mark);
+  ASSERT_NE(start, std::string::npos);
+  std::string xml = guide.substr(start + mark.size(), guide.find("```", start + mark.size()) - start - mark.size());
+  const std::string variable = "${CV_MAPSERVER_URL}";
+  ASSERT_NE(xml.find(variable), std::string::npos) << xml;
+  xml.replace(xml.find(variable), variable.size(), server);
+  const std::string dir = cvtest::FreshFolder("wms_guide_settings");
+  cvtest::WriteWhole(dir + "/world.xml", xml);
+  const LaunchResult r = Launch(dir, "dialog 2561\nset 16 on\nok\n",
+                                "Register Table \"world.xml\" Type \"WMS\" CoordSys Earth Projection 1, 104 Into "
+                                "\"world_wms.tab\"\nOpen Table \"world_wms.tab\"\nRun Menu Command 421\n"
+                                "Print TableInfo(world_wms, 3)\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "6\n");
+  // The change went into the description the table reads (its definition names it), still
+  // asked in its SRS; no second description was made beside the table.
+  const std::string saved = cvtest::ReadWhole(dir + "/world.xml");
+  EXPECT_NE(saved.find("transparent=\"1\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<Image srs=\"EPSG:4326\""), std::string::npos) << saved;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/world_wms.xml"));
+  EXPECT_NE(cvtest::ReadWhole(dir + "/world_wms.tab").find("File \"world.xml\""), std::string::npos);
 }
 
 }  // namespace wms_launcher_test
