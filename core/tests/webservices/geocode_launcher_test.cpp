@@ -128,5 +128,50 @@ TEST(ConnectionLauncher, AServerOutOfReachGivesNoConnection) {
   }
 }
 
+// A password inside a service's address (http://user:secret@host/) is used, never shown:
+// the messages, and the statements quoted after them, give it as ****.
+TEST(ConnectionLauncher, APasswordInAnAddressIsNeverShown) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  const std::string geocoder = url;
+  const std::string dir = cvtest::FreshFolder("connection_password");
+  cvtest::WriteWhole(dir + "/far.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"http://ann:s3cret@127.0.0.1:1/wfs\" "
+                                       "version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+  struct Case {
+    const char *what;
+    std::string statements;
+    const char *shown;  // what the run tells, the password masked
+  };
+  const Case cases[] = {
+      {"geocoder out of reach",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"http://ann:s3cret@127.0.0.1:1/\" Into c\n",
+       "could not be reached: http://ann:****@127.0.0.1:1/"},
+      {"router out of reach",
+       "Dim c As Integer\nOpen Connection Service Isogram URL \"http://ann:s3cret@127.0.0.1:1/ors\" Into c\n",
+       "could not be reached: http://ann:****@127.0.0.1:1/ors"},
+      {"WFS server out of reach", "Register Table \"" + dir + "/far.xml\" Type \"WFS\" Into \"" + dir + "/far.TAB\"\n",
+       "http://ann:****@127.0.0.1:1/wfs"},
+      // The login of the address is the one sent: a wrong one is refused, named masked.
+      {"login refused",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"" +
+           geocoder.substr(0, 7) + "bob:s3cretX@" + geocoder.substr(7) + "/private/\" Into c\n",
+       "HTTP status 401"},
+  };
+  for (const Case &c : cases) {
+    const Outcome o = RunLauncher(dir, "", c.statements);
+    EXPECT_EQ(o.status, 1) << c.what;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_NE(o.err.find(":****@"), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_EQ((o.out + o.err).find("s3cret"), std::string::npos) << c.what << ": " << o.out << o.err;
+  }
+  // The right login in the address gets in.
+  const Outcome o = RunLauncher(dir, "", "Dim c As Integer\nDim p As Object\nOpen Connection Service Geocode URL \"" +
+                                             geocoder.substr(0, 7) + "bob:s3cret@" + geocoder.substr(7) +
+                                             "/private/\" Into c\nGeocode c Input Country = \"x\", PlaceName = "
+                                             "\"Chile\" Output Into Variable p Point\nPrint ObjectInfo(p, 1)\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("\n5\n"), std::string::npos) << o.out << o.err;
+}
+
 }  // namespace geocode_launcher_test
 }  // namespace
