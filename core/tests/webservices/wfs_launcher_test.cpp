@@ -241,6 +241,22 @@ TEST(WfsLauncherDialogs, TheWfsTableDialogRegistersAndTheRefreshCommandRefreshes
   }
 }
 
+// Editable asks for a table whose edits the server takes: against a server without
+// transactions (MapServer here) the registration is refused, saying why, and makes nothing.
+TEST(WfsLauncherFiles, EditableAgainstAServerWithoutTransactionsIsRefused) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_not_editable");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  const LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Editable Into \"" + dir +
+                                      "/states.TAB\"\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("takes no transactions: the table of states cannot be made editable"), std::string::npos)
+      << r.err;
+  for (const char *ext : {".TAB", ".DAT", ".MAP", ".fid"})
+    EXPECT_FALSE(std::filesystem::exists(dir + "/states" + ext)) << ext;
+}
+
 // A WFS table's request (and, when editable, its feature ids) go with it: renamed, the
 // table still refreshes from its server and takes edits; dropped, none of its files stays.
 // A table read-only for want of transactions is dropped too.
