@@ -173,5 +173,51 @@ TEST(ConnectionLauncher, APasswordInAnAddressIsNeverShown) {
   EXPECT_NE(o.out.find("\n5\n"), std::string::npos) << o.out << o.err;
 }
 
+// A connection typed without an Interactive clause to a server that wants a login (401)
+// asks for it through the login dialog (3616), once, and keeps it for its requests;
+// Interactive Off never asks and is refused.
+TEST(ConnectionLauncher, ATypedConnectionAnswered401AsksForTheLogin) {
+  const char *geocoder = std::getenv("CV_GEOCODER_URL");
+  const char *router = std::getenv("CV_ROUTER_URL");
+  ASSERT_TRUE(geocoder && router) << "CV_GEOCODER_URL or CV_ROUTER_URL is not set: start the loopback servers "
+                                     "(scripts/test_servers.sh start)";
+  const std::string login = "dialog 3616\nset 5 \"bob\"\nset 6 \"s3cret\"\nok\n";
+  const std::string source = "Create Table Src (name Char(20)) File \"src.tab\"\n"
+                             "Create Map For Src CoordSys Earth Projection 1, 104\n"
+                             "Insert Into Src (name, obj) Values (\"p\", CreatePoint(8.5, 47.3))\n"
+                             "Create Table Out (name Char(20)) File \"out.tab\"\n"
+                             "Create Map For Out CoordSys Earth Projection 1, 104\n";
+  struct Case {
+    const char *what;
+    std::string statements, answers, printed;
+    int status;
+  };
+  const Case cases[] = {
+      {"geocoder",
+       "Dim c As Integer\nDim p As Object\nOpen Connection Service Geocode URL \"" + std::string(geocoder) +
+           "/private/\" Into c\nGeocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable p Point\n"
+           "Geocode c Input Country = \"x\", PlaceName = \"Norway\" Output Into Variable p Point\n"
+           "Print \"point \" + ObjectInfo(p, 1)\n",
+       login, "point 5\n", 0},
+      {"router",
+       "Dim c As Integer\nOpen Connection Service Isogram URL \"" + std::string(router) + "/private\" Into c\n" +
+           source + "Create Object As Isogram From Src Into Table Out Connection c Time 5 Units \"min\"\n"
+                    "Print \"regions \" + TableInfo(Out, 8)\nRollback Table Src\nRollback Table Out\n",
+       login, "regions 1\n", 0},
+      {"not interactive",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"" + std::string(geocoder) +
+           "/private/\" Into c Interactive Off\nPrint \"number \" + c\n",
+       "", "number 0\n", 1},
+  };
+  for (const Case &c : cases) {
+    const std::string dir = cvtest::FreshFolder("connection_login");
+    const Outcome o = RunLauncher(dir, c.answers, c.statements);
+    EXPECT_EQ(o.status, c.status) << c.what << ": " << o.err;
+    EXPECT_NE(o.out.find(c.printed), std::string::npos) << c.what << ": " << o.out << o.err;
+    EXPECT_EQ(o.err.find("3616"), std::string::npos) << c.what << ": " << o.err;  // asked only when answered
+    if (c.status) EXPECT_NE(o.err.find("HTTP status 401"), std::string::npos) << c.what << ": " << o.err;
+  }
+}
+
 }  // namespace geocode_launcher_test
 }  // namespace
