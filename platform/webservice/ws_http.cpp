@@ -212,9 +212,15 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
   return allOk;
 }
 
-bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
-                  HttpAnswer &answer) {
+namespace {
+
+// One exchange on a handle of its own: a GET, or a POST of the JSON body when one is given.
+// False when no 2xx answer came (stored as an error; a status other than 2xx only when
+// `statusIsError`); *code is libcurl's result.
+bool SingleExchange(const HttpSettings &settings, const std::string &url, const std::string *jsonBody,
+                    bool statusIsError, HttpAnswer &answer, CURLcode *code) {
   answer = HttpAnswer{};
+  *code = CURLE_FAILED_INIT;
   Session &session = TheSession();
   std::lock_guard<std::mutex> hold(session.lock);
   Transfer t;
@@ -226,35 +232,35 @@ bool HttpPostJson(const HttpSettings &settings, const std::string &url, const st
     return false;
   }
   Prepare(settings, t);
-  curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
-  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  const CURLcode code = curl_easy_perform(t.handle);
-  const bool ok = Finish(t, code);
-  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  curl_slist *headers = nullptr;
+  if (jsonBody) {
+    headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
+    curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, jsonBody->c_str());
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(jsonBody->size()));
+  }
+  *code = curl_easy_perform(t.handle);
+  const bool ok = Finish(t, *code, statusIsError);
+  if (headers) {
+    curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+  }
   session.Give(t.handle);
   return ok;
 }
 
+}  // namespace
+
+bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
+                  HttpAnswer &answer) {
+  CURLcode code;
+  return SingleExchange(settings, url, &body, true, answer, &code);
+}
+
 bool HttpProbe(const HttpSettings &settings, const std::string &url, HttpAnswer &answer) {
-  answer = HttpAnswer{};
-  Session &session = TheSession();
-  std::lock_guard<std::mutex> hold(session.lock);
-  Transfer t;
-  t.url = &url;
-  t.answer = &answer;
-  t.handle = session.Take();
-  if (!t.handle) {
-    StoreError(CV_WS_ERR_NO_MEMORY, url, "");
-    return false;
-  }
-  Prepare(settings, t);
-  const CURLcode code = curl_easy_perform(t.handle);
-  Finish(t, code, false);
-  session.Give(t.handle);
+  CURLcode code;
+  SingleExchange(settings, url, nullptr, false, answer, &code);
   return code == CURLE_OK && answer.status > 0;
 }
 
