@@ -211,12 +211,16 @@ void SetIntegerExpressionReader(IntegerExpressionReader reader);
 
 // --- Echo of composed statements ------------------------------------------------------------------
 // Every statement shown to the user goes through EchoStatementText, which masks secrets
-// (the value of a Password clause and any PWD= or PASSWORD= item of a connection string)
-// and hands the text to the sink (the statement window; nowhere until one is installed).
+// (the value of a Password clause, any PWD= or PASSWORD= item of a connection string and
+// the password of an address's user, http://user:****@host/) and hands the text to the
+// sink (the statement window; nowhere until one is installed).
 using StatementEchoSink = void (*)(const char *text);
 StatementEchoSink SetStatementEchoSink(StatementEchoSink sink);  // returns the previous one
 void EchoStatementText(const char *text);
 std::string MaskStatementSecrets(const char *text);
+// The text with the password of every address's user masked: "scheme://user:secret@host"
+// shows as "scheme://user:****@host". Texts without such an address come back unchanged.
+std::string MaskUrlPassword(const std::string &text);
 
 // The error context provider the interpreter installs on the error stack (called at
 // start-up by InitInterpreter; harmless to call twice).

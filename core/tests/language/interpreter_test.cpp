@@ -410,8 +410,16 @@ TEST_F(Interpreter, EchoMasksSecrets) {
       {"Passwords \"kept\"", "Passwords \"kept\""},
       {"Open Connection \"x; password=zz\"", "Open Connection \"x; password=****\""},
       {"note \"PWD=zz", "note \"PWD=****"},
+      // The password of an address's user.
+      {"Open Connection Service Geocode URL \"http://bob:s3cret@host:81/a?b=c@d\" Into n",
+       "Open Connection Service Geocode URL \"http://bob:****@host:81/a?b=c@d\" Into n"},
+      {"x = \"https://u:p@q:r@h/ and ftp://me@h/ and http://h/@x\"",
+       "x = \"https://u:****@h/ and ftp://me@h/ and http://h/@x\""},
   };
   for (const Case &c : cases) EXPECT_EQ(MaskStatementSecrets(c.in), c.out) << c.in;
+  EXPECT_EQ(MaskUrlPassword("The server could not be reached: http://a:b@h:1/s (x)"),
+            "The server could not be reached: http://a:****@h:1/s (x)");
+  EXPECT_EQ(MaskUrlPassword("no address here: a:b@c"), "no address here: a:b@c");
 
   g_echo.clear();
   StatementEchoSink previous =
