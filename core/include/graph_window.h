@@ -240,6 +240,10 @@ void GraphSettingsChanged(FwObject window);
 // in a target's pixels: its size, and drawn with its top left corner at (x, y).
 void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height);
 void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y);
+// The legend dialog of a graph made without a template (its title, subtitle and fonts),
+// run on the graph of the window; OK runs the Set Graph statement that makes the change.
+// 1 when it ran (cancelled included), 0 for a window that is no such graph.
+int RunGraphLegendDialog(FwObject window);
 
 // A graph made with a template: its items (GraphKitItem) can be selected, moved and
 // resized, and it shows a subtitle, a footnote and its legend.
