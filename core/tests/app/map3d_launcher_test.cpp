@@ -42,8 +42,7 @@ TEST(Map3DLauncher, PrismMapSavedAndBroughtBack) {
   EXPECT_NE(blind.err.find("DISPLAY is not set"), std::string::npos) << blind.err;
 }
 
-// The brightest red of a picture (the prisms' lit tops) and whether two pictures are the
-// same pixel for pixel.
+// The brightest red of a picture (the prisms' lit tops).
 int BrightestRed(const std::string &path) {
   cv::FwObject picture = cv::LoadPngDrawTarget(path.c_str());
   if (!picture) return -1;
@@ -59,21 +58,6 @@ int BrightestRed(const std::string &path) {
   return best;
 }
 
-bool SamePicture(const std::string &a, const std::string &b) {
-  cv::FwObject x = cv::LoadPngDrawTarget(a.c_str()), y = cv::LoadPngDrawTarget(b.c_str());
-  bool same = x && y;
-  int w = 0, h = 0, w2 = 0, h2 = 0;
-  if (same) {
-    cv::GetDrawTargetSize(x, &w, &h);
-    cv::GetDrawTargetSize(y, &w2, &h2);
-    same = w == w2 && h == h2;
-  }
-  for (int j = 0; same && j < h; ++j)
-    for (int i = 0; same && i < w; ++i) same = cv::GetDrawPixel(x, i, j) == cv::GetDrawPixel(y, i, j);
-  if (x) cv::DestroyDrawTarget(x);
-  if (y) cv::DestroyDrawTarget(y);
-  return same;
-}
 
 // A prism map made again, from a workspace, a copy pasted or the clone command, is lit, placed
 // and sized as the window it was made from; refreshing its texture keeps it in front.
@@ -132,7 +116,7 @@ TEST(Map3DLauncher, PrismMapMadeAgainLooksTheSame) {
   for (const char *made : {"restored.png", "clone.png", "pasted.png"}) {
     SCOPED_TRACE(made);
     EXPECT_EQ(BrightestRed(dir + "/" + made), lit);
-    EXPECT_TRUE(SamePicture(dir + "/original.png", dir + "/" + made));
+    EXPECT_TRUE(apptest::SamePngPixels(dir + "/original.png", dir + "/" + made));
   }
 }
 

@@ -15,23 +15,6 @@
 namespace {
 namespace redistrict_launcher_test {
 
-// Every pixel of two PNG files the same.
-bool SamePixels(const std::string &a, const std::string &b) {
-  cv::FwObject x = cv::LoadPngDrawTarget(a.c_str()), y = cv::LoadPngDrawTarget(b.c_str());
-  bool same = x && y;
-  int w = 0, h = 0, w2 = 0, h2 = 0;
-  if (same) {
-    cv::GetDrawTargetSize(x, &w, &h);
-    cv::GetDrawTargetSize(y, &w2, &h2);
-    same = w == w2 && h == h2;
-  }
-  for (int j = 0; same && j < h; ++j)
-    for (int i = 0; same && i < w; ++i) same = cv::GetDrawPixel(x, i, j) == cv::GetDrawPixel(y, i, j);
-  if (x) cv::DestroyDrawTarget(x);
-  if (y) cv::DestroyDrawTarget(y);
-  return same;
-}
-
 // The pixels of one colour in a picture.
 long PixelsOf(const std::string &path, std::uint32_t rgb) {
   cv::FwObject picture = cv::LoadPngDrawTarget(path.c_str());
@@ -62,7 +45,7 @@ TEST(RedistrictLauncher, TheSessionComesBackAsItWas) {
         env, dir);
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  EXPECT_FALSE(SamePixels(dir + "/As Created.png", dir + "/Alphabetical.png"));
+  EXPECT_FALSE(apptest::SamePngPixels(dir + "/As Created.png", dir + "/Alphabetical.png"));
   auto made = apptest::RunLauncher(
       "-nosplash",
       "Open Table \"" + counties + "\" As counties\n"
@@ -99,8 +82,8 @@ TEST(RedistrictLauncher, TheSessionComesBackAsItWas) {
       env, dir);
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "Redistricting Browser 6.5 0.5 3 4\n") << again.err;
-  EXPECT_TRUE(SamePixels(dir + "/browser.png", dir + "/browser-again.png"));
-  EXPECT_TRUE(SamePixels(dir + "/map.png", dir + "/map-again.png"));
+  EXPECT_TRUE(apptest::SamePngPixels(dir + "/browser.png", dir + "/browser-again.png"));
+  EXPECT_TRUE(apptest::SamePngPixels(dir + "/map.png", dir + "/map-again.png"));
 }
 
 }  // namespace redistrict_launcher_test

@@ -12,7 +12,6 @@
 #include "help.h"
 #include "interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "style_clause.h"
 #include "text_style_dialog.h"
 #include "window_registry.h"
 
@@ -45,21 +44,6 @@ std::string LegendDialogText(FwObject dialog, int id) {
   std::vector<char> text(kLegendTextLimit + 1, 0);
   GetDialogText(dialog, id, text.data(), kLegendTextLimit + 1);
   return text.data();
-}
-
-std::string LegendQuoted(const std::string &text) {
-  std::string s = "\"";
-  for (char c : text) {
-    if (c == '"') s += '"';
-    s += c;
-  }
-  return s + "\"";
-}
-
-std::string LegendFontClause(const FontStyle &font) {
-  char text[512] = "";
-  FormatFontClause(font, text, sizeof text);
-  return text;
 }
 
 int GraphLegendProc(FwObject dialog, FwEvent *event) {
@@ -112,9 +96,9 @@ int RunGraphLegendDialog(FwObject window) {
   RunDialog(kDialogKindModal, kLegendDialog, kDialogStyle, GraphLegendProc, &e);
   if (!e.accepted) return 1;
   const std::string text = "Set Graph Window " + std::to_string(static_cast<long long>(window)) + " Legend Title " +
-                           LegendQuoted(e.title) + " " + LegendFontClause(e.titleFont) + " Subtitle " +
-                           LegendQuoted(e.subtitle) + " " + LegendFontClause(e.subtitleFont) + " Range " +
-                           LegendFontClause(e.entryFont);
+                           GraphQuotedText(e.title) + " " + GraphFontText(e.titleFont) + " Subtitle " +
+                           GraphQuotedText(e.subtitle) + " " + GraphFontText(e.subtitleFont) + " Range " +
+                           GraphFontText(e.entryFont);
   return RunStatementText(text.c_str(), 1);
 }
 
