@@ -463,6 +463,11 @@ std::int16_t InitApplication() {
   RegStoreBeginReadMemo();
   g_startReadMemo = true;
   auto endMemo = [] { EndStartupReadMemo(); };
+  // A start that a fatal error unwinds ends the reads too, so that a start made again in
+  // the same process reads its folders and settings afresh.
+  struct EndMemoOnUnwind {
+    ~EndMemoOnUnwind() { EndStartupReadMemo(); }
+  } endMemoOnUnwind;
   for (const AppStep &step : kStartupSteps) {
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;

@@ -38,6 +38,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
 #include "preferences.h"
 #include "programs.h"
 #include "queries.h"
@@ -470,6 +471,28 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
   SetWritingWindowCopy(wasCopy);
   if (ok) *out = text;
   return ok;
+}
+
+std::string WindowSmoothingText(FwObject window, bool allClauses, bool append) {
+  if (!window) return std::string();
+  const bool enhanced = GetEnhancedRendering(window) != 0;
+  const int textSmoothing = GetTextSmoothing(window), imageSmoothing = GetImageSmoothing(window),
+            vectorSmoothing = GetVectorSmoothing(window);
+  // Smoothing counts only where enhanced rendering draws with it.
+  const bool text = enhanced && textSmoothing, image = enhanced && imageSmoothing, vector = enhanced && vectorSmoothing;
+  if (!enhanced && !allClauses) return std::string();
+  // A clone's clauses that only say it is drawn plainly ask no newer reader.
+  if (enhanced) RequireWorkspaceVersion(950);
+  std::string s = append ? "" : "Set Window FrontWindow()";
+  s += enhanced ? " Enhanced On" : " Enhanced Off";
+  if (text || image || vector || allClauses) {
+    s += " Smooth";
+    if (text || allClauses) s += textSmoothing == 1 ? " Text Antialias" : " Text None";
+    if (image || allClauses) s += imageSmoothing == 1 ? " Image Low" : imageSmoothing == 2 ? " Image High" : " Image None";
+    if (vector || allClauses) s += vectorSmoothing == 1 ? " Vector Antialias" : " Vector None";
+  }
+  if (!append) s += "\n";
+  return s;
 }
 
 namespace {

@@ -39,4 +39,7 @@ std::string MessageTexts(const std::string &err);
 // line reported none. `statement` (when asked for) gets the text of that statement line.
 std::string ErrorBlockOfLine(const std::string &err, int line, std::string *statement = nullptr);
 
+// Whether two PNG files hold the same picture, pixel for pixel.
+bool SamePngPixels(const std::string &a, const std::string &b);
+
 }  // namespace apptest

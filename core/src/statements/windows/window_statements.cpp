@@ -785,7 +785,9 @@ std::uint16_t ProgressStep(ProgressState *state) {
   ProgressRun *run = g_run;
   if (!run || !IsProgramLoaded(run->program)) return 0;
   RunProgram(run->program, run->procedure);
-  if (run->completeMarked) {
+  // The operation is over when the procedure says so, and when its count has reached the
+  // range: in a batch run nobody is there to press Cancel.
+  if (run->completeMarked || (state->total > 0 && state->done >= state->total)) {
     state->done = state->total;
     state->complete = 1;
     return 0;

@@ -392,7 +392,15 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     case 13: return StoreUnitKeyword(slot, map->areaFormat.unit);
     case 14: return StoreLogical(slot, map->scrollBars != 0);
     case 15: return StoreInteger(slot, map->statusDisplay);
-    case 16: return StoreInteger(slot, 0);  // no thematic or grid layers can be made yet
+    case 16: {
+      // The layers drawn from another layer's rows (themes) or from a grid's cells.
+      int derived = 0;
+      for (int i = 0; i < GetMapLayerCount(map); ++i) {
+        const LayerRecord *layer = GetMapLayer(map, i);
+        if (layer && (IsThemeLayer(layer) || (layer->table && IsGridTable(layer->table)))) ++derived;
+      }
+      return StoreInteger(slot, derived);
+    }
     case 17: case 22: {
       CoordSys cs{};
       MapCoordSysForText(map, &cs);
