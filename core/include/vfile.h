@@ -47,7 +47,7 @@ enum VFileMessage : unsigned {
   kMsgRetryWriteQuestion = 525,
   kMsgFileLocked = 825,
   // Our own: a locked file given up after the box about it went unanswered (the name and
-  // the seconds waited). A resource text, told through the error of a box's text.
+  // the seconds waited).
   kMsgFileLockedGaveUp = 71000,
   kMsgFileInUseOtherMode = 964,
   kMsgCopyFailed = 1240,

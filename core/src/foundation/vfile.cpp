@@ -154,8 +154,7 @@ int LockedFileRetry(VFileEntry &e, int mode, LockedRetries *r) {
     VFileEntryPath(&e, path);
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%u", kUnansweredWait / 100u);
-    // The text's id is past the error stack's ids: it goes as a text of its own.
-    PostError(4, kMsgSuppressedBox, ExpandResText(kMsgFileLockedGaveUp, {path, seconds}).c_str(), nullptr);
+    PostError(4, kMsgFileLockedGaveUp, path, seconds);
     PostWithName(kMsgFileLocked, e);
     return 0;
   }
