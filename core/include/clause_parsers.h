@@ -189,6 +189,8 @@ struct TableOpenOptions {
   char tableName[128];
   char password[64];
   std::uint8_t alternateFormat;
+  // The Charset clause named "Neutral" (set 0, which otherwise stands for none given).
+  std::uint8_t neutralCharset;
 };
 struct TableTypeRecord {
   std::uint8_t kind;             // table source kind
