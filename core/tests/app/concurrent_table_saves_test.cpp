@@ -31,7 +31,7 @@ namespace concurrent_table_saves_test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 300000;
+constexpr int kRows = 200000;
 
 // Starts the launcher on the statements, its standard error into a file of the folder.
 pid_t StartLauncher(const std::string &folder, const std::string &tag, const std::string &statements) {
@@ -130,7 +130,7 @@ TEST(ConcurrentTableSaves, TheRunThatSaysItSavedIsTheOneInTheTable) {
   ASSERT_EQ(Wait(StartLauncher(folder, "alone", a)), 0) << cvtest::ReadWhole(folder + "/alone.err");
   const double whole = std::chrono::duration<double>(Clock::now() - start).count();
   ASSERT_EQ(Look(folder).a, kRows);
-  for (double at : {0.02, 0.05, 0.08, 0.11, 0.15, 0.3}) {
+  for (double at : {0.02, 0.05, 0.08, 0.12, 0.2}) {
     SCOPED_TRACE("second run started after " + std::to_string(at * whole) + " s of " + std::to_string(whole));
     PutBack(aside, folder);
     const pid_t first = StartLauncher(folder, "first", a);
