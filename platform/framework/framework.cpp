@@ -42,6 +42,7 @@ struct FrameworkState {
   FwTextToUtf8 converter = nullptr;
   int beeps = 0;
   int waitDepth = 0;
+  bool lastBoxAnswered = false;  // the last box with a choice was answered, not defaulted
   ResourceModule *defaultModule = nullptr;
   bool defaultTried = false;
 };
@@ -235,16 +236,22 @@ int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *te
   }
   Emit(caption.c_str(), text);
   int count = b3 ? 3 : (b2 ? 2 : 1);
+  State().lastBoxAnswered = false;
   if (State().answers.empty() && State().boxHook) {
     // The labels in the order of the buttons shown (an absent middle one is skipped).
     const char *labels[3] = {b1, b2, b3};
     const int codes[3] = {0, 0, 0};
     const int index = State().boxHook(text ? text : "", labels, codes, count, 0);
-    return index >= 0 && index < count ? index : 0;
+    State().lastBoxAnswered = index >= 0 && index < count;
+    return State().lastBoxAnswered ? index : 0;
   }
+  if (State().answers.empty()) return 0;
   int answer = TakeAnswer(0);
-  return (answer >= 0 && answer < count) ? answer : 0;
+  State().lastBoxAnswered = answer >= 0 && answer < count;
+  return State().lastBoxAnswered ? answer : 0;
 }
+
+bool LastButtonBoxAnswered() { return State().lastBoxAnswered; }
 
 void SetFwBoxAnswerHook(FwBoxAnswerHook hook) { State().boxHook = hook; }
 

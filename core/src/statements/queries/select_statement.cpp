@@ -523,7 +523,7 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
     } else if (IsKeyword(kKwInto)) {
       NextToken();
       capture->Into(&capture->clauses.into);
-      ok = ParseTableName(into);
+      ok = ParseNewTableName(into);
       if (ok && StringsEqualNoCase(into, "Selection")) into[0] = 0;
     } else if (IsKeyword(kKwNoselect)) {
       NextToken();
