@@ -3,7 +3,7 @@
 // for Type Spherical and writes the same row); with Ignore Contains the pair of objects
 // of which one holds the other is left out, and the point pairs with "far" at the
 // distance the oracles give (scripts/make_nearest_albers_reference.sh: cs2cs and geod on
-// the sphere, the plain difference in the plane).
+// the sphere, the plain difference in the plane), which ObjectDistance gives as well.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -68,7 +68,9 @@ TEST(NearestLauncher, APointInsideAnAreaPairsWithItUnlessContainsIsIgnored) {
     input += "Print Selection.name + \" \" + Format$(SphericalObjectLen(Selection.obj, \"km\"), \"0.000\") + \" \" + "
              "Format$(CartesianObjectLen(Selection.obj, \"km\"), \"0.000\")\n";
   }
-  input += "Rollback Table pairs\n";
+  // The distance function measures the same on the sphere in the session's projection.
+  input += "Print Format$(ObjectDistance(CreatePoint(50000, 50000), o, \"km\"), \"0.000\")\n"
+           "Rollback Table pairs\n";
   const auto r = apptest::RunLauncher("", input, "", folder);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("could not be processed"), std::string::npos) << r.err;
@@ -94,6 +96,9 @@ TEST(NearestLauncher, APointInsideAnAreaPairsWithItUnlessContainsIsIgnored) {
       EXPECT_NEAR(cartesian, cartesianKm, 0.001);
     }
   }
+  double distance = -1;
+  ASSERT_TRUE(out >> distance) << r.out;
+  EXPECT_NEAR(distance, sphericalKm, 0.01);
 }
 
 }  // namespace nearest_launcher_test
