@@ -230,3 +230,30 @@ int GetCoordPrecisionEx(const CoordSys *cs, const IntPoint *p, UnitFormat *coord
 }
 
 }  // namespace cv
+
+namespace cv {
+
+double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres) {
+  const double a = cs && cs->ellipsoid.a > 0 ? cs->ellipsoid.a : 6378137.0;
+  const double e2 = cs ? cs->ellipsoid.e2 : 0;
+  const double toRadians = M_PI / 180;
+  double c[4];
+  InitMeridianSeries(a, e2, c);
+  const double start = ClampValue(latitude, -90, 90) * toRadians;
+  const double target = MeridianDistance(c, start) + metres;
+  const double pole = MeridianDistance(c, M_PI / 2);
+  if (target >= pole) return 90;
+  if (target <= -pole) return -90;
+  // Newton's steps on M(phi) = target, with M'(phi) the meridian's radius of curvature.
+  double phi = start + metres / a;
+  for (int i = 0; i < 20; ++i) {
+    const double s = std::sin(phi);
+    const double w = 1 - e2 * s * s;
+    const double step = (target - MeridianDistance(c, phi)) / (a * (1 - e2) / (w * std::sqrt(w)));
+    phi += step;
+    if (std::fabs(step) < 1e-14) break;
+  }
+  return ClampValue(phi / toRadians, -90, 90);
+}
+
+}  // namespace cv
