@@ -842,8 +842,8 @@ void SetSegmentLength(DblPoint *p0, DblPoint *p1, const CoordSys *cs, double len
                       int unitsOut, int unitsIn, int method, int *methodUsed, int symmetric,
                       int alongX);
 // The latitude (degrees) reached from `latitude` by `metres` along a meridian of the
-// system's ellipsoid (north for a positive distance, south for a negative one), a pole
-// at most.
+// system's ellipsoid (north for a positive distance, south for a negative one); beyond a
+// pole it runs on past 90 degrees, a latitude no place on the earth has.
 double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres);
 int SetIntSegmentLength(const IntPoint *p, double length, double *dx, double *dy,
                         const CoordSys *cs, int unitsOut, int method);

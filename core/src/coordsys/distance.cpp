@@ -241,9 +241,14 @@ double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres)
   InitMeridianSeries(a, e2, c);
   const double start = ClampValue(latitude, -90, 90) * toRadians;
   const double target = MeridianDistance(c, start) + metres;
+  // Past a pole the latitude runs on beyond 90 degrees at the pole's rate: no place on
+  // the earth, which the caller refuses.
   const double pole = MeridianDistance(c, M_PI / 2);
-  if (target >= pole) return 90;
-  if (target <= -pole) return -90;
+  if (std::fabs(target) > pole) {
+    const double poleRadius = a / std::sqrt(1 - e2);  // the meridian's curvature at a pole
+    const double beyond = (std::fabs(target) - pole) / poleRadius / toRadians;
+    return target > 0 ? 90 + beyond : -90 - beyond;
+  }
   // Newton's steps on M(phi) = target, with M'(phi) the meridian's radius of curvature.
   double phi = start + metres / a;
   for (int i = 0; i < 20; ++i) {
