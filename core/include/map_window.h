@@ -376,6 +376,9 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
 // The map's system without its display part (what CoordSys clauses and the projection
 // file know).
 void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
+// Its CoordSys clause as a Set statement takes it: with the bounds of its grid when it has
+// one (a layer in the map's own system gives it), else without bounds. 1 when it fits.
+int MapCoordSysClauseText(const MapWindowRecord *map, char *text, int size);
 // The Lexaform statements of one map window by itself, as a copy of it carries them
 // (map_window_writer.h: the flags; what the map's and the window's information functions
 // answer). 1 when written.
