@@ -156,6 +156,32 @@ TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
   EXPECT_NE(run.values["syntax_message"].find("Tabel"), std::string::npos) << run.values["syntax_message"];
 }
 
+// A statement or expression holding a quoted text longer than a statement takes is the
+// plain error it is when typed (message 40200): its bus error names the whole code, the
+// server answers it and serves on, with its open tables.
+TEST(AutomationBus, AnOverlongQuotedTextIsAnErrorAndTheServerServesOn) {
+  ScenarioRun run = RunScenario("long_texts");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"eval_2199", "2199"},
+      {"eval_2199_last", "0"},
+      {"do_2199", "0"},
+      {"eval_2200", "org.corvane.Error.E41200"},
+      {"eval_2200_message", "A text in quotes may hold at most 2,199 characters."},
+      // LastErrorCode keeps the low 16 bits of the code, sign-extended.
+      {"eval_2200_last", "-24336"},
+      {"do_2200", "41200"},
+      {"eval_5000", "org.corvane.Error.E41200"},
+      {"do_5000", "41200"},
+      {"rows_after", "3230"},
+      {"len_after", "2199"},
+      {"several", "6"},
+      {"damaged", "1615"},
+      {"after_damaged", "6"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   ScenarioRun run = RunScenario("mapgen");
   ExpectCleanEnd(run);

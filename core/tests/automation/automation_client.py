@@ -96,6 +96,29 @@ def basics():
     show('name', get(app, 'ICorvane2', 'Name'))
 
 
+def long_texts():
+    # A quoted text longer than a statement takes is an error like any other: the server
+    # answers it and goes on with what it holds.
+    a.Do('Open Table "%s"' % counties)
+    a.Do('Dim t As String')
+    for n in (2199, 2200, 5000):
+        quoted = '"' + 'a' * n + '"'
+        try:
+            show('eval_%d' % n, len(a.Eval(quoted)))
+        except dbus.DBusException as e:
+            show('eval_%d' % n, e.get_dbus_name())
+            show('eval_%d_message' % n, e.get_dbus_message().strip())
+        show('eval_%d_last' % n, get(app, 'ICorvane2', 'LastErrorCode'))
+        show('do_%d' % n, code_of(lambda: a.Do('t = ' + quoted)))
+    show('rows_after', a.Eval('TableInfo(counties, 8)'))
+    show('len_after', a.Eval('Len(t)'))
+    # A text of several statements runs them in turn, and only when all of it parses.
+    a.Do('Dim n As Integer\nn = 5\nn = n + 1')
+    show('several', a.Eval('n'))
+    show('damaged', code_of(lambda: a.Do('n = 7\nn = (')))
+    show('after_damaged', a.Eval('n'))
+
+
 def workspace():
     path = os.path.join(work, 'counties.wor')
     with open(path, 'w') as f:
