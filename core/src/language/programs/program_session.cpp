@@ -16,6 +16,7 @@
 #include "expression.h"
 #include "interpreter.h"
 #include "name_binding.h"
+#include "paths.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "platform/framework/framework.h"
@@ -72,6 +73,15 @@ void EndProgramHook(void *program) { EndProgram(static_cast<ProgramContext *>(pr
 int TerminateHook(const char *path) {
   std::string full = path ? path : "";
   ProgramContext *p = FindProgramByPath(full.c_str());
+  if (!p && !full.empty()) {
+    // A relative name stands for the file in the working folder (a loaded program knows
+    // its file by its whole path).
+    char whole[kMaxPath] = "";
+    strcpyn(whole, full.c_str(), sizeof whole);
+    for (char *c = whole; *c; c = NextChar(c))
+      if (*c == '\\') *c = '/';
+    if (full.size() < sizeof whole && NormalizePath(whole)) p = FindProgramByPath(whole);
+  }
   if (!p) {
     // The name as given, or the name of a loaded program's file.
     for (ProgramContext *q : LoadedPrograms()) {
