@@ -75,6 +75,11 @@ int RunProgram(ProgramContext *context, std::uint32_t offset);
 void EndProgram(ProgramContext *context, int close);
 // Ends every loaded program (shutdown, tests).
 void EndAllPrograms();
+// Ends every loaded program that is not running, as Terminate Application does: each end
+// handler runs (the application ends).
+void EndProgramsAtRest();
+// 1 while a run of a loaded program is in progress (a procedure, a handler, an end handler).
+int AnyProgramRunning();
 // Called as a program's context goes, after its end: the layers above that keep state of
 // their own per program (the tables' row bookmarks) drop it, so that nothing stale is
 // found under the address of a program loaded later. Installed by those layers, chained.
