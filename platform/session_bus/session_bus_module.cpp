@@ -432,6 +432,27 @@ CV_BUS_EXPORT int cvbus_watch_names(CvBusConnection *bus, CvBusNameWatcher watch
   }
 }
 
+CV_BUS_EXPORT int cvbus_watch_calls(CvBusConnection *bus, CvBusCallWatcher watcher, void *context) {
+  if (!bus || !watcher) return 0;
+  try {
+    // A match sees each call before the objects (and the library's own answers) take it,
+    // and leaves it to them.
+    bus->connection->addMatch(
+        "type='method_call'",
+        [watcher, context](sdbus::Message &message) {
+          const std::string sender = MessageText(message, &sdbus::Message::getSender);
+          const std::string path = MessageText(message, &sdbus::Message::getPath);
+          const std::string interfaceName = MessageText(message, &sdbus::Message::getInterfaceName);
+          const std::string member = MessageText(message, &sdbus::Message::getMemberName);
+          watcher(context, sender.c_str(), path.c_str(), interfaceName.c_str(), member.c_str());
+        },
+        sdbus::floating_slot);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 CV_BUS_EXPORT int cvbus_poll_data(CvBusConnection *bus, int *fd, short *events, int64_t *timeoutMicroseconds) {
   if (!bus) return 0;
   try {

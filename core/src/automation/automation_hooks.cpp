@@ -45,6 +45,7 @@ void ToolWindowsHook(int visible) {
 void IdleWork() {
   if (g_previousIdleWork) g_previousIdleWork();
   NotifyAutomationClients();
+  CheckUnclaimedAutomationStart();
   PostDdeAdvises();
   RunPendingDrops();
 }

@@ -159,6 +159,9 @@ void CheckAutomationTermination();
 // The user asked an ordinary start to end while clients held it: the windows were hidden,
 // and the end comes when the last client lets go.
 void NoteExitWaitsForClients();
+// Asked when the loop is idle: a process started for automation whose callers took nothing
+// ends once they have all left the bus, or after a quiet while with one still on it.
+void CheckUnclaimedAutomationStart();
 // Writes (register) or removes the bus service file that starts the program for clients.
 int RegisterApplication(int write, int explicitCall, int fileClasses);
 // The service file's path in the user's data folder.
