@@ -445,6 +445,20 @@ TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
   EXPECT_EQ(run.values["window_ids"], run.values["front_window"]);
 }
 
+// Menu items and buttons whose handler is a client's method (Calling OLE) call it on the
+// clients that want menu items, with the choice's command information.
+TEST(AutomationBus, MenuItemsCallingOleReachTheClientsMethod) {
+  ScenarioRun run = RunScenario("menu_callbacks");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"unregistered", ""},
+      {"registered", "/cb MenuPicked CV:,,,,,,,8 | /cb Elsewhere CV:,,,,,,,9 | /cb Pressed CV:,,,,,,5"},
+      {"events_off", ""},
+      {"rebound", "/cb Renamed CV:,,,,,,,9"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
   // The second client held the application object and the map generator when it ended:
   // unless its references went with its bus name the server would keep running.

@@ -525,6 +525,50 @@ def callbacks():
     show('window_ids', ' '.join(str(w) for w in windows))
 
 
+def menu_callbacks():
+    # Menu items and buttons calling a client's method (Calling OLE) reach every client that
+    # registered a callback and wants menu items, as the MenuItem signal with the method's
+    # name and "CV:" and the command information of the choice.
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+    DBusGMainLoop(set_as_default=True)
+    own = dbus.SessionBus(private=True, mainloop=DBusGMainLoop())
+    capp = own.get_object(NAME, APP)
+    dbus.Interface(capp, 'org.corvane.Reference').AddRef()
+    c = dbus.Interface(capp, 'org.corvane.ICorvane2')
+    heard = []
+    own.add_signal_receiver(lambda path, method, text: heard.append('%s %s %s' % (path, method, text)),
+                            'MenuItem', 'org.corvane.Callbacks')
+
+    def listen():
+        loop = GLib.MainLoop()
+        GLib.timeout_add(1500, loop.quit)
+        loop.run()
+        said = ' | '.join(heard)
+        del heard[:]
+        return said
+
+    # Before any callback is registered the choice reaches nobody, and fails nothing.
+    c.Do('Create Menu "Client Tools" As "Notify" ID 8 Calling OLE "MenuPicked", '
+         '"Other" ID 9 Calling OLE "Elsewhere"')
+    c.Do('Run Menu Command ID 8')
+    show('unregistered', listen())
+    c.RegisterCallback('/cb')
+    c.Do('Run Menu Command ID 8')
+    c.Do('Run Menu Command ID 9')
+    c.Do('Create ButtonPad "Client Pad" As PushButton Calling OLE "Pressed" ID 5')
+    c.Do('Run Menu Command ID 5')
+    show('registered', listen())
+    # A client that asks for no menu items hears none.
+    c.SetCallbackEvents('/cb', dbus.Int32(0))
+    c.Do('Run Menu Command ID 8')
+    show('events_off', listen())
+    c.SetCallbackEvents('/cb', dbus.Int32(1))
+    c.Do('Alter Menu Item ID 9 Calling OLE "Renamed"')
+    c.Do('Run Menu Command ID 9')
+    show('rebound', listen())
+
+
 def vanish():
     # A second client takes references and ends without letting them go.
     child = subprocess.run([sys.executable, '-c', '''
