@@ -149,19 +149,22 @@ class ReportDocument {
   const FwLogFont &Bold() const { return bold_; }
   const FwLogFont &Title() const { return title_; }
 
-  // The text cut to the width, ending in an ellipsis when it had to be cut.
+  // The text cut to the width, ending in an ellipsis when it had to be cut: the longest
+  // start of whole characters that fits with it (searched by halves).
   std::string Fitted(const std::string &utf8, int width, const FwLogFont &font) {
     if (Width(utf8, font) <= width) return utf8;
     static const std::string kEllipsis = "\xE2\x80\xA6";
-    std::string cut = utf8;
-    while (!cut.empty()) {
-      // Back by one whole character.
-      std::size_t end = cut.size() - 1;
-      while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
-      cut.erase(end);
-      if (Width(cut + kEllipsis, font) <= width) return cut + kEllipsis;
+    std::vector<std::size_t> starts;  // where each character begins
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) starts.push_back(i);
+    std::size_t low = 0, high = starts.size();  // characters kept: low fits, high does not
+    while (high - low > 1) {
+      const std::size_t middle = (low + high) / 2;
+      if (Width(utf8.substr(0, starts[middle]) + kEllipsis, font) <= width) low = middle;
+      else high = middle;
     }
-    return std::string();
+    if (low == 0 && Width(kEllipsis, font) > width) return std::string();
+    return utf8.substr(0, low < starts.size() ? starts[low] : utf8.size()) + kEllipsis;
   }
 
   // The text with its cell's top at y: from x, or ending at x with right.
