@@ -494,14 +494,20 @@ def program_messages():
     show('program_count_after', get(obj(a.LXApplications()), 'ILXApplications', 'Count'))
 
 
-def callbacks():
+def listening_client():
+    """A second connection of this client with a main loop, holding the application object:
+    the connection (to hear signals on) and the application's interface on it."""
     from dbus.mainloop.glib import DBusGMainLoop
-    from gi.repository import GLib
     DBusGMainLoop(set_as_default=True)
     own = dbus.SessionBus(private=True, mainloop=DBusGMainLoop())
     capp = own.get_object(NAME, APP)
     dbus.Interface(capp, 'org.corvane.Reference').AddRef()
-    c = dbus.Interface(capp, 'org.corvane.ICorvane2')
+    return own, dbus.Interface(capp, 'org.corvane.ICorvane2')
+
+
+def callbacks():
+    from gi.repository import GLib
+    own, c = listening_client()
     heard = []
     own.add_signal_receiver(lambda path, text: heard.append(('status', str(text))), 'SetStatusText',
                             'org.corvane.Callbacks')
@@ -529,13 +535,8 @@ def menu_callbacks():
     # Menu items and buttons calling a client's method (Calling OLE) reach every client that
     # registered a callback and wants menu items, as the MenuItem signal with the method's
     # name and "CV:" and the command information of the choice.
-    from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
-    DBusGMainLoop(set_as_default=True)
-    own = dbus.SessionBus(private=True, mainloop=DBusGMainLoop())
-    capp = own.get_object(NAME, APP)
-    dbus.Interface(capp, 'org.corvane.Reference').AddRef()
-    c = dbus.Interface(capp, 'org.corvane.ICorvane2')
+    own, c = listening_client()
     heard = []
     own.add_signal_receiver(lambda path, method, text: heard.append('%s %s %s' % (path, method, text)),
                             'MenuItem', 'org.corvane.Callbacks')
