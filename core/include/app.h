@@ -152,6 +152,11 @@ void ApplyStartupPreferences();
 
 // --- Exit ----------------------------------------------------------------------------------------
 void RequestExit(int ask, const FwEvent *quitEvent);
+// The exit a statement asks for (End Corvane): at once, or, while a program runs (the one
+// that asked), as soon as the loop is free again.
+void RequestExitAfterPrograms(int ask);
+// The frame's quit event that such a later exit posted: handled (true), or not one.
+bool TakeExitAfterPrograms(const FwEvent *event);
 void ExitApplication();
 bool IsExitDone();
 // Saves what must survive the run, once: the recent files and the exit workspace

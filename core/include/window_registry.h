@@ -450,9 +450,6 @@ MessageEchoSink SetMessageEchoSink(MessageEchoSink sink);
 const char *GetStatusBarText();
 bool IsStatusBarShown();
 bool WereProgressBarsSwitchedOff();
-// Switches the progress bars off or on as Set ProgressBars does (an operation that runs
-// without them saves the setting and puts it back after).
-void SetProgressBarsSwitchedOff(bool off);
 // Whether the last ProgressBar statement ran its operation to the end (also CommandInfo 1).
 bool LastProgressBarCompleted();
 

@@ -209,6 +209,24 @@ FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
   return obj;
 }
 
+void SetFileDrawTargetTitle(FwObject target, const char *utf8) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfacePdf || !utf8) return;
+  Cairo().cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, utf8);
+}
+
+int FinishFileDrawTarget(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int ok = Cairo().cairo_status(s->cr) == CAIRO_STATUS_SUCCESS;
+  if (s->kind != kSurfaceImage) {
+    Cairo().cairo_surface_finish(s->surface);
+    ok = ok && Cairo().cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
+  }
+  DestroyDrawTarget(target);
+  return ok;
+}
+
 int AttachImageSurface(FwObject window, int width, int height) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || !CairoReady()) return 0;
   cairo_surface_t *surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);

@@ -121,6 +121,11 @@ FwObject CreateMetafileDrawTarget(int width, int height);
 // when the target is destroyed. 0 on failure.
 FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
                               double heightPoints);
+// A file surface's document title (the PDF's metadata; other kinds have none).
+void SetFileDrawTargetTitle(FwObject target, const char *utf8);
+// Finishes a file surface's file and destroys the target: 1 when every page was written
+// whole (0 when the file could not be written, a full disk say).
+int FinishFileDrawTarget(FwObject target);
 // Attaches a new image surface to an existing framework object (a window).
 int AttachImageSurface(FwObject window, int width, int height);
 bool HasDrawSurface(FwObject target);

@@ -269,7 +269,7 @@ int FrameEventHandler(FwObject frame, FwEvent *event) {
       break;
     case kFwEventQuit:
       // What the default document-window handler does with a quit.
-      RequestExit(0, event);
+      if (!TakeExitAfterPrograms(event)) RequestExit(0, event);
       break;
     case kFwEventAppActivate:
       // Another application came to the front, or this one came back; the programs hear

@@ -80,7 +80,7 @@ void StatementWindowLine(const char *text) {
   WriteOutput(text, true);
   AppendLexaformWindowText(text);
 }
-void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullptr); }
+void EndStatementExit(int interactive) { RequestExitAfterPrograms(interactive ? 1 : 0); }
 
 void EndOfInput() {
   g_inputEnded = true;

@@ -873,7 +873,6 @@ int RunProgressBarStatement(int) {
 const char *GetStatusBarText() { return g_status.text.c_str(); }
 bool IsStatusBarShown() { return g_status.shown; }
 bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
-void SetProgressBarsSwitchedOff(bool off) { g_progressBarsOff = off; }
 bool LastProgressBarCompleted() { return g_lastProgressOk; }
 
 void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook commit) {
