@@ -398,6 +398,11 @@ void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window);
 // selection tools a selectable layer, the HotLink tool an active HotLink); when the
 // current tool's command goes, the select tool becomes current.
 void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed);
+// The tool commands of another kind of window in front: the select tool (1701) always,
+// each of 1702..1737 as allows() answers for it; a current tool whose command goes off
+// leaves the select tool current. ResetToolCommandsToSelect: the select tool alone.
+void SetWindowToolCommands(bool (*allows)(unsigned command, const void *context), const void *context);
+void ResetToolCommandsToSelect();
 // Whether the tool may be used in the map now (the tool dispatch asks before every event;
 // a tool refused there acts as the select tool): the add-node tool only in reshape mode;
 // never the tools of subsystems not built (registration points, the unused tool rows);
