@@ -216,5 +216,35 @@ TEST(CommandStatesLauncher, ItemsAndButtonsRunTheirEnabledCommands) {
   EXPECT_EQ(r.err.find("Dialog", greyed), std::string::npos) << r.err;
 }
 
+// A built command run where it has nothing to work on says why, in its own words, and the
+// run fails; it never says that it is not available yet.
+TEST(CommandStatesLauncher, CommandsThatCannotRunNowSayWhy) {
+  const std::string folder = cvtest::FreshFolder("command_states_why");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string open = "Open Table \"" + states + "\" As states\n";
+  const struct {
+    std::string before;
+    int command;
+    const char *says;
+  } cases[] = {
+      {open + "Map From states\nCreate Cartographic Legend Frame From Layer 1\n", 1904,
+       "Delete Frame deletes the frame picked in the legend: no frame is picked."},
+      {open + "Map From states\n", 1904,
+       "The legend's own commands work on the legend window in front: no legend window is in front."},
+      {open + "Map From states\n", 702,
+       "New Row adds a row to the table of the browser in front: no browser is in front."},
+      {"", 203, "Copy copies the selection of the window in front, or the window: no window is open."},
+      {open, 1903, "The legend wizard makes a legend of the map in front: no map is in front."},
+  };
+  for (const auto &c : cases) {
+    const std::string command = std::to_string(c.command);
+    const auto r = apptest::RunLauncher("-nosplash", c.before + "Run Menu Command " + command + "\n",
+                                        "HOME='" + folder + "/home'", folder);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << command << ": " << r.err;
+    EXPECT_EQ(r.err.find("not available yet"), std::string::npos) << command << ": " << r.err;
+  }
+}
+
 }  // namespace command_states_launcher_test
 }  // namespace
