@@ -120,7 +120,9 @@ TEST(CommandStatesLauncher, EveryShippedCommandReadsTheStateOfTheWindowInFront) 
              " Calling " + std::to_string(commands[i]);
   probe += "\nAlter Menu Bar Add \"Probe\"\n";
   for (const Context &c : Contexts(folder)) {
-    if (c.display) ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+    if (c.display) {
+      ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+    }
     std::string input = "Open Table \"" + states + "\" As states\n" + c.open + probe;
     for (std::size_t i = 0; i < commands.size(); ++i)
       input += "Print \"" + std::to_string(commands[i]) + " \" + MenuItemInfoByID(" + std::to_string(9000 + i) + ", 1)\n";

@@ -12,6 +12,8 @@
 #include "status_bar.h"
 #include "cart_legend.h"
 #include "clause_parsers.h"
+#include "coordsys.h"
+#include "object_record.h"
 #include "close_prompts.h"
 #include "command_info.h"
 #include "error_stack.h"
@@ -383,11 +385,11 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
-    } else if (id == kKwFont && (t.type == kWinLexaform || t.type == kWinBrowser || t.type == kTypeUnknown)) {
-      // The statement window and browsers take a font; other windows' fonts belong to
-      // their layers.
+    } else if (id == kKwFont) {
+      // The window is sent the font as a change of its default style (the statement
+      // window and browsers show their text in it); the frame has none.
       if (!ParseFontClause(&font)) { ok = 0; break; }
-      hasFont = true;
+      hasFont = t.type != kWinFrame;
     } else if (id == kKwSnap) {
       NextToken();
       // Only maps and layouts snap; checked before anything of the statement applies.
@@ -606,35 +608,97 @@ int RunShowHideStatement(int show) {
     case kKwInfo: case kKwLegend: case kKwStatistics: {
       NextToken();
       if (!palette()) break;
+      // Show takes the window's place and size in inches; what is not given stays.
+      double x = 0, y = 0, w = 0, h = 0;
+      bool hasPos = false, hasW = false, hasH = false;
+      while (show) {
+        if (IsKeyword(kKwPosition)) {
+          NextToken();
+          if (!ParsePosition(&x, &y)) return 0;
+          hasPos = true;
+        } else if (IsKeyword(kKwWidth)) {
+          NextToken();
+          if (!ParseInches(&w)) return 0;
+          hasW = true;
+        } else if (IsKeyword(kKwHeight)) {
+          NextToken();
+          if (!ParseInches(&h)) return 0;
+          hasH = true;
+        } else {
+          break;
+        }
+      }
+      if ((hasPos && (!CheckWindowPlacementInches(x, 0, 0, "Position x") ||
+                      !CheckWindowPlacementInches(y, 1, 0, "Position y"))) ||
+          (hasW && !CheckWindowPlacementInches(w, 0, 1, "Width")) ||
+          (hasH && !CheckWindowPlacementInches(h, 1, 1, "Height")))
+        return 0;
       if (IsCompileMode()) return 1;
       // The old names of the Info, Theme Legend and Statistics windows.
-      FwObject w = id == kKwInfo ? CreateInfoWindow(nullptr)
-                   : id == kKwLegend ? CreateThemeLegendWindow()
-                                     : CreateStatisticsWindow();
-      if (!w) return 0;
-      ShowToolWindow(w, show);
+      FwObject win = id == kKwInfo ? CreateInfoWindow(nullptr)
+                     : id == kKwLegend ? CreateThemeLegendWindow()
+                                       : CreateStatisticsWindow();
+      if (!win) return 0;
+      if (hasPos || hasW || hasH)
+        SetWindowPlacementInches(win, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
+                                 hasH ? &h : nullptr);
+      ShowToolWindow(win, show);
       return 1;
     }
     case kKwCommand: {
       NextToken();
       if (!IsKeyword(kKwWindow)) break;
       NextToken();
-      // The terminal stands for the statement window; its placement is read and kept
-      // by nobody.
-      while (show && CurrentToken() && CurrentToken()->tag == kTokenKeyword) {
-        double a = 0, b = 0;
+      // The statement window. Show takes its place and size in inches and Min or Max;
+      // what is not given lies along the bottom of the document area: its top 1.5 inches
+      // above the bottom, 1.25 inches high, a quarter of an inch narrower than the area.
+      double x = 0, y = 0, w = 0, h = 0;
+      bool hasPos = false, hasW = false, hasH = false;
+      int state = -1;
+      while (show) {
         if (IsKeyword(kKwPosition)) {
           NextToken();
-          if (!ParsePosition(&a, &b)) return 0;
-        } else if (IsKeyword(kKwWidth) || IsKeyword(kKwHeight)) {
+          if (!ParsePosition(&x, &y)) return 0;
+          hasPos = true;
+        } else if (IsKeyword(kKwWidth)) {
           NextToken();
-          if (!ParseInches(&a)) return 0;
+          if (!ParseInches(&w)) return 0;
+          hasW = true;
+        } else if (IsKeyword(kKwHeight)) {
+          NextToken();
+          if (!ParseInches(&h)) return 0;
+          hasH = true;
         } else if (IsKeyword(kKwMin) || IsKeyword(kKwMax)) {
+          state = IsKeyword(kKwMin) ? 1 : 2;
           NextToken();
         } else {
           break;
         }
       }
+      if ((hasPos && (!CheckWindowPlacementInches(x, 0, 0, "Position x") ||
+                      !CheckWindowPlacementInches(y, 1, 0, "Position y"))) ||
+          (hasW && !CheckWindowPlacementInches(w, 0, 1, "Width")) ||
+          (hasH && !CheckWindowPlacementInches(h, 1, 1, "Height")))
+        return 0;
+      if (IsCompileMode()) return 1;
+      if (!show) {
+        ShowLexaformWindow(0);
+        return 1;
+      }
+      int area[4];
+      GetDocumentArea(area);
+      const double areaWidth = static_cast<double>(area[2] - area[0]) / InchesToPixelsX(1.0);
+      const double areaHeight = static_cast<double>(area[3] - area[1]) / InchesToPixelsY(1.0);
+      if (!hasPos) {
+        x = 0.125;
+        y = areaHeight - 1.5;
+      }
+      if (!hasW) w = areaWidth - 0.25;
+      if (!hasH) h = 1.25;
+      ShowLexaformWindow(1, &x, &y, &w, &h);
+      FwObject statements = GetLexaformWindow();
+      if (!statements) return 0;
+      if (state >= 0) SetAppWindowShowState(statements, state);
       return 1;
     }
     default:
@@ -642,6 +706,36 @@ int RunShowHideStatement(int show) {
   }
   PostError(4, kMsgUnknownShowObject, TokenBuffer(), nullptr);
   return 0;
+}
+
+// ---- Set Resolution / Set Datum Transform Version --------------------------------------------
+
+// Set Resolution n: the nodes a curve becomes when it is turned into a polyline or region
+// (2 to 134217722, 869 otherwise).
+int RunSetResolutionStatement(int) {
+  NextToken();  // past Resolution
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
+  return SetCurveResolution(n);
+}
+
+// Set Datum Transform Version n: from version 800 on, parameter datum shifts go through
+// geocentric coordinates; below, through the abridged formulas.
+int RunSetDatumVersionStatement(int) {
+  NextToken();  // past Datum
+  for (unsigned word : {static_cast<unsigned>(kKwTransform), static_cast<unsigned>(kKwVersion)}) {
+    if (!IsKeyword(word)) {
+      PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+      return 0;
+    }
+    NextToken();
+  }
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
+  SetDatumTransformMethod(n >= 800 ? 1 : 0);
+  return 1;
 }
 
 // ---- Set Next Document / Set Application Window ----------------------------------------------
@@ -891,6 +985,8 @@ void InstallWindowStatements() {
       {kDispatchSet, kKwNext, RunSetNextStatement},
       {kDispatchSet, kKwApplication, RunSetApplicationStatement},
       {kDispatchSet, kKwProgressbars, RunSetProgressBarsStatement},
+      {kDispatchSet, kKwResolution, RunSetResolutionStatement},
+      {kDispatchSet, kKwDatum, RunSetDatumVersionStatement},
       {kDispatchMain, kKwShow, RunShowHideStatement},
       {kDispatchMain, kKwHide, RunShowHideStatement},
       {kDispatchMain, kKwStatusbar, RunStatusBarStatement},
