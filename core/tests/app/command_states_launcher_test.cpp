@@ -57,7 +57,7 @@ const std::set<int> &TableCommands() {
       Range(101, 104), {106, 108, 109, 110, 113, 115, 116, 118, 119, 125, 126},
       Range(210, 221), {301, 302, 305, 309},
       Range(401, 410), {419, 424, 425},
-      Range(501, 504), Range(601, 609), {615, 616},
+      Range(501, 504), Range(601, 609), {615, 616, 617},
       {1202, 1203, 1204, 1205, 1206, 1207, 1212, 1215, 1219},
       {1701, 1738, 1801, 1802, 1803},
   });
@@ -126,7 +126,7 @@ TEST(CommandStatesLauncher, EveryShippedCommandReadsTheStateOfTheWindowInFront) 
     std::string input = "Open Table \"" + states + "\" As states\n" + c.open + probe;
     for (std::size_t i = 0; i < commands.size(); ++i)
       input += "Print \"" + std::to_string(commands[i]) + " \" + MenuItemInfoByID(" + std::to_string(9000 + i) + ", 1)\n";
-    const std::string env = "HOME='" + folder + "/home' MESA_SHADER_CACHE_DISABLE=true DISPLAY='" +
+    const std::string env = apptest::OwnUserFolders(folder, folder + "/home") + " MESA_SHADER_CACHE_DISABLE=true DISPLAY='" +
                             std::string(c.display ? display : "") + "'";
     const auto r = apptest::RunLauncher("-nosplash", input, env, folder);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -194,7 +194,7 @@ TEST(CommandStatesLauncher, ItemsAndButtonsRunTheirEnabledCommands) {
       "Note \"@8\"\nRun Menu Command ID 9101\n"
       "Note \"@9\"\nRun Menu Command ID 9201\n"
       "Note \"@end\"\n";
-  const auto r = apptest::RunLauncher("-nosplash", input, "HOME='" + folder + "/home'", folder);
+  const auto r = apptest::RunLauncher("-nosplash", input, apptest::OwnUserFolders(folder, folder + "/home"), folder);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "T\n2\n0\n7\n49\n0\nF\n") << r.err;
   const struct {
@@ -241,7 +241,7 @@ TEST(CommandStatesLauncher, CommandsThatCannotRunNowSayWhy) {
   for (const auto &c : cases) {
     const std::string command = std::to_string(c.command);
     const auto r = apptest::RunLauncher("-nosplash", c.before + "Run Menu Command " + command + "\n",
-                                        "HOME='" + folder + "/home'", folder);
+                                        apptest::OwnUserFolders(folder, folder + "/home"), folder);
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << command << ": " << r.err;
     EXPECT_EQ(r.err.find("not available yet"), std::string::npos) << command << ": " << r.err;

@@ -52,7 +52,7 @@ TEST(PrintCommandLauncher, EveryWindowPrintsThroughThePrintDialog) {
     SCOPED_TRACE(c.open);
     const std::string home = folder + "/home" + std::to_string(++n);
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    const std::string env = "HOME='" + home + "' MESA_SHADER_CACHE_DISABLE=true DISPLAY='" + display + "'";
+    const std::string env = apptest::OwnUserFolders(home, home) + " MESA_SHADER_CACHE_DISABLE=true DISPLAY='" + display + "'";
     const std::string input = "Open Table \"" + states + "\" As states\n" + std::string(c.open) + "Run Menu Command 112\n";
     auto cancelled = apptest::RunLauncher("-nosplash", input, env, folder);
     EXPECT_EQ(cancelled.status, 0) << cancelled.err;
@@ -64,7 +64,7 @@ TEST(PrintCommandLauncher, EveryWindowPrintsThroughThePrintDialog) {
     EXPECT_EQ(cvtest::ReadWhole(home + "/" + c.pdf).rfind("%PDF", 0), 0u);
   }
   auto statements = apptest::RunLauncher("-nosplash", "Open Window Lexaform\nRun Menu Command 112\n",
-                                         "HOME='" + folder + "/home0'", folder);
+                                         apptest::OwnUserFolders(folder + "/home0", folder + "/home0"), folder);
   EXPECT_EQ(statements.status, 1);
   EXPECT_NE(statements.err.find("There is no window in front that can be printed."), std::string::npos)
       << statements.err;

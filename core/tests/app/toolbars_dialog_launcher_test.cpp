@@ -16,7 +16,8 @@ TEST(ToolbarsDialogLauncher, PadsAreListedByTheirTitles) {
   cvtest::WriteWhole(answers, "dialog 5022\nset 5 Main\nset 10 off\nok\n");
   const auto r = apptest::RunLauncher("-nosplash --answers '" + answers + "'",
                                       "Run Menu Command 605\n",
-                                      "HOME='" + folder + "/home'", folder);
+                                      // Its own user folders: the pad hidden is saved there.
+                                      apptest::OwnUserFolders(folder, folder + "/home"), folder);
   // Every answer found its control and item, and was used.
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");

@@ -26,7 +26,7 @@ std::vector<std::string> Lines(const std::string &text) {
 }
 
 apptest::ProcessResult RunIn(const std::string &folder, const std::string &input) {
-  return apptest::RunLauncher("-nosplash", input, "HOME='" + folder + "/home'", folder);
+  return apptest::RunLauncher("-nosplash", input, apptest::OwnUserFolders(folder, folder + "/home"), folder);
 }
 
 struct Case {
