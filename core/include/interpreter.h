@@ -200,8 +200,8 @@ void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks);
 using StatementFilter = int (*)(unsigned firstKeyword, unsigned keyword);
 StatementFilter SetStatementFilter(StatementFilter filter);
 
-// Called when the outermost statement text has run, whether it succeeded or not (the
-// menus follow what it opened and closed).
+// Called when the outermost statement text has run successfully (the menus follow what it
+// opened and closed).
 using MenuRefreshHook = void (*)();
 void SetMenuRefreshHook(MenuRefreshHook hook);
 

@@ -61,7 +61,12 @@ TEST(WindowSettingStatements, EachRunsOrSaysWhy) {
                                           "Set Datum Transform Version 950\n" + where,
        "9.9988650 49.9991990\n9.9988620 49.9992000\n9.9988650 49.9991990\n", ""},
       {"Set Datum Transform without Version", "Set Datum Version 900\n", "", "Error: Unexpected word: Version\n"},
-      {"Set Window Font", open + "Set Window FrontWindow() Font (\"Arial\", 1, 12, 255)\nPrint \"set\"\n", "set\n", ""},
+      {"Set Window Font", "Open Table \"" + states + "\" As states\nBrowse * From states\n"
+                          "Set Window FrontWindow() Font (\"Arial\", 1, 12, 255)\nPrint \"set\"\n",
+       "set\n", ""},
+      // A map shows no text of its own in a window font.
+      {"Set Window Font of a map", open + "Set Window FrontWindow() Font (\"Arial\", 1, 12, 255)\n", "",
+       "Error: This statement does not apply to that kind of window.\n"},
       // Workspaces of older versions write the highlight: it is read and left aside.
       {"Set Map Layer Highlight", open + "Set Map Layer 1 Highlight Pen (2, 2, 255) Display Graphic\n"
                                          "Set Map Layer 1 Highlight Color Off\nPrint LayerInfo(FrontWindow(), 1, 1)\n",

@@ -206,11 +206,11 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
     g_interp.programRunState = kProgramEnded;
 
   // Warnings kept for the caller (keep mode) tell of statements that did their work.
-  // The menus follow once the outermost text is done (what a statement opened is then
-  // whole), whether it succeeded or not.
-  const int result = !ok || (GetLastErrorCode() && !OnlyWarningsPosted()) ? 0 : 1;
+  // The menus follow once the outermost text has run through (what a statement opened is
+  // then whole).
+  if (!ok || (GetLastErrorCode() && !OnlyWarningsPosted())) return 0;
   if (g_runDepth == 0 && g_menuRefresh) g_menuRefresh();
-  return result;
+  return 1;
 }
 
 int RunStatementQuiet(const char *text, int reportFlag) {

@@ -386,9 +386,15 @@ int RunSetWindowStatement(int) {
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
     } else if (id == kKwFont) {
-      // The window is sent the font as a change of its default style (the statement
-      // window and browsers show their text in it); the frame has none.
+      // The windows that show their text in a font of their own take it as a change of
+      // their default style (the statement window, browsers); the frame ignores it; any
+      // other kind of window keeps no font and the statement refuses the clause.
       if (!ParseFontClause(&font)) { ok = 0; break; }
+      if (t.type != kWinLexaform && t.type != kWinBrowser && t.type != kWinFrame && t.type != kTypeUnknown) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        ok = 0;
+        break;
+      }
       hasFont = t.type != kWinFrame;
     } else if (id == kKwSnap) {
       NextToken();
@@ -726,6 +732,8 @@ int RunSetDatumVersionStatement(int) {
   NextToken();  // past Datum
   for (unsigned word : {static_cast<unsigned>(kKwTransform), static_cast<unsigned>(kKwVersion)}) {
     if (!IsKeyword(word)) {
+      // A word missing at the end is named; another word in its place is refused.
+      if (!CurrentToken() || IsKeyword(kKwEndOfStatement)) return ExpectKeyword(word);
       PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
       return 0;
     }
