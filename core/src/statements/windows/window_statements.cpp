@@ -577,6 +577,42 @@ int RunSetWindowStatement(int) {
 
 // ---- Show / Hide (old syntax) -----------------------------------------------------------------
 
+// The placement Show gives a window: Position, Width and Height in inches, and Min or Max
+// where the window takes a show state; checked as Set Window checks them. 0 when a clause
+// fails.
+struct ShowPlacement {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool hasPos = false, hasW = false, hasH = false;
+  int state = -1;  // 1 minimised, 2 maximised
+};
+
+int ParseShowPlacement(bool takesState, ShowPlacement *p) {
+  for (;;) {
+    if (IsKeyword(kKwPosition)) {
+      NextToken();
+      if (!ParsePosition(&p->x, &p->y)) return 0;
+      p->hasPos = true;
+    } else if (IsKeyword(kKwWidth)) {
+      NextToken();
+      if (!ParseInches(&p->w)) return 0;
+      p->hasW = true;
+    } else if (IsKeyword(kKwHeight)) {
+      NextToken();
+      if (!ParseInches(&p->h)) return 0;
+      p->hasH = true;
+    } else if (takesState && (IsKeyword(kKwMin) || IsKeyword(kKwMax))) {
+      p->state = IsKeyword(kKwMin) ? 1 : 2;
+      NextToken();
+    } else {
+      break;
+    }
+  }
+  return !((p->hasPos && (!CheckWindowPlacementInches(p->x, 0, 0, "Position x") ||
+                          !CheckWindowPlacementInches(p->y, 1, 0, "Position y"))) ||
+           (p->hasW && !CheckWindowPlacementInches(p->w, 0, 1, "Width")) ||
+           (p->hasH && !CheckWindowPlacementInches(p->h, 1, 1, "Height")));
+}
+
 int RunShowHideStatement(int show) {
   NextToken();  // past Show / Hide
   const Token *tok = CurrentToken();
@@ -615,39 +651,17 @@ int RunShowHideStatement(int show) {
       NextToken();
       if (!palette()) break;
       // Show takes the window's place and size in inches; what is not given stays.
-      double x = 0, y = 0, w = 0, h = 0;
-      bool hasPos = false, hasW = false, hasH = false;
-      while (show) {
-        if (IsKeyword(kKwPosition)) {
-          NextToken();
-          if (!ParsePosition(&x, &y)) return 0;
-          hasPos = true;
-        } else if (IsKeyword(kKwWidth)) {
-          NextToken();
-          if (!ParseInches(&w)) return 0;
-          hasW = true;
-        } else if (IsKeyword(kKwHeight)) {
-          NextToken();
-          if (!ParseInches(&h)) return 0;
-          hasH = true;
-        } else {
-          break;
-        }
-      }
-      if ((hasPos && (!CheckWindowPlacementInches(x, 0, 0, "Position x") ||
-                      !CheckWindowPlacementInches(y, 1, 0, "Position y"))) ||
-          (hasW && !CheckWindowPlacementInches(w, 0, 1, "Width")) ||
-          (hasH && !CheckWindowPlacementInches(h, 1, 1, "Height")))
-        return 0;
+      ShowPlacement place;
+      if (show && !ParseShowPlacement(false, &place)) return 0;
       if (IsCompileMode()) return 1;
       // The old names of the Info, Theme Legend and Statistics windows.
       FwObject win = id == kKwInfo ? CreateInfoWindow(nullptr)
                      : id == kKwLegend ? CreateThemeLegendWindow()
                                        : CreateStatisticsWindow();
       if (!win) return 0;
-      if (hasPos || hasW || hasH)
-        SetWindowPlacementInches(win, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
-                                 hasH ? &h : nullptr);
+      if (place.hasPos || place.hasW || place.hasH)
+        SetWindowPlacementInches(win, place.hasPos ? &place.x : nullptr, place.hasPos ? &place.y : nullptr,
+                                 place.hasW ? &place.w : nullptr, place.hasH ? &place.h : nullptr);
       ShowToolWindow(win, show);
       return 1;
     }
@@ -658,34 +672,8 @@ int RunShowHideStatement(int show) {
       // The statement window. Show takes its place and size in inches and Min or Max;
       // what is not given lies along the bottom of the document area: its top 1.5 inches
       // above the bottom, 1.25 inches high, a quarter of an inch narrower than the area.
-      double x = 0, y = 0, w = 0, h = 0;
-      bool hasPos = false, hasW = false, hasH = false;
-      int state = -1;
-      while (show) {
-        if (IsKeyword(kKwPosition)) {
-          NextToken();
-          if (!ParsePosition(&x, &y)) return 0;
-          hasPos = true;
-        } else if (IsKeyword(kKwWidth)) {
-          NextToken();
-          if (!ParseInches(&w)) return 0;
-          hasW = true;
-        } else if (IsKeyword(kKwHeight)) {
-          NextToken();
-          if (!ParseInches(&h)) return 0;
-          hasH = true;
-        } else if (IsKeyword(kKwMin) || IsKeyword(kKwMax)) {
-          state = IsKeyword(kKwMin) ? 1 : 2;
-          NextToken();
-        } else {
-          break;
-        }
-      }
-      if ((hasPos && (!CheckWindowPlacementInches(x, 0, 0, "Position x") ||
-                      !CheckWindowPlacementInches(y, 1, 0, "Position y"))) ||
-          (hasW && !CheckWindowPlacementInches(w, 0, 1, "Width")) ||
-          (hasH && !CheckWindowPlacementInches(h, 1, 1, "Height")))
-        return 0;
+      ShowPlacement place;
+      if (show && !ParseShowPlacement(true, &place)) return 0;
       if (IsCompileMode()) return 1;
       if (!show) {
         ShowLexaformWindow(0);
@@ -695,16 +683,16 @@ int RunShowHideStatement(int show) {
       GetDocumentArea(area);
       const double areaWidth = static_cast<double>(area[2] - area[0]) / InchesToPixelsX(1.0);
       const double areaHeight = static_cast<double>(area[3] - area[1]) / InchesToPixelsY(1.0);
-      if (!hasPos) {
-        x = 0.125;
-        y = areaHeight - 1.5;
+      if (!place.hasPos) {
+        place.x = 0.125;
+        place.y = areaHeight - 1.5;
       }
-      if (!hasW) w = areaWidth - 0.25;
-      if (!hasH) h = 1.25;
-      ShowLexaformWindow(1, &x, &y, &w, &h);
+      if (!place.hasW) place.w = areaWidth - 0.25;
+      if (!place.hasH) place.h = 1.25;
+      ShowLexaformWindow(1, &place.x, &place.y, &place.w, &place.h);
       FwObject statements = GetLexaformWindow();
       if (!statements) return 0;
-      if (state >= 0) SetAppWindowShowState(statements, state);
+      if (place.state >= 0) SetAppWindowShowState(statements, place.state);
       return 1;
     }
     default:
