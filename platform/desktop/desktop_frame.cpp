@@ -207,6 +207,8 @@ Frame::Frame() {
   area_->setObjectName("documents");
   area_->setBackground(QColor(0x80, 0x80, 0x80));
   setCentralWidget(area_);
+  // The bar in the frame itself, whatever the desktop's menu service.
+  menuBar()->setNativeMenuBar(false);
   statusField_ = new QLabel(this);
   statusBar()->addWidget(statusField_, 1);
   setAcceptDrops(true);
@@ -464,7 +466,7 @@ void Frame::ApplyPads(const Scene &scene) {
   std::map<int, bool> seen;
   for (const ScenePad &p : scene.pads) {
     seen[p.index] = true;
-    std::string key = p.title + (p.docked ? "|d" : "|f");
+    std::string key = p.title;
     for (const SceneButton &b : p.buttons)
       key += "|" + std::to_string(b.kind) + ":" + std::to_string(b.icon) + ":" + b.tooltip;
     Pad &pad = pads_[p.index];
@@ -517,14 +519,9 @@ void Frame::ApplyPads(const Scene &scene) {
         NoteHostCalled();
         Host()->padShown(padIndex, visible ? 1 : 0);
       });
-      if (p.docked) {
-        addToolBar(Qt::TopToolBarArea, pad.bar);
-      } else {
-        pad.bar->setWindowFlags(Qt::Tool | Qt::WindowTitleHint);
-        pad.bar->setOrientation(Qt::Vertical);
-        pad.bar->move(p.x, p.y);
-        pad.bar->adjustSize();
-      }
+      // In the frame's tool bar area, from where the user drags it out to float beside the
+      // frame or docks it again.
+      addToolBar(Qt::TopToolBarArea, pad.bar);
     }
     pad.bar->setVisible(p.shown);
     for (const SceneButton &b : p.buttons) {
@@ -576,7 +573,7 @@ std::string Frame::Dump() const {
   }
   for (const auto &[index, pad] : pads_) {
     out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t' << (pad.bar->isVisible() ? "shown" : "hidden")
-        << '\t' << (pad.docked ? "docked" : "floating") << '\n';
+        << '\t' << (pad.bar->isFloating() ? "floating" : "docked") << '\n';
     for (QAction *a : pad.actions) {
       if (a->isSeparator()) continue;
       out << "button\t" << a->toolTip().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << '\t'
