@@ -34,7 +34,7 @@ struct Remembered {
   int selectionSize = 0;
 };
 
-Remembered g_state;
+Remembered g_remembered;
 bool g_held = false;
 
 void Enable(std::uint32_t id, bool on) { EnableMenuCommand(id, on ? 1 : 0); }
@@ -155,7 +155,7 @@ void AddEllipsisToMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, t
 void RemoveEllipsisFromMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, false); }
 
 void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
-  Remembered &m = g_state;
+  Remembered &m = g_remembered;
   MenuTableCounts &was = m.counts;
   HoldMenuUpdates(1);
 
@@ -328,12 +328,12 @@ void FollowSelectionChange() {
   // Whatever counts the selection's table runs again when the count crosses between none,
   // one and many, or the rows are of another table.
   const int size = selected > 2 ? 2 : static_cast<int>(selected);
-  if ((size != g_state.selectionSize || table != g_state.selectionTable) && TableCloseNesting() == 0)
+  if ((size != g_remembered.selectionSize || table != g_remembered.selectionTable) && TableCloseNesting() == 0)
     RefreshMenus();
 }
 
 void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &f) {
-  g_state = Remembered{};
+  g_remembered = Remembered{};
   HoldMenuUpdates(1);
   Enable(103, false);
   Enable(114, false);
@@ -372,7 +372,7 @@ void SetMenusForNoWindow() {
   SetMenuWindow(0);
   HoldMenuUpdates(1);
   ResetToolCommandStates();
-  Enable(104, !g_state.noTables);
+  Enable(104, !g_remembered.noTables);
   Enable(112, false);
   Enable(111, false);
   if (GatherMenuRefreshFacts().mail) Enable(114, false);
