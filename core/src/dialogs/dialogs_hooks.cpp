@@ -1,7 +1,9 @@
 // What the dialog toolkit installs in the framework below it: the open and close steps
 // of every dialog window, the idle moments that drive the progress meter and the polls of
-// dialogs watching a device, and the picker cells scripts choose.
+// dialogs watching a device, the picker cells scripts choose, and the procedure of the
+// bitmap control class that the pointer and keys reach.
 #include "app.h"
+#include "bitmap_buttons.h"
 #include "dialog_poll.h"
 #include "dialog_runner.h"
 #include "matrix_picker.h"
@@ -13,6 +15,7 @@ void InstallDialogHooks() {
   SetFwDialogObservers(OnDialogOpened, ReleaseDialogControls);
   SetFwIdleHook(DialogIdleHook);
   SetFwPickHook(PickMatrixCell);
+  RegisterBitmapControlClass();
 }
 
 }  // namespace cv

@@ -12,6 +12,8 @@
 #include "matrix_picker.h"
 #include "mbstring.h"
 #include "memory_handle.h"
+#include "platform/framework/fw_input.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 #include "reference_grid.h"
 #include "res_string.h"
@@ -911,6 +913,53 @@ void PaintBitmapButton(BitmapButton *b, DrawSurface *s) {
   if (b->image)
     DrawBitmapPart(s, b->image->bitmap, DrawRect{0, 0, b->image->width, b->image->height}, b->x,
                    b->y, b->image->width, b->image->height);
+}
+
+std::intptr_t BitmapControlProc(FwObject control, unsigned message, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+  const FwObject dialog = GetWinParent(control);
+  const int id = GetDlgCtlId(control);
+  BitmapButton *b = FindBitmapButton(dialog, id);
+  if (!b) return FwDefControlProc(control, message, wParam, lParam);
+  const int x = static_cast<std::int16_t>(lParam & 0xFFFF);
+  const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  const bool active = b->kind != kButtonPicture;
+  const int key = static_cast<int>(wParam & 0xFFFF);
+  switch (message) {
+    case kFwMsgLButtonDown:
+    case kFwMsgLButtonDblClk:
+      if (!IsWinEnabled(control)) return 1;
+      // The press takes the focus and the mouse until the release.
+      if (active) SetFwFocus(control);
+      CaptureFwMouse(control);
+      PressBitmapButton(dialog, id, message == kFwMsgLButtonDblClk ? 1 : 0);
+      return 1;
+    case kFwMsgMouseMove:
+      TrackBitmapButton(dialog, id, x, y);
+      return 1;
+    case kFwMsgLButtonUp:
+      if (GetFwMouseCapture() == control) ReleaseFwMouse();
+      ReleaseBitmapButtonPress(dialog, id, x, y);
+      return 1;
+    case kFwMsgKeyDown:
+      if (!active) return 0;
+      BitmapControlKey(dialog, id, key, 1, 0);
+      return 1;
+    case kFwMsgKeyUp:
+      if (!active) return 0;
+      BitmapControlKey(dialog, id, key, 0, 0);
+      return 1;
+    case kFwMsgSysKeyDown:
+      BitmapControlSysKey(dialog, id, key);
+      return 1;
+    default:
+      return FwDefControlProc(control, message, wParam, lParam);
+  }
+}
+
+void RegisterBitmapControlClass() {
+  // Registrations last for the process: a second one changes nothing.
+  RegisterFwControlClass(kFwCtlBitmap, BitmapControlProc);
 }
 
 }  // namespace cv

@@ -1,0 +1,337 @@
+// The delivery of pointer and key input (fw_input.h).
+#include "platform/framework/fw_input.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_key_state.h"
+#include "platform/framework/fw_window_services.h"
+
+namespace cv {
+
+namespace {
+
+// The message point: application attributes of our own.
+constexpr int kAttrPointerX = 20007;
+constexpr int kAttrPointerY = 20008;
+// Virtual keys of the modifiers and the mouse buttons.
+constexpr int kVkLButton = 1, kVkRButton = 2, kVkMButton = 4, kVkShift = 16, kVkControl = 17, kVkMenu = 18;
+
+std::map<FwObject, FwObject> &DropDowns() {
+  static auto *m = new std::map<FwObject, FwObject>;
+  return *m;
+}
+
+bool IsPointer(int kind) {
+  return kind == kFwInputPress || kind == kFwInputRelease || kind == kFwInputMove ||
+         kind == kFwInputDoubleClick || kind == kFwInputWheel;
+}
+
+int ButtonVirtualKey(int button) {
+  return button == kFwButtonRight ? kVkRButton : button == kFwButtonMiddle ? kVkMButton : kVkLButton;
+}
+
+std::intptr_t PackPoint(int x, int y) {
+  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
+                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)));
+}
+
+// The MK_ bits of the buttons and keys held now.
+std::uintptr_t HeldBits(const FwInput &in) {
+  std::uintptr_t bits = 0;
+  if (GetFwKeyState(kVkLButton) & 128) bits |= kFwMkLButton;
+  if (GetFwKeyState(kVkRButton) & 128) bits |= kFwMkRButton;
+  if (GetFwKeyState(kVkMButton) & 128) bits |= kFwMkMButton;
+  if (in.shift) bits |= kFwMkShift;
+  if (in.ctrl) bits |= kFwMkControl;
+  return bits;
+}
+
+unsigned MouseMessage(const FwInput &in) {
+  static const unsigned kDown[3] = {kFwMsgLButtonDown, kFwMsgRButtonDown, kFwMsgMButtonDown};
+  static const unsigned kUp[3] = {kFwMsgLButtonUp, kFwMsgRButtonUp, kFwMsgMButtonUp};
+  static const unsigned kDouble[3] = {kFwMsgLButtonDblClk, kFwMsgRButtonDblClk, kFwMsgMButtonDblClk};
+  const int b = in.button >= 0 && in.button <= 2 ? in.button : 0;
+  switch (in.kind) {
+    case kFwInputPress: return kDown[b];
+    case kFwInputRelease: return kUp[b];
+    case kFwInputDoubleClick: return kDouble[b];
+    case kFwInputWheel: return kFwMsgMouseWheel;
+    default: return kFwMsgMouseMove;
+  }
+}
+
+std::int16_t EventCode(int kind) {
+  switch (kind) {
+    case kFwInputPress: return 6;
+    case kFwInputRelease: return 7;
+    case kFwInputDoubleClick: return 9;
+    case kFwInputKey: return kFwEventKey;
+    default: return 8;
+  }
+}
+
+int ModifierBits(const FwInput &in) {
+  return (in.shift ? kFwInputShift : 0) | (in.ctrl ? kFwInputCtrl : 0) | (in.alt ? kFwInputAlt : 0);
+}
+
+int DialogModifiers(const FwInput &in) {
+  return (in.ctrl ? kFwModCtrl : 0) | (in.shift ? kFwModShift : 0) | (in.alt ? kFwModAlt : 0);
+}
+
+// The mouse event record of a window or a dialog.
+int SendMouseEvent(FwObject window, const FwInput &in) {
+  FwEvent e{};
+  e.code = EventCode(in.kind);
+  e.param = static_cast<std::int16_t>(ModifierBits(in) | ((in.button & 3) << kFwInputButtonShift) |
+                                      (in.held ? kFwInputHeld : 0));
+  e.a = in.x;
+  e.b = in.y;
+  return SendWinEvent(window, &e);
+}
+
+// The native messages of a key: down (the system key of Alt), its character, up. Answers
+// whether the procedure consumed one of them (non-zero).
+template <typename Send>
+bool SendKeyMessages(const FwInput &in, Send send) {
+  const int vk = FwVirtualKeyOfKey(in.key);
+  const unsigned down = in.alt ? kFwMsgSysKeyDown : kFwMsgKeyDown;
+  const unsigned up = in.alt ? kFwMsgSysKeyUp : kFwMsgKeyUp;
+  bool taken = false;
+  if (vk) taken = send(down, static_cast<std::uintptr_t>(vk)) != 0;
+  if (!taken && in.key > 0 && in.key < 256 && !in.alt) taken = send(kFwMsgChar, static_cast<std::uintptr_t>(in.key)) != 0;
+  if (vk && send(up, static_cast<std::uintptr_t>(vk)) != 0) taken = true;
+  return taken;
+}
+
+// The visible control of a window under a point of its client area, the last made on top.
+FwObject ControlAt(FwObject window, int x, int y) {
+  FwObject found = 0;
+  for (FwObject c : GetWinControls(window)) {
+    if (!IsWinVisible(c)) continue;
+    int r[4];
+    GetWinOuterRect(c, r);
+    if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) found = c;
+  }
+  return found;
+}
+
+int ToControl(FwObject control, const FwInput &in) {
+  if (in.kind == kFwInputKey) {
+    SendKeyMessages(in, [&](unsigned message, std::uintptr_t word) {
+      return SendFwControlMessage(control, message, word, 0);
+    });
+    return 1;
+  }
+  SendFwControlMessage(control, MouseMessage(in), HeldBits(in), PackPoint(in.x, in.y));
+  return 1;
+}
+
+// An edit of a dialog takes typed characters as its native control does: they replace
+// the selection; Backspace takes the character before the caret. The dialog hears of the
+// change.
+bool TypeIntoEdit(FwObject dialog, FwObject edit, const FwInput &in) {
+  const int cls = GetWinType(edit);
+  if (cls != kFwCtlEdit && cls != kFwCtlRichEdit) return false;
+  if (in.ctrl || in.alt || !((in.key >= 32 && in.key < 256 && in.key != 127) || in.key == 8)) return false;
+  if (!IsWinEnabled(edit)) return true;
+  std::string text(static_cast<std::size_t>(GetWinTextLength(edit)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWinText(edit, text.data(), static_cast<int>(text.size()))));
+  int start = 0, end = 0;
+  GetEditSelection(edit, &start, &end);
+  const int size = static_cast<int>(text.size());
+  if (start < 0 || start > size) start = size;
+  if (end < start || end > size) end = start;
+  if (in.key == 8) {
+    if (start == end && start > 0) --start;
+    text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  } else {
+    const int limit = GetEditLimit(edit);
+    if (limit > 0 && size - (end - start) >= limit) {
+      SoundBeep();
+      return true;
+    }
+    text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1,
+                 static_cast<char>(in.key));
+    ++start;
+  }
+  SetWinText(edit, text.c_str());
+  SelectEditText(edit, start, start);
+  FwEvent e{kFwEventCommand, static_cast<std::int16_t>(GetDlgCtlId(edit)), kFwNotifyChange, 1};
+  SendWinEvent(dialog, &e);
+  return true;
+}
+
+int KeyToDialog(FwObject dialog, const FwInput &in) {
+  FwObject focus = GetFwFocus();
+  if (focus && GetWinParent(focus) != dialog) focus = 0;
+  if (focus && HasFwControlProc(focus)) return ToControl(focus, in);
+  if (focus && TypeIntoEdit(dialog, focus, in)) return 1;
+  DeliverFwDialogKey(dialog, in.key, DialogModifiers(in));
+  return 1;
+}
+
+// Holds the modifiers of the input while it is delivered.
+struct HeldModifiers {
+  int saved[3];
+  explicit HeldModifiers(const FwInput &in) {
+    saved[0] = GetFwKeyState(kVkShift);
+    saved[1] = GetFwKeyState(kVkControl);
+    saved[2] = GetFwKeyState(kVkMenu);
+    SetFwKeyHeld(kVkShift, in.shift);
+    SetFwKeyHeld(kVkControl, in.ctrl);
+    SetFwKeyHeld(kVkMenu, in.alt);
+  }
+  ~HeldModifiers() {
+    SetFwKeyHeld(kVkShift, saved[0]);
+    SetFwKeyHeld(kVkControl, saved[1]);
+    SetFwKeyHeld(kVkMenu, saved[2]);
+  }
+};
+
+}  // namespace
+
+int FwVirtualKeyOfKey(int key) {
+  switch (key) {
+    case 8: case 9: case 13: case 27: case 32: return key;
+    case 301: return 38;
+    case 302: return 40;
+    case 303: return 39;
+    case 304: return 37;
+    case 305: case 313: return 33;
+    case 306: case 314: return 34;
+    case 307: case 309: return 36;
+    case 308: case 310: return 35;
+    case 315: return 9;
+    case 316: return 112;
+    case 317: case 127: return 46;
+    case 318: return 45;
+    default: break;
+  }
+  if (key >= 319 && key <= 329) return 113 + (key - 319);
+  if (key >= 'a' && key <= 'z') return key - 32;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
+  return 0;
+}
+
+void SetFwDropDown(FwObject dialog, FwObject window) {
+  if (window) DropDowns()[dialog] = window;
+  else DropDowns().erase(dialog);
+}
+
+FwObject GetFwDropDown(FwObject dialog) {
+  auto &m = DropDowns();
+  auto it = m.find(dialog);
+  if (it == m.end()) return 0;
+  if (!FwObjectExists(it->second) || !FwObjectExists(dialog)) {
+    m.erase(it);
+    return 0;
+  }
+  return it->second;
+}
+
+void GetFwPointerScreenPoint(int *x, int *y) {
+  // Both coordinates come back unsigned, as the 16-bit halves of the native word do.
+  if (x) *x = static_cast<int>(GetWinAttr(kFwApplication, kAttrPointerX) & 0xFFFF);
+  if (y) *y = static_cast<int>(GetWinAttr(kFwApplication, kAttrPointerY) & 0xFFFF);
+}
+
+void SetFwPointerScreenPoint(int x, int y) {
+  SetWinAttr(kFwApplication, kAttrPointerX, x);
+  SetWinAttr(kFwApplication, kAttrPointerY, y);
+}
+
+int DeliverFwInput(FwObject window, const FwInput &input) {
+  if (!window || !FwObjectExists(window)) return 0;
+  FwInput in = input;
+  const bool pointer = IsPointer(in.kind);
+  if (pointer && in.kind != kFwInputWheel) {
+    // The window holding the capture gets the mouse, wherever the pointer is.
+    const FwObject capture = GetFwMouseCapture();
+    if (capture && capture != window) {
+      int p[2] = {in.x, in.y};
+      TranslateWinPoints(window, capture, p, 1);
+      window = capture;
+      in.x = p[0];
+      in.y = p[1];
+    }
+  }
+  if (pointer) {
+    int p[2] = {in.x, in.y};
+    TranslateWinPoints(window, 0, p, 1);
+    SetFwPointerScreenPoint(p[0], p[1]);
+  }
+  HeldModifiers modifiers(in);
+  // The buttons held: from their press to their release.
+  if (in.kind == kFwInputPress || in.kind == kFwInputDoubleClick) SetFwKeyHeld(ButtonVirtualKey(in.button), 1);
+  struct ButtonUp {
+    int vk;
+    ~ButtonUp() {
+      if (vk) SetFwKeyHeld(vk, 0);
+    }
+  } up{in.kind == kFwInputRelease ? ButtonVirtualKey(in.button) : 0};
+
+  if (IsFwControl(window)) {
+    if (HasFwControlProc(window)) return ToControl(window, in);
+    // A control without a procedure of its own leaves the input to its dialog.
+    const FwObject dialog = GetWinParent(window);
+    if (!FwObjectExists(dialog)) return 0;
+    if (pointer) {
+      int p[2] = {in.x, in.y};
+      TranslateWinPoints(window, dialog, p, 1);
+      in.x = p[0];
+      in.y = p[1];
+    } else {
+      SetFwFocus(window);
+    }
+    window = dialog;
+  }
+
+  // The application's raw window procedure sees the native message first.
+  if (in.kind == kFwInputKey) {
+    if (SendKeyMessages(in, [&](unsigned message, std::uintptr_t word) {
+          return SendFwRawMessage(window, message, word, 0);
+        }))
+      return 1;
+  } else {
+    std::uintptr_t word = HeldBits(in);
+    if (in.kind == kFwInputWheel)
+      word |= static_cast<std::uintptr_t>(static_cast<std::uint16_t>(in.delta)) << 16;
+    if (SendFwRawMessage(window, MouseMessage(in), word, PackPoint(in.x, in.y))) return 1;
+    // The wheel is the raw procedure's alone.
+    if (in.kind == kFwInputWheel) return 0;
+  }
+
+  if (IsFwDialog(window)) {
+    if (in.kind == kFwInputKey) return KeyToDialog(window, in);
+    if (FwObject control = ControlAt(window, in.x, in.y)) {
+      if (in.kind == kFwInputPress && IsWinEnabled(control)) SetFwFocus(control);
+      if (HasFwControlProc(control)) {
+        FwInput local = in;
+        int p[2] = {in.x, in.y};
+        TranslateWinPoints(window, control, p, 1);
+        local.x = p[0];
+        local.y = p[1];
+        return ToControl(control, local);
+      }
+    }
+    SendMouseEvent(window, in);
+    return 1;
+  }
+  if (!GetWinAttr(window, kFwAttrEventProc)) return 0;
+  if (in.kind == kFwInputKey) {
+    FwEvent e{};
+    e.code = kFwEventKey;
+    e.param = static_cast<std::int16_t>(in.key);
+    e.a = ModifierBits(in);
+    SendWinEvent(window, &e);
+    return 1;
+  }
+  SendMouseEvent(window, in);
+  return 1;
+}
+
+}  // namespace cv
