@@ -17,6 +17,7 @@
 #include "toolbars_dialog.h"
 #include "window_registry.h"
 #include "programs.h"
+#include "queries.h"
 #include "shortcut_menus.h"
 #include "statement_files.h"
 
@@ -74,6 +75,15 @@ void NoDocumentWindowLeft() {
   if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
 }
 
+SelectionChangeHook g_previousSelectionChange = nullptr;
+
+// The commands that need a selection (Unselect All, and the buttons that call them) follow
+// it as it comes and goes, not only as tables open and close.
+void SelectionCameOrWent(TableStorage *before, TableStorage *now, std::int32_t row) {
+  if (g_previousSelectionChange) g_previousSelectionChange(before, now, row);
+  if ((before == nullptr) != (now == nullptr)) RefreshMenus();
+}
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -106,6 +116,10 @@ void InstallMenuHooks() {
   TableEngineHooks tables = GetTableEngineHooks();
   tables.refreshMenus = RefreshMenus;
   SetTableEngineHooks(tables);
+  if (GetSelectionChangeHook() != SelectionCameOrWent) {
+    g_previousSelectionChange = GetSelectionChangeHook();
+    SetSelectionChangeHook(SelectionCameOrWent);
+  }
   WindowRegistryHooks windows = GetWindowRegistryHooks();
   windows.noWindowLeft = NoDocumentWindowLeft;
   windows.showShortcutMenu = ShowShortcutMenuHook;
