@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 
 namespace cv {
@@ -273,9 +274,20 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
 void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
   FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
   if (Dlg().keyFilter && Dlg().keyFilter(target, key, modifiers)) return;
-  // The dialog manager makes Esc the Cancel command.
-  if (key == kFwKeyEsc) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
-  else SendToDialog(dialog, kFwEventKey, key, modifiers);
+  // The dialog manager makes Esc the Cancel command and Enter a press of the default button
+  // (a dialog without one gets Enter as a key).
+  if (key == kFwKeyEsc) {
+    SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+    return;
+  }
+  if (key == kFwKeyEnter && modifiers == 0) {
+    const FwObject button = FindFwDefaultButton(dialog);
+    if (button && IsWinEnabled(button)) {
+      SendToDialog(dialog, kFwEventCommand, GetDlgCtlId(button), kFwNotifyClicked);
+      return;
+    }
+  }
+  SendToDialog(dialog, kFwEventKey, key, modifiers);
 }
 
 int FwScriptStepsLeft(FwObject dialog) {
@@ -365,6 +377,9 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   for (const FwControlDef &def : t.controls) CreateCtlFromDef(dialog, &def);
 
   bool modal = kind != 9;
+  // A modal dialog takes the input: whatever held the mouse loses it, as a window that
+  // comes to the front takes the capture away.
+  if (modal && GetFwMouseCapture()) ReleaseFwMouse();
   FwDialogScript script;
   bool scripted = false;
   if (modal && !st.scripts.empty() &&

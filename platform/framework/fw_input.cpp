@@ -1,6 +1,7 @@
 // The delivery of pointer and key input (fw_input.h).
 #include "platform/framework/fw_input.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,11 +67,11 @@ unsigned MouseMessage(const FwInput &in) {
 
 std::int16_t EventCode(int kind) {
   switch (kind) {
-    case kFwInputPress: return 6;
-    case kFwInputRelease: return 7;
-    case kFwInputDoubleClick: return 9;
+    case kFwInputPress: return kFwEventMousePress;
+    case kFwInputRelease: return kFwEventMouseRelease;
+    case kFwInputDoubleClick: return kFwEventDoubleClick;
     case kFwInputKey: return kFwEventKey;
-    default: return 8;
+    default: return kFwEventMouseMove;
   }
 }
 
@@ -119,45 +120,63 @@ FwObject ControlAt(FwObject window, int x, int y) {
   return found;
 }
 
-int ToControl(FwObject control, const FwInput &in) {
-  if (in.kind == kFwInputKey) {
-    SendKeyMessages(in, [&](unsigned message, std::uintptr_t word) {
+// A control's procedure gets the native messages; answers whether it took them (a key it
+// does not take goes on to its dialog, as the dialog manager hands keys on).
+bool ToControl(FwObject control, const FwInput &in) {
+  if (in.kind == kFwInputKey)
+    return SendKeyMessages(in, [&](unsigned message, std::uintptr_t word) {
       return SendFwControlMessage(control, message, word, 0);
     });
-    return 1;
-  }
   SendFwControlMessage(control, MouseMessage(in), HeldBits(in), PackPoint(in.x, in.y));
-  return 1;
+  return true;
 }
 
-// An edit of a dialog takes typed characters as its native control does: they replace
-// the selection; Backspace takes the character before the caret. The dialog hears of the
-// change.
-bool TypeIntoEdit(FwObject dialog, FwObject edit, const FwInput &in) {
+// An edit of a dialog takes the keys as its native control does: characters replace the
+// selection, Backspace and Delete take the selection or the character before or after the
+// caret, Home, End, Left and Right move the caret (Shift held: the selection grows), and the
+// dialog hears of every change of the text. Other keys are the dialog's.
+bool EditKey(FwObject dialog, FwObject edit, const FwInput &in) {
   const int cls = GetWinType(edit);
   if (cls != kFwCtlEdit && cls != kFwCtlRichEdit) return false;
-  if (in.ctrl || in.alt || !((in.key >= 32 && in.key < 256 && in.key != 127) || in.key == 8)) return false;
+  const int key = in.key;
+  const bool typed = (key >= 32 && key < 256 && key != 127) && !in.ctrl && !in.alt;
+  const bool moves = key == kFwKeyHome || key == kFwKeyEnd || key == kFwKeyLeft || key == kFwKeyRight;
+  const bool erases = key == 8 || key == 127 || key == 317;
+  if (!typed && !moves && !erases) return false;
   if (!IsWinEnabled(edit)) return true;
   std::string text(static_cast<std::size_t>(GetWinTextLength(edit)) + 1, '\0');
   text.resize(static_cast<std::size_t>(GetWinText(edit, text.data(), static_cast<int>(text.size()))));
+  const int size = static_cast<int>(text.size());
   int start = 0, end = 0;
   GetEditSelection(edit, &start, &end);
-  const int size = static_cast<int>(text.size());
   if (start < 0 || start > size) start = size;
   if (end < start || end > size) end = start;
-  if (in.key == 8) {
-    if (start == end && start > 0) --start;
-    text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  } else {
+  if (moves) {
+    // The caret stands at the selection's end; Shift keeps its start as the anchor.
+    int caret = end;
+    if (key == kFwKeyHome) caret = 0;
+    else if (key == kFwKeyEnd) caret = size;
+    else if (key == kFwKeyLeft) caret = in.shift ? std::max(0, end - 1) : (start < end ? start : std::max(0, end - 1));
+    else caret = in.shift ? std::min(size, end + 1) : (start < end ? end : std::min(size, end + 1));
+    if (in.shift) SelectEditText(edit, std::min(start, caret), std::max(start, caret));
+    else SelectEditText(edit, caret, caret);
+    return true;
+  }
+  if (erases && start == end) {
+    if (key == 8 && start > 0) --start;
+    else if (key != 8 && end < size) ++end;
+    if (start == end) return true;
+  }
+  if (typed) {
     const int limit = GetEditLimit(edit);
     if (limit > 0 && size - (end - start) >= limit) {
       SoundBeep();
       return true;
     }
-    text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1,
-                 static_cast<char>(in.key));
-    ++start;
   }
+  text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), typed ? 1 : 0,
+               static_cast<char>(key));
+  if (typed) ++start;
   SetWinText(edit, text.c_str());
   SelectEditText(edit, start, start);
   FwEvent e{kFwEventCommand, static_cast<std::int16_t>(GetDlgCtlId(edit)), kFwNotifyChange, 1};
@@ -168,8 +187,8 @@ bool TypeIntoEdit(FwObject dialog, FwObject edit, const FwInput &in) {
 int KeyToDialog(FwObject dialog, const FwInput &in) {
   FwObject focus = GetFwFocus();
   if (focus && GetWinParent(focus) != dialog) focus = 0;
-  if (focus && HasFwControlProc(focus)) return ToControl(focus, in);
-  if (focus && TypeIntoEdit(dialog, focus, in)) return 1;
+  if (focus && HasFwControlProc(focus) && ToControl(focus, in)) return 1;
+  if (focus && EditKey(dialog, focus, in)) return 1;
   DeliverFwDialogKey(dialog, in.key, DialogModifiers(in));
   return 1;
 }
@@ -275,9 +294,14 @@ int DeliverFwInput(FwObject window, const FwInput &input) {
   } up{in.kind == kFwInputRelease ? ButtonVirtualKey(in.button) : 0};
 
   if (IsFwControl(window)) {
-    if (HasFwControlProc(window)) return ToControl(window, in);
-    // A control without a procedure of its own leaves the input to its dialog.
     const FwObject dialog = GetWinParent(window);
+    if (HasFwControlProc(window)) {
+      if (ToControl(window, in) || in.kind != kFwInputKey) return 1;
+      // A key the control does not take is its dialog's.
+      if (IsFwDialog(dialog)) DeliverFwDialogKey(dialog, in.key, DialogModifiers(in));
+      return 1;
+    }
+    // A control without a procedure of its own leaves the input to its dialog.
     if (!FwObjectExists(dialog)) return 0;
     if (pointer) {
       int p[2] = {in.x, in.y};
@@ -308,14 +332,22 @@ int DeliverFwInput(FwObject window, const FwInput &input) {
   if (IsFwDialog(window)) {
     if (in.kind == kFwInputKey) return KeyToDialog(window, in);
     if (FwObject control = ControlAt(window, in.x, in.y)) {
-      if (in.kind == kFwInputPress && IsWinEnabled(control)) SetFwFocus(control);
+      if (in.kind == kFwInputPress && IsWinEnabled(control)) {
+        // A click in an edit puts the caret after its text (there are no glyphs to aim at).
+        if (GetFwFocus() != control && (GetWinType(control) == kFwCtlEdit || GetWinType(control) == kFwCtlRichEdit)) {
+          const int length = GetWinTextLength(control);
+          SelectEditText(control, length, length);
+        }
+        SetFwFocus(control);
+      }
       if (HasFwControlProc(control)) {
         FwInput local = in;
         int p[2] = {in.x, in.y};
         TranslateWinPoints(window, control, p, 1);
         local.x = p[0];
         local.y = p[1];
-        return ToControl(control, local);
+        ToControl(control, local);
+        return 1;
       }
     }
     SendMouseEvent(window, in);

@@ -65,6 +65,14 @@ enum FwInputBits : int {
   kFwInputHeld = 0x400,
 };
 
+// The codes of the input's event records.
+enum FwInputEventCode : std::int16_t {
+  kFwEventMousePress = 6,
+  kFwEventMouseRelease = 7,
+  kFwEventMouseMove = 8,
+  kFwEventDoubleClick = 9,
+};
+
 enum FwInputKind : int {
   kFwInputPress = 1,     // a mouse button went down
   kFwInputRelease,       // a mouse button came up

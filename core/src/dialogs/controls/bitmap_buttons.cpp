@@ -924,6 +924,7 @@ std::intptr_t BitmapControlProc(FwObject control, unsigned message, std::uintptr
   const int x = static_cast<std::int16_t>(lParam & 0xFFFF);
   const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
   const bool active = b->kind != kButtonPicture;
+  (void)active;
   const int key = static_cast<int>(wParam & 0xFFFF);
   switch (message) {
     case kFwMsgLButtonDown:
@@ -941,15 +942,19 @@ std::intptr_t BitmapControlProc(FwObject control, unsigned message, std::uintptr
       if (GetFwMouseCapture() == control) ReleaseFwMouse();
       ReleaseBitmapButtonPress(dialog, id, x, y);
       return 1;
+    // The keys the control takes (what it asks of the dialog manager): Space for push and
+    // check buttons, the navigation keys and Alt+Up or Alt+Down for pickers. Others go on
+    // to the dialog (Enter, Esc, Tab).
     case kFwMsgKeyDown:
-      if (!active) return 0;
-      BitmapControlKey(dialog, id, key, 1, 0);
+    case kFwMsgKeyUp: {
+      const bool pushes = b->kind == kButtonPush || b->kind == kButtonCheck;
+      const bool picks = b->kind == kButtonPicker || b->kind == kButtonPopupMenu;
+      if (!((pushes && key == ' ') || (picks && key >= 33 && key <= 40 && message == kFwMsgKeyDown))) return 0;
+      BitmapControlKey(dialog, id, key, message == kFwMsgKeyDown ? 1 : 0, 0);
       return 1;
-    case kFwMsgKeyUp:
-      if (!active) return 0;
-      BitmapControlKey(dialog, id, key, 0, 0);
-      return 1;
+    }
     case kFwMsgSysKeyDown:
+      if ((b->kind != kButtonPicker && b->kind != kButtonPopupMenu) || (key != 38 && key != 40)) return 0;
       BitmapControlSysKey(dialog, id, key);
       return 1;
     default:
