@@ -74,6 +74,11 @@ TEST(MapToolEvents, ClickSelectsWhatContainsThePoint) {
       {"Utah and Michigan", "@click 425 290\n@click 520 270 Shift\n",
        "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Or obj Contains CreatePoint" +
            P(520, 270) + " Into hit\n"},
+      // The selection looked at between the clicks (a query of its rows is made then).
+      {"Utah, looked at, and Michigan", "@click 425 290\nPrint SelectionInfo(3)\n@click 520 270 Shift\n",
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Into hit\nPrint SelectionInfo(3)\n"
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Or obj Contains CreatePoint" +
+           P(520, 270) + " Into hit\n"},
       {"the ocean", "@click 425 290\n@click 200 310\n",
        "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Into hit\nRun Menu Command 304\n"},
   };
