@@ -231,5 +231,27 @@ TEST(MapToolEvents, NodeDragsMovesAndDeleteChangeTheEditableLayer) {
   m.ExpectSame("deleted", square + "@click 150 150\n@key Delete\n", square + "Delete From Cosmetic1\n", count);
 }
 
+// A click of the HotLink tool on an object asks before it opens the layer's target (a
+// table here, opened by the system as Open Table does); Cancel opens nothing.
+TEST(MapToolEvents, AHotLinkClickedOpensItsTargetOnceAgreedTo) {
+  const Map m("map_tool_hotlink");
+  cvtest::CopyFixtureTable("world/places", m.dir);
+  const std::string lines = m.Prelude() + "Set Map Layer 1 Activate Using \"places.tab\" On Objects Relative Path On\n"
+                                          "Run Menu Command 1736\n@click 425 290\nPrint NumTables()\n";
+  const struct {
+    const char *button;
+    const char *out;
+  } cases[] = {{"Open", "2\n"}, {"Cancel", "1\n"}};
+  for (const auto &c : cases) {
+    const std::string answers = m.dir + "/answers.txt";
+    cvtest::WriteWhole(answers, std::string("message 59505\npress \"") + c.button + "\"\n");
+    const auto r = apptest::RunLauncher("-nosplash --answers '" + answers + "'", lines, "HOME='" + m.dir + "/home'", m.dir);
+    EXPECT_EQ(r.status, 0) << c.button << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.button << ": " << r.err;
+  }
+  const auto typed = m.Run("Open Table \"" + m.dir + "/places.tab\"\nPrint NumTables()\n", "");
+  EXPECT_EQ(typed.out, "2\n") << typed.err;
+}
+
 }  // namespace map_tool_events_launcher_test
 }  // namespace
