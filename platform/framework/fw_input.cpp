@@ -21,6 +21,8 @@ constexpr int kAttrPointerY = 20008;
 // Virtual keys of the modifiers and the mouse buttons.
 constexpr int kVkLButton = 1, kVkRButton = 2, kVkMButton = 4, kVkShift = 16, kVkControl = 17, kVkMenu = 18;
 
+FwAcceleratorHook g_accelerators = nullptr;
+
 std::map<FwObject, FwObject> &DropDowns() {
   static auto *m = new std::map<FwObject, FwObject>;
   return *m;
@@ -236,6 +238,8 @@ int FwVirtualKeyOfKey(int key) {
   return 0;
 }
 
+void SetFwAcceleratorHook(FwAcceleratorHook hook) { g_accelerators = hook; }
+
 void SetFwDropDown(FwObject dialog, FwObject window) {
   if (window) DropDowns()[dialog] = window;
   else DropDowns().erase(dialog);
@@ -314,6 +318,14 @@ int DeliverFwInput(FwObject window, const FwInput &input) {
     window = dialog;
   }
 
+  // The menus' accelerators come before the window (never in a dialog): a key with Ctrl or
+  // Alt, or a function key. A letter typed with Ctrl comes as its control character.
+  if (in.kind == kFwInputKey && g_accelerators && !IsFwDialog(window)) {
+    const bool function = in.key == 316 || (in.key >= 319 && in.key <= 329);
+    int vk = FwVirtualKeyOfKey(in.key);
+    if (!vk && in.ctrl && in.key >= 1 && in.key <= 26) vk = 'A' + in.key - 1;
+    if (vk && (in.ctrl || in.alt || function) && g_accelerators(window, vk, ModifierBits(in))) return 1;
+  }
   // The application's raw window procedure sees the native message first.
   if (in.kind == kFwInputKey) {
     if (SendKeyMessages(in, [&](unsigned message, std::uintptr_t word) {

@@ -102,6 +102,13 @@ int DeliverFwInput(FwObject window, const FwInput &input);
 // the key has none.
 int FwVirtualKeyOfKey(int key);
 
+// The keyboard accelerators of the application's menus: a key typed with Ctrl or Alt, or a
+// function key, aimed at a window (not a dialog) is offered to the hook first, with its
+// virtual-key code and the kFwInput... modifier bits; the hook answers true when it ran a
+// command for it (the key then goes no further). Null: no accelerators.
+using FwAcceleratorHook = bool (*)(FwObject window, int virtualKey, int modifiers);
+void SetFwAcceleratorHook(FwAcceleratorHook hook);
+
 // The window that drops down from a control of a dialog while it is shown (a picker's
 // cells): what a user clicks next in that dialog. Its owner sets it when it shows the
 // window and clears it (0) when it hides it.

@@ -98,5 +98,30 @@ TEST(PadAndMenuEvents, ARightClickOpensTheShortcutMenuTheNextLineOrAnAnswerChoos
   EXPECT_EQ(r.out, "0\n8615\n") << r.err;
 }
 
+// A key typed with Ctrl runs the command of the menu item it is the accelerator of, as the
+// item does (Ctrl+W Unselect All, Ctrl+A Select All); a greyed one does nothing; a key
+// that no item names reaches the window (Ctrl+Right nudges nothing here: no layer is
+// editable, so the map scrolls).
+TEST(PadAndMenuEvents, AcceleratorsRunTheCommandsOfTheirItems) {
+  const States s("accelerator_events");
+  const std::string look = "Print SelectionInfo(3) + \" \" + Format$(ZarareVave(w, 3) / 1000, \"0\")\n";
+  const struct {
+    const char *what;
+    std::string keys, commands;
+  } cases[] = {
+      {"unselect", "@click 425 290\n@key Ctrl+W\n", "@click 425 290\nRun Menu Command 304\n"},
+      {"select all", "@key Ctrl+A\n", "Run Menu Command 303\n"},
+      {"greyed", "@key Ctrl+W\n", ""},
+      {"no item", "@key Ctrl+Right\n", "@key Right\n"},
+  };
+  for (const auto &c : cases) {
+    const auto a = s.Run(c.keys + look), b = s.Run(c.commands + look);
+    EXPECT_EQ(a.status, 0) << c.what << ": " << a.err;
+    EXPECT_EQ(b.status, 0) << c.what << ": " << b.err;
+    EXPECT_EQ(a.out, b.out) << c.what;
+  }
+  EXPECT_EQ(s.Run("@key Ctrl+A\n" + look).out.substr(0, 3), "56 ");
+}
+
 }  // namespace pad_and_menu_events_launcher_test
 }  // namespace
