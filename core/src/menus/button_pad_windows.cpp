@@ -777,7 +777,15 @@ int HandleToolbarManagerEvent(FwObject window, WindowEvent *event, void **) {
 
 std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
-  const int x = static_cast<std::int16_t>(lParam & 0xFFFF), y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  int x = static_cast<std::int16_t>(lParam & 0xFFFF), y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  // The mouse's messages carry the pad's client pixels; a drag and a sizing follow the
+  // pointer where the pad stands, in its parent's pixels.
+  if (message == kPadMsgLButtonDown || message == kPadMsgMouseMove || message == kPadMsgLButtonUp) {
+    int r[4] = {0, 0, 0, 0};
+    GetWinOuterRect(window, r);
+    x += r[0];
+    y += r[1];
+  }
   switch (message) {
     case kPadMsgSysCommand:
       if ((wParam & 0xFFF0) != kFwSysSize) return 0;
