@@ -262,6 +262,9 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
   return defaultIndex;
 }
 
+// The item the next popup menu is to be chosen by, as the user would pick it (the tests).
+QString g_popupChoice;
+
 int PopupMenu(const CvdMenuEntry *entries, int count) {
   QMenu top(g_frame);
   std::vector<QMenu *> stack{&top};
@@ -286,6 +289,17 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
       }
       ids[a] = e.id;
     }
+  }
+  if (!g_popupChoice.isNull()) {
+    // Once the menu is up: the item made current and Enter pressed on it, or Esc.
+    const QString wanted = g_popupChoice;
+    g_popupChoice = QString();
+    QTimer::singleShot(0, &top, [&top, &ids, wanted] {
+      for (const auto &[action, id] : ids)
+        if (action->text().remove('&') == wanted) top.setActiveAction(action);
+      QKeyEvent key(QEvent::KeyPress, top.activeAction() ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&top, &key);
+    });
   }
   QAction *chosen = top.exec(QCursor::pos());
   auto it = ids.find(chosen);
@@ -357,7 +371,14 @@ int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
 }
 
 int SendInput(CvdWindow window, const CvdInput *input);
-int Trigger(const char *what) { return g_frame && what && g_frame->Trigger(what) ? 1 : 0; }
+int Trigger(const char *what) {
+  // "choose TEXT": the next popup menu's item of that text is chosen ("choose" alone: none).
+  if (what && std::strncmp(what, "choose", 6) == 0) {
+    g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
+    return 1;
+  }
+  return g_frame && what && g_frame->Trigger(what) ? 1 : 0;
+}
 
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
@@ -463,6 +484,7 @@ Scene ReadScene(const char *text) {
       p.x = Int(f, 4);
       p.y = Int(f, 5);
       p.title = Text(f, 6);
+      p.window = static_cast<CvdWindow>(Long(f, 7));
       scene.pads.push_back(p);
     } else if (word == "button" && !scene.pads.empty()) {
       SceneButton b;
@@ -473,6 +495,7 @@ Scene ReadScene(const char *text) {
       b.checked = Int(f, 6) != 0;
       b.tooltip = Text(f, 7);
       b.status = Text(f, 8);
+      for (int i = 0; i < 4; ++i) b.rect[i] = Int(f, 9 + static_cast<std::size_t>(i));
       scene.pads.back().buttons.push_back(b);
     }
   }

@@ -684,6 +684,15 @@ int HitTestPadButton(const ButtonPadRecord *pad, int x, int y) {
   return found;
 }
 
+bool GetShownPadButtonRect(const ButtonPadRecord *pad, FwObject window, int index, int rect[4]) {
+  if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return false;
+  const std::vector<PadButtonRecord> shown = ShownButtons(window, pad);
+  const PadButtonRecord &b = shown[static_cast<std::size_t>(index)];
+  if (b.kind == kPadSeparator) return false;
+  for (int i = 0; i < 4; ++i) rect[i] = b.rect[i];
+  return true;
+}
+
 int PadBorderHitTest(FwObject window, int x, int y) {
   int r[4];
   Rect(window, r);
