@@ -199,5 +199,51 @@ TEST(DesktopInput, ZoomDragShowsItsRubberBandAndToolsTheirCursors) {
   EXPECT_NE(zoomCursor.find("\tcursor zoom in"), std::string::npos) << zoomCursor;
 }
 
+// A drag of the pan tool keeps what stayed in view and draws only the strips it uncovered:
+// what the window shows then is what drawing the whole new view gives.
+TEST(DesktopInput, PanKeepsWhatStaysInViewAndDrawsTheRest) {
+  const std::string states = StatesTable("desktop_input_pan");
+  std::vector<std::uint32_t> panned, whole;
+  double centreBefore = 0, centreAfter = 0, degreesPerPixel = 0;
+  int w = 0, h = 0, rowsPanned = -1, rowsWhole = -1;
+  const int rc = RunOnDesktop("", [&] {
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    Click(map, w / 2, h / 2);  // Kansas selected: its highlight moves too
+    EXPECT_EQ(Display()->trigger("click Main/Grabber"), 1);
+    const cv::MapWindowRecord *record = cv::GetMapRecord(map);
+    centreBefore = (record->view.x1 + record->view.x2) / 2;
+    degreesPerPixel = (record->view.x2 - record->view.x1) / w;
+    auto grab = [&](std::vector<std::uint32_t> *out) {
+      Dump();
+      out->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 0);
+      int gw = 0, gh = 0;
+      Display()->grab(map, out->data(), static_cast<int>(out->size()), &gw, &gh);
+      out->resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+    };
+    Send(map, CVD_PRESS, 200, 150);
+    for (int k = 1; k <= 4; ++k) Send(map, CVD_MOVE, 200 + 15 * k, 150 - 8 * k, 0, true);
+    Send(map, CVD_RELEASE, 260, 118);
+    centreAfter = (record->view.x1 + record->view.x2) / 2;
+    rowsPanned = cv::GetMapLayer(record, 0)->mostRowsDrawn;
+    grab(&panned);
+    cv::RedrawMapWindow(map);
+    rowsWhole = cv::GetMapLayer(record, 0)->mostRowsDrawn;
+    grab(&whole);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // The map moved 60 pixels to the right: its centre 60 pixels' worth to the west.
+  EXPECT_NEAR(centreBefore - centreAfter, 60 * degreesPerPixel, degreesPerPixel / 4);
+  // Only the states the uncovered strips meet were read and drawn.
+  EXPECT_GT(rowsPanned, 0);
+  EXPECT_LT(rowsPanned, rowsWhole);
+  ASSERT_EQ(panned.size(), whole.size());
+  ASSERT_FALSE(panned.empty());
+  int differing = 0;
+  for (std::size_t i = 0; i < panned.size(); ++i)
+    if (panned[i] != whole[i]) ++differing;
+  // Edges smoothed across a strip's border may differ in a shade.
+  EXPECT_LE(differing, static_cast<int>(panned.size() / 200)) << differing << " of " << panned.size();
+}
+
 }  // namespace desktop_input_test
 }  // namespace
