@@ -12,6 +12,7 @@
 
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_input.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
@@ -278,6 +279,7 @@ void FwWriteStderr(const char *text) {
 void ShutdownFramework() {
   ShutdownFwDialogs();
   ResetFwWindowServices();
+  ResetFwInput();
   auto &st = State();
   st.objects.clear();
   st.objects[kFwApplication].kind = kFwKindApplication;
