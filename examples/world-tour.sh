@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main road through the system on the shared world tables: opens countries and places,
 # joins them by code in a query, makes a ranged theme of the population through the
-# thematic map wizard (answered by world-tour-answers.txt) with labels and a theme legend,
+# thematic map wizard (answered by world-tour-answers.txt), coloured from light yellow to
+# dark red by Set Shade, with labels and a theme legend,
 # frames map and legend on a layout, saves it as PNG and PDF and the session as a
 # workspace, and says what it made and where.
 #   examples/world-tour.sh LAUNCHER [FOLDER]

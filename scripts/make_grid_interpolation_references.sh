@@ -2,10 +2,10 @@
 # Makes the references of grid interpolation with GDAL's gdal_grid, from the world places
 # shapefile of the shared fixtures (a file this project did not write), for the Create Grid
 # statement's interpolators, on the grid Create Grid makes of world/places.tab with
-# Cell Size 5: as many cells as the data's extent holds (rounded), centred on it, each point
-# taken to the centre of its cell (cells beyond the grid's edge too, where the extent is
-# wider than a whole number of cells) and the points of one cell averaged (the points an
-# interpolator is given), then:
+# Cell Size 5: from the top-left corner of the data's extent, the extent over the cell size
+# plus one half, rounded half away from zero, cells each way (so that the points of the
+# right and bottom edges are inside), each point taken to the centre of its cell and the
+# points of one cell averaged (the points an interpolator is given), then:
 #   core/tests/rasters/interpolation_data/
 #     idw.asc       gdal_grid -a invdist:power=2:radius1=R:radius2=R:max_points=1000
 #     idw_near.asc  gdal_grid -a invdistnn:power=2:radius=R:max_points=8
@@ -33,15 +33,12 @@ awk -F, -v cs="$cell" -v frame="$tmp/frame.txt" '
     if (NR == 2 || $1 < minx) minx = $1; if (NR == 2 || $1 > maxx) maxx = $1
     if (NR == 2 || $2 < miny) miny = $2; if (NR == 2 || $2 > maxy) maxy = $2 }
   END {
-    cols = int((maxx - minx) / cs + 0.5); rows = int((maxy - miny) / cs + 0.5)
-    cx = (minx + maxx) / 2; cy = (miny + maxy) / 2
-    left = cx - cs * cols / 2; top = cy + cs * rows / 2
+    cols = int((maxx - minx) / cs + 0.5 + 0.5); rows = int((maxy - miny) / cs + 0.5 + 0.5)
+    left = minx; top = maxy
     printf "%d %d %.17g %.17g %.17g %.17g\n", cols, rows, left, left + cs * cols, top - cs * rows, top > frame
     print "x,y,z"
     for (i = 2; i <= n; i++) {
       c = floor((x[i] - left) / cs); r = floor((top - y[i]) / cs)
-      if (c == cols && x[i] <= left + cs * cols) c = cols - 1
-      if (r == rows && y[i] >= top - cs * rows) r = rows - 1
       k = c " " r; sum[k] += v[i]; cnt[k]++
     }
     for (k in sum) { split(k, p, " ")

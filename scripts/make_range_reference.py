@@ -3,8 +3,8 @@
 python3-numpy) from the values the independent reader wrote (shared/fixtures/expected/*.csv).
 
 Each case classes one column into ranges by one method: equal count (rows shared out evenly,
-ties with a range's last value kept in that range, each break the roundest value between the
-two rows it parts), equal ranges (equal widths between the rounded extremes), natural break
+each break the rounded value of the first row above a range's share, rows that tie with it
+kept below), equal ranges (equal widths between the rounded extremes), natural break
 (equal counts refined by moving tied runs of rows across class boundaries while count x
 standard deviation of the two classes falls), standard deviation (mean +- multiples of the
 sample standard deviation, clamped to the data), quantile (cumulative weights of a second
@@ -46,49 +46,41 @@ def round_break(v, step, up):
     return r
 
 
-def break_between(last, nxt, step):
-    """A break with last < break <= next: a multiple of the step when one lies there, else of the
-    largest tenth of the step that has one, so that rounding moves no row across it."""
-    if not step > 0 or not nxt > last:
-        return nxt
-    for _ in range(16):
-        b = math.floor(last / step) * step
-        while b <= last:
-            b += step
-        if b <= nxt:
-            return b
-        step /= 10
-    return nxt
-
-
 def equal_count_split(v, pos, rows, k, low, high, step):
     """Shares rows rows from position pos into k ranges; returns bounds and the new position.
-    A range ends when the rows taken reach its cumulative share; rows equal to its last value
-    stay in it (the later ranges take that many fewer)."""
+    A range takes rows until the rows taken reach its cumulative share; its bound is the last
+    row's value rounded to the step. Rows whose rounded value ties with the bound stay in the
+    range (each counts as taken and lowers the share to come); the bound becomes the rounded
+    value of the first row above it."""
     q, r = divmod(rows, k)
     bounds = []
     taken = target = 0
     prev_up = None
+    n = len(v)
     for i in range(k):
         target += q + (1 if i < r else 0)
         lo = low if i == 0 else min(prev_up, high)
         if i < k - 1:
             up = lo
-            while pos < len(v):
+            while pos < n:
                 taken += 1
                 up = v[pos]
-                if taken >= target:
+                if taken >= target or pos + 1 >= n:
                     break
                 pos += 1
-            last = up
-            if pos < len(v):
+            up = round_multiple(up, step)
+            if pos < n:
                 pos += 1
-            while pos < len(v) and not v[pos] > last:
+            while pos < n:
+                nxt = round_multiple(v[pos], step)
+                if nxt > up:
+                    up = nxt
+                    break
                 taken += 1
+                target -= 1
                 pos += 1
-            up = break_between(last, v[pos], step) if pos < len(v) else round_multiple(last, step)
         else:
-            while pos < len(v) and v[pos] < high:
+            while pos < n and v[pos] < high:
                 pos += 1
             if pos > 0:
                 pos -= 1
@@ -305,6 +297,7 @@ def classify(values, weights, method, k, step, break_mode, break_value):
 # case name, table, column, method, count, round, break mode, break value, weight column
 CASES = [
     ("countries_count4", "countries", "area_deg", 1, 4, 0, 0, 0, ""),
+    ("countries_count5", "countries", "area_deg", 1, 5, 0, 0, 0, ""),
     ("countries_count5_r10", "countries", "area_deg", 1, 5, 10, 0, 0, ""),
     ("countries_count4_mean", "countries", "area_deg", 1, 4, 1, 1, 0, ""),
     ("countries_ranges4", "countries", "area_deg", 2, 4, 0, 0, 0, ""),
@@ -318,6 +311,7 @@ CASES = [
     ("countries_quantile4_parts", "countries", "area_deg", 5, 4, 0, 0, 0, "parts"),
     ("countries_parts_count4", "countries", "parts", 1, 4, 0, 0, 0, ""),
     ("places_count5_r1000", "places", "pop", 1, 5, 1000, 0, 0, ""),
+    ("places_count5_r10000", "places", "pop", 1, 5, 10000, 0, 0, ""),
     ("places_natural5", "places", "pop", 3, 5, 0, 0, 0, ""),
     ("places_stddev3", "places", "pop", 4, 3, 0, 0, 0, ""),
     ("places_quantile5_code", "places", "pop", 5, 5, 1000, 0, 0, "code"),

@@ -66,6 +66,8 @@ enum DxfMessage : unsigned {
   kMsgDxfTransformEmpty = 527,
   kMsgDxfExportMultipoint = 1397,
   kMsgDxfExportCollection = 1398,
+  kMsgDxfExportMultipoints = 71300,  // ^0 how many rows
+  kMsgDxfExportCollections = 71301,  // ^0 how many rows
   kMsgDxfExportNoObjects = 380,  // ^0 the table
   kMsgDxfExportWrite = 1399,     // ^0 the file
 };

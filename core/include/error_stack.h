@@ -31,7 +31,7 @@ enum ErrorStackMessage : std::uint16_t {
 
 struct ErrorEntry {
   std::int16_t severity;
-  std::uint32_t id;  // message ids above 65535 are kept whole
+  std::uint32_t id;  // message ids run above 65535
   std::uint16_t prefixOffset, prefixLength;
   std::uint16_t arg1Offset, arg1Length;
   std::uint16_t arg2Offset, arg2Length;

@@ -239,7 +239,8 @@ class CCVWriteableGrid : public CCVContinuousGrid {
   // step; 0 leaves them) and go to the engine.
   bool WriteInflections(unsigned char *table, double roundBy);
 
-  // ---- Metadata writers (the open table named after the grid file) ----
+  // ---- Metadata writers (the table given, else the open table named after the grid file) ----
+  void SetMetadataTable(TableRecord *table) { metadataTable_ = table; }
   bool WriteInterpolatorMetadata(const std::vector<GridParameter> &list, const char *name, const char *version);
   // The source table's reference, the value expression's text, type, width and decimals, the
   // ignore value and grid type when given, and the legend title (string 3067).
@@ -254,6 +255,7 @@ class CCVWriteableGrid : public CCVContinuousGrid {
  private:
   TableRecord *GridTable() const;
   ObjectRecord *clip_ = nullptr;  // owned, cell coordinates
+  TableRecord *metadataTable_ = nullptr;  // not owned
 };
 
 // The grid table's open grid, kept between the grid built-ins' calls and closed with the table

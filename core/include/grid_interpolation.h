@@ -26,6 +26,8 @@ enum GridInterpolationMessages : unsigned {
   kMsgGridNoPoints = 1378,
   kMsgGridBoundsEmpty = 1379,        // ^0 the table
   kMsgInterpolationTitle = 4157,
+  // A text (posted through the bare message 1541, as the error stack keeps 16-bit ids):
+  kTextGridTooLarge = 71100,         // ^0 rows x columns, ^1 the most cells a grid may have
 };
 
 // ---- Parameter list ---------------------------------------------------------------------------

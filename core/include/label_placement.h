@@ -38,6 +38,10 @@ struct PlacedLabel {
   bool edited = false;
   bool curved = false;       // laid along the object's path
   std::vector<DblPoint> outline;   // a curved label's glyph outline, display pixels
+  // The room kept clear round the box when labels may not overlap, display pixels: a
+  // glyph's ink may reach past the text's advance, and two labels whose boxes only just
+  // miss would seem to touch.
+  double clearance = 0;
   FontStyle font{};
   PenStyle pen{};
 };

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "rect.h"
@@ -126,11 +127,14 @@ void CloseRasterTableData(RasterTableRecord *record);
 RasterTableRecord *GetTableRasterRecord(const TableRecord *table);
 // The open table whose .TAB or data file is one of the paths, or null.
 TableRecord *FindOpenTableOfFile(const char *gridPath, const char *tabPath);
-// An open grid table made again: the grid and .TAB written under the new names replace the
-// old ones and the table reads its grid anew, tied to the coordinates by the corners. 1 when
-// done; 0 with the old files and the table as they were (the new files left to the caller).
-int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gridPath, const char *newTab,
-                        const char *tabPath, const CoordSys &cs, const ControlPoint *corners, int count);
+// An open grid table made again: the files written under the table's replacement names
+// (news: the grid, the files its writer made with it and the .TAB) replace the old ones
+// (and the files of `goes` go), and the table reads its grid anew, tied to the coordinates
+// by the corners. 1 when done; 0 with the old files and the table as they were (the new
+// files gone, or listed for the next open of the table to take back).
+int ReloadOpenGridTable(TableRecord *table, const std::vector<std::string> &news,
+                        const std::vector<std::string> &goes, const char *gridPath, const char *tabPath,
+                        const CoordSys &cs, const ControlPoint *corners, int count);
 // Pixel <-> coordinates of the table's system through its control points' affine transform.
 int RasterPixelToCoords(const RasterTableRecord *record, double px, double py, double *x, double *y);
 int RasterCoordsToPixel(const RasterTableRecord *record, double x, double y, double *px, double *py);
@@ -183,8 +187,10 @@ void InstallRasterTableHooks();
 // coordinate system, whole or not at all; 1 when written.
 // Interactive, or openAfter (the table is opened from the written file), register through
 // the image's georeference or the registration window; a cancelled registration writes
-// nothing.
+// nothing. The image is read from imageNow when it is given (an image made under another
+// name that takes imagePath together with the .TAB), which the .TAB still names imagePath.
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
-                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter = 0);
+                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter = 0,
+                         const char *imageNow = nullptr);
 
 }  // namespace cv

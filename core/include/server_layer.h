@@ -132,6 +132,8 @@ std::int32_t ServerNumColumns(DbmsConnection *c, ServerStatement *s);
 std::string ServerColumnName(DbmsConnection *c, ServerStatement *s, int column);
 std::string ServerColumnAlias(DbmsConnection *c, ServerStatement *s, int column);
 std::uint8_t ServerColumnType(DbmsConnection *c, ServerStatement *s, int column);
+// Message 960 naming the result column: its type is none a table's column can take.
+void PostColumnTypeRefused(DbmsConnection *c, ServerStatement *s, int column);
 std::int32_t ServerColumnWidth(DbmsConnection *c, ServerStatement *s, int column);
 std::int32_t ServerColumnPrecision(DbmsConnection *c, ServerStatement *s, int column);
 std::int32_t ServerColumnScale(DbmsConnection *c, ServerStatement *s, int column);

@@ -92,6 +92,10 @@ int RecoverTableCopy(const char *tabPath);
 // RecoverTableCopy makes whole at the next open: the new files when the definition had
 // moved in, else the old ones.
 std::string TableReplacementName(const char *tabPath, const char *extension);
+// The files this process has made under replacement names for the table at tabPath (a
+// writer that makes more files than it names: "x.~cv12.new.asc.aux.xml" beside the grid),
+// each moved in as "x.asc.aux.xml".
+std::vector<std::string> TableReplacementFiles(const char *tabPath);
 int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news,
                      const std::vector<std::string> &goes = {});
 int FinishTableFileMove(const char *tabPath, const std::vector<std::string> &news, int keep);

@@ -38,7 +38,8 @@ enum {
   CV_GRID_CLASSIFIED = 2,
   CV_GRID_DEFINITION_TAG = 0x3344,
   CV_GRID_RASTER_TAG = 0x43564752,      /* "CVGR" */
-  CV_GRID_KIND_CONTINUOUS = 1           /* the writer kind of the handler queries */
+  CV_GRID_KIND_CONTINUOUS = 1,          /* the writer kind of the handler queries */
+  CV_GRID_MAX_WRITE_CELLS = 1 << 27     /* the most cells of a grid being written (held in memory) */
 };
 
 /* A writer of grids: one GDAL driver that can make files (GE_FindWriteHandlers). */

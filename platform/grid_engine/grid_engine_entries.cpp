@@ -30,9 +30,18 @@ CV_GRID_EXPORT int32_t GE_OpenGrid(const char *file, int32_t flags, CvGridHandle
   return *out ? 1 : 0;
 }
 
+// Closes a grid opened for reading; a grid being written is abandoned: nothing of it
+// reaches the disk (its close, GE_CloseContinuousGrid, is what writes it).
 CV_GRID_EXPORT int32_t GE_CloseGrid(CvGridHandle *handle) {
-  if (!handle || !*handle || (*handle)->role != CvGrid::kRead) return 0;
-  grid::CloseGridFile(*handle);
+  if (!handle || !*handle) return 0;
+  CvGrid *g = *handle;
+  if (g->role == CvGrid::kWriteContinuous || g->role == CvGrid::kWriteClassified) {
+    *handle = nullptr;
+    delete g;
+    return 1;
+  }
+  if (g->role != CvGrid::kRead) return 0;
+  grid::CloseGridFile(g);
   *handle = nullptr;
   return 1;
 }

@@ -82,7 +82,7 @@ std::string Stem(const std::string &fileName) {
 bool ValidDefinition(const CvGridDefinition *d) {
   if (!d || d->tag != CV_GRID_DEFINITION_TAG || d->columns <= 0 || d->rows <= 0) return false;
   // At most 2^27 cells held in memory while writing (a gigabyte of doubles).
-  if (static_cast<std::int64_t>(d->columns) * d->rows > (std::int64_t{1} << 27)) return false;
+  if (static_cast<std::int64_t>(d->columns) * d->rows > CV_GRID_MAX_WRITE_CELLS) return false;
   return d->maxX > d->minX && d->maxY > d->minY;
 }
 

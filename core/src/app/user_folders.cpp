@@ -23,6 +23,7 @@
 #include "system_services.h"
 #include "tool_registration.h"
 #include "user_setup.h"
+#include "platform/module_files/module_files.h"
 #include "platform/registry/registry.h"
 #include "platform/xml/first_attribute.h"
 #include "vfile.h"
@@ -236,6 +237,20 @@ int CopyFolderTree(const char *source, const char *destination) {
   return 1;
 }
 
+namespace {
+
+// The folder of the running program's executable, with its slash, in the system's form;
+// "" when the system does not say.
+std::string ExecutableFolder() {
+  const std::string file = ProgramFile();
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  char text[kMaxPath];
+  return PathFromOs(file.substr(0, slash + 1).c_str(), text, sizeof text) ? std::string(text) : std::string();
+}
+
+}  // namespace
+
 std::int16_t GetWorkgroupPathFromXML(const char *folder, char *buffer, std::uint32_t size) {
   if (!buffer || size == 0) return 0;
   std::string path = folder ? folder : "";
@@ -275,9 +290,10 @@ std::int16_t SetUpUserProfile(const char *templateFolder, const char *keyPath) {
   if (styles.copy && styles.destination[0]) CopyFolderTree((base + Text(7727)).c_str(), styles.destination);
   // The programs of the tool folders are registered with the tool table afresh.
   RegisterSetupTools();
-  // An installation that names a workgroup in its "mode.xml" makes it the user's.
+  // An installation that names a workgroup in its "mode.xml" makes it the user's: the file
+  // beside the program's executable (bin/), not in the core's folder of support files.
   char workgroup[260] = {};
-  if (GetWorkgroupPathFromXML(Folder(kFolderProgram).c_str(), workgroup, sizeof workgroup))
+  if (GetWorkgroupPathFromXML(ExecutableFolder().c_str(), workgroup, sizeof workgroup))
     StoreWorkgroupPath(workgroup, 1);
   // The user's stamp is brought up to the installation's, so the set-up does not repeat.
   bool present = false;

@@ -119,7 +119,7 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   ErrorEntry &e = s->entries[index];
   e = ErrorEntry{};
   e.severity = static_cast<std::int16_t>(severity);
-  e.id = static_cast<std::uint32_t>(messageId);
+  e.id = messageId;
   // The new texts start after the last text of any stored entry: an entry without texts
   // (a bare message, a marker) holds no place in the area, so looking only at the entry
   // just before would start again at 0 over texts that are still in use.

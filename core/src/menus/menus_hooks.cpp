@@ -18,6 +18,7 @@
 #include "tool_manager.h"
 #include "toolbars_dialog.h"
 #include "window_registry.h"
+#include "interpreter.h"
 #include "programs.h"
 #include "queries.h"
 #include "shortcut_menus.h"
@@ -79,11 +80,15 @@ void NoDocumentWindowLeft() {
 
 SelectionChangeHook g_previousSelectionChange = nullptr;
 
-// The commands that need a selection (Unselect All, and the buttons that call them) follow
-// it as it comes and goes, not only as tables open and close.
-void SelectionCameOrWent(TableStorage *before, TableStorage *now, std::int32_t row) {
+void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
   if (g_previousSelectionChange) g_previousSelectionChange(before, now, row);
-  if ((before == nullptr) != (now == nullptr)) RefreshMenus();
+  FollowSelectionChange();
+}
+
+// A statement text ran: when it opened or closed windows, the rules that look at the
+// windows (Find Address wants a map, Close All a layout or a table) run again.
+void AfterStatements() {
+  if (TakeWindowListChangedMark()) RefreshMenus();
 }
 
 void SetMenuItemTextHook(int command, const char *text) {
@@ -120,9 +125,11 @@ void InstallMenuHooks() {
   TableEngineHooks tables = GetTableEngineHooks();
   tables.refreshMenus = RefreshMenus;
   SetTableEngineHooks(tables);
-  if (GetSelectionChangeHook() != SelectionCameOrWent) {
+  SetMenuRefreshHook(AfterStatements);
+  // The commands on the selected rows follow the selection.
+  if (GetSelectionChangeHook() != SelectionChanged) {
     g_previousSelectionChange = GetSelectionChangeHook();
-    SetSelectionChangeHook(SelectionCameOrWent);
+    SetSelectionChangeHook(SelectionChanged);
   }
   WindowRegistryHooks windows = GetWindowRegistryHooks();
   windows.noWindowLeft = NoDocumentWindowLeft;

@@ -119,6 +119,7 @@ int ChooseShortcutItem(int popupItemId) {
     if (e.separator || e.subMenu || e.popupItemId != popupItemId) continue;
     if (!e.enabled) return 0;  // a greyed item cannot be chosen
     s.open = false;
+    ClearCommandInfo();
     SetCommandInfo(kCommandInfoItemId, kTagSmallInt, static_cast<int>(e.itemId));
     const ProgramControlHooks hooks = GetProgramControlHooks();
     return hooks.runMenuCommand ? hooks.runMenuCommand(static_cast<long>(e.command))

@@ -2,6 +2,7 @@
 // what Save Window and printing put on the image or the page; a GeoTIFF of a map carries
 // where its pixels lie: three corners of the image tied to the map's coordinates, with the
 // code of the map's system in the projection file.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,22 +47,50 @@ int MapSystemCode(const MapWindowRecord *map, char *name, int size) {
   return code;
 }
 
-int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *out) {
-  MapWindowRecord *map = GetMapRecord(window);
-  if (!map || width <= 0 || height <= 0 || !out) return 0;
-  char name[300] = "";
-  const int code = MapSystemCode(map, name, sizeof name);
-  if (!code) return 0;
+// Three corners of an image of the map, width by height pixels, and their coordinates.
+void ComputeGeoTiePoints(const MapWindowRecord *map, int width, int height, int clampDegrees,
+                         DblPoint pixels[3], DblPoint coords[3]) {
   // The image is drawn as PaintMapToTarget fits the view into it: the same display system
   // gives the coordinates of its corners.
   CoordSys display = map->cs;
   const IntRect rect{0, 0, width, height};
   DblRect view = map->view;
   SetDisplayCoordSys(&display, &rect, &view);
-  const DblPoint pixels[3] = {{0, 0}, {static_cast<double>(width), 0}, {0, static_cast<double>(height)}};
-  DblPoint coords[3];
+  pixels[0] = {0, 0};
+  pixels[1] = {static_cast<double>(width), 0};
+  pixels[2] = {0, static_cast<double>(height)};
   ScaleFromInternal(pixels, coords, &display, 3);
   ApplyAffine(coords, coords, &map->cs, 3);
+  if (!clampDegrees || GetCoordSysProjection(&map->cs) != kProjLongLat) return;
+  // A view reaching past the poles (or round the earth more than twice): the corners are
+  // taken to the valid degrees and tied to the pixels that show those places, in whole
+  // pixels, their coordinates those of the whole pixels.
+  bool clamped = false;
+  DblPoint valid[3];
+  for (int i = 0; i < 3; ++i) {
+    valid[i].x = std::clamp(coords[i].x, -360.0, 360.0);
+    valid[i].y = std::clamp(coords[i].y, -90.0, 90.0);
+    clamped = clamped || valid[i].x != coords[i].x || valid[i].y != coords[i].y;
+  }
+  if (!clamped) return;
+  DblPoint back[3];
+  ApplyInverseAffine(valid, back, &map->cs, 3);
+  ScaleToInternal(back, back, &display, 3);
+  IntPoint whole[3];
+  DblPointsToInt(back, whole, 3);
+  for (int i = 0; i < 3; ++i) pixels[i] = {static_cast<double>(whole[i].x), static_cast<double>(whole[i].y)};
+  ScaleFromInternal(pixels, coords, &display, 3);
+  ApplyAffine(coords, coords, &map->cs, 3);
+}
+
+int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *out) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || width <= 0 || height <= 0 || !out) return 0;
+  char name[300] = "";
+  const int code = MapSystemCode(map, name, sizeof name);
+  if (!code) return 0;
+  DblPoint pixels[3], coords[3];
+  ComputeGeoTiePoints(map, width, height, 0, pixels, coords);
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(coords[i].x) || !std::isfinite(coords[i].y)) return 0;
     out->pixel[i][0] = pixels[i].x;
@@ -100,17 +129,10 @@ double MapSizeFactor(FwObject window) {
 int RegisterExportedImage(const SaveWindowOptions &o, const char *file) {
   MapWindowRecord *map = GetMapRecord(o.window);
   if (!map || !file || o.imageWidth <= 0 || o.imageHeight <= 0) return 0;
-  // Three corners of the image tied to the map's coordinates, as the image was drawn.
-  CoordSys display = map->cs;
-  const IntRect rect{0, 0, o.imageWidth, o.imageHeight};
-  DblRect view = map->view;
-  SetDisplayCoordSys(&display, &rect, &view);
-  const DblPoint pixels[3] = {{0, 0},
-                              {static_cast<double>(o.imageWidth), 0},
-                              {0, static_cast<double>(o.imageHeight)}};
-  DblPoint coords[3];
-  ScaleFromInternal(pixels, coords, &display, 3);
-  ApplyAffine(coords, coords, &map->cs, 3);
+  // Three corners of the image tied to the map's coordinates, as the image was drawn (in
+  // degrees, the pixels of the places a view past the poles clamps them to).
+  DblPoint pixels[3], coords[3];
+  ComputeGeoTiePoints(map, o.imageWidth, o.imageHeight, 1, pixels, coords);
   char quotedImage[2 * kMaxQuotedLiteral + 4], quotedTable[2 * kMaxQuotedLiteral + 4];
   char table[kFilePathSize];
   SetKindExtensionSized(table, sizeof table, file, kKindTable);

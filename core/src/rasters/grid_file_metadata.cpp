@@ -232,6 +232,7 @@ bool CCVReadOnlyGrid::GetClipTableName(char *buffer, int size) {
 
 // ---- Writers --------------------------------------------------------------------------------------
 TableRecord *CCVWriteableGrid::GridTable() const {
+  if (metadataTable_) return metadataTable_;
   char name[kTableNameSize] = {};
   TableNameFromPath(fileName_, name);
   TableRecord *record = nullptr;

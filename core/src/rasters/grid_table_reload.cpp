@@ -36,15 +36,21 @@ TableRecord *FindOpenTableOfFile(const char *gridPath, const char *tabPath) {
   return nullptr;
 }
 
-int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gridPath, const char *newTab,
-                        const char *tabPath, const CoordSys &cs, const ControlPoint *corners, int count) {
+int ReloadOpenGridTable(TableRecord *table, const std::vector<std::string> &news,
+                        const std::vector<std::string> &goes, const char *gridPath, const char *tabPath,
+                        const CoordSys &cs, const ControlPoint *corners, int count) {
+  // Refused before any move: the new files go.
+  auto refuse = [&news]() {
+    for (const std::string &n : news) std::remove(n.c_str());
+    return 0;
+  };
   RasterTableRecord *record = GetTableRasterRecord(table);
   if (!record || record->kind != kRasterGrid || table->memberCount < 1 || !table->members[0] || count < 3)
-    return 0;
+    return refuse();
   TableStorage *storage = table->members[0];
   // The new cells' tie to the coordinates, checked before anything changes.
   ControlPointSetup *setup = NewControlPointSetup();
-  if (!setup) return 0;
+  if (!setup) return refuse();
   setup->points = new ControlPoint[count];
   std::memcpy(static_cast<void *>(setup->points), corners, sizeof(ControlPoint) * count);
   setup->count = static_cast<std::int16_t>(count);
@@ -53,15 +59,14 @@ int ReloadOpenGridTable(TableRecord *table, const char *newGrid, const char *gri
   UpdateControlPointTransform(setup);
   if (!(setup->flags & kControlPointsTransformValid)) {
     FreeControlPointSetup(setup);
-    return 0;
+    return refuse();
   }
   const std::string grid = gridPath;
-  const std::vector<std::string> news = {newGrid, newTab};
   ReleaseRasterRecordGrid(record);
   CloseRasterImage(record);
   // The old files aside, the new ones in their place, the .TAB last: a process killed on the
   // way leaves what the next open of the table makes whole again.
-  const bool moved = MoveInTableFiles(tabPath, news) != 0;
+  const bool moved = MoveInTableFiles(tabPath, news, goes) != 0;
   RasterImageInfo info;
   if (moved && OpenRasterImage(grid.c_str(), record) && GetRasterImageInfo(record->image, &info)) {
     FinishTableFileMove(tabPath, news, 1);

@@ -125,7 +125,8 @@ int WriteWmsTableFile(const char *descriptionPath, const char *tabPath, const Co
 }
 
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
-                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter) {
+                         const CoordSys *cs, const ControlPoint *points, int count, int openAfter,
+                         const char *imageNow) {
   if (!imagePath || !tabPath || count < 0 || (count > 0 && !points)) return 0;
   if (mode == kRasterWms) return WriteWmsTableFile(imagePath, tabPath, cs);
   for (int i = 0; i < count; ++i) {
@@ -140,10 +141,12 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     PostError(4, kMsgRasterTooManyPoints, std::to_string(count).c_str(), nullptr);
     return 0;
   }
-  if (CheckFileAccess(imagePath, 0) != 0) {
-    PostError(4, kMsgRasterImageMissing, imagePath, nullptr);
+  const char *readFrom = imageNow ? imageNow : imagePath;
+  if (CheckFileAccess(readFrom, 0) != 0) {
+    PostError(4, kMsgRasterImageMissing, readFrom, nullptr);
     return 0;
   }
+  if ((interactive || openAfter) && imageNow) return 0;  // only a finished image is registered so
   if (interactive || openAfter)
     return WriteRasterTableInteractively(imagePath, tabPath, mode, openAfter, interactive, cs, points, count);
   RasterTableRecord *record = NewRasterTableRecord();
@@ -160,7 +163,7 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     return 0;
   }
   s->rasterInfo = record;  // freed with the storage
-  int ok = RegisterRasterImageFile(imagePath, record, cs, points, count);
+  int ok = RegisterRasterImageFile(readFrom, record, cs, points, count);
   if (ok) {
     s->source.kind = kSourceKindRaster;
     MakeUniqueTableName(tabPath, s->name);

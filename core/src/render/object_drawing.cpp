@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "clipping.h"
+#include "coordsys.h"
 #include "display_transform.h"
 #include "drawing.h"
 #include "numbers.h"
@@ -36,7 +38,6 @@ std::vector<int> g_ringStarts;
 
 constexpr FwPen kNullPen{0, 1, 0, 0};
 constexpr BrushStyle kHollowBrush{1, 0, 0xFFFFFF, 0};
-constexpr int kSinglePathLimit = 8192;
 
 IntPoint *Grow(std::vector<IntPoint> &v, std::size_t n) {
   if (v.size() < n) v.resize(n);
@@ -341,14 +342,16 @@ int DrawSectionPolyPolygon(FwObject target, const Section &s, const DisplayConte
   return 1;
 }
 
-bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx,
-                       const IntRect &clip, int depth) {
+// Fills the section (its outer ring and holes as one path, each hole joined back to the outer
+// ring's first point) clipped to clip. The path is filled whole, however many nodes it has:
+// a fill cut into abutting pieces shows hairline seams where the pieces meet in every
+// anti-aliasing viewer.
+bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx, const IntRect &clip) {
   SetPen(target, &kNullPen);
   int total = TotalNodes(s);
   std::size_t room = std::size_t(total) * 2 + 4 * std::size_t(s.rings) + 5;
   Grow(g_region, room);
   int used = 0;
-  bool split = false;
   for (int k = 0; k < s.rings; ++k) {
     int n = ConvertRun(&clip, RingNodes(s, k), s.sec[k].nodeCount, nullptr, ctx,
                        g_region.data() + used, int(room) - used - (k > 0 ? 1 : 0));
@@ -358,26 +361,9 @@ bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *
     }
     used += n;
     if (k > 0) g_region[used++] = g_region[0];
-    if (used >= kSinglePathLimit) {
-      split = true;
-      break;
-    }
   }
-  if (!split) {
-    DrawStyledPolygon(target, g_region.data(), used);
-    return true;
-  }
-  if (depth > 30) return false;
-  IntPoint c;
-  IntRectCenter(&clip, &c);
-  const IntRect quarters[4] = {{clip.x1, clip.y1, c.x, c.y}, {clip.x1, c.y, c.x, clip.y2},
-                               {c.x, clip.y1, clip.x2, c.y}, {c.x, c.y, clip.x2, clip.y2}};
-  bool any = false;
-  for (const IntRect &q : quarters) {
-    if (q.x1 == clip.x1 && q.y1 == clip.y1 && q.x2 == clip.x2 && q.y2 == clip.y2) continue;
-    any |= FillSectionInRect(target, s, ctx, q, depth + 1);
-  }
-  return any;
+  DrawStyledPolygon(target, g_region.data(), used);
+  return true;
 }
 
 int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContext *ctx,
@@ -389,7 +375,7 @@ int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContex
     clip = dev;
   else
     ClampIntRectToDevice(&range, &clip, PrintPageActive() ? 1 : 0);
-  bool filled = FillSectionInRect(target, s, ctx, clip, 0);
+  bool filled = FillSectionInRect(target, s, ctx, clip);
   int outlined = OutlineRingsIn(target, s, ctx, styles);
   return (filled || outlined) ? 1 : 0;
 }
@@ -503,16 +489,177 @@ int ChooseHoleMethod(FwObject target) {
   return kHoleFillSinglePath;
 }
 
+// ---- Regions across the 180th meridian -----------------------------------------------------
+//
+// A region of a longitude/latitude table shown on a longitude/latitude map may have rings
+// that step from near +180 to near -180 (an island astride the meridian, the far east of a
+// country cut there). Drawn as stored, such a step is an edge across the whole map. A step
+// between two nodes within 10 degrees of the meridian whose shorter way across it is under
+// 10 degrees counts as crossing it. A ring whose crossings turn it back where it began is
+// drawn continuous, the shorter way across, and again one turn of the earth east and west so
+// that each side of the meridian shows its part. A ring that goes once round the earth
+// (about a pole, as Antarctica's does) is drawn as stored: its edge along the meridian is the
+// edge of what it encloses; so is a ring that would have no area continuous (a box of the
+// whole world).
+
+struct Meridian {
+  std::int64_t zero = 0;   // longitude 0 in the object's grid
+  std::int64_t turn = 0;   // 360 degrees of longitude in the object's grid
+  // Whether the step from a to b crosses the 180th meridian.
+  bool Crosses(std::int32_t a, std::int32_t b) const {
+    const std::int64_t dx = std::int64_t(b) - a;
+    if (std::llabs(dx) <= turn / 2 || std::llabs(dx) <= turn - turn / 36) return false;
+    const std::int64_t near = turn * 170 / 360;
+    return std::llabs(a - zero) > near && std::llabs(b - zero) > near;
+  }
+};
+
+// The meridian in the object's grid when both the object and the map are in longitude and
+// latitude; a turn of 0 otherwise.
+Meridian MeridianOf(const DisplayContext *ctx) {
+  Meridian m;
+  const bool firstIsDisplay = (ctx->first.flags & kCsDisplay) != 0;
+  const CoordSys *display = firstIsDisplay ? &ctx->first : &ctx->second;
+  const CoordSys *object = firstIsDisplay ? &ctx->second : &ctx->first;
+  if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return m;
+  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return m;
+  const DblPoint degrees[2] = {{0, 0}, {90, 0}};
+  IntPoint grid[2];
+  CoordsToIntPoints(degrees, grid, object, 2);
+  // A grid may run against the longitudes: a turn is a distance either way.
+  const std::int64_t turn = 4 * std::llabs(std::int64_t(grid[1].x) - grid[0].x);
+  if (turn > 0) {
+    m.zero = grid[0].x;
+    m.turn = turn;
+  }
+  return m;
+}
+
+// The turns a ring's crossings add up to (0 for a ring that comes back), and whether it has any.
+int RingTurns(const IntPoint *nodes, int count, const Meridian &m, bool *crosses) {
+  std::int64_t offset = 0;
+  *crosses = false;
+  for (int k = 0; k < count; ++k) {
+    const IntPoint &a = nodes[k], &b = nodes[(k + 1) % count];
+    if (!m.Crosses(a.x, b.x)) continue;
+    *crosses = true;
+    offset += b.x > a.x ? -m.turn : m.turn;
+  }
+  return int(offset / m.turn);
+}
+
+// The longitudes (in the object's grid, which a continuous ring may leave) of a ring that is
+// drawn continuous across the meridian; empty when the ring is drawn as stored: it crosses
+// nothing, goes round the earth, or would have no area continuous.
+std::vector<std::int64_t> ContinuousRing(const IntPoint *nodes, int count, const Meridian &m) {
+  std::vector<std::int64_t> xs;
+  bool crosses = false;
+  if (count < 3 || RingTurns(nodes, count, m, &crosses) != 0 || !crosses) return xs;
+  xs.resize(static_cast<std::size_t>(count));
+  std::int64_t offset = 0;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
+    xs[std::size_t(k)] = nodes[k].x + offset;
+  }
+  double area = 0;
+  for (int k = 0; k < count; ++k) {
+    const int j = (k + 1) % count;
+    area += double(xs[std::size_t(k)]) * nodes[j].y - double(xs[std::size_t(j)]) * nodes[k].y;
+  }
+  if (std::fabs(area) < 1.0) xs.clear();
+  return xs;
+}
+
+// A ring moved by shift and converted to device pixels, clipped to the device's range; the
+// count of points kept (0 when nothing of it shows).
+int RingInDisplay(const IntPoint *nodes, const std::vector<std::int64_t> &xs, int count, double shift,
+                  const DisplayContext *ctx, std::vector<IntPoint> *out) {
+  std::vector<DblPoint> world(static_cast<std::size_t>(count)), device(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k)
+    world[std::size_t(k)] = {double(xs.empty() ? nodes[k].x : xs[std::size_t(k)]) + shift, double(nodes[k].y)};
+  WorldToDisplayPointsF(world.data(), device.data(), ctx, count);
+  const IntRect range = DeviceRange();
+  double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+  for (const DblPoint &d : device) {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return 0;
+    x1 = std::min(x1, d.x);
+    y1 = std::min(y1, d.y);
+    x2 = std::max(x2, d.x);
+    y2 = std::max(y2, d.y);
+  }
+  if (x2 < range.x1 || x1 > range.x2 || y2 < range.y1 || y1 > range.y2) return 0;
+  std::vector<IntPoint> pixels(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const DblPoint &d = device[std::size_t(k)];
+    pixels[std::size_t(k)] = {std::int32_t(std::llround(std::clamp(d.x, -1e9, 1e9))),
+                              std::int32_t(std::llround(std::clamp(d.y, -1e9, 1e9)))};
+  }
+  out->resize(std::size_t(count) * 2 + 4);
+  int n = count;
+  if (!ClipRunToRect(pixels.data(), out->data(), &range, &n, int(out->size()))) return 0;
+  return n;
+}
+
+// Whether an outer ring or one of its holes is drawn continuous across the meridian.
+bool GroupCrossesMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m) {
+  for (int k = 0; k < rings; ++k)
+    if (!ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m).empty()) return true;
+  return false;
+}
+
+// Draws an outer ring with its holes (rings sections from first) as one path, at its place
+// and a turn east and west.
+int DrawGroupAcrossMeridian(FwObject target, const ObjectRecord *r, const ObjectSection *first, int rings,
+                            const DisplayContext *ctx, const Meridian &m) {
+  std::vector<std::vector<std::int64_t>> continuous;
+  for (int k = 0; k < rings; ++k)
+    continuous.push_back(ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m));
+  std::vector<IntPoint> points, out;
+  std::vector<int> counts;
+  int drawn = 0;
+  for (double shift : {0.0, double(m.turn), -double(m.turn)}) {
+    points.clear();
+    counts.clear();
+    for (int k = 0; k < rings; ++k) {
+      const ObjectSection &ks = first[k];
+      const int n = ks.nodeCount < 3 ? 0
+                                     : RingInDisplay(SectionNodes(r->nodeBlock, &ks), continuous[std::size_t(k)],
+                                                     ks.nodeCount, shift, ctx, &out);
+      if (n <= 3) {
+        if (k == 0) break;
+        continue;
+      }
+      points.insert(points.end(), out.begin(), out.begin() + n);
+      counts.push_back(n);
+    }
+    if (counts.empty()) continue;
+    DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
+    drawn = 1;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
+  const Meridian m = MeridianOf(ctx);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;
   for (int i = 0; i < count;) {
     int h = std::max(0, sec[i].holeCount);
+    // An outer ring (with its holes) that steps across the 180th meridian of a
+    // longitude/latitude map is drawn continuous; the other rings as stored.
+    if (m.turn) {
+      const int rings = (h == 0 || std::int64_t(i) + h >= count) ? 1 : h + 1;
+      if (GroupCrossesMeridian(r, sec + i, rings, m)) {
+        drawn |= DrawGroupAcrossMeridian(target, r, sec + i, rings, ctx, m);
+        i += h + 1;
+        continue;
+      }
+    }
     if (h == 0 || std::int64_t(i) + h >= count) {
       drawn |= DrawPolygonInDisplay(target, SectionNodes(r->nodeBlock, &sec[i]), &sec[i].sectionMbr,
                                     ctx, sec[i].nodeCount);

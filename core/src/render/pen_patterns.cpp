@@ -43,8 +43,11 @@ struct PenPatternSet {
 
 PenPatternSet g_set;
 
-PolygonLimits g_printerLimits{299, 599, 599};
-PolygonLimits g_screenLimits{8192, 599, 599};
+// The drawing layer fills a polygon of any size in one path, on the screen, in images and on
+// printed pages alike: a fill split into clipped pieces shows seams where they abut. The
+// outlines of long rings are still drawn in runs.
+PolygonLimits g_printerLimits{INT32_MAX, 599, 599};
+PolygonLimits g_screenLimits{INT32_MAX, 599, 599};
 
 int g_suspendDepth = 0;
 void *g_savedPrintSetup = nullptr;

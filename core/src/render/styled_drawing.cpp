@@ -52,34 +52,6 @@ void DrawPolylineChunked(FwObject target, const IntPoint *points, int count) {
   DrawPolyline(target, points, count);
 }
 
-void FillPolygonClipped(FwObject target, const IntPoint *points, const IntRect &rect, int count,
-                        int depth) {
-  IntRect r = rect;
-  InflateIntRectClamped(&r, 1, 1);
-  int capacity = std::min(FillLimits().fillPointLimit, kPathScratchPoints);
-  IntPoint *scratch = PathScratch();
-  int n = count;
-  if (ClipRingToRect(points, scratch, &r, &n, capacity)) {
-    if (n >= 2) {
-      FwClipState saved;
-      GetClipState(target, &saved);
-      SetClipRect(target, &rect);
-      DrawPolygon(target, scratch, n);
-      SetClipState(target, &saved);
-    }
-    return;
-  }
-  if (depth > 40) return;
-  IntPoint c;
-  IntRectCenter(&rect, &c);
-  const IntRect quarters[4] = {MakeRect(rect.x1, rect.y1, c.x, c.y), MakeRect(rect.x1, c.y, c.x, rect.y2),
-                               MakeRect(c.x, rect.y1, rect.x2, c.y), MakeRect(c.x, c.y, rect.x2, rect.y2)};
-  for (const IntRect &q : quarters) {
-    if (q.x1 == rect.x1 && q.y1 == rect.y1 && q.x2 == rect.x2 && q.y2 == rect.y2) continue;
-    FillPolygonClipped(target, points, q, count, depth + 1);
-  }
-}
-
 void DrawPolygonFilled(FwObject target, const IntPoint *points, int count) {
   StyledDrawState &st = DrawState();
   bool nothing = st.workingBrush.pattern == 1 && st.workingPen.pattern == 1;
@@ -89,7 +61,9 @@ void DrawPolygonFilled(FwObject target, const IntPoint *points, int count) {
   }
   const PolygonLimits &limits = FillLimits();
   FwPen working = st.workingPen;
-  if (count > limits.fillPointLimit) {
+  if (count > limits.directPolygonLimit) {
+    // A long ring: filled whole under the null pen (not at all when it lies outside the
+    // clip), its outline drawn in runs.
     if (st.workingBrush.pattern != 1) {
       IntRect bounds{32767, 32767, -32768, -32768};
       for (int i = 0; i < count; ++i) ExtendIntRect(&bounds, &points[i]);
@@ -97,16 +71,9 @@ void DrawPolygonFilled(FwObject target, const IntPoint *points, int count) {
       GetClipRect(target, &clip);
       if (IntersectRects(&part, &bounds, &clip)) {
         SetPen(target, &kNullPen);
-        FillPolygonClipped(target, points, part, count, 0);
+        DrawPolygon(target, points, count);
         SetPen(target, &working);
       }
-    }
-    DrawPolylineChunked(target, points, count);
-  } else if (count > limits.directPolygonLimit) {
-    if (st.workingBrush.pattern != 1) {
-      SetPen(target, &kNullPen);
-      DrawPolygon(target, points, count);
-      SetPen(target, &working);
     }
     DrawPolylineChunked(target, points, count);
   } else if (count > 1 && !nothing) {

@@ -3,6 +3,7 @@
 // working text, a halo is stamped around the text in the back colour (or drawn as an
 // outline in one call on antialiased surfaces), a shadow is drawn offset in grey, a box
 // is painted behind. Extents and metrics grow by what the effects add.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +37,15 @@ double ResolutionRatio(bool *scaled) {
   return 1.0;
 }
 
+// A pixel of the screen in pixels of the device drawn on; never less than one pixel, so that
+// an image saved smaller than the screen shows its halos and shadows as a thin line instead
+// of not at all.
 int DeviceUnit() {
   bool scaled;
   double ratio = ResolutionRatio(&scaled);
-  if (scaled) return static_cast<int>(std::trunc(ratio));
+  if (scaled) return std::max(1, static_cast<int>(std::trunc(ratio)));
   if (PrintPageActive() && g_imageScale && g_imageKind >= 2 && g_imageKind <= 4)
-    return static_cast<int>(std::trunc(g_imageScale(1.0)));
+    return std::max(1, static_cast<int>(std::trunc(g_imageScale(1.0))));
   return 1;
 }
 
@@ -155,12 +159,13 @@ int PlainTextExtent(FwObject window, const char *text, int length) {
 void GetHaloWidthLimits(int *smallest, int *largest) {
   bool scaled;
   double ratio = ResolutionRatio(&scaled);
+  // Scaled down, a halo keeps a width of at least one pixel.
   if (scaled) {
-    *smallest = static_cast<int>(std::trunc(1 * ratio));
-    *largest = static_cast<int>(std::trunc(2 * ratio));
+    *smallest = std::max(1, static_cast<int>(std::trunc(1 * ratio)));
+    *largest = std::max(1, static_cast<int>(std::trunc(2 * ratio)));
   } else if (PrintPageActive() && g_imageScale && g_imageKind >= 2 && g_imageKind <= 4) {
-    *smallest = static_cast<int>(g_imageScale(1.0));
-    *largest = static_cast<int>(g_imageScale(2.0));
+    *smallest = std::max(1, static_cast<int>(g_imageScale(1.0)));
+    *largest = std::max(1, static_cast<int>(g_imageScale(2.0)));
   } else {
     *smallest = 1;
     *largest = 2;

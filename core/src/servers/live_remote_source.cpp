@@ -70,6 +70,7 @@ void FreeRow(RowValues *row) {
 struct LiveSource {
   TableStorage *storage = nullptr;
   std::string query, connection, toolkit;
+  std::string storedQuery;  // as the .TAB keeps it; query: the one the table reads with
   // A live table of a versioned server table reads and writes the rows of its workspace.
   TableWorkspace workspace;
   DbmsConnection *c = nullptr;
@@ -234,7 +235,8 @@ bool DescribeColumn(DbmsConnection *c, ServerStatement *st, int column, FieldDef
     case kServerTypeTime: f->type = kTagTime; f->width = 4; return true;
     case kServerTypeDateTime: f->type = kTagDateTime; f->width = 8; return true;
     default:
-      return false;  // ServerColumnType posted 960 with the column's name
+      PostColumnTypeRefused(c, st, column);  // told once, for an unknown type too
+      return false;
   }
 }
 
@@ -546,6 +548,9 @@ bool OpenLive(LiveSource *live) {
     if (!GetErrorCode()) PostError(4, kMsgNoUsableKey, s->name, nullptr);
     return false;
   }
+  live->storedQuery = live->query;
+  if (g_objectHooks.columnsQuery && !g_objectHooks.columnsQuery(live->c, live->storedQuery, &live->query))
+    return false;
   ServerStatement *st = ServerExecute(live->c, NoRowsSql(live->query).c_str());
   if (!st) return false;
   const int count = ServerNumColumns(live->c, st);
@@ -662,7 +667,8 @@ void WriteLiveDefinition(TableStorage *s, std::string *out) {
   if (!s->metadata) s->metadata = NewMetadataNode();
   if (!s->metadata) return;
   if (live) {
-    SetMetadataValueChecked(s->metadata, LoadResString(kResLinkQueryKey), live->query.c_str());
+    SetMetadataValueChecked(s->metadata, LoadResString(kResLinkQueryKey),
+                            (live->storedQuery.empty() ? live->query : live->storedQuery).c_str());
     SetMetadataValueChecked(s->metadata, LoadResString(kResLinkConnectionKey),
                             ConnectionStringWithoutPasswords(live->connection).c_str());
     SetMetadataValueChecked(s->metadata, LoadResString(kResLinkToolkitKey), live->toolkit.c_str());

@@ -71,6 +71,10 @@ struct LiveObjectHooks {
   // when the server's map catalog describes them (a table it does not describe has
   // none). False fails the opening (message posted).
   bool (*openObjects)(TableStorage *storage, DbmsConnection *c, const std::string &query) = nullptr;
+  // The query the table reads its columns with (its stored query without the columns its
+  // objects are made from, which come with each row's object); false fails the opening
+  // (message posted).
+  bool (*columnsQuery)(DbmsConnection *c, const std::string &query, std::string *out) = nullptr;
 };
 void SetLiveObjectHooks(const LiveObjectHooks &hooks);
 const LiveObjectHooks &GetLiveObjectHooks();

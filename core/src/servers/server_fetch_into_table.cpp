@@ -76,8 +76,11 @@ bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s, int object
         break;
       }
       default:
+        // A type of the server's own (a geometry object, an annotation) that no column of
+        // the table can take; an unknown type was told already (the same message).
+        PostColumnTypeRefused(c, s, column);
         ffree2(&names);
-        return false;  // ServerColumnType posted 960 with the column's name
+        return false;
     }
     text += type;
   }

@@ -34,6 +34,8 @@ int RunServerWorkspaceStatement();
 namespace {
 
 constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
+constexpr unsigned kMsgWorkspaceTakesTable = 71302;
+constexpr unsigned kMsgServerUnknownVerb = 71303;    // ^0 the word after the number
 
 enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose, kBind };
 
@@ -231,8 +233,18 @@ int RunServerStatement(int) {
     NextToken();
     if (!ExpectKeyword(kKwWorkspace)) return 0;
     return RunServerRemoveWorkspaceStatement(number);
+  } else if (IsKeyword(kKwWorkspace)) {
+    // Merge and Refresh name their table, whose own connection they use: a number given
+    // here would say nothing, and the statement is refused with the form it takes.
+    PostError(4, kMsgWorkspaceTakesTable, nullptr, nullptr);
+    SkipToNextStatement();
+    return 0;
   } else {
-    return 0;  // an unknown verb fails without a message
+    char word[33] = "";
+    TokenText(CurrentToken(), word, sizeof word);
+    PostError(4, kMsgServerUnknownVerb, word, nullptr);
+    SkipToNextStatement();
+    return 0;
   }
   if (IsCompileMode()) return 1;
   switch (verb) {

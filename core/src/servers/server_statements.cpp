@@ -166,11 +166,15 @@ std::int32_t ServerColumnScale(DbmsConnection *c, ServerStatement *s, int column
   return CV_SERVER_CALL(c, SrvColumnScale, c, s, column);
 }
 
+void PostColumnTypeRefused(DbmsConnection *c, ServerStatement *s, int column) {
+  const std::string name = ServerColumnName(c, s, column);
+  PostError(4, kMsgServerColumnType, name.c_str(), nullptr);
+}
+
 std::uint8_t ServerColumnType(DbmsConnection *c, ServerStatement *s, int column) {
   std::uint8_t type = CV_SERVER_CALL(c, SrvColumnType, c, s, column);
   if (type == kServerTypeUnknown) {
-    std::string name = ServerColumnName(s->connection, s, column);
-    PostError(4, kMsgServerColumnType, name.c_str(), nullptr);
+    PostColumnTypeRefused(s->connection, s, column);
     return 0;
   }
   // Beyond 18 digits a decimal does not fit a Decimal value: it is read as a Float.
@@ -279,11 +283,9 @@ bool GetFetchedColumnValue(DbmsConnection *c, ServerStatement *s, Value *target,
       MakeValue(target, kTagChar, hex.c_str());
       return true;
     }
-    default: {
-      std::string name = ServerColumnName(c, s, column);
-      PostError(4, kMsgServerColumnType, name.c_str(), nullptr);
+    default:
+      PostColumnTypeRefused(c, s, column);
       return false;
-    }
   }
 }
 

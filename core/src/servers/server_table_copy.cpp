@@ -333,8 +333,9 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   // The copy is whole or absent: a server table that could not be linked (its file cannot
   // be made, its name is in use) is taken off the server again, with its catalog row.
   if (ServerBeginTransaction(c)) {
-    bool dropped = Execute(c, "DROP TABLE " + name);
-    if (dropped && !geometryColumn.empty()) dropped = DeleteMapCatalogRow(c, owner, table) != 0;
+    // The catalog row first: it is found by the table's schema while the table is there.
+    bool dropped = geometryColumn.empty() || DeleteMapCatalogRow(c, owner, table) != 0;
+    dropped = dropped && Execute(c, "DROP TABLE " + name);
     if (dropped) ServerCommit(c);
     else ServerRollback(c);
   }

@@ -21,23 +21,11 @@ struct Work {
   double Rounded(int pos) const { return RoundToMultiple(v[static_cast<std::size_t>(pos)], s.roundTo); }
 };
 
-// A break between the last value of a range and the first value of the next (last < break
-// <= next, since a range holds its lower bound and not its upper): a multiple of the
-// rounding step when one lies there, else of the largest tenth of the step that has one, so
-// that rounding never moves a row across the break.
-double BreakBetween(double last, double next, double step) {
-  if (!(step > 0) || !(next > last)) return next;
-  for (int i = 0; i < 16; ++i, step /= 10) {
-    double b = std::floor(last / step) * step;
-    while (b <= last) b += step;
-    if (b <= next) return b;
-  }
-  return next;
-}
-
-// Splits rows rows into k ranges between low and high from the scan position pos: range i
-// ends once the rows taken reach its cumulative share; rows that tie with its last value
-// stay in it, and the later ranges take that many fewer.
+// Splits rows rows into k ranges between low and high from the scan position pos. Range i
+// takes rows until the rows taken reach its cumulative share; its bound is the last row's
+// value rounded to the step. Rows whose rounded value ties with that bound stay in the range
+// (each counts as taken and lowers the share still to come), and the bound becomes the
+// rounded value of the first row above it, which begins the next range.
 void SplitEqualCount(const Work &w, int rows, int k, double low, double high, double *lo, double *up, int &pos) {
   const int n = w.n();
   const int q = rows / k, r = rows % k;
@@ -50,17 +38,21 @@ void SplitEqualCount(const Work &w, int rows, int k, double low, double high, do
       while (pos < n) {
         ++taken;
         up[i] = w.v[static_cast<std::size_t>(pos)];
-        if (taken >= target) break;
+        if (taken >= target || pos + 1 >= n) break;
         ++pos;
       }
-      const double last = up[i];
+      up[i] = RoundToMultiple(up[i], w.s.roundTo);
       if (pos < n) ++pos;
-      while (pos < n && !(w.v[static_cast<std::size_t>(pos)] > last)) {
+      while (pos < n) {
+        const double next = w.Rounded(pos);
+        if (next > up[i]) {
+          up[i] = next;
+          break;
+        }
         ++taken;
+        --target;
         ++pos;
       }
-      up[i] = pos < n ? BreakBetween(last, w.v[static_cast<std::size_t>(pos)], w.s.roundTo)
-                      : RoundToMultiple(last, w.s.roundTo);
     } else {
       while (pos < n && w.v[static_cast<std::size_t>(pos)] < high) ++pos;
       if (pos > 0) --pos;

@@ -121,8 +121,9 @@ int ApplyGridThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme
   if (isNew) {
     CoordSys cs{};
     MapCoordSysForText(map, &cs);
+    // A NonEarth system's clause needs its bounds to be read back.
     char clause[512] = "";
-    CoordSysToText(&cs, clause, sizeof clause, 0);
+    CoordSysToText(&cs, clause, sizeof clause, cs.projectionType == kProjNonEarth ? 1 : 0);
     make.push_back(WriteGridInterpolationStatement(static_cast<std::uintptr_t>(window), theme, clause));
     make.push_back(WriteGridThemeSource(static_cast<std::uintptr_t>(window), theme));
     TableNameFromPath(part->outputFile.c_str(), tableName);

@@ -3,6 +3,7 @@
 // of each range. It works on a copy; changes that need the data scanned again are
 // collected and carried out by one press of the recalculate button (OK while changes are
 // pending); only OK with nothing pending puts the copy in the theme's place.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +146,11 @@ void FillRoundingCombo(FwObject dialog, RangesState *s) {
     }
     char current[32];
     FormatDoubleG(t->roundTo, current, sizeof current, 0);
-    for (double v = start; start > 0 && v < end * 1.0000001; v *= 10) {
+    // Each step a power of ten made afresh, not by repeated products, which would drift
+    // (a step of 9999.999999999998 instead of 10000 gives breaks just below the round values).
+    const int first = start > 0 ? static_cast<int>(std::lround(std::log10(start))) : 0;
+    for (int e = first; start > 0 && std::pow(10.0, e) < end * 1.0000001; ++e) {
+      const double v = std::pow(10.0, e);
       char text[32];
       FormatDoubleG(v, text, sizeof text, 0);
       FillComboList(dialog, kRngRounding, text, 0);

@@ -58,5 +58,51 @@ TEST(GridThemeLauncher, WizardModifyAndWorkspace) {
   EXPECT_EQ(cvtest::ReadWhole(dir + "/again.wor"), saved);
 }
 
+// The wizard makes the grid of a table in a NonEarth system (its CoordSys clause carries
+// the system's bounds) and shows a grid whose file has an extension of its own (".grd":
+// the grid's table is named after the file, "pop").
+TEST(GridThemeLauncher, NonEarthTablesAndFilesOfOtherExtensions) {
+  const struct {
+    const char *name, *file, *table;
+    bool nonEarth;
+  } cases[] = {
+      {"nonearth", "v.tif", "v", true},
+      {"grd", "pop.grd", "pop", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = cvtest::FreshFolder(std::string("grid_theme_") + c.name);
+    std::string open;
+    if (c.nonEarth) {
+      open = "Create Table pts (v Float) File \"" + dir + "/pts.tab\"\n"
+             "Create Map For pts CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)\n"
+             "Set CoordSys Table pts\n"
+             "Insert Into pts (v, obj) Values (1, CreatePoint(100, 100))\n"
+             "Insert Into pts (v, obj) Values (5, CreatePoint(900, 150))\n"
+             "Insert Into pts (v, obj) Values (9, CreatePoint(500, 800))\n"
+             "Insert Into pts (v, obj) Values (3, CreatePoint(200, 600))\n"
+             "Commit Table pts\n";
+    } else {
+      open = "Open Table \"" + cvtest::CopyFixtureTable("world/places", dir) + "\" As pts ReadOnly\n";
+    }
+    const std::string answers = dir + "/answers.txt";
+    Write(answers, std::string("dialog 5050\nset 14 on\npress 5\n"
+                               "dialog 5065\nset 8 pts\nset 9 ") + (c.nonEarth ? "v" : "pop") +
+                       "\nset 14 \"" + dir + "/" + c.file + "\"\nset 16 20\npress 5\n"
+                       "dialog 5080\nok\n");
+    const auto r = apptest::RunLauncher("--answers '" + answers + "'",
+                                        open + "Map From pts\n"
+                                        "Run Menu Command 307\n"
+                                        "Print NumTables() + \" \" + ZarareVave(FrontWindow(), 9) + \" \" + "
+                                        "LayerInfo(FrontWindow(), 2, 1) + \" \" + RasterTableInfo(" + c.table + ", 3)\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // Cell Min 20: the shorter side over 20 a cell, 20.5 rows rounded.
+    EXPECT_EQ(r.out, std::string("2 2 ") + c.table + " 21\n");
+    const std::string tab = cvtest::ReadWhole(dir + "/" + c.table + ".TAB");
+    EXPECT_NE(tab.find(std::string("File \"") + c.file + "\""), std::string::npos) << tab;
+  }
+}
+
 }  // namespace grid_theme_launcher_test
 }  // namespace

@@ -114,3 +114,32 @@ TEST(LexicalFault, TheFaultIsReportedOnceAndNotWithTheNextStatement) {
 
 }  // namespace lexical_fault_launcher_test
 }  // namespace
+
+namespace {
+namespace lexical_fault_launcher_test {
+
+// A text in quotes longer than a line may hold is refused as too long wherever it comes
+// from, closed or not: typed, or in a workspace line longer than the line buffer (where
+// the line is read in parts, and a quote running to the end of a part is no open quote).
+TEST(LexicalFault, ATextTooLongForALineIsSaidSoInAWorkspaceAsWhenTyped) {
+  const std::size_t lengths[] = {2300, 5000, 1000000};
+  for (std::size_t n : lengths) {
+    const std::string folder = FolderWithTable("lexical-long");
+    const std::string line = "Delete From p Where name = \"" + std::string(n, 'x') + "\"";
+    std::ofstream(folder + "/long.wor") << "!Workspace\n!Version 950\nOpen Table \"places.tab\" As p\n"
+                                        << line << "\nCommit Table p\n";
+    for (int typed = 0; typed < 2; ++typed) {
+      auto r = typed ? RunLauncher("", "Open Table \"places.tab\" As p\n" + line + "\nCommit Table p\nPrint TableInfo(p, 8)\n",
+                                   "", folder)
+                     : RunLauncher("long.wor", "Print NumTables()\n", "", folder);
+      EXPECT_NE(r.status, 0) << n << " typed " << typed;
+      EXPECT_NE(r.err.find("A text in quotes may hold at most 2,199 characters."), std::string::npos)
+          << n << " typed " << typed << "\n" << r.err.substr(0, 400);
+      EXPECT_EQ(r.err.find("closing quote"), std::string::npos) << n << " typed " << typed;
+      EXPECT_TRUE(Untouched(folder)) << n;
+    }
+  }
+}
+
+}  // namespace lexical_fault_launcher_test
+}  // namespace

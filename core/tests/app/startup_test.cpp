@@ -383,8 +383,10 @@ TEST(UserSetup, TheWorkgroupOfModeXmlIsTheRootsFirstAttribute) {
   fs::remove_all(dir);
 }
 
-// The per-user set-up stores the workgroup its installation names.
-TEST(UserSetup, TheSetUpStoresTheWorkgroupOfTheInstallation) {
+// The per-user set-up stores the workgroup its installation names in the "mode.xml" beside
+// the program's executable (mode_file_launcher_test runs a copy of the launcher for it); one
+// in the folder of the support files (the known program folder, the core's) is not read.
+TEST(UserSetup, TheSetUpReadsNoModeFileOfTheSupportFolder) {
   cv::InitUserFolders();
   const std::string program = Folder(cv::kFolderProgram);
   const std::string install = Home() + "/install/";
@@ -397,9 +399,8 @@ TEST(UserSetup, TheSetUpStoresTheWorkgroupOfTheInstallation) {
   cv::SetFolder(cv::kFolderProgram, program.c_str());
   ASSERT_EQ(ok, 1);
   cv::ReadWorkgroupPath();
-  EXPECT_EQ(std::string(cv::GetWorkgroupPath()), group);
-  EXPECT_TRUE(cv::IsWorkgroupInUse());
-  EXPECT_TRUE(cv::WorkgroupFolderExists());
+  EXPECT_EQ(std::string(cv::GetWorkgroupPath()), "");
+  EXPECT_FALSE(cv::IsWorkgroupInUse());
   cv::StoreWorkgroupPath("_Unknown", 0);
   cv::ReadWorkgroupPath();
   fs::remove_all(Home() + "/install");

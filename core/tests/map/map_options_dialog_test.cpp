@@ -152,14 +152,16 @@ TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
   // The image dialog opens from the button and is answered by its own script.
   g_echoed.clear();
   cv::PushScriptedDialog({kOptions, {cv::FwPress(26), cv::FwPress(1)}});
-  cv::PushScriptedDialog({kImage, {cv::FwCheck(4 + before, 0), cv::FwCheck(5, 1), cv::FwCheck(7, 0),
-                                   cv::FwCheck(8, 1), cv::FwPress(1)}});
+  // A new map resamples by the nearest neighbour: cubic convolution is the change.
+  ASSERT_EQ(map->rasterResampling, 1);
+  cv::PushScriptedDialog({kImage, {cv::FwCheck(4 + before, 0), cv::FwCheck(5, 1), cv::FwCheck(8, 0),
+                                   cv::FwCheck(7, 1), cv::FwPress(1)}});
   ASSERT_EQ(RunMap("Run Menu Command 808"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   ASSERT_EQ(g_echoed.size(), 1u);
-  EXPECT_EQ(Trimmed(g_echoed[0]), "Set Map  Image Reprojection Always Resampling NearestNeighbor");
+  EXPECT_EQ(Trimmed(g_echoed[0]), "Set Map  Image Reprojection Always Resampling CubicConvolution");
   EXPECT_EQ(map->rasterReprojection, 1);
-  EXPECT_EQ(map->rasterResampling, 1);
+  EXPECT_EQ(map->rasterResampling, 0);
 }
 
 TEST_F(MapOptions, ALongitudeLatitudeMapKeepsTheSphericalMethod) {

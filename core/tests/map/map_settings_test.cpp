@@ -25,20 +25,22 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
   ASSERT_EQ(RunMap("Map From states"), 1);
   const std::string w = Id(FrontMap());
   auto info = [&](int code) { return Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
+  // A new map: no reprojection, nearest neighbour.
   EXPECT_EQ(info(25), "none");
-  EXPECT_EQ(info(26), "cubicconvolution");
+  EXPECT_EQ(info(26), "nearestneighbor");
   EXPECT_EQ(info(19), "0");  // the application's default
   struct Step {
     const char *clauses;  // after "Set Map "
     unsigned error;
     const char *reprojection, *resampling, *moveNodes;
   } steps[] = {
-      {"Image Reprojection Always", 0, "always", "cubicconvolution", "0"},
-      {"Image Resampling NearestNeighbor Reprojection Auto", 0, "auto", "nearestneighbor", "0"},
-      {"Move Nodes 1", 0, "auto", "nearestneighbor", "1"},
-      {"Move Nodes 2", 766, "auto", "nearestneighbor", "1"},
-      {"Image Reprojection Sometimes", 301, "auto", "nearestneighbor", "1"},
-      {"Move Nodes Default Image Reprojection None", 0, "none", "nearestneighbor", "0"},
+      {"Image Reprojection Always", 0, "always", "nearestneighbor", "0"},
+      {"Image Resampling CubicConvolution Reprojection Auto", 0, "auto", "cubicconvolution", "0"},
+      {"Move Nodes 1", 0, "auto", "cubicconvolution", "1"},
+      {"Move Nodes 2", 766, "auto", "cubicconvolution", "1"},
+      {"Image Reprojection Sometimes", 301, "auto", "cubicconvolution", "1"},
+      {"Move Nodes Default Image Reprojection None", 0, "none", "cubicconvolution", "0"},
+      {"Image Resampling NearestNeighbor", 0, "none", "nearestneighbor", "0"},
   };
   for (const Step &s : steps) {
     unsigned error = 0;

@@ -40,7 +40,7 @@ struct Page {
   }
 };
 
-bool RenderPages(const std::string &path, std::vector<Page> *pages) {
+bool RenderPages(const std::string &path, std::vector<Page> *pages, double pixelsPerPoint = 1) {
   gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) return false;
   PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, nullptr);
@@ -51,12 +51,13 @@ bool RenderPages(const std::string &path, std::vector<Page> *pages) {
     double w = 0, h = 0;
     poppler_page_get_size(page, &w, &h);
     Page out;
-    out.width = static_cast<int>(std::lround(w));
-    out.height = static_cast<int>(std::lround(h));
+    out.width = static_cast<int>(std::lround(w * pixelsPerPoint));
+    out.height = static_cast<int>(std::lround(h * pixelsPerPoint));
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    cairo_scale(cr, pixelsPerPoint, pixelsPerPoint);
     poppler_page_render_for_printing(page, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -451,13 +452,16 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
   SetMapRasterDrawHooks(installed);
 }
 
-// The Print command with the map in front prints it on the virtual printer, into its
-// folder, under the window's title; the map's view is the same afterwards.
+// The Print command with the map in front prints it, once its Print dialog is confirmed,
+// on the virtual printer, into its folder, under the window's title; the map's view is the
+// same afterwards.
 TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   const MapWindowRecord *map = GetMapRecord(map_);
   const DblRect view = map->view;
   const CoordSys cs = map->cs;
+  cv::PushScriptedDialog({1741, {cv::FwPress(1)}});
   ASSERT_EQ(Run("Run Menu Command 112"), 0u);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const std::string title = GetWindowRecord(map_)->title;
   const std::string pdf = VirtualPrinterFolder() + "/" + title + ".pdf";
   std::vector<Page> pages;
@@ -466,6 +470,35 @@ TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   std::filesystem::remove(pdf);
   EXPECT_EQ(std::memcmp(&map->view, &view, sizeof view), 0);
   EXPECT_EQ(std::memcmp(&map->cs, &cs, sizeof cs), 0);
+}
+
+// A region is filled in one path on the printed page: rendered back with anti-aliasing at
+// 100 dots an inch, Alaska (some thousands of nodes) shows no light seam inside its fill, as
+// a fill cut into abutting clipped pieces would.
+TEST_F(MapPrinting, FilledRegionsShowNoSeamsOnThePage) {
+  ASSERT_EQ(Run("Select * From print_states Where name = \"Alaska\" Into alaska"), 0u);
+  ASSERT_EQ(Run("Map From alaska Width 6 Units \"in\" Height 4 Units \"in\""), 0u);
+  ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Global Brush (2, 255, 255)"), 0u);
+  const std::string pdf = dir_ + "/alaska.pdf";
+  std::filesystem::remove(pdf);
+  ASSERT_EQ(Run("PrintWin Window FrontWindow() File \"" + pdf + "\""), 0u);
+  std::vector<Page> pages;
+  ASSERT_TRUE(RenderPages(pdf, &pages, 100.0 / 72));
+  ASSERT_EQ(pages.size(), 1u);
+  const Page &p = pages[0];
+  auto blue = [&](int x, int y) { return p.At(x, y) == 0x0000FFu; };
+  long filled = 0, seams = 0;
+  for (int y = 1; y + 1 < p.height; ++y)
+    for (int x = 1; x + 1 < p.width; ++x) {
+      if (blue(x, y)) {
+        ++filled;
+        continue;
+      }
+      // A lighter pixel between two of the fill, across or down: a seam in the fill.
+      if ((blue(x - 1, y) && blue(x + 1, y)) || (blue(x, y - 1) && blue(x, y + 1))) ++seams;
+    }
+  EXPECT_GT(filled, 1000);
+  EXPECT_EQ(seams, 0);
 }
 
 // No theme legend is attached to anything until theme legends exist.

@@ -145,6 +145,9 @@ void DrawPictures(FwObject t) {
 }
 
 std::vector<FwDrawCall> Record(void (*draw)(FwObject)) {
+  // The scenes draw with the framework's own calls: the application's fill attribute, which
+  // the drawing of styled objects sets, starts clear as in a fresh session.
+  SetWinAttr(kFwApplication, kFwAttrFillTransparent, 0);
   FwObject rec = BeginMetafileDraw(kW, kH);
   EXPECT_NE(rec, 0);
   draw(rec);

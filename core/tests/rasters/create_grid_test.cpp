@@ -16,12 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dialog_runner.h"
 #include "edit_box.h"
 #include "error_stack.h"
 #include "grid_engine.h"
 #include "grid_interpolation.h"
 #include "lexaform_window.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "progress_meter.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
 #include "rasters/raster_engine.h"
@@ -104,6 +107,16 @@ struct OpenGrid {
                                                             cv::kGridWord_GE_GetContinuousValue);
     if (!get(handle, column, row, &value, &none) || none) return std::nan("");
     return value;
+  }
+  // The grid's inflection count (-1 when the engine gives none).
+  int Inflections() const {
+    unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+    if (cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+            handle, block) != 1)
+      return -1;
+    std::int16_t count = 0;
+    std::memcpy(&count, block, 2);
+    return count;
   }
 };
 bool OpenGridTable(const std::string &name, OpenGrid *g) {
@@ -217,28 +230,33 @@ TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
         << cvtest::RasterErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(name, &grid));
-    ASSERT_EQ(grid.columns, 10);
-    ASSERT_EQ(grid.rows, 10);
+    // From the top-left corner (0, 10): the extent of 10 over cells of 1, plus one half,
+    // rounded, so that the points of the right and bottom edges are inside.
+    ASSERT_EQ(grid.columns, 11);
+    ASSERT_EQ(grid.rows, 11);
     EXPECT_DOUBLE_EQ(grid.Cell(5, 4), c.value);   // x 5..6, y 5..6 from the top
     // A point alone in its cell: its value, or 1 counted.
-    EXPECT_DOUBLE_EQ(grid.Cell(0, 9), c.method == 1 ? 1 : 10);
-    EXPECT_DOUBLE_EQ(grid.Cell(9, 0), c.method == 1 ? 1 : 20);
+    EXPECT_DOUBLE_EQ(grid.Cell(0, 10), c.method == 1 ? 1 : 10);
+    EXPECT_DOUBLE_EQ(grid.Cell(10, 0), c.method == 1 ? 1 : 20);
   }
 }
 
-// The places span 286.76 by 154.39 degrees.
+// The places span 286.76 by 154.39 degrees from their top-left corner (-110.24451,
+// 79.958737): a grid has the extent over the cell size plus one half, rounded half away from
+// zero, cells each way (Cell Min 10: 154.39 / 10 a cell, 10.5 rows rounded to 11).
 TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
   const struct {
     const char *clauses;
     int columns, rows;
     double cell;
+    int border;
     int inflections;
   } cases[] = {
-      {"Inflect 0 Cell Size 10", 29, 15, 10, 0},
-      {"Inflect 0 Cell Size 10 Border 2", 33, 19, 10, 0},
-      {"Inflect 0 Cell Min 10", 19, 10, 15.43884, 0},
-      {"Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 1 # Cell Size 10", 29, 15, 10, 2},
-      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 Cell Size 20", 14, 8, 20, 2},
+      {"Inflect 0 Cell Size 10", 29, 16, 10, 0, 0},
+      {"Inflect 0 Cell Size 10 Border 2", 33, 20, 10, 2, 0},
+      {"Inflect 0 Cell Min 10", 19, 11, 15.43884, 0, 0},
+      {"Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 1 # Cell Size 10", 29, 16, 10, 0, 2},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 Cell Size 20", 15, 8, 20, 0, 2},
   };
   int n = 0;
   for (const auto &c : cases) {
@@ -254,9 +272,11 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
     EXPECT_EQ(grid.rows, c.rows);
     EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.cell, 1e-4);
     EXPECT_NEAR((grid.maxY - grid.minY) / grid.rows, c.cell, 1e-4);
-    // Centred on the places.
-    EXPECT_NEAR((grid.minX + grid.maxX) / 2, (-110.244510 + 176.517017) / 2, 1e-4);
-    EXPECT_NEAR((grid.minY + grid.maxY) / 2, (-74.429688 + 79.958737) / 2, 1e-4);
+    // From the places' top-left corner (a border's cells before it), over all of them.
+    EXPECT_NEAR(grid.minX, -110.244510 - c.border * c.cell, 1e-4);
+    EXPECT_NEAR(grid.maxY, 79.958737 + c.border * c.cell, 1e-4);
+    EXPECT_GT(grid.maxX, 176.517017);
+    EXPECT_LT(grid.minY, -74.429688);
     if (c.inflections) {
       unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
       ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
@@ -302,6 +322,7 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
       {"\\Interpolator\\Source Data\\Grid Type", "GTiff"},
       {"\\Inflections\\Spread Method", "2"},
       {"\\Inflections\\Round By", "10"},
+      {"\\Legend\\Title", "places by pop"},
   };
   for (const auto &c : cases) EXPECT_EQ(Metadata("made", c.key), c.value) << c.key;
   EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
@@ -320,11 +341,11 @@ TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
   OpenGrid grid;
   ASSERT_TRUE(OpenGridTable("merc", &grid));
   const double minX = -12272362.716, minY = -12650175.027, maxX = 19649784.449, maxY = 15470177.797;
-  EXPECT_EQ(grid.columns, std::lround((maxX - minX) / 1e5));
-  EXPECT_EQ(grid.rows, std::lround((maxY - minY) / 1e5));
+  EXPECT_EQ(grid.columns, std::lround((maxX - minX) / 1e5 + 0.5));
+  EXPECT_EQ(grid.rows, std::lround((maxY - minY) / 1e5 + 0.5));
   EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, 1e5, 1e-3);
-  EXPECT_NEAR((grid.minX + grid.maxX) / 2, (minX + maxX) / 2, 1);
-  EXPECT_NEAR((grid.minY + grid.maxY) / 2, (minY + maxY) / 2, 1);
+  EXPECT_NEAR(grid.minX, minX, 1);
+  EXPECT_NEAR(grid.maxY, maxY, 1);
   EXPECT_EQ(Metadata("merc", "\\Interpolator\\Source Data\\Grid Coordsys"), "CoordSys Earth Projection 10, 104, \"m\", 0");
 }
 
@@ -366,7 +387,7 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
   OpenGrid after;
   ASSERT_TRUE(OpenGridTable("open", &after));
-  EXPECT_EQ(after.columns, 14);
+  EXPECT_EQ(after.columns, 15);
   EXPECT_EQ(after.rows, 8);
   EXPECT_NEAR((after.maxX - after.minX) / after.columns, 20, 1e-6);
   EXPECT_EQ(cvtest::RunRaster("Print GetGridCellValue(\"open\", 6, 1)"), 1) << cvtest::RasterErrorText();
@@ -379,6 +400,92 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
 }
 
+// The grid's table is the grid file's name with ".TAB" for its extension, whatever that
+// extension is (a ".tab" name is the table's: the grid takes the writer's extension, as a
+// name without any does). Every file the writer makes goes in with the grid: an ASCII grid
+// keeps its inflections in its ".asc.aux.xml", made again with the grid open as a table.
+TEST_F(CreateGridTest, TheGridTableIsNamedAfterTheGridFile) {
+  const std::string rest = " Cell Size 20 Interpolate With \"IDW\" Using 0";
+  const struct {
+    const char *into, *type, *inflect, *table;
+    int inflections;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"pop.grd", "", "Inflect 0", "pop", 0, {"pop.TAB", "pop.grd"}},
+      {"made", "", "Inflect 0", "made", 0, {"made.TAB", "made.tif"}},
+      {"both.tab", "", "Inflect 0", "both", 0, {"both.TAB", "both.tif"}},
+      {"v1.2.tif", "", "Inflect 0", "v1_2", 0, {"v1.2.TAB", "v1.2.tif"}},
+      {"asc.asc", "AAIGrid", "Inflect 2 At 255 : 0 16711680 : 1000000", "asc", 2,
+       {"asc.TAB", "asc.asc", "asc.asc.aux.xml"}},
+      {"asc.asc", "AAIGrid", "Inflect 3 At 255 : 0 65280 : 500000 16711680 : 1000000", "asc", 3,
+       {"asc.TAB", "asc.asc", "asc.asc.aux.xml"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.into + std::string(" ") + c.inflect);
+    const std::string type = *c.type ? std::string(" Type \"") + c.type + "\"" : "";
+    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(c.into) + type + " " + c.inflect + rest), 1)
+        << cvtest::RasterErrorText();
+    OpenGrid grid;
+    ASSERT_TRUE(OpenGridTable(c.table, &grid));
+    EXPECT_EQ(grid.columns, 15);
+    if (c.inflections) EXPECT_EQ(grid.Inflections(), c.inflections);
+    // The files of that name (the .TAB's without its extension), and nothing left of a run.
+    const std::string stem = c.files[0].substr(0, c.files[0].size() - 4);
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder_)) {
+      const std::string name = e.path().filename().string();
+      if (name.compare(0, stem.size() + 1, stem + ".") == 0 || name.find(".~cv") != std::string::npos)
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+  }
+}
+
+// A clock of the progress meter that moves 3 seconds a reading: each slice of the
+// interpolation is one of its steps, so that Cancel comes while it runs.
+std::uint32_t g_ticks = 0;
+std::uint32_t SlowClock() { return g_ticks += 300; }
+
+std::string Whole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Cancel in the progress meter while the grid is interpolated: the run fails as cancelled
+// and the grid it was to replace, open as a table or not, is as it was, nothing else beside
+// it (the grid is never written, its replacement files are gone).
+TEST_F(CreateGridTest, ACancelledRunLeavesTheGridItWasToReplace) {
+  const std::string into = "Create Grid From places With pop Into " + Q("kept.tif") + " Inflect 0 Cell Size ";
+  const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
+  ASSERT_EQ(cvtest::RunRaster(into + "10" + rest), 1) << cvtest::RasterErrorText();
+  const std::string grid = Whole(folder_ + "/kept.tif"), tab = Whole(folder_ + "/kept.TAB");
+  ASSERT_GT(grid.size(), 1000u);
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    if (!open) ASSERT_EQ(cvtest::RunRaster("Close Table kept"), 1) << cvtest::RasterErrorText();
+    cv::SetDialogTickSource(SlowClock);
+    cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunRaster(into + "2" + rest), 0);
+    cv::ClearScriptedDialogs();
+    cv::SetDialogTickSource(nullptr);
+    EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgOperationCancelled) << cvtest::RasterErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(Whole(folder_ + "/kept.tif"), grid);
+    EXPECT_EQ(Whole(folder_ + "/kept.TAB"), tab);
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"kept.TAB", "kept.tif"}));
+    if (open) {
+      OpenGrid same;
+      ASSERT_TRUE(OpenGridTable("kept", &same));
+      EXPECT_EQ(same.columns, 29);
+    }
+  }
+}
+
 // A refresh killed before any of its moves, or after the last: the next open of the table
 // finds one whole grid with its own .TAB, the old one until the .TAB moved in, the new one
 // after, and nothing else beside them.
@@ -387,28 +494,41 @@ void KillAt(int step) {
   if (step == g_killAt) _exit(9);
 }
 
+// A grid made again over one that is not open goes the same way.
 TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
-  const std::string into = "Create Grid From places With pop Into " + Q("open.tif") + " Inflect 0 Cell Size ";
   const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
-  // The grid and the .TAB put aside (1, 2), the new ones moved in (3, the .TAB 4), all done (5).
+  // A GeoTIFF: the grid and the .TAB put aside (1, 2), the new ones moved in (3, the .TAB 4),
+  // all done (5). An ASCII grid with its inflections in its ".asc.aux.xml": three files put
+  // aside (1..3), moved in (4..6, the .TAB 6), done (7).
   const struct {
     int killAt;
-    int columns;   // 29 the old grid's, 14 the new one's
-  } cases[] = {{1, 29}, {2, 29}, {3, 29}, {4, 29}, {5, 14}};
+    bool made;     // the new grid (15 columns of 20 degrees) at the next open, else the old one
+    bool open;     // the old grid open as a table while it is made again
+    bool ascii;
+  } cases[] = {{1, false, true, false},  {2, false, true, false}, {3, false, true, false},
+               {4, false, true, false},  {5, true, true, false},  {1, false, false, false},
+               {3, false, false, false}, {4, false, false, false}, {5, true, false, false},
+               {2, false, false, true},  {5, false, false, true}, {6, false, true, true},
+               {7, true, false, true}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.killAt);
+    SCOPED_TRACE(std::to_string(c.killAt) + (c.open ? " open" : " closed") + (c.ascii ? " ascii" : ""));
+    const std::string into = "Create Grid From places With pop Into " + Q(c.ascii ? "open.asc" : "open.tif") +
+                             (c.ascii ? " Type \"AAIGrid\"" : "");
+    const std::string oldInflect = c.ascii ? " Inflect 2 At 255 : 0 16711680 : 1000000" : " Inflect 0";
+    const std::string newInflect = c.ascii ? " Inflect 3 At 255 : 0 65280 : 500000 16711680 : 1000000" : " Inflect 0";
     cv::CloseAllTables();
     cv::ClearErrors();
     for (const auto &e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(e.path());
     ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
-    ASSERT_EQ(cvtest::RunRaster(into + "10" + rest), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunRaster(into + oldInflect + " Cell Size 10" + rest), 1) << cvtest::RasterErrorText();
+    if (!c.open) ASSERT_EQ(cvtest::RunRaster("Close Table open"), 1) << cvtest::RasterErrorText();
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       g_killAt = c.killAt;
       cv::SetTableFileMoveWatcher(KillAt);
-      cvtest::RunRaster(into + "20" + rest);
+      cvtest::RunRaster(into + newInflect + " Cell Size 20" + rest);
       _exit(3);   // never killed: the refresh did not move its files
     }
     int status = 0;
@@ -425,7 +545,7 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("open.TAB")), 1) << cvtest::RasterErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable("open", &grid));
-    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_EQ(grid.columns, c.made ? 15 : 29);
     // The .TAB is the grid's own: its corners give the grid's cells.
     cv::TableRecord *table = nullptr;
     ASSERT_TRUE(cv::FindOpenTable("open", nullptr, &table) && table);
@@ -434,17 +554,20 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     std::int32_t widest = 0;
     for (int i = 0; i < record->setup->count; ++i) widest = std::max(widest, record->setup->points[i].pixelX);
     EXPECT_EQ(widest, grid.columns);
-    EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.columns == 29 ? 10 : 20, 1e-6);
+    EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.made ? 20 : 10, 1e-6);
+    if (c.ascii) EXPECT_EQ(grid.Inflections(), c.made ? 3 : 2);  // the inflections of the same grid
     std::vector<std::string> files;
     for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"open.TAB", "open.tif"}));
+    const std::vector<std::string> whole = c.ascii ? std::vector<std::string>{"open.TAB", "open.asc", "open.asc.aux.xml"}
+                                                   : std::vector<std::string>{"open.TAB", "open.tif"};
+    EXPECT_EQ(files, whole);
   }
   cv::SetTableFileMoveWatcher(nullptr);
 }
 
 // Cells whose centre is outside the clip have no value; those inside are the unclipped grid's.
-// The grid of the places at 10 degrees has its cell centres at -106.86 + 10 c, 72.76 - 10 r:
+// The grid of the places at 10 degrees has its cell centres at -105.24 + 10 c, 74.96 - 10 r:
 // the rectangle (0, 0) - (100, 50) holds columns 11..20 of rows 3..7.
 TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
   const std::string rest = " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
@@ -467,7 +590,7 @@ TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
   ASSERT_TRUE(OpenGridTable("rect", &rect));
   ASSERT_TRUE(OpenGridTable("land", &land));
   ASSERT_EQ(rect.columns, 29);
-  ASSERT_EQ(rect.rows, 15);
+  ASSERT_EQ(rect.rows, 16);
   int inside = 0;
   for (int row = 0; row < rect.rows; ++row)
     for (int column = 0; column < rect.columns; ++column) {
@@ -482,11 +605,11 @@ TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
       }
     }
   EXPECT_GT(inside, 40);
-  // By the countries: on land (Iowa, Brandenburg) the values, at sea (mid and south Atlantic) none.
+  // By the countries: on land (Iowa, Romania) the values, at sea (mid and south Atlantic) none.
   const struct {
     int column, row;
     bool land;
-  } cells[] = {{1, 3, true}, {12, 2, true}, {8, 7, false}, {9, 10, false}};
+  } cells[] = {{1, 3, true}, {13, 3, true}, {8, 7, false}, {9, 10, false}};
   for (const auto &c : cells) {
     SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
     ASSERT_FALSE(std::isnan(whole.Cell(c.column, c.row)));
@@ -500,9 +623,9 @@ TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
   for (int i = 0; i < 5; ++i) std::getline(maskFile, line);
   std::vector<int> mask;
   for (int v = 0; maskFile >> v;) mask.push_back(v);
-  ASSERT_EQ(mask.size(), 29u * 15u);
+  ASSERT_EQ(mask.size(), 29u * 16u);
   int landCells = 0;
-  for (int row = 0; row < 15; ++row)
+  for (int row = 0; row < 16; ++row)
     for (int column = 0; column < 29; ++column) {
       if (std::isnan(whole.Cell(column, row))) continue;
       const bool onLand = mask[row * 29 + column] == 1;
@@ -580,6 +703,9 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
       {"Create Grid From places With pop Into " + Q("a.tif") + " Type \"NoSuchWriter\" Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1371},
       {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0 Interpolate With \"IDW\" Using 0", 1371},
       {"Create Grid From places With 0 * pop Ignore 0 Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1378},
+      // More cells than a grid can be made of, also beyond 2^31 of them.
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0.015 Interpolate With \"IDW\" Using 0", 1541},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0.001 Interpolate With \"IDW\" Using 0", 1541},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.statement);

@@ -168,7 +168,9 @@ TEST_F(ObjectDrawing, HoleMethodsAgreePixelForPixel) {
   cv::FreeObject(&reg);
 }
 
-TEST_F(ObjectDrawing, LargeSectionsAreFilledQuadrantByQuadrant) {
+// A section with more nodes than any fill used to take is filled in one path, its hole
+// joined to it: pieces would show seams where they abut.
+TEST_F(ObjectDrawing, LargeSectionsAreFilledInOnePath) {
   Ring outer, hole;
   for (int i = 0; i < 9000; ++i) {
     // A star whose every vertex is a pixel of its own: more than a single fill may take.
@@ -186,12 +188,12 @@ TEST_F(ObjectDrawing, LargeSectionsAreFilledQuadrantByQuadrant) {
   for (const auto &c : calls) {
     if (c.op == "DrawPolygon" && c.pen.pattern == 1) {
       ++fills;
-      EXPECT_LT(c.args[0], 8192 + 8);
+      EXPECT_GT(c.args[0], 9000);
     }
     if (c.op == "DrawPolygon" && c.pen.pattern == 2) ++outlines;
     if (c.op == "DrawPolyline") ++outlines;
   }
-  EXPECT_GE(fills, 2);
+  EXPECT_EQ(fills, 1);
   EXPECT_GE(outlines, 2);
   cv::FreeObject(&reg);
 }

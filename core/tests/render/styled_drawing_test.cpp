@@ -144,7 +144,9 @@ TEST_F(Styled, LongOpenPathsGoInChunksFromTheEnd) {
   EXPECT_EQ(Join(chunks), "599..1197 | 1..599 | 0..1");
 }
 
-TEST_F(Styled, HugePolygonsAreFilledOnlyWhereVisible) {
+// A ring of many points, larger than the target, is filled in one path (the drawing layer
+// clips it), its outline drawn in runs.
+TEST_F(Styled, HugePolygonsAreFilledInOnePath) {
   Target t(1, 2, 0, 400, 300);
   auto poly = Circle(9000, 200, 150, 1000);  // much larger than the target
   cv::DrawStyledPolygon(t.obj, poly.data(), 9000);
@@ -153,12 +155,7 @@ TEST_F(Styled, HugePolygonsAreFilledOnlyWhereVisible) {
   for (const auto &c : calls) {
     if (c.op == "DrawPolygon") {
       ++fills;
-      EXPECT_LE(c.args[0], 8192);
-      for (std::size_t k = 1; k + 1 < c.args.size(); k += 2) {
-        EXPECT_GE(c.args[k], -1);
-        EXPECT_LE(c.args[k], 401);
-      }
-      EXPECT_TRUE(c.clipped);
+      EXPECT_EQ(c.args[0], 9000);
     }
     if (c.op == "DrawPolyline") ++lines;
   }
@@ -176,11 +173,12 @@ TEST_F(Styled, HugePolygonsAreFilledOnlyWhereVisible) {
   EXPECT_EQ(lines, 16);
 }
 
-TEST_F(Styled, PrinterLimitsSplitFillsIntoQuarters) {
+// However many points a ring has, on a printed page too, it is filled in one path: a fill
+// cut into clipped pieces shows seams where they abut.
+TEST_F(Styled, PrintedFillsAreWholeHoweverLong) {
   Target t(1, 2, 0, 400, 300);
   int setup = 1;
   cv::SetCurrentPrintSetup(&setup);
-  // A 600-point star whose clipped pieces stay above the printer's 299 points until split.
   std::vector<cv::IntPoint> star(600);
   for (int i = 0; i < 600; ++i) {
     double a = 2 * M_PI * i / 600, r = (i % 2) ? 140 : 60;
@@ -191,9 +189,9 @@ TEST_F(Styled, PrinterLimitsSplitFillsIntoQuarters) {
   for (const auto &c : t.Take())
     if (c.op == "DrawPolygon") {
       ++fills;
-      EXPECT_LE(c.args[0], 299);
+      EXPECT_EQ(c.args[0], 600);
     }
-  EXPECT_GE(fills, 4);
+  EXPECT_EQ(fills, 1);
   // Suspended limits: the fill goes whole; the pair nests.
   cv::SuspendPolygonLimits();
   cv::SuspendPolygonLimits();

@@ -107,10 +107,14 @@ TEST(ThemeRangeMethods, KnownSeries) {
       {"equal count 1..10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 4, 0, 0, 0, {1, 4, 7, 9}, {4, 7, 9, 10}},
       // The tied 2s stay in the first range; its bound moves to the next distinct value.
       {"equal count ties", {1, 2, 2, 2, 2, 3, 4, 5}, 1, 2, 0, 0, 0, {1, 3}, {3, 5}},
-      // Rounded to tens the break would take nine rows of ten: it is rounded to ones instead.
-      {"equal count rounded", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 2, 10, 0, 0, {0, 6}, {6, 10}},
-      // Ties at the break stay below it, and the later ranges share the rest evenly.
-      {"equal count later ties", {1, 1, 1, 1, 1, 2, 3, 4, 5, 6}, 1, 3, 0, 0, 0, {1, 2, 4}, {2, 4, 6}},
+      // Rounded to tens, the first share's last value 5 gives the break 10; every later row
+      // rounds to 10 too, ties with it and stays below it.
+      {"equal count rounded", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 2, 10, 0, 0, {0, 10}, {10, 10}},
+      // Breaks are multiples of the step: the first share ends at 7 (10), 13 rounds to 10 too
+      // and stays below, 15 rounds to 20 and begins the next range.
+      {"equal count rounded to tens", {1, 3, 5, 7, 13, 15, 22, 28, 35, 41}, 1, 3, 10, 0, 0, {0, 20, 30}, {20, 30, 50}},
+      // A tie at a break stays below it and shortens the share of the ranges after it.
+      {"equal count later ties", {1, 1, 1, 1, 1, 2, 3, 4, 5, 6}, 1, 3, 0, 0, 0, {1, 2, 3}, {2, 3, 6}},
       {"equal ranges", {0, 10, 100}, 2, 4, 0, 0, 0, {0, 25, 50, 75}, {25, 50, 75, 100}},
       {"equal ranges broken", {100, 120, 200}, 2, 4, 0, 3, 150, {100, 125, 150, 175}, {125, 150, 175, 200}},
       {"standard deviation", {2, 4, 4, 4, 5, 5, 7, 9}, 4, 4, 0, 0, 0, {2, 2.86, 5, 7.14}, {2.86, 5, 7.14, 9}},
@@ -216,9 +220,13 @@ TEST_F(ThemeRanges, RangedThemeFromATableCountsEveryRowOnce) {
   cv::SetRangeMethod(h.theme, cv::kRangeEqualCount);
   ASSERT_TRUE(cv::InitThemeFromData(h.theme));
   EXPECT_EQ(h.theme->dataRowCount, 177);
-  // The data suggest breaks in tens; rounded so or not, the counts stay even (a break is
-  // rounded only as far as it stays between the same two rows).
+  // The data suggest breaks in tens: rounded so, every break is a multiple of ten.
   EXPECT_EQ(cv::GetRoundTo(h.theme), 10);
+  const double tens[] = {0, 10, 20, 30, 40, 4130};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_DOUBLE_EQ(h.theme->bins[i].minValue.u.number, tens[i - 1]) << i;
+    EXPECT_DOUBLE_EQ(h.theme->bins[i].maxValue.u.number, tens[i]) << i;
+  }
   for (double roundTo : {10.0, 0.0}) {
     SCOPED_TRACE(roundTo);
     cv::SetRoundTo(h.theme, roundTo);
@@ -229,7 +237,9 @@ TEST_F(ThemeRanges, RangedThemeFromATableCountsEveryRowOnce) {
     EXPECT_EQ(total, 177);
     EXPECT_EQ(h.theme->bins[0].rowCount, 0) << "every row lies in a range";
     for (int i = 1; i <= 5; ++i) {
-      EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i;
+      // Unrounded, the counts are even; rounded to tens, they follow the rounded breaks.
+      if (roundTo == 0) EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i;
+      EXPECT_GT(h.theme->bins[i].rowCount, 0) << i;
       EXPECT_TRUE(cv::GetBinShown(h.theme, i));
     }
   }

@@ -317,6 +317,17 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
     }
     return 0;
   }
+  // The objects DXF has no entity for were left out of the drawing: the user hears how
+  // many (a warning: the drawing holds every other object).
+  const struct {
+    int count;
+    unsigned one, many;
+  } leftOut[] = {{x.multipointsLeftOut, kMsgDxfExportMultipoint, kMsgDxfExportMultipoints},
+                 {x.collectionsLeftOut, kMsgDxfExportCollection, kMsgDxfExportCollections}};
+  for (const auto &l : leftOut) {
+    if (l.count == 1) PostError(1, l.one, nullptr, nullptr);
+    if (l.count > 1) PostError(1, l.many, std::to_string(l.count).c_str(), nullptr);
+  }
   return 1;
 }
 

@@ -25,7 +25,7 @@ struct Exporter {
   int attributeBlocks = 0, multiPartBlocks = 0, arcBlocks = 0;
   bool unitCircleWritten = false;
   std::vector<std::string> columnNames, values;  // the exported columns and the row's values
-  bool multipointWarned = false, collectionWarned = false;
+  int multipointsLeftOut = 0, collectionsLeftOut = 0;
   int handleColumn = -1;  // the column whose values are the rows' handles (version 13)
   std::vector<std::string> blockNames;  // every block written (the block records of version 13)
 };

@@ -250,8 +250,9 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
   if (y1 > y2) std::swap(y1, y2);
   const double W = x2 - x1, H = (y2 - y1) * 0.75;
   const double n = static_cast<double>(lines.size()), h = H / n;
-  int angle = o->u.text.angle % 3600;
-  if (x->flipY != x->flipX) angle = -angle;
+  // The angle is kept counter-clockwise in the table's coordinates, as DXF counts it,
+  // whichever way the table's internal grid runs.
+  const int angle = o->u.text.angle % 3600;
   const double degrees = angle / 10.0, theta = degrees * M_PI / 180;
   const int justify = static_cast<int>((o->u.text.textFlags & kTextJustifyMask) >> 1);
   Style st{NearestAciColour(o->u.text.font.foreColor), "CONTINUOUS"};
@@ -327,12 +328,10 @@ bool ExportObject(Exporter *x, const ObjectRecord *o) {
     case kObjRect: case kObjRoundrect: return ExportRect(x, o);
     case kObjEllipse: return ExportEllipse(x, o);
     case kObjMultipoint:
-      if (!x->multipointWarned) PostError(1, kMsgDxfExportMultipoint, nullptr, nullptr);
-      x->multipointWarned = true;
+      ++x->multipointsLeftOut;  // told, with how many, when the drawing is written
       return true;
     case kObjCollection:
-      if (!x->collectionWarned) PostError(1, kMsgDxfExportCollection, nullptr, nullptr);
-      x->collectionWarned = true;
+      ++x->collectionsLeftOut;
       return true;
     default:
       return true;

@@ -255,6 +255,12 @@ int ScanHexNumber(const char *pos, int *length) {
 
 // --- Strings ----------------------------------------------------------------------------
 
+// Whether the text being scanned is a statement file line cut at the line buffer's size.
+static bool CutLineBeingRead() {
+  const InterpreterState &g = g_interp;
+  return g.fileReading && g.reader && g.reader->lineCut;
+}
+
 static int ScanStringLiteral(const char *pos, int *length) {
   const char *p = pos + 1;
   int kept = 0;
@@ -292,10 +298,15 @@ static int ScanStringLiteral(const char *pos, int *length) {
   out[kept] = 0;
   *length = static_cast<int>(p - pos);
   if (full) g_literalRefused = true;
-  if (!closed) {
+  if (!closed && CutLineBeingRead()) {
+    // The quote runs to the end of a statement file line longer than a line may hold: the
+    // text is too long, as it is on a typed line, not left open.
+    g_literalRefused = true;
+  } else if (!closed) {
     g_quoteLeftOpen = true;
     NoteLexicalFault(kMsgUnterminatedString, nullptr);
   }
+  if (full) NoteLexicalFault(kMsgStringLiteralTooLong, nullptr);
   return kLexemeString;
 }
 

@@ -33,7 +33,71 @@ bool IsStar(const std::string &item) {
   return item == "*" || (item.size() > 2 && item.compare(item.size() - 2, 2, ".*") == 0);
 }
 
+// The select items of a query of the server table without those of its object: "*"
+// stands for every column of the table but the ones the object is made from.
+bool ObjectlessItems(DbmsConnection *c, const std::string &owner, const std::string &table,
+                     const SpatialSearchTable &search, const std::string &select, std::vector<std::string> *items,
+                     bool *changed) {
+  items->clear();
+  *changed = false;
+  for (const std::string &item : SplitCommaList(select)) {
+    if (IsStar(item)) {
+      std::vector<ServerColumnDescription> columns;
+      if (!ListServerColumns(c, owner, table, &columns)) return false;
+      for (const ServerColumnDescription &column : columns) {
+        std::string quoted;
+        if (!QuoteSqlIdentifier(c, column.name, &quoted)) return false;
+        if (IsSpatialSelectItem(search, quoted)) *changed = true;
+        else items->push_back(quoted);
+      }
+    } else if (IsSpatialSelectItem(search, item)) {
+      *changed = true;
+    } else {
+      items->push_back(item);
+    }
+  }
+  return true;
+}
+
+// The text after a plain SELECT ("" for any other statement).
+std::string AfterSelect(const std::string &query) {
+  const std::string text = Trimmed(query);
+  if (text.size() < 7 || strncasecmp(text.c_str(), "SELECT", 6) != 0 ||
+      !std::isspace(static_cast<unsigned char>(text[6])))
+    return "";
+  return text.substr(6);
+}
+
 }  // namespace
+
+bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out) {
+  *out = query;
+  std::string owner, table;
+  if (!QueryServerTable(query, &owner, &table)) return true;
+  const std::string after = AfterSelect(query);
+  if (after.empty()) return true;
+  ServerObjects objects;
+  MapCatalogEntry entry;
+  bool mappable = false;
+  if (!DescribeServerObjects(c, owner, table, &objects, &entry, &mappable)) return false;
+  // Only objects made from columns of the row: a layer whose geometry lies in rows of
+  // a table of its own keeps its columns.
+  if (!mappable || LiveGeometryItems(objects.geometry).empty()) return true;
+  SpatialSelectParts parts;
+  if (!SplitSelectStatement(after, &parts)) return false;
+  std::vector<std::string> items;
+  bool changed = false;
+  if (!ObjectlessItems(c, owner, table, LiveSearchTable(objects.geometry), parts.select, &items, &changed))
+    return false;
+  if (!changed) return true;
+  if (items.empty()) {
+    PostError(2, kMsgRewriteOnlySpatial, nullptr, nullptr);
+    return false;
+  }
+  *out = "SELECT " + Joined(items) + " FROM " + parts.from + (parts.where.empty() ? "" : " WHERE " + parts.where) +
+         (parts.rest.empty() ? "" : " " + parts.rest);
+  return true;
+}
 
 bool PrepareLinkedQuery(DbmsConnection *c, const std::string &query, LinkedObjects *out, std::string *run,
                         std::string *stored) {
@@ -44,28 +108,14 @@ bool PrepareLinkedQuery(DbmsConnection *c, const std::string &query, LinkedObjec
   bool mappable = false;
   if (!DescribeServerObjects(c, out->owner, out->table, &out->objects, &out->entry, &mappable)) return false;
   if (!mappable) return true;
-  const std::string text = Trimmed(query);
-  if (text.size() < 7 || strncasecmp(text.c_str(), "SELECT", 6) != 0 ||
-      !std::isspace(static_cast<unsigned char>(text[6])))
-    return true;  // not a plain SELECT: its rows come without objects
+  const std::string after = AfterSelect(query);
+  if (after.empty()) return true;  // not a plain SELECT: its rows come without objects
   SpatialSelectParts parts;
-  if (!SplitSelectStatement(text.substr(6), &parts)) return false;
+  if (!SplitSelectStatement(after, &parts)) return false;
   const SpatialSearchTable search = LiveSearchTable(out->objects.geometry);
   std::vector<std::string> items;
-  for (const std::string &item : SplitCommaList(parts.select)) {
-    if (IsStar(item)) {
-      // Every column of the server table but those the object is made from.
-      std::vector<ServerColumnDescription> columns;
-      if (!ListServerColumns(c, out->owner, out->table, &columns)) return false;
-      for (const ServerColumnDescription &column : columns) {
-        std::string quoted;
-        if (!QuoteSqlIdentifier(c, column.name, &quoted)) return false;
-        if (!IsSpatialSelectItem(search, quoted)) items.push_back(quoted);
-      }
-    } else if (!IsSpatialSelectItem(search, item)) {
-      items.push_back(item);
-    }
-  }
+  bool changed = false;
+  if (!ObjectlessItems(c, out->owner, out->table, search, parts.select, &items, &changed)) return false;
   if (items.empty()) {
     PostError(2, kMsgRewriteOnlySpatial, nullptr, nullptr);
     return false;

@@ -31,6 +31,11 @@ struct LinkedObjects {
 // False (message posted) when the server fails or a condition has no server form.
 bool PrepareLinkedQuery(DbmsConnection *c, const std::string &query, LinkedObjects *out, std::string *run,
                         std::string *stored);
+// The query a live table reads its rows' columns with: for a plain SELECT of a table the
+// map catalog describes, the select items of its object leave the list ("*" stands for
+// the table's other columns), as in a link, since the object comes with the row on its
+// own; any other query as it is. False (message posted) when the server fails.
+bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out);
 // The maker of the appended rows' objects (the objects record must outlive the appends).
 ServerRowObjects LinkedRowObjects(const LinkedObjects *objects);
 // The statement that gives the new local table its map.

@@ -30,6 +30,7 @@
 #include "servers/oracle/oracle_spatial.h"
 #include "servers/oracle/sdo_geometry.h"
 #include "servers/server_parameters.h"
+#include "servers/spatial/linked_objects.h"
 #include "servers/oracle/sdo_relational_layer.h"
 #include "servers/oracle/sdo_relational_objects.h"
 #include "servers/spatial/map_catalog.h"
@@ -841,6 +842,7 @@ void InstallLiveObjects() {
   LiveObjectHooks hooks;
   hooks.rectangleCondition = RectangleKeys;
   hooks.openObjects = OpenObjects;
+  hooks.columnsQuery = LiveColumnsQuery;
   SetLiveObjectHooks(hooks);
 }
 

@@ -43,6 +43,35 @@ std::string RowCondition(const DbmsConnection *c, const std::string &owner, cons
   return where;
 }
 
+// The owner a catalog row stands for when a table is named without one: the one stored
+// for tables that have none.
+constexpr const char *kNoOwner = "OWNER";
+
+// The schema of the table a name without one means on PostgreSQL: the first schema of
+// the session's search path that has it ("" elsewhere, or when no schema has it). Asked
+// quietly: a table that is not there is an answer.
+std::string TableSchema(DbmsConnection *c, const std::string &table) {
+  if (!IsPostgresConnection(c)) return "";
+  std::string quoted;
+  if (!QuoteSqlIdentifier(c, table, &quoted)) return "";
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const std::string sql = "SELECT n.nspname FROM pg_catalog.pg_class r JOIN pg_catalog.pg_namespace n ON "
+                          "n.oid = r.relnamespace WHERE r.oid = to_regclass(" + QuoteSqlText(c, quoted) + ")";
+  std::string schema;
+  if (ServerStatement *s = ServerExecute(c, sql.c_str())) {
+    if (ServerFetch(c, s, -1) && !IsStatementAtEnd(s)) {
+      Value v{};
+      if (GetFetchedColumnValue(c, s, &v, 1) && v.tag == kTagChar && GetValueString(&v)) schema = GetValueString(&v);
+      FreeValue(&v);
+    }
+    ServerCloseStatement(c, s);
+  }
+  while (!schema.empty() && schema.back() == ' ') schema.pop_back();
+  RestoreErrors(&saved);
+  return schema;
+}
+
 std::string ColumnText(DbmsConnection *c, ServerStatement *s, int column, bool *isNull) {
   Value v{};
   std::string out;
@@ -149,7 +178,11 @@ int CatalogObjectMask(double number) {
   }
 }
 
-int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &row) {
+int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &given) {
+  // A table named without its schema is catalogued under the schema it is in, as one
+  // chosen from the server's lists is: whichever way it is named later, its row is found.
+  MapCatalogEntry row = given;
+  if (row.owner.empty()) row.owner = TableSchema(c, row.table);
   const DblRect &b = row.extents;
   if (!(b.x2 >= b.x1 && b.y2 >= b.y1)) {
     PostError(2, kMsgCatalogBounds, nullptr, nullptr);
@@ -167,7 +200,7 @@ int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &row) {
                     " (SPATIALTYPE, TABLENAME, OWNERNAME, SPATIALCOLUMN, DB_X_LL, DB_Y_LL, DB_X_UR, DB_Y_UR, "
                     "COORDINATESYSTEM, SYMBOL, XCOLUMNNAME, YCOLUMNNAME, RENDITIONTYPE, RENDITIONCOLUMN, "
                     "RENDITIONTABLE) VALUES (" + std::string(type) + "," + QuoteSqlText(c, row.table) + "," +
-                    text(row.owner, "OWNER") + "," + text(row.spatialColumn, "NO_COLUMN") + "," + Number(b.x1) +
+                    text(row.owner, kNoOwner) + "," + text(row.spatialColumn, "NO_COLUMN") + "," + Number(b.x1) +
                     "," + Number(b.y1) + "," + Number(b.x2) + "," + Number(b.y2) + "," +
                     QuoteSqlText(c, row.coordSys) + "," + QuoteSqlText(c, row.symbol) + "," +
                     text(row.xColumn, "NO_COLUMN") + "," + text(row.yColumn, "NO_COLUMN") + "," +
@@ -175,8 +208,9 @@ int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &row) {
   return Run(c, sql) ? 1 : 0;
 }
 
-bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std::string &table,
-                         MapCatalogEntry *entry) {
+namespace {
+
+bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::string &table, MapCatalogEntry *entry) {
   *entry = MapCatalogEntry();
   SavedErrors saved;
   SaveErrors(&saved);
@@ -215,6 +249,20 @@ bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std:
   return ok;
 }
 
+}  // namespace
+
+bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std::string &table,
+                         MapCatalogEntry *entry) {
+  if (ReadCatalogRow(c, owner, table, entry) || owner.empty() || owner == kNoOwner) return entry->valid;
+  // A row stored without an owner (a catalog written before rows took the table's
+  // schema) describes the table that the bare name finds.
+  MapCatalogEntry unowned;
+  if (!entry->table.empty() || !ReadCatalogRow(c, kNoOwner, table, &unowned) || TableSchema(c, table) != owner)
+    return false;
+  *entry = unowned;
+  return true;
+}
+
 int UpdateMapCatalogBounds(DbmsConnection *c, const std::string &owner, const std::string &table,
                            const DblRect &b, double rows) {
   std::string sql = "UPDATE " + MapCatalogName(c) + " SET DB_X_LL=" + Number(b.x1) + ", DB_Y_LL=" + Number(b.y1) +
@@ -225,20 +273,27 @@ int UpdateMapCatalogBounds(DbmsConnection *c, const std::string &owner, const st
 
 int SetMapCatalogStyle(DbmsConnection *c, const std::string &owner, const std::string &table,
                        const std::string &symbol) {
+  // The row the table's look-up finds, under the owner it is stored with.
+  MapCatalogEntry entry;
+  const std::string stored = ReadMapCatalogEntry(c, owner, table, &entry) ? entry.owner : owner;
   return Run(c, "UPDATE " + MapCatalogName(c) + " SET SYMBOL=" + QuoteSqlText(c, symbol) +
-                    RowCondition(c, owner, table))
+                    RowCondition(c, stored, table))
              ? 1
              : 0;
 }
 
-int DeleteMapCatalogRow(DbmsConnection *c, const std::string &owner, const std::string &table) {
+int DeleteMapCatalogRow(DbmsConnection *c, const std::string &given, const std::string &table) {
+  // The row the table was catalogued with: under its schema when it is named without one.
+  const std::string owner = given.empty() ? TableSchema(c, table) : given;
   MapCatalogEntry entry;
   if (!ReadMapCatalogEntry(c, owner, table, &entry) && entry.table.empty()) {
     // No row to delete (or no catalog): the caller learns it, where it used to hear success.
     PostError(2, kMsgCatalogNoRow, table.c_str(), nullptr);
     return 0;
   }
-  return Run(c, "DELETE FROM " + MapCatalogName(c) + RowCondition(c, owner, table)) ? 1 : 0;
+  return Run(c, "DELETE FROM " + MapCatalogName(c) + RowCondition(c, entry.owner.empty() ? owner : entry.owner, table))
+             ? 1
+             : 0;
 }
 
 }  // namespace cv

@@ -151,7 +151,7 @@ int RunServerWorkspaceStatement() {
   bool merge;
   if (IsKeyword(kKwMerge)) merge = true;
   else if (IsKeyword(kKwRefresh)) merge = false;
-  else return 0;
+  else return ExpectKeyword(kKwMerge);  // names the word that was wanted
   NextToken();
   if (!ExpectKeyword(kKwTable)) return 0;
   char name[32] = "";

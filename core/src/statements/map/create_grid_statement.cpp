@@ -4,11 +4,14 @@
 //   [Border cells] Interpolate With name [Version text] Using count name : value [...]
 // interpolates a grid from the table's points with an interpolator plug-in, writes it
 // through the grid engine (whole or not at all) and registers it as a grid table.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <strings.h>
 
 #include "clause_parsers.h"
 #include "coordsys.h"
@@ -18,19 +21,23 @@
 #include "file_kinds.h"
 #include "foreign_registration.h"
 #include "grid_engine.h"
+#include "grid_files.h"
 #include "grid_interpolation.h"
 #include "locale_format.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
 #include "object_values.h"
+#include "mbstring.h"
 #include "memory_handle.h"
+#include "message_box.h"
 #include "name_binding.h"
 #include "numbers.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "raster_tables.h"
+#include "res_string.h"
 #include "row_fetch.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_metadata.h"
@@ -351,61 +358,26 @@ void MakeInflectionBlock(const CreateGridRequest &r, double minimum, double maxi
 // How the grid was made, in its table's metadata; false at the first write that fails.
 bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, TableRecord *clipTable,
                              const CreateGridRequest &r, CvParameterList *list) {
-  auto set = [&](const std::string &key, const std::string &value) {
-    return SetTableMetadata(grid, key.c_str(), value.c_str()) != 0;
-  };
-  char text[320];
-  std::snprintf(text, 64, "%s", r.interpolator ? r.interpolator : "");
-  if (!set("\\Interpolator", text)) return false;
-  std::snprintf(text, 4, "%s", r.version ? r.version : "");
-  if (r.version && !set("\\Interpolator\\Version", text)) return false;
+  CCVWriteableGrid meta;
+  meta.SetMetadataTable(grid);
+  std::vector<GridParameter> parameters;
   char name[64];
   double value = 0;
-  for (int first = 1; list->ops->enumerate(list, first, name, sizeof name, &value); first = 0) {
-    std::snprintf(text, sizeof text, "%g", value);
-    if (!set(std::string("\\Interpolator\\Parameter\\") + name, text)) return false;
-  }
-  const bool permanent = IsBaseTable(source) != 0;
-  char path[kMaxPath] = "";
-  GetTableFileName(source, path, sizeof path);
-  if (!set("\\Interpolator\\Source Data\\Table\\Is Permanent", permanent ? "TRUE" : "FALSE") ||
-      !set("\\Interpolator\\Source Data\\Table", path))
-    return false;
-  if (!permanent && !set("\\Interpolator\\Source Data\\Table\\Alias", source->name)) return false;
-  if (clipTable) {
-    const bool clipPermanent = IsBaseTable(clipTable) != 0;
-    char clipPath[kMaxPath] = "";
-    GetTableFileName(clipTable, clipPath, sizeof clipPath);
-    if (!set("\\Interpolator\\Source Data\\Clip Table\\Is Permanent", clipPermanent ? "TRUE" : "FALSE") ||
-        !set("\\Interpolator\\Source Data\\Clip Table", clipPath) ||
-        (!clipPermanent && !set("\\Interpolator\\Source Data\\Clip Table\\Alias", clipTable->name)))
-      return false;
-  }
+  for (int first = 1; list->ops->enumerate(list, first, name, sizeof name, &value); first = 0)
+    parameters.push_back({name, value});
   unsigned type = 0;
   int width = 0;
   char expression[257] = "";
   if (!WriteExpressionText(static_cast<const ExpressionCode *>(r.expression), &type, &width, expression,
                            sizeof expression))
     return false;
-  if (!set("\\Interpolator\\Source Data\\Expression", expression) ||
-      !set("\\Interpolator\\Source Data\\Expression Type", std::to_string(type)) ||
-      !set("\\Interpolator\\Source Data\\Expression Width", std::to_string(width)) ||
-      !set("\\Interpolator\\Source Data\\Expression Decimal Width", type == kTagFloat ? "4" : "0"))
+  if (!meta.WriteInterpolatorMetadata(parameters, r.interpolator ? r.interpolator : "", r.version) ||
+      !meta.WriteInterpolatorSourceMetadata(source, expression, static_cast<int>(type), width, 0,
+                                            r.ignore ? &r.ignoreValue : nullptr, r.type))
     return false;
-  if (r.ignore) {
-    ValueToText(&r.ignoreValue, text, 64, -1);
-    if (!set("\\Interpolator\\Source Data\\Ignore", text)) return false;
-  }
-  if (r.type && !set("\\Interpolator\\Source Data\\Grid Type", r.type)) return false;
-  if (r.coordSysGiven) {
-    char clause[301] = "";
-    CoordSysToText(&r.coordSys, clause, sizeof clause, r.coordSys.projectionType == kProjNonEarth ? 1 : 0);
-    if (!set("\\Interpolator\\Source Data\\Grid Coordsys", clause)) return false;
-  }
-  char round[32];
-  FormatDoubleDefault(r.rounding, round, sizeof round);
-  return set("\\Inflections\\Spread Method", std::to_string(r.spreadMethod)) &&
-         set("\\Inflections\\Round By", round);
+  if (clipTable && !meta.WriteClipTableMetadata(clipTable)) return false;
+  if (r.coordSysGiven && !meta.WriteGridCoordSysMetadata(r.coordSys)) return false;
+  return meta.WriteInflectionMetadata(r.spreadMethod, r.rounding);
 }
 
 struct RunResources {
@@ -414,21 +386,82 @@ struct RunResources {
   GridPointSource *source = nullptr;
   GridWriteTarget target;
   ~RunResources() {
-    if (target.grid) BoundGridEntry<GE_CloseContinuousGrid_Fn>(target.holder, kGridWord_GE_CloseContinuousGrid)(&target.grid);
+    // A grid not closed whole (a failed or cancelled run) is abandoned: nothing of it is
+    // written.
+    if (target.grid) BoundGridEntry<GE_CloseGrid_Fn>(target.holder, kGridWord_GE_CloseGrid)(&target.grid);
     FreeGridPointSource(&source);
     FreeParameterList(&parameters);
     ReleaseInterpolator(&interpolator);
   }
 };
 
-// Files written under temporary names, removed unless they took their places.
+// The lines of cell edges (0..count) a grid's table ties to coordinates: its first and last,
+// or, in degrees, the outermost whose positions are degrees (a grid that reaches past a
+// pole: a tie beyond it would be taken as the pole).
+void TieLines(double first, double step, std::int32_t count, double limit, std::int32_t *from,
+              std::int32_t *to) {
+  *from = 0;
+  *to = count;
+  if (limit <= 0) return;
+  while (*from < count && std::fabs(first + step * *from) > limit) ++*from;
+  while (*to > *from && std::fabs(first + step * *to) > limit) --*to;
+  if (*to <= *from) *from = 0, *to = count;  // no two within: the corners after all
+}
+
+void GridTiePoints(const GridFrame &frame, bool degrees, ControlPoint corners[3]) {
+  const double w = (frame.maxX - frame.minX) / frame.columns, h = (frame.maxY - frame.minY) / frame.rows;
+  std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+  TieLines(frame.minX, w, frame.columns, degrees ? 360 : 0, &left, &right);
+  TieLines(frame.maxY, -h, frame.rows, degrees ? 90 : 0, &top, &bottom);
+  const std::int32_t px[3] = {left, right, left}, py[3] = {top, top, bottom};
+  for (int i = 0; i < 3; ++i) {
+    corners[i].mapX = corners[i].displayX = frame.minX + w * px[i];
+    corners[i].mapY = corners[i].displayY = frame.maxY - h * py[i];
+    corners[i].pixelX = px[i];
+    corners[i].pixelY = py[i];
+  }
+}
+
+// The files of the grid written under the replacement names of its table, removed unless
+// they took their places.
 struct TemporaryFiles {
-  std::string grid, tab;
+  std::string tab;
+  bool placed = false;
   ~TemporaryFiles() {
-    if (!grid.empty()) std::remove(grid.c_str());
-    if (!tab.empty()) std::remove(tab.c_str());
+    if (placed || tab.empty()) return;
+    for (const std::string &f : TableReplacementFiles(tab.c_str())) std::remove(f.c_str());
   }
 };
+
+// The path of the grid file: the Into name made whole, with the writer's extension when
+// it has none (a ".tab" name is the grid's table's: the grid takes the writer's extension
+// beside it); its table is the same name with ".TAB" for the extension. False when the
+// name cannot be made whole.
+bool GridFilePaths(const char *into, GridEngineHolder *holder, const char *handler, std::string *grid,
+                   std::string *tab) {
+  char whole[kMaxPath];
+  strcpyn(whole, into ? into : "", sizeof whole);
+  if (!whole[0] || !NormalizePath(whole)) return false;
+  std::string path = whole;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (dot <= name || strcasecmp(path.c_str() + dot, ".tab") == 0)) {
+    if (dot > name) path.resize(dot);
+    dot = std::string::npos;
+  }
+  if (dot == std::string::npos) {
+    char extension[64] = "";
+    if (BoundGridEntry<GE_GetDefaultFileExtension_Fn>(holder, kGridWord_GE_GetDefaultFileExtension)(
+            CV_GRID_KIND_CONTINUOUS, handler, extension) && *extension)
+      path += std::string(".") + extension;
+    dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name) return false;
+  }
+  *grid = path;
+  *tab = path.substr(0, dot) + ".TAB";
+  return true;
+}
 
 int ExecuteCreateGrid(CreateGridRequest *r) {
   TableRecord *table = nullptr;
@@ -453,7 +486,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridClipFailed, nullptr, nullptr);
     return 0;
   }
-  TemporaryFiles scratch;  // after the run's grid is closed
+  TemporaryFiles scratch;  // after the run's grid is abandoned
   RunResources run;
   run.interpolator = FindInterpolatorPlugin(r->interpolator);
   if (!run.interpolator) {
@@ -464,6 +497,31 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   if (!IsGridEngineBound(run.target.holder)) {
     PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
     return 0;
+  }
+  // The grid file and its table, and whether the table is open: a grid open as a table
+  // is made again in its place (the table reads it anew); another table of those files is
+  // not written over.
+  char handler[CV_GRID_HANDLER_NAME_SIZE] = "";
+  if (r->type && *r->type) std::snprintf(handler, sizeof handler, "%s", r->type);
+  else BoundGridEntry<GE_GetDefaultWriteHandler_Fn>(run.target.holder, kGridWord_GE_GetDefaultWriteHandler)(CV_GRID_KIND_CONTINUOUS, handler);
+  std::string path, tab;
+  if (!GridFilePaths(r->file, run.target.holder, handler, &path, &tab)) {
+    PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
+    return 0;
+  }
+  TableRecord *openGrid = nullptr;
+  if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab.c_str())) {
+    openGrid = FindOpenTableOfFile(path.c_str(), tab.c_str());
+    const RasterTableRecord *record = openGrid ? GetTableRasterRecord(openGrid) : nullptr;
+    // The open grid's own .TAB must be the one its new files replace.
+    char openTab[kMaxPath] = "";
+    const TableStorage *storage = openGrid && openGrid->memberCount > 0 ? openGrid->members[0] : nullptr;
+    if (!storage || !storage->tabFile || VFileGetPath(storage->tabFile, openTab) < 0) openTab[0] = 0;
+    if (!record || record->kind != kRasterGrid || !StringsEqualNoCase(openTab, tab.c_str())) {
+      PostError(4, kMsgRegisteredFileOpen, openTab[0] ? openTab : IsOpenAsTable(tab.c_str()) ? tab.c_str() : path.c_str(),
+                nullptr);
+      return 0;
+    }
   }
   // The grid's system: the CoordSys clause's, else the table's.
   CoordSys cs{};
@@ -477,12 +535,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   Extent extent;
   if (!ReadSamplePoints(table, &cs, r->coordSysGiven ? &toGrid : nullptr, *r, &samples, &extent)) return 0;
   // The extent of the data: of the rows' centroids.
-  GridFrame frame;
-  frame.minX = extent.minX;
-  frame.maxX = extent.maxX;
-  frame.minY = extent.minY;
-  frame.maxY = extent.maxY;
-  const double width0 = frame.maxX - frame.minX, height0 = frame.maxY - frame.minY;
+  const double width0 = extent.maxX - extent.minX, height0 = extent.maxY - extent.minY;
   if (!extent.any || width0 <= 0 || height0 <= 0) {
     PostError(4, kMsgGridBoundsEmpty, r->table, nullptr);
     return 0;
@@ -497,20 +550,29 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
     return 0;
   }
-  const double columns = std::floor(width0 / cell + 0.5) + 2.0 * r->border;
-  const double rows = std::floor(height0 / cell + 0.5) + 2.0 * r->border;
-  if (columns < 1 || rows < 1 || columns > 1e6 || rows > 1e6 || columns * rows > 4e8) {
+  // The cells are squares of the cell size from the top-left corner of the data: so many
+  // that the points of the right and bottom edges are inside (the extent over the cell
+  // size, plus one half, rounded); a Border adds its cells on every side.
+  const double columns = static_cast<double>(RoundToInt64(width0 / cell + 0.5)) + 2.0 * r->border;
+  const double rows = static_cast<double>(RoundToInt64(height0 / cell + 0.5)) + 2.0 * r->border;
+  if (!(columns >= 1) || !(rows >= 1)) {
     PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
     return 0;
   }
+  if (columns * rows > static_cast<double>(CV_GRID_MAX_WRITE_CELLS)) {
+    char size[96], most[32];
+    std::snprintf(size, sizeof size, "%.0f x %.0f", rows, columns);
+    std::snprintf(most, sizeof most, "%d", static_cast<int>(CV_GRID_MAX_WRITE_CELLS));
+    PostError(4, kMsgSuppressedBox, ExpandResText(kTextGridTooLarge, {size, most}).c_str(), nullptr);
+    return 0;
+  }
+  GridFrame frame;
   frame.columns = static_cast<std::int32_t>(columns);
   frame.rows = static_cast<std::int32_t>(rows);
-  // The cells are squares of the cell size, centred on the data's extent.
-  const double cx = (frame.minX + frame.maxX) / 2, cy = (frame.minY + frame.maxY) / 2;
-  frame.minX = cx - cell * frame.columns / 2;
-  frame.maxX = cx + cell * frame.columns / 2;
-  frame.minY = cy - cell * frame.rows / 2;
-  frame.maxY = cy + cell * frame.rows / 2;
+  frame.minX = extent.minX - cell * r->border;
+  frame.maxY = extent.maxY + cell * r->border;
+  frame.maxX = frame.minX + cell * frame.columns;
+  frame.minY = frame.maxY - cell * frame.rows;
 
   // The clip, made before anything is written.
   GridClip clip;
@@ -559,38 +621,13 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     return 0;
   }
 
-  // The grid file: the Into name, with the handler's extension when it has none.
-  char handler[CV_GRID_HANDLER_NAME_SIZE] = "";
-  if (r->type && *r->type) std::snprintf(handler, sizeof handler, "%s", r->type);
-  else BoundGridEntry<GE_GetDefaultWriteHandler_Fn>(run.target.holder, kGridWord_GE_GetDefaultWriteHandler)(CV_GRID_KIND_CONTINUOUS, handler);
-  std::string path = r->file;
-  const std::size_t slash = path.rfind('/');
-  if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) {
-    char extension[64] = "";
-    if (BoundGridEntry<GE_GetDefaultFileExtension_Fn>(run.target.holder, kGridWord_GE_GetDefaultFileExtension)(
-            CV_GRID_KIND_CONTINUOUS, handler, extension) && *extension)
-      path += std::string(".") + extension;
-  }
-  char tab[kMaxPath];
-  SetKindExtension(tab, path.c_str(), kKindTable);
-  // A grid open as a table is made under temporary names and then takes the old one's place
-  // (the table reads it anew); another table of that file is not written over.
-  TableRecord *openGrid = nullptr;
-  if (IsOpenAsTable(path.c_str()) || IsOpenAsTable(tab)) {
-    openGrid = FindOpenTableOfFile(path.c_str(), tab);
-    const RasterTableRecord *record = openGrid ? GetTableRasterRecord(openGrid) : nullptr;
-    if (!record || record->kind != kRasterGrid) {
-      PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(tab) ? tab : path.c_str(), nullptr);
-      return 0;
-    }
-  }
-  if (openGrid) {
-    // Named as a table's replacement files, which the next open takes back after a kill.
-    const std::size_t dot = path.rfind('.');
-    scratch.grid = TableReplacementName(tab, path.substr(dot).c_str());
-    scratch.tab = TableReplacementName(tab, std::strrchr(tab, '.'));
-  }
-  const std::string writePath = openGrid ? scratch.grid : path;
+  // The grid and its table are written under the table's replacement names (what a
+  // killed run left of them is taken back first) and take the places of the old ones only
+  // when whole: a failed, cancelled or killed run leaves the old files as they were.
+  RecoverTableCopy(tab.c_str());
+  scratch.tab = tab;
+  const std::string writeGrid = TableReplacementName(tab.c_str(), path.substr(path.rfind('.')).c_str());
+  const std::string writeTab = TableReplacementName(tab.c_str(), ".TAB");
   std::vector<unsigned char> block(CV_GRID_INFLECTION_BLOCK_SIZE);
   MakeInflectionBlock(*r, run.source->minimum, run.source->maximum, block.data());
   CvGridDefinition definition{};
@@ -603,7 +640,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   definition.minY = frame.minY;
   definition.maxY = frame.maxY;
   if (!BoundGridEntry<GE_CreateContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CreateContinuousGrid)(
-          handler, writePath.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
+          handler, writeGrid.c_str(), r->inflectionCount > 0 ? block.data() : nullptr, 1, 0xFFFFFF, &definition,
           run.source->minimum, run.source->maximum, &run.target.grid) ||
       !run.target.grid) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
@@ -619,31 +656,35 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
     return 0;
   }
-  // The grid's table: its corners tie the cells to the table's coordinate system.
+  // The grid's table: three of its cells' corners tie the cells to the table's coordinate
+  // system.
   ControlPoint corners[3];
-  const double x[3] = {frame.minX, frame.maxX, frame.minX}, y[3] = {frame.maxY, frame.maxY, frame.minY};
-  const std::int32_t px[3] = {0, frame.columns, 0}, py[3] = {0, 0, frame.rows};
-  for (int i = 0; i < 3; ++i) {
-    corners[i].mapX = corners[i].displayX = x[i];
-    corners[i].mapY = corners[i].displayY = y[i];
-    corners[i].pixelX = px[i];
-    corners[i].pixelY = py[i];
-  }
+  GridTiePoints(frame, CoordSysUnits(&cs) == kUnitDegree, corners);
+  if (!WriteRasterTableFile(path.c_str(), writeTab.c_str(), kRasterGrid, 0, &cs, corners, 3, 0, writeGrid.c_str()))
+    return 0;
+  // Every file the writer made (an ASCII grid's ".aux.xml" keeps its inflections), the
+  // .TAB last; an old grid's ".aux.xml" that the new one lacks would describe other cells.
+  const std::vector<std::string> news = TableReplacementFiles(tab.c_str());
+  std::vector<std::string> goes;
+  const std::string oldAux = path + ".aux.xml";
+  if (std::none_of(news.begin(), news.end(), [](const std::string &n) { return n.size() > 8 && n.compare(n.size() - 8, 8, ".aux.xml") == 0; }))
+    goes.push_back(oldAux);
+  // From here the moves account for the new files (they remove them, or list them for
+  // the next open to take back).
+  scratch.placed = true;
   TableRecord *grid = openGrid;
   if (openGrid) {
-    if (!WriteRasterTableFile(path.c_str(), scratch.tab.c_str(), kRasterGrid, 0, &cs, corners, 3)) return 0;
-    if (!ReloadOpenGridTable(openGrid, scratch.grid.c_str(), path.c_str(), scratch.tab.c_str(), tab, cs, corners, 3)) {
+    if (!ReloadOpenGridTable(openGrid, news, goes, path.c_str(), tab.c_str(), cs, corners, 3)) {
       PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
       return 0;
     }
   } else {
-    if (!WriteRasterTableFile(path.c_str(), tab, kRasterGrid, 0, &cs, corners, 3)) return 0;
+    if (!MoveInTableFiles(tab.c_str(), news, goes)) return 0;
+    FinishTableFileMove(tab.c_str(), news, 1);
     // The new grid opens as a table of the user's (workspaces reopen it), which keeps how
     // it was made.
-    if (!OpenTableByFile(tab, nullptr, 0, 0, 0, 0)) return 0;
-    char gridName[kTableNameSize] = "";
-    TableNameFromPath(tab, gridName);
-    if (!FindOpenTable(gridName, nullptr, &grid)) grid = nullptr;
+    if (!OpenTableByFile(tab.c_str(), nullptr, 0, 0, 0, 0)) return 0;
+    grid = FindOpenTableOfFile(path.c_str(), tab.c_str());
   }
   if (!grid || !WriteCreateGridMetadata(grid, table, clipTable, *r, list)) {
     ClearErrors();

@@ -203,8 +203,23 @@ struct Swap {
   std::vector<std::string> news;   // files of the copy (under the copy's names)
 };
 
+// What follows the stem and a maker's mark in the name of a file made beside the target
+// (".tif.aux.xml" of "x.~cv12.new.tif.aux.xml"); "" when the name is not made so.
+std::string MadeSuffix(const std::string &stem, const std::string &name) {
+  if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(stem.size(), 4, ".~cv") != 0)
+    return {};
+  std::size_t at = stem.size() + 4;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+  if (at == stem.size() + 4 || name.compare(at, 5, ".new.") != 0) return {};
+  return name.substr(at + 4);
+}
+
+// The target's file a file made beside it takes the place of: the target's stem with all
+// that followed the maker's mark, so that a file of two extensions keeps both.
 std::string TargetNameOf(const std::string &tab, const std::string &made) {
-  return StemOf(tab) + ExtensionOf(made);
+  const std::string suffix = MadeSuffix(FileNameOf(StemOf(tab)), FileNameOf(made));
+  return StemOf(tab) + (suffix.empty() ? ExtensionOf(made) : suffix);
 }
 
 bool WriteSwapList(const std::string &tab, const Swap &swap) {
@@ -262,8 +277,13 @@ bool ReadSwapList(const std::string &tab, long maker, Swap *swap, bool *foreign 
     if (text.empty()) continue;
     const bool old = text.compare(0, 4, "old ") == 0, made = text.compare(0, 4, "new ") == 0;
     const std::string name = text.size() > 4 ? FileNameOf(text.substr(4)) : std::string();
-    const std::string base = WithExtension(name, "");
-    if ((!old && !made) || name.empty() || (base != stem && base != stem + Mark(maker) + ".new")) {
+    // A file of the target is the stem with its extensions; one made beside it carries
+    // the maker's mark between the two.
+    const bool targets = name.size() > stem.size() + 1 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
+                         name.find(".~cv", stem.size()) == std::string::npos;
+    const bool ours = name.compare(0, stem.size() + Mark(maker).size() + 5, stem + Mark(maker) + ".new.") == 0 &&
+                      name.size() > stem.size() + Mark(maker).size() + 5;
+    if ((!old && !made) || name.empty() || !(targets || ours)) {
       if (foreign) *foreign = true;
       continue;
     }
@@ -452,6 +472,11 @@ std::string TableReplacementName(const char *tabPath, const char *extension) {
   return StemOf(tabPath) + Mark(Self()) + ".new" + (extension ? extension : "");
 }
 
+std::vector<std::string> TableReplacementFiles(const char *tabPath) {
+  if (!tabPath || !HasTabExtension(tabPath)) return {};
+  return FilesNamed(StemOf(tabPath), Mark(Self()) + ".new.");
+}
+
 int MoveInTableFiles(const char *tabPath, const std::vector<std::string> &news, const std::vector<std::string> &goes) {
   if (!tabPath || !HasTabExtension(tabPath) || news.empty()) return 0;
   return MoveSwap(tabPath, ReplacementSwap(tabPath, news, goes));
@@ -550,8 +575,11 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     MakeColumnName(table, i, f.name, sizeof f.name);
     // The statement form of a column named by a reserved word (count, sum ...) or by no
     // identifier is "COLn", which no new column may be called: such a column keeps its own
-    // name, made valid and unique below, so that the copy can be written at all.
-    if (!StringsEqual(f.name, c.name)) renamed.push_back(i);
+    // name, made valid and unique below, so that the copy can be written at all. So does a
+    // column that is called "COLn" itself (a query's alias), which no table could open.
+    char numbered[16];
+    std::snprintf(numbered, sizeof numbered, "COL%d", i + 1);
+    if (!StringsEqual(f.name, c.name) || StringsEqualNoCase(f.name, numbered)) renamed.push_back(i);
     f.type = c.type;
     f.width = c.width;
     f.decimals = c.decimals;

@@ -17,6 +17,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "label_settings.h"
+#include "map_clipping.h"
 #include "windows/map/label_geometry.h"
 #include "object_drawing.h"
 #include "object_extent.h"
@@ -95,17 +96,22 @@ DblRect LayoutLabelCore(DblPoint at, double lineHeight, int position, int offset
   return core;
 }
 
-bool RectsMeet(const DblRect &a, const DblRect &b) {
-  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+bool RectsMeet(const DblRect &a, const DblRect &b, double margin = 0) {
+  return a.x1 <= b.x2 + margin && b.x1 <= a.x2 + margin && a.y1 <= b.y2 + margin && b.y1 <= a.y2 + margin;
 }
+
+// The clearance of a label whose font's line is lineHeight pixels high: a pixel, more for
+// large text, whose glyphs reach further past their advance.
+double LabelClearance(double lineHeight) { return std::max(1.0, lineHeight / 12); }
 
 // Separating axes of two convex quadrilaterals: they meet unless some edge's normal
 // separates their projections.
-bool QuadsMeet(const DblPoint *a, const DblPoint *b) {
+bool QuadsMeet(const DblPoint *a, const DblPoint *b, double margin) {
   for (int pass = 0; pass < 2; ++pass) {
     const DblPoint *p = pass ? b : a;
     for (int i = 0; i < 4; ++i) {
       const double nx = -(p[(i + 1) % 4].y - p[i].y), ny = p[(i + 1) % 4].x - p[i].x;
+      const double gap = margin * std::hypot(nx, ny);   // the margin along this normal
       double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
       for (int k = 0; k < 4; ++k) {
         const double va = a[k].x * nx + a[k].y * ny, vb = b[k].x * nx + b[k].y * ny;
@@ -114,7 +120,7 @@ bool QuadsMeet(const DblPoint *a, const DblPoint *b) {
         bmin = std::min(bmin, vb);
         bmax = std::max(bmax, vb);
       }
-      if (amax < bmin || bmax < amin) return false;
+      if (amax + gap < bmin || bmax + gap < amin) return false;
     }
   }
   return true;
@@ -127,7 +133,9 @@ class LabelBoard {
 
   bool Overlaps(const PlacedLabel &l) const {
     int x1, y1, x2, y2;
-    Cells(l.bounds, &x1, &y1, &x2, &y2);
+    const double reach = l.clearance + widestClearance_;
+    Cells(DblRect{l.bounds.x1 - reach, l.bounds.y1 - reach, l.bounds.x2 + reach, l.bounds.y2 + reach}, &x1, &y1,
+          &x2, &y2);
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) {
         auto it = cells_.find(Key(x, y));
@@ -167,6 +175,7 @@ class LabelBoard {
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) cells_[Key(x, y)].push_back(index);
     texts_.insert(l.text);
+    widestClearance_ = std::max(widestClearance_, l.clearance);
     placed_->push_back(std::move(l));
   }
 
@@ -186,6 +195,7 @@ class LabelBoard {
   std::vector<PlacedLabel> *placed_;
   std::unordered_map<std::int64_t, std::vector<int>> cells_;
   std::unordered_set<std::string> texts_;
+  double widestClearance_ = 0;   // the largest clearance of a placed label
 };
 
 // Where an object's label hangs: a point's location, the middle of a line's middle
@@ -247,6 +257,17 @@ void DrawCurvedCallout(FwObject target, const PlacedLabel &l, const DisplayConte
   SetPen(target, &pen);
   DrawLabelLine(target, from.x, from.y, to.x, to.y, 0, l.lineType == 2 ? 1 : 0);
 }
+
+// The clip object a layer's labels are tested against, freed with the scope.
+struct HeldClip {
+  ObjectHandle object;
+  explicit HeldClip(ObjectHandle h) : object(h) {}
+  HeldClip(const HeldClip &) = delete;
+  HeldClip &operator=(const HeldClip &) = delete;
+  ~HeldClip() {
+    if (object) FreeObject(&object);
+  }
+};
 
 class LabelPass {
  public:
@@ -347,9 +368,11 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
     return;
   }
   const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
+  HeldClip clip(ClipObjectForLabels(map_, layer));
   for (const auto &[row, e] : s->edits) {
     if ((e.given & kLabelEditVisible) && !e.visible) continue;
     if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) continue;
+    if (IsClippedAwayByCentroid(o, clip.object)) continue;
     PlacedLabel l;
     l.layer = layer;
     l.row = row;
@@ -452,8 +475,11 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
                             !readsRecords(cursor.mainStore) ||
                             (cursor.editSession.store && !readsRecords(cursor.editSession.store));
   std::vector<std::int32_t> readAgain;   // rows whose labels need their nodes
+  // Display PolyObj and Overlay take the label of an object whose centroid the clip leaves out.
+  HeldClip clip(ClipObjectForLabels(map_, layer));
   auto addCandidate = [&](const ObjectRecord *o, std::int32_t row) {
     if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) return;
+    if (IsClippedAwayByCentroid(o, clip.object)) return;
     LabelCandidate c;
     c.row = row;
     c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);
@@ -524,6 +550,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       // Only lines follow their path; other objects take their labels parallel.
       l.orientation = curved && c.path.size() < 2 ? 1 : s->orientation;
       l.lineType = 0;   // an automatic label stands at its anchor: no call-out to draw
+      l.clearance = LabelClearance(LineHeight(s->font));
       if (s->orientation != 0 && c.haveSegment) {
         DblPoint ends[2];
         IntPointsToDisplay(c.segment, ends, &ctx, 2);
@@ -616,7 +643,8 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
 }  // namespace
 
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
-  if (!RectsMeet(a.bounds, b.bounds)) return false;
+  const double margin = a.clearance + b.clearance;
+  if (!RectsMeet(a.bounds, b.bounds, margin)) return false;
   if (a.curved || b.curved) {
     // A curved label is its glyphs' outline; a straight one its four corners.
     auto shape = [](const PlacedLabel &l) {
@@ -625,7 +653,7 @@ bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
     return LabelOutlinesMeet(shape(a), shape(b));
   }
   if (a.angle == 0 && b.angle == 0) return true;
-  return QuadsMeet(a.corners, b.corners);
+  return QuadsMeet(a.corners, b.corners, margin);
 }
 
 ObjectHandle PlacedLabelTextObject(const PlacedLabel &l) {

@@ -30,14 +30,17 @@ constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 
 WindowRegistryHooks g_previousRegistryHooks;
 
-// The cosmetic layer goes first (its table is discarded and closed), then the layers
-// from the top of the list down.
+// The cosmetic layer goes first (its table is discarded and closed), then the animation
+// layer, then the layers from the top of the list down.
 void FreeMapRecord(MapWindowRecord *map) {
   if (!map) return;
   FreeMapLayersPicture(map);
   LayerRecord *cosmetic = map->cosmetic;
   map->cosmetic = nullptr;
   RemoveMapLayer(map->window, cosmetic);
+  LayerRecord *animation = map->animation;
+  map->animation = nullptr;
+  RemoveMapLayer(map->window, animation);
   LayerRecord *layer = nullptr;
   map->editable = nullptr;
   while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
@@ -99,6 +102,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->resizeMode = 1;
   map->statusDisplay = 1;
   map->autoscroll = 1;
+  // Images reprojected into the map take their nearest pixel's colour (a one-bit or a
+  // paletted image keeps its colours) until Set Map Image ... Resampling asks otherwise.
+  map->rasterReprojection = 0;
+  map->rasterResampling = 1;
   // The clip mode new maps start with is a preference.
   std::int16_t clipMode = 0;
   if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)
@@ -121,7 +128,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   DblRect extent{};
   if (!ComputeMapExtent(map, &extent)) SetDblRect(&extent, -1, -1, 1, 1);
   map->worldBounds = extent;
-  SetMapViewRect(window, map, &extent, 0, 0);
+  // A table that keeps a default view (Set Map Layer ... Default Zoom) is first shown there.
+  DblRect first = extent;
+  StoredDefaultView(map, &first);
+  SetMapViewRect(window, map, &first, 0, 0);
   map->previousView = map->view;
   // The cosmetic layer's table exists from the start, so that statements can name it
   // (Insert Into Cosmetic1) before anything is drawn; 358 when it cannot be made.
