@@ -256,6 +256,11 @@ FwObject GetFwDropDown(FwObject dialog) {
   return it->second;
 }
 
+void ResetFwInput() {
+  DropDowns().clear();
+  for (int vk : {kVkLButton, kVkRButton, kVkMButton}) SetFwKeyHeld(vk, 0);
+}
+
 void GetFwPointerScreenPoint(int *x, int *y) {
   // Both coordinates come back unsigned, as the 16-bit halves of the native word do.
   if (x) *x = static_cast<int>(GetWinAttr(kFwApplication, kAttrPointerX) & 0xFFFF);

@@ -115,6 +115,9 @@ void SetFwAcceleratorHook(FwAcceleratorHook hook);
 void SetFwDropDown(FwObject dialog, FwObject window);
 FwObject GetFwDropDown(FwObject dialog);
 
+// Forgets the drop-downs and the buttons held (shutdown and tests).
+void ResetFwInput();
+
 // The screen point of the last input (the message point), for whoever asks where the
 // pointer is.
 void GetFwPointerScreenPoint(int *x, int *y);

@@ -24,8 +24,8 @@ void InstallDialogHooks() {
   SetFwDialogObservers(OnDialogOpened, ReleaseDialogControls);
   SetFwIdleHook(DialogIdleHook);
   SetFwPickHook(PickMatrixCell);
-  SetChooseFolderHook(ChooseFolderWithBrowser);
   RegisterBitmapControlClass();
+  SetChooseFolderHook(ChooseFolderWithBrowser);
 }
 
 }  // namespace cv

@@ -207,12 +207,62 @@ TEST(MapToolEvents, DrawingToolsMakeWhatCreateStatementsMake) {
        "Create Pline Into Window w 3 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) + "\n"},
       {"polygon", "Run Menu Command 1714\n@click 100 100\n@click 200 100\n@click 200 200\n@double-click 100 200\n",
        "Create Region Into Window w 1 4 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) + " " + P(100, 200) + "\n"},
+      // The arc is the quarter of the ellipse twice the drag's size on which both ends lie:
+      // from the press (its left end) down to the release (its bottom end).
+      {"arc", "Run Menu Command 1716\n@drag 100 100 200 150\n",
+       "Create Arc Into Window w " + P(100, 50) + " " + P(300, 150) + " 180 270\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+  // The rounded rectangle's corners are rounded an eighth of an inch (12 pixels) across.
+  const std::string bounds = "Fetch First From Cosmetic1\nPrint ObjectInfo(Cosmetic1.obj, 1) + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 1) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 2) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 3) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 4) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 5) / 1000, \"0.0\")\n";
+  m.ExpectSame("rounded rectangle", "Run Menu Command 1718\n@drag 100 100 200 150\n",
+               "Create RoundRect Into Window w " + P(100, 100) + " " + P(200, 150) + " (12 * s)\n", bounds, false);
+}
+
+// The text tool: a click starts a text whose top left corner is the point, the keys type it
+// (Backspace takes the last character back, Enter starts a line) and a click elsewhere
+// stores it, as Create Text makes it at that corner with the size its font gives it.
+TEST(MapToolEvents, TheTextToolTypesWhatCreateTextMakes) {
+  const Map m("map_tool_text");
+  const std::string look = "Fetch First From Cosmetic1\nPrint TableInfo(Cosmetic1, 8) + \" \" + ObjectInfo(Cosmetic1.obj, 3) + "
+                           "\" \" + Format$(ObjectGeography(Cosmetic1.obj, 1) / 1000, \"0.0\") + \" \" + "
+                           "Format$(ObjectGeography(Cosmetic1.obj, 4) / 1000, \"0.0\")\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"a word", "Run Menu Command 1709\n@click 150 120\n@type \"Hel\"\n@key Backspace\n@type \"llo\"\n@click 300 300\n",
+       "Create Text Into Window w \"Hello\" " + P(150, 120) + " " + P(186, 135) + "\n"},
+      {"two lines, stored by another tool", "Run Menu Command 1709\n@click 150 120\n@type \"Helo\"\n@key Enter\n"
+       "@type \"World\"\nRun Menu Command 1701\n",
+       "Create Text Into Window w \"Helo\" + Chr$(10) + \"World\" " + P(150, 120) + " " + P(186, 150) + "\n"},
   };
   for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
 }
 
-// Reshape mode: a node dragged goes where the pointer went; the selected object dragged with
-// the select tool moves as far; Delete deletes the selected objects of the editable layer.
+// The boundary tool selects, from the first layer that has any, the objects whose centroids
+// lie in the area clicked (the area itself aside): a region of the cosmetic layer takes the
+// states a Select of centroids within it takes.
+TEST(MapToolEvents, TheBoundaryToolSelectsWhatTheClickedAreaHolds) {
+  const Map m("map_tool_boundary");
+  const std::string region = "Dim r As Object\nCreate Region Into Variable r 1 4 " + P(380, 240) + " " + P(480, 240) + " " +
+                             P(480, 330) + " " + P(380, 330) + "\nInsert Into Cosmetic1 (obj) Values (r)\n";
+  m.ExpectSame("boundary", region + "Run Menu Command 1704\n@click 430 300\n",
+               region + "Select * From states Where CreatePoint(CentroidX(obj), CentroidY(obj)) Within r Into want\n",
+               "Print SelectionInfo(3) + \" \" + SelectionInfo(1)\n");
+  // A click on a state: no other state's centroid lies in it.
+  const auto utah = m.Run("Run Menu Command 1704\n@click 425 290\nPrint SelectionInfo(3)\n", "");
+  EXPECT_EQ(utah.out, "0\n") << utah.err;
+}
+
+// Reshape mode: a node dragged goes where the pointer went, the add-node tool adds one where
+// an edge is clicked; the selected object dragged with the select tool moves as far; Delete
+// deletes the selected objects of the editable layer.
 TEST(MapToolEvents, NodeDragsMovesAndDeleteChangeTheEditableLayer) {
   const Map m("map_tool_reshape");
   const std::string square = "Create Region Into Window w 1 4 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) +
@@ -227,6 +277,15 @@ TEST(MapToolEvents, NodeDragsMovesAndDeleteChangeTheEditableLayer) {
                "Create Region Into Window w 1 4 " + P(130, 120) + " " + P(230, 120) + " " + P(230, 220) + " " +
                    P(130, 220) + "\n",
                look);
+  // The add-node tool puts a node where the edge was clicked.
+  const std::string nodes = "Fetch First From Cosmetic1\nPrint Format$(ObjectNodeX(Cosmetic1.obj, 1, 2) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeY(Cosmetic1.obj, 1, 2) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeX(Cosmetic1.obj, 1, 3) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeY(Cosmetic1.obj, 1, 5) / 1000, \"0.0\")\nRun Menu Command 304\n";
+  m.ExpectSame("node added", square + "@click 150 150\nRun Menu Command 1601\nRun Menu Command 1723\n@click 150 100\n",
+               "Create Region Into Window w 1 5 " + P(100, 100) + " " + P(150, 100) + " " + P(200, 100) + " " +
+                   P(200, 200) + " " + P(100, 200) + "\n",
+               nodes);
   const std::string count = "Print TableInfo(Cosmetic1, 8)\n";
   m.ExpectSame("deleted", square + "@click 150 150\n@key Delete\n", square + "Delete From Cosmetic1\n", count);
 }
