@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <sstream>
@@ -693,6 +694,19 @@ bool Frame::Trigger(const std::string &what) {
       return true;
     }
     return false;
+  }
+  if (what.rfind("drop ", 0) == 0) {
+    // "drop PATH": a file of a file manager dropped on the frame.
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(U(what.substr(5)))});
+    const QPointF at(width() / 2.0, height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(this, &enter);
+    const bool accepted = enter.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    if (accepted) QApplication::sendEvent(this, &drop);
+    delete data;
+    return accepted;
   }
   if (what == "close") {
     QCloseEvent e;

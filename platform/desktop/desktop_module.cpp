@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -229,6 +230,12 @@ int Wait(const int *fds, const short *events, short *revents, int count, int tim
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, [&timedOut] { timedOut = true; });
   if (timeoutMs >= 0) timer.start(timeoutMs);
+  // A signal does not wake the toolkit's wait: the run's end is looked for a few times a second.
+  QTimer ending;
+  QObject::connect(&ending, &QTimer::timeout, [&timedOut] {
+    if (IsRunEnding()) timedOut = true;
+  });
+  ending.start(100);
   g_hostCalled = false;
   while (!fired && !timedOut && !g_hostCalled && g_frame) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   notifiers.clear();
@@ -256,6 +263,7 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
     buttons.push_back(box.addButton(Plain(labels[i]), i == count - 1 && count > 1 ? QMessageBox::RejectRole
                                                                                 : QMessageBox::AcceptRole));
   if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
+  CloseWhenTheRunEnds(&box);
   box.exec();
   for (int i = 0; i < count; ++i)
     if (box.clickedButton() == buttons[static_cast<std::size_t>(i)]) return i;
@@ -301,6 +309,7 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
       QApplication::sendEvent(&top, &key);
     });
   }
+  CloseWhenTheRunEnds(&top);
   QAction *chosen = top.exec(QCursor::pos());
   auto it = ids.find(chosen);
   return it == ids.end() ? 0 : it->second;
@@ -331,6 +340,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  CloseWhenTheRunEnds(&dialog);
   if (dialog.exec() != QDialog::Accepted) return 0;
   const QByteArray chosen = dialog.selectedFiles().join('\n').toUtf8();
   if (chosen.size() >= outSize) return 0;
@@ -388,6 +398,29 @@ const CvdOps kOps = {
 }  // namespace
 
 const CvdHost *Host() { return g_host; }
+
+bool IsRunEnding() {
+  if (!g_host) return false;
+  // Only the scene's first lines are needed.
+  const char *text = g_host->describe();
+  for (const char *line = text; line && *line;) {
+    if (std::strncmp(line, "ending\t1", 8) == 0) return true;
+    if (std::strncmp(line, "window\t", 7) == 0) break;
+    const char *end = std::strchr(line, '\n');
+    line = end ? end + 1 : nullptr;
+  }
+  return false;
+}
+
+void CloseWhenTheRunEnds(QWidget *modal) {
+  auto *timer = new QTimer(modal);
+  QObject::connect(timer, &QTimer::timeout, modal, [modal] {
+    if (!IsRunEnding()) return;
+    if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+    else modal->close();
+  });
+  timer->start(100);
+}
 void NoteHostCalled() { g_hostCalled = true; }
 Frame *TheFrame() { return g_frame; }
 
@@ -448,6 +481,8 @@ Scene ReadScene(const char *text) {
       scene.frameTitle = Text(f, 1);
     } else if (word == "status") {
       scene.status = Text(f, 1);
+    } else if (word == "ending") {
+      scene.ending = Int(f, 1) != 0;
     } else if (word == "front") {
       scene.front = static_cast<CvdWindow>(Long(f, 1));
     } else if (word == "window") {

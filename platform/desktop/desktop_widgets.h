@@ -67,11 +67,16 @@ struct ScenePad {
 struct Scene {
   std::string frameTitle, status;
   CvdWindow front = 0;
+  bool ending = false;  // the run was asked to end
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
 };
 Scene ReadScene(const char *text);
+// Whether the run was asked to end; a modal window given closes itself once it was (its
+// default answer given), so that the end is not held up by a box nobody answers.
+bool IsRunEnding();
+void CloseWhenTheRunEnds(QWidget *modal);
 
 // ---- Input -----------------------------------------------------------------------------------
 // The framework's key code of a key the display gives (0: none), and the input records of

@@ -104,6 +104,9 @@ void Describe(std::string *out) {
       status += "   |   " + Field(GetStatusPaneText(pane));
   s += "status\t" + status + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
+  // loop's wait returns, so that the end is taken at the next tick.
+  if (IsFwTerminationRaised()) s += "ending\t1\n";
   // The statement window.
   s += "window\t" + std::to_string(kStatementDock) + "\t7\ttext\t0\t0\t0\t0\t1\t0\t0\t" +
        Field(LoadResString(kMsgDesktopStatementsTitle)) + "\n";

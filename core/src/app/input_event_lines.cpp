@@ -31,7 +31,7 @@ namespace {
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsEventLineBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Lower(std::string s) {
   for (char &c : s)
@@ -51,7 +51,7 @@ struct Reader {
     return false;
   }
   void SkipBlanks() {
-    while (at < text.size() && IsBlank(text[at])) ++at;
+    while (at < text.size() && IsEventLineBlank(text[at])) ++at;
   }
   bool AtEnd() {
     SkipBlanks();
@@ -60,7 +60,7 @@ struct Reader {
   std::string Word() {
     SkipBlanks();
     const std::size_t start = at;
-    while (at < text.size() && !IsBlank(text[at])) ++at;
+    while (at < text.size() && !IsEventLineBlank(text[at])) ++at;
     return text.substr(start, at - start);
   }
   bool PeekQuote() {
@@ -294,7 +294,7 @@ bool PointerEvent(Reader *r, const std::string &word, bool allowCentre, InputEve
 
 bool IsInputEventLine(const char *text) {
   if (!text) return false;
-  while (IsBlank(*text)) ++text;
+  while (IsEventLineBlank(*text)) ++text;
   return *text == '@';
 }
 
