@@ -1382,6 +1382,11 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       if (m->kind == kMap3DPrism) {
         GiveTexture(ops, m, source, m->tableCs, m->prismBounds, &m->textureRect);
         ops->retexture(m->scene, -1);
+        // The texture shows another rectangle, and prisms made without one kept their
+        // colours: every prism is made again, as for a new window.
+        for (const auto &made : m->prismRows)
+          if (made.second.shown) ops->removePrism(m->scene, made.first);
+        m->prismRows.clear();
         UpdatePrisms(window, m);
       } else {
         for (std::size_t i = 0; ok && i < m->grids.size(); ++i) {
