@@ -202,6 +202,11 @@ void StopTerminalSession();
 bool IsTerminalSessionActive();
 // Runs one typed line (system text) as the statement window does.
 int RunTypedStatement(const char *text);
+// A line typed into the desktop's statement window (UTF-8): run as a line of the terminal.
+void RunStatementWindowLine(const char *utf8);
+// The terminal's input descriptor and whether its setting was given (tests give theirs).
+int GetTerminalInputFd();
+bool IsTerminalInputGiven();
 // Whether an error was reported during the run (a failed statement or document, or
 // errors left pending at the shell's report points).
 bool AppErrorsReported();

@@ -191,6 +191,8 @@ void EnableWindowSystemClose(FwObject window, int flag);
 int IsWindowClosable(FwObject window);
 int IsWindowActive(FwObject window);
 void WindowListChanged();
+// Whether a document window joined or left the list since the last call (the menus ask it
+// after each statement text ran).
 bool TakeWindowListChangedMark();
 void UnregisterWindow(FwObject window);
 void RepaintDeferredWindows();

@@ -268,6 +268,19 @@ int WriteDrawTargetPng(FwObject target, const char *path) {
   return Cairo().cairo_surface_write_to_png(s->surface, path) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 
+bool GetDrawTargetPixels(FwObject target, const unsigned char **data, int *width, int *height, int *stride,
+                         bool *opaque) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfaceImage) return false;
+  Cairo().cairo_surface_flush(s->surface);
+  if (data) *data = Cairo().cairo_image_surface_get_data(s->surface);
+  if (width) *width = s->width;
+  if (height) *height = s->height;
+  if (stride) *stride = Cairo().cairo_image_surface_get_stride(s->surface);
+  if (opaque) *opaque = Cairo().cairo_image_surface_get_format(s->surface) == CAIRO_FORMAT_RGB24;
+  return true;
+}
+
 std::uint32_t GetDrawPixel(FwObject target, int x, int y) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || s->kind != kSurfaceImage || x < 0 || y < 0 || x >= s->width || y >= s->height)

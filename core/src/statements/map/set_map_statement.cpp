@@ -113,6 +113,8 @@ struct LayerEdit {
   // A grid layer's relief shading shown or hidden (Relief clause).
   bool reliefGiven = false;
   int relief = 0;
+  // Default Zoom: the map's view kept as the table's default view.
+  bool defaultZoom = false;
 };
 
 enum RasterGiven : std::uint8_t {
@@ -419,13 +421,26 @@ int ParseLayerClausesInto(LayerEdit *e) {
         e->rasterGiven |= kGivenTransparency;
       }
     } else if (IsKeyword(kKwHighlight)) {
-      // The highlight: a word of the statement whose work is not built yet.
-      std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
-      PostNotAvailable(what.c_str());
-      return 0;
+      // The highlight's styles or colour switch (older workspaces write them): read whole
+      // and left aside, the selection showing as it always does.
+      NextToken();
+      if (IsKeyword(kKwColor)) {
+        NextToken();
+        ParseOnOff(1);
+      } else {
+        ClauseStyleSet ignored{};
+        if (!ParseStyleClauses(&ignored)) {
+          if (!GetErrorCode()) PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+          return 0;
+        }
+      }
     } else if (IsKeyword(kKwDefault)) {
-      PostNotAvailable("Set Map Layer ... Default Zoom");
-      return 0;
+      // The map's view becomes the default view of the layer's table, written when the
+      // statement is carried out; a table that cannot keep it refuses at once.
+      NextToken();
+      if (!ExpectKeyword(kKwZoom)) return 0;
+      if (!IsCompileMode() && !CanKeepDefaultView(layer)) return 0;
+      e->defaultZoom = true;
     } else if (IsKeyword(kKwActivate)) {
       // HotLinks belong to the layers of plain tables.
       if (!IsCompileMode() && ((layer->flags & kLayerCosmetic) || !layer->table)) {
@@ -462,6 +477,7 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   l->zoomMax = e->zoomMax;
   l->zoomUnit = e->zoomUnit;
   l->alpha = e->alpha;
+  if (e->defaultZoom) SetLayerDefaultView(map, l);
   if (e->hotlinksGiven) {
     SetLayerHotlinks(l, e->hotlinks);
     e->hotlinks = nullptr;
