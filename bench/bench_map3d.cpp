@@ -5,7 +5,7 @@
 // drawn again as the table change tells it (on a writable copy of the table, the map the
 // prisms were made from closed, so that its own drawing is not counted). The yardstick is
 // scripts/map3d_vtk_prisms.py, VTK's own extrusion of the same regions (read by GDAL) from
-// Python, run side by side by scripts/bench_map3d.sh. Needs the test display
+// Python, run interleaved with it by scripts/bench_map3d.py. Needs the test display
 // (CV_TEST_DISPLAY, scripts/servers/xvfb.sh).
 #include <benchmark/benchmark.h>
 
