@@ -8,7 +8,10 @@ memory is the whole process's (the program's benchmark with the counties' flat m
 the script with VTK and GDAL loaded). Then the program's updates of 58 rows and of one row
 (the window following the table change) are timed by the benchmark's own repetitions.
 
-    scripts/bench_map3d.py BUILD_DIR [ROUNDS]   (CV_TEST_DISPLAY set, scripts/servers/xvfb.sh)
+    scripts/bench_map3d.py BUILD_DIR [ROUNDS [BUILD_BEFORE]]   (CV_TEST_DISPLAY set, scripts/servers/xvfb.sh)
+
+A second build (one made before a change) takes its turn in the same rounds, its ratio to
+the script printed beside the first's, and its updates are timed after the first's.
 
 Prints the medians (and the spread) of both, their ratio, both peaks and the machine's load
 before and after."""
@@ -35,6 +38,7 @@ def run(argv, env):
 
 
 def ours(build, env):
+    env = dict(env, LD_LIBRARY_PATH=os.path.join(build, "lib"))
     out, peak = run([os.path.join(build, "bin", "bench_map3d"), "--benchmark_filter=^PrismMapOfCountiesMadeAndDrawn$",
                      "--benchmark_min_time=0.01", "--benchmark_format=json"], env)
     runs = json.loads(out)["benchmarks"]
@@ -58,31 +62,39 @@ def main():
         sys.exit(__doc__)
     build = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+    builds = {"ours": build}
+    if len(sys.argv) > 3:
+        builds["before"] = sys.argv[3]
     display = os.environ.get("CV_TEST_DISPLAY")
     if not display:
         sys.exit("start scripts/servers/xvfb.sh first (CV_TEST_DISPLAY)")
     env = dict(os.environ, DISPLAY=display, MESA_SHADER_CACHE_DISABLE="true")
     load = os.getloadavg()
-    times = {"ours": [], "peer": []}
-    peaks = {"ours": [], "peer": []}
+    names = list(builds) + ["peer"]
+    times = {who: [] for who in names}
+    peaks = {who: [] for who in names}
     for i in range(rounds):
-        order = ("ours", "peer") if i % 2 == 0 else ("peer", "ours")
+        order = names if i % 2 == 0 else names[::-1]
         for who in order:
-            t, m = ours(build, env) if who == "ours" else peer(env)
+            t, m = ours(builds[who], env) if who in builds else peer(env)
             times[who].append(t)
             peaks[who].append(m)
-    ratios = [a / b for a, b in zip(times["ours"], times["peer"])]
     print("rounds %d, load %.1f %.1f %.1f before" % ((rounds,) + load))
-    print("bench_map3d made and drawn  %s, peak %.0f MiB" % (describe(times["ours"]), max(peaks["ours"])))
     print("python3-vtk9 made and drawn %s, peak %.0f MiB" % (describe(times["peer"]), max(peaks["peer"])))
-    print("ratio of medians %.3fx (per round %.3f-%.3f, median %.3f)" %
-          (statistics.median(times["ours"]) / statistics.median(times["peer"]), min(ratios), max(ratios),
-           statistics.median(ratios)))
-    out, peak = run([os.path.join(build, "bin", "bench_map3d"), "--benchmark_filter=Updated",
-                     "--benchmark_repetitions=%d" % rounds, "--benchmark_format=json"], env)
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            print("%s: median %.1f ms a change (CPU %.1f ms), peak %.0f MiB" % (b["run_name"], b["real_time"], b["cpu_time"], peak))
+    for who in builds:
+        ratios = [a / b for a, b in zip(times[who], times["peer"])]
+        print("bench_map3d (%s) made and drawn %s, peak %.0f MiB" % (who, describe(times[who]), max(peaks[who])))
+        print("  ratio of medians %.3fx (per round %.3f-%.3f, median %.3f)" %
+              (statistics.median(times[who]) / statistics.median(times["peer"]), min(ratios), max(ratios),
+               statistics.median(ratios)))
+    for who, where in builds.items():
+        out, peak = run([os.path.join(where, "bin", "bench_map3d"), "--benchmark_filter=Updated",
+                         "--benchmark_repetitions=%d" % rounds, "--benchmark_format=json"],
+                        dict(env, LD_LIBRARY_PATH=os.path.join(where, "lib")))
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("aggregate_name") == "median":
+                print("%s (%s): median %.1f ms a change (CPU %.1f ms), peak %.0f MiB" %
+                      (b["run_name"], who, b["real_time"], b["cpu_time"], peak))
     print("load %.1f %.1f %.1f after" % os.getloadavg())
 
 
