@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "app_support.h"
+#include "lxx_assembler_support.h"
 #include "test_support.h"
 
 namespace {
@@ -310,6 +312,86 @@ TEST(MapToolEvents, AHotLinkClickedOpensItsTargetOnceAgreedTo) {
   }
   const auto typed = m.Run("Open Table \"" + m.dir + "/places.tab\"\nPrint NumTables()\n", "");
   EXPECT_EQ(typed.out, "2\n") << typed.err;
+}
+
+// A program's own tools: a drag with a tool of DrawMode 32 calls its procedure at the
+// release with the two points (CommandInfo 1, 2, 5, 6), Shift (3) and the button's id (7);
+// a click with one of DrawMode 34 calls it with the point. The points are those of the
+// pixels pressed and released, in the program's coordinates (longitude and latitude as it
+// starts). The tool is taken by its button, clicked or pressed by Run Menu Command ID.
+const char *kToolProgram = R"(
+proc Main
+  code 252 kw:Create kw:ButtonPad 253 "Draw" 255 kw:As
+           kw:ToolButton kw:Calling 'Dragged kw:ID 253 #61 255 kw:DrawMode 253 #32 255
+           kw:ToolButton kw:Calling 'Clicked kw:ID 253 #62 255 kw:DrawMode 253 #34 255 254
+       248
+endproc
+proc Dragged
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #5 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #6 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #3 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Clicked
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+// The longitude and latitude of pixels, as the statements give them.
+std::string PrintLongLat(std::initializer_list<std::pair<int, int>> pixels) {
+  std::string out;
+  int i = 0;
+  for (const auto &[px, py] : pixels) {
+    ++i;
+    out += "Dim pt" + std::to_string(i) + " As Object\npt" + std::to_string(i) + " = CreatePoint" + P(px, py) + "\n";
+  }
+  out += "Set CoordSys Earth Projection 1, 104\n";
+  for (int k = 1; k <= i; ++k)
+    out += "Print CentroidX(pt" + std::to_string(k) + ")\nPrint CentroidY(pt" + std::to_string(k) + ")\n";
+  return out;
+}
+
+TEST(MapToolEvents, AProgramsToolCallsItsProcedureWithThePointsWorked) {
+  const Map m("map_tool_program");
+  std::string error;
+  const std::string bytes = cvtest::AssembleProgram(kToolProgram, &error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  cvtest::WriteWhole(m.dir + "/tools.lxx", bytes);
+  const std::string start = "Run Application \"" + m.dir + "/tools.lxx\"\n";
+  const std::string clicked = PrintLongLat({{425, 290}}) + "Print 62\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"drag", "Run Menu Command ID 61\n@drag 100 120 300 200 Shift\n",
+       PrintLongLat({{100, 120}, {300, 200}}) + "Print \"T\"\nPrint 61\n"},
+      {"click", "Run Menu Command ID 62\n@click 425 290\n", clicked},
+      // The button clicked on its pad, after another tool was used.
+      {"pad", "Run Menu Command ID 62\nRun Menu Command 1705\n@window \"Draw\"\n@click 41 15\n@window\n@click 425 290\n",
+       clicked},
+  };
+  for (const auto &c : cases) {
+    const auto a = m.Run(start + c.events, ""), b = m.Run(c.statements, "");
+    EXPECT_EQ(a.status, 0) << c.what << ": " << a.err;
+    EXPECT_FALSE(a.out.empty()) << c.what << ": " << a.err;
+    // The same numbers, to the last digit printed.
+    std::istringstream got(a.out), want(b.out);
+    std::string g, w;
+    int lines = 0;
+    while (std::getline(want, w)) {
+      ++lines;
+      ASSERT_TRUE(std::getline(got, g)) << c.what << ": " << a.out;
+      if (w == "T") EXPECT_EQ(g, w) << c.what;
+      else EXPECT_NEAR(std::stod(g), std::stod(w), 2e-6) << c.what << " line " << lines;
+    }
+    EXPECT_FALSE(std::getline(got, g)) << c.what << ": " << a.out;
+  }
 }
 
 }  // namespace map_tool_events_launcher_test
