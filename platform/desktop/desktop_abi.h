@@ -152,6 +152,9 @@ typedef struct CvdOps {
   int (*grab)(CvdWindow window, uint32_t *out, int max, int *width, int *height);
   int (*sendInput)(CvdWindow window, const CvdInput *input);
   int (*trigger)(const char *what);
+  /* What the display adds around a document window's client area (its borders and title
+     bar), in pixels: left, top, right, bottom. */
+  void (*windowBorders)(int borders[4]);
 } CvdOps;
 
 typedef const CvdOps *(*CvdGetOpsFn)(void);

@@ -357,15 +357,39 @@ void Frame::DropWindow(Shown *s) {
 void Frame::PlaceWindow(Shown *s) {
   const SceneWindow &w = s->scene;
   if (s->sub) {
+    // The program's rectangle is the client area; its frame stands around it, at its place.
     if (w.state == 0) {
-      const int frameWidth = s->sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, s->sub);
-      const int titleHeight = s->sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s->sub);
-      s->sub->setGeometry(w.x, w.y, w.width + 2 * frameWidth, w.height + titleHeight + frameWidth);
+      const QMargins m = DocumentBorders();
+      s->sub->setGeometry(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom());
     }
   } else if (s->tool) {
     s->tool->move(mapToGlobal(QPoint(0, 0)) + QPoint(w.x, w.y));
     s->tool->resize(w.width, w.height);
   }
+}
+
+void Frame::BringToFront(CvdWindow id) {
+  if (applying_) return;
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  if (it->second.sub && area_->activeSubWindow() != it->second.sub) area_->setActiveSubWindow(it->second.sub);
+  if (it->second.canvas && !it->second.canvas->hasFocus()) it->second.canvas->setFocus(Qt::MouseFocusReason);
+  front_ = id;
+  NoteHostCalled();
+  Host()->activate(id);
+}
+
+QMargins Frame::DocumentBorders() {
+  if (!bordersKnown_) {
+    // A window of the area as the style frames it: its margins are its borders and title bar.
+    QMdiSubWindow probe(area_);
+    probe.setWidget(new QWidget);
+    probe.ensurePolished();
+    probe.resize(400, 300);
+    borders_ = probe.contentsMargins();
+    bordersKnown_ = true;
+  }
+  return borders_;
 }
 
 void Frame::ApplyWindows(const Scene &scene) {
@@ -621,8 +645,14 @@ std::string Frame::Dump() const {
         << (outer->isVisible() ? "shown" : "hidden");
     if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
+    if (s.sub) {
+      const QRect r = s.sub->geometry();
+      out << "\tat " << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
+    }
     out << '\n';
   }
+  const QSize area = area_->viewport()->size();
+  out << "documents\t" << area.width() << ' ' << area.height() << '\n';
   return out.str();
 }
 

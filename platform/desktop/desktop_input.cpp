@@ -102,7 +102,11 @@ int Deliver(CvdWindow window, const CvdInput &input) {
 
 // ---- A window's picture -----------------------------------------------------------------------
 
-void Canvas::mousePressEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_PRESS)); }
+void Canvas::mousePressEvent(QMouseEvent *event) {
+  // A click on a window behind brings it to the front before the click reaches it.
+  if (Frame *frame = TheFrame()) frame->BringToFront(id_);
+  Deliver(id_, MouseInput(event, CVD_PRESS));
+}
 void Canvas::mouseReleaseEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_RELEASE)); }
 void Canvas::mouseMoveEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_MOVE)); }
 void Canvas::mouseDoubleClickEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_DOUBLE_CLICK)); }

@@ -246,6 +246,9 @@ int Wait(const int *fds, const short *events, short *revents, int count, int tim
 
 QString Plain(const char *text) { return QString::fromUtf8(text ? text : ""); }
 
+// The button the next message box is to be answered by, as the user would press it (the tests).
+QString g_boxPress;
+
 int MessageBox(const char *text, const char *caption, const char *const *labels, int count, int defaultIndex,
                int icon) {
   QMessageBox box(g_frame);
@@ -263,6 +266,15 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
     buttons.push_back(box.addButton(Plain(labels[i]), i == count - 1 && count > 1 ? QMessageBox::RejectRole
                                                                                 : QMessageBox::AcceptRole));
   if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
+  if (!g_boxPress.isNull()) {
+    // Once the box is up: its button of that label clicked, as the user would.
+    const QString wanted = g_boxPress;
+    g_boxPress = QString();
+    QTimer::singleShot(0, &box, [&buttons, wanted] {
+      for (QPushButton *b : buttons)
+        if (b->text().remove('&') == wanted) b->click();
+    });
+  }
   CloseWhenTheRunEnds(&box);
   box.exec();
   for (int i = 0; i < count; ++i)
@@ -387,12 +399,25 @@ int Trigger(const char *what) {
     g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
     return 1;
   }
+  // "press LABEL": the next message box's button of that label is pressed.
+  if (what && std::strncmp(what, "press ", 6) == 0) {
+    g_boxPress = QString::fromUtf8(what + 6);
+    return 1;
+  }
   return g_frame && what && g_frame->Trigger(what) ? 1 : 0;
+}
+
+void WindowBorders(int borders[4]) {
+  const QMargins m = g_frame ? g_frame->DocumentBorders() : QMargins();
+  borders[0] = m.left();
+  borders[1] = m.top();
+  borders[2] = m.right();
+  borders[3] = m.bottom();
 }
 
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
-    ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger,
+    ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders,
 };
 
 }  // namespace

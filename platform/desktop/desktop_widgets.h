@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
 #include <QWidget>
 
 #include <map>
@@ -138,6 +139,11 @@ class Frame : public QMainWindow {
   // Whether the keys are the accelerator of an item of the menu bar.
   bool IsMenuShortcut(const QKeySequence &keys) const;
   bool Applying() const { return applying_; }
+  // The window made the front one by the user (a click on it): shown active, and the
+  // program's front window.
+  void BringToFront(CvdWindow id);
+  // What a document window's frame adds around its client area (borders, title bar).
+  QMargins DocumentBorders();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -182,6 +188,8 @@ class Frame : public QMainWindow {
   CvdWindow front_ = 0;
   bool applying_ = false;
   int reportedWidth_ = -1, reportedHeight_ = -1;
+  bool bordersKnown_ = false;
+  QMargins borders_;
 };
 
 Frame *TheFrame();

@@ -34,6 +34,10 @@ enum FwAppAttrKey : int {
   kFwAttrEventProc = 20001,
   kFwAttrVisible = 20002,
   kFwAttrEnabled = 20003,
+  // What a display adds around a document window's client area (borders and title bar), across
+  // and down; 0 headless, where a window's rectangle is its client area.
+  kFwAttrDocumentFrameWidth = 20004,
+  kFwAttrDocumentFrameHeight = 20005,
 };
 
 // Object kinds of the windows the application creates.

@@ -22,6 +22,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
 #include "preferences.h"
 #include "programs.h"
 #include "res_string.h"
@@ -106,10 +107,12 @@ int AskOneTable(const char *name, int allowCancel) {
   std::string text = FormatRes(kMsgSaveEditsQuestion, name);
   // With nobody to answer (no scripted answer in a headless run) the box would take its
   // first button, Save: the prompt is cancelled instead, as every unanswered dialog is, so
-  // the user's files are neither written nor their edits dropped behind their back.
-  const bool unanswered = ScriptedAnswersLeft() == 0;
+  // the user's files are neither written nor their edits dropped behind their back. A box
+  // the user answered on the desktop does what was pressed.
+  const bool scripted = ScriptedAnswersLeft() > 0;
   int index = ShowButtonMessage(GetButtonCaption(11), GetButtonCaption(7),
                                 allowCancel ? GetButtonCaption(1) : nullptr, "%s", text.c_str());
+  const bool unanswered = !scripted && !(IsFwDisplayOpen() && LastButtonMessageAnswered());
   if (unanswered && allowCancel) return kChoiceCancel;
   if (index == 0) return kChoiceSave;
   if (index == 1) return kChoiceDiscard;

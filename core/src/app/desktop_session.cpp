@@ -465,6 +465,11 @@ bool StartDesktopSession(bool asked) {
   FwClipboardExchange exchange;
   exchange.claimed = &ClipboardClaimed;
   SetFwClipboardExchange(exchange);
+  // Tile and Cascade place the windows' frames: the display's borders and title bars count.
+  int borders[4] = {0, 0, 0, 0};
+  if (const CvdOps *display = FwDisplay(); display && display->windowBorders) display->windowBorders(borders);
+  SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, borders[0] + borders[2]);
+  SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, borders[1] + borders[3]);
   return true;
 }
 
@@ -472,6 +477,8 @@ void StopDesktopSession() {
   if (!g_active) return;
   g_active = false;
   StopFwDisplay();
+  SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, 0);
+  SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, 0);
   WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.showShortcutMenu = g_previousRegistryHooks.showShortcutMenu;
   SetWindowRegistryHooks(hooks);

@@ -1,7 +1,9 @@
 // Placement of windows: inches to screen pixels and back at the screen's resolution, the
 // cascade position of new document windows, and the Window menu's Tile and Cascade.
-// Headless, a window's rectangle is its client area in the document area's coordinates
-// (the frame draws no borders), so no frame offsets are added or taken away.
+// A window's rectangle is its client area in the document area's coordinates, its place that
+// of its frame. Headless the frame draws no borders; on a display Tile and Cascade take the
+// display's borders and title bar from the sizes they give, so that the framed windows fill
+// their cells without overlapping.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -28,6 +30,13 @@ double Ppi(int key) {
 int Step(int key, int fallback) {
   int v = static_cast<int>(GetWinAttr(kFwApplication, key));
   return v > 0 ? v : fallback;
+}
+
+// A window placed in a cell of the document area: the cell holds its frame.
+void MoveIntoCell(FwObject window, int left, int top, int right, int bottom) {
+  const int across = std::max(0, static_cast<int>(GetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth)));
+  const int down = std::max(0, static_cast<int>(GetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight)));
+  MoveAppWindow(window, left, top, std::max(1, right - left - across), std::max(1, bottom - top - down));
 }
 
 int SaturatingAdd(int a, int b) {
@@ -164,7 +173,7 @@ void TileWindows(int) {
   while (AppWindowRecord *r = NextWindowRecord(&c)) {
     if (!IsActivationType(r->type) || placed >= 6) continue;
     const int *t = tiles[n - 1][placed++];
-    MoveAppWindow(r->window, t[0], t[1], t[2] - t[0], t[3] - t[1]);
+    MoveIntoCell(r->window, t[0], t[1], t[2], t[3]);
   }
 }
 
@@ -175,7 +184,7 @@ void CascadeWindows() {
   const int sx = Step(kFwAttrCascadeX, 24), sy = Step(kFwAttrCascadeY, 24);
   FwObject front = GetFrontWindow();
   auto place = [&](FwObject w) {
-    MoveAppWindow(w, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    MoveIntoCell(w, rect[0], rect[1], rect[2], rect[3]);
     rect[0] += sx;
     rect[2] += sx;
     rect[1] += sy;

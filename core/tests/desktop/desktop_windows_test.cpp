@@ -1,0 +1,162 @@
+// The document windows in the frame's document area: Tile and Cascade of the Window menu place
+// the windows with their title bars and borders inside the area (tiled windows do not overlap),
+// a click on a window behind makes it the front window, and a save prompt does what the user
+// pressed on it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop_support.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace desktop_windows_test {
+
+using namespace desktoptest;
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The outer rectangle of a document window as shown ("at X Y W H" in the widgets' dump).
+Box OuterOf(const std::string &dump, cv::FwObject window) {
+  const std::string line = Line(dump, "window\t" + std::to_string(static_cast<long long>(window)) + "\t");
+  Box b;
+  const std::size_t at = line.find("\tat ");
+  if (at != std::string::npos) std::istringstream(line.substr(at + 4)) >> b.x >> b.y >> b.w >> b.h;
+  return b;
+}
+
+Box AreaOf(const std::string &dump) {
+  Box b;
+  std::istringstream(Line(dump, "documents\t").substr(10)) >> b.w >> b.h;
+  return b;
+}
+
+bool Overlap(const Box &a, const Box &b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::string ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(DesktopWindows, TileAndCascadePlaceTheFramedWindowsInsideTheArea) {
+  const std::string folder = cvtest::FreshFolder("desktop_tile");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string tiled, cascaded;
+  std::vector<cv::FwObject> windows;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    for (int i = 0; i < 3; ++i) {
+      RunStatement(i == 1 ? "Browse * From states" : "Map From states");
+      windows.push_back(cv::GetFrontWindow());
+    }
+    Dump();
+    RunStatement("Run Menu Command 612");
+    tiled = Dump();
+    RunStatement("Run Menu Command 611");
+    cascaded = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(windows.size(), 3u);
+  const Box area = AreaOf(tiled);
+  ASSERT_GT(area.w, 200) << tiled;
+  std::vector<Box> boxes;
+  for (cv::FwObject w : windows) boxes.push_back(OuterOf(tiled, w));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box &b = boxes[i];
+    SCOPED_TRACE(i);
+    EXPECT_GT(b.w, 100) << tiled;
+    EXPECT_GE(b.x, 0);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.x + b.w, area.w) << tiled;
+    EXPECT_LE(b.y + b.h, area.h) << tiled;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(Overlap(b, boxes[j])) << i << " " << j << "\n" << tiled;
+  }
+  // Tiled, the windows fill the area: the three cells of three windows are half its width.
+  EXPECT_GE(boxes[0].w + boxes[1].w, area.w - 2) << tiled;
+  // Cascaded, each window's frame is half the area, and the last stands inside it.
+  for (cv::FwObject w : windows) {
+    const Box b = OuterOf(cascaded, w);
+    EXPECT_EQ(b.w, area.w / 2) << cascaded;
+    EXPECT_EQ(b.h, area.h / 2) << cascaded;
+    EXPECT_LE(b.x + b.w, area.w) << cascaded;
+    EXPECT_LE(b.y + b.h, area.h) << cascaded;
+  }
+}
+
+TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {
+  const std::string folder = cvtest::FreshFolder("desktop_front");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  cv::FwObject map = 0, browser = 0;
+  std::string frontAfter, menus;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    map = cv::GetFrontWindow();
+    RunStatement("Browse * From states");
+    browser = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 612");
+    Dump();
+    Click(map, 20, 20);
+    menus = Dump();
+    frontAfter = Eval("FrontWindow()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_NE(map, browser);
+  EXPECT_EQ(frontAfter, std::to_string(static_cast<long long>(map)));
+  // The menu bar is the map's: its Map menu is there, the browser's is not.
+  EXPECT_NE(Line(menus, "menu\t0\t&Map"), "") << menus;
+  EXPECT_EQ(Line(menus, "menu\t0\t&Browse"), "") << menus;
+  EXPECT_NE(Line(menus, "window\t" + std::to_string(static_cast<long long>(map)) + "\t").find("\tactive"),
+            std::string::npos)
+      << menus;
+}
+
+// Closing a table with edits nobody saved: the save prompt is a real box on the desktop, and
+// what the user presses on it is done (Save writes the table, Discard drops the edits, both
+// close it; Cancel keeps it open with its edits).
+TEST(DesktopWindows, SavePromptDoesWhatTheUserPressed) {
+  struct Case {
+    const char *press;
+    bool saved;
+    const char *tablesAfter;
+  } cases[] = {{"Save", true, "0"}, {"Discard", false, "0"}, {"Cancel", false, "1"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.press);
+    const std::string folder = cvtest::FreshFolder("desktop_save_prompt");
+    const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+    const std::string dat = states.substr(0, states.size() - 4) + ".dat";
+    const std::string before = ReadBytes(dat);
+    ASSERT_FALSE(before.empty());
+    std::string tablesAfter, name;
+    const int rc = RunOnDesktop("", [&] {
+      RunStatement("Open Table \"" + states + "\" As states");
+      RunStatement("Update states Set name = \"Qz\" Where RowID = 1");
+      EXPECT_EQ(Display()->trigger((std::string("press ") + c.press).c_str()), 1);
+      RunStatement("Close Table states Interactive");
+      tablesAfter = Eval("NumTables()");
+      if (tablesAfter == "1") {
+        name = Eval("states.name");
+        // What lets the run end without asking again.
+        RunStatement("Rollback Table states");
+      }
+    });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    EXPECT_EQ(tablesAfter, c.tablesAfter);
+    EXPECT_EQ(ReadBytes(dat) != before, c.saved);
+    if (std::string(c.tablesAfter) == "1") EXPECT_EQ(name, "Qz");
+    cvtest::TakeShownMessages();
+  }
+}
+
+}  // namespace desktop_windows_test
+}  // namespace
