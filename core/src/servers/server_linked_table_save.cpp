@@ -965,8 +965,10 @@ class LinkSaver {
         // Rows edited without a change are not updated: the check below finds those the
         // server changed meanwhile.
         counted = b.columns.empty() ||
-                  CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) + " RETURNING 1) SELECT count(*) FROM cv_updated",
-                                    values, &updated);
+                  (rowCounts_ ? BoundUpdate(updateFrom(rows), values, &updated)
+                              : CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) +
+                                                      " RETURNING 1) SELECT count(*) FROM cv_updated",
+                                                  values, &updated));
         if (!counted) values.clear();
       }
       if (!counted) {
@@ -1033,6 +1035,26 @@ class LinkSaver {
     }
     checked_.clear();
     queuedRows_ = 0;
+    return true;
+  }
+
+  // Runs an UPDATE with its values bound, the number of rows it changed into *updated as
+  // the driver tells it. False (no message, nothing changed) when it did not run, as for
+  // CountedWithUpdate. A driver that does not tell the count leaves *updated 0 (the rows
+  // are looked at again) and has the next batches counted by a WITH.
+  bool BoundUpdate(const std::string &sql, const std::vector<ServerParameter> &values, std::size_t *updated) {
+    *updated = 0;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    RestoreErrors(&saved);
+    if (!st) {
+      counted_ = false;
+      return false;
+    }
+    if (st->rowsChangedKnown && st->rowsChanged >= 0) *updated = static_cast<std::size_t>(st->rowsChanged);
+    else rowCounts_ = false;
+    ServerCloseStatement(c_, st);
     return true;
   }
 
@@ -1290,7 +1312,8 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
-  bool counted_ = true;  // a batch's UPDATE is counted by the WITH that runs it
+  bool counted_ = true;  // a batch's UPDATE runs with its values bound
+  bool rowCounts_ = true;  // the driver tells how many rows an UPDATE changed
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;

@@ -10,6 +10,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"
+#include "servers/server_parameters.h"
 #include "test_support.h"
 
 namespace {
@@ -242,6 +243,45 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
     ServerRun("Rollback Table t");
     ServerRun("Close Table t");
   }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
+// The ODBC driver tells how many rows an update, insert or delete changed (the saves
+// count their batches by it): a statement that met no row changed none.
+TEST_F(ServerLinkedSave, TheDriverTellsTheRowsAStatementChanged) {
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".counted";
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (id integer PRIMARY KEY, name text)"));
+  struct Case {
+    std::string sql;
+    std::int64_t changed;
+  };
+  const Case cases[] = {
+      {"INSERT INTO " + table + " SELECT i, 'n' || i FROM generate_series(1, 5) i", 5},
+      {"UPDATE " + table + " SET name = 'x' WHERE id < 4", 3},
+      {"UPDATE " + table + " SET name = 'y' WHERE id > 100", 0},
+      {"DELETE FROM " + table + " WHERE id = 5", 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.sql);
+    cv::ServerStatement *st = cv::ServerExecute(connection, k.sql.c_str());
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->rowsChangedKnown, 1);
+    EXPECT_EQ(st->rowsChanged, k.changed);
+    cv::ServerCloseStatement(connection, st);
+  }
+  // Bound values too.
+  cv::ServerStatement *st = cv::ServerExecuteBound(connection, "UPDATE " + table + " SET name = ? WHERE id <= 2",
+                                                   std::vector<cv::ServerParameter>{cv::ServerParameter::Text("z")});
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->rowsChangedKnown, 1);
+  EXPECT_EQ(st->rowsChanged, 2);
+  cv::ServerCloseStatement(connection, st);
+  EXPECT_EQ(cvtest::ServerRows(connection, "SELECT id::text AS k, name FROM " + table + " ORDER BY id"),
+            (std::vector<std::string>{"1,z", "2,z", "3,x", "4,n4"}));
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
 }
 
