@@ -246,6 +246,39 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
 }
 
+// A copy keyed by a text the server pads (character(n)) meets a row another client changed
+// as one keyed by a number does.
+TEST_F(ServerLinkedSave, ARowChangedMeanwhileCollidesWhateverTheKeysType) {
+  const std::string folder = cvtest::FreshFolder("linked-keys");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".keyed";
+  for (const char *key : {"integer", "character(6)", "varchar(6)"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (code " + key + " PRIMARY KEY, name text)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " VALUES ('1', 'a'), ('2', 'b'), ('3', 'c')"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY code\" Into t File \"" +
+                          folder + "/t" + std::to_string(++links_) + ".tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET name = 'theirs' WHERE code = '2'"));
+    ASSERT_TRUE(ServerRun("Update t Set name = name + \"!\""));
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Commit Table t Automatic NoCollision"));
+    EXPECT_TRUE(cv::HasError(762));
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT name FROM " + table + " ORDER BY code"),
+              (std::vector<std::string>{"a", "theirs", "c"}));
+    ASSERT_TRUE(ServerRun("Commit Table t Automatic ApplyUpdates")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT name FROM " + table + " ORDER BY code"),
+              (std::vector<std::string>{"a!", "b!", "c!"}));
+    ServerRun("Close Table t");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
 // The ODBC driver tells how many rows an update, insert or delete changed (the saves
 // count their batches by it): a statement that met no row changed none.
 TEST_F(ServerLinkedSave, TheDriverTellsTheRowsAStatementChanged) {
