@@ -135,10 +135,10 @@ void DiscardDbfFile(DbfFile *dbf);
 int FlushDbfFile(DbfFile *dbf);
 int GetDbfRecordCount(DbfFile *dbf, std::uint32_t *count);
 // Copies the record's field bytes (record length - 1) and its deletion flag. A read that
-// goes on forwards from the records held streams in growing blocks; one out of order reads
-// an aligned block of kDbfRandomReadBytes and keeps it while the file is clean, so that
-// rows looked up in any order (the rows a join pairs, those an index gives) read each block
-// of the file once.
+// goes on forwards from the records held streams in growing blocks. Once the reads have
+// gone back in the file, one out of order reads an aligned block of kDbfRandomReadBytes and
+// keeps it while the file is clean, so that rows looked up in any order (the rows a join
+// pairs) read each block of the file once; reads that only move forwards keep nothing.
 int ReadDbfRecord(DbfFile *dbf, std::uint32_t record, std::uint8_t *bytes, int *deleted);
 int AppendDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
 // Lets go of the blocks kept for reads out of order (every write, and whoever frees the

@@ -309,6 +309,11 @@ struct DbfHeldBlocks {
   std::size_t bytes = 0;
   // The record after the last block read, into the buffer or here (0: none yet).
   std::uint32_t following = 0;
+  // The last record read out of the buffer, and whether the reads have gone back before
+  // it: reads that only move forwards (a scan, the rows an index gives in order) never come
+  // back to a block, and keep none.
+  std::uint32_t last = 0;
+  bool keeping = false;
 };
 
 void DropDbfHeldBlocks(DbfFile *d) {
@@ -329,9 +334,10 @@ bool GoesOn(const DbfFile *d, std::uint32_t record) {
   return record - end < span;
 }
 
-// The record in a block kept for reads out of order: taken from it when held, or its block
-// read (aligned, whole) and kept when the read goes out of order. Null when the read goes
-// on forwards (the buffer streams it), or when the block could not be kept.
+// The record in a block kept for reads out of order: taken from it when held, or, once the
+// reads have gone back, its block read (aligned, whole) and kept when the read goes out of
+// order. Null when the reads only went forwards or this one goes on from the last (the
+// buffer reads it), or when the block could not be kept.
 int HeldRecord(DbfFile *d, std::uint32_t record, std::uint32_t count, const std::uint8_t **out) {
   *out = nullptr;
   if (!d->held) {
@@ -348,7 +354,9 @@ int HeldRecord(DbfFile *d, std::uint32_t record, std::uint32_t count, const std:
     *out = h.blocks[b].get() + static_cast<std::size_t>(offset) * d->recordLength;
     return kDbfOk;
   }
-  if (GoesOn(d, record)) return kDbfOk;
+  if (record < h.last) h.keeping = true;
+  h.last = record;
+  if (!h.keeping || GoesOn(d, record)) return kDbfOk;
   const std::uint32_t first = static_cast<std::uint32_t>(b) * h.records + 1;
   const std::uint32_t n = count - first + 1 < h.records ? count - first + 1 : h.records;
   const std::size_t size = static_cast<std::size_t>(n) * d->recordLength;
