@@ -325,13 +325,11 @@ void DropDbfHeldBlocks(DbfFile *d) {
 namespace {
 
 // Whether a read of the record goes on forwards from the last one: past its end by less
-// than what it read. Such reads stream through the buffer in growing blocks.
+// than a block read out of order holds. Such reads stream through the buffer in growing
+// blocks; rows further apart (those an index gives) are read a small block each.
 bool GoesOn(const DbfFile *d, std::uint32_t record) {
   const std::uint32_t end = d->held ? d->held->following : 0;
-  if (end == 0 || record < end) return false;
-  std::uint32_t span = d->recordLength > 0 ? d->lastReadBytes / d->recordLength : 1;
-  if (span < d->held->records) span = d->held->records;
-  return record - end < span;
+  return end != 0 && record >= end && record - end < d->held->records;
 }
 
 // The record in a block kept for reads out of order: taken from it when held, or, once the
