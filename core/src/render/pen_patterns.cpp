@@ -1,4 +1,5 @@
-// The pen pattern set: the pen pattern file read whole at start-up, every record and pass
+// The pen pattern set: the pen pattern file read whole at its first use (the start finds it),
+// every record and pass
 // program checked against the file's length before use, the path scratch and band buffer,
 // the interleave pass, the polygon limits, and the settings and output state that steer the
 // styled drawing.

@@ -1,5 +1,6 @@
-// The vector symbol set: read once at start-up from the vector symbol file, or the built-in
-// one-symbol set (a square) when no file can be read; its strokes are interpreted here.
+// The vector symbol set: read once from the vector symbol file (the start finds it, the first
+// symbol drawn or measured reads it), or the built-in one-symbol set (a square) when no file
+// can be read; its strokes are interpreted here.
 // Every offset of the file is checked before use: inside the file, after the offset table,
 // never decreasing. A damaged file leaves the built-in set and says why.
 #include <cmath>
