@@ -1,8 +1,7 @@
 // The pen pattern set: the pen pattern file read whole at its first use (the start finds it),
-// every record and pass
-// program checked against the file's length before use, the path scratch and band buffer,
-// the interleave pass, the polygon limits, and the settings and output state that steer the
-// styled drawing.
+// every record and pass program checked against the file's length before use, the path
+// scratch and band buffer, the interleave pass, the polygon limits, and the settings and
+// output state that steer the styled drawing.
 //
 // A file that is damaged (an offset or pass running past its end, an instruction whose
 // operands do not fit its program, an unknown instruction, a loop with no element of
