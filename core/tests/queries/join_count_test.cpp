@@ -4,6 +4,7 @@
 // states).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "open_tables.h"
@@ -67,6 +68,33 @@ TEST_F(JoinCount, CountsTheRowsTheJoinLists) {
   Run("Delete From counties Where RowID = 7");
   ExpectCountsOfRows();
   EXPECT_LT(FirstValue("counted"), all);
+}
+
+// The read system calls this process has made so far (-1 when the system does not say).
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// The count reads the objects it pairs, and none of the rows: not a read of the data file
+// for each of the 3,229 pairs, as when it fetched each pair's rows.
+TEST_F(JoinCount, ACountReadsNoRowOfThePairs) {
+  const std::string folder = cvtest::FreshFolder("join_count_reads");
+  cvtest::CopyFixtureTable("us/states", folder);
+  cvtest::CopyFixtureTable("us/counties", folder);
+  Run("Open Table \"" + folder + "/states.tab\"");
+  Run("Open Table \"" + folder + "/counties.tab\"");
+  if (ReadCalls() < 0) GTEST_SKIP() << "no read counts in /proc/self/io";
+  const long before = ReadCalls();
+  Run("Select Count(*) From counties, states Where counties.obj Within states.obj Into counted NoSelect");
+  const long reads = ReadCalls() - before;
+  EXPECT_GT(FirstValue("counted"), 3000);
+  // Some 2,000 reads of the objects' file; over 4,000 when each pair's rows were fetched.
+  EXPECT_LT(reads, 3000) << reads;
 }
 
 }  // namespace
