@@ -105,7 +105,9 @@ int LoadVectorSymbolBytes(const std::uint8_t *bytes, int length, const char *nam
   VectorSet set;
   const char *why = bytes ? CheckFile(bytes, length, &set) : "empty";
   if (why) {
-    PostError(4, kMsgVectorSymbolFileDamaged, name ? name : "", why);
+    // A warning: whatever draws goes on with the built-in square, and the statement that
+    // happened to read the file first does not fail for it.
+    PostError(1, kMsgVectorSymbolFileDamaged, name ? name : "", why);
     return 0;
   }
   g_set = std::move(set);
@@ -138,7 +140,7 @@ int ReadVectorSymbolFile(const char *path) {
   VFileFree(h);
   if (!opened) return 0;
   if (tooLong) {
-    PostError(4, kMsgVectorSymbolFileDamaged, path, "too long");
+    PostError(1, kMsgVectorSymbolFileDamaged, path, "too long");
     return 0;
   }
   return LoadVectorSymbolBytes(bytes.data(), static_cast<int>(bytes.size()), path);
