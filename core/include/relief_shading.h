@@ -32,6 +32,9 @@ inline constexpr const char *kReliefScaleKey = "\\Relief Shading\\Vertical Scale
 
 struct ReliefShadingSettings {
   CvGridHandle grid = nullptr;            // open only during a run
+  // Where the run reads the heights: the table's own open grid when it shows the file being
+  // shaded (its blocks already read for its range), else `grid`. Not owned.
+  CvGridHandle source = nullptr;
   GridEngineHolder *holder = nullptr;     // owned; null when none
   double horizontalAngle = kReliefDefaultHorizontal;  // degrees: where the light comes from
   double verticalAngle = kReliefDefaultVertical;      // degrees: the light's elevation
@@ -42,11 +45,13 @@ struct ReliefShadingSettings {
   std::int32_t columns = 0, rows = 0;
   double range = 0;
   double kx = 0, ky = 0, kz = 0;
-  // The rows around the one being shaded, each read once: three rows of values and their
-  // no-value flags, and which grid row each slot holds (-1: none).
+  // A band of whole rows read from the engine in one call (the row being shaded and its
+  // neighbours within it): their values and no-value flags, the first grid row it holds and
+  // how many (0: none), and the shades of one row.
   std::vector<double> windowValues;
   std::vector<std::uint8_t> windowNulls;
-  std::int32_t windowRow[3] = {-1, -1, -1};
+  std::int32_t windowFirst = 0, windowCount = 0;
+  std::vector<std::int16_t> rowShades;
 };
 
 // Defaults 135, 45, 50, off, no handle, no holder (working values cleared).

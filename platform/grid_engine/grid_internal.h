@@ -22,6 +22,8 @@ struct cv::CvGrid {
   bool rangeDone = false;
   bool rangeValid = false;
   int readDepth = 0;
+  // A Float32 band's no-value is compared as a float (IsNoValue).
+  bool noValueAsFloat = false;
   // The stretch of a row last read (values as doubles), for reads cell by cell.
   std::int32_t cachedRow = -1;
   std::int32_t cachedStart = 0;
@@ -80,6 +82,9 @@ void CloseGridFile(CvGrid *grid);
 bool ComputeValueRange(CvGrid *grid);
 // One cell; false outside the grid or when the file cannot be read.
 bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value, bool *noValue);
+// Whole rows [row, row + count): values as doubles (0 for a cell without value) and the
+// no-value flags; false outside the grid or when the file cannot be read.
+bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values, std::uint8_t *noValue);
 // The default inflections (minimum blue, maximum red) or those stored in the file.
 void LoadInflections(CvGrid *grid);
 // The inflection block as text for the file's metadata, and back.
