@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "lexaform_window.h"
 #include "numbers.h"
@@ -18,6 +19,7 @@
 #include "res_string.h"
 #include "system_services.h"
 #include "table_metadata.h"
+#include "table_structure.h"
 
 namespace cv {
 
@@ -97,11 +99,6 @@ bool ReadMetadataDouble(TableRecord *table, const char *key, double *out) {
   return true;
 }
 
-bool WriteMetadataDouble(TableRecord *table, const char *key, double value) {
-  char text[kMetadataValueSize];
-  std::snprintf(text, sizeof text, "%g", value);
-  return SetTableMetadata(table, key, text) != 0;
-}
 
 // The table's open grid when it shows the file being shaded and has scanned its range.
 CvGridHandle TableGrid(TableRecord *table, const char *gridFile, double *minimum, double *maximum) {
@@ -225,9 +222,12 @@ void SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *tabl
     setName(settings->grid, name);
 }
 
-bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table) {
+bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table, const char *tabPath,
+                      std::string *made) {
+  if (made) made->clear();
   if (!s || !gridFile) return false;
   bool ok = false;
+  std::string into;
   ReleaseReliefShading(s);
   s->holder = NewGridEngineHolder();
   if (IsGridEngineBound(s->holder)) {
@@ -265,9 +265,28 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
       }
     }
     if (s->grid) {
-      // The shades are written whole at the close.
-      auto close = Entry<GE_CloseForHillshade_Fn>(s, kGridWord_GE_CloseForHillshade);
-      if (!close(&s->grid)) ok = false;
+      // A shading file of the table's own name (beside its .TAB, its name with more
+      // extensions) is written under the table's replacement name, for the caller to move in
+      // with the .TAB; any other is written whole by the engine under its own name.
+      char target[CV_GRID_PATH_SIZE] = "";
+      auto name = Entry<GE_GetNameOfHillshadeFile_Fn>(s, kGridWord_GE_GetNameOfHillshadeFile);
+      if (ok && made && tabPath && std::strlen(tabPath) > 4 && name(s->grid, target, sizeof target)) {
+        const std::string stem = std::string(tabPath, std::strlen(tabPath) - 4);
+        const std::string shade = target;
+        if (shade.size() > stem.size() + 1 && shade.compare(0, stem.size() + 1, stem + ".") == 0 &&
+            shade.find('/', stem.size()) == std::string::npos)
+          into = TableReplacementName(tabPath, shade.c_str() + stem.size());
+      }
+      if (!into.empty()) {
+        auto closeInto = Entry<GE_CloseForHillshadeInto_Fn>(s, kGridWord_GE_CloseForHillshadeInto);
+        if (!closeInto(&s->grid, into.c_str())) ok = false;
+        if (ok) *made = into;
+        else std::remove(into.c_str());
+      } else {
+        // The shades are written whole at the close.
+        auto close = Entry<GE_CloseForHillshade_Fn>(s, kGridWord_GE_CloseForHillshade);
+        if (!close(&s->grid)) ok = false;
+      }
       s->grid = nullptr;
     }
   }
@@ -275,11 +294,17 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
   return ok;
 }
 
-bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table) {
+bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table, const char *definitionPath,
+                                MetadataNode **before) {
+  if (before) *before = nullptr;
   if (!s || !table) return false;
-  return WriteMetadataDouble(table, kReliefHorizontalKey, s->horizontalAngle) &&
-         WriteMetadataDouble(table, kReliefVerticalKey, s->verticalAngle) &&
-         WriteMetadataDouble(table, kReliefScaleKey, s->scaleFactor);
+  char texts[3][kMetadataValueSize];
+  std::snprintf(texts[0], sizeof texts[0], "%g", s->horizontalAngle);
+  std::snprintf(texts[1], sizeof texts[1], "%g", s->verticalAngle);
+  std::snprintf(texts[2], sizeof texts[2], "%g", s->scaleFactor);
+  const char *const keys[] = {kReliefHorizontalKey, kReliefVerticalKey, kReliefScaleKey};
+  const char *const values[] = {texts[0], texts[1], texts[2]};
+  return SetTableMetadataValues(table, keys, values, 3, definitionPath, before) != 0;
 }
 
 bool ReadReliefShadingMetadata(ReliefShadingSettings *s, TableRecord *table) {
