@@ -132,6 +132,12 @@ CV_GRID_EXPORT int32_t GE_GetContinuousRows(CvGridHandle h, int32_t row, int32_t
   return grid::ReadRows(h, row, count, values, noValue) ? 1 : 0;
 }
 
+CV_GRID_EXPORT int32_t GE_GetOpenFailure(char *text, int32_t size) {
+  if (!text || size <= 0) return 0;
+  std::snprintf(text, static_cast<std::size_t>(size), "%s", grid::OpenFailure().c_str());
+  return 1;
+}
+
 CV_GRID_EXPORT int32_t GE_GetDimensions(CvGridHandle h, int32_t *columns, int32_t *rows) {
   if (!h || h->raster.tag != CV_GRID_RASTER_TAG) return 0;
   if (columns) *columns = h->raster.columns;
@@ -226,6 +232,7 @@ CvGridEngine g_engine = {
     GE_GetDefaultFileExtension, GE_OpenToAddHillshade, GE_CloseForHillshade, GE_SetHillshade,
     GE_ContainHillshade, GE_DisplayHillshade,      GE_SetNameOfOptionalHillshadeFile,
     GE_GetNameOfHillshadeFile, GE_GetContinuousRows, GE_SetHillshadeRows, GE_CloseForHillshadeInto,
+    GE_GetOpenFailure,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cpl_string.h>
 
 #include "grid_internal.h"
+#include "platform/raster/raster_block_bounds.h"
 
 namespace cv::grid {
 
@@ -41,13 +42,19 @@ inline bool IsNoValue(const CvGrid *grid, double v) {
 }
 
 // Whether the file can be read as its header describes it: GDAL reads a band a whole
-// block at a time, and a block larger than any grid's (a damaged header) would be
-// allocated whole at the first cell read.
-bool HasReadableBlocks(GDALRasterBandH band) {
+// block at a time, and a block far larger than the grid (a damaged header) would be
+// allocated whole at the first cell read, and again at every read that fails. The reason
+// goes to `why` when it cannot.
+bool HasReadableBlocks(GDALRasterBandH band, int columns, int rows, std::string *why) {
   int blockX = 0, blockY = 0;
   GDALGetBlockSize(band, &blockX, &blockY);
   const std::int64_t cellBytes = std::max(1, GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)));
-  return blockX > 0 && blockY > 0 && static_cast<std::int64_t>(blockX) * blockY * cellBytes <= kMaxBlockBytes;
+  if (raster_blocks::BlockFitsRaster(blockX, blockY, cellBytes, columns, rows, kMaxBlockBytes)) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "its header is damaged: it declares blocks of %d x %d cells for a grid of %d x %d cells",
+                blockX, blockY, columns, rows);
+  *why = text;
+  return false;
 }
 
 // Text grids are found row by row: GDAL looks for a row whose start it does not know by
@@ -77,6 +84,11 @@ bool RowsReadable(CvGrid *grid, std::int32_t lastRow) {
 
 const char *const kInflectionsMetadataKey = "CORVANE_INFLECTIONS";
 
+std::string &OpenFailure() {
+  static std::string why;
+  return why;
+}
+
 void EnsureGdal() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
@@ -103,13 +115,22 @@ const char *ReadingModuleName() {
 std::string DefaultShadePath(const std::string &gridPath) { return gridPath + ".shade.tif"; }
 
 CvGrid *OpenGridFile(const char *file) {
+  OpenFailure().clear();
   if (!file || !file[0] || std::strlen(file) >= CV_GRID_PATH_SIZE) return nullptr;
   EnsureGdal();
   QuietErrors quiet;
   GDALDatasetH ds = GDALOpenEx(file, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-  if (!ds) return nullptr;
+  if (!ds) {
+    OpenFailure() = CPLGetLastErrorMsg();
+    return nullptr;
+  }
   const int columns = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
-  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0 || !HasReadableBlocks(GDALGetRasterBand(ds, 1))) {
+  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0) {
+    OpenFailure() = "the file holds no cells";
+    GDALClose(ds);
+    return nullptr;
+  }
+  if (!HasReadableBlocks(GDALGetRasterBand(ds, 1), columns, rows, &OpenFailure())) {
     GDALClose(ds);
     return nullptr;
   }
@@ -159,6 +180,9 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
   // millions of cells costs no more than a grid of ordinary rows.
   const std::int32_t start = column - column % kRowStretch;
   if (grid->cachedRow != row || grid->cachedStart != start) {
+    // A stretch GDAL could not read is not asked for again cell after cell (each try would
+    // allocate and read its blocks anew).
+    if (grid->failedRow == row && grid->failedStart == start) return false;
     if (!RowsReadable(grid, row)) return false;
     const int width = std::min(kRowStretch, grid->raster.columns - start);
     grid->rowValues.resize(static_cast<std::size_t>(width));
@@ -166,6 +190,8 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
     if (GDALRasterIO(grid->band, GF_Read, start, row, width, 1, grid->rowValues.data(), width, 1,
                      GDT_Float64, 0, 0) != CE_None) {
       grid->cachedRow = -1;
+      grid->failedRow = row;
+      grid->failedStart = start;
       return false;
     }
     grid->cachedRow = row;

@@ -28,6 +28,9 @@ struct cv::CvGrid {
   std::int32_t cachedRow = -1;
   std::int32_t cachedStart = 0;
   std::vector<double> rowValues;
+  // The stretch whose read failed last (-1: none).
+  std::int32_t failedRow = -1;
+  std::int32_t failedStart = 0;
   // A text grid's rows are read in order: those known readable, and whether one was not.
   bool rowsInOrder = false;
   bool rowsCut = false;
@@ -74,8 +77,10 @@ struct QuietErrors {
   ~QuietErrors();
 };
 
-// Opens the grid file's first band; null when it is no grid GDAL reads.
+// Opens the grid file's first band; null when it is no grid GDAL reads (OpenFailure says why).
 CvGrid *OpenGridFile(const char *file);
+// Why the last open failed (GDAL's message or the engine's own reason), "" when it did not.
+std::string &OpenFailure();
 void CloseGridFile(CvGrid *grid);
 // Exact minimum and maximum of the cells with values, computed once; false when no cell has
 // one or the file cannot be read.

@@ -30,6 +30,7 @@ struct EngineImage {
   int colourMode = 1;              // 1 colour, 2 grey
   int contrast = 50, brightness = 50;
   int lastError = CV_RASTER_OK;
+  std::string errorText;           // GDAL's reason for the last failed read ("" none)
   // A grid image (attachGrid): cells coloured by gridColouring (classified grids with a colour
   // table through the palette); gridRaster is the grid engine's record until releaseGrid.
   bool grid = false;
@@ -46,6 +47,11 @@ struct EngineImage {
 std::uint32_t LightColour(std::uint32_t argb, int shade);
 
 // Opens the file as an image; null with *error set when it is none the engine can draw.
+// Why the last OpenEngineImage failed (GDAL's message, or the engine's reason for refusing
+// a damaged file), "" when it did not.
+std::string &OpenFailureText();
+// A read GDAL failed: the image's error is a read error with GDAL's message.
+void NoteReadFailure(EngineImage *im);
 EngineImage *OpenEngineImage(const char *path, int *error);
 void CloseEngineImage(EngineImage *image);
 
