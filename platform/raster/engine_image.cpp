@@ -18,6 +18,8 @@ namespace {
 // A block GDAL would allocate whole to read one pixel: larger than this is refused at open,
 // so a forged header cannot make a read allocate gigabytes.
 constexpr std::int64_t kLargestBlockBytes = std::int64_t{256} << 20;
+// The decoded blocks a drawing lets GDAL keep before it drops those of the image it reads.
+constexpr GIntBig kKeptBlockBytes = GIntBig{8} << 20;
 
 std::int64_t g_readLimit = std::int64_t{307200} * 1024;
 
@@ -114,6 +116,33 @@ bool BlocksAreSane(GDALDatasetH ds, std::string *why) {
   }
   return true;
 }
+
+// The bytes of the blocks of every band that a read of the window [x0, x1) x [y0, y1) makes
+// GDAL decode and keep (the window rounded out to whole blocks).
+std::int64_t BlockBytesTouched(const EngineImage *im, int x0, int y0, int x1, int y1) {
+  std::int64_t bytes = 0;
+  for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) {
+    GDALRasterBandH b = GDALGetRasterBand(im->dataset, i);
+    int bx = 1, by = 1;
+    GDALGetBlockSize(b, &bx, &by);
+    bx = std::max(bx, 1);
+    by = std::max(by, 1);
+    const std::int64_t columns = (std::int64_t{x1 + bx - 1} / bx - x0 / bx) * bx;
+    const std::int64_t rows = (std::int64_t{y1 + by - 1} / by - y0 / by) * by;
+    bytes += columns * rows * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int ImageBlockRows(const EngineImage *im) {
+  int bx = 1, by = 1;
+  if (im && im->dataset) GDALGetBlockSize(GDALGetRasterBand(im->dataset, 1), &bx, &by);
+  return std::max(by, 1);
+}
+
+namespace {
 
 std::uint8_t StretchToByte(const EngineImage *im, double v) {
   if (im->high <= im->low) return v >= im->high ? 255 : 0;
@@ -247,6 +276,16 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     bands[1] = im->bandMap[3];
   }
   QuietGdal quiet;
+  // GDAL keeps every block it decoded (the whole image, for a drawing that shrinks it): once
+  // the blocks this image's reads have touched pass a few megabytes, they go before its next
+  // read, so that a drawing holds the blocks of a band of rows, not those of all the image.
+  const std::int64_t touched = BlockBytesTouched(im, x0, y0, x1, y1);
+  if (im->blockBytesHeld > 0 && im->blockBytesHeld + touched > std::max<std::int64_t>(kKeptBlockBytes, 2 * touched)) {
+    for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) GDALFlushRasterCache(GDALGetRasterBand(im->dataset, i));
+    if (im->shadeDataset) GDALFlushRasterCache(GDALGetRasterBand(im->shadeDataset, 1));
+    im->blockBytesHeld = 0;
+  }
+  im->blockBytesHeld += touched;
   // Byte samples go to a buffer the thread keeps between reads (a drawing reads block after
   // block of the same size), so no read clears or maps fresh memory; a read larger than the
   // kept size has a buffer of its own.
