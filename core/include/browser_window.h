@@ -97,6 +97,10 @@ struct BrowserRecord {
   // whether it made the change (errors posted).
   int (*commitCell)(FwObject window, std::int32_t rowId, int column, const Value &value) = nullptr;
   int (*pressCell)(FwObject window, std::int32_t rowId, int column) = nullptr;
+  // Set by the owner of such a browser: draws a cell that shows more than a text (a style
+  // swatch) into the cell's rectangle of the target (clipped to it); 0 leaves the cell to
+  // the text of the column's value.
+  int (*drawCell)(FwObject target, std::int32_t rowId, int column, const IntRect &cell) = nullptr;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;

@@ -38,7 +38,11 @@ constexpr int kMaxProjectionType = 32;
 constexpr std::uint8_t kNoDatumEllipsoid = 29;
 constexpr std::uint8_t kWgs84Ellipsoid = 28;
 constexpr std::uint8_t kSphereEllipsoid = 12;
-constexpr int kEllipsoidCount = 54;
+// The sphere of WGS 84's semi-major axis on which the Web Mercator systems (EPSG:3857) are
+// projected. A datum on it is WGS 84's: datum conversions take its positions as WGS 84
+// positions, unchanged; only the projection sees the sphere.
+constexpr std::uint8_t kWebMercatorSphere = 54;
+constexpr int kEllipsoidCount = 55;
 
 // Projection type numbers.
 enum ProjectionType : std::int16_t {
@@ -579,6 +583,9 @@ double PreAffineScaleFactorAt(const CoordSys *cs, const DblPoint *preAffine);
 void GetEllipsoid(int number, EllipsoidConstants *out);
 void GetDatumParams(int number, DatumBlock *out);
 bool DatumBlocksEqual(const DatumBlock *a, const DatumBlock *b);
+// Whether positions go from one datum to the other unchanged: equal blocks, or a datum on
+// the Web Mercator sphere and WGS 84 (or another on that sphere).
+bool DatumsConvertAlike(const DatumBlock *a, const DatumBlock *b);
 bool DatumNumberMatches(int number, const DatumBlock *block);
 bool FindDatumNumber(const DatumBlock *block, int *number);
 bool IsNadconHawaiiDatum(const DatumBlock *d);
@@ -841,6 +848,10 @@ double ComputeIntDistance(const IntPoint *p1, const IntPoint *p2, const CoordSys
 void SetSegmentLength(DblPoint *p0, DblPoint *p1, const CoordSys *cs, double length,
                       int unitsOut, int unitsIn, int method, int *methodUsed, int symmetric,
                       int alongX);
+// The latitude (degrees) reached from `latitude` by `metres` along a meridian of the
+// system's ellipsoid (north for a positive distance, south for a negative one); beyond a
+// pole it runs on past 90 degrees, a latitude no place on the earth has.
+double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres);
 int SetIntSegmentLength(const IntPoint *p, double length, double *dx, double *dy,
                         const CoordSys *cs, int unitsOut, int method);
 void IntOffsetForDistance(IntPoint *offset, const IntPoint *p, double angle, double length,

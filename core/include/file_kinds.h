@@ -25,6 +25,8 @@ enum FileKind : int {
   kKindTmp = 50,
   kKindShape = 76,
   kKindShapeIndex = 77,     // .shx
+  kKindXml = 88,            // .xml (a WFS table's request)
+  kKindFeatureIds = 92,     // .fid (an editable WFS table's feature ids)
 };
 
 struct FileKindRow {

@@ -240,6 +240,14 @@ void GraphSettingsChanged(FwObject window);
 // in a target's pixels: its size, and drawn with its top left corner at (x, y).
 void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height);
 void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y);
+// A text of a graph statement in double quotes (each double quote doubled, a line break a
+// blank), and a font as its Font clause.
+std::string GraphQuotedText(const std::string &text);
+std::string GraphFontText(const FontStyle &font);
+// The legend dialog of a graph made without a template (its title, subtitle and fonts),
+// run on the graph of the window; OK runs the Set Graph statement that makes the change.
+// 1 when it ran (cancelled included), 0 for a window that is no such graph.
+int RunGraphLegendDialog(FwObject window);
 
 // A graph made with a template: its items (GraphKitItem) can be selected, moved and
 // resized, and it shows a subtitle, a footnote and its legend.

@@ -200,7 +200,8 @@ void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks);
 using StatementFilter = int (*)(unsigned firstKeyword, unsigned keyword);
 StatementFilter SetStatementFilter(StatementFilter filter);
 
-// Rebuilds the menu bar after a successful run (menus and commands install it).
+// Called when the outermost statement text has run successfully (the menus follow what it
+// opened and closed).
 using MenuRefreshHook = void (*)();
 void SetMenuRefreshHook(MenuRefreshHook hook);
 
@@ -211,12 +212,16 @@ void SetIntegerExpressionReader(IntegerExpressionReader reader);
 
 // --- Echo of composed statements ------------------------------------------------------------------
 // Every statement shown to the user goes through EchoStatementText, which masks secrets
-// (the value of a Password clause and any PWD= or PASSWORD= item of a connection string)
-// and hands the text to the sink (the statement window; nowhere until one is installed).
+// (the value of a Password clause, any PWD= or PASSWORD= item of a connection string and
+// the password of an address's user, http://user:****@host/) and hands the text to the
+// sink (the statement window; nowhere until one is installed).
 using StatementEchoSink = void (*)(const char *text);
 StatementEchoSink SetStatementEchoSink(StatementEchoSink sink);  // returns the previous one
 void EchoStatementText(const char *text);
 std::string MaskStatementSecrets(const char *text);
+// The text with the password of every address's user masked: "scheme://user:secret@host"
+// shows as "scheme://user:****@host". Texts without such an address come back unchanged.
+std::string MaskUrlPassword(const std::string &text);
 
 // The error context provider the interpreter installs on the error stack (called at
 // start-up by InitInterpreter; harmless to call twice).

@@ -131,8 +131,10 @@ void SetShowUnassigned(bool show);
 // The district of a base row (1-based), 0 when its value names none.
 int GetDistrictOfRow(std::int32_t baseRowId);
 
-// The Create Redistricter statement that makes the redistricter again, "" when none.
-std::string RedistricterStatementText();
+// The Create Redistricter statement that makes the redistricter again over the map that
+// mapWord names (an expression; empty: the front map), on its layer layerNumber (0: the
+// base table's first layer), with the district browser where it stands; "" when none.
+std::string RedistricterStatementText(const std::string &mapWord, int layerNumber);
 
 void InstallRedistricter();
 

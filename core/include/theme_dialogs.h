@@ -182,6 +182,8 @@ int RunThemeLegendStatement(FwObject window, int layerIndex, const ThemeRecord *
 // The Set Legend statement text of a theme on layer number layer (1-based); window 0
 // names the front window. Empty when the custom order cannot be written.
 std::string ThemeSetLegendText(FwObject window, const ThemeRecord *theme, int layerNumber, bool prev);
+// The same for the window a statement names by an expression (a variable of a workspace).
+std::string ThemeSetLegendTextOf(const std::string &windowWord, const ThemeRecord *theme, int layerNumber);
 // Runs statement texts in order, stopping at the first that fails; 1 when all ran.
 int RunStatementList(const std::vector<std::string> &statements);
 

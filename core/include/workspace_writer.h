@@ -56,6 +56,13 @@ using CwsWorkspaceHandler = int (*)(const char *path);
 void SetCwsWorkspaceHandler(CwsWorkspaceHandler handler);
 // The statements of one window with the tables it shows (absolute paths), as a copy.
 int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out);
+// The window's display quality as Set Window clauses: Enhanced, then Smooth with the
+// text, image and vector smoothing that enhanced rendering puts to use; nothing while
+// enhanced rendering is off, unless allClauses asks for every clause (a window's clone).
+// With append the clauses continue the statement being written; otherwise they are a
+// statement of their own ("Set Window FrontWindow() ...\n"). Raises the version to 950
+// while enhanced rendering is on.
+std::string WindowSmoothingText(FwObject window, bool allClauses, bool append);
 
 // The window copy on the clipboard: "Corvane Window Workspace" holds a 16-bit version
 // and the statement text ended by a 0 byte.

@@ -147,6 +147,8 @@ std::string SearchUrl(const Geocoder &g, const Settings &s, const Address &a) {
   return base + "?" + query;
 }
 
+std::string StatusUrl(const std::string &url);
+
 bool Valid(const Response *r, int32_t address) {
   return r && address >= 0 && static_cast<std::size_t>(address) < r->results.size();
 }
@@ -211,6 +213,12 @@ extern "C" CV_WS_EXPORT void *Geocode_CreateGeocoder(void *client, const char *u
   g->limit = limit > 0 ? limit : 500;
   g->references = 1;
   g->mayAsk = c->authenticate != nullptr;
+  // A new geocoder proves its server first: its status page must answer, through the
+  // login it wants.
+  if (!ProveServer(c->http, StatusUrl(g->url), g->url, c->authenticate, g->user, g->password)) {
+    std::fill(g->password.begin(), g->password.end(), '\0');
+    return nullptr;
+  }
   c->geocoders.push_back(std::move(g));
   return c->geocoders.back().get();
 }

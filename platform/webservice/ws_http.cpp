@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "platform/webservice/web_service_abi.h"
@@ -120,15 +122,16 @@ void Prepare(const HttpSettings &s, Transfer &t) {
   }
 }
 
-// The answer's status and the stored error of a failed exchange.
-bool Finish(Transfer &t, CURLcode code) {
+// The answer's status and the stored error of a failed exchange (an HTTP status other
+// than 2xx only when `statusIsError`).
+bool Finish(Transfer &t, CURLcode code, bool statusIsError = true) {
   HttpAnswer &a = *t.answer;
   curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &a.status);
   if (code == CURLE_OK && a.status >= 200 && a.status < 300) return a.ok = true;
   a.ok = false;
   const std::string detail = t.detail[0] ? t.detail : curl_easy_strerror(code);
   if (code == CURLE_OK) {
-    StoreError(CV_WS_ERR_HTTP_STATUS, *t.url, std::to_string(a.status));
+    if (statusIsError) StoreError(CV_WS_ERR_HTTP_STATUS, *t.url, std::to_string(a.status));
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     StoreError(CV_WS_ERR_TIMEOUT, *t.url, detail);
   } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
@@ -209,9 +212,15 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
   return allOk;
 }
 
-bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
-                  HttpAnswer &answer) {
+namespace {
+
+// One exchange on a handle of its own: a GET, or a POST of the JSON body when one is given.
+// False when no 2xx answer came (stored as an error; a status other than 2xx only when
+// `statusIsError`); *code is libcurl's result.
+bool SingleExchange(const HttpSettings &settings, const std::string &url, const std::string *jsonBody,
+                    bool statusIsError, HttpAnswer &answer, CURLcode *code) {
   answer = HttpAnswer{};
+  *code = CURLE_FAILED_INIT;
   Session &session = TheSession();
   std::lock_guard<std::mutex> hold(session.lock);
   Transfer t;
@@ -223,17 +232,67 @@ bool HttpPostJson(const HttpSettings &settings, const std::string &url, const st
     return false;
   }
   Prepare(settings, t);
-  curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
-  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  const CURLcode code = curl_easy_perform(t.handle);
-  const bool ok = Finish(t, code);
-  curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  curl_slist *headers = nullptr;
+  if (jsonBody) {
+    headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
+    curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, jsonBody->c_str());
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(jsonBody->size()));
+  }
+  *code = curl_easy_perform(t.handle);
+  const bool ok = Finish(t, *code, statusIsError);
+  if (headers) {
+    curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+  }
   session.Give(t.handle);
   return ok;
+}
+
+}  // namespace
+
+bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
+                  HttpAnswer &answer) {
+  CURLcode code;
+  return SingleExchange(settings, url, &body, true, answer, &code);
+}
+
+bool HttpProbe(const HttpSettings &settings, const std::string &url, HttpAnswer &answer) {
+  CURLcode code;
+  SingleExchange(settings, url, nullptr, false, answer, &code);
+  return code == CURLE_OK && answer.status > 0;
+}
+
+bool ProveServer(const HttpSettings &settings, const std::string &url, const std::string &server,
+                 CvWsAuthenticateFn authenticate, std::string &user, std::string &password) {
+  HttpSettings http = settings;
+  http.user = user;
+  http.password = password;
+  HttpAnswer answer;
+  bool answered = HttpProbe(http, url, answer);
+  if (answered && answer.status == 401 && authenticate) {
+    // A login it wants: asked once, and kept when the server takes it.
+    char u[256] = {}, p[256] = {};
+    std::strncpy(u, user.c_str(), sizeof u - 1);
+    if (authenticate(server.c_str(), u, sizeof u, p, sizeof p)) {
+      http.user = u;
+      http.password = p;
+      answered = HttpProbe(http, url, answer);
+      if (answered && answer.status != 401) {
+        user = http.user;
+        password = http.password;
+      }
+    }
+    std::memset(p, 0, sizeof p);
+  }
+  std::fill(http.password.begin(), http.password.end(), '\0');
+  if (!answered) return false;  // out of reach: its error is stored
+  if (answer.status == 401 || answer.status == 407) {
+    StoreError(CV_WS_ERR_HTTP_STATUS, url, std::to_string(answer.status));
+    return false;
+  }
+  return true;
 }
 
 std::string UrlEscape(const std::string &text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/webservice/web_service_abi.h"
 #include "ws_client_base.h"
 
 namespace cvws {
@@ -25,6 +26,15 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
 // One POST of a JSON body; a failure is stored as an error as for HttpGet.
 bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
                   HttpAnswer &answer);
+// One GET asking only whether a server answers: true when an HTTP answer came, whatever
+// its status (answer.status); a server out of reach stores its error and gives false.
+bool HttpProbe(const HttpSettings &settings, const std::string &url, HttpAnswer &answer);
+// Proves a server before a client takes it: `url` (a page of the server's own) is asked;
+// a login it wants is asked for once through `authenticate` (when there is one) under the
+// name `server`, and a login it takes is kept in user and password. False, the error
+// stored, when the server is out of reach or refuses the login.
+bool ProveServer(const HttpSettings &settings, const std::string &url, const std::string &server,
+                 CvWsAuthenticateFn authenticate, std::string &user, std::string &password);
 // Percent-encoding of a query value (RFC 3986 unreserved characters kept).
 std::string UrlEscape(const std::string &text);
 

@@ -37,6 +37,13 @@ struct RoutingClient : ClientBase {
   CvWsAuthenticateFn authenticate = nullptr;
 };
 
+// The routing engine's health page beside the isochrone operation of the address.
+std::string HealthUrl(const std::string &base) {
+  std::string url = base.substr(0, base.find("/v2/isochrones/"));
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/v2/health";
+}
+
 }  // namespace
 
 }  // namespace cvws
@@ -91,6 +98,12 @@ extern "C" CV_WS_EXPORT void *Isogram_CreateService(void *client, const char *ur
   std::memcpy(s->capabilities, defaults, sizeof s->capabilities);
   s->references = 1;
   s->mayAsk = c->authenticate != nullptr;
+  // A new service proves its server first: the routing engine's health page must answer,
+  // through the login it wants.
+  if (!cvws::ProveServer(c->http, cvws::HealthUrl(s->url), s->url, c->authenticate, s->user, s->password)) {
+    std::fill(s->password.begin(), s->password.end(), '\0');
+    return nullptr;
+  }
   c->services.push_back(std::move(s));
   return c->services.back().get();
 }

@@ -115,13 +115,32 @@ std::string Content(const xmlNode *n) {
 
 }  // namespace
 
+namespace {
+
+// What a layer may be asked in: its own SRS texts, those of the server (a layer inherits
+// them, as in the capabilities) and those it has a bounding box in; each once.
+std::vector<std::string> LayerSrs(const WmsRequestData &r, const WmsRequestLayer &l) {
+  std::vector<std::string> all;
+  auto add = [&all](const std::string &s) {
+    if (!s.empty() && std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
+  };
+  for (const auto &s : l.srs) add(s);
+  for (const auto &s : r.rootSrs) add(s);
+  for (const auto &b : l.boxes) add(b.srs);
+  return all;
+}
+
+}  // namespace
+
 std::vector<std::string> OfferedSrs(const WmsRequestData &r) {
   if (r.layers.empty()) return r.rootSrs;
+  std::vector<std::vector<std::string>> each;
+  for (const auto &l : r.layers) each.push_back(LayerSrs(r, l));
   std::vector<std::string> out;
-  for (const auto &s : r.layers[0].srs) {
+  for (const auto &s : each[0]) {
     bool all = true;
-    for (const auto &l : r.layers)
-      if (std::find(l.srs.begin(), l.srs.end(), s) == l.srs.end()) all = false;
+    for (const auto &list : each)
+      if (std::find(list.begin(), list.end(), s) == list.end()) all = false;
     if (all) out.push_back(s);
   }
   return out;

@@ -10,7 +10,8 @@ a text containing "slowanswer" is answered after 6 seconds, "servererror" with H
 "brokenjson" with malformed JSON, "toomany" with more results than asked. GET /stats
 gives the number of searches answered so far (and /stats/reset sets it to 0). GET /status
 answers like the open geocoder's status page (format=json: status 0, message, software and
-data versions; below /slowstatus/ after 6 seconds). Below /private/ the server wants a login (user bob, password s3cret).
+data versions; below /slowstatus/ after 6 seconds). Below /private/ the server wants a login (user bob, password s3cret; or user ann,
+password other).
 
 Usage: geocoder.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
 import base64
@@ -34,6 +35,7 @@ STREETS = [
 ]
 
 PLACES = []
+LOGINS = (b"bob:s3cret", b"ann:other")
 STATUS = {"status": 0, "message": "OK", "data_updated": "2026-12-01T00:00:00+00:00",
           "software_version": "4.4.0", "database_version": "4.4.0"}
 LOCK = threading.Lock()
@@ -140,9 +142,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         path = url.path
         if path.startswith("/private/"):
-            # A server that wants a login: user bob, password s3cret (HTTP Basic).
-            wanted = "Basic " + base64.b64encode(b"bob:s3cret").decode()
-            if self.headers.get("Authorization") != wanted:
+            # A server that wants a login: user bob, password s3cret, or user ann, password
+            # other (HTTP Basic).
+            wanted = ["Basic " + base64.b64encode(login).decode() for login in LOGINS]
+            if self.headers.get("Authorization") not in wanted:
                 self.send_response(401)
                 self.send_header("WWW-Authenticate", 'Basic realm="geocoder"')
                 self.send_header("Content-Length", "0")

@@ -3,7 +3,8 @@
 engine: POST /v2/isochrones/<profile> with a JSON body {"locations": [[lon, lat], ...],
 "range": [v, ...], "range_type": "time"|"distance", "units": "m"} (time in seconds,
 distance in metres) answers a GeoJSON FeatureCollection of Polygons, one per location and
-range, with properties {"group_index": location, "value": range}.
+range, with properties {"group_index": location, "value": range}. A request with a member
+the routing engine does not know (at its top or in its options) is refused with HTTP 400.
 
 The road graph is made from the shared fixtures (text/places.csv: one point per
 country): each place is joined to its four nearest places, and a location to its three
@@ -18,7 +19,7 @@ Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" wit
 also answers below the path before "/v2/isochrones/" of the requests (a test's own prefix,
 "/t1/stats" for requests to "/t1/v2/isochrones/..."), counting only those. GET
 /v2/health answers {"status": "ready"}. Below /private/ the server wants a login (user bob,
-password s3cret).
+password s3cret; or user ann, password other) for its health page and its isochrones.
 
 Usage: router.py PLACES_CSV PORT_FILE  (binds 127.0.0.1 on a free port, writes it)."""
 import base64
@@ -34,6 +35,12 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 SPEED = 80000.0 / 3600.0  # metres per second
 EARTH = 6371008.8
 PLACES = []
+LOGINS = (b"bob:s3cret", b"ann:other")
+# The members an isochrone request may have, and those of its options.
+REQUEST_KEYS = ("locations", "range", "range_type", "units", "location_type", "attributes", "id", "intersections",
+                "interval", "smoothing", "area_units", "options")
+OPTION_KEYS = ("avoid_features", "avoid_borders", "avoid_countries", "vehicle_type", "profile_params",
+               "avoid_polygons")
 NEIGHBOURS = {}
 LOCK = threading.Lock()
 STATE = {"last": "", "request": "", "requests": 0}
@@ -127,7 +134,23 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def refused(self):
+        # Below /private/ a login is wanted: user bob, password s3cret, or user ann,
+        # password other (HTTP Basic). True when the request was turned away.
+        if not self.path.startswith("/private/"):
+            return False
+        wanted = ["Basic " + base64.b64encode(login).decode("ascii") for login in LOGINS]
+        if self.headers.get("Authorization", "") in wanted:
+            return False
+        self.send_response(401)
+        self.send_header("WWW-Authenticate", 'Basic realm="router"')
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        return True
+
     def do_GET(self):
+        if self.path.endswith("/v2/health") and self.refused():
+            return
         path, state = self.path, STATE
         for query in QUERIES:
             if path.endswith(query) and path != query and not path.endswith("/v2/health"):
@@ -154,14 +177,8 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length)
-        if self.path.startswith("/private/"):
-            wanted = "Basic " + base64.b64encode(b"bob:s3cret").decode("ascii")
-            if self.headers.get("Authorization", "") != wanted:
-                self.send_response(401)
-                self.send_header("WWW-Authenticate", 'Basic realm="router"')
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-                return
+        if self.refused():
+            return
         profile = self.path.rsplit("/", 1)[-1]
         if "/v2/isochrones/" not in self.path:
             self.send(404, json.dumps({"error": "not found"}))
@@ -176,11 +193,17 @@ class Handler(BaseHTTPRequestHandler):
             return
         try:
             body = json.loads(raw)
+            # As the routing engine does, a request with a key of no meaning to it is refused.
+            unknown = [k for k in body if k not in REQUEST_KEYS]
+            unknown += [k for k in body.get("options", {}) if k not in OPTION_KEYS]
+            if unknown:
+                self.send(400, json.dumps({"error": {"code": 3011, "message": "Unknown parameter '%s'." % unknown[0]}}))
+                return
             locations = body["locations"]
             ranges = [float(v) for v in body["range"]]
             kind = body.get("range_type", "time")
             locations = [(float(x), float(y)) for x, y in locations]
-        except (ValueError, KeyError, TypeError):
+        except (ValueError, KeyError, TypeError, AttributeError):
             sys.stderr.write("bad request: %r\n" % raw)
             self.send(400, json.dumps({"error": "bad request"}))
             return

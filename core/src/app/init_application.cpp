@@ -37,6 +37,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
+#include "desktop_session.h"
 #include "menu_records.h"
 #include "recent_files_menu.h"
 #include "platform/registry/registry.h"
@@ -263,6 +264,10 @@ int StepToolWindows() {
   // The message window and the statement window: the terminal in a headless run. A process
   // started to serve automation clients takes its statements from them alone (when this
   // build serves them).
+  // A run at a display opens the desktop: the frame and its windows are shown there, and
+  // the terminal, when there is one, still types into the statement window.
+  if (IsDesktopRequested(GetArgumentCount(), GetArgumentVector()))
+    StartDesktopSession(IsDesktopAsked(GetArgumentCount(), GetArgumentVector()));
   if (!GetStartupFlags().automationStart || !GetAppHooks().registerAutomationServer) StartTerminalSession();
   return 1;
 }
@@ -463,6 +468,11 @@ std::int16_t InitApplication() {
   RegStoreBeginReadMemo();
   g_startReadMemo = true;
   auto endMemo = [] { EndStartupReadMemo(); };
+  // A start that a fatal error unwinds ends the reads too, so that a start made again in
+  // the same process reads its folders and settings afresh.
+  struct EndMemoOnUnwind {
+    ~EndMemoOnUnwind() { EndStartupReadMemo(); }
+  } endMemoOnUnwind;
   for (const AppStep &step : kStartupSteps) {
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;

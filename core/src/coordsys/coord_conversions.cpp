@@ -171,7 +171,7 @@ void GetCoordSysDatumBlock(const CoordSys *cs, DatumBlock *out) {
 
 static bool DatumStageIsCopy(const CoordSys *cs, const DatumBlock *datum) {
   return (cs->flags & kCsNoDatum) || datum == nullptr || datum->ellipsoid == kNoDatumEllipsoid ||
-         DatumBlocksEqual(datum, &cs->params.datum);
+         DatumsConvertAlike(datum, &cs->params.datum);
 }
 
 void ShiftDatumToCoordSys(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n, const DatumBlock *datum) {

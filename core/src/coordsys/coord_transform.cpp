@@ -396,7 +396,7 @@ void InitCoordTransform(CoordTransform *ctx, const CoordSys *a, const CoordSys *
   bool display = da != db;
   const CoordSys &f = ctx->first, &s = ctx->second;
   std::uint32_t flags = 0;
-  if ((f.flags & kCsNoDatum) || (s.flags & kCsNoDatum) || DatumBlocksEqual(&f.params.datum, &s.params.datum))
+  if ((f.flags & kCsNoDatum) || (s.flags & kCsNoDatum) || DatumsConvertAlike(&f.params.datum, &s.params.datum))
     flags |= kCtSameDatum;
   ctx->flags = flags;
   if (display && !(flags & kCtSameDatum) && DatumShiftBelowHalfPixel(ctx)) flags |= kCtSameDatum;

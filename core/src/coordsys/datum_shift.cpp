@@ -155,6 +155,20 @@ void ShiftDatumByParameters(const DblPoint *in, const DatumBlock *src, const Ell
 
 void ShiftDatumPoints(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll, DblPoint *out,
                       const DatumBlock *dst, const EllipsoidConstants *dstEll, int count) {
+  // A datum on the Web Mercator sphere converts as WGS 84 (the sphere is its projection's).
+  EllipsoidConstants wgs84;
+  if (src->ellipsoid == kWebMercatorSphere || dst->ellipsoid == kWebMercatorSphere) GetEllipsoid(kWgs84Ellipsoid, &wgs84);
+  DatumBlock srcAs = *src, dstAs = *dst;
+  if (src->ellipsoid == kWebMercatorSphere) {
+    srcAs.ellipsoid = kWgs84Ellipsoid;
+    src = &srcAs;
+    srcEll = &wgs84;
+  }
+  if (dst->ellipsoid == kWebMercatorSphere) {
+    dstAs.ellipsoid = kWgs84Ellipsoid;
+    dst = &dstAs;
+    dstEll = &wgs84;
+  }
   if (!g_gridHook) {
     ShiftDatumByParameters(in, src, srcEll, out, dst, dstEll, count);
     return;

@@ -80,6 +80,7 @@ const EllipsoidRow kEllipsoidTable[kEllipsoidCount] = {
     {6378135, 298.257},  // 51
     {6378136, 298.257839303},  // 52
     {6378140, 298.257},  // 53
+    {6378137, 0},  // 54: the Web Mercator sphere (kWebMercatorSphere)
 };
 const DatumRow kDatumTable[kDatumTableCount] = {
     {29, 0, 0, 0},  // 0
@@ -308,6 +309,15 @@ bool DatumBlocksEqual(const DatumBlock *a, const DatumBlock *b) {
   ea[72] = ea[73] = 0;
   eb[72] = eb[73] = 0;
   return std::memcmp(ea, eb, kDatumBlockSize) == 0;
+}
+
+bool DatumsConvertAlike(const DatumBlock *a, const DatumBlock *b) {
+  if (DatumBlocksEqual(a, b)) return true;
+  // A datum on the Web Mercator sphere is WGS 84's: its positions are WGS 84 positions.
+  DatumBlock x = *a, y = *b;
+  if (x.ellipsoid == kWebMercatorSphere) x.ellipsoid = kWgs84Ellipsoid;
+  if (y.ellipsoid == kWebMercatorSphere) y.ellipsoid = kWgs84Ellipsoid;
+  return (x.ellipsoid != a->ellipsoid || y.ellipsoid != b->ellipsoid) && DatumBlocksEqual(&x, &y);
 }
 
 bool DatumNumberMatches(int number, const DatumBlock *block) {

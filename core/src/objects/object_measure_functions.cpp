@@ -58,7 +58,7 @@ SystemMatch SystemMatchesCurrent(int index, int current) {
   SystemMatch match = kNoMatch;
   if (a && b) {
     const bool noDatum = (a->flags & kCsNoDatum) || (b->flags & kCsNoDatum);
-    const bool sameDatum = noDatum || DatumBlocksEqual(&a->params.datum, &b->params.datum);
+    const bool sameDatum = noDatum || DatumsConvertAlike(&a->params.datum, &b->params.datum);
     const bool sameGrid = a->scaleX == b->scaleX && a->scaleY == b->scaleY && a->dispX == b->dispX && a->dispY == b->dispY;
     if (sameDatum && a->projectionType == b->projectionType && CoordSysEqualWithAffine(a, b, 1))
       match = sameGrid && a->flags == b->flags ? kSameGrid : kOtherGrid;

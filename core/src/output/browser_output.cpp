@@ -28,6 +28,12 @@ BrowserRecord CopyForOutput(const BrowserRecord &b) {
   copy.gridLines = b.gridLines;
   copy.hotlinks = b.hotlinks;   // HotLink columns print and export underlined too
   copy.fontColourSet = b.fontColourSet;
+  // A browser listing rows in an order of its own (the district browser) prints and saves
+  // them in that order, with the cells its owner draws.
+  copy.ordered = b.ordered;
+  copy.rowOrder = b.rowOrder;
+  copy.targetRow = b.targetRow;
+  copy.drawCell = b.drawCell;
   copy.readOnly = 1;
   return copy;
 }

@@ -34,9 +34,8 @@ std::string Font(const FontStyle &font) {
 const char *OnOff(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) ? "On" : "Off"; }
 
 // The legend settings of a theme layer (1-based number), as Set Legend gives them back.
-std::string LegendText(FwObject window, const ThemeRecord *t, int layerNumber, bool prev) {
-  std::string s = "Set Legend Window ";
-  s += window ? std::to_string(static_cast<long long>(window)) : std::string("FrontWindow()");
+std::string LegendText(const std::string &windowWord, const ThemeRecord *t, int layerNumber, bool prev) {
+  std::string s = "Set Legend Window " + windowWord;
   s += " Layer " + (prev ? std::string("Prev") : std::to_string(layerNumber)) + "\n";
   s += std::string("  Display ") + OnOff(t->legendFlags, kLegendDisplayed) + " Shades " +
        OnOff(t->legendFlags, kLegendRegionSwatches) + " Lines " + OnOff(t->legendFlags, kLegendLineSwatches) +
@@ -87,7 +86,12 @@ std::string LegendText(FwObject window, const ThemeRecord *t, int layerNumber, b
 }  // namespace
 
 std::string ThemeSetLegendText(FwObject window, const ThemeRecord *theme, int layerNumber, bool prev) {
-  return theme ? LegendText(window, theme, layerNumber, prev) : std::string();
+  const std::string word = window ? std::to_string(static_cast<long long>(window)) : std::string("FrontWindow()");
+  return theme ? LegendText(word, theme, layerNumber, prev) : std::string();
+}
+
+std::string ThemeSetLegendTextOf(const std::string &windowWord, const ThemeRecord *theme, int layerNumber) {
+  return theme ? LegendText(windowWord, theme, layerNumber, false) : std::string();
 }
 
 }  // namespace cv

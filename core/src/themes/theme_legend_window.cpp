@@ -238,6 +238,17 @@ int HandleLegendEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvHScroll:
       ScrollListWindow(window, event, &r->common);
       return 1;
+    case kEvDoubleClick:
+      // A double-click on a graph's legend opens the legend's settings (not in a legend
+      // embedded in its window).
+      if (!r->embedded) {
+        if (r->source && PlainGraph(r->source)) {
+          RunGraphLegendDialog(r->source);
+          ReportErrors(1);
+          return 1;
+        }
+      }
+      break;
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!n) break;

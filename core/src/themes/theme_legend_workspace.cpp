@@ -51,6 +51,41 @@ void AppendLegendWindows(FwObject window, std::string *out) {
   if (!first) *out += "Undim _current_map_or_graph\n";
 }
 
+// The redistricter working on the map just written: its Create Redistricter statement over
+// that map, on the base layer's number there, then its district theme's values and styles
+// and its legend settings as they stand (the district theme a new redistricter makes
+// takes colours of its own). Nothing for another map.
+void AppendRedistricter(FwObject window, MapWindowRecord *map, std::string *out) {
+  if (!map || !window || window != GetRedistrictMap() || !GetRedistrictSession()) return;
+  const LayerRecord *theme = nullptr, *base = nullptr;
+  for (int i = 0; i < GetMapLayerCount(map) && !base; ++i) {
+    const LayerRecord *layer = GetMapLayer(map, i);
+    if (!theme && IsRedistrictThemeLayer(layer)) theme = layer;
+    else if (theme && layer && !layer->theme && layer->table == theme->table) base = layer;
+  }
+  const int number = base ? WrittenMapLayerNumber(base) : 0;
+  if (!theme || number <= 0) return;
+  const std::string word = "_redistricter_map";
+  std::string text = "Dim " + word + " As Integer\n" + word + " = FrontWindow()\n";
+  const std::string create = RedistricterStatementText(word, number);
+  if (create.find(" Percentage From ") != std::string::npos) RequireWorkspaceVersion(850);
+  text += create + "\n";
+  // The theme Create Redistricter makes stands where the base layer stood.
+  std::string shade;
+  if (WriteShadeStatement(0, theme->theme, number - 1, kThemeWorkspaceForm, 1, &shade)) {
+    // The workspace form names the layer alone: the map is named after "set shade".
+    const std::string head = "set shade ";
+    if (shade.compare(0, head.size(), head) == 0) {
+      shade.insert(head.size(), "window " + word + " ");
+      text += shade;
+      if (text.back() != '\n') text += "\n";
+    }
+  }
+  text += ThemeSetLegendTextOf(word, theme->theme, number);
+  text += "Undim " + word + "\n";
+  *out += text;
+}
+
 int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
   const std::size_t before = out->size();
   if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
@@ -68,6 +103,7 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
     }
   }
   AppendLegendWindows(window, out);
+  if (!(flags & kMapWriteAlone)) AppendRedistricter(window, static_cast<MapWindowRecord *>(record), out);
   return 1;
 }
 

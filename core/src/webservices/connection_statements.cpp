@@ -1,6 +1,7 @@
 // The connection statements of the web services:
 //   Open Connection Service Geocode [Ravelin | Pinloft] URL url [User user [Password pw]]
-//        Into variable [Interactive [On | Off]]         (clauses in any order, each once)
+//        Into variable [Interactive [On | Off]]         (clauses in any order, each once;
+//        without Interactive, a typed statement is interactive and a program's is not)
 //   Set Connection number Geocode settings...
 //   Close Connection number
 // Every clause is read before anything is opened or changed.
@@ -148,6 +149,10 @@ int RunOpenConnectionStatement(int) {
     return 0;
   }
   if (IsCompileMode()) return 1;
+  // Without an Interactive clause a statement typed by the user (the statement window, a
+  // terminal or a batch run's input) may ask for the login a server wants; a running program
+  // is not interrupted by one.
+  if (!c.interactiveGiven) c.interactive = GetRunMode() != kRunModeProgram;
   const char *user = c.user.handle ? c.user.Text() : nullptr;
   const char *password = c.password.handle ? c.password.Text() : nullptr;
   const std::int32_t number = c.kind == kServiceIsogram

@@ -115,16 +115,14 @@ bool ServiceBands(const IsogramServiceConnection &c, const IsogramSettings &s, c
   return true;
 }
 
-// The settings as members of the request (the isochrone API's names where it has them).
+// The settings as members of the request. The isochrone API takes only keys of its own (a
+// routing server refuses a request with any other): the simplification goes as its
+// smoothing (0 to 100), and no intersections of the regions are asked for. The settings it
+// has no key for (banding, major roads only, holes, the ambient speed, propagation, the
+// off-road distance) stay with the connection, for IsogramInfo.
 std::string RequestOptions(const IsogramSettings &s) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "{\"smoothing\":%g,\"intersections\":false,\"options\":{\"corvane\":{\"banding\":%s,"
-                "\"major_roads_only\":%s,\"return_holes\":%s,\"major_polygon\":%s,\"propagation\":%g,"
-                "\"ambient_speed\":%g,\"ambient_speed_code\":%d,\"max_off_road\":%g,\"max_off_road_code\":%d}}}",
-                (1.0 - s.simplification) * 100.0, s.banding ? "true" : "false", s.majorRoadsOnly ? "true" : "false",
-                s.returnHoles ? "true" : "false", s.majorPolygon ? "true" : "false", s.propagation, s.speedValue,
-                s.speedCode, s.offRoadValue, s.offRoadCode);
+  char text[128];
+  std::snprintf(text, sizeof text, "{\"smoothing\":%g,\"intersections\":false}", (1.0 - s.simplification) * 100.0);
   return text;
 }
 

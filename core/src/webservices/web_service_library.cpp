@@ -9,6 +9,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "preferences.h"
@@ -161,8 +162,11 @@ void DestroyClient(void **slot, void *destroy) {
 // Collecting: each error's message, expanded, on a line of the error text while it fits.
 void CollectError(void *, std::int32_t code, const char *text1, std::int32_t length1, const char *text2,
                   std::int32_t length2) {
-  const std::string a(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, kMostLibraryText) : 0);
-  const std::string b(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, kMostLibraryText) : 0);
+  // An address's password never reaches a message.
+  const std::string a = MaskUrlPassword(
+      std::string(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, kMostLibraryText) : 0));
+  const std::string b = MaskUrlPassword(
+      std::string(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, kMostLibraryText) : 0));
   const char *message = LoadResString(MapWebServiceError(code, kMsgDefaultError));
   const std::size_t used = std::strlen(g_errorText);
   if (used + std::strlen(message) + a.size() + b.size() > kErrorTextSize - 2) return;
@@ -174,8 +178,10 @@ void CollectError(void *, std::int32_t code, const char *text1, std::int32_t len
 
 void PostLibraryError(void *, std::int32_t code, const char *text1, std::int32_t length1, const char *text2,
                       std::int32_t length2) {
-  const std::string a(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, 511) : 0);
-  const std::string b(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, 511) : 0);
+  const std::string a =
+      MaskUrlPassword(std::string(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, 511) : 0));
+  const std::string b =
+      MaskUrlPassword(std::string(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, 511) : 0));
   PostError(4, MapWebServiceError(code, kMsgDefaultError), a.c_str(), b.c_str());
 }
 

@@ -38,6 +38,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
 #include "preferences.h"
 #include "programs.h"
 #include "queries.h"
@@ -472,6 +473,28 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
   return ok;
 }
 
+std::string WindowSmoothingText(FwObject window, bool allClauses, bool append) {
+  if (!window) return std::string();
+  const bool enhanced = GetEnhancedRendering(window) != 0;
+  const int textSmoothing = GetTextSmoothing(window), imageSmoothing = GetImageSmoothing(window),
+            vectorSmoothing = GetVectorSmoothing(window);
+  // Smoothing counts only where enhanced rendering draws with it.
+  const bool text = enhanced && textSmoothing, image = enhanced && imageSmoothing, vector = enhanced && vectorSmoothing;
+  if (!enhanced && !allClauses) return std::string();
+  // A clone's clauses that only say it is drawn plainly ask no newer reader.
+  if (enhanced) RequireWorkspaceVersion(950);
+  std::string s = append ? "" : "Set Window FrontWindow()";
+  s += enhanced ? " Enhanced On" : " Enhanced Off";
+  if (text || image || vector || allClauses) {
+    s += " Smooth";
+    if (text || allClauses) s += textSmoothing == 1 ? " Text Antialias" : " Text None";
+    if (image || allClauses) s += imageSmoothing == 1 ? " Image Low" : imageSmoothing == 2 ? " Image High" : " Image None";
+    if (vector || allClauses) s += vectorSmoothing == 1 ? " Vector Antialias" : " Vector None";
+  }
+  if (!append) s += "\n";
+  return s;
+}
+
 namespace {
 WindowCopyHandler g_windowCopyHandler = nullptr;
 }  // namespace
@@ -568,15 +591,23 @@ int SaveWorkspaceCommand() {
   return RunStatementText(statement.c_str(), 1) ? 1 : 0;
 }
 
-// Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
-// copy on the clipboard recreates it; Save Workspace (109). Everything else goes on down
+// Copy (203) of a map with nothing selected copies the window (with no window at all it
+// says there is nothing to copy); Paste (204) with a window copy on the clipboard
+// recreates it; Save Workspace (109). Everything else goes on down
 // the chain.
+constexpr unsigned kMsgNothingToCopy = 71603;
+
 int WorkspaceMenuCommand(long id) {
   if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();
   const FwObject front = GetFrontDocWindow();
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
     return g_windowCopyHandler ? g_windowCopyHandler(front) : CopyWindowToWorkspaceClipboard(front);
   if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+  if (id == 203 && !front && !GetFrontWindow()) {
+    // No window to copy, nor a selection of one.
+    PostError(4, kMsgNothingToCopy, nullptr, nullptr);
+    return 0;
+  }
   return kMenuCommandNotMine;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "close_prompts.h"
+#include "platform/graphics/graphics.h"
 #include "test_support.h"
 
 namespace apptest {
@@ -88,6 +89,11 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
   return r;
 }
 
+std::string OwnUserFolders(const std::string &folder, const std::string &home) {
+  return "XDG_CONFIG_HOME='" + folder + "/config' XDG_DATA_HOME='" + folder + "/data' XDG_CACHE_HOME='" + folder +
+         "/cache' HOME='" + home + "'";
+}
+
 std::string MessageTexts(const std::string &err) {
   std::string out;
   std::size_t at = 0;
@@ -118,6 +124,22 @@ std::string ErrorBlockOfLine(const std::string &err, int line, std::string *stat
     *statement = err.substr(end + lead.size(), stop == std::string::npos ? std::string::npos : stop - end - lead.size());
   }
   return err.substr(at, end - at);
+}
+
+bool SamePngPixels(const std::string &a, const std::string &b) {
+  cv::FwObject x = cv::LoadPngDrawTarget(a.c_str()), y = cv::LoadPngDrawTarget(b.c_str());
+  bool same = x && y;
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  if (same) {
+    cv::GetDrawTargetSize(x, &w, &h);
+    cv::GetDrawTargetSize(y, &w2, &h2);
+    same = w == w2 && h == h2;
+  }
+  for (int j = 0; same && j < h; ++j)
+    for (int i = 0; same && i < w; ++i) same = cv::GetDrawPixel(x, i, j) == cv::GetDrawPixel(y, i, j);
+  if (x) cv::DestroyDrawTarget(x);
+  if (y) cv::DestroyDrawTarget(y);
+  return same;
 }
 
 }  // namespace apptest

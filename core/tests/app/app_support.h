@@ -29,6 +29,11 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
                          const std::string &env = "", const std::string &folder = "",
                          const std::string &outputPath = "");
 
+// The environment additions that give a run its own user folders (XDG config, data and
+// cache under folder) and its own home: what it saves there (preferences, colour file)
+// stays with it rather than reaching the runs after it.
+std::string OwnUserFolders(const std::string &folder, const std::string &home);
+
 // The messages of a batch run without where they came from: the "(standard input:N) "
 // before each message and the "The statement: ..." lines after it are left out, for tests
 // about what a message says rather than where.
@@ -38,5 +43,8 @@ std::string MessageTexts(const std::string &err);
 // "Error: (standard input:N) " up to the "The statement: " line after it; empty when the
 // line reported none. `statement` (when asked for) gets the text of that statement line.
 std::string ErrorBlockOfLine(const std::string &err, int line, std::string *statement = nullptr);
+
+// Whether two PNG files hold the same picture, pixel for pixel.
+bool SamePngPixels(const std::string &a, const std::string &b);
 
 }  // namespace apptest

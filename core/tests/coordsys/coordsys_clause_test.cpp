@@ -202,7 +202,8 @@ TEST_F(CoordSysClause, RefusedValues) {
   } cases[] = {
       {{33, 104}, {}, kMsgInvalidProjectionType, "33"},
       {{1, 157}, {}, kMsgInvalidDatum, "157"},
-      {{1, 999, 54, 0, 0, 0}, {}, kMsgInvalidEllipsoid, "54"},
+      // Ellipsoid 54 is the Web Mercator sphere, the last of the table.
+      {{1, 999, 55, 0, 0, 0}, {}, kMsgInvalidEllipsoid, "55"},
       {{9, 74, 0, -96, 23, 29.5, 45.5, 0, 0}, {nullptr, nullptr, "sq mi"}, 646, "sq mi"},
       {{9, 74, 29, -96, 23, 29.5, 45.5, 0, 0}, {}, 646, "29"},
       {{1, 999, 4, 0, 0, 0}, {nullptr, nullptr, nullptr, "east"}, kMsgClauseNumberExpected,

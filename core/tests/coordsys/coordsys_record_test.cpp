@@ -250,7 +250,8 @@ TEST(CoordSysRecord, ParamCounts) {
   EXPECT_EQ(cv::ProjectionParamCount(33), 0);
   EXPECT_TRUE(cv::IsValidDatumNumber(9999));
   EXPECT_FALSE(cv::IsValidDatumNumber(157));
-  EXPECT_FALSE(cv::IsValidEllipsoidNumber(54));
+  EXPECT_TRUE(cv::IsValidEllipsoidNumber(54));  // the Web Mercator sphere
+  EXPECT_FALSE(cv::IsValidEllipsoidNumber(55));
 }
 
 }  // namespace

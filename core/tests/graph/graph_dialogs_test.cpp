@@ -267,4 +267,41 @@ TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
   cv::FreePreferences();
 }
 
+// A double-click on a graph's legend window opens the legend dialog; OK sets the legend's
+// title, subtitle and fonts through Set Graph, Cancel changes nothing.
+TEST_F(GraphDialogs, TheLegendWindowOpensTheLegendDialog) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  const cv::FwObject graph = cv::GetFrontWindow();
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(graphtest::Run("Create Legend From Window " + std::to_string(static_cast<long long>(graph))), 1);
+  const cv::FwObject legend = cv::GetFrontWindow();
+  ASSERT_NE(legend, graph);
+  struct Case {
+    const char *what;
+    const char *answers;
+    const char *title, *subtitle;
+    int entrySize;
+  } cases[] = {
+      {"OK", "dialog 1380\nset 4 \"Sales\"\nset 5 \"by month\"\npress 8\nok\ndialog 3200\nset 5 14\nok\n",
+       "Sales", "by month", 14},
+      {"Cancel", "dialog 1380\nset 4 \"Other\"\nset 5 \"\"\ncancel\n", "Sales", "by month", 14},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder_ + "/legend" + std::to_string(++count_) + ".txt";
+    cvtest::WriteWhole(path, c.answers);
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    cv::WindowEvent click{};
+    click.code = cv::kEvDoubleClick;
+    click.position = (20u << 16) | 20u;
+    cv::DispatchWindowEvent(legend, &click);
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    cv::ForgetDialogAnswers();
+    EXPECT_EQ(g->s.legendTitle, c.title);
+    EXPECT_EQ(g->s.legendSubtitle, c.subtitle);
+    EXPECT_EQ(g->s.legendEntryFont.pointSize, c.entrySize);
+  }
+}
+
 }  // namespace

@@ -212,7 +212,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Browse * From t", {"311 t"}},
       // Built: outside a program it says it runs only in programs.
       {"Open File \"x\" For Input", {"592 open"}},
-      {"Set Datum", {"9601 set datum"}},
+      // Built: the words it needs are named.
+      {"Set Datum", {"615 the end of the statement / transform"}},
       // Built: its clauses are read.
       {"Create Report", {"615 the end of the statement / from"}},
       {"If x Then", {"599 If"}},  // the word as typed
@@ -410,8 +411,16 @@ TEST_F(Interpreter, EchoMasksSecrets) {
       {"Passwords \"kept\"", "Passwords \"kept\""},
       {"Open Connection \"x; password=zz\"", "Open Connection \"x; password=****\""},
       {"note \"PWD=zz", "note \"PWD=****"},
+      // The password of an address's user.
+      {"Open Connection Service Geocode URL \"http://bob:s3cret@host:81/a?b=c@d\" Into n",
+       "Open Connection Service Geocode URL \"http://bob:****@host:81/a?b=c@d\" Into n"},
+      {"x = \"https://u:p@q:r@h/ and ftp://me@h/ and http://h/@x\"",
+       "x = \"https://u:****@h/ and ftp://me@h/ and http://h/@x\""},
   };
   for (const Case &c : cases) EXPECT_EQ(MaskStatementSecrets(c.in), c.out) << c.in;
+  EXPECT_EQ(MaskUrlPassword("The server could not be reached: http://a:b@h:1/s (x)"),
+            "The server could not be reached: http://a:****@h:1/s (x)");
+  EXPECT_EQ(MaskUrlPassword("no address here: a:b@c"), "no address here: a:b@c");
 
   g_echo.clear();
   StatementEchoSink previous =

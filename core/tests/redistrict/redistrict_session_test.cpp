@@ -411,10 +411,12 @@ TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   const std::string text = cvtest::ReadWhole(wor);
   // The map leaves the district theme to the redistricter's own statement, written after it.
   EXPECT_EQ(text.find("Redistricter\n"), std::string::npos) << text;
+  // Over the map just made, on its layer, the browser where it stands.
   EXPECT_NE(text.find("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
-                      "Percent(area_sqdeg), Brush Hide Unassigned Order \"Alphabetical\""),
+                      "Percent(area_sqdeg), Brush\n  Window _redistricter_map Layer 1\n  Position ("),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find(" Hide Unassigned Order \"Alphabetical\""), std::string::npos) << text;
   const std::vector<std::string> order = BrowserContents().order;
   cv::EndRedistricter();
   cv::CloseAllAppWindows();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "test_support.h"
@@ -77,6 +78,144 @@ TEST(GeocodeLauncher, TheMatchDialogTakesItsAnswerAfterTheProgressMeter) {
     EXPECT_NE(o.out.find(c.printed), std::string::npos) << c.what << ": " << o.out << o.err;
     // The clean rows before it were written either way.
     EXPECT_NE(o.out.find(c.summary), std::string::npos) << c.what << ": " << o.out;
+  }
+}
+
+// Geocode Using Server (424) run with its defaults as a user first meets them: the rows
+// geocoded get their points, and a row with several places asks which (the third,
+// Missouri's, chosen here) instead of silently taking the first.
+TEST(GeocodeLauncher, TheCommandsDefaultsWritePointsAndAskAmongCandidates) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  const std::string dir = cvtest::FreshFolder("geocode_command_defaults");
+  const std::string settings = dir + "/home/.local/share/Corvane/Corvane/Velstar/950";
+  std::filesystem::create_directories(settings);
+  cvtest::WriteWhole(settings + "/GeocodeServerList.txt",
+                     "server\tLoop\t" + std::string(url) + "\t1\t\t-1\t-1\t-1\t0\t1\n");
+  const std::string in =
+      "Create Table cust (Name Char(20), Address Char(40), City Char(20), GeoResult Char(10)) File \"" + dir +
+      "/cust.tab\"\n"
+      "Insert Into cust (Name, Address, City) Values (\"White House\", \"1600 Pennsylvania Avenue NW\", "
+      "\"Washington\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Empire\", \"350 Fifth Avenue\", \"New York\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Spring\", \"1 Main Street\", \"Springfield\")\n"
+      "Insert Into cust (Name, Address, City) Values (\"Lost\", \"9 Nowhere Road\", \"Atlantis\")\n"
+      "Commit Table cust\n"
+      "Run Menu Command 424\n"
+      "Select * From cust Where Obj Into placed NoSelect\n"
+      "Print \"points \" + TableInfo(placed, 8)\n"
+      "Select * From placed Where Name = \"Spring\" And Abs(CentroidX(obj) + 93.2923) < 0.0001 Into mo NoSelect\n"
+      "Print \"in Missouri \" + TableInfo(mo, 8)\n"
+      "Rollback Table cust\n";
+  const Outcome o = RunLauncher(dir, "dialog 3602\nok\ndialog 3626\nok\ndialog 3617\nitem 29 2\nok\n", in);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("3 of 4 rows geocoded (75%)"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("points 3\nin Missouri 1\n"), std::string::npos) << o.out << o.err;
+  EXPECT_EQ(o.err.find("no answer"), std::string::npos) << o.err;
+}
+
+// Open Connection proves its server: one nobody answers at (port 1 of this machine) gives
+// no connection number, and the run says why.
+TEST(ConnectionLauncher, AServerOutOfReachGivesNoConnection) {
+  for (const char *kind : {"Geocode", "Isogram"}) {
+    const std::string dir = cvtest::FreshFolder("connection_launcher");
+    const Outcome o = RunLauncher(dir, "", std::string("Dim c As Integer\nc = 7\nOpen Connection Service ") + kind +
+                                               " URL \"http://127.0.0.1:1/\" Into c\nPrint \"number \" + c\n");
+    EXPECT_EQ(o.status, 1) << kind;
+    EXPECT_NE(o.err.find("The server could not be reached: http://127.0.0.1:1/"), std::string::npos) << kind << o.err;
+    EXPECT_NE(o.err.find("The connection could not be opened."), std::string::npos) << kind << o.err;
+    EXPECT_EQ(o.out, "number 0\n") << kind;
+  }
+}
+
+// A password inside a service's address (http://user:secret@host/) is used, never shown:
+// the messages, and the statements quoted after them, give it as ****.
+TEST(ConnectionLauncher, APasswordInAnAddressIsNeverShown) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  const std::string geocoder = url;
+  const std::string dir = cvtest::FreshFolder("connection_password");
+  cvtest::WriteWhole(dir + "/far.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"http://ann:s3cret@127.0.0.1:1/wfs\" "
+                                       "version=\"1.0.0\" typeName=\"states\" srsName=\"EPSG:4326\"/>\n");
+  struct Case {
+    const char *what;
+    std::string statements;
+    const char *shown;  // what the run tells, the password masked
+  };
+  const Case cases[] = {
+      {"geocoder out of reach",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"http://ann:s3cret@127.0.0.1:1/\" Into c\n",
+       "could not be reached: http://ann:****@127.0.0.1:1/"},
+      {"router out of reach",
+       "Dim c As Integer\nOpen Connection Service Isogram URL \"http://ann:s3cret@127.0.0.1:1/ors\" Into c\n",
+       "could not be reached: http://ann:****@127.0.0.1:1/ors"},
+      {"WFS server out of reach", "Register Table \"" + dir + "/far.xml\" Type \"WFS\" Into \"" + dir + "/far.TAB\"\n",
+       "http://ann:****@127.0.0.1:1/wfs"},
+      // The login of the address is the one sent: a wrong one is refused, named masked.
+      {"login refused",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"" +
+           geocoder.substr(0, 7) + "bob:s3cretX@" + geocoder.substr(7) + "/private/\" Into c\n",
+       "HTTP status 401"},
+  };
+  for (const Case &c : cases) {
+    const Outcome o = RunLauncher(dir, "", c.statements);
+    EXPECT_EQ(o.status, 1) << c.what;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_NE(o.err.find(":****@"), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_EQ((o.out + o.err).find("s3cret"), std::string::npos) << c.what << ": " << o.out << o.err;
+  }
+  // The right login in the address gets in.
+  const Outcome o = RunLauncher(dir, "", "Dim c As Integer\nDim p As Object\nOpen Connection Service Geocode URL \"" +
+                                             geocoder.substr(0, 7) + "bob:s3cret@" + geocoder.substr(7) +
+                                             "/private/\" Into c\nGeocode c Input Country = \"x\", PlaceName = "
+                                             "\"Chile\" Output Into Variable p Point\nPrint ObjectInfo(p, 1)\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("\n5\n"), std::string::npos) << o.out << o.err;
+}
+
+// A connection typed without an Interactive clause to a server that wants a login (401)
+// asks for it through the login dialog (3616), once, and keeps it for its requests;
+// Interactive Off never asks and is refused.
+TEST(ConnectionLauncher, ATypedConnectionAnswered401AsksForTheLogin) {
+  const char *geocoder = std::getenv("CV_GEOCODER_URL");
+  const char *router = std::getenv("CV_ROUTER_URL");
+  ASSERT_TRUE(geocoder && router) << "CV_GEOCODER_URL or CV_ROUTER_URL is not set: start the loopback servers "
+                                     "(scripts/test_servers.sh start)";
+  const std::string login = "dialog 3616\nset 5 \"bob\"\nset 6 \"s3cret\"\nok\n";
+  const std::string source = "Create Table Src (name Char(20)) File \"src.tab\"\n"
+                             "Create Map For Src CoordSys Earth Projection 1, 104\n"
+                             "Insert Into Src (name, obj) Values (\"p\", CreatePoint(8.5, 47.3))\n"
+                             "Create Table Out (name Char(20)) File \"out.tab\"\n"
+                             "Create Map For Out CoordSys Earth Projection 1, 104\n";
+  struct Case {
+    const char *what;
+    std::string statements, answers, printed;
+    int status;
+  };
+  const Case cases[] = {
+      {"geocoder",
+       "Dim c As Integer\nDim p As Object\nOpen Connection Service Geocode URL \"" + std::string(geocoder) +
+           "/private/\" Into c\nGeocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable p Point\n"
+           "Geocode c Input Country = \"x\", PlaceName = \"Norway\" Output Into Variable p Point\n"
+           "Print \"point \" + ObjectInfo(p, 1)\n",
+       login, "point 5\n", 0},
+      {"router",
+       "Dim c As Integer\nOpen Connection Service Isogram URL \"" + std::string(router) + "/private\" Into c\n" +
+           source + "Create Object As Isogram From Src Into Table Out Connection c Time 5 Units \"min\"\n"
+                    "Print \"regions \" + TableInfo(Out, 8)\nRollback Table Src\nRollback Table Out\n",
+       login, "regions 1\n", 0},
+      {"not interactive",
+       "Dim c As Integer\nOpen Connection Service Geocode URL \"" + std::string(geocoder) +
+           "/private/\" Into c Interactive Off\nPrint \"number \" + c\n",
+       "", "number 0\n", 1},
+  };
+  for (const Case &c : cases) {
+    const std::string dir = cvtest::FreshFolder("connection_login");
+    const Outcome o = RunLauncher(dir, c.answers, c.statements);
+    EXPECT_EQ(o.status, c.status) << c.what << ": " << o.err;
+    EXPECT_NE(o.out.find(c.printed), std::string::npos) << c.what << ": " << o.out << o.err;
+    EXPECT_EQ(o.err.find("3616"), std::string::npos) << c.what << ": " << o.err;  // asked only when answered
+    if (c.status) EXPECT_NE(o.err.find("HTTP status 401"), std::string::npos) << c.what << ": " << o.err;
   }
 }
 

@@ -324,14 +324,16 @@ namespace geocode_unreachable_test {
 using cvtest::GeocoderTest;
 
 TEST_F(GeocoderTest, AServerThatCannotBeReachedIsNamedWithItsError) {
-  // Port 1 of this machine: nobody listens there.
+  // Port 1 of this machine: nobody listens there. Opening proves the server: no connection.
   ASSERT_TRUE(Do("Dim c As Integer Dim o As Object"));
-  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"http://127.0.0.1:1\" Into c")) << Errors();
-  EXPECT_FALSE(Do("Geocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point"));
-  EXPECT_TRUE(Posted(788)) << Errors();
+  EXPECT_FALSE(Do("Open Connection Service Geocode URL \"http://127.0.0.1:1\" Into c"));
+  EXPECT_TRUE(Posted(781)) << Errors();
   ASSERT_TRUE(Posted(1805)) << Errors();
   for (const auto &e : cvtest::PostedErrors())
-    if (e.id == 1805) EXPECT_EQ(e.arg1.rfind("http://127.0.0.1:1/search?", 0), 0u) << e.arg1;
+    if (e.id == 1805) EXPECT_EQ(e.arg1, "http://127.0.0.1:1/status?format=json") << e.arg1;
+  EXPECT_EQ(Print("c"), "0");
+  EXPECT_FALSE(Do("Geocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point"));
+  EXPECT_TRUE(Posted(780)) << Errors();
 }
 
 TEST_F(GeocoderTest, DefaultSettingsAreKeptUntilReleased) {
@@ -493,9 +495,10 @@ TEST_F(GeocoderTest, ALoginReachesTheServerAndOnlyAnInteractiveConnectionAsksFor
   ASSERT_TRUE(Do("Dim a As Integer Dim b As Integer Dim i As Integer Dim o As Object"));
   ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "/private\" User \"bob\" Password \"s3cret\" Into a"));
   EXPECT_TRUE(Do("Geocode a" + geocode)) << Errors();
-  // Without a login, a connection that may not ask fails with the server's refusal.
-  ASSERT_TRUE(Do("Open Connection Service Geocode URL \"" + url + "/private\" Into b Interactive Off"));
-  EXPECT_FALSE(Do("Geocode b" + geocode));
+  // Without a login, a connection that may not ask is refused at its opening, with the
+  // server's refusal.
+  EXPECT_FALSE(Do("Open Connection Service Geocode URL \"" + url + "/private\" Into b Interactive Off"));
+  EXPECT_TRUE(Posted(781)) << Errors();
   EXPECT_TRUE(Posted(1807)) << Errors();
   for (const auto &e : cvtest::PostedErrors()) EXPECT_EQ(e.arg1.find("s3cret"), std::string::npos) << e.arg1;
   EXPECT_EQ(g_asked, 0);

@@ -128,42 +128,51 @@ TEST_F(AccountLauncher, TheEntriesFollowTheRememberBoxAndAreReplacedForTheSameUs
   EXPECT_EQ(Mode("RoutingServerPasswords.txt"), -1);
   EXPECT_EQ(Mode("GeocodeServerPasswords.txt"), -1);
 
-  o = Run(std::string(kConnect) + "dialog 3625\ntype 9 BOB\ntype 10 s3cret\npress 13\nok\n"
+  o = Run(std::string(kConnect) + "dialog 3625\ntype 9 bob\ntype 10 s3cret\npress 13\nok\n"
                                   "dialog 3625\ntype 9 ann\ntype 10 other\nset 11 off\npress 13\nok\n",
           "Run Menu Command 1215\nRun Menu Command 1215\nRun Menu Command 1215\n");
   EXPECT_EQ(o.status, 0) << o.err;
   const std::string routing = Settings("RoutingServerList.txt");
   EXPECT_EQ(Count(routing, "\n"), 2) << routing;
-  EXPECT_EQ(Count(routing, "\tBOB\t-1\t-1\t-1\t1\t0\n"), 1) << routing;
+  EXPECT_EQ(Count(routing, "\tbob\t-1\t-1\t-1\t1\t0\n"), 1) << routing;
   EXPECT_EQ(Count(routing, "\tann\t-1\t-1\t-1\t0\t1\n"), 1) << routing;
   EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 2);
-  EXPECT_EQ(Settings("RoutingServerPasswords.txt"), Routing() + "\tBOB\ts3cret\n");
-  EXPECT_EQ(Settings("GeocodeServerPasswords.txt"), Geocoding() + "\tBOB\ts3cret\n");
+  EXPECT_EQ(Settings("RoutingServerPasswords.txt"), Routing() + "\tbob\ts3cret\n");
+  EXPECT_EQ(Settings("GeocodeServerPasswords.txt"), Geocoding() + "\tbob\ts3cret\n");
 }
 
-// A missing user name or password is asked for and the dialog stays; an address the
-// library refuses registers nothing.
+// A missing user name or password is asked for and the dialog stays; servers that do not
+// answer, or refuse the login, register nothing and say so, as does an address the library
+// refuses at once.
 TEST_F(AccountLauncher, MissingFieldsAndFailedConnectsRegisterNothing) {
+  const std::string original = cvtest::ReadWhole(dir_ + "/res.txt");
   const struct {
     const char *what, *answers, *shown;
+    const char *id, *text;  // a resource text changed for the case
   } cases[] = {
-      {"no user", "dialog 3625\ntype 10 s3cret\npress 13\nok\n", "Give the account's user name."},
-      {"no password", "dialog 3625\ntype 9 bob\npress 13\nok\n", "Give the account's password."},
-      // The first region's host is no loopback server: nothing answers there, but opening
-      // sends nothing yet; a malformed scheme is what the library refuses at once.
-      {"bad address", "dialog 3625\nitem 8 0\ntype 9 bob\ntype 10 s3cret\nset 12 on\npress 13\nok\n", nullptr},
+      {"no user", "dialog 3625\ntype 10 s3cret\npress 13\nok\n", "Give the account's user name.", nullptr, nullptr},
+      {"no password", "dialog 3625\ntype 9 bob\npress 13\nok\n", "Give the account's password.", nullptr, nullptr},
+      {"bad address", "dialog 3625\nitem 8 0\ntype 9 bob\ntype 10 s3cret\nset 12 on\npress 13\nok\n",
+       "not an http or https address", "7306", "ftp://"},
+      // Nobody listens at port 1 of this machine.
+      {"no geocoding server", kConnect, "could not be reached: http://127.0.0.1:1/", "7298",
+       ":1/private"},
+      {"no routing server", kConnect, "could not be reached: http://127.0.0.1:1/", "7299", ":1/private"},
+      {"wrong password", "dialog 3625\ntype 9 bob\ntype 10 wrong\npress 13\nok\n", "HTTP status 401", nullptr,
+       nullptr},
   };
   for (const auto &c : cases) {
-    std::string res = cvtest::ReadWhole(dir_ + "/res.txt");
-    if (!c.shown) SetText(&res, "7306", "ftp://");
+    std::string res = original;
+    if (c.id) SetText(&res, c.id, c.text);
     cvtest::WriteWhole(dir_ + "/res.txt", res);
     const Outcome o = Run(c.answers, "Run Menu Command 1215\n");
     EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
-    if (c.shown) EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.what << ": " << o.err;
-    else EXPECT_NE(o.err.find("could not be reached"), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_EQ(o.err.find("servers of the account are set up"), std::string::npos) << c.what << ": " << o.err;
     EXPECT_TRUE(Settings("RoutingServerList.txt").empty()) << c.what;
     EXPECT_TRUE(Settings("GeocodeServerList.txt").empty()) << c.what;
   }
+  cvtest::WriteWhole(dir_ + "/res.txt", original);
 }
 
 // The first-use form comes up from the geocode command when no geocoding server is set

@@ -1,7 +1,8 @@
 // Isogram connections: a new connection's values, Set Connection Isogram's clauses against
 // the service's limits (the settings as the service takes them, IsogramInfo as the user
 // gave them), the unit and speed conversions, and connections sharing one service. Opening
-// makes no exchange with the server, so these need no routing server running.
+// proves the server (its health page must answer), so these run against the test routing
+// server (scripts/servers/router.sh, CV_ROUTER_URL); a server out of reach opens nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,14 +18,22 @@ namespace isogram_connection_test {
 
 using cvtest::GeocoderTest;
 
-const char *kRouter = "http://127.0.0.1:9/ors";
+// The test router below a path of its own, as a routing engine installed below /ors.
+std::string Router() {
+  const char *url = std::getenv("CV_ROUTER_URL");
+  if (!url || !*url) {
+    ADD_FAILURE() << "CV_ROUTER_URL is not set: start the test routing server (scripts/test_servers.sh start)";
+    return "http://127.0.0.1:1/ors";
+  }
+  return std::string(url) + "/ors";
+}
 
 class Isogram : public GeocoderTest {
  protected:
   // A fresh connection into variable n.
   cv::IsogramServiceConnection *Open(const std::string &user = "") {
     Do("Dim n As Integer");  // already there after an earlier test
-    std::string statement = std::string("Open Connection Service Isogram URL \"") + kRouter + "\"";
+    std::string statement = std::string("Open Connection Service Isogram URL \"") + Router() + "\"";
     if (!user.empty()) statement += " User \"" + user + "\" Password \"secret\"";
     EXPECT_TRUE(Do(statement + " Into n")) << Errors();
     return cv::GetIsogramConnection(std::stoi(Print("n")));
@@ -211,6 +220,18 @@ TEST_F(Isogram, AnEmptyAddressOpensNothing) {
   EXPECT_TRUE(Posted(787)) << Errors();
   EXPECT_FALSE(Do("Open Connection Service Isogram URL \"ftp://127.0.0.1/\" Into n"));
   EXPECT_TRUE(Posted(781)) << Errors();
+  EXPECT_EQ(Print("n"), "0");
+  EXPECT_EQ(cv::ServiceConnectionCount(), 0);
+}
+
+// A server nobody answers at (port 1 of this machine) gives no connection, and says why.
+TEST_F(Isogram, AServerOutOfReachOpensNothing) {
+  ASSERT_TRUE(Do("Dim n As Integer"));
+  EXPECT_FALSE(Do("Open Connection Service Isogram URL \"http://127.0.0.1:1/ors\" Into n"));
+  EXPECT_TRUE(Posted(781)) << Errors();
+  ASSERT_TRUE(Posted(1805)) << Errors();
+  for (const auto &e : cvtest::PostedErrors())
+    if (e.id == 1805) EXPECT_EQ(e.arg1, "http://127.0.0.1:1/ors/v2/health") << e.arg1;
   EXPECT_EQ(Print("n"), "0");
   EXPECT_EQ(cv::ServiceConnectionCount(), 0);
 }

@@ -191,6 +191,30 @@ TEST_F(IsogramRegions, CentroidsGoInWgs84AndRegionsAreTheServersPolygons) {
   }
 }
 
+// A request holds only what the isochrone API knows (the test router, as a routing engine
+// does, refuses any other member): the simplification goes as its smoothing; the settings
+// it has no member for are the connection's alone.
+TEST_F(IsogramRegions, ARequestCarriesOnlyTheProtocolsOwnMembers) {
+  Prepare({{8.5, 47.3}});
+  ASSERT_TRUE(Do("Set Connection n Isogram SimplificationFactor 0.75 MajorRoadsOnly On ReturnHoles On Banding Off "
+                 "DefaultAmbientSpeed 40 Units \"mi\" Per \"hr\" MaxOffRoadDistance 2 Units \"mi\""));
+  for (const char *bands : {"Time 5 Units \"min\"", "Distance 2 Units \"km\""}) {
+    ASSERT_TRUE(Do(std::string("Create Object As Isogram From Src Into Table Out Connection n ") + bands))
+        << bands << Errors();
+    const nlohmann::json request = Server("/lastrequest");
+    ASSERT_TRUE(request.is_object()) << bands;
+    std::set<std::string> keys;
+    for (auto it = request.begin(); it != request.end(); ++it) keys.insert(it.key());
+    const bool distance = std::string(bands).rfind("Distance", 0) == 0;
+    std::set<std::string> expected = {"locations", "range", "range_type", "smoothing", "intersections"};
+    if (distance) expected.insert("units");
+    EXPECT_EQ(keys, expected) << request.dump();
+    EXPECT_DOUBLE_EQ(request["smoothing"].get<double>(), 25.0) << bands;
+    EXPECT_EQ(request["range_type"], distance ? "distance" : "time");
+  }
+  EXPECT_EQ(Print("IsogramInfo(n, 2) + \" \" + IsogramInfo(n, 3)"), "T T");
+}
+
 TEST_F(IsogramRegions, PointsOnlyPassesOverOtherObjectsAndCountsThemNotCreated) {
   Prepare({{8.5, 47.3}, {9.1, 46.9}});
   Do("Dim o As Object");
@@ -288,7 +312,8 @@ int AnswerLogin(const char *, char *user, int userSize, char *password, int pass
 }
 
 // The test router wants user bob, password s3cret below /private/: a connection given the
-// login gets in, one that may not ask is refused, an interactive one asks once.
+// login gets in, one that may not ask is refused, an interactive one asks once (when it
+// opens, for the server's health page) and keeps the login for its requests.
 TEST_F(IsogramRegions, ALoginReachesTheRouterAndOnlyAnInteractiveConnectionAsksForOne) {
   Prepare({{8.5, 47.3}});
   g_asked = 0;
@@ -298,8 +323,9 @@ TEST_F(IsogramRegions, ALoginReachesTheRouterAndOnlyAnInteractiveConnectionAsksF
   Do("Dim a As Integer Dim b As Integer Dim i As Integer");
   ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" User \"bob\" Password \"s3cret\" Into a"));
   EXPECT_TRUE(Do(create + "a Time 5 Units \"min\"")) << Errors();
-  ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "\" Into b Interactive Off"));
-  EXPECT_FALSE(Do(create + "b Time 5 Units \"min\""));
+  // Without a login, a connection that may not ask is refused at its opening.
+  EXPECT_FALSE(Do("Open Connection Service Isogram URL \"" + url + "\" Into b Interactive Off"));
+  EXPECT_TRUE(Posted(781)) << Errors();
   EXPECT_TRUE(Posted(1807)) << Errors();
   EXPECT_EQ(g_asked, 0);
   ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + url + "/\" Into i Interactive On"));

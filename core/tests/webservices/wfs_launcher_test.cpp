@@ -241,6 +241,65 @@ TEST(WfsLauncherDialogs, TheWfsTableDialogRegistersAndTheRefreshCommandRefreshes
   }
 }
 
+// Editable asks for a table whose edits the server takes: against a server without
+// transactions (MapServer here) the registration is refused, saying why, and makes nothing.
+TEST(WfsLauncherFiles, EditableAgainstAServerWithoutTransactionsIsRefused) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_not_editable");
+  cvtest::WriteWhole(dir + "/states.xml", Request(server, "1.0.0", "states"));
+  const LaunchRun r = Launch(dir, "Register Table \"" + dir + "/states.xml\" Type \"WFS\" Editable Into \"" + dir +
+                                      "/states.TAB\"\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("takes no transactions: the table of states cannot be made editable"), std::string::npos)
+      << r.err;
+  for (const char *ext : {".TAB", ".DAT", ".MAP", ".fid"})
+    EXPECT_FALSE(std::filesystem::exists(dir + "/states" + ext)) << ext;
+}
+
+// A WFS table's request (and, when editable, its feature ids) go with it: renamed, the
+// table still refreshes from its server and takes edits; dropped, none of its files stays.
+// A table read-only for want of transactions is dropped too.
+TEST(WfsLauncherFiles, RenameTakesTheRequestAndIdsAlongAndDropDeletesEveryFile) {
+  struct Case {
+    const char *variable;
+    const char *type;
+    bool editable;
+  };
+  for (const Case c : {Case{"CV_MAPSERVER_URL", "states", false}, Case{"CV_QGIS_SERVER_URL", "edits", true}}) {
+    const std::string server = Env(c.variable);
+    ASSERT_FALSE(server.empty()) << c.variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+    const std::string dir = cvtest::FreshFolder(std::string("wfs_launcher_files_") + c.type);
+    cvtest::WriteWhole(dir + "/layer.xml", Request(server, "1.0.0", c.type));
+    LaunchRun r = Launch(dir, "Register Table \"" + dir + "/layer.xml\" Type \"WFS\"" +
+                                  (c.editable ? " Editable" : "") + " Into \"" + dir + "/layer.TAB\"\n");
+    ASSERT_EQ(r.err, "") << c.type;
+    ASSERT_EQ(std::filesystem::exists(dir + "/layer.fid"), c.editable) << c.type;
+    r = Launch(dir, "Open Table \"" + dir + "/layer.TAB\"\nRename Table layer As \"" + dir + "/moved.TAB\"\n"
+                    "Print TableInfo(moved, 8)\n");
+    EXPECT_EQ(r.err, "") << c.type;
+    for (const char *ext : {".TAB", ".DAT", ".MAP", ".ID", ".xml", ".fid"}) {
+      EXPECT_FALSE(std::filesystem::exists(dir + "/layer" + ext)) << c.type << ext;
+      const bool expected = std::string(ext) != ".fid" || c.editable;
+      EXPECT_EQ(std::filesystem::exists(dir + "/moved" + ext), expected) << c.type << ext;
+    }
+    // A new session: the renamed table refreshes, takes an edit when editable, then goes.
+    const std::string edit =
+        c.editable ? "Update moved Set name = \"Changed\" Where RowID = 1\nPrint moved.name\nRollback Table moved\n" : "";
+    r = Launch(dir, "Open Table \"" + dir + "/moved.TAB\"\nWFS Refresh Table moved\nPrint TableInfo(moved, 8)\n" +
+                        edit + "Drop Table moved\n");
+    EXPECT_EQ(r.err, "") << c.type;
+    EXPECT_GT(std::atoi(r.out.c_str()), 0) << c.type << r.out;
+    if (c.editable) EXPECT_NE(r.out.find("\nChanged\n"), std::string::npos) << r.out;
+    std::vector<std::string> left;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("moved.", 0) == 0 || name.rfind("layer.", 0) == 0) left.push_back(name);
+    }
+    EXPECT_TRUE(left.empty()) << c.type << ": " << (left.empty() ? "" : left.front());
+  }
+}
+
 }  // namespace wfs_launcher_test
 }  // namespace
 

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,108 @@ TEST(WmsServerList, EditedInTheDialogsSavedAndReadAgain) {
   const std::string after = cvtest::ReadWhole(dir + "/home/.local/share/Corvane/Corvane/WMSServers.xml");
   EXPECT_NE(after.find("name=\"First\""), std::string::npos) << after;
   EXPECT_EQ(after.find("Second"), std::string::npos) << after;
+}
+
+// The guide's own hand-written description (docs/guide/13-web-services.md: its server
+// names its SRS, its layer only a box in it): registered, its settings command (421) offers
+// that SRS and takes a change.
+TEST(WmsTableDialog, TheGuidesHandWrittenDescriptionTakesItsSettings) {
+  const std::string server = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string guide = cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/docs/guide/13-web-services.md");
+  const std::string mark = "```file world.xml\n";
+  const std::size_t start = guide.find(mark);
+  ASSERT_NE(start, std::string::npos);
+  std::string xml = guide.substr(start + mark.size(), guide.find("```", start + mark.size()) - start - mark.size());
+  const std::string variable = "${CV_MAPSERVER_URL}";
+  ASSERT_NE(xml.find(variable), std::string::npos) << xml;
+  xml.replace(xml.find(variable), variable.size(), server);
+  const std::string dir = cvtest::FreshFolder("wms_guide_settings");
+  cvtest::WriteWhole(dir + "/world.xml", xml);
+  const LaunchResult r = Launch(dir, "dialog 2561\nset 16 on\nok\n",
+                                "Register Table \"world.xml\" Type \"WMS\" CoordSys Earth Projection 1, 104 Into "
+                                "\"world_wms.tab\"\nOpen Table \"world_wms.tab\"\nRun Menu Command 421\n"
+                                "Print TableInfo(world_wms, 3)\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "6\n");
+  // The change went into the description the table reads (its definition names it), still
+  // asked in its SRS; no second description was made beside the table.
+  const std::string saved = cvtest::ReadWhole(dir + "/world.xml");
+  EXPECT_NE(saved.find("transparent=\"1\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<Image srs=\"EPSG:4326\""), std::string::npos) << saved;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/world_wms.xml"));
+  EXPECT_NE(cvtest::ReadWhole(dir + "/world_wms.tab").find("File \"world.xml\""), std::string::npos);
+}
+
+// EPSG:3857 (Web Mercator, which most servers offer) is the projection file's: its points
+// are those PROJ's cs2cs gives (scripts/make_web_mercator_references.sh), both ways, and a
+// WMS table of a server's layer is made in it and drawn in a map of longitudes and
+// latitudes as the server's own picture in EPSG:4326 shows the same view.
+TEST(WmsSrs, WebMercatorProjectsAsCs2csAndAWmsTableIsMadeInIt) {
+  std::istringstream points(cvtest::ReadWhole(kData + "web_mercator_points.txt"));
+  std::string statements = "Dim o As Object\nDim cs As String\ncs = EPSGToCoordSysString$(\"EPSG:3857\")\nPrint cs\n";
+  struct Point {
+    double lon, lat, x, y;
+  };
+  std::vector<Point> expected;
+  for (Point p{}; points >> p.lon >> p.lat >> p.x >> p.y;) {
+    expected.push_back(p);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Set CoordSys Earth Projection 1, 104\no = CreatePoint(%.10g, %.10g)\nRun Command \"Set \" + cs\n"
+                  "Print Format$(CentroidX(o), \"0.0000\") + \" \" + Format$(CentroidY(o), \"0.0000\")\n"
+                  "o = CreatePoint(%.4f, %.4f)\nSet CoordSys Earth Projection 1, 104\n"
+                  "Print Format$(CentroidX(o), \"0.0000000\") + \" \" + Format$(CentroidY(o), \"0.0000000\")\n",
+                  p.lon, p.lat, p.x, p.y);
+    statements += line;
+  }
+  ASSERT_EQ(expected.size(), 8u);
+  const std::string dir = cvtest::FreshFolder("wms_web_mercator");
+  LaunchResult r = Launch(dir, "", statements);
+  ASSERT_EQ(r.err, "");
+  std::istringstream out(r.out);
+  std::string clause;
+  std::getline(out, clause);
+  EXPECT_EQ(clause.rfind("CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0", 0), 0u) << clause;
+  for (const Point &p : expected) {
+    double x = 0, y = 0, lon = 0, lat = 0;
+    ASSERT_TRUE(out >> x >> y >> lon >> lat) << r.out;
+    // Within the grid of the system's internal coordinates (about 2 cm across the world).
+    EXPECT_NEAR(x, p.x, 0.02) << p.lon << " " << p.lat;
+    EXPECT_NEAR(y, p.y, 0.02) << p.lon << " " << p.lat;
+    EXPECT_NEAR(lon, p.lon, 1e-7) << p.x << " " << p.y;
+    EXPECT_NEAR(lat, p.lat, 1e-7) << p.x << " " << p.y;
+  }
+
+  const std::string address = Env("CV_MAPSERVER_URL");
+  ASSERT_FALSE(address.empty()) << "CV_MAPSERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string answers = "dialog 2561\npress 26\nset 4 countries\npress 20\nset 14 EPSG:3857\nset 16 off\n"
+                              "set 10 \"" + dir + "/merc.TAB\"\nitem 11 3\nok\n"
+                              "dialog 2562\npress 5\nok\n"
+                              "dialog 2563\nset 5 \"" + address + "\"\nset 4 MapServer\nok\n";
+  r = Launch(dir, answers,
+             "Run Menu Command 118\nOpen Table \"" + dir + "/merc.TAB\" As merc\n"
+             "Map From merc Width 300 Units \"pt\" Height 150 Units \"pt\"\n"
+             "Set Map Window FrontWindow() CoordSys Earth Projection 1, 104\n"
+             "Set Map Window FrontWindow() Center (0, 0) Zoom 180 Units \"degree\"\n"
+             "Save Window FrontWindow() As \"" + dir + "/merc.png\" Type \"PNG\"\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(cvtest::ReadWhole(dir + "/merc.TAB").find("CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0"),
+            std::string::npos)
+      << cvtest::ReadWhole(dir + "/merc.TAB");
+  EXPECT_NE(cvtest::ReadWhole(dir + "/merc.xml").find("srs=\"EPSG:3857\""), std::string::npos);
+  const Picture ours = Read(dir + "/merc.png"), gdal = Read(kData + "wms_mapserver_countries.png");
+  ASSERT_EQ(ours.width, gdal.width);
+  ASSERT_EQ(ours.height, gdal.height);
+  ASSERT_FALSE(gdal.pixels.empty());
+  // The same map, resampled from Mercator: land (green) and sea (white) fall on the same
+  // pixels but along the coasts and borders, which a shift of a few kilometres would move.
+  auto land = [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0xFFFFFFu; };
+  long moved = 0;
+  for (std::size_t i = 0; i < gdal.pixels.size(); ++i) moved += land(ours.pixels[i]) != land(gdal.pixels[i]);
+  EXPECT_LT(moved, static_cast<long>(gdal.pixels.size() / 50)) << moved;
 }
 
 }  // namespace wms_launcher_test

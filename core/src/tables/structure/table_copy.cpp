@@ -575,8 +575,11 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     MakeColumnName(table, i, f.name, sizeof f.name);
     // The statement form of a column named by a reserved word (count, sum ...) or by no
     // identifier is "COLn", which no new column may be called: such a column keeps its own
-    // name, made valid and unique below, so that the copy can be written at all.
-    if (!StringsEqual(f.name, c.name)) renamed.push_back(i);
+    // name, made valid and unique below, so that the copy can be written at all. So does a
+    // column that is called "COLn" itself (a query's alias), which no table could open.
+    char numbered[16];
+    std::snprintf(numbered, sizeof numbered, "COL%d", i + 1);
+    if (!StringsEqual(f.name, c.name) || StringsEqualNoCase(f.name, numbered)) renamed.push_back(i);
     f.type = c.type;
     f.width = c.width;
     f.decimals = c.decimals;

@@ -64,7 +64,8 @@ std::string HandlePath(int handle) {
   return path;
 }
 
-// One file of a table: its virtual file handle (owned by the table) and kind.
+// One file of a table: its virtual file handle (owned by the table; 0 for a file the
+// table keeps no handle of) and kind.
 struct TableFile {
   int handle;
   int kind;
@@ -91,6 +92,14 @@ std::vector<TableFile> CollectTableFiles(TableStorage *s, bool withData) {
   // A temporary index (a live table's) goes with the table when it closes: not a file of
   // the table's.
   if (s->indexFile && !s->indexFile->temporary) add(s->indexFile->file, kKindIndex);
+  // A WFS table's request and, when it is editable, its feature ids lie beside its .TAB
+  // under its name: they go with it (the table reads them by that name).
+  if (s->wfsLinked && !files.empty() && files.front().kind == kKindTable) {
+    for (int kind : {kKindXml, kKindFeatureIds}) {
+      const std::string p = SiblingPath(files.front().path, kind);
+      if (Exists(p)) files.push_back({0, kind, p});
+    }
+  }
   return files;
 }
 
@@ -100,7 +109,9 @@ bool HasPendingEdits(const TableStorage *s) {
 }
 
 // The checks every whole-table operation shares: table types 0, 5 and 3, not read-only.
-TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage) {
+// A WFS table's files are the local copy of what its server holds: the table may be
+// renamed or dropped (`cacheFiles`) even when its rows may not be edited.
+TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage, bool cacheFiles = false) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
     PostError(4, notOpenMessage, name, nullptr);
@@ -111,7 +122,8 @@ TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage) {
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return nullptr;
   }
-  if (t->tableType != kTableRaster && t->access == kAccessReadOnly) {
+  const bool wfsCache = cacheFiles && t->memberCount > 0 && t->members[0] && t->members[0]->wfsLinked;
+  if (t->tableType != kTableRaster && t->access == kAccessReadOnly && !wfsCache) {
     PostTableNotChangeable(t);
     return nullptr;
   }
@@ -131,6 +143,14 @@ bool IsBaseTable(const TableRecord *t) {
 // Renames one file of the table; the object file through its own layer, which then reads
 // its header again at the next use.
 bool RenameOne(TableStorage *s, const TableFile &f, const std::string &target) {
+  if (!f.handle) {
+    // A file the table holds no handle of: renamed through one of its own.
+    const int h = NewVFileHandleUnchecked(f.path.c_str(), f.kind);
+    if (!h) return false;
+    const bool ok = VFileRenameFile(h, target.c_str(), f.kind) != 0;
+    VFileFree(h);
+    return ok;
+  }
   bool ok = f.handle == s->objects.map.file && s->objects.map.file
                 ? RenameMapFile(&s->objects.map, target.c_str(), kKindMap, nullptr, 0) != 0
                 : VFileRenameFile(f.handle, target.c_str(), f.kind) != 0;
@@ -193,7 +213,7 @@ int DropTable(const char *name) {
     CloseTable(t);
     return 1;
   }
-  t = FindWholeTable(name, kMsgTableNotOpenName);
+  t = FindWholeTable(name, kMsgTableNotOpenName, true);
   if (!t) return 0;
   if (!IsBaseTable(t)) {
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
@@ -235,7 +255,7 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
   if (newNameIn && *newNameIn) strcpyn(newName, newNameIn, sizeof newName);
   else TableNameFromPath(newTab, newName);
   if (!StringsEqualNoCase(newName, name) && IsTableNameInUse(newName, 1)) return 0;
-  TableRecord *t = FindWholeTable(name, kMsgOpenFailed);
+  TableRecord *t = FindWholeTable(name, kMsgOpenFailed, true);
   if (!t) return 0;
   if (!IsBaseTable(t)) {
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
@@ -254,7 +274,7 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
   std::vector<std::string> targets;
   for (const TableFile &f : files) {
     std::string target = f.kind == kKindTable ? std::string(newTab) : SiblingPath(newTab, f.kind);
-    if (f.kind != kKindTable && f.handle == s->source.file) {
+    if (f.kind != kKindTable && f.handle && f.handle == s->source.file) {
       // A data file named apart from its table keeps its own extension.
       const std::size_t dot = f.path.rfind('.');
       std::string ext = dot == std::string::npos ? std::string() : f.path.substr(dot);
@@ -283,7 +303,10 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
       break;
     }
   }
-  if (ok) {
+  // A read-only WFS table's definition names no file: its data, objects and request are
+  // the .TAB's namesakes, so the renamed .TAB holds what it held (and may not be written).
+  const bool keepDefinition = s->wfsLinked && s->access == kAccessReadOnly;
+  if (ok && !keepDefinition) {
     // The definition names its data file only when that is not the .TAB's namesake.
     ok = WriteTableDefinition(s) != 0;
     if (!ok) done = files.size();
@@ -293,7 +316,7 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
       if (targets[i] != files[i].path)
         RenameOne(s, {files[i].handle, files[i].kind, targets[i]}, files[i].path);
     // The definition as it was, naming the files by their old names again.
-    if (done == files.size()) WriteTableDefinition(s);
+    if (done == files.size() && !keepDefinition) WriteTableDefinition(s);
     PostError(4, kMsgRenameFailed, t->name, nullptr);
     return 0;
   }

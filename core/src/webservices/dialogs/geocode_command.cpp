@@ -354,6 +354,7 @@ int RunGeocodeUsingServerCommand() {
   if (!IsGeocodeTableOpen(job.inputTable)) job.inputTable = nullptr;
   if (!IsGeocodeTableOpen(job.outputTable)) job.outputTable = nullptr;
   GeocodeJob saved = job;
+  InitGeocodeOptions(&job.options, &job.optionsMade, false);
   bool jobDialogDue = true;
   int done = 1;  // a cancel is no failure; a statement that fails is
   while (job.step == 2) {
@@ -374,7 +375,7 @@ int RunGeocodeUsingServerCommand() {
       continue;
     }
     ComputeGeocodeFieldStates(&job);
-    job.options.minimumCandidates = c->MinCandidates() > 0 ? c->MinCandidates() : 1;
+    ApplyMinimumCandidates(&job.options, c->MinCandidates());
     PanelPage pages[5] = {
         {7217, kInputPage, GeocodeInputPageProc, LeaveGeocodeInputPage, &job},
         {7218, kOutputPage, GeocodeOutputPageProc, LeaveGeocodeOutputPage, &job},

@@ -9,6 +9,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "webservices/dialogs/geocode_dialog_lists.h"
 #include "webservices/dialogs/geocode_job.h"
 #include "webservices/dialogs/geocode_server_list.h"
@@ -142,7 +143,7 @@ const GeocodeServerEntry *SelectedGeocodeServer(FwObject dialog, int id) {
 bool TakeSelectedGeocodeServer(FwObject dialog, int id, GeocodeServerAccess *server, int label,
                                const char *otherwise) {
   const GeocodeServerEntry *e = SelectedGeocodeServer(dialog, id);
-  SetWinText(GetDlgCtl(dialog, label), e ? e->address.c_str() : otherwise);
+  SetWinText(GetDlgCtl(dialog, label), MaskUrlPassword(e ? e->address : std::string(otherwise ? otherwise : "")).c_str());
   if (!e) return false;
   strcpyn(server->address, e->address.c_str(), sizeof server->address);
   strcpyn(server->user, e->user.c_str(), sizeof server->user);

@@ -30,6 +30,26 @@ void InitGeocodeJob(GeocodeJob *job) {
   ComputeGeocodeFieldStates(job);
 }
 
+void InitGeocodeOptions(GeocodeOptionsBlock *block, std::uint8_t *made, bool moreFallbacks) {
+  if (!*made) {
+    block->unmatchedChoice = kUnmatchedTakeNone;
+    block->createPoints = 1;
+    block->needsCoordSys = 0;
+    block->interactive = 1;
+    block->mixedCase = 1;
+    ApplyMinimumCandidates(block, block->minimumCandidates);
+    *made = 1;
+  }
+  if (!block->interactive) block->options.closeMatchesOnly = 1;
+  if (moreFallbacks) block->options.fallbackPostalCode = block->options.fallbackGeographic = 1;
+}
+
+void ApplyMinimumCandidates(GeocodeOptionsBlock *block, std::int32_t serverMinimum) {
+  block->minimumCandidates = serverMinimum > 0 ? serverMinimum : 1;
+  std::int32_t &most = block->options.maxCandidates;
+  if (most != -1 && most < block->minimumCandidates) most = block->minimumCandidates;
+}
+
 void ComputeGeocodeFieldStates(GeocodeJob *job) {
   const int k = job->options.options.geocodeKind;
   const bool s = job->subdivisionFields != 0;

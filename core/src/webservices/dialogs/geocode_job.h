@@ -127,8 +127,18 @@ struct GeocodeJob {
 // The process's job.
 GeocodeJob &TheGeocodeJob();
 // A job with the command's starting values (country from one code, results into the
-// input table, interactive off taking the first candidate, every match on).
+// input table, every match on); its options get their defaults at the command's first run
+// (InitGeocodeOptions).
 void InitGeocodeJob(GeocodeJob *job);
+
+// The options' defaults, given once (`*made` set after): points created, interactive,
+// mixed case, and a row with several candidates taking none when not interactive. Then,
+// every run: not interactive means close matches only, and `moreFallbacks` turns both
+// fallbacks on.
+void InitGeocodeOptions(GeocodeOptionsBlock *block, std::uint8_t *made, bool moreFallbacks);
+// The server's least candidate count (1 when it gives none) becomes the block's minimum,
+// and a maximum below it is raised to it.
+void ApplyMinimumCandidates(GeocodeOptionsBlock *block, std::int32_t serverMinimum);
 
 // The field states by the geocode kind and the sub-division flag.
 void ComputeGeocodeFieldStates(GeocodeJob *job);

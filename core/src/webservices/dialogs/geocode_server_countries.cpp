@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "geocode_connection.h"
+#include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -108,7 +109,7 @@ int InfoDialogProc(FwObject dialog, FwEvent *event) {
   auto *r = static_cast<InfoRecord *>(GetWinData(dialog));
   if (!r) return 0;
   if (event->code == kFwEventCreate) {
-    SetDialogText(dialog, kAddress, r->address.c_str());
+    SetDialogText(dialog, kAddress, MaskUrlPassword(r->address).c_str());
     SetDialogText(dialog, kName, r->name.c_str());
     std::string description;
     if (const GeocodeCalls *c = GetGeocodeCalls(); c && r->geocoder) {

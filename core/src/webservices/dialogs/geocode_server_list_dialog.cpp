@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "res_string.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_job.h"
@@ -40,7 +41,7 @@ int RowId(FwObject dialog, int row) {
 
 void SetRowTexts(FwObject dialog, int row, const GeocodeServerEntry &e) {
   SetListViewItemText(dialog, kList, row, 0, e.name.c_str());
-  SetListViewItemText(dialog, kList, row, 1, e.address.c_str());
+  SetListViewItemText(dialog, kList, row, 1, MaskUrlPassword(e.address).c_str());
   SetListViewItemText(dialog, kList, row, 2, ServerKindText(e.kind));
   SetListViewItemText(dialog, kList, row, 3, e.user.c_str());
 }

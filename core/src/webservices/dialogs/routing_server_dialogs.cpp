@@ -11,6 +11,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
+#include "interpreter.h"
 #include "isogram_connection.h"
 #include "isogram_dialog.h"
 #include "mbstring.h"
@@ -51,7 +52,7 @@ void FillRows(FwObject dialog, const std::string &address, const std::string &us
   for (const GeocodeServerEntry &e : RoutingServers()) {
     AppendListViewItem(dialog, kList, e.name.c_str(), e.id == defaultId ? 1 : 0);
     SetListItemData(List(dialog), row, e.id);
-    SetListViewItemText(dialog, kList, row, 1, e.address.c_str());
+    SetListViewItemText(dialog, kList, row, 1, MaskUrlPassword(e.address).c_str());
     SetListViewItemText(dialog, kList, row, 2, e.user.c_str());
     if (select < 0 && StringsEqualNoCase(e.address.c_str(), address.c_str()) &&
         StringsEqualNoCase(e.user.c_str(), user.c_str()))
@@ -299,7 +300,7 @@ int InfoDialogProc(FwObject dialog, FwEvent *event) {
   auto *r = static_cast<InfoRecord *>(GetWinData(dialog));
   if (!r) return 0;
   if (event->code == kFwEventCreate) {
-    SetDialogText(dialog, kInfoAddress, r->server->address.c_str());
+    SetDialogText(dialog, kInfoAddress, MaskUrlPassword(r->server->address).c_str());
     SetDialogText(dialog, kInfoName, r->server->name.c_str());
     SetDialogText(dialog, kInfoUser, r->server->user.c_str());
     FwObject list = GetDlgCtl(dialog, kInfoCountries);

@@ -3,6 +3,7 @@
 // the login a server asks for.
 #include <string>
 
+#include "interpreter.h"
 #include "isogram_command.h"
 #include "mbstring.h"
 #include "preference_dialogs.h"
@@ -32,7 +33,7 @@ int AskServerLogin(const char *server, char *user, int userSize, char *password,
   const bool retry = FindServiceCredentials(server, &knownUser, &knownPassword) == 1;
   if (retry && !user[0]) strcpyn(user, knownUser.c_str(), static_cast<std::size_t>(userSize));
   WipeSecretText(&knownPassword);
-  const std::string prompt = ExpandResText(kMsgServerLogin, {server});
+  const std::string prompt = ExpandResText(kMsgServerLogin, {MaskUrlPassword(server)});
   if (!RunServiceLoginDialog(prompt.c_str(), user, userSize, password, passwordSize, retry ? 1 : 0)) return 0;
   RememberServiceCredentials(server, user, password);
   return 1;

@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "process_liveness.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "interchange/new_table_rows.h"
 #include "object_record.h"
 #include "open_tables.h"
@@ -105,7 +106,7 @@ int32_t OnType(void *user, const char *name, const char *, const char *srs) {
 bool PostLibraryErrors() { return RetrieveWebServiceErrors(true) != 0; }
 
 void PostFailure(unsigned id, const std::string &a, const std::string &b) {
-  if (!PostLibraryErrors()) PostError(4, id, a.c_str(), b.c_str());
+  if (!PostLibraryErrors()) PostError(4, id, MaskUrlPassword(a).c_str(), MaskUrlPassword(b).c_str());
 }
 
 // The date text a Date column takes ("YYYYMMDD") of an XML date.
@@ -270,7 +271,7 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, request.server});
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, MaskUrlPassword(request.server)});
   ProgressState progress{};
   InitProgressState(&progress, &run, title.c_str(), kProgressCancel, request.maxFeatures);
   run.progress = &progress;

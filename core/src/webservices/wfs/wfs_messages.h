@@ -21,6 +21,7 @@ enum WfsMessage : unsigned {
   kMsgWfsNoMapWindow = 53112,         // ^0 the window id given
   kMsgWfsNoFrontMap = 53113,
   kMsgWfsFetching = 53114,           // ^0 the feature type, ^1 the server
+  kMsgWfsNotTransactional = 71400,   // ^0 the server, ^1 the feature type (a text, posted as 959)
 };
 
 }  // namespace cv

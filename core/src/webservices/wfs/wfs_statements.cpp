@@ -17,6 +17,8 @@
 #include "keywords.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
+#include "server_layer.h"
 #include "table_record.h"
 #include "row_edit.h"
 #include "table_versions.h"
@@ -46,15 +48,22 @@ std::string FeatureIdPathOf(const std::string &tab) {
   return std::filesystem::path(tab).replace_extension(".fid").string();
 }
 
-// Whether the request's server takes transactions (its capabilities say so).
-bool IsTransactional(const WfsRequest &r) {
+// Whether the request's server takes transactions (its capabilities say so): 1 yes, 0 no,
+// -1 when it could not be asked (the library's errors posted).
+int TransactionalServer(const WfsRequest &r) {
   LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
   auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(ResolveWebServiceEntry("WFS_Capabilities"));
   void *client = caps ? CreateWfsClient() : nullptr;
-  if (!client) return false;
+  if (!client) {
+    PostError(4, kMsgWfsClientNotAvailable, nullptr, nullptr);
+    return -1;
+  }
   const int flags = caps(client, r.server.c_str(), r.version.c_str(), nullptr, nullptr);
-  if (flags < 0) RetrieveWebServiceErrors(false);
-  return flags > 0 && (flags & CV_WFS_TRANSACTIONAL);
+  if (flags < 0) {
+    RetrieveWebServiceErrors(true);
+    return -1;
+  }
+  return flags > 0 && (flags & CV_WFS_TRANSACTIONAL) ? 1 : 0;
 }
 
 bool LoadRequest(const std::string &path, WfsRequest *request) {
@@ -226,11 +235,23 @@ int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable
   // The statement's system and styles go into the request first: one that cannot be taken
   // refuses the registration before anything is fetched or written.
   if (clauses && !TakeRefreshClauses(std::filesystem::path(tabPath).stem().c_str(), *clauses, &r)) return 0;
+  // Editable asks for a table whose edits the server takes: a server without transactions
+  // refuses the registration rather than giving a table that cannot be saved.
+  if (editable) {
+    const int transactional = TransactionalServer(r);
+    if (transactional < 0) return 0;
+    if (!transactional) {
+      // Its text (an id past the error stack's own) goes as a posted text.
+      const std::string text = ExpandResText(kMsgWfsNotTransactional, {MaskUrlPassword(r.server), r.typeName});
+      PostError(4, kMsgServerText, text.c_str(), nullptr);
+      return 0;
+    }
+  }
   WfsFetch fetch;
   if (!FetchWfsFeatures(r, &fetch)) return 0;
   // The request beside the table, with the geometry property a save names.
   if (r.geometryName.empty()) r.geometryName = fetch.geometryName;
-  return WriteWfsCache(fetch, r, tabPath, editable && IsTransactional(r));
+  return WriteWfsCache(fetch, r, tabPath, editable);
 }
 
 int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clauses) {

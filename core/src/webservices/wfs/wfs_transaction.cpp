@@ -12,6 +12,7 @@
 
 #include "edit_store.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "mbstring.h"
@@ -357,7 +358,7 @@ int SaveWfsTableEdits(TableStorage *s, int) {
         for (const Edit &e : edits)
           if (e.state == kEntryRowDeleted && ids.Find(e.row) && *ids.Find(e.row) == c.fid) ids.Remove(e.row);
     if (!PairInsertedFeatureIds(&ids, insertedRows, newIds)) {
-      PostError(4, kMsgWfsInsertIdsMissing, name, request.server.c_str());
+      PostError(4, kMsgWfsInsertIdsMissing, name, MaskUrlPassword(request.server).c_str());
       return 0;
     }
   }

@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "help.h"
+#include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -101,7 +102,7 @@ void FillRows(FwObject dialog, ListDialog *d, int server) {
     std::string name = d->lib.Text(i, 0);
     if (i == def) name = "* " + name;
     AddListItem(list, -1, name.c_str());
-    SetListViewItemText(dialog, 4, static_cast<int>(row), 1, d->lib.Text(i, 1).c_str());
+    SetListViewItemText(dialog, 4, static_cast<int>(row), 1, MaskUrlPassword(d->lib.Text(i, 1)).c_str());
     if (i == server) select = static_cast<int>(row);
   }
   if (select < 0 && server >= 0 && !d->rows.empty()) select = 0;
@@ -323,7 +324,7 @@ int InfoProc(FwObject dialog, FwEvent *event) {
   auto *d = static_cast<InfoDialog *>(GetWinData(dialog));
   if (!d) return 0;
   if (event->code == kFwEventCreate) {
-    SetDialogText(dialog, 4, d->address.c_str());
+    SetDialogText(dialog, 4, MaskUrlPassword(d->address).c_str());
     void *server = d->lib.Call<CvWmsConnectServerFn>(d->lib.calls->WMS_ConnectServer)(d->lib.client, d->address.c_str());
     if (!server) {
       ShowWebServiceErrors(reinterpret_cast<std::intptr_t>(dialog));

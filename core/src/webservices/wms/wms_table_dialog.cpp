@@ -452,8 +452,12 @@ bool Accept(FwObject dialog, Dialog *g) {
   }
   s->confirmedPath = path;
   s->tablePath = path;
-  ReplaceExtension(path, ".xml");
-  s->descriptionPath = path;
+  // An open table's settings go into the description it reads (its definition names it,
+  // whatever its name); a new table's beside its .TAB.
+  if (!s->settingsMode || s->descriptionPath.empty()) {
+    ReplaceExtension(path, ".xml");
+    s->descriptionPath = path;
+  }
   const int server = GetListSelIndex(Ctl(dialog, kServers));
   if (server >= 0 && server < static_cast<int>(g->servers.size())) s->serverAddress = g->servers[static_cast<std::size_t>(server)];
   const int view = GetListSelIndex(Ctl(dialog, kView));

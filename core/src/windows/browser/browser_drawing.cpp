@@ -102,7 +102,8 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
     SetDrawTools(target, &tools);
     return;
   }
-  b->rowCount = std::max(0, GetTableRowCount(b->table));
+  // An ordered browser lists the rows of its order; any other every row of its table.
+  b->rowCount = b->ordered ? static_cast<std::int32_t>(b->rowOrder.size()) : std::max(0, GetTableRowCount(b->table));
   // A redraw comes in the middle of a statement (a change of the table redraws its
   // browsers): what fails to draw is dropped, but what the statement posted before it
   // (a warning that its change cannot be undone) must still reach the user.
@@ -170,6 +171,26 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
         SelectFontStyle(target, &b->font);
         DrawCellText(target, b->editText, false, cell, b->grid, descent, ascent);
         continue;
+      }
+      if (b->drawCell && rowId > 0) {
+        // The owner's own cell (a style swatch): a little inside the line, within the grid.
+        IntRect inside{cell.x1, cell.y1 + 2, std::min(cell.x2, b->grid.x2), std::min(cell.y2, b->grid.y2) - 2};
+        IntRect clip = inside, current{};
+        GetClipRect(target, &current);
+        if (current.x2 > current.x1 && current.y2 > current.y1)
+          clip = IntRect{std::max(clip.x1, current.x1), std::max(clip.y1, current.y1), std::min(clip.x2, current.x2),
+                         std::min(clip.y2, current.y2)};
+        if (inside.x2 > inside.x1 && inside.y2 > inside.y1 && clip.x2 > clip.x1 && clip.y2 > clip.y1) {
+          FwClipState saved{};
+          GetClipState(target, &saved);
+          SetClipRect(target, &clip);
+          const int drawn = b->drawCell(target, rowId, column, inside);
+          SetClipState(target, &saved);
+          if (drawn) {
+            SelectFontStyle(target, &b->font);
+            continue;
+          }
+        }
       }
       if (BrowserColumnHasHotlink(b, column)) {
         // A HotLink's cells are underlined, as links are.

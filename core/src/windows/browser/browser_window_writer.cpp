@@ -17,6 +17,7 @@
 #include "style_clause.h"
 #include "window_registry.h"
 #include "windows/workspace_table_statements.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -109,6 +110,7 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
     FormatFontClause(b->font, clause, sizeof clause);
     s += std::string("Set Window Frontwindow() ") + clause + "\n";
   }
+  s += WindowSmoothingText(window, false, false);
   if (!b->gridLines) s += "Set Browse Grid Off\n";
   *out += s;
   return true;

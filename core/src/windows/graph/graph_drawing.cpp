@@ -9,6 +9,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "mbstring.h"
 #include "platform/graphics/graphics.h"
 #include "text_output.h"
 
@@ -65,6 +66,18 @@ std::string GraphAxisLabel(const GraphWindowRecord *g, double value, bool labelA
   return FormatGraphNumber(value);
 }
 
+// The label cut (between whole characters) so that it and "..." fit the world width.
+std::string ShortenedGraphLabel(const GraphWindowRecord *g, FwObject target, const std::string &label, std::int32_t room) {
+  const std::string mark = "...";
+  std::size_t keep = label.size();
+  std::string text;
+  do {
+    keep = keep ? static_cast<std::size_t>(PrevChar(label.c_str(), label.c_str() + keep) - label.c_str()) : 0;
+    text = label.substr(0, keep) + mark;
+  } while (keep > 0 && GraphWorldWidth(g, TextExtentEx(target, text.c_str(), static_cast<int>(text.size()))) > room);
+  return text;
+}
+
 struct GraphTickGeometry {
   IntPoint point;
   IntPoint offset;
@@ -113,7 +126,15 @@ void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisR
   SelectFontStyle(target, &axis.labels.font);
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetricsEx(target, &leading, &ascent, &descent);
-  const std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
+  std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
+  std::string shortened;
+  const std::int32_t room = axis.labels.rect.x2 - axis.labels.rect.x1;
+  if (axis.vertical && room > 0 && w > room) {
+    // A label wider than the axis's room is cut to it, its end marked.
+    shortened = ShortenedGraphLabel(g, target, *label, room);
+    label = &shortened;
+    w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
+  }
   const std::int32_t a = GraphWorldHeight(g, ascent);
   const std::int32_t h = GraphWorldHeight(g, ascent + descent);
   const GraphTickGeometry lt = GraphTickAt(axis, kGraphTickLabelGap, fraction);

@@ -134,8 +134,11 @@ void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis
     if (axis->minimum == axis->cross) plot.y1 = plot.y1 + kGraphLabelGap + height;
   } else {
     axis->staggered = 0;
-    axis->labels.rect = IntRect{0, 0, widest, labelHeight};
-    if (axis->minimum == axis->cross) plot.x1 = plot.x1 + kGraphLabelGap + widest;
+    // Labels never take more than half the width from the plot: a longer one is drawn
+    // shortened to the room (a small picture of long names still shows its data).
+    const std::int32_t room = std::min(widest, std::max<std::int32_t>(0, (plot.x2 - plot.x1) / 2));
+    axis->labels.rect = IntRect{0, 0, room, labelHeight};
+    if (axis->minimum == axis->cross) plot.x1 = plot.x1 + kGraphLabelGap + room;
     if (automatic && range > kGraphEpsilon) {
       long s = spacing(plot.y2 - plot.y1);
       while (s > 0 && s <= labelHeight) {
@@ -306,7 +309,8 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   p.x1 = std::max(0, GraphItemWidth(vertical.title) + kGraphTitleBand);
   p.y1 = std::max(0, GraphItemHeight(horizontal.title) + kGraphTitleBand) + kit.bottom;
   p.x2 = std::max(p.x1, kGraphRightEdge - kit.right);
-  p.x2 = std::min(p.x2, kGraphWorld - horizontal.widestLabel / 2);
+  // Half of the last label stands out past the plot, but never more than a quarter of it.
+  p.x2 = std::max(p.x1, std::min(p.x2, kGraphWorld - std::min(horizontal.widestLabel / 2, (p.x2 - p.x1) / 4)));
   p.y2 = std::max(p.y1, titleTop - kGraphMargin);
   if (s.show3d) {
     p.x2 = std::max(p.x1, p.x2 - kGraphDepth);

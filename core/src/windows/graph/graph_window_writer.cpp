@@ -24,13 +24,6 @@
 
 namespace cv {
 
-namespace {
-
-constexpr unsigned kGraphTextPosition = 6563;
-constexpr unsigned kGraphTextSize = 6589;
-
-std::string GraphNumberText(double d) { return RoundTripDoubleText(d); }
-
 // The text in double quotes, each double quote in it doubled.
 std::string GraphQuotedText(const std::string &text) {
   std::string s = "\"";
@@ -50,6 +43,14 @@ std::string GraphFontText(const FontStyle &font) {
   FormatFontClause(font, text, sizeof text);
   return text;
 }
+
+namespace {
+
+constexpr unsigned kGraphTextPosition = 6563;
+constexpr unsigned kGraphTextSize = 6589;
+
+std::string GraphNumberText(double d) { return RoundTripDoubleText(d); }
+
 
 std::string GraphExpressionText(const ColumnInfo &c) {
   char text[kExprTextArea] = "";

@@ -16,6 +16,7 @@
 #include "statement_text.h"
 #include "style_clause.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -105,7 +106,10 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
     s += line;
     RequireWorkspaceVersion(950);
   }
-  s += "\n  Run Command uniqueStringName\n  Undim uniqueStringName\n";
+  s += "\n";
+  const std::string smoothing = WindowSmoothingText(window, false, false);
+  if (!smoothing.empty()) s += "  " + smoothing;
+  s += "  Run Command uniqueStringName\n  Undim uniqueStringName\n";
   *out += s;
   l->modified = 0;
   return 1;

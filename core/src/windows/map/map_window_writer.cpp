@@ -454,6 +454,7 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       int pixels = 0;
       if (ownThreshold && GetSnapThreshold(window, &pixels)) s += Printf(" Threshold %d", pixels);
     }
+    if (window) s += WindowSmoothingText(window, (flags & kMapWriteAllSmoothing) != 0, true);
     s += "\n";
 
     s += Res(kTextSetMap);

@@ -57,6 +57,7 @@ constexpr unsigned kMsgNoDisplay = 62301;
 constexpr unsigned kMsgNoGridLayer = 62302;
 constexpr unsigned kMsgHeightNotNumber = 62303;
 constexpr unsigned kMsgDrapeUnreadable = 62304;
+constexpr unsigned kTextLightColour = 71700;  // the Light clause of a light never placed
 constexpr unsigned kMsgStatementsMadeNoMap = 62305;
 constexpr unsigned kMsgNotDrawn = 62306;
 
@@ -1312,6 +1313,9 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
     Map3DRequest r;
     r.mapStatements = m->mapStatements;
     bool owns = false;
+    // The map made for the textures comes in front while it lives; the window that was in
+    // front before is put back there once it has gone.
+    const FwObject front = GetFrontWindow();
     FwObject source = SourceMap(&r, &owns);
     if (source) {
       const std::string drape = m->drapeImage;
@@ -1335,7 +1339,9 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       }
       m->drapeImage = drape;
       if (owns) CloseAppWindow(source);
-    } else {
+    }
+    if (front && front != GetFrontWindow() && IsWindowInList(front)) ActivateAppWindow(front);
+    if (!source) {
       ok = false;
     }
   }
@@ -1553,7 +1559,6 @@ std::string QuotedPieces(const std::string &text) {
 }  // namespace
 
 int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
-  (void)copy;
   Map3DRecord *m = RecordOf(window);
   Map3DState st;
   if (!m || !out || !GetMap3DState(window, &st)) return 0;
@@ -1575,11 +1580,16 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
                 Number(st.clipping[0]).c_str(), Number(st.clipping[1]).c_str());
   text += line;
   text += "\n";
-  // The light and the background as the scene has them: a light never placed by a
-  // statement is written where it shines from.
-  std::snprintf(line, sizeof line, LoadResString(7402), Number(st.lightPosition[0]).c_str(),
-                Number(st.lightPosition[1]).c_str(), Number(st.lightPosition[2]).c_str(),
-                static_cast<long>(st.lightColour));
+  // The light and the background as the scene has them: a 3D map's light never placed by a
+  // statement is written where it shines from. A prism map's light rides with the camera
+  // until one is placed, which then lights the prisms as well: its colour alone is written
+  // for it, so that the window made again is lit as this one is.
+  if (m->kind == kMap3DPrism && !m->hasLightPosition)
+    std::snprintf(line, sizeof line, LoadResString(kTextLightColour), static_cast<long>(st.lightColour));
+  else
+    std::snprintf(line, sizeof line, LoadResString(7402), Number(st.lightPosition[0]).c_str(),
+                  Number(st.lightPosition[1]).c_str(), Number(st.lightPosition[2]).c_str(),
+                  static_cast<long>(st.lightColour));
   text += line;
   text += "\n";
   if (m->kind == kMap3DGrid) {
@@ -1603,6 +1613,16 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
     text += "\n  DrapeImage " + QuotedPieces(m->drapeImage);
   }
   text += "\n";
+  // Where the window stands and how large it is, unless the text makes a copy (which lands
+  // where new windows land).
+  if (!copy) {
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    std::snprintf(line, sizeof line, LoadResString(7410), Number(x).c_str(), Number(y).c_str(), Number(width).c_str(),
+                  Number(height).c_str());
+    text += line;
+    text += "\n";
+  }
   *out = text;
   return 1;
 }

@@ -1,7 +1,7 @@
-// The redistricter in a workspace: the district browser is written as the Create
-// Redistricter statement that makes the redistricter again over the top map (the map it
-// works on is written before it); the map writer leaves the district theme out, the
-// statement making it anew.
+// The redistricter in a workspace: written with the map it works on (the themes' map
+// writer appends its Create Redistricter statement, the district theme and its legend
+// after the map), so the district browser's own writer writes nothing; the map writer
+// leaves the district theme out, the statement making it anew.
 #include <string>
 
 #include "map_window.h"
@@ -21,9 +21,7 @@ int WriteDistrictBrowser(FwObject window, void *record, std::string *out, int sh
                          int flags) {
   if (!window || window != GetRedistrictSession())
     return g_browserWriter ? g_browserWriter(window, record, out, showState, maximized, flags) : 0;
-  const std::string text = RedistricterStatementText();
-  if (text.find(" Percentage From ") != std::string::npos) RequireWorkspaceVersion(850);
-  *out += text + "\n";
+  (void)out;
   return 1;
 }
 

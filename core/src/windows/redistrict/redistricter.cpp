@@ -22,6 +22,7 @@
 #include "expression_text.h"
 #include "interpreter.h"
 #include "display_transform.h"
+#include "drawing.h"
 #include "map_window.h"
 #include "object_record.h"
 #include "mbstring.h"
@@ -37,6 +38,7 @@
 #include "statement_text.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
+#include "symbols.h"
 #include "theme_layers.h"
 #include "value.h"
 #include "window_registry.h"
@@ -423,6 +425,35 @@ int PressDistrictCell(FwObject window, std::int32_t rowId, int column) {
   return SetDistrictStyleCore(r, d, clause);
 }
 
+// A style cell of the district browser: the district's brush filling the cell, its line
+// across the middle, or its symbol at the centre, as the district theme gives them.
+int DrawDistrictCell(FwObject target, std::int32_t rowId, int column, const IntRect &cell) {
+  if (!g_record) return 0;
+  RedistricterRecord &r = *g_record;
+  const int d = DistrictOfTableRow(r, rowId);
+  if (!d || column < 0 || column >= static_cast<int>(r.items.size())) return 0;
+  const std::uint8_t kind = r.items[static_cast<std::size_t>(column)].kind;
+  if (kind != kDistrictBrush && kind != kDistrictPen && kind != kDistrictSymbol) return 0;
+  StyleSet styles = CurrentStyles();
+  DistrictStyles(r, r.list[static_cast<std::size_t>(d - 1)].name, &styles);
+  if (kind == kDistrictBrush) {
+    const FwPen none{1, 1, 0, 0};
+    SetPen(target, &none);
+    ApplyBrushStyle(target, styles.brush);
+    const IntRect area{cell.x1, cell.y1, cell.x2 + 1, cell.y2 + 1};
+    DrawIntRect(target, &area);
+  } else if (kind == kDistrictPen) {
+    const FwPen pen = PenStyleToFwPen(styles.linePen);
+    SetPen(target, &pen);
+    const int y = (cell.y1 + cell.y2) / 2;
+    DrawLine(target, cell.x1, y, cell.x2, y);
+  } else {
+    const IntPoint at{(cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2};
+    DrawSymbolAtPoint(target, &at, &styles.symbol);
+  }
+  return 1;
+}
+
 // The percentages' column: of the column total, or of each district's own base.
 std::string PercentExpression(const RedistricterRecord &r, int column) {
   const std::string c = "COL" + std::to_string(column);
@@ -479,6 +510,7 @@ int SetBrowserColumns(RedistricterRecord &r) {
   b->pickRow = PickDistrictRow;
   b->commitCell = CommitDistrictCell;
   b->pressCell = PressDistrictCell;
+  b->drawCell = DrawDistrictCell;
   b->hotlinks.assign(b->columns.size(), BrowserHotlink{});
   LayoutBrowserToClient(r.browser, b);
   RefreshBrowserOrder(r);
@@ -1118,7 +1150,7 @@ void SetShowUnassigned(bool show) {
   RefreshBrowserOrder(*g_record);
 }
 
-std::string RedistricterStatementText() {
+std::string RedistricterStatementText(const std::string &mapWord, int layerNumber) {
   if (!g_record) return std::string();
   const RedistricterRecord &r = *g_record;
   std::string s = "Create Redistricter " + r.baseName + " By " + r.column;
@@ -1137,6 +1169,16 @@ std::string RedistricterStatementText() {
   }
   if (!with.empty()) s += " With " + with;
   if (!r.percentBase.empty()) s += " Percentage From " + r.percentBase;
+  // Over the map made just before, on the layer of the base table it has there, the
+  // district browser where it stands.
+  if (!mapWord.empty()) s += "\n  Window " + mapWord;
+  if (layerNumber > 0) s += " Layer " + std::to_string(layerNumber);
+  if (r.browser && IsWindowInList(r.browser)) {
+    double x = 0, y = 0, w = 0, h = 0;
+    GetWindowPlacementInches(r.browser, &x, &y, &w, &h);
+    s += "\n  Position (" + RoundTripDoubleText(x) + "," + RoundTripDoubleText(y) + ") Units \"in\"";
+    s += "\n  Width " + RoundTripDoubleText(w) + " Units \"in\" Height " + RoundTripDoubleText(h) + " Units \"in\"\n ";
+  }
   s += r.showUnassigned ? " Show Unassigned" : " Hide Unassigned";
   char quoted[128] = "";
   QuoteStatementLiteral(LoadResString(kResRedistrictOrderRecent + static_cast<unsigned>(r.orderMode)), quoted,
