@@ -213,6 +213,14 @@ std::vector<FwObject> GetWinControls(FwObject window) {
   return out;  // the map keeps object ids in creation order
 }
 
+FwObject FindFwDefaultButton(FwObject dialog) {
+  for (const auto &c : Ctl().controls)
+    if (c.second.parent == dialog && (c.second.style & kFwStyleDefault) && GetWinType(c.first) == kFwCtlButton &&
+        IsWinVisible(c.first))
+      return c.first;
+  return 0;
+}
+
 int GetDlgCtlId(FwObject control) {
   ControlRecord *r = Rec(control);
   return r ? r->id : 0;
