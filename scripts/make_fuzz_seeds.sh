@@ -43,6 +43,7 @@ install -m 644 core/tests/interchange/data/dxf/entities.dxf "$corpus/dxf/seed-en
 install -m 644 core/tests/interchange/data/dxf/gdal_written.dxf "$corpus/dxf/seed-gdal-written.dxf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
+python3 scripts/make_list_file_seeds.py "$corpus"
 CV_FIXTURES="$fixtures" scripts/make_gml_seamless_seeds.sh "$build"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_native_table_seeds.py "$fixtures" "$corpus"
