@@ -90,3 +90,19 @@ struct.pack_into('<Hh', cs, 0, 500, 1)
 struct.pack_into('<dddd', cs, 8, 1.0, 1.0, 0.0, 0.0)
 open(d + '/seed-coordsys-lonlat', 'wb').write(b'c' + bytes(cs))
 PY
+# Access tables with their row key file: a table choice (2: "types", the AutoNumber table of
+# the test database), the database's length and bytes, then the row key file: the keys in
+# order, a file that knew a record now gone, and one cut in the middle of a key.
+mkdir -p "$corpus/access_tables"
+rm -f "$corpus/access_tables"/seed-*
+python3 - "$corpus" <<'PY'
+import struct, sys
+corpus = sys.argv[1]
+db = open('core/tests/tables/data/access/sample.mdb', 'rb').read()
+def seed(name, aid):
+    with open(corpus + '/access_tables/' + name, 'wb') as f:
+        f.write(bytes([2]) + struct.pack('<I', len(db)) + db + aid)
+seed('seed-types-keys', struct.pack('<5i', 1, 2, 3, 4, 5))
+seed('seed-types-keys-moved', struct.pack('<4i', 42, 1, 4, 5))
+seed('seed-types-odd-length', b'\x03\x00\x00\x00\x01\x00')
+PY
