@@ -227,9 +227,7 @@ using StatementEchoSink = void (*)(const char *text);
 StatementEchoSink SetStatementEchoSink(StatementEchoSink sink);  // returns the previous one
 void EchoStatementText(const char *text);
 std::string MaskStatementSecrets(const char *text);
-// The text with the password of every address's user masked: "scheme://user:secret@host"
-// shows as "scheme://user:****@host". Texts without such an address come back unchanged.
-std::string MaskUrlPassword(const std::string &text);
+// (MaskUrlPassword, which masks an address's password, is in error_stack.h.)
 
 // The error context provider the interpreter installs on the error stack (called at
 // start-up by InitInterpreter; harmless to call twice).
