@@ -1,5 +1,6 @@
 // Fuzz target of the save journal's marker: the input is the marker of a table in the
-// fuzz folder (one path a line), and opening the table's files takes it back. Whatever
+// fuzz folder (one path a line), left by an older version or by a save of this process,
+// and opening the table's files takes it back. Whatever
 // the bytes, only files beside the marker are ever renamed, and the call ends with a
 // result instead of a crash.
 #include <unistd.h>
@@ -18,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (size > 65536) return 0;
   const std::string folder = cvfuzz::TempDir();
   const std::string tab = folder + "/t.tab";
-  // The table's files and a copy of one of them, as a save leaves them.
-  for (const char *name : {"t.dat", "t.dat-journal", "t.map"}) {
+  // The table's files and copies of one of them, as a save leaves them: under the name an
+  // older version gives them, and under the name of this process's own save.
+  const std::string own = "-journal-" + std::to_string(static_cast<long>(::getpid()));
+  for (const std::string &name : {std::string("t.dat"), std::string("t.dat-journal"), "t.dat" + own, std::string("t.map")}) {
     std::FILE *f = std::fopen((folder + "/" + name).c_str(), "wb");
     if (f) {
-      std::fputs(name, f);
+      std::fputs(name.c_str(), f);
       std::fclose(f);
     }
   }
@@ -39,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     marker += line + "\n";
     start = end + 1;
   }
-  cvfuzz::WriteInputFile("t.tab-journal", reinterpret_cast<const std::uint8_t *>(marker.data()),
-                         marker.size());
+  // The marker under either name (the first byte chooses).
+  const std::string markerName = size > 0 && (data[0] & 1) ? "t.tab" + own : std::string("t.tab-journal");
+  cvfuzz::WriteInputFile(markerName.c_str(), reinterpret_cast<const std::uint8_t *>(marker.data()), marker.size());
   cv::RecoverTableJournal(tab.c_str());
   cv::ClearErrors();
-  std::remove((folder + "/t.tab-journal").c_str());
+  std::remove((folder + "/" + markerName).c_str());
   return 0;
 }

@@ -70,9 +70,11 @@ int ParseOnOff(int defaultValue);
 // Type Spherical (0) | Type Cartesian (1); without Type the output is unchanged.
 int ParseDistanceTypeClause(std::int16_t *out);
 // Integer, SmallInt, LargeInt, Date, Time, DateTime, Logical, Float, Decimal (w, d),
-// Char (w): the value tag, width and decimals (limits applied silently). 0 without a
-// message for another word.
-int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals);
+// Char (w): the value tag, width and decimals (limits applied silently, as definition
+// files are read). 0 without a message for another word. With `refuseLimits` (a
+// statement a user gives) a width or decimals beyond the limits is refused instead, with
+// 3092 or 3093 naming the limit.
+int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals, bool refuseLimits = false);
 
 // ---- Name and text clauses ---------------------------------------------------------------
 int ParseNameClause(char name[32]);
@@ -189,6 +191,8 @@ struct TableOpenOptions {
   char tableName[128];
   char password[64];
   std::uint8_t alternateFormat;
+  // The Charset clause named "Neutral" (set 0, which otherwise stands for none given).
+  std::uint8_t neutralCharset;
 };
 struct TableTypeRecord {
   std::uint8_t kind;             // table source kind

@@ -189,12 +189,16 @@ std::int32_t UndoByteBudget(const EditStore *store);
 void SetUndoBudgets(std::int32_t rows, std::int32_t bytes);
 // The undo keeps the last operation of at most the row budget's rows (and bytes): past
 // them the change goes on without it. A statement that knows how many rows it is about
-// to change says so before it begins (a warning naming the table and the rows; 1 when it
-// was said, nothing for a table whose undo is off); until EndForetoldUndoLoss the
-// recording then gives up without a word. Any other change that outgrows the budgets
-// says once, when the recording gives up, that it cannot be undone.
+// to change foretells it before it begins (1 when it will be said, 0 for a table whose
+// undo is off or a change within the budget); until EndForetoldUndoLoss the recording
+// then gives up without a word, and EndForetoldUndoLoss says it (a warning naming the
+// table and the rows) when the statement changed anything: one refused before any row
+// changed says nothing of an undo. Any other change that outgrows the budgets says once,
+// when the recording gives up, that it cannot be undone.
 int ForetellUndoLoss(TableStorage *storage, std::int32_t rows);
 void EndForetoldUndoLoss();
+// The changes of rows and objects recorded in edit stores so far (a count that only grows).
+std::uint64_t RowEditsRecorded();
 // "Undo %s" / "Redo %s" with the kind's text.
 void OperationStatusText(char *buffer, int size, int kind, int redo);
 void StartTableOperationStatus(TableStorage *storage, int kind);

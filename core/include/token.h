@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "keywords.h"
 #include "linked_list.h"
@@ -170,6 +171,9 @@ void SetHasCurrentToken(int present);
 std::uint16_t KeywordIndex();
 // The keyword id of the current token, or 0 when it is no keyword token.
 std::uint16_t CurrentKeyword();
+// The word as typed when the current token is a word longer than a word keeps
+// (kMaxWordLength characters, the rest consumed unkept); empty otherwise.
+std::string CurrentWordAsTyped();
 
 // --- Scanning --------------------------------------------------------------------------
 // Makes the next token current (from the running program in run mode 2, else ScanToken).

@@ -46,6 +46,9 @@ enum VFileMessage : unsigned {
   kMsgRetryReadQuestion = 524,
   kMsgRetryWriteQuestion = 525,
   kMsgFileLocked = 825,
+  // Our own: a locked file given up after the box about it went unanswered (the name and
+  // the seconds waited).
+  kMsgFileLockedGaveUp = 71000,
   kMsgFileInUseOtherMode = 964,
   kMsgCopyFailed = 1240,
   // Our own: a file that cannot be made for want of space (the name).
@@ -131,6 +134,11 @@ int HasDiskFullError();
 int VFileClose(int handle);
 int VFileCloseOs(int handle);
 int VFileCloseOsIfOpen(int handle);
+// Writes what the cache holds of the file and, with toDisk, has the system put the file on
+// the disk, keeping it open (and its lock held): a write that failed since it was opened
+// is told as a close tells it, and makes it answer -1. 0 when all was written (or the file
+// is not open).
+int VFileSyncOs(int handle, int toDisk);
 void VFileCloseIdle();
 void VFileCloseAllIdle();  // the second entry point of the same operation
 int VFileCloseLeastUsed();

@@ -87,6 +87,9 @@ int ShowWarningBox(const char *text);
 int ShowInfoBox(const char *text);
 int ShowButtonBox(const char *button1, const char *button2, const char *button3,
                   const char *text);
+// Whether the last button box was answered (a scripted answer, the answers hook): false
+// when nobody could answer it and it took its first button by itself.
+bool LastButtonBoxAnswered();
 
 // Who answers a box with a choice when no scripted answer waits (a batch run's answers
 // file): given the box's text, its buttons' labels (null for a common box's buttons) and

@@ -122,16 +122,46 @@ const char *StreamMode(int mode) {
   return mode == kVFileRead ? "rb" : mode == kVFileReadWrite ? "r+b" : "w+b";
 }
 
+// Where the retries of one open of a locked file stand.
+struct LockedRetries {
+  std::uint32_t firstFailure = 0;  // the first failure of the quiet retries of a file timeout
+  std::uint32_t waitingSince = 0;  // the unanswered box took Retry then: waits, bounded
+  std::uint32_t pause = 0;         // hundredths of a second before the next of those tries
+};
+
+// How long an open goes on trying a locked file once the box asking about it took Retry by
+// itself (nobody to answer it: a batch run without an answer for it), and the longest pause
+// between two of those tries. Hundredths of a second.
+constexpr std::uint32_t kUnansweredWait = 1000;
+constexpr std::uint32_t kUnansweredLongestPause = 50;
+
 // Asks or decides whether a locked file is tried again. 1 retry, 0 give up (825 posted).
-int LockedFileRetry(VFileEntry &e, int mode, std::uint32_t *firstFailure) {
+int LockedFileRetry(VFileEntry &e, int mode, LockedRetries *r) {
   if (!g_retryPrompt) {
+    PostWithName(kMsgFileLocked, e);
+    return 0;
+  }
+  if (r->waitingSince != 0) {
+    // Nobody answered the box: tried again after a pause, without asking again, until the
+    // bound; then the open gives up and says so.
+    const std::uint32_t now = GetTickHundredths();
+    if (now - r->waitingSince < kUnansweredWait) {
+      ::usleep(r->pause * 10000u);
+      r->pause = r->pause * 2 > kUnansweredLongestPause ? kUnansweredLongestPause : r->pause * 2;
+      return 1;
+    }
+    char path[kMaxPath];
+    VFileEntryPath(&e, path);
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%u", kUnansweredWait / 100u);
+    PostError(4, kMsgFileLockedGaveUp, path, seconds);
     PostWithName(kMsgFileLocked, e);
     return 0;
   }
   if (g_fileTimeout > 0) {
     std::uint32_t now = GetTickHundredths();
-    if (*firstFailure == 0) *firstFailure = now ? now : 1;
-    if (now - *firstFailure < static_cast<std::uint32_t>(g_fileTimeout) * 100u) {
+    if (r->firstFailure == 0) r->firstFailure = now ? now : 1;
+    if (now - r->firstFailure < static_cast<std::uint32_t>(g_fileTimeout) * 100u) {
       ::usleep(20000);  // a pause, not a spin, between quiet retries
       return 1;
     }
@@ -150,8 +180,21 @@ int LockedFileRetry(VFileEntry &e, int mode, std::uint32_t *firstFailure) {
   const char *question = LoadResString(mode == kVFileRead ? kMsgRetryReadQuestion
                                                           : kMsgRetryWriteQuestion);
   int answer = ShowButtonMessage("Retry", "Cancel", nullptr, question ? question : "%s", path);
+  if (answer == 0 && !LastButtonMessageAnswered()) {
+    // The box took Retry by itself: asking again would take it again at once, without end.
+    // The file timeout, when one is set, was waited already: the open gives up now.
+    if (g_fileTimeout > 0) {
+      PostWithName(kMsgFileLocked, e);
+      return 0;
+    }
+    const std::uint32_t now = GetTickHundredths();
+    r->waitingSince = now ? now : 1;
+    r->pause = 5;
+    ::usleep(r->pause * 10000u);
+    return 1;
+  }
   if (answer == 0) {
-    *firstFailure = 0;
+    r->firstFailure = 0;
     return 1;
   }
   PostWithName(kMsgFileLocked, e);
@@ -191,7 +234,7 @@ void ForgetTwinBlocks(const VFileEntry *self) {
 // open count when keepCount is set (an upgrade), else makes it 1.
 int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *changed,
                   bool keepCount) {
-  std::uint32_t firstFailure = 0;
+  LockedRetries retries;
   for (;;) {
     VFileEntry &e = *ep;
     int fd = -1;
@@ -259,7 +302,7 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         // Our own idle handles of the same file hold its lock for nobody: let go first.
         if (CloseIdleTwins(ep)) continue;
         if (mode == kVFileCreate) return -1;
-        if (LockedFileRetry(e, mode, &firstFailure)) continue;
+        if (LockedFileRetry(e, mode, &retries)) continue;
         return -1;
       default: {
         if (mode == kVFileCreate) return -1;
@@ -602,6 +645,22 @@ int VFileCloseOsIfOpen(int handle) {
   if (VFileIndex(handle) < 0) return -1;
   VFileEntry *e = VFileEntryQuiet(handle);
   return HasOsHandles(*e) ? VFileCloseOs(handle) : 0;
+}
+
+int VFileSyncOs(int handle, int toDisk) {
+  if (VFileIndex(handle) < 0) return -1;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!HasOsHandles(*e)) return 0;
+  VFileFlushBlocks(handle);  // a block that cannot be written is noted on the entry
+  if (e->descriptor >= 0 && toDisk && ::fsync(e->descriptor) != 0) NoteWriteError(e, errno);
+  if (e->stream) {
+    if (std::fflush(e->stream) != 0 || std::ferror(e->stream)) NoteWriteError(e, errno ? errno : EIO);
+    else if (toDisk && ::fsync(::fileno(e->stream)) != 0) NoteWriteError(e, errno);
+  }
+  if (e->writeError == 0) return 0;
+  CacheForget(handle);
+  VFileTellWriteError(handle);
+  return -1;
 }
 
 void VFileCloseIdle() {

@@ -10,6 +10,7 @@ namespace cv {
 
 namespace {
 bool g_suppressed = false;
+bool g_lastAnswered = false;
 
 void Format(char *buf, size_t size, const char *format, va_list args) {
   std::vsnprintf(buf, size, format ? format : "", args);
@@ -29,10 +30,15 @@ int ShowButtonMessage(const char *b1, const char *b2, const char *b3, const char
     // Nobody can answer: the first button is taken, and the text is kept as an error
     // so that the caller (an automation client, a batch run) still learns of it.
     PostError(4, kMsgSuppressedBox, text, nullptr);
+    g_lastAnswered = false;
     return 0;
   }
-  return ShowButtonBox(b1, b2, b3, text);
+  const int answer = ShowButtonBox(b1, b2, b3, text);
+  g_lastAnswered = LastButtonBoxAnswered();
+  return answer;
 }
+
+bool LastButtonMessageAnswered() { return g_lastAnswered; }
 
 void ShowMessage(const char *format, ...) {
   char text[512];

@@ -89,6 +89,11 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
   return r;
 }
 
+std::string OwnUserFolders(const std::string &folder, const std::string &home) {
+  return "XDG_CONFIG_HOME='" + folder + "/config' XDG_DATA_HOME='" + folder + "/data' XDG_CACHE_HOME='" + folder +
+         "/cache' HOME='" + home + "'";
+}
+
 std::string MessageTexts(const std::string &err) {
   std::string out;
   std::size_t at = 0;

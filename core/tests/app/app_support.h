@@ -29,6 +29,11 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
                          const std::string &env = "", const std::string &folder = "",
                          const std::string &outputPath = "");
 
+// The environment additions that give a run its own user folders (XDG config, data and
+// cache under folder) and its own home: what it saves there (preferences, colour file)
+// stays with it rather than reaching the runs after it.
+std::string OwnUserFolders(const std::string &folder, const std::string &home);
+
 // The messages of a batch run without where they came from: the "(standard input:N) "
 // before each message and the "The statement: ..." lines after it are left out, for tests
 // about what a message says rather than where.

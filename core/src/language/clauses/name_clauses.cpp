@@ -43,7 +43,22 @@ int ParseDistanceTypeClause(std::int16_t *out) {
   return 1;
 }
 
-int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals) {
+namespace {
+
+constexpr unsigned kMsgColumnWidthLimit = 3092;     // ^0 the largest width
+constexpr unsigned kMsgColumnDecimalsLimit = 3093;  // ^0 the most decimals
+
+// A width or decimals outside the limits, refused naming the limit.
+int RefuseLimit(unsigned id, int limit) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", limit);
+  PostError(4, id, text, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals, bool refuseLimits) {
   *type = 0;
   const Token *t = CurrentToken();
   if (!t || t->tag != kTokenKeyword) return 0;
@@ -63,9 +78,12 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
       if (!ExpectKeyword(kKwOpenParen) || !ReadNumberToken(&w) || !ExpectKeyword(kKwComma) ||
           !ReadNumberToken(&d) || !ExpectKeyword(kKwCloseParen))
         return 0;
+      if (refuseLimits && (w < 1 || w > 20)) return RefuseLimit(kMsgColumnWidthLimit, 20);
       if (w < 1) w = 1;
       if (w > 20) w = 20;
       double maxDecimals = w < 2 ? 0 : w - 2;
+      if (refuseLimits && (d < 0 || d > maxDecimals))
+        return RefuseLimit(kMsgColumnDecimalsLimit, static_cast<int>(maxDecimals));
       if (d < 0) d = 0;
       if (d > maxDecimals) d = maxDecimals;
       *type = kTagDecimal;
@@ -78,6 +96,7 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
       double w = 0;
       if (!ExpectKeyword(kKwOpenParen) || !ReadNumberToken(&w) || !ExpectKeyword(kKwCloseParen))
         return 0;
+      if (refuseLimits && (w < 1 || w > 254)) return RefuseLimit(kMsgColumnWidthLimit, 254);
       if (w < 1) w = 1;
       if (w > 254) w = 254;
       *type = kTagChar;

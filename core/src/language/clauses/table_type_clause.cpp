@@ -136,8 +136,10 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
     case 1:
     case 5:
     case 13:
-      while (IsKeyword(kKwCharset))
+      while (IsKeyword(kKwCharset)) {
         if (!ParseCharsetWordClause(&o.charset)) return 0;
+        o.neutralCharset = o.charset == kCharsetNeutral;
+      }
       return 1;
     case 2:
     case 3:
@@ -153,6 +155,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
           if (!ReadDelimiter(&o)) return 0;
         } else if (record->kind == 3 && IsKeyword(kKwCharset)) {
           if (!ParseCharsetWordClause(&o.charset)) return 0;
+          o.neutralCharset = o.charset == kCharsetNeutral;
         } else if (record->kind == 4 && IsKeyword(kKwInteractive)) {
           NextToken();
           o.interactive = 1;
@@ -185,6 +188,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
       for (;;) {
         if (IsKeyword(kKwCharset)) {
           if (!ParseCharsetWordClause(&o.charset)) return 0;
+          o.neutralCharset = o.charset == kCharsetNeutral;
         } else if (IsKeyword(kKwPassword)) {
           NextToken();
           if (!ReadStringInto(o.password, sizeof o.password)) return 0;

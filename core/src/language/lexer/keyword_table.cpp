@@ -41,6 +41,16 @@ int CompareKeywordTexts(const KeywordRow *a, const KeywordRow *b) {
   return std::strcmp(a->text, b->text);
 }
 
+namespace {
+// The last word looked up as typed, when it was cut; with the text it was cut to.
+std::string g_cutWord, g_cutKept;
+}  // namespace
+
+std::string CurrentWordAsTyped() {
+  if (g_cutWord.empty() || !HasCurrentToken() || g_cutKept != g_interp.tokenBuffer) return {};
+  return g_cutWord;
+}
+
 int LookupKeyword(const char *pos, int *length) {
   char *out = g_interp.tokenBuffer;
   int kept = 0;
@@ -64,6 +74,12 @@ int LookupKeyword(const char *pos, int *length) {
   }
   out[kept] = 0;
   *length = static_cast<int>(p - pos);
+  if (full) {
+    g_cutWord.assign(pos, static_cast<std::size_t>(p - pos));
+    g_cutKept = out;
+  } else {
+    g_cutWord.clear();
+  }
 
   SetKeywordIndex(kNoKeywordIndex);
   if (typed || kept == 0) return kLexemeIdentifier;

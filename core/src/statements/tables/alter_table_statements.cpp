@@ -106,8 +106,8 @@ int ParseExistingColumn(const Working &w, int *index) {
 int ParseTypeInto(FieldDef *f) {
   std::uint8_t type = 0;
   std::int16_t width = 0, decimals = 0;
-  if (!ParseColumnType(&type, &width, &decimals)) {
-    ReportSyntaxError(kKwInteger);
+  if (!ParseColumnType(&type, &width, &decimals, true)) {
+    if (!GetLastErrorCode()) ReportSyntaxError(kKwInteger);
     return 0;
   }
   f->type = type;
@@ -139,7 +139,7 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       WorkingColumn c{};
       c.oldPosition = -1;
-      if (!ParseColumnName(c.field.name) || !NewColumnName(c.field.name) || !ParseTypeInto(&c.field))
+      if (!RefuseLongName() || !ParseColumnName(c.field.name) || !NewColumnName(c.field.name) || !ParseTypeInto(&c.field))
         return 0;
       w->columns.push_back(c);
       return 1;
@@ -170,7 +170,7 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       int i = -1;
       char name[kTableNameSize];
-      if (!ParseExistingColumn(*w, &i) || !ParseColumnName(name) || !NewColumnName(name)) return 0;
+      if (!ParseExistingColumn(*w, &i) || !RefuseLongName() || !ParseColumnName(name) || !NewColumnName(name)) return 0;
       if (i >= 0) strcpyn(w->columns[static_cast<std::size_t>(i)].field.name, name, kTableNameSize);
       return 1;
     });
@@ -364,10 +364,13 @@ int RunAddColumnStatement(int) {
   }
   if (!ExpectKeyword(kKwOpenParen)) return 0;
   FieldDef column{};
+  const std::string typedName = CurrentWordAsTyped();
   if (!ParseColumnName(column.name)) return 0;
   int existing = -1;
   const bool exists = t && FindColumn(t, column.name, &existing) && existing >= 0 &&
                       existing < t->columnCount;
+  // A new column's name is refused rather than cut; an existing one is found as before.
+  if (!exists && !RefuseLongWord(typedName)) return 0;
   const bool typed = !IsKeyword(kKwCloseParen);
   if (typed) {
     if (exists) {

@@ -28,6 +28,8 @@ namespace cv {
 namespace {
 
 constexpr int kMaxDefinitionFields = 250;
+// ^0 the name as typed, ^1 the characters a name holds.
+constexpr unsigned kMsgNameTooLong = 71001;
 
 void PostUnexpected() {
   char word[64];
@@ -268,6 +270,18 @@ int ParseTableName(char name[kTableNameSize]) {
   }
   return ParseNameClause(name);
 }
+
+int RefuseLongName() { return RefuseLongWord(CurrentWordAsTyped()); }
+
+int RefuseLongWord(const std::string &typed) {
+  if (typed.empty()) return 1;
+  char most[16];
+  std::snprintf(most, sizeof most, "%d", kTableNameSize - 1);
+  PostError(4, kMsgNameTooLong, typed.c_str(), most);
+  return 0;
+}
+
+int ParseNewTableName(char name[kTableNameSize]) { return RefuseLongName() && ParseTableName(name); }
 
 int RunDefinitionStatement(int) {
   OpenContext *ctx = ActiveOpenContext();

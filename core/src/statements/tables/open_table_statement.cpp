@@ -104,7 +104,7 @@ int RunOpenTableStatement(int) {
   for (;;) {
     if (IsKeyword(kKwAs)) {
       NextToken();
-      if (!ParseTableName(alias)) {
+      if (!ParseNewTableName(alias)) {
         ok = 0;
         break;
       }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "table_record.h"
 
@@ -10,6 +11,14 @@ namespace cv {
 // A table or column name: a bare word (a keyword that is a word included, in the letter
 // case it was typed) or a name expression. 1 on success.
 int ParseTableName(char name[kTableNameSize]);
+// The same for a name the statement gives a new table, alias or column: a word longer
+// than a name holds (31 characters) is refused (71001), not cut. Names a table's own
+// files give are read with ParseTableName and taken as they come.
+int ParseNewTableName(char name[kTableNameSize]);
+// Refuses (71001) when the current word was typed longer than a name holds; 1 otherwise.
+int RefuseLongName();
+// The same for a word as typed (CurrentWordAsTyped), taken before it was read; 1 when empty.
+int RefuseLongWord(const std::string &typed);
 // An open table whose .TAB or data file is the path (letter case ignored).
 bool IsOpenAsTable(const char *path);
 

@@ -74,7 +74,7 @@ int ParseColumnList(ColumnList *list) {
   if (!ExpectKeyword(kKwOpenParen)) return 0;
   for (;;) {
     char name[kTableNameSize];
-    if (!ParseTableName(name)) return 0;
+    if (!ParseNewTableName(name)) return 0;
     // In compile mode a name the run computes (empty then) is the run's to check.
     if (!(IsCompileMode() && !*name) && !CheckNewColumnName(name)) return 0;
     for (int i = 0; *name && i < list->count; ++i)
@@ -90,8 +90,8 @@ int ParseColumnList(ColumnList *list) {
     }
     std::uint8_t type = 0;
     std::int16_t width = 0, decimals = 0;
-    if (!ParseColumnType(&type, &width, &decimals)) {
-      ReportSyntaxError(kKwInteger);
+    if (!ParseColumnType(&type, &width, &decimals, true)) {
+      if (!GetLastErrorCode()) ReportSyntaxError(kKwInteger);
       return 0;
     }
     FieldDef &f = list->columns[list->count++];
@@ -152,7 +152,7 @@ int RunCreateTableStatement(int) {
   const bool check = IsCompileMode();
   if (!check) SetLastOpenedTable(nullptr);
   char name[kTableNameSize];
-  if (!ParseTableName(name)) return 0;
+  if (!ParseNewTableName(name)) return 0;
   ColumnList *list = nullptr;
   if (!falloc2(sizeof(ColumnList), &list, nullptr)) return 0;
   int ok = 1;

@@ -83,7 +83,9 @@ bool WriteTypeLine(std::string *out, TableStorage *s, int version) {
   const SourceOpenOptions &o = src.options;
   bool old = version < 300;
   const char *lead = old ? "FORMAT: " : "  Type ";
-  std::string cs = CharsetText(o.charset > 0 ? o.charset : SystemCharset(), old);
+  // "Neutral" is character set 0, which otherwise stands for none given: a table whose
+  // Charset clause named it keeps it.
+  std::string cs = CharsetText(o.charset > 0 ? o.charset : o.neutralCharset ? kCharsetNeutral : SystemCharset(), old);
   switch (src.kind) {
     case kSourceKindDbase:
       Appendf(out, "%s%s %s %s\n", lead, S(o.alternateFormat ? kResTypeShapefile : kResTypeDbase),

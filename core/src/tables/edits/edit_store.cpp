@@ -49,6 +49,9 @@ RowStateKey KeyOf(std::uint32_t row, std::uint8_t state) {
 
 namespace {
 
+// Every change of a row or object recorded so far (RowEditsRecorded).
+std::uint64_t g_rowEditsRecorded = 0;
+
 using IndexIter = decltype(EditStore::index)::iterator;
 using IndexCIter = decltype(EditStore::index)::const_iterator;
 
@@ -493,9 +496,14 @@ int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *va
     default:
       break;
   }
-  if (ok) s->changeStamp = NextTableChangeStamp();
+  if (ok) {
+    s->changeStamp = NextTableChangeStamp();
+    ++g_rowEditsRecorded;
+  }
   return ok;
 }
+
+std::uint64_t RowEditsRecorded() { return g_rowEditsRecorded; }
 
 int GetRowEditState(const EditStore *es, std::uint32_t row) {
   if (!es) return kRowUnedited;

@@ -56,6 +56,12 @@ char g_commandText[128] = "";
 // Whether the user was told that the change under way keeps no undo: by the statement
 // before it began (it knew its row count), or once by the recording when it gave up.
 bool g_lossForetold = false;
+// What a statement foretold: said once it changed something.
+struct ForetoldLoss {
+  std::string table;
+  std::int32_t rows = 0;
+  std::uint64_t editsBefore = 0;
+} g_foretold;
 bool g_lossTold = false;
 // The table of the last change that recorded nothing because its undo is off (null once a
 // recorded operation follows, or the table goes).
@@ -245,12 +251,18 @@ int RecordUndoOperation(EditStore *es, UndoOperation &&op) {
 
 int ForetellUndoLoss(TableStorage *storage, std::int32_t rows) {
   if (!storage || storage->undoOff || rows <= g_rowBudget || InTableOperation()) return 0;
-  PostError(kSeverityWarning, kMsgUndoRowsNotKept, storage->name, std::to_string(rows).c_str());
+  g_foretold.table = storage->name;
+  g_foretold.rows = rows;
+  g_foretold.editsBefore = RowEditsRecorded();
   g_lossForetold = true;
   return 1;
 }
 
-void EndForetoldUndoLoss() { g_lossForetold = false; }
+void EndForetoldUndoLoss() {
+  if (g_lossForetold && RowEditsRecorded() != g_foretold.editsBefore)
+    PostError(kSeverityWarning, kMsgUndoRowsNotKept, g_foretold.table.c_str(), std::to_string(g_foretold.rows).c_str());
+  g_lossForetold = false;
+}
 
 void SetUndoBudgets(std::int32_t rows, std::int32_t bytes) {
   g_rowBudget = rows;

@@ -1,20 +1,26 @@
 // Saving and discarding the pending edits of a table.
 //
-// A save is all or nothing. Before any file of the table changes, each file the save may
-// write (data, objects, row positions, indexes) is copied beside itself as "<file>-journal",
-// and then a marker "<table>.TAB-journal" naming those files is made (written under a
-// temporary name and renamed, so it exists only complete). The edits are then applied to
-// the table's files. Removing the marker is the moment the save takes effect; the copies
-// go afterwards. A failure before that moment renames every copy back over its file, so
-// the table is exactly what it was, and the edit store stays for another save or a
-// rollback. A marker left by a crash (or by a failed rename back) is found when the table
-// is opened again, or saved again, and the copies are put back the same way.
+// A save is all or nothing. It holds the table's lock for its whole length: the table's data
+// file open for writing, which a save (or a read) of the table by another program meets and
+// waits for. Before any file of the table changes, each file the save may write (data,
+// objects, row positions, indexes) is copied beside itself as "<file>-journal-<process>",
+// and then a marker "<table>.TAB-journal-<process>" naming those files is made (written
+// under a temporary name and renamed, so it exists only complete). The edits are then
+// applied to the table's files. Removing the marker is the moment the save takes effect;
+// the copies go afterwards. A failure before that moment renames every copy back over its
+// file, so the table is exactly what it was, and the edit store stays for another save or
+// a rollback. Every name carries the process that made it, so that a save only ever takes
+// back its own journal: a marker left by a process that no longer runs (killed on the way),
+// or by a take-back of ours that failed, is found when the table is opened again, or saved
+// again, and its copies are put back the same way. Names without a process are what an
+// older version of the program left; they are taken back as before.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +37,7 @@
 #include "open_tables.h"
 #include "folder_name_memo.h"
 #include "paths.h"
+#include "process_liveness.h"
 #include "res_string.h"
 #include "row_edit.h"
 #include "table_hooks.h"
@@ -143,8 +150,65 @@ std::vector<SavedFile> FilesOf(TableStorage *s) {
   return files;
 }
 
-std::string MarkerPath(const std::string &tab) { return tab + "-journal"; }
-std::string CopyPath(const std::string &file) { return file + "-journal"; }
+long Self() { return static_cast<long>(::getpid()); }
+
+// The names a save of the process gives its files beside the table; process 0 stands for
+// the names of an older version of the program, which carry none.
+std::string JournalTail(long pid) { return pid > 0 ? "-journal-" + std::to_string(pid) : std::string("-journal"); }
+std::string MarkerPath(const std::string &tab, long pid) { return tab + JournalTail(pid); }
+std::string CopyPath(const std::string &file, long pid) { return file + JournalTail(pid); }
+// A text file's new text, written beside it.
+std::string FreshTextPath(const std::string &data, long pid) {
+  return pid > 0 ? data + "-new-" + std::to_string(pid) : data + "-new";
+}
+
+// The table's lock for the length of a save: the data file open for writing through its
+// own handle, which excludes every other holder. Our own idle handles are let go first:
+// their shared locks would keep another program's save waiting on us while we wait on it.
+// A file a save renames over the data file (a text file's new text, a copy put back) is
+// locked before the rename, so that the table is never unlocked on the way. The lock is
+// let go before the storage reads its files again.
+class TableLock {
+ public:
+  TableLock() = default;
+  TableLock(const TableLock &) = delete;
+  TableLock &operator=(const TableLock &) = delete;
+  ~TableLock() { Release(); }
+
+  int Take(TableStorage *s) {
+    Release();
+    if (s->source.file <= 0 || HandlePath(s->source.file).empty()) return 1;
+    VFileCloseIdle();
+    if (VFileOpenBinary(s->source.file, kVFileReadWrite, nullptr) < 0) return 0;
+    handle_ = s->source.file;
+    return 1;
+  }
+  int Handle() const { return handle_; }
+  void Adopt(const std::string &path) {
+    if (!handle_) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      ::close(fd);
+      return;
+    }
+    held_.push_back(fd);
+  }
+  void Release() {
+    for (int fd : held_) ::close(fd);
+    held_.clear();
+    if (handle_) VFileClose(handle_);
+    handle_ = 0;
+  }
+
+ private:
+  int handle_ = 0;
+  std::vector<int> held_;
+};
 
 // What we hold of a file is stale once it was put back: the next use reads it again.
 void ForgetFileState(int handle) {
@@ -159,8 +223,9 @@ std::string FolderOf(const std::string &path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Puts the copies named by the marker back; removes the marker when all went back.
-int RestoreFromMarker(const std::string &marker) {
+// Puts the copies the process made, named by its marker, back; removes the marker when
+// all went back. Under a save's lock each copy is locked before it takes its file's place.
+int RestoreFromMarker(const std::string &marker, long pid, TableLock *lock) {
   std::FILE *f = std::fopen(marker.c_str(), "rb");
   if (!f) return FileExists(marker) ? 0 : 1;
   std::vector<std::string> paths;
@@ -185,8 +250,9 @@ int RestoreFromMarker(const std::string &marker) {
       continue;
     }
     const std::string p = folder.empty() ? name : folder + "/" + name;
-    const std::string copy = CopyPath(p);
+    const std::string copy = CopyPath(p, pid);
     if (!FileExists(copy)) continue;  // put back already
+    if (lock) lock->Adopt(copy);
     if (!Step() || std::rename(copy.c_str(), p.c_str()) != 0) ok = 0;
   }
   if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
@@ -206,40 +272,106 @@ bool HeldByAnotherProcess(const std::string &path) {
   return held;
 }
 
-// The files beside the .TAB whose names are the table's own followed by an extension and
-// "-journal", "-journal-new" or "-new": what a save killed before its marker existed, or
-// after it took effect, leaves. Only called when no marker is there.
-void RemoveStaleCopies(const std::string &tab) {
+// The folder of the .TAB (as the system names it) and the .TAB's file name.
+void SplitTab(const std::string &tab, std::string *folder, std::string *name) {
   const std::size_t slash = tab.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : tab.substr(0, slash);
-  std::string stem = slash == std::string::npos ? tab : tab.substr(slash + 1);
+  *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : tab.substr(0, slash);
+  *name = slash == std::string::npos ? tab : tab.substr(slash + 1);
+}
+
+// The process number a name ends in ("-<digits>" after `lead`), 0 when it does not.
+long TrailingProcess(const std::string &tail, const std::string &lead, const std::string &after = "") {
+  if (tail.size() <= lead.size() + after.size() || tail.compare(0, lead.size(), lead) != 0) return 0;
+  if (!after.empty() && tail.compare(tail.size() - after.size(), after.size(), after) != 0) return 0;
+  const std::string digits = tail.substr(lead.size(), tail.size() - lead.size() - after.size());
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+// Whether what a process left beside a table belongs to a save that will never end: the
+// process no longer runs, or it is this one (no save of ours runs while the table is opened
+// or a save begins).
+bool LeftBehind(long pid) { return pid == Self() || !ProcessRuns(pid); }
+
+struct LeftMarker {
+  std::string path;
+  long pid;
+};
+
+// The markers beside the .TAB of saves that will never end: of processes that no longer
+// run, of this process (a take-back that failed), and the one an older version of the
+// program names without a process.
+std::vector<LeftMarker> LeftMarkers(const std::string &tab) {
+  std::vector<LeftMarker> out;
+  std::string folder, name;
+  SplitTab(tab, &folder, &name);
+  std::vector<std::string> names;
+  if (!ListFolderEntries(folder.c_str(), &names)) return out;
+  const std::string lead = name + "-journal";
+  for (const std::string &entry : names) {
+    if (entry.size() < lead.size() || entry.compare(0, lead.size(), lead) != 0) continue;
+    if (entry == lead) {
+      out.push_back({tab + "-journal", 0});
+      continue;
+    }
+    const long pid = TrailingProcess(entry.substr(lead.size()), "-");
+    if (pid > 0 && LeftBehind(pid)) out.push_back({MarkerPath(tab, pid), pid});
+  }
+  return out;
+}
+
+// The files beside the .TAB whose names are the table's own followed by an extension and
+// "-journal", "-journal-new" or "-new", each with the process that made it after "journal"
+// or "new" (older versions of the program put none): what a save killed before its marker
+// existed, or after it took effect, leaves. Only called when no marker of a save that will
+// never end is there.
+void RemoveStaleCopies(const std::string &tab) {
+  std::string folder, stem;
+  SplitTab(tab, &folder, &stem);
   const std::size_t dot = stem.rfind('.');
   if (dot == std::string::npos) return;
   stem = stem.substr(0, dot + 1);
-  auto endsWith = [](const std::string &name, const char *tail) {
-    const std::size_t n = std::strlen(tail);
-    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
-  };
   std::vector<std::string> names;
   if (!ListFolderEntries(folder.c_str(), &names)) return;
-  std::vector<std::string> stale;
+  struct Stale {
+    std::string path, original;
+    long pid;
+  };
+  std::vector<Stale> stale;
   for (const std::string &name : names) {
     if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
     // Only the table's own files: "<name>.<ext>-..." with no further dot in the extension.
     const std::string rest = name.substr(stem.size());
     const std::size_t dash = rest.find('-');
     if (dash == std::string::npos || dash == 0 || rest.find('.') < dash) continue;
-    if (endsWith(name, "-journal") || endsWith(name, "-journal-new") || rest.compare(dash, std::string::npos, "-new") == 0)
-      stale.push_back(folder + "/" + name);
+    const std::string tail = rest.substr(dash);
+    const std::string original = folder + "/" + stem + rest.substr(0, dash);
+    long pid = -1;
+    if (tail == "-journal" || tail == "-journal-new" || tail == "-new") pid = 0;
+    else if (long p = TrailingProcess(tail, "-journal-")) pid = p;
+    else if (long q = TrailingProcess(tail, "-journal-", "-new")) pid = q;
+    else if (long r = TrailingProcess(tail, "-new-")) pid = r;
+    if (pid >= 0) stale.push_back({folder + "/" + name, original, pid});
   }
-  for (const std::string &p : stale) {
-    // A file another process holds open (it may be saving the table right now) keeps
-    // what it made beside it.
-    const std::size_t dash = p.rfind('-', p.size() - 4);
-    std::string original = p.substr(0, p.find("-journal") != std::string::npos ? p.find("-journal") : dash);
-    if (HeldByAnotherProcess(original)) continue;
-    std::remove(p.c_str());
+  for (const Stale &f : stale) {
+    if (f.pid > 0) {
+      // A save of a process that runs is that process's own.
+      if (!LeftBehind(f.pid)) continue;
+    } else if (HeldByAnotherProcess(f.original)) {
+      // Without a process in the name: a file another program holds open (it may be
+      // saving the table right now) keeps what it made beside it.
+      continue;
+    }
+    std::remove(f.path.c_str());
   }
+}
+
+// Takes back the saves beside the .TAB that will never end; false when one could not be.
+int TakeBackLeftSaves(const std::vector<LeftMarker> &markers, TableLock *lock) {
+  int ok = 1;
+  for (const LeftMarker &m : markers)
+    if (!RestoreFromMarker(m.path, m.pid, lock)) ok = 0;
+  return ok;
 }
 
 // Re-reads what the storage holds of its files (row count, object header).
@@ -490,7 +622,7 @@ int DelimitedRow(std::int32_t row, FieldDef *columns, void *context) {
   return kDelimitedRowValues;
 }
 
-int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
+int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved, TableLock *lock) {
   const std::string data = HandlePath(s->source.file);
   if (data.empty()) return 0;
   DelimitedRun run{};
@@ -505,7 +637,7 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
       &run);
   for (const RowEntry &e : run.entries)
     if (e.state == kEntryRowDeleted) *rowsMoved = 1;
-  const std::string fresh = data + "-new";
+  const std::string fresh = FreshTextPath(data, Self());
   if (!Step() || !OpenTableSource(s, &s->source, 1)) return 0;
   // The text is written beside the file it replaces: what goes wrong names that file.
   auto nameOf = [](const std::string &path) {
@@ -518,6 +650,8 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
   PopShownName();
   ReleaseTableSource(&s->source);
   if (!ok) return 0;
+  // The new text takes the table's lock over before it takes the old one's place.
+  if (lock) lock->Adopt(fresh);
   VFileCloseOsIfOpen(s->source.file);
   if (!Step() || std::rename(fresh.c_str(), data.c_str()) != 0) {
     std::remove(fresh.c_str());
@@ -526,9 +660,9 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
   return 1;
 }
 
-int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker) {
+int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker, long pid) {
   for (const SavedFile &f : files)
-    if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path))) return 0;
+    if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path, pid))) return 0;
   const std::string temp = marker + "-new";
   std::FILE *m = std::fopen(temp.c_str(), "wb");
   if (!m) {
@@ -560,8 +694,8 @@ int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marke
   return ok;
 }
 
-void RemoveCopies(const std::vector<SavedFile> &files) {
-  for (const SavedFile &f : files) std::remove(CopyPath(f.path).c_str());
+void RemoveCopies(const std::vector<SavedFile> &files, long pid) {
+  for (const SavedFile &f : files) std::remove(CopyPath(f.path, pid).c_str());
 }
 
 // Saves through the journal: `delimited` rewrites a text file, else the edits are applied
@@ -569,50 +703,66 @@ void RemoveCopies(const std::vector<SavedFile> &files) {
 int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
   const std::string tab = TabPath(s);
   if (tab.empty()) return 0;
-  const std::string marker = MarkerPath(tab);
-  // A save that was left unfinished goes back first.
-  if (FileExists(marker)) {
+  const char *name = GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name;
+  const long self = Self();
+  const std::string marker = MarkerPath(tab, self);
+  TableLock lock;
+  if (!lock.Take(s)) return 0;
+  // A save that was left unfinished (by a process killed on the way, or a take-back of
+  // ours that failed) goes back first.
+  const std::vector<LeftMarker> left = LeftMarkers(tab);
+  if (!left.empty()) {
     const std::vector<SavedFile> files = FilesOf(s);
-    if (!RestoreFromMarker(marker)) {
-      PostError(4, kMsgJournalRestoreFailed, GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name, nullptr);
+    const int back = TakeBackLeftSaves(left, &lock);
+    lock.Release();
+    if (!back) {
+      PostError(4, kMsgJournalRestoreFailed, name, nullptr);
       return 0;
     }
     RefreshStorage(s, files);
+    if (!lock.Take(s)) return 0;
   }
   VFileFlushBlocks(-1);
   const std::vector<SavedFile> files = FilesOf(s);
   const std::uint8_t usesBefore = s->source.useCount;
-  if (!CopyTableFiles(files, marker)) {
-    RemoveCopies(files);
+  if (!CopyTableFiles(files, marker, self)) {
+    RemoveCopies(files, self);
     return 0;
   }
-  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
+  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved, &lock) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
     // A write the system kept back may fail only at the close: before the save counts.
-    for (const SavedFile &f : files)
-      if (VFileCloseOsIfOpen(f.handle) < 0) ok = 0;
+    // The data file stays open, and the table locked, until the save is over.
+    for (const SavedFile &f : files) {
+      const int told = f.handle == lock.Handle() ? VFileSyncOs(f.handle, g_sync ? 1 : 0)
+                                                 : VFileCloseOsIfOpen(f.handle);
+      if (told < 0) ok = 0;
+    }
   }
   if (ok) {
     // The save takes effect here.
     if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
   }
   if (ok) {
-    RemoveCopies(files);
+    RemoveCopies(files, self);
+    lock.Release();
     // The text file is a new file now: its lines are counted again.
     if (delimited) RefreshStorage(s, files);
     return 1;
   }
-  if (delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
+  if (delimited) std::remove(FreshTextPath(HandlePath(s->source.file), self).c_str());
   // What the files could not write back is the failed save's: it must not reach the
   // files put back (nor be told again when they close), and the rows are read from them
   // again.
   for (const SavedFile &f : files) VFileDiscardWrites(f.handle);
   AbandonTableSourceWrites(&s->source, usesBefore);
-  if (!RestoreFromMarker(marker)) {
+  const int back = RestoreFromMarker(marker, self, &lock);
+  lock.Release();
+  if (!back) {
     // The files stay as the failed save left them (what the storage holds fits them);
     // the next save or open puts the copies back first.
-    PostError(4, kMsgJournalRestoreFailed, GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name, nullptr);
+    PostError(4, kMsgJournalRestoreFailed, name, nullptr);
     return 0;
   }
   RefreshStorage(s, files);
@@ -624,7 +774,7 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
 // written straight into its files.
 int SaveUnpublished(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
   const std::vector<SavedFile> files = FilesOf(s);
-  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
+  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved, nullptr) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
     // A write the system kept back may fail only at the close.
@@ -632,7 +782,7 @@ int SaveUnpublished(TableStorage *s, EditStore *es, int delimited, int *rowsMove
       if (VFileCloseOsIfOpen(f.handle) < 0) ok = 0;
   }
   if (delimited && ok) RefreshStorage(s, files);
-  if (!ok && delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
+  if (!ok && delimited) std::remove(FreshTextPath(HandlePath(s->source.file), Self()).c_str());
   return ok;
 }
 
@@ -680,14 +830,15 @@ void SetSaveSync(int on) { g_sync = on != 0; }
 int RecoverTableJournal(const char *tabPath) {
   if (!tabPath || !*tabPath) return 1;
   const std::string tab = OsPath(tabPath);
-  const std::string marker = MarkerPath(tab);
-  if (FileExists(marker)) {
+  const std::vector<LeftMarker> left = LeftMarkers(tab);
+  if (!left.empty()) {
     g_stepCount = 0;
-    if (!RestoreFromMarker(marker)) return 0;
+    if (!TakeBackLeftSaves(left, nullptr)) return 0;
   }
   // Without a marker the table's files are what they were or what the save made of
   // them: copies a save made before its marker, or left after it took effect, are of no
-  // use any more, and nor is a marker or a text file that was being written.
+  // use any more, and nor is a marker or a text file that was being written. What a save
+  // of a process that still runs made is that save's.
   RemoveStaleCopies(tab);
   return 1;
 }
