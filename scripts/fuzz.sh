@@ -90,7 +90,7 @@ session() {
 summary_line() {
   local name="$1" seconds="$2" log="$3"
   local execs files bytes found
-  execs=$(awk -F': *' '/stat::number_of_executed_units/ {s += $2} END {print s + 0}' "$log")
+  execs=$(awk '/stat::number_of_executed_units/ {s += $NF} END {print s + 0}' "$log")
   files=$(find "$(work_of "$name")" -maxdepth 1 -type f | wc -l)
   bytes=$(du -sk "$(work_of "$name")" | cut -f1)
   found=$(find "$(artifacts_of "$name")" -maxdepth 1 -type f -newer "$log.start" \
@@ -158,7 +158,8 @@ if [[ "$target" == all ]]; then
   cat "$root/$build/campaign.md"
   found=$(awk -F'|' 'NR > 4 {s += $6} END {print s + 0}' "$root/$build/campaign.md")
   echo "Failing inputs: $found (in $root/$build/artifacts/<target>)"
-  (( found == 0 ))
+  (( found == 0 )) && exit 0
+  exit 1
 fi
 
 exists "$target"
