@@ -747,7 +747,9 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
       std::string bytes;
       n = static_cast<std::int32_t>(MapFileTextBytes(st, &o, &bytes));
     }
-    dataSize = static_cast<std::uint32_t>(n + z + m);
+    // Each part may be near a gigabyte: the sum is taken wide and kept in the header's 32 bits.
+    const std::int64_t total = static_cast<std::int64_t>(n) + z + m;
+    dataSize = total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
   }
   if (dataSize > image->maxDataSize) {
     image->maxDataSize = dataSize;
