@@ -277,7 +277,7 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   // A new file beside the old one, put in its place once it is complete.
   // Never written over in place: a write cut short would leave no definition at all.
   char temp[kMaxPath];
-  if (!MakeTempFileNameExt(temp, dir, ".TAB")) {
+  if (!MakeWorkFileName(temp, dir, ".TAB")) {
     PostWriteError(path, errno);
     return 0;
   }
