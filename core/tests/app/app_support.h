@@ -29,6 +29,15 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
                          const std::string &env = "", const std::string &folder = "",
                          const std::string &outputPath = "");
 
+// The environment additions (for RunLauncher) that preload the step killer
+// (core/tests/app/step_killer.c): the run's every change of the folder (a file made or
+// opened for writing, renamed or removed) is a step, and just before step `at` (0: none)
+// the run is sent SIGKILL, or the signal given; each step is written to the log when one
+// is named ("<n> <call> <path>" a line).
+std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log = "", int signal = 0);
+// The number of steps a run made, from its log.
+int StepKillerSteps(const std::string &log);
+
 // The messages of a batch run without where they came from: the "(standard input:N) "
 // before each message and the "The statement: ..." lines after it are left out, for tests
 // about what a message says rather than where.
