@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "grid_engine.h"
@@ -59,7 +60,11 @@ void ReleaseReliefShading(ReliefShadingSettings *settings);
 // Shades every row of the grid file under the progress meter. True when every row was shaded;
 // false when an engine call failed or the user cancelled (rows shaded before stay set).
 // table (may be null) names an optional hillshade file.
-bool RunReliefShading(ReliefShadingSettings *settings, const char *gridFile, TableRecord *table);
+// With besideTab (the grid table's .TAB), a shade file that lies beside the table under its
+// name is written under the table's replacement name instead, which *written receives (""
+// when the shade file lies elsewhere and is written whole in its place).
+bool RunReliefShading(ReliefShadingSettings *settings, const char *gridFile, TableRecord *table,
+                      const char *besideTab = nullptr, std::string *written = nullptr);
 // One row (the run's handle open): true when shaded; false with *finished = 1 past the last
 // row, or with *finished = 0 when an engine call failed.
 bool ComputeReliefRow(ReliefShadingSettings *settings, std::int32_t row, int *finished);
@@ -70,7 +75,12 @@ std::int32_t ReliefShade(const ReliefShadingSettings *settings, double east, dou
 
 // The three values in the table's metadata ("%g"). False when a key cannot be set (the keys
 // set before it stay).
-bool WriteReliefShadingMetadata(const ReliefShadingSettings *settings, TableRecord *table);
+// All three in one write of the definition, or none. With a .TAB path, the definition is
+// written under its replacement name and moves in with the shade file `written` (may be
+// ""): the table's files change in one step, and a process killed on the way leaves what
+// the next open makes whole (the old files, or the new ones).
+bool WriteReliefShadingMetadata(const ReliefShadingSettings *settings, TableRecord *table,
+                                const char *tabPath = nullptr, const std::string &written = {});
 // True when all three were read; false at the first missing one (those before it are taken).
 bool ReadReliefShadingMetadata(ReliefShadingSettings *settings, TableRecord *table);
 // 0 when the table's three stored values equal the settings'; 1 when they differ or are

@@ -122,6 +122,9 @@ int AttachFieldIndex(OpenContext *context, FieldDef *field, const char *slotText
 struct TabWriteOptions {
   std::int32_t kind;
   void *state;
+  // Where the new definition goes instead of over the table's own (a replacement name
+  // beside it, which the caller moves in with the table's other new files); null: in place.
+  const char *into = nullptr;
 };
 // Writes the storage's definition to its .TAB file (the storage's tabFile), replacing it.
 int WriteTabFile(TableStorage *storage, const TabWriteOptions *options);

@@ -150,6 +150,13 @@ MetadataNode *GetTableMetadataTree(TableRecord *table, int post);
 int GetTableMetadata(TableRecord *table, const char *path, int size, char *out);
 int GetMetadataValueSize(TableRecord *table, const char *path);
 int SetTableMetadata(TableRecord *table, const char *path, const char *value);
+// Sets several keys in one write of the definition: all or none. With `into`, the new
+// definition is written there (a replacement name beside the .TAB) and `place(context)`
+// then moves it in with the caller's other new files; when either fails, the tree gets its
+// old entries back. 1 when all took effect.
+int SetTableMetadataKeys(TableRecord *table, const char *const *paths, const char *const *values, int count,
+                         const char *into = nullptr, int (*place)(void *context) = nullptr,
+                         void *context = nullptr);
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet);
 int DeleteTableMetadata(TableRecord *table, const char *path);
 int IsTableMetadataWritable(TableRecord *table);

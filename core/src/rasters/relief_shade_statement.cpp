@@ -3,6 +3,8 @@
 // shades the open grid table's file with the light from h degrees at an elevation of v
 // degrees, heights exaggerated by s, and keeps the three values in the table's metadata.
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -12,7 +14,11 @@
 #include "raster_images.h"
 #include "raster_tables.h"
 #include "relief_shading.h"
+#include "table_record.h"
+#include "paths.h"
+#include "table_structure.h"
 #include "token.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -60,13 +66,23 @@ int RunReliefShadeStatement(int) {
     PostError(4, kMsgReliefNotGrid, name, nullptr);
     return 0;
   }
-  const bool shaded = RunReliefShading(&settings, gridFile, table);
+  // The shades and the definition's keys are written under the table's replacement names
+  // and move in together: a failed, stopped or killed run leaves the old ones whole.
+  char tab[kMaxPath] = "";
+  if (table->memberCount < 1 || !table->members[0] || !table->members[0]->tabFile ||
+      VFileGetPath(table->members[0]->tabFile, tab) < 0)
+    tab[0] = 0;
+  const char *tabPath = tab[0] ? tab : nullptr;
+  std::string written;
+  const bool shaded = RunReliefShading(&settings, gridFile, table, tabPath, &written);
   ReleaseReliefShading(&settings);
   if (!shaded) {
+    if (tabPath)
+      for (const std::string &f : TableReplacementFiles(tabPath)) std::remove(f.c_str());
     PostError(4, kMsgReliefShadingFailed, name, nullptr);
     return 0;
   }
-  if (!WriteReliefShadingMetadata(&settings, table)) return 0;
+  if (!WriteReliefShadingMetadata(&settings, table, tabPath, written)) return 0;
   // A table that shows its shading shows the new shades.
   RasterTableRecord *record = GetTableRasterRecord(table);
   GridEngine *engine = GetGridEngine();

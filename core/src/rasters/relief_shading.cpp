@@ -16,6 +16,7 @@
 #include "res_string.h"
 #include "system_services.h"
 #include "table_metadata.h"
+#include "table_structure.h"
 
 namespace cv {
 
@@ -91,10 +92,42 @@ bool ReadMetadataDouble(TableRecord *table, const char *key, double *out) {
   return true;
 }
 
-bool WriteMetadataDouble(TableRecord *table, const char *key, double value) {
-  char text[kMetadataValueSize];
-  std::snprintf(text, sizeof text, "%g", value);
-  return SetTableMetadata(table, key, text) != 0;
+}  // namespace
+
+namespace {
+
+// The name the shades of an open run go to when the shade file lies beside the table under
+// the table's name ("dem.asc.shade.tif" beside "dem.TAB" is written as
+// "dem.~cv<process>.new.asc.shade.tif", moved in with the new definition); "" otherwise.
+std::string ShadeReplacementName(ReliefShadingSettings *s, const char *tab) {
+  auto getName = Entry<GE_GetNameOfHillshadeFile_Fn>(s, kGridWord_GE_GetNameOfHillshadeFile);
+  auto setName = Entry<GE_SetNameOfOptionalHillshadeFile_Fn>(s, kGridWord_GE_SetNameOfOptionalHillshadeFile);
+  char shade[kHillshadeFileSize] = "";
+  if (!getName || !setName || !getName(s->grid, shade, sizeof shade)) return {};
+  const std::string tabPath = tab, shadePath = shade;
+  const std::size_t dot = tabPath.rfind('.'), slash = tabPath.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  const std::string stem = tabPath.substr(0, dot + 1);
+  if (shadePath.size() <= stem.size() || shadePath.compare(0, stem.size(), stem) != 0 ||
+      shadePath.find('/', stem.size()) != std::string::npos)
+    return {};
+  const std::string name = TableReplacementName(tab, shadePath.substr(dot).c_str());
+  if (name.empty() || !setName(s->grid, name.c_str())) return {};
+  return name;
+}
+
+// What the moves of a shading need: the table's .TAB and the new files.
+struct ShadeMove {
+  const char *tab;
+  std::vector<std::string> news, goes;
+};
+
+int PlaceShadeFiles(void *context) {
+  auto *m = static_cast<ShadeMove *>(context);
+  // The old definition and shades aside, the new ones in, the .TAB last.
+  if (!MoveInTableFiles(m->tab, m->news, m->goes)) return 0;
+  FinishTableFileMove(m->tab, m->news, 1);
+  return 1;
 }
 
 }  // namespace
@@ -197,8 +230,10 @@ void SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *tabl
     setName(settings->grid, name);
 }
 
-bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table) {
+bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table, const char *besideTab,
+                      std::string *written) {
   if (!s || !gridFile) return false;
+  if (written) written->clear();
   bool ok = false;
   ReleaseReliefShading(s);
   s->holder = NewGridEngineHolder();
@@ -212,6 +247,7 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
     std::int32_t gridType = 0;
     if (open(gridFile, 0, &s->grid) && s->grid && type(s->grid, &gridType)) {
       SetOptionalHillshadeFile(s, table);
+      if (besideTab && written) *written = ShadeReplacementName(s, besideTab);
       if (dims(s->grid, &s->columns, &s->rows) && s->columns > 0 && s->rows > 0) {
         s->minimum = s->maximum = 0;
         range(s->grid, &s->minimum, &s->maximum);
@@ -245,11 +281,34 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
   return ok;
 }
 
-bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table) {
+bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table, const char *tabPath,
+                                const std::string &written) {
   if (!s || !table) return false;
-  return WriteMetadataDouble(table, kReliefHorizontalKey, s->horizontalAngle) &&
-         WriteMetadataDouble(table, kReliefVerticalKey, s->verticalAngle) &&
-         WriteMetadataDouble(table, kReliefScaleKey, s->scaleFactor);
+  char texts[3][kMetadataValueSize];
+  const double values[3] = {s->horizontalAngle, s->verticalAngle, s->scaleFactor};
+  for (int i = 0; i < 3; ++i) std::snprintf(texts[i], sizeof texts[i], "%g", values[i]);
+  const char *paths[3] = {kReliefHorizontalKey, kReliefVerticalKey, kReliefScaleKey};
+  const char *given[3] = {texts[0], texts[1], texts[2]};
+  if (!tabPath) return SetTableMetadataKeys(table, paths, given, 3) != 0;
+  const std::string into = TableReplacementName(tabPath, ".TAB");
+  ShadeMove move{tabPath, {}, {}};
+  bool ok = !into.empty();
+  if (ok) {
+    if (!written.empty()) {
+      move.news.push_back(written);
+      // An old auxiliary file of the shades would describe other cells.
+      const std::string aux = std::string(tabPath).substr(0, std::string(tabPath).rfind('.')) +
+                              written.substr(written.find(".new.") + 4) + ".aux.xml";
+      move.goes.push_back(aux);
+    }
+    move.news.push_back(into);
+    ok = SetTableMetadataKeys(table, paths, given, 3, into.c_str(), PlaceShadeFiles, &move) != 0;
+  }
+  if (!ok) {
+    // Nothing of the new files stays under the replacement names.
+    for (const std::string &f : TableReplacementFiles(tabPath)) std::remove(f.c_str());
+  }
+  return ok;
 }
 
 bool ReadReliefShadingMetadata(ReliefShadingSettings *s, TableRecord *table) {

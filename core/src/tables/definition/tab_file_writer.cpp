@@ -304,7 +304,11 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
     ok = 0;
   }
   VFileCloseOs(target);
-  if (ok) {
+  if (ok && opt.into) {
+    KeepPermissions(path, temp);
+    ok = RenameFile(temp, opt.into) == 0;
+    if (!ok) PostWriteError(opt.into, errno);
+  } else if (ok) {
     VFileCloseOs(s->tabFile);
     KeepPermissions(path, temp);
     ok = RenameFile(temp, path) == 0;

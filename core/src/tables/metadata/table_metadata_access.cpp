@@ -15,9 +15,18 @@ namespace {
 
 constexpr const char kReadOnlyKey[] = "\\IsReadOnly";
 
-int Rewrite(TableRecord *table) {
-  if (table->ownsMembers && table->memberCount > 0 && table->members[0])
-    return WriteTableDefinition(table->members[0]);
+int Rewrite(TableRecord *table, const char *into = nullptr) {
+  if (table->ownsMembers && table->memberCount > 0 && table->members[0]) {
+    if (!into) return WriteTableDefinition(table->members[0]);
+    TableStorage *s = table->members[0];
+    if (s->access == kAccessReadOnly) {
+      if (s->owner) PostTableNotChangeable(s->owner);
+      return 0;
+    }
+    TabWriteOptions opt{};
+    opt.into = into;
+    return WriteTabFile(s, &opt);
+  }
   return 1;  // a record's own tree lives in memory only
 }
 
@@ -34,9 +43,10 @@ struct TreeBefore {
     taken = ok != 0;
     return taken;
   }
-  // Rewrites the file; on failure the tree gets its old entries back.
-  int Commit(TableRecord *table) {
-    if (Rewrite(table)) return 1;
+  // Rewrites the file (into: elsewhere, then placed); on failure the tree gets its old
+  // entries back.
+  int Commit(TableRecord *table, const char *into = nullptr, int (*place)(void *) = nullptr, void *context = nullptr) {
+    if (Rewrite(table, into) && (!place || place(context))) return 1;
     FreeMetadataTree(tree->firstChild);
     tree->firstChild = entries;
     entries = nullptr;
@@ -131,6 +141,32 @@ int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
   // A tree that gets its first value stays writable.
   if (wasEmpty && !SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return 0;
   return before.Commit(table);
+}
+
+int SetTableMetadataKeys(TableRecord *table, const char *const *paths, const char *const *values, int count,
+                         const char *into, int (*place)(void *context), void *context) {
+  MetadataNode *tree = WritableTree(table);
+  if (!tree || !paths || !values || count <= 0) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (!CheckChangedKey(paths[i])) return 0;
+    if (std::strcmp(paths[i], "\\") == 0) {
+      PostError(4, kMsgMetadataBadKey, paths[i], nullptr);
+      return 0;
+    }
+  }
+  TreeBefore before;
+  if (!before.Take(tree)) return 0;
+  const bool wasEmpty = IsMetadataEmpty(tree) != 0;
+  auto takeBack = [&]() {
+    FreeMetadataTree(tree->firstChild);
+    tree->firstChild = before.entries;
+    before.entries = nullptr;
+    return 0;
+  };
+  for (int i = 0; i < count; ++i)
+    if (!SetMetadataValueChecked(tree, paths[i], values[i])) return takeBack();
+  if (wasEmpty && !SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return takeBack();
+  return before.Commit(table, into, place, context);
 }
 
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
