@@ -377,10 +377,17 @@ void DropColumnIndexes(TableStorage *storage, const int *columns, int count) {
   }
 }
 
-int DropIndex(TableRecord *table, int column) {
-  if (!table || table->memberCount < 1 || !table->members[0]) return 0;
-  TableStorage *s = table->members[0];
-  if (column < 0 || column >= s->fieldCount) return 0;
+namespace {
+
+struct IndexDrop {
+  TableStorage *storage;
+  int column;
+};
+
+int DropColumnIndex(void *context) {
+  auto *d = static_cast<IndexDrop *>(context);
+  TableStorage *s = d->storage;
+  int column = d->column;
   // A definition that lists an index its file lost is written again without it.
   DropColumnIndexes(s, &column, 1);
   // With the last index gone its file goes too (an empty index file was left behind).
@@ -393,7 +400,18 @@ int DropIndex(TableRecord *table, int column) {
     CloseIndexFile(file);
     s->indexFile = nullptr;
   }
-  int ok = WriteTableDefinition(s);
+  return WriteTableDefinition(s);
+}
+
+}  // namespace
+
+int DropIndex(TableRecord *table, int column) {
+  if (!table || table->memberCount < 1 || !table->members[0]) return 0;
+  TableStorage *s = table->members[0];
+  if (column < 0 || column >= s->fieldCount) return 0;
+  // The index file and the definition change together or not at all, as for Create Index.
+  IndexDrop drop{s, column};
+  const int ok = JournalDefinitionChange(s, DropColumnIndex, &drop);
   GetTableEngineHooks().refreshMenus();
   return ok;
 }
