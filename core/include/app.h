@@ -152,6 +152,11 @@ void ApplyStartupPreferences();
 
 // --- Exit ----------------------------------------------------------------------------------------
 void RequestExit(int ask, const FwEvent *quitEvent);
+// The exit a statement asks for (End Corvane): at once, or, while a program runs (the one
+// that asked), as soon as the loop is free again.
+void RequestExitAfterPrograms(int ask);
+// The frame's quit event that such a later exit posted: handled (true), or not one.
+bool TakeExitAfterPrograms(const FwEvent *event);
 void ExitApplication();
 bool IsExitDone();
 // Saves what must survive the run, once: the recent files and the exit workspace
@@ -197,6 +202,11 @@ void StopTerminalSession();
 bool IsTerminalSessionActive();
 // Runs one typed line (system text) as the statement window does.
 int RunTypedStatement(const char *text);
+// A line typed into the desktop's statement window (UTF-8): run as a line of the terminal.
+void RunStatementWindowLine(const char *utf8);
+// The terminal's input descriptor and whether its setting was given (tests give theirs).
+int GetTerminalInputFd();
+bool IsTerminalInputGiven();
 // Whether an error was reported during the run (a failed statement or document, or
 // errors left pending at the shell's report points).
 bool AppErrorsReported();

@@ -848,6 +848,10 @@ double ComputeIntDistance(const IntPoint *p1, const IntPoint *p2, const CoordSys
 void SetSegmentLength(DblPoint *p0, DblPoint *p1, const CoordSys *cs, double length,
                       int unitsOut, int unitsIn, int method, int *methodUsed, int symmetric,
                       int alongX);
+// The latitude (degrees) reached from `latitude` by `metres` along a meridian of the
+// system's ellipsoid (north for a positive distance, south for a negative one); beyond a
+// pole it runs on past 90 degrees, a latitude no place on the earth has.
+double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres);
 int SetIntSegmentLength(const IntPoint *p, double length, double *dx, double *dy,
                         const CoordSys *cs, int unitsOut, int method);
 void IntOffsetForDistance(IntPoint *offset, const IntPoint *p, double angle, double length,

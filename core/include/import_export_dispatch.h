@@ -76,8 +76,5 @@ int ComposeExportStatement(const char *table, const char *output, int fileType,
                            const TableOpenOptions *options);
 // The Export statement of the interchange pair.
 int RunInterchangeExportStatement(const char *table, const char *output);
-// Writes the open table's rows (as the user reads them) to a dBASE file at path, in the
-// character set given (-1 the system's): the file is whole or left as it was. 1 on success.
-int ExportTableAsDbase(TableRecord *table, const char *path, int charset);
 
 }  // namespace cv

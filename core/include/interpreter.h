@@ -200,7 +200,8 @@ void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks);
 using StatementFilter = int (*)(unsigned firstKeyword, unsigned keyword);
 StatementFilter SetStatementFilter(StatementFilter filter);
 
-// Rebuilds the menu bar after a successful run (menus and commands install it).
+// Called when the outermost statement text has run successfully (the menus follow what it
+// opened and closed).
 using MenuRefreshHook = void (*)();
 void SetMenuRefreshHook(MenuRefreshHook hook);
 

@@ -173,6 +173,9 @@ void SetLayoutCloseWithoutAsking(FwObject window);
 int HandleLayoutMouse(FwObject window, LayoutRecord *layout, WindowEvent *event);
 // Whether a layout takes the tool (by its menu command).
 int IsLayoutToolAllowed(int tool);
+// Whether a layout carries out the tool of the command itself (rather than as the select
+// tool): the tool commands a layout in front enables.
+int LayoutServesToolCommand(unsigned command);
 // Drops a gesture in progress in the window.
 void ForgetLayoutTool(FwObject window);
 

@@ -179,6 +179,10 @@ struct MapWindowRecord {
   std::uint8_t resizeMode;        // 1 keep the zoom
   LinkedList layers;              // LayerRecord, first on top
   LayerRecord *cosmetic;          // owned; without a table until the cosmetic table is built
+  // The animation layer (Add Map ... Animate): owned, drawn apart from the list after
+  // everything else, so that a program moving its rows sees them drawn again at once;
+  // counted in no layer list, written to no workspace. Null when none.
+  LayerRecord *animation;
   std::int16_t layerCount;
   LayerRecord *editable;
   double zoom;                    // view width in the distance unit
@@ -290,6 +294,13 @@ int AddObjectToCosmeticLayer(FwObject window, const ObjectRecord *object, const 
 // Frees a layer already taken out of every list; the cosmetic layer's table is discarded
 // and closed with it.
 void RemoveMapLayer(FwObject window, LayerRecord *layer);
+// The map's animation layer becomes layer (taken over, its owner set; null: none); the one
+// it replaces is freed. The window is drawn again.
+void SetMapAnimationLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer);
+// Draws the animation layer's rows over the rectangle (each in its own styles), after the
+// rest of the map.
+void DrawMapAnimationLayer(FwObject target, MapWindowRecord *map, const CoordSys *display,
+                           const IntRect *rect);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
 
@@ -376,6 +387,9 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
 // The map's system without its display part (what CoordSys clauses and the projection
 // file know).
 void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
+// Its CoordSys clause as a Set statement takes it: with the bounds of its grid when it has
+// one (a layer in the map's own system gives it), else without bounds. 1 when it fits.
+int MapCoordSysClauseText(const MapWindowRecord *map, char *text, int size);
 // The Lexaform statements of one map window by itself, as a copy of it carries them
 // (map_window_writer.h: the flags; what the map's and the window's information functions
 // answer). 1 when written.
@@ -398,6 +412,11 @@ void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window);
 // selection tools a selectable layer, the HotLink tool an active HotLink); when the
 // current tool's command goes, the select tool becomes current.
 void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed);
+// The tool commands of another kind of window in front: the select tool (1701) always,
+// each of 1702..1737 as allows() answers for it; a current tool whose command goes off
+// leaves the select tool current. ResetToolCommandsToSelect: the select tool alone.
+void SetWindowToolCommands(bool (*allows)(unsigned command, const void *context), const void *context);
+void ResetToolCommandsToSelect();
 // Whether the tool may be used in the map now (the tool dispatch asks before every event;
 // a tool refused there acts as the select tool): the add-node tool only in reshape mode;
 // never the tools of subsystems not built (registration points, the unused tool rows);
@@ -494,6 +513,15 @@ int IsMapZoomRepresentable(const MapWindowRecord *map, double zoom, int unit);
 void ComputeMapZoomAndScale(MapWindowRecord *map);
 void WindowPaperSize(const MapWindowRecord *map, double *width, double *height);
 // The union of the layers' extents in map coordinates; 0 when no layer has objects.
+// The default view the map's smallest layer keeps with its table (Set Map Layer ...
+// Default Zoom), in the map's coordinates: 1 when it keeps one.
+int StoredDefaultView(const MapWindowRecord *map, DblRect *out);
+// Keeps the map's view as the default view of the layer's table, written into its object
+// file at once; a table that cannot be changed (read-only, not a base table) refuses
+// with 891 and its name.
+int SetLayerDefaultView(MapWindowRecord *map, LayerRecord *layer);
+// Whether the layer's table can keep a default view (891 with its name when not).
+int CanKeepDefaultView(const LayerRecord *layer);
 int ComputeMapExtent(const MapWindowRecord *map, DblRect *out);
 // The bounds of a table's objects converted node by node from tableCs into the map's
 // coordinates (before its affine part); arcs, ellipses, rectangles and text by their

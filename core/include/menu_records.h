@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace cv {
@@ -149,5 +150,23 @@ void GetMenuItemHelpText(const MenuItemRecord &item, char *buffer, int size);
 // Escapes ")", ";", "?" and "~" (help mode: also "/" and "<") with a backslash, copying
 // existing escapes and double-byte characters whole; cut to the size.
 void EscapeMenuText(const char *text, char *destination, int size, int helpMode);
+
+}  // namespace cv
+
+namespace cv {
+
+// The menu bar as a display shows it: every menu and item in order, with its depth (0 the
+// bar's own menus), the text shown, the command and its state as items show it, and the
+// accelerator as "Ctrl+Shift+O".
+struct MenuBarEntry {
+  int depth = 0;
+  bool subMenu = false, separator = false;
+  std::string text;
+  std::uint32_t command = 0;
+  std::uint16_t itemId = 0;
+  bool enabled = true, checked = false, checkable = false;
+  std::string keys;
+};
+std::vector<MenuBarEntry> ListMenuBar();
 
 }  // namespace cv

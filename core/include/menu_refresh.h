@@ -90,6 +90,9 @@ void SetReportWriterProbe(ReportWriterProbe probe);
 // The rules over given counts and facts (RefreshMenus gives the real ones).
 void ApplyMenuRefresh(const MenuTableCounts &counts, const MenuRefreshFacts &facts);
 void RefreshMenus();
+// The selection changed: the commands on selected rows follow it, and the rules run again
+// when the number of selected rows crosses between none, one and many.
+void FollowSelectionChange();
 // Forget the remembered counts and set the initial states, then refresh (new menus).
 void ResetMenuStates();
 void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &facts);

@@ -49,6 +49,9 @@ ObjectHandle ConvexHullObject(const ObjectRecord *object, const CoordSys *cs);
 ObjectHandle SharedBoundaryObject(const ObjectRecord *a, const ObjectRecord *b, const CoordSys *cs);
 ObjectHandle OffsetObjectCopy(const ObjectRecord *object, double distance, double angle, int units, int method,
                               const CoordSys *cs);
+// A longitude/latitude system on the datum of cs, on such a system's usual grid (where
+// spherical work on a projected system's objects is done).
+void LongLatOnDatum(const CoordSys *cs, CoordSys *out);
 ObjectHandle ConnectObjects(int shortest, const ObjectRecord *a, const ObjectRecord *b, const CoordSys *cs,
                             const ConnectionOptions *options);
 double ComputeObjectDistance(int shortest, const ObjectRecord *a, const ObjectRecord *b, const CoordSys *cs,

@@ -230,7 +230,8 @@ int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const s
 // the from object, and the Data values evaluated with the from and to rows current.
 // Distances are in units; -1 (and, for the maximum, 0) means no limit; a candidate
 // counts when minimum < distance <= maximum. overlapCheck: an area containing part of
-// the other object connects at distance 0. Rows already written stay when a row fails.
+// the other object connects at distance 0; without it (Ignore Contains) two objects of
+// which one holds the other are no pair. Rows already written stay when a row fails.
 struct NearestRequest {
   int nearest = 1;
   TableRecord *from = nullptr;

@@ -25,6 +25,8 @@ struct PaletteEditorData {
 
 // Opens the editor (once: a second call while it is open does nothing); the window.
 FwObject OpenPaletteEditor();
+// The menu command (617): the editor, worked by the run's answers (cancelled without any).
+int RunPaletteEditor();
 FwObject GetPaletteEditorWindow();
 int HandleGridPickerEvent(FwObject window, FwEvent *event, PaletteEditorData *data);
 void InitPaletteEditorLayout(PaletteEditorData *data, const IntRect &templateRect);

@@ -75,6 +75,11 @@ int RunProgram(ProgramContext *context, std::uint32_t offset);
 void EndProgram(ProgramContext *context, int close);
 // Ends every loaded program (shutdown, tests).
 void EndAllPrograms();
+// Ends every loaded program that is not running, as Terminate Application does: each end
+// handler runs (the application ends).
+void EndProgramsAtRest();
+// 1 while a run of a loaded program is in progress (a procedure, a handler, an end handler).
+int AnyProgramRunning();
 // Called as a program's context goes, after its end: the layers above that keep state of
 // their own per program (the tables' row bookmarks) drop it, so that nothing stale is
 // found under the address of a program loaded later. Installed by those layers, chained.
@@ -168,8 +173,19 @@ constexpr int kFirstCustomCommand = 32000;
 int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id);
 int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure);
 void RemoveProgramCustomCommands(ProgramContext *p);
-int RunCustomCommand(int id);  // 1 when the id was a program's command
+int RunCustomCommand(int id);  // 1 when the id was a program's command or another application's
 void FreeCustomCommands();
+// Menu commands that another application serves: Calling DDE server, topic (kind 1, first
+// the server, second the topic) and Calling OLE method (kind 2, first the method). Each
+// registration takes a command of its own, which lives until the application ends.
+enum : int { kOutsideCallbackDde = 1, kOutsideCallbackOle = 2 };
+int RegisterOutsideCallback(int kind, const std::string &first, const std::string &second, std::uint16_t *id);
+// The kind of such a command (0 for any other id), with its two texts.
+int GetOutsideCallback(int id, std::string *first, std::string *second);
+// Sends the choice of such a command to its application (installed by the layer that talks
+// to other applications): 1 sent; 0 with the error posted.
+using OutsideCallbackSender = int (*)(int kind, const std::string &first, const std::string &second);
+void SetOutsideCallbackSender(OutsideCallbackSender sender);
 
 // Fuzzing and other untrusted runs: outside functions may be switched off (a call then
 // fails with 43008), and a budget of code steps ends a program that runs longer (43009).

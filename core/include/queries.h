@@ -14,6 +14,7 @@
 // the whole condition.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,7 +78,18 @@ enum QueryAggregate : std::uint16_t {
   kAggregateMax = 1290,
   kAggregateAvg = 1291,
   kAggregateWtAvg = 1836,
+  // The spatial aggregates, which no keyword names (kSpatialAggregateBase + the kind of
+  // spatial_aggregate.h): one object made of the objects of the group.
+  kSpatialAggregateBase = 0xF000,
+  kAggregateCombine = kSpatialAggregateBase + 1,
+  kAggregateConvexHull = kSpatialAggregateBase + 2,
+  kAggregateMBR = kSpatialAggregateBase + 3,
+  kAggregateBuffer = kSpatialAggregateBase + 4,
 };
+// The spatial aggregate's kind (spatial_aggregate.h) of an aggregate, 0 for the others.
+inline int SpatialKindOfAggregate(std::uint16_t aggregate) {
+  return aggregate > kSpatialAggregateBase && aggregate <= kAggregateBuffer ? aggregate - kSpatialAggregateBase : 0;
+}
 
 constexpr int kMaxQueryKeys = 5;
 constexpr int kMaxQueryKeyWidth = 255;
@@ -102,6 +114,9 @@ struct QueryBuild {
   TableRecord *query = nullptr;          // name, sources, columns and condition filled
   std::vector<std::uint16_t> aggregates; // one per result column
   std::vector<MemHandle> weights;        // WtAvg weights (owned), null elsewhere
+  // AggregateBuffer's resolution, width and unit (owned), one triple per result column
+  // (null elsewhere), evaluated at the first row of each group.
+  std::vector<std::array<MemHandle, 3>> bufferArgs;
   int grouped = 0;                       // a group key list was given or an aggregate used
   QueryKeyList group;
   QueryKeyList order;

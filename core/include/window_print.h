@@ -106,6 +106,9 @@ void PlanCopies(int count, int driverMaximum, int *driverCopies, int *jobCopies)
 // settings->copies by the job.
 int PrintWindow(FwObject window, PrintSettings *settings, const char *file,
                 const PrinterDevice *printer = nullptr);
+// The kinds of window that print (PrintWin, the Print command): maps, browsers, layouts,
+// graphs, cartographic legends and 3D windows.
+bool IsPrintableWindowKind(int type);
 
 // A window kind whose picture may take several pages lays them out itself. layout sets
 // the run up (first 1) or moves to the next page, answering 0 when no page is left; draw

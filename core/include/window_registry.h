@@ -191,6 +191,8 @@ void EnableWindowSystemClose(FwObject window, int flag);
 int IsWindowClosable(FwObject window);
 int IsWindowActive(FwObject window);
 void WindowListChanged();
+// Whether a document window joined or left the list since the last call (the menus ask it
+// after each statement text ran).
 bool TakeWindowListChangedMark();
 void UnregisterWindow(FwObject window);
 void RepaintDeferredWindows();
@@ -450,9 +452,6 @@ MessageEchoSink SetMessageEchoSink(MessageEchoSink sink);
 const char *GetStatusBarText();
 bool IsStatusBarShown();
 bool WereProgressBarsSwitchedOff();
-// Switches the progress bars off or on as Set ProgressBars does (an operation that runs
-// without them saves the setting and puts it back after).
-void SetProgressBarsSwitchedOff(bool off);
 // Whether the last ProgressBar statement ran its operation to the end (also CommandInfo 1).
 bool LastProgressBarCompleted();
 

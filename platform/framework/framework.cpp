@@ -12,6 +12,7 @@
 
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
@@ -98,6 +99,12 @@ int ButtonsOf(unsigned style, int out[3]) {
     default: out[0] = kFwOk; return 1;
   }
 }
+
+const char *const kCommonLabels[] = {"", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No"};
+
+// The icon of a box's style for the display: 0 none, 1 stop, 2 question, 3 exclamation,
+// 4 information.
+int IconOf(unsigned style) { return static_cast<int>((style >> 4) & 7u); }
 
 }  // namespace
 
@@ -213,7 +220,16 @@ int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned s
   if (State().answers.empty() && State().boxHook) {
     const char *labels[3] = {nullptr, nullptr, nullptr};
     const int index = State().boxHook(text ? text : "", labels, buttons, n, def);
-    return buttons[index >= 0 && index < n ? index : def];
+    if ((index >= 0 && index < n) || !FwDisplay()) return buttons[index >= 0 && index < n ? index : def];
+  }
+  if (State().answers.empty()) {
+    if (const CvdOps *display = FwDisplay()) {
+      // Nobody scripted it: the user answers a real box.
+      const char *labels[3] = {nullptr, nullptr, nullptr};
+      for (int i = 0; i < n; ++i) labels[i] = kCommonLabels[buttons[i]];
+      const int index = display->messageBox(text ? text : "", caption ? caption : "", labels, n, def, IconOf(style));
+      return buttons[index >= 0 && index < n ? index : def];
+    }
   }
   int answer = TakeAnswer(buttons[def]);
   // A scripted answer the box does not offer falls back to its default.
@@ -243,9 +259,27 @@ int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *te
     const int codes[3] = {0, 0, 0};
     const int index = State().boxHook(text ? text : "", labels, codes, count, 0);
     State().lastBoxAnswered = index >= 0 && index < count;
-    return State().lastBoxAnswered ? index : 0;
+    if (State().lastBoxAnswered || !FwDisplay()) return State().lastBoxAnswered ? index : 0;
   }
-  if (State().answers.empty()) return 0;
+  if (State().answers.empty()) {
+    if (const CvdOps *display = FwDisplay()) {
+      const char *labels[3] = {nullptr, nullptr, nullptr};
+      int shown = 0;
+      for (const char *b : {b1, b2, b3})
+        if (b) labels[shown++] = b;
+      const int index = display->messageBox(text ? text : "", "", labels, shown, 0, 2);
+      // The index among the buttons shown, back to the button's own place.
+      int place = -1;
+      for (int i = 0, seen = 0; i < 3; ++i) {
+        const char *b = i == 0 ? b1 : i == 1 ? b2 : b3;
+        if (!b) continue;
+        if (seen++ == index) place = i;
+      }
+      State().lastBoxAnswered = place >= 0;
+      return place >= 0 && place < count ? place : 0;
+    }
+    return 0;
+  }
   int answer = TakeAnswer(0);
   State().lastBoxAnswered = answer >= 0 && answer < count;
   return State().lastBoxAnswered ? answer : 0;

@@ -4,6 +4,7 @@
 
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
 
 #include <poll.h>
 
@@ -222,7 +223,8 @@ int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescripti
     int wait = MillisecondsToNextTimer();
     if (st.input) {
       st.input(wait, st.inputContext);
-    } else if (!st.watches.empty()) {
+    } else if (!st.watches.empty() || IsFwDisplayOpen()) {
+      // The display's input, the bus: what the user or a client does next.
       WaitFwDescriptors(-1, wait);
     } else if (wait < 0) {
       break;  // nothing left that could ever happen
@@ -422,7 +424,20 @@ bool WaitFwDescriptors(int fd, int timeoutMs) {
     fds.push_back({watchFd, events, 0});
     ids.push_back(id);
   }
-  const int rc = ::poll(fds.data(), fds.size(), timeoutMs);
+  int rc = 0;
+  if (const CvdOps *display = FwDisplay()) {
+    // The display's events are handled while the loop waits for its descriptors.
+    std::vector<short> events(fds.size()), revents(fds.size(), 0);
+    std::vector<int> numbers(fds.size());
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      numbers[i] = fds[i].fd;
+      events[i] = fds[i].events;
+    }
+    rc = display->wait(numbers.data(), events.data(), revents.data(), static_cast<int>(fds.size()), timeoutMs);
+    for (std::size_t i = 0; i < fds.size(); ++i) fds[i].revents = revents[i];
+  } else {
+    rc = ::poll(fds.data(), fds.size(), timeoutMs);
+  }
   const std::size_t first = fd >= 0 ? 1 : 0;
   // A watch whose limit ran out is called as one that is ready: it has work due.
   for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -449,6 +449,24 @@ std::intptr_t OpenTemplateDialog(int kind, unsigned dialogId, unsigned, FwEventP
   return OpenDialog(t, kind, hook, parameter);
 }
 
+int WorkModelessDialog(FwObject dialog) {
+  auto &st = Dlg();
+  if (!DialogAlive(dialog)) return 0;
+  const unsigned id = GetFwDialogTemplateId(dialog);
+  FwDialogScript script;
+  bool scripted = false, refused = false;
+  if (!st.scripts.empty() && (st.scripts.front().dialogId == 0 || st.scripts.front().dialogId == id)) {
+    script = st.scripts.front();
+    st.scripts.pop_front();
+    scripted = true;
+  } else if (st.scriptHooks.source) {
+    const int answer = st.scriptHooks.source(dialog, id, &script);
+    scripted = answer == kFwScriptGiven;
+    refused = answer == kFwScriptRefused;
+  }
+  return RunModalLoop(dialog, scripted ? &script : nullptr, refused);
+}
+
 std::intptr_t OpenDefinitionDialog(const FwDialogTemplate *definition, unsigned,
                                    FwEventProc hook, void *parameter) {
   if (!definition) return 0;

@@ -127,6 +127,11 @@ int ControlClassFromWord(const char *word);  // 0 for an unknown word
 // 0 when the template is missing.
 std::intptr_t OpenTemplateDialog(int kind, unsigned dialogId, unsigned style,
                                  FwEventProc hook, void *parameter);
+// A modeless dialog with nobody at a display to work it: the answers given for it (a
+// scripted dialog, or the answer source's for its template) work it as the modal loop does
+// a modal one, and without any it is cancelled. Answers the loop's result (0 when the
+// dialog is not open).
+int WorkModelessDialog(FwObject dialog);
 std::intptr_t OpenDefinitionDialog(const FwDialogTemplate *definition, unsigned style,
                                    FwEventProc hook, void *parameter);
 // Closes a dialog or control window: the destroyed event (1) reaches the dialog's hook,

@@ -150,11 +150,23 @@ int WasFwMenuCommandCheckGiven(unsigned command) {
   return Menus().commands.Get(command) & kCmdCheckGiven ? 1 : 0;
 }
 
+int FwMenuGroupCommandCount(unsigned group) {
+  // Groups 100 .. 2500, by hundred.
+  static constexpr std::uint8_t kCounts[25] = {31, 21, 13, 26, 4, 18, 9, 21, 10, 4, 2, 19, 0,
+                                               0,  0,  27, 38, 10, 4, 8, 7, 1, 1,  1, 0};
+  const unsigned g = group / 100;
+  return g >= 1 && g <= 25 ? kCounts[g - 1] : 0;
+}
+
 void EnableFwMenuGroup(unsigned group, int enabled) {
+  group -= group % 100;
   bool &on = Menus().groups.emplace(group, true).first->second;
-  if (on == (enabled != 0)) return;
-  on = enabled != 0;
-  Changed();
+  if (on != (enabled != 0)) {
+    on = enabled != 0;
+    Changed();
+  }
+  const int count = FwMenuGroupCommandCount(group);
+  for (int n = 1; n <= count; ++n) EnableFwMenuCommand(group + static_cast<unsigned>(n), enabled);
 }
 
 int IsFwMenuGroupEnabled(unsigned group) {

@@ -38,7 +38,12 @@ int WasFwMenuCommandCheckGiven(unsigned command);
 // what shows the command elsewhere (ButtonPad buttons) follows it; null: none.
 using FwMenuCommandObserver = void (*)(unsigned command, int what, int state);
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer);
-// Command groups (the commands of one menu or tool set), enabled until told otherwise.
+// Command groups: the commands of one hundred (801..821 are group 800's). Of each group
+// only the first few commands have a state of their own (FwMenuGroupCommandCount: 21 for
+// group 800, 0 for a group without such commands); switching a group gives each of them
+// the state, as EnableFwMenuCommand does, so that whatever reads a command's state sees
+// the group's. The group's own state is the last one given (enabled until told otherwise).
+int FwMenuGroupCommandCount(unsigned group);
 void EnableFwMenuGroup(unsigned group, int enabled);
 int IsFwMenuGroupEnabled(unsigned group);
 // While held, changes are collected and the menu bar is refreshed once at the release;

@@ -27,7 +27,7 @@ namespace cv {
   X(cairo_move_to) X(cairo_new_path) X(cairo_new_sub_path) X(cairo_paint) X(cairo_paint_with_alpha) \
   X(cairo_pattern_create_for_surface) X(cairo_pattern_destroy) X(cairo_pattern_reference) \
   X(cairo_pattern_set_extend) X(cairo_pattern_set_filter) X(cairo_pattern_set_matrix) \
-  X(cairo_pdf_surface_create) X(cairo_pop_group_to_source) X(cairo_ps_surface_create) \
+  X(cairo_pdf_surface_create) X(cairo_pdf_surface_set_metadata) X(cairo_pop_group_to_source) X(cairo_ps_surface_create) \
   X(cairo_push_group) X(cairo_rectangle) X(cairo_region_contains_point) \
   X(cairo_region_copy) X(cairo_region_create) X(cairo_region_create_rectangle) \
   X(cairo_region_destroy) X(cairo_region_get_extents) X(cairo_region_get_rectangle) \

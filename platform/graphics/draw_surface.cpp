@@ -209,6 +209,24 @@ FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
   return obj;
 }
 
+void SetFileDrawTargetTitle(FwObject target, const char *utf8) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfacePdf || !utf8) return;
+  Cairo().cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, utf8);
+}
+
+int FinishFileDrawTarget(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int ok = Cairo().cairo_status(s->cr) == CAIRO_STATUS_SUCCESS;
+  if (s->kind != kSurfaceImage) {
+    Cairo().cairo_surface_finish(s->surface);
+    ok = ok && Cairo().cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
+  }
+  DestroyDrawTarget(target);
+  return ok;
+}
+
 int AttachImageSurface(FwObject window, int width, int height) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || !CairoReady()) return 0;
   cairo_surface_t *surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -248,6 +266,19 @@ int WriteDrawTargetPng(FwObject target, const char *path) {
   if (!s || s->kind != kSurfaceImage || !path) return 0;
   Cairo().cairo_surface_flush(s->surface);
   return Cairo().cairo_surface_write_to_png(s->surface, path) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+}
+
+bool GetDrawTargetPixels(FwObject target, const unsigned char **data, int *width, int *height, int *stride,
+                         bool *opaque) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfaceImage) return false;
+  Cairo().cairo_surface_flush(s->surface);
+  if (data) *data = Cairo().cairo_image_surface_get_data(s->surface);
+  if (width) *width = s->width;
+  if (height) *height = s->height;
+  if (stride) *stride = Cairo().cairo_image_surface_get_stride(s->surface);
+  if (opaque) *opaque = Cairo().cairo_image_surface_get_format(s->surface) == CAIRO_FORMAT_RGB24;
+  return true;
 }
 
 std::uint32_t GetDrawPixel(FwObject target, int x, int y) {

@@ -121,6 +121,11 @@ FwObject CreateMetafileDrawTarget(int width, int height);
 // when the target is destroyed. 0 on failure.
 FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
                               double heightPoints);
+// A file surface's document title (the PDF's metadata; other kinds have none).
+void SetFileDrawTargetTitle(FwObject target, const char *utf8);
+// Finishes a file surface's file and destroys the target: 1 when every page was written
+// whole (0 when the file could not be written, a full disk say).
+int FinishFileDrawTarget(FwObject target);
 // Attaches a new image surface to an existing framework object (a window).
 int AttachImageSurface(FwObject window, int width, int height);
 bool HasDrawSurface(FwObject target);
@@ -137,6 +142,12 @@ std::uint32_t GetDrawPixel(FwObject target, int x, int y);
 void ClearDrawTarget(FwObject target, std::uint32_t color);
 // A new image target holding a PNG file's pixels (0 when the file cannot be read).
 FwObject LoadPngDrawTarget(const char *path);
+// The pixels of an image target as they stand (drawing flushed): 32-bit rows in native byte
+// order, 0x00RRGGBB (opaque) or premultiplied with the alpha in the top byte; the pointer is
+// the surface's own, valid until the target is drawn into again or destroyed. False for a
+// target without pixels.
+bool GetDrawTargetPixels(FwObject target, const unsigned char **data, int *width, int *height, int *stride,
+                         bool *opaque);
 
 // The underlying drawing context (cairo_t) for layers that draw text and images directly.
 void *GetNativeDrawContext(FwObject target);

@@ -65,6 +65,12 @@ typedef void (*CvBusHandler)(void *context, const char *path, const char *interf
 typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *oldOwner,
                                  const char *newOwner);
 
+// A method call reached the connection (any call addressed to it, those the library answers
+// itself too: introspection, Ping, a path that holds no object): sender is the caller's
+// unique bus name.
+typedef void (*CvBusCallWatcher)(void *context, const char *sender, const char *path,
+                                 const char *interfaceName, const char *member);
+
 #define CV_SESSION_BUS_ENTRY_POINTS(X)                                                         \
   X(open, cvbus_open, CvBusConnection *, (const char *address, char *error, int errorSize))     \
   X(close, cvbus_close, void, (CvBusConnection * bus))                                         \
@@ -81,6 +87,8 @@ typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *ol
      const char *destination, const CvBusValue *values, int count))                                                     \
   X(watchNames, cvbus_watch_names, int,                                                        \
     (CvBusConnection * bus, CvBusNameWatcher watcher, void *context))                          \
+  X(watchCalls, cvbus_watch_calls, int,                                                        \
+    (CvBusConnection * bus, CvBusCallWatcher watcher, void *context))                          \
   X(pollData, cvbus_poll_data, int,                                                            \
     (CvBusConnection * bus, int *fd, short *events, int64_t *timeoutMicroseconds))             \
   X(process, cvbus_process, int, (CvBusConnection * bus))                                        \

@@ -31,6 +31,67 @@ void CopyText(char *to, int size, const std::string &text) {
   std::snprintf(to, static_cast<std::size_t>(size), "%s", text.c_str());
 }
 
+// An error name the bus takes: two or more elements of letters, digits and underscores (no
+// element beginning with a digit), at most 255 bytes. The daemon drops a connection that
+// sends any other, so a handler's name that is not one goes as the bus's own "Failed".
+bool IsValidErrorName(const char *name) {
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length > 255) return false;
+  int elements = 0;
+  bool elementStart = true;
+  for (const char *p = name; *p; ++p) {
+    const char c = *p;
+    if (c == '.') {
+      if (elementStart) return false;
+      elementStart = true;
+      continue;
+    }
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit) return false;
+    if (elementStart && digit) return false;
+    if (elementStart) ++elements;
+    elementStart = false;
+  }
+  return !elementStart && elements >= 2;
+}
+
+// The text as valid UTF-8: a byte that begins no whole character (a text cut inside one, a
+// byte of another character set) becomes '?'.
+std::string ValidUtf8(const char *text) {
+  std::string out;
+  const auto *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p) {
+    const unsigned char c = *p;
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
+    bool whole = extra >= 0;
+    for (int k = 1; whole && k <= extra; ++k) whole = (p[k] & 0xc0) == 0x80;
+    if (whole && extra == 1) whole = c >= 0xc2;
+    if (whole && extra == 2) {
+      const unsigned cp = ((c & 0x0fu) << 12) | ((p[1] & 0x3fu) << 6) | (p[2] & 0x3fu);
+      whole = cp >= 0x800 && (cp < 0xd800 || cp > 0xdfff);
+    }
+    if (whole && extra == 3) {
+      const unsigned cp = ((c & 0x07u) << 18) | ((p[1] & 0x3fu) << 12) | ((p[2] & 0x3fu) << 6) | (p[3] & 0x3fu);
+      whole = cp >= 0x10000 && cp <= 0x10ffff;
+    }
+    if (!whole) {
+      out += '?';
+      ++p;
+      continue;
+    }
+    out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(extra + 1));
+    p += extra + 1;
+  }
+  return out;
+}
+
+// The handler's error as the bus carries it.
+sdbus::Error AnswerError(const CvBusAnswer &answer) {
+  const char *name = IsValidErrorName(answer.errorName) ? answer.errorName : "org.freedesktop.DBus.Error.Failed";
+  return sdbus::Error(name, ValidUtf8(answer.errorText));
+}
+
 // Reads the message's values by the signature; texts are kept in `texts`.
 bool ReadValues(sdbus::Message &message, const std::string &signature, std::vector<CvBusValue> *values,
                 std::vector<std::string> *texts) {
@@ -266,7 +327,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
           CvBusAnswer answer;
           Answer(*m, &call, CV_BUS_METHOD, args, &answer);
           if (answer.errorName[0]) {
-            call.createErrorReply(sdbus::Error(answer.errorName, answer.errorText)).send();
+            call.createErrorReply(AnswerError(answer)).send();
             return;
           }
           auto reply = call.createReply();
@@ -282,7 +343,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
         auto get = [m](sdbus::PropertyGetReply &reply) {
           CvBusAnswer answer;
           Answer(*m, nullptr, CV_BUS_PROPERTY_GET, {}, &answer, MessageText(reply, &sdbus::Message::getDestination));
-          if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
+          if (answer.errorName[0]) throw AnswerError(answer);
           CvBusValue v = answer.count > 0 ? answer.values[0] : CvBusValue{};
           v.type = m->input.empty() ? 's' : m->input[0];
           WriteValue(reply, v);
@@ -294,7 +355,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
             if (!ReadValues(call, m->input, &args, &texts)) throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type");
             CvBusAnswer answer;
             Answer(*m, nullptr, CV_BUS_PROPERTY_PUT, args, &answer, MessageText(call, &sdbus::Message::getSender));
-            if (answer.errorName[0]) throw sdbus::Error(answer.errorName, answer.errorText);
+            if (answer.errorName[0]) throw AnswerError(answer);
           };
           object.registerProperty(interfaceName, d.name, m->input, get, set);
         } else {
@@ -367,6 +428,27 @@ CV_BUS_EXPORT int cvbus_watch_names(CvBusConnection *bus, CvBusNameWatcher watch
     return 1;
   } catch (...) {
     bus->busProxy.reset();
+    return 0;
+  }
+}
+
+CV_BUS_EXPORT int cvbus_watch_calls(CvBusConnection *bus, CvBusCallWatcher watcher, void *context) {
+  if (!bus || !watcher) return 0;
+  try {
+    // A match sees each call before the objects (and the library's own answers) take it,
+    // and leaves it to them.
+    bus->connection->addMatch(
+        "type='method_call'",
+        [watcher, context](sdbus::Message &message) {
+          const std::string sender = MessageText(message, &sdbus::Message::getSender);
+          const std::string path = MessageText(message, &sdbus::Message::getPath);
+          const std::string interfaceName = MessageText(message, &sdbus::Message::getInterfaceName);
+          const std::string member = MessageText(message, &sdbus::Message::getMemberName);
+          watcher(context, sender.c_str(), path.c_str(), interfaceName.c_str(), member.c_str());
+        },
+        sdbus::floating_slot);
+    return 1;
+  } catch (...) {
     return 0;
   }
 }

@@ -1,5 +1,6 @@
 // The 3D scene module: grid surfaces and prisms drawn by VTK off screen on the X display
-// of DISPLAY, read back as pixels. Only the C records of scene3d_abi.h cross to the program.
+// of DISPLAY (without one, on an X server of the process's own: private_display.cpp), read
+// back as pixels. Only the C records of scene3d_abi.h cross to the program.
 #include <X11/Xlib.h>
 
 #include <cmath>
@@ -39,6 +40,7 @@
 #include <vtkTexture.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "platform/vtk3d/private_display.h"
 #include "platform/vtk3d/scene3d_abi.h"
 
 template <typename T>
@@ -83,25 +85,32 @@ Cv3dScene *Create(int width, int height, char *error, int errorSize) {
     if (error && errorSize > 0) std::snprintf(error, static_cast<std::size_t>(errorSize), text, name ? name : "");
   };
   const char *name = std::getenv("DISPLAY");
+  Display *display = nullptr;
   if (!name || !name[0]) {
-    say("no display: DISPLAY is not set%s", nullptr);
-    return nullptr;
-  }
-  // One connection for the process, kept open: OpenGL's driver stays loaded with it, and
-  // what the driver keeps per connection is not made again for every scene.
-  static Display *shared = nullptr;
-  static std::string sharedName;
-  if (!shared || sharedName != name) {
-    Display *opened = XOpenDisplay(name);
-    if (opened) {
-      shared = opened;
-      sharedName = name;
+    // A run without a display draws on an X server of its own.
+    std::string failure;
+    display = OpenPrivateDisplay(&failure);
+    if (!display) {
+      say("no display: %s", failure.c_str());
+      return nullptr;
     }
-  }
-  Display *display = shared && sharedName == name ? shared : nullptr;
-  if (!display) {
-    say("no display: the X display %s cannot be opened", name);
-    return nullptr;
+  } else {
+    // One connection for the process, kept open: OpenGL's driver stays loaded with it, and
+    // what the driver keeps per connection is not made again for every scene.
+    static Display *shared = nullptr;
+    static std::string sharedName;
+    if (!shared || sharedName != name) {
+      Display *opened = XOpenDisplay(name);
+      if (opened) {
+        shared = opened;
+        sharedName = name;
+      }
+    }
+    display = shared && sharedName == name ? shared : nullptr;
+    if (!display) {
+      say("no display: the X display %s cannot be opened", name);
+      return nullptr;
+    }
   }
   vtkObject::GlobalWarningDisplayOff();
   auto *s = new (std::nothrow) Cv3dScene;

@@ -1,6 +1,7 @@
 /* The 3D scene module (bin/cv3d.so, our library over VTK) as the program sees it: plain C
    records and one table of operations, since the module and the core may carry different
-   C++ runtimes. A scene draws off screen on the X display named by DISPLAY; every drawing
+   C++ runtimes. A scene draws off screen on the X display named by DISPLAY (without one, on
+   an X server the module starts for the process and that ends with it); every drawing
    answers the pixels, never a window of its own. */
 #ifndef CV_SCENE3D_ABI_H
 #define CV_SCENE3D_ABI_H

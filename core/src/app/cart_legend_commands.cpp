@@ -57,6 +57,8 @@ constexpr unsigned kTextDefaultLegendTitle = 4100;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
 constexpr unsigned kMsgWholeNumber = 3091;
+constexpr unsigned kMsgNoFramePicked = 71601;
+constexpr unsigned kMsgNoLegendInFront = 71605;
 
 // ---- Legend properties --------------------------------------------------------------------------
 
@@ -425,7 +427,10 @@ int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
 
 // Command 1904: the picked frame goes (the window closes with its last frame).
 int RemovePickedFrame(FwObject legend, CartLegendRecord *r) {
-  if (r->selected < 0 || r->selected >= static_cast<int>(r->frames.size())) return PostMenuCommandNotAvailable(kCmdRemoveFrame);
+  if (r->selected < 0 || r->selected >= static_cast<int>(r->frames.size())) {
+    PostError(4, kMsgNoFramePicked, nullptr, nullptr);
+    return 0;
+  }
   return RemoveCartFrames(legend, {r->selected});
 }
 
@@ -466,16 +471,17 @@ int RunCartLegendMenuCommand(long id) {
       return SendWindowByMail(window, id == kCmdMailPicture ? kMailWindowPicture : kMailWorkspace);
     }
   }
-  if (id == kCmdLegendWizard) {
-    FwObject window = GetFrontWindow();
-    if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunCartLegendWizard(window);
-  }
+  // The wizard frames the layers of the map in front, or of the legend's map (it says so
+  // when neither is in front).
+  if (id == kCmdLegendWizard) return RunCartLegendWizard(GetFrontWindow());
   if (id == kCmdLegendProperties || id == kCmdFrameProperties || id == kCmdRemoveFrame) {
     FwObject window = GetFrontWindow();
     if (CartLegendRecord *r = GetCartLegendRecord(window)) {
       if (id == kCmdLegendProperties) return RunLegendProperties(window, r);
       return id == kCmdFrameProperties ? RunFrameProperties(window, r) : RemovePickedFrame(window, r);
     }
+    PostError(4, kMsgNoLegendInFront, nullptr, nullptr);
+    return 0;
   }
   return kMenuCommandNotMine;
 }

@@ -45,10 +45,10 @@ using cart_legend_text::kFontOptions;
 using cart_legend_text::PenClause;
 using cart_legend_text::Quote;
 
-constexpr long kCmdLegendWizard = 1903;
 constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
 constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
 constexpr unsigned kTextObjectColumn = 6042;
+constexpr unsigned kMsgNoMapForLegend = 71604;
 constexpr unsigned kTextDefaultLabel = 4130, kTextUpdateColumn = 2038, kTextExpression = 2041;
 constexpr unsigned kTextObjectStyles = 6043, kMsgMetadataNotStored = 1467, kUpdateColumnTitle = 2058;
 enum FramesPageControl : int {
@@ -484,7 +484,10 @@ int RunCartLegendWizard(FwObject window) {
   w.add = legend != nullptr;
   w.map = legend ? legend->map : window;
   MapWindowRecord *map = GetMapRecord(w.map);
-  if (!map) return PostMenuCommandNotAvailable(kCmdLegendWizard);
+  if (!map) {
+    PostError(4, kMsgNoMapForLegend, nullptr, nullptr);
+    return 0;
+  }
   char title[kWindowTitleSize] = "";
   GetWinText(w.map, title, sizeof title);
   w.mapTitle = title;

@@ -13,11 +13,13 @@
 
 #include "app.h"
 #include "charset.h"
+#include "desktop_session.h"
 #include "dialog_runner.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_display.h"
 #include "platform/tablet/tablet_stand_in.h"
 #include "res_string.h"
 
@@ -460,6 +462,13 @@ void AnswerCancelled(FwObject dialog, int scripted) {
                                                            u->answer.file}));
     return;
   }
+  if (const CvdOps *display = FwDisplay()) {
+    // On the desktop the dialog is not shown yet: the status bar says so, and standard error.
+    const std::string text = ExpandResText(kMsgDialogNotShownYet, {DialogName(dialog)});
+    display->statusMessage(SystemToUtf8(text.c_str()).c_str());
+    FwWriteStderr((text + "\n").c_str());
+    return;
+  }
   if (Answers().notes || Answers().startupNotes)
     ShowMessage("%s", ExpandResText(kMsgAnswersNoAnswer, {DialogName(dialog)}).c_str());
 }
@@ -483,7 +492,9 @@ int AnswerMessageBox(const char *text, const char *const *labels, const int *cod
   auto label = [&](int i) { return ButtonLabel(labels[i], codes[i]); };
   const std::string taken = label(defaultIndex >= 0 && defaultIndex < count ? defaultIndex : 0);
   if (st.queue.empty() || !st.queue.front().answer.messageBox) {
-    // Unforeseen: the box takes its default, said so once the application runs.
+    // Unforeseen: the box takes its default, said so once the application runs (on the
+    // desktop the user answers it).
+    if (IsFwDisplayOpen()) return -1;
     if (st.notes || st.startupNotes)
       ShowMessage("%s", ExpandResText(kMsgAnswersBoxDefault, {BoxName(text), taken}).c_str());
     return -1;

@@ -31,6 +31,7 @@
 #include "paths.h"
 #include "preferences.h"
 #include "platform/framework/ctl3d.h"
+#include "platform/framework/framework_app.h"
 #include "button_pads.h"
 #include "menu_records.h"
 #include "recent_files_menu.h"
@@ -185,10 +186,38 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   SetExitGuard(0);
 }
 
+namespace {
+// Marks the quit event that carries an exit asked while a program ran.
+constexpr std::intptr_t kExitAfterProgramRun = 0x4578;
+}  // namespace
+
+void RequestExitAfterPrograms(int ask) {
+  // The program that asked is still on its way out (its end handler runs as its run ends),
+  // and the statement that ran it still reads its file: the exit comes when the loop is
+  // next free, before it takes another line or event.
+  if (!AnyProgramRunning()) {
+    RequestExit(ask, nullptr);
+    return;
+  }
+  FwObject frame = GetFwFrame();
+  if (!frame || g_exitDone) return;
+  FwEvent later{kFwEventQuit, 0, kExitAfterProgramRun, ask};
+  PostWinEvent(frame, later);
+}
+
+bool TakeExitAfterPrograms(const FwEvent *event) {
+  if (!event || event->code != kFwEventQuit || event->param != 0 || event->a != kExitAfterProgramRun) return false;
+  RequestExitAfterPrograms(event->b != 0 ? 1 : 0);
+  return true;
+}
+
 void ExitApplication() {
   SetExitGuard(1);
   if (g_exitDone) return;  // nothing else is released twice
   g_exitDone = true;
+  // The programs go first, each as Terminate Application ends it: their end handlers run
+  // while the session (its tables, windows, messages) is all still there.
+  EndProgramsAtRest();
   Step("StopIdleTimer");
   StopIdleTimer();
   // Clients still holding the application object get errors from it from now on.

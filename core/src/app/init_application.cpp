@@ -38,6 +38,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
+#include "desktop_session.h"
 #include "menu_records.h"
 #include "recent_files_menu.h"
 #include "platform/registry/registry.h"
@@ -264,6 +265,10 @@ int StepToolWindows() {
   // The message window and the statement window: the terminal in a headless run. A process
   // started to serve automation clients takes its statements from them alone (when this
   // build serves them).
+  // A run at a display opens the desktop: the frame and its windows are shown there, and
+  // the terminal, when there is one, still types into the statement window.
+  if (IsDesktopRequested(GetArgumentCount(), GetArgumentVector()))
+    StartDesktopSession(IsDesktopAsked(GetArgumentCount(), GetArgumentVector()));
   if (!GetStartupFlags().automationStart || !GetAppHooks().registerAutomationServer) StartTerminalSession();
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "mouse_wheel.h"
 #include "app/app_internal.h"
 #include "charset.h"
+#include "desktop_session.h"
 #include "dialog_answers.h"
 #include "dialog_runner.h"
 #include "digitizer.h"
@@ -204,6 +205,7 @@ int RunApplication(int argumentCount, char **argumentVector) {
   g_startFailed = false;
   InstallTerminationSignals();
   RunMainFrame(argumentCount, argumentVector, 0, &AppDispatchWindowEvent, &g_frameDescription);
+  StopDesktopSession();
   RestoreTerminationSignals();
   SetDialogAnswerNotes(false);
   EndDialogAnswers();
@@ -269,7 +271,7 @@ int FrameEventHandler(FwObject frame, FwEvent *event) {
       break;
     case kFwEventQuit:
       // What the default document-window handler does with a quit.
-      RequestExit(0, event);
+      if (!TakeExitAfterPrograms(event)) RequestExit(0, event);
       break;
     case kFwEventAppActivate:
       // Another application came to the front, or this one came back; the programs hear

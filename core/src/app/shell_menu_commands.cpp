@@ -8,6 +8,7 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "mail_window.h"
+#include "palette_editor.h"
 #include "map_tools.h"
 #include "lexaform_window.h"
 #include "map_window.h"
@@ -50,6 +51,7 @@ enum ShellCommand : long {
   kCommandTile = 612,
   kCommandArrangeIcons = 613,
   kCommandStatusBar = 616,
+  kCommandPaletteEditor = 617,
   kCommandAbout = 1205,
   kCommandUpdateLink = 1212,
   kCommandFeedbackLink = 1219,
@@ -103,6 +105,7 @@ int RunShellCommand(long id) {
       return 1;
     }
     case kCommandLexaformWindow: ShowLexaformWindow(-1); return 1;
+    case kCommandPaletteEditor: return RunPaletteEditor();
     case kCommandStatusBar:
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;

@@ -34,7 +34,7 @@ char g_exitWorkspace[260] = {};
 const char *const kSkippedSwitches[] = {
     "-nosplash", "/nosplash", "-noexec", "/noexec", "-server", "/server",
     "-HelpDiag", "/HelpDiag", "-ShowFutureDialogs", "/ShowFutureDialogs", "-Automation",
-    "/Automation", "-Embedding", "/Embedding", "-CaptureDrawTime", "/CaptureDrawTime"};
+    "/Automation", "-Embedding", "/Embedding", "-CaptureDrawTime", "/CaptureDrawTime", "--desktop"};
 
 bool IsSkippedSwitch(const char *name) {
   for (const char *s : kSkippedSwitches)

@@ -17,6 +17,7 @@
 #include "app.h"
 #include "charset.h"
 #include "close_prompts.h"
+#include "desktop_session.h"
 #include "error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
@@ -80,7 +81,7 @@ void StatementWindowLine(const char *text) {
   WriteOutput(text, true);
   AppendLexaformWindowText(text);
 }
-void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullptr); }
+void EndStatementExit(int interactive) { RequestExitAfterPrograms(interactive ? 1 : 0); }
 
 void EndOfInput() {
   g_inputEnded = true;
@@ -97,6 +98,8 @@ void EndOfInput() {
   }
   if (interactive) WriteOutput("", true);  // leave the prompt's line
   SetFwInputSource(nullptr, nullptr);
+  // On the desktop the frame stays until the user closes it or a statement ends the run.
+  if (IsDesktopSessionActive()) return;
   RequestExit(interactive ? 1 : 0, nullptr);
   // Input is over: a cancelled prompt cannot be answered again, so end without asking;
   // edits still pending are dropped, each with a message that says so.
@@ -229,6 +232,10 @@ void TerminalInput(int timeoutMs, void *) {
 }
 
 }  // namespace
+
+void RunStatementWindowLine(const char *utf8) { RunLine(utf8 ? utf8 : ""); }
+int GetTerminalInputFd() { return g_inputFd; }
+bool IsTerminalInputGiven() { return g_interactiveSetting >= 0; }
 
 void SetTerminalInput(int fd, int interactive) {
   g_inputFd = fd;

@@ -158,7 +158,7 @@ class ApplicationObject final : public AutomationObject {
     RecordAutomationOutcome(&g_applicationErrors);
     AutomationOutcome o;
     if (g_applicationErrors.failed) {
-      o.code = g_applicationErrors.lastErrorCode;
+      o.code = g_applicationErrors.exceptionCode;
       o.message = SystemToUtf8(g_applicationErrors.lastErrorMessage.c_str());
     }
     return o;

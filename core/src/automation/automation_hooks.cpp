@@ -2,11 +2,16 @@
 // start-up and exit, its clients, the registration switches), the status bar's recorder, the
 // window-change notification, the one-second notification of clients, the program
 // objects' disconnection when a program ends, the delivery of program messages, the calls
-// of programs' .NET methods, and the frame's drop target with the application object.
+// of programs' .NET methods, the frame's drop target with the application object, and the
+// menu items and buttons that other applications serve (Calling DDE, Calling OLE).
+#include <string>
+
 #include "app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
 #include "automation/ole/ole_layer.h"
+#include "command_info.h"
+#include "programs.h"
 #include "status_bar.h"
 #include "tool_windows.h"
 #include "window_registry.h"
@@ -45,8 +50,21 @@ void ToolWindowsHook(int visible) {
 void IdleWork() {
   if (g_previousIdleWork) g_previousIdleWork();
   NotifyAutomationClients();
+  CheckUnclaimedAutomationStart();
   PostDdeAdvises();
   RunPendingDrops();
+}
+
+// A menu item or button whose handler another application serves was chosen: "CV:" and
+// the command information of the choice, sent as a DDE execute to the server's topic or
+// to the automation clients' method of that name.
+int SendOutsideCallback(int kind, const std::string &first, const std::string &second) {
+  char list[2048] = "";
+  FormatCommandInfoList(list, sizeof list);
+  const std::string text = std::string("CV:") + list;
+  if (kind == kOutsideCallbackDde) return SendDdeCallback(first, second, text);
+  CallAutomationCallback(first.c_str(), text.c_str());
+  return 1;
 }
 
 void WindowChanged(FwObject window, int type) {
@@ -75,6 +93,7 @@ void InstallAutomationHooks() {
     dispatch.windowChanged = &WindowChanged;
     SetWindowDispatchHooks(dispatch);
   }
+  SetOutsideCallbackSender(&SendOutsideCallback);
   InstallProgramObjectDisconnect();
   InstallProgramMessages();
   InstallDdeClientHooks();

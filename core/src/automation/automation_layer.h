@@ -89,15 +89,14 @@ std::string ReportFontFace(const ReportFont &font);
 // field font character sets and faces. Stops at the first write that fails (0).
 int WriteReportFontSettings(int fontCharset, const char *face);
 
-// The report and data files of a new report of the stem in the folder (with its "/"):
-// "<stem> Report", or "<stem> Report n" (n from 1 to 999) while either file exists; the
-// last one tried is kept even when its files exist.
-void ChooseReportFileNames(const std::string &folder, const std::string &stem, std::string *report,
-                           std::string *data);
-// Makes the first report of the open table: its rows into a data file, then the report
-// description that lists every column. *reportPath empty: the names are chosen in the
-// report directory and stored there. 1 on success; 0 (errors posted by the steps that
-// failed) leaves no file of its own behind.
+// The file of a new report of the stem in the folder (with its "/"): "<stem> Report", or
+// "<stem> Report n" (n from 1 to 999) while the file exists; the last one tried is kept
+// even when it exists.
+void ChooseReportFileNames(const std::string &folder, const std::string &stem, std::string *report);
+// Makes the first report of the open table: a PDF of its rows under the titles of every
+// column, with the report's title and page numbers. *reportPath empty: the name is chosen
+// in the report directory and stored there. 1 on success; 0 (errors posted) leaves no file
+// of its own behind.
 int CreateReportDefinition(std::string *reportPath, const char *tableName);
 
 // --- Objects made on request --------------------------------------------------------------------
@@ -159,6 +158,9 @@ void CheckAutomationTermination();
 // The user asked an ordinary start to end while clients held it: the windows were hidden,
 // and the end comes when the last client lets go.
 void NoteExitWaitsForClients();
+// Asked when the loop is idle: a process started for automation whose callers took nothing
+// ends once they have all left the bus, or after a quiet while with one still on it.
+void CheckUnclaimedAutomationStart();
 // Writes (register) or removes the bus service file that starts the program for clients.
 int RegisterApplication(int write, int explicitCall, int fileClasses);
 // The service file's path in the user's data folder.

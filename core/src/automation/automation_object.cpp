@@ -18,7 +18,7 @@ const ObjectCensus &GetObjectCensus() { return g_census; }
 AutomationOutcome TakePostedErrors() {
   AutomationOutcome outcome;
   if (!GetLastErrorCode()) return outcome;
-  outcome.code = static_cast<std::int16_t>(GetErrorCode() + 1000);
+  outcome.code = static_cast<int>(GetErrorCode()) + 1000;
   char text[2048] = "";
   FetchErrorText(1, text, sizeof text);
   outcome.message = text;
@@ -29,7 +29,8 @@ AutomationOutcome TakePostedErrors() {
 void RecordAutomationOutcome(AutomationErrorState *state) {
   AutomationOutcome outcome = TakePostedErrors();
   if (outcome.code) state->failed = true;
-  state->lastErrorCode = static_cast<std::int16_t>(outcome.code);
+  state->lastErrorCode = static_cast<std::int16_t>(outcome.code & 0xffff);
+  state->exceptionCode = outcome.code;
   state->lastErrorMessage = outcome.message;
 }
 

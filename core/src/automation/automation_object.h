@@ -71,10 +71,13 @@ struct AutomationOutcome {
 };
 
 // The outcome of the last call of a family (the application object's, the map generator's):
-// a flag raised by a failing call, the code (16 bits) and the message.
+// a flag raised by a failing call, the code (16 bits, as LastErrorCode reads it) and the
+// message. The exception of a failing call carries the whole code (a message id plus 1000
+// may pass 32767), which the bus error's name holds.
 struct AutomationErrorState {
   bool failed = false;
   std::int16_t lastErrorCode = 0;
+  int exceptionCode = 0;
   std::string lastErrorMessage;
 };
 // Records the error stack's state in the family: a pending error raises the flag, sets the

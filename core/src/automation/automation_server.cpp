@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ std::map<AutomationObject *, std::string> g_paths;
 std::vector<std::string> g_removals;                     // paths whose object went
 std::vector<std::string> g_names;                        // bus names held
 const char *const kCallbackInterface = "org.corvane.Callbacks";
+
+// A process started for automation whose callers took nothing (they introspected it, pinged
+// it, called a path that holds no object): it ends once they have all left the bus, or once
+// no call has come for this long while one stays on it.
+constexpr auto kUnclaimedQuiet = std::chrono::seconds(10);
+bool g_called = false;
+std::set<std::string> g_unclaimedCallers;
+std::chrono::steady_clock::time_point g_lastCall;
 
 std::string InterfaceName(const AutomationInterface &i) { return std::string(kAutomationInterfacePrefix) + i.name; }
 
@@ -256,8 +265,26 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
   object->Release();
 }
 
+void CallSeen(void *, const char *sender, const char *, const char *, const char *) {
+  g_called = true;
+  g_lastCall = std::chrono::steady_clock::now();
+  if (sender && *sender) g_unclaimedCallers.insert(sender);
+}
+
+// The end of a process started for automation that no client took anything of.
+void EndUnclaimed() {
+  FwObject frame = GetFwFrame();
+  if (!frame || !g_bus || !g_automationStart || g_handedOut || !g_called) return;
+  if (GetWinAttr(frame, kFwAttrVisible)) return;
+  ReleaseBusNames();
+  FwEvent quit{kFwEventQuit, 1, 0, 0};
+  PostWinEvent(frame, quit);
+  g_called = false;
+}
+
 void NameOwnerChanged(void *, const char *name, const char *, const char *newOwner) {
   if (!name || name[0] != ':' || (newOwner && *newOwner)) return;
+  if (g_unclaimedCallers.erase(name) && g_unclaimedCallers.empty()) EndUnclaimed();
   // A client that went releases every reference it held and its callbacks.
   const std::string client = name;
   DropClientCallbacks(client);
@@ -398,6 +425,9 @@ int RegisterAutomationServer(bool automationStart) {
   CreateAutomationApp();
   Publish(GetAutomationApp());
   Bus().watchNames(g_bus, &NameOwnerChanged, nullptr);
+  g_called = false;
+  g_unclaimedCallers.clear();
+  if (automationStart) Bus().watchCalls(g_bus, &CallSeen, nullptr);
   // A process started for automation answers to the product's name; every process also to
   // a name of its own (the product's name and its process id), so that a client can
   // attach to a running copy.
@@ -449,6 +479,11 @@ int HasAutomationClients() {
 }
 
 void NoteExitWaitsForClients() { g_exitWaiting = true; }
+
+void CheckUnclaimedAutomationStart() {
+  if (!g_called || g_handedOut) return;
+  if (g_unclaimedCallers.empty() || std::chrono::steady_clock::now() - g_lastCall >= kUnclaimedQuiet) EndUnclaimed();
+}
 
 void CheckAutomationTermination() {
   FwObject frame = GetFwFrame();

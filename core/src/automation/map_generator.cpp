@@ -157,7 +157,7 @@ class MapGenerator final : public AutomationObject {
     }
     if (g_mapGenErrors.failed) {
       AutomationOutcome o;
-      o.code = g_mapGenErrors.lastErrorCode;
+      o.code = g_mapGenErrors.exceptionCode;
       o.message = SystemToUtf8(g_mapGenErrors.lastErrorMessage.c_str());
       *result = NullValue();
       return o;

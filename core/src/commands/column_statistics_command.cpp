@@ -8,6 +8,7 @@
 
 #include "column_statistics.h"
 #include "column_statistics_command.h"
+#include "commands/commands_internal.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
@@ -161,8 +162,7 @@ int ResultProc(FwObject dialog, FwEvent *event) {
 
 int RunColumnStatisticsCommand(ColumnStatistics *out) {
   ChooserRecord chooser;
-  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
-    if (HasNumericColumn(t)) chooser.tables.push_back(t->name);
+  chooser.tables = CommandTableChoices([](const TableRecord *t) { return HasNumericColumn(t) ? 1 : 0; });
   RunDialog(kDialogKindModal, kChooserDialog, kDialogStyle, ChooserProc, &chooser);
   if (!chooser.ok) {
     ClearErrors();

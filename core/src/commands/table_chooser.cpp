@@ -17,7 +17,9 @@
 #include "queries.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "table_lists.h"
 #include "table_record.h"
+#include "commands/commands_internal.h"
 
 namespace cv {
 
@@ -205,6 +207,17 @@ int MapChosenTablesCommand() {
 
 void InstallTableChooserCommands() {
   AddMenuCommandHandler(TableChooserMenuCommand);
+}
+
+std::vector<std::string> CommandTableChoices(int (*qualifies)(const TableRecord *table)) {
+  std::vector<std::string> names;
+  TableRecord *selection = GetSelectionTable();
+  if (selection && SelectedRowCount() > 0 && (!qualifies || qualifies(selection))) names.push_back(kSelectionName);
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    if (!t->name[0] || t->hidden || (qualifies && !qualifies(t))) continue;
+    names.push_back(t->name);
+  }
+  return names;
 }
 
 }  // namespace cv

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "automatic_join.h"
+#include "commands/commands_internal.h"
 #include "browser_window.h"
 #include "cws/join_dialog.h"
 #include "dialog_runner.h"
@@ -119,9 +120,11 @@ std::string ColumnName(const TableRecord *t, int i) {
   return name;
 }
 
-// Stored columns a statement may write: the column is its own plain reference.
+// Stored columns a statement may write: the column is its own plain reference; of a
+// query (the selection), the columns it writes through to its table.
 bool IsEditableStoredColumn(const TableRecord *t, int i) {
-  const TableStorage *s = t->storageClass == kClassBase && t->memberCount > 0 ? t->members[0] : nullptr;
+  if (t->storageClass != kClassBase) return t->columns && i < t->columnCount && t->columns[i].editable;
+  const TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
   return s && i < s->fieldCount && StringsEqualNoCase(ColumnName(t, i).c_str(), s->fields[i].name);
 }
 
@@ -269,11 +272,10 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
     for (int id : {int{kCtlTable}, int{kCtlColumn}, int{kCtlBrowse}, int{kLblTable}}) ShowWin(GetDlgCtl(dialog, id), !fixed);
     for (int id : {int{kCtlFixedName}, int{kLblFixed}}) ShowWin(GetDlgCtl(dialog, id), fixed);
     FwObject tables = GetDlgCtl(dialog, kCtlTable), sources = GetDlgCtl(dialog, kCtlSource);
-    for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-      if (!fixed && IsObjectEditableTable(t)) AddListItem(tables, -1, t->name);
-      if (IsMapObjectTable(t) && !(fixed && StringsEqualNoCase(t->name, s->fixed.c_str())))
-        AddListItem(sources, -1, t->name);
-    }
+    if (!fixed)
+      for (const std::string &name : CommandTableChoices(IsObjectEditableTable)) AddListItem(tables, -1, name.c_str());
+    for (const std::string &name : CommandTableChoices(IsMapObjectTable))
+      if (!(fixed && StringsEqualNoCase(name.c_str(), s->fixed.c_str()))) AddListItem(sources, -1, name.c_str());
     if (fixed) SetWinText(GetDlgCtl(dialog, kCtlFixedName), s->fixed.c_str());
     else SelectText(dialog, kCtlTable, s->table);
     if (s->table.empty() && !fixed) s->table = Selected(dialog, kCtlTable);

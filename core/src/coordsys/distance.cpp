@@ -230,3 +230,35 @@ int GetCoordPrecisionEx(const CoordSys *cs, const IntPoint *p, UnitFormat *coord
 }
 
 }  // namespace cv
+
+namespace cv {
+
+double LatitudeAlongMeridian(const CoordSys *cs, double latitude, double metres) {
+  const double a = cs && cs->ellipsoid.a > 0 ? cs->ellipsoid.a : 6378137.0;
+  const double e2 = cs ? cs->ellipsoid.e2 : 0;
+  const double toRadians = M_PI / 180;
+  double c[4];
+  InitMeridianSeries(a, e2, c);
+  const double start = ClampValue(latitude, -90, 90) * toRadians;
+  const double target = MeridianDistance(c, start) + metres;
+  // Past a pole the latitude runs on beyond 90 degrees at the pole's rate: no place on
+  // the earth, which the caller refuses.
+  const double pole = MeridianDistance(c, M_PI / 2);
+  if (std::fabs(target) > pole) {
+    const double poleRadius = a / std::sqrt(1 - e2);  // the meridian's curvature at a pole
+    const double beyond = (std::fabs(target) - pole) / poleRadius / toRadians;
+    return target > 0 ? 90 + beyond : -90 - beyond;
+  }
+  // Newton's steps on M(phi) = target, with M'(phi) the meridian's radius of curvature.
+  double phi = start + metres / a;
+  for (int i = 0; i < 20; ++i) {
+    const double s = std::sin(phi);
+    const double w = 1 - e2 * s * s;
+    const double step = (target - MeridianDistance(c, phi)) / (a * (1 - e2) / (w * std::sqrt(w)));
+    phi += step;
+    if (std::fabs(step) < 1e-14) break;
+  }
+  return ClampValue(phi / toRadians, -90, 90);
+}
+
+}  // namespace cv

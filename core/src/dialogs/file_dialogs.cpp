@@ -2,6 +2,8 @@
 // extra controls, the save acceptance rules and multiple selections.
 #include "file_dialogs.h"
 
+#include "platform/framework/fw_display.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -451,10 +454,70 @@ FwDialogTemplate FileDialogDefinition(unsigned id) {
   return t;
 }
 
+// The desktop's own file chooser, when the display gives one and no answers wait for the
+// dialog: -1 when the dialog is to run as without a display.
+int RunDesktopChooser() {
+  auto &st = Dlg();
+  FwFileChooser chooser = GetFwFileChooser();
+  if (!chooser) return -1;
+  // Its texts cross in UTF-8.
+  std::string filters;
+  for (const char *p = st.filter; st.hasFilter && *p;) {
+    filters += SystemToUtf8(p);
+    filters.push_back('\0');
+    p += std::strlen(p) + 1;
+  }
+  filters.push_back('\0');
+  const std::string title = SystemToUtf8(st.title), folder = SystemToUtf8(st.folder),
+                    name = SystemToUtf8(st.proposed);
+  CvdFileQuestion q{};
+  q.save = st.open ? 0 : 1;
+  q.multiple = st.multiple ? 1 : 0;
+  q.title = title.c_str();
+  q.folder = folder.c_str();
+  q.name = name.c_str();
+  q.filters = filters.c_str();
+  q.filterIndex = st.list.positionOfKind ? st.list.positionOfKind(st.kind) : 0;
+  std::string chosen;
+  int index = -1;
+  const int answer = chooser(&q, &chosen, &index);
+  if (answer < 0) return -1;
+  if (answer == 0 || chosen.empty()) return kFileDialogCancelled;
+  if (index >= 0 && st.list.kindOfPosition && st.list.listClass != 0) st.kind = st.list.kindOfPosition(index);
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at <= chosen.size();) {
+    const std::size_t nl = chosen.find('\n', at);
+    const std::string one = chosen.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    if (!one.empty()) paths.push_back(Utf8ToSystem(one.c_str()));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  if (paths.empty()) return kFileDialogCancelled;
+  if (st.multiple) {
+    // "folder\0name\0name": the chooser's files share their folder.
+    const std::size_t slash = paths[0].rfind('/');
+    st.chosen = paths[0].substr(0, slash == std::string::npos ? 0 : slash);
+    for (const std::string &p : paths) {
+      st.chosen.push_back('\0');
+      st.chosen += p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+    }
+  } else {
+    st.chosen = paths[0];
+  }
+  // A save's own acceptance of the path it is given.
+  if (!st.open && st.callback && !st.callback(1, st.kind, st.chosen.c_str(), st.record)) return kFileDialogCancelled;
+  return kFileDialogAccepted;
+}
+
 std::uint32_t RunFileDialog(unsigned templateId) {
   auto &st = Dlg();
   st.result = kFileDialogCancelled;
   st.chosen.clear();
+  const int desktop = RunDesktopChooser();
+  if (desktop >= 0) {
+    st.result = static_cast<std::uint32_t>(desktop);
+    return st.result;
+  }
   FwDialogTemplate t = FileDialogDefinition(templateId);
   FwStrList *enabled = ListEnabledWins();
   EnableWinList(enabled, 0);

@@ -152,6 +152,10 @@ int HandleGridPickerEvent(FwObject window, FwEvent *event, PaletteEditorData *d)
       HandlePaletteEditorKey(event->param, static_cast<int>(event->a), d);
       break;
     }
+    case kFwEventClose:
+      // Closed from outside (its system menu, a run that ends it): as Cancel.
+      CloseEditor(window, d);
+      return 0;
     case kFwEventCommand:
       switch (event->param) {
         case kCtlSave:
@@ -202,6 +206,14 @@ FwObject OpenPaletteEditor() {
   SetWinAttr(w, 20020, kWindowTypeGridPicker);
   g_editor = w;
   return w;
+}
+
+int RunPaletteEditor() {
+  const FwObject w = OpenPaletteEditor();
+  if (!w) return 0;
+  // Without a display its user is the run's answers.
+  WorkModelessDialog(w);
+  return 1;
 }
 
 FwObject GetPaletteEditorWindow() { return g_editor && FwObjectExists(g_editor) ? g_editor : 0; }

@@ -420,6 +420,10 @@ struct Reader {
         IntRect box{};
         if (!SetObjectAttr(o, kAttrTextString, s.c_str()) || !GridRect(&box)) return false;
         o->u.text.textBox = box;
+        // The text's height is its rectangle's, as a Create Text gives it (without it the
+        // text has no size and is never seen).
+        o->u.text.textHeight = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::llabs(static_cast<std::int64_t>(box.y2) - box.y1), INT32_MAX));
         o->u.text.font = styles.font;
         o->mbr = box;
         break;

@@ -479,6 +479,8 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
     if (b.buttonId != 65535) CheckPadButtonsById(b.buttonId, checked);
     else b.checked = static_cast<std::uint16_t>(checked);
   }
+  // The handler hears which button was pushed (CommandInfo 7, the other places empty).
+  ClearCommandInfo();
   SetCommandInfo(7, kTagInteger, b.buttonId == 65535 ? -1 : static_cast<int>(b.buttonId));
   *command = b.command;
   return 1;

@@ -9,14 +9,21 @@
 #include <vector>
 
 #include "button_pads.h"
+#include "command_info.h"
 #include "mbstring.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
 #include "programs.h"
 #include "statement_files.h"
+#include "value.h"
 
 namespace cv {
+
+namespace {
+constexpr int kCommandInfoMenuItem = 8;  // the menu item chosen
+}  // namespace
+
 
 namespace {
 
@@ -372,6 +379,10 @@ int RunMenuItemById(std::uint16_t itemId, int *result) {
     *result = 1;
     return 1;
   }
+  // The handler hears which item was chosen (CommandInfo 8, the other places empty), as
+  // from the shortcut menus.
+  ClearCommandInfo();
+  SetCommandInfo(kCommandInfoMenuItem, kTagSmallInt, static_cast<int>(item.itemId));
   const ProgramControlHooks hooks = GetProgramControlHooks();
   *result = hooks.runMenuCommand ? hooks.runMenuCommand(static_cast<long>(item.commandId))
                                  : PostMenuCommandNotAvailable(static_cast<long>(item.commandId));

@@ -11,6 +11,10 @@
 #include "button_pads.h"
 #include "edit_menu_texts.h"
 #include "map_window.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "table_record.h"
+#include "window_registry.h"
 #include "mbstring.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
@@ -22,17 +26,6 @@ namespace cv {
 
 namespace {
 
-// First place and number of commands of each hundred-group 100..2500 (0 commands: none).
-struct GroupSlots {
-  int first, count;
-};
-constexpr GroupSlots kGroups[25] = {
-    {0, 31},   {31, 21},  {52, 13},  {65, 26},  {91, 4},   {95, 18},  {113, 9},
-    {122, 21}, {143, 10}, {153, 4},  {157, 2},  {159, 19}, {0, 0},    {0, 0},
-    {0, 0},    {178, 27}, {205, 38}, {243, 10}, {253, 4},  {257, 8},  {265, 7},
-    {272, 1},  {273, 1},  {274, 1},  {0, 0},
-};
-
 struct Remembered {
   bool noTables = true, oneTable = false, severalTables = false;
   bool hasClosable = false;
@@ -41,7 +34,7 @@ struct Remembered {
   int selectionSize = 0;
 };
 
-Remembered g_state;
+Remembered g_remembered;
 bool g_held = false;
 
 void Enable(std::uint32_t id, bool on) { EnableMenuCommand(id, on ? 1 : 0); }
@@ -119,10 +112,13 @@ void EditItemEllipsis(std::uint32_t commandId, int add) {
 int MenuCommandSlot(std::uint32_t id) {
   if (id >= 32000 || (id >= 150 && id <= 159) || (id >= 620 && id <= 699)) return -2;
   if (id < 100 || id > 2599) return -1;
-  const int g = static_cast<int>(id / 100) - 1;
-  const int n = static_cast<int>(id) - (g + 1) * 100;
-  if (n < 1 || n > kGroups[g].count) return -1;
-  return kGroups[g].first + n - 1;
+  // The places follow each other group by group, in the order of the groups.
+  const unsigned group = id - id % 100;
+  const int n = static_cast<int>(id - group);
+  if (n < 1 || n > FwMenuGroupCommandCount(group)) return -1;
+  int first = 0;
+  for (unsigned g = 100; g < group; g += 100) first += FwMenuGroupCommandCount(g);
+  return first + n - 1;
 }
 
 int IsCommandEnabled(std::uint32_t id) {
@@ -133,9 +129,8 @@ int IsCommandEnabled(std::uint32_t id) {
 }
 
 void SetMenuGroupEnabled(std::uint32_t id, int enabled) {
-  const std::uint32_t g = id / 100;
-  if (g < 1 || g > 25) return;
-  for (int n = 1; n <= kGroups[g - 1].count; ++n) EnableFwMenuCommand(g * 100 + n, enabled ? 1 : 0);
+  if (id < 100 || id > 2599) return;
+  EnableFwMenuGroup(id, enabled ? 1 : 0);
 }
 
 void HoldMenuUpdates(int hold) {
@@ -160,7 +155,7 @@ void AddEllipsisToMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, t
 void RemoveEllipsisFromMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, false); }
 
 void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
-  Remembered &m = g_state;
+  Remembered &m = g_remembered;
   MenuTableCounts &was = m.counts;
   HoldMenuUpdates(1);
 
@@ -313,8 +308,32 @@ void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
 
 void RefreshMenus() { ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts()); }
 
+void FollowSelectionChange() {
+  TableRecord *table = GetSelectionTable();
+  const std::uint32_t selected = table ? SelectedRowCount() : 0;
+  const bool rows = selected > 0;
+  // Unselect All and Invert Selection act on selected rows; Find Selection needs them in a
+  // plain or cosmetic table. The map commands on the selection's layer stay as the front
+  // map set them; with no map in front they are off.
+  HoldMenuUpdates(1);
+  Enable(304, rows);
+  Enable(311, rows);
+  Enable(306, rows && (table->tableType == kTableOrdinary || table->tableType == kTableCosmetic));
+  FwObject front = GetFrontWindow();
+  int type = 0;
+  if (front) GetWindowTypeAndData(front, &type, nullptr);
+  if (!front || type != kWinMap)
+    for (std::uint32_t id : {312u, 819u, 820u, 821u}) Enable(id, false);
+  HoldMenuUpdates(0);
+  // Whatever counts the selection's table runs again when the count crosses between none,
+  // one and many, or the rows are of another table.
+  const int size = selected > 2 ? 2 : static_cast<int>(selected);
+  if ((size != g_remembered.selectionSize || table != g_remembered.selectionTable) && TableCloseNesting() == 0)
+    RefreshMenus();
+}
+
 void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &f) {
-  g_state = Remembered{};
+  g_remembered = Remembered{};
   HoldMenuUpdates(1);
   Enable(103, false);
   Enable(114, false);
@@ -353,7 +372,7 @@ void SetMenusForNoWindow() {
   SetMenuWindow(0);
   HoldMenuUpdates(1);
   ResetToolCommandStates();
-  Enable(104, !g_state.noTables);
+  Enable(104, !g_remembered.noTables);
   Enable(112, false);
   Enable(111, false);
   if (GatherMenuRefreshFacts().mail) Enable(114, false);

@@ -4,6 +4,7 @@
 // ask are here.
 #include <cstring>
 
+#include "label_placement.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "menu_refresh.h"
@@ -130,16 +131,18 @@ MenuRefreshFacts GatherMenuRefreshFacts() {
   f.layoutListed = IsWindowTypeOpen(kWinLayout);
   f.mapEverActive = GetTopWindowOfType(kWinMap) != 0 || IsWindowTypeOpen(kWinMap);
   f.reportWriter = g_reportWriterProbe && g_reportWriterProbe();
-  // Mail is not part of this build.
-  f.mail = false;
+  // Mail goes through the desktop's mail composer (which says so when there is none).
+  f.mail = true;
   // The server layer is asked only when it is already up: refreshing never loads drivers.
   if (DbmsLayer *layer = GetDbmsLayer()) {
     f.dbms = 1;
     for (DbmsConnection *c = layer->connections; c; c = c->next) ++f.connections;
   }
   TableRecord *selection = GetSelectionTable();
-  f.anySelection = selection != nullptr;
   const std::uint32_t selected = selection ? SelectedRowCount() : 0;
+  // Rows selected, or labels of the front map.
+  const MapWindowRecord *front = GetMapRecord(GetFrontWindow());
+  f.anySelection = selected > 0 || (front && CountSelectedMapLabels(front) > 0);
   f.selectionNotEmpty = selected > 0;
   f.selectionTable = selection;
   f.selectionSize = selected > 2 ? 2 : static_cast<int>(selected);

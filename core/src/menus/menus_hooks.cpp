@@ -16,7 +16,9 @@
 #include "tool_manager.h"
 #include "toolbars_dialog.h"
 #include "window_registry.h"
+#include "interpreter.h"
 #include "programs.h"
+#include "queries.h"
 #include "shortcut_menus.h"
 #include "statement_files.h"
 
@@ -74,6 +76,19 @@ void NoDocumentWindowLeft() {
   if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
 }
 
+SelectionChangeHook g_previousSelectionChange = nullptr;
+
+void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
+  if (g_previousSelectionChange) g_previousSelectionChange(before, now, row);
+  FollowSelectionChange();
+}
+
+// A statement text ran: when it opened or closed windows, the rules that look at the
+// windows (Find Address wants a map, Close All a layout or a table) run again.
+void AfterStatements() {
+  if (TakeWindowListChangedMark()) RefreshMenus();
+}
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -106,6 +121,12 @@ void InstallMenuHooks() {
   TableEngineHooks tables = GetTableEngineHooks();
   tables.refreshMenus = RefreshMenus;
   SetTableEngineHooks(tables);
+  SetMenuRefreshHook(AfterStatements);
+  // The commands on the selected rows follow the selection.
+  if (GetSelectionChangeHook() != SelectionChanged) {
+    g_previousSelectionChange = GetSelectionChangeHook();
+    SetSelectionChangeHook(SelectionChanged);
+  }
   WindowRegistryHooks windows = GetWindowRegistryHooks();
   windows.noWindowLeft = NoDocumentWindowLeft;
   windows.showShortcutMenu = ShowShortcutMenuHook;

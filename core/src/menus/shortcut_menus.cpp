@@ -114,6 +114,7 @@ int ChooseShortcutItem(int popupItemId) {
   for (const ShortcutEntry &e : s.shown) {
     if (e.separator || e.subMenu || e.popupItemId != popupItemId) continue;
     if (!e.enabled) return 0;  // a greyed item cannot be chosen
+    ClearCommandInfo();
     SetCommandInfo(kCommandInfoItemId, kTagSmallInt, static_cast<int>(e.itemId));
     const ProgramControlHooks hooks = GetProgramControlHooks();
     return hooks.runMenuCommand ? hooks.runMenuCommand(static_cast<long>(e.command))

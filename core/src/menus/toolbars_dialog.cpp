@@ -50,8 +50,6 @@ struct ToolbarsState {
 ToolbarsState *g_state = nullptr;
 int g_large = 0, g_colour = 1, g_tooltips = 1;
 
-std::string ItemText(const PadItem &item) { return " " + item.title; }
-
 void ShowSelected(FwObject dialog) {
   const int i = GetListSelIndex(GetDlgCtl(dialog, kCtlList));
   const bool any = i >= 0 && i < static_cast<int>(g_state->items.size());
@@ -68,7 +66,7 @@ int ToolbarsDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     FwObject list = GetDlgCtl(dialog, kCtlList);
     ClearList(list);
-    for (const PadItem &item : s->items) AddListItem(list, -1, ItemText(item).c_str());
+    for (const PadItem &item : s->items) AddListItem(list, -1, item.title.c_str());
     if (!s->items.empty()) SetListSel(list, 0, 1);
     SetCtlChecked(GetDlgCtl(dialog, kCtlLarge), s->large);
     SetCtlChecked(GetDlgCtl(dialog, kCtlColour), s->colour);

@@ -2,8 +2,9 @@
 // window do not carry out yet although others do. The menus and ButtonPads list them where
 // they belong, greyed whatever state the rules give them, so a click never reaches a
 // command that would only say it is not available yet. A command leaves these lists when
-// its work is built. Commands that only one kind of window carries out (the 3D window's
-// own) are greyed likewise while another window, or none, is in front.
+// its work is built. Commands that only some kinds of window carry out (a map's, a
+// layout's, the 3D window's own) are greyed likewise while another window, or none, is in
+// front.
 #include <algorithm>
 #include <iterator>
 
@@ -30,22 +31,38 @@ constexpr FrontWindowGaps kFrontWindowGaps[] = {
     {0, {0}},  // every kind of window carries out every built command now
 };
 
-// Commands that only one kind of window carries out, in front: with any other window in
-// front, or none, they are greyed whatever state the rules left them in.
+// Commands that only some kinds of window carry out, in front: with any other window in
+// front, or none, they are greyed whatever state was left to them (the window that set
+// them may have gone to the back without taking them back).
 struct FrontWindowOwn {
-  int type;
   unsigned first, last;
+  int types[3];  // 0 ends
 };
 constexpr FrontWindowOwn kFrontWindowOwn[] = {
-    {kWin3DMap, 2101, 2107},
+    {701, 704, {kWinBrowser}},
+    {705, 706, {kWinBrowser, kWinMap}},  // a redistricter's base rows, from its map too
+    {707, 709, {kWinBrowser}},
+    {801, 821, {kWinMap}},
+    {901, 910, {kWinLayout}},
+    {1001, 1004, {kWinGraph}},
+    {1101, 1102, {kWinTextAlt, kWinLexaform}},
+    {1901, 1902, {kWinCartLegend}},
+    {1903, 1903, {kWinCartLegend, kWinMap}},  // the legend wizard works on the map's layers
+    {1904, 1904, {kWinCartLegend}},
+    {2001, 2008, {kWinGraph}},
+    {2101, 2107, {kWin3DMap}},
 };
 
 bool FrontWindowLacks(unsigned command) {
   const FwObject front = GetFrontWindow();
   int type = 0;
   if (front) GetWindowTypeAndData(front, &type, nullptr);
-  for (const FrontWindowOwn &own : kFrontWindowOwn)
-    if (command >= own.first && command <= own.last && (!front || type != own.type)) return true;
+  for (const FrontWindowOwn &own : kFrontWindowOwn) {
+    if (command < own.first || command > own.last) continue;
+    bool carried = false;
+    for (int t : own.types) carried = carried || (front && t && t == type);
+    if (!carried) return true;
+  }
   if (!front) return false;
   for (const FrontWindowGaps &gaps : kFrontWindowGaps) {
     if (gaps.type != type) continue;

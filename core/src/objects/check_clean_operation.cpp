@@ -56,6 +56,12 @@ struct Collector {
 int CollectPiece(void *context, ObjectHandle *object, const geom::s2_geometry *, SourceIdList **sources) {
   auto *c = static_cast<Collector *>(context);
   if (!object || !*object) return 1;
+  // A face that closes up on the grid (a sliver where two boundaries nearly meet) comes
+  // back without a shape: no overlap or gap is there to write or take away.
+  if ((*object)->type == kObjNone || IsObjectEmpty(*object)) {
+    FreeObject(object);
+    return 1;
+  }
   Piece p;
   p.object = *object;
   *object = nullptr;

@@ -103,8 +103,8 @@ int GroupOperationRows(TableRecord *table, const std::vector<std::int32_t> &ids,
   return 1;
 }
 
-// The one object the topology session makes of the inputs by the operation code (several
-// results, the regions Enclose finds, are joined into one). False when the session failed.
+}  // namespace
+
 bool TopologyObjectOf(const std::vector<ObjectHandle> &inputs, int code, const CoordSys &cs,
                       HeldObject *result) {
   TopologySession *session = nullptr;
@@ -132,6 +132,8 @@ bool TopologyObjectOf(const std::vector<ObjectHandle> &inputs, int code, const C
   for (ObjectHandle &h : made) FreeObject(&h);
   return ok != 0;
 }
+
+namespace {
 
 // Whether the region is valid as outside readers of the table judge it (a ring that
 // touches or crosses itself, or encloses nothing, is a fault to them).

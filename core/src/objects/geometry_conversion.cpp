@@ -105,12 +105,13 @@ bool Convert(const ObjectRecord *r, const CoordSys *cs, s2_geometry *out) {
     case kObjRegion:
       return ConvertPoly(r, cs, out);
     case kObjText:
-    case kObjRect:
-    case kObjRoundrect: {
+    case kObjRect: {
       std::vector<IntPoint> n = ObjectNodes(r);
       *out = s2_ring(NodeList(n.data(), static_cast<std::int32_t>(n.size()), cs, true, true));
       return true;
     }
+    // Rounded corners, as the ellipse's outline, come as the nodes of the curve resolution.
+    case kObjRoundrect:
     case kObjEllipse:
       return ConvertConverted(r, cs, 1, out);
     case kObjMultipoint: {

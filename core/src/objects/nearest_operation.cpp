@@ -238,6 +238,8 @@ int SearchFrom(NearestRun *run, const ObjectRecord *from, std::int32_t fromRow) 
       if (q.nearest ? o.lower > last.distance : o.upper < last.distance) break;
     }
     const NearestRun::Candidate &c = run->candidates[o.index];
+    // Ignore Contains: a pair of which one object holds the other is no pair.
+    if (!q.overlapCheck && (IsObjectEntirelyWithin(from, c.object) || IsObjectEntirelyWithin(c.object, from))) continue;
     ObjectHandle line = ConnectObjects(1, c.object, from, &run->opCs, &run->options);
     if (!line) continue;
     IntPoint p[2];
@@ -324,10 +326,7 @@ int RunNearestOperation(const NearestRequest &q) {
   run.spherical = method == kMeasureSpherical;
   run.opCs = run.intoCs;
   if (run.spherical && GetCoordSysProjection(&run.intoCs) != kProjLongLat) {
-    CoordSysParams params;
-    SetDefaultCoordSysParams(&params);
-    params.datum = run.intoCs.params.datum;
-    MakeCoordSys(&run.opCs, kProjLongLat, &params);
+    LongLatOnDatum(&run.intoCs, &run.opCs);
     run.intoTransformActive = true;
     InitCoordTransform(&run.opToInto, &run.opCs, &run.intoCs);
   }

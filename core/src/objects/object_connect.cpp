@@ -25,15 +25,18 @@ bool MethodSuits(int method, const CoordSys *cs) {
   return CheckDistanceMethod(&m, cs, nullptr, nullptr, 0) != 0;
 }
 
-// A Longitude/Latitude system on the datum of cs.
+}  // namespace
+
 void LongLatOnDatum(const CoordSys *cs, CoordSys *out) {
   CoordSysParams params;
   SetDefaultCoordSysParams(&params);
   params.datum = cs->params.datum;
-  MakeCoordSys(out, kProjLongLat, &params);
+  CoordSys plain{};
+  MakeCoordSys(&plain, kProjLongLat, &params);
+  // The grid of a longitude/latitude system given without bounds: a record made bare has
+  // no scales, and objects brought into it would lose every node to one grid point.
+  MakeCoordSysDefaultBounds(out, &plain, nullptr);
 }
-
-}  // namespace
 
 void SetLegacyProportionProvider(LegacyProportionProvider provider) { g_legacyProportion = provider; }
 

@@ -1,7 +1,9 @@
 // Walking objects (nodes, segments, sections, smoothed pieces, simple pieces) and
 // converting curves, rectangles, polylines and regions into polylines and regions, plus
 // the resolution of the 1-based section and node numbers of statements and functions.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -76,6 +78,46 @@ bool SampleArc(const IntRect &rect, int start, int end, std::int32_t res,
     (*out)[static_cast<std::size_t>(k)] = {clampTrunc(centre.x + a * std::cos(t)),
                                            clampTrunc(centre.y + b * std::sin(t))};
   }
+  return true;
+}
+
+// Nodes of a rounded rectangle, closed: each corner a quarter of the ellipse whose width
+// and height are the corner sizes (at most the rectangle's own, where the quarters meet
+// in the middle of the sides), sampled as an arc at resolution res. Without rounding the
+// rectangle's corners.
+bool SampleRoundRect(const IntRect &mbr, std::int32_t cornerWidth, std::int32_t cornerHeight, std::int32_t res,
+                     std::vector<IntPoint> *out) {
+  const std::int64_t w = static_cast<std::int64_t>(mbr.x2) - mbr.x1, h = static_cast<std::int64_t>(mbr.y2) - mbr.y1;
+  const std::int64_t a = std::min<std::int64_t>(w / 2, std::llabs(static_cast<std::int64_t>(cornerWidth)) / 2);
+  const std::int64_t b = std::min<std::int64_t>(h / 2, std::llabs(static_cast<std::int64_t>(cornerHeight)) / 2);
+  if (a <= 0 || b <= 0) {
+    IntPoint c[4];
+    RectCorners(mbr, c);
+    *out = {c[0], c[1], c[2], c[3], c[0]};
+    return true;
+  }
+  const auto at = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+  // Counter-clockwise from the lower right corner, each quarter's ellipse in its corner.
+  const struct {
+    IntRect rect;
+    int start;
+  } corners[4] = {
+      {{at(mbr.x2 - 2 * a), mbr.y1, mbr.x2, at(mbr.y1 + 2 * b)}, 2700},
+      {{at(mbr.x2 - 2 * a), at(mbr.y2 - 2 * b), mbr.x2, mbr.y2}, 0},
+      {{mbr.x1, at(mbr.y2 - 2 * b), at(mbr.x1 + 2 * a), mbr.y2}, 900},
+      {{mbr.x1, mbr.y1, at(mbr.x1 + 2 * a), at(mbr.y1 + 2 * b)}, 1800},
+  };
+  out->clear();
+  std::vector<IntPoint> quarter;
+  for (const auto &c : corners) {
+    if (!SampleArc(c.rect, c.start, c.start + 900, res, &quarter)) return false;
+    for (const IntPoint &p : quarter)
+      if (out->empty() || out->back().x != p.x || out->back().y != p.y) out->push_back(p);
+  }
+  if (out->empty()) return false;
+  const IntPoint first = out->front();
+  if (out->back().x == first.x && out->back().y == first.y) out->pop_back();
+  out->push_back(first);
   return true;
 }
 
@@ -396,13 +438,16 @@ ObjectHandle ConvertToPolyObject(const ObjectRecord *r, int toRegion, std::int32
     case kObjLine:
       nodes = {{r->u.line.x1, r->u.line.y1}, {r->u.line.x2, r->u.line.y2}};
       break;
-    case kObjRect:
-    case kObjRoundrect: {
+    case kObjRect: {
       IntPoint c[4];
       RectCorners(r->mbr, c);
       nodes = {c[0], c[1], c[2], c[3], c[0]};
       break;
     }
+    case kObjRoundrect:
+      if (!SampleRoundRect(r->mbr, r->u.roundrect.cornerWidth, r->u.roundrect.cornerHeight, res, &nodes))
+        return nullptr;
+      break;
     case kObjArc:
       if (!SampleArc(r->u.arc.ellipseRect, r->u.arc.startAngle, r->u.arc.endAngle, res, &nodes))
         return nullptr;

@@ -34,6 +34,10 @@ struct TableTransform {
   void Apply(ObjectRecord *object) const;
 };
 
+// The one object the topology session makes of the inputs by the operation code (several
+// results, the regions Enclose finds, are joined into one). False when the session failed.
+bool TopologyObjectOf(const std::vector<ObjectHandle> &inputs, int code, const CoordSys &cs, HeldObject *result);
+
 std::vector<std::int32_t> OperationRowIds(const OperationRows *rows);
 // Posts the message with the row id and the table's name.
 void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);

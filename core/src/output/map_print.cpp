@@ -349,23 +349,8 @@ int DrawAttachedLegendsForGraph(FwObject window, FwObject target, const IntRect 
   return DrawAttachedLegends(nullptr, window, target, mapRect, 1);
 }
 
-namespace {
-
-// The Print command with a map in front prints it to its printer; other commands and
-// windows go on to the command handler installed before.
-int MapPrintMenuCommand(long id) {
-  if (id == kMapCommandPrint) {
-    const FwObject front = GetFrontWindow();
-    if (MapWindowRecord *map = GetMapRecord(front)) return PrintMapWindow(front, map, nullptr);
-  }
-  return kMenuCommandNotMine;
-}
-
-}  // namespace
-
 void InstallMapPrinting() {
   SetWindowPrintPager(kWinMap, PrintPager{MapPagerLayout, MapPagerDraw});
-  AddMenuCommandHandler(MapPrintMenuCommand);
 }
 
 }  // namespace cv

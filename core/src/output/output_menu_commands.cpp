@@ -1,7 +1,11 @@
 // The output commands of the File menu reached by their command ids (Run Menu Command n,
-// and the menus once they exist): 111 page setup of the front document window, 609 Save
-// Window As of the front document window. Each runs its dialogs on the headless framework
-// (scripted answers, or cancelled); the other ids go on to whoever handled them before.
+// and the menus once they exist): 111 page setup of the front document window, 112 Print
+// of the window in front (PrintWin Interactive: the Print dialog chooses the printer, the
+// copies and the pages, as typed), 609 Save Window As of the front document window. Each
+// runs its dialogs on the headless framework (scripted answers, or cancelled); the other
+// ids go on to whoever handled them before.
+#include <string>
+
 #include "error_stack.h"
 #include "statement_files.h"
 #include "interpreter.h"
@@ -14,12 +18,26 @@ namespace cv {
 namespace {
 
 constexpr long kCommandPageSetup = 111;
+constexpr long kCommandPrint = 112;
+constexpr unsigned kMsgNothingToPrint = 71600;
 constexpr long kCommandSaveWindowAs = 609;
 
 int RunOutputMenuCommand(long id) {
   switch (id) {
     case kCommandPageSetup:
       return RunPageSetupCommand();
+    case kCommandPrint: {
+      const FwObject window = GetFrontWindow();
+      int type = 0;
+      if (window) GetWindowTypeAndData(window, &type, nullptr);
+      if (!window || !IsPrintableWindowKind(type)) {
+        PostError(4, kMsgNothingToPrint, nullptr, nullptr);
+        return 0;
+      }
+      const std::string statement =
+          "PrintWin Window " + std::to_string(static_cast<long long>(window)) + " Interactive";
+      return RunStatementText(statement.c_str(), 1);
+    }
     case kCommandSaveWindowAs: {
       const FwObject window = GetFrontDocWindow();
       if (!window) {

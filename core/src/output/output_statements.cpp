@@ -30,14 +30,18 @@ namespace cv {
 
 namespace {
 
-bool IsPrintableKind(int type) {
-  return (type >= kWinMap && type <= kWinGraph) || type == kWinCartLegend || type == kWin3DMap;
-}
-
 bool FileExists(const char *path) {
   struct stat st;
   return ::stat(path, &st) == 0;
 }
+
+}  // namespace
+
+bool IsPrintableWindowKind(int type) {
+  return (type >= kWinMap && type <= kWinGraph) || type == kWinCartLegend || type == kWin3DMap;
+}
+
+namespace {
 
 int RunPrintWinStatement(int) {
   NextToken();
@@ -78,7 +82,7 @@ int RunPrintWinStatement(int) {
     }
   }
   const FwObject w = static_cast<FwObject>(window);
-  if (!IsPrintableKind(type)) {
+  if (!IsPrintableWindowKind(type)) {
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 1;
   }
@@ -286,7 +290,7 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
   // In compile mode the window is the one the run finds: the items are read into a copy
   // of no window's.
   const bool check = IsCompileMode();
-  if (!check && !IsPrintableKind(type)) {
+  if (!check && !IsPrintableWindowKind(type)) {
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 0;
   }

@@ -26,7 +26,11 @@ void ResetWindowPrinterSettings(WindowPrintSettings *s) {
   s->paperSize = 0;
   for (double &m : s->margins) m = 0;
   s->dither = 1;
-  s->method = 1;
+  // The print method the output preferences give new windows: 1 through the printer's
+  // driver, 2 through an enhanced metafile.
+  unsigned char method[2] = {1, 0};
+  GetPreference(method, kPrefOutput, 4, 2);
+  s->method = GetU16(method) == 2 ? 2 : 1;
   s->trueColor = 1;
   s->rasterTransparency = 0;
   s->vectorTransparency = 0;

@@ -34,6 +34,7 @@
 #include "name_binding.h"
 #include "object_extent.h"
 #include "object_record.h"
+#include "object_session.h"
 #include "object_store.h"
 #include "object_values.h"
 #include "open_tables.h"
@@ -43,6 +44,7 @@
 #include "row_fetch.h"
 #include "row_object_reads.h"
 #include "row_read_columns.h"
+#include "spatial_aggregate.h"
 #include "spatial_join_order.h"
 #include "table_source.h"
 
@@ -108,8 +110,14 @@ struct Scan {
   struct Group {
     std::vector<Value> values;    // one per result column
     std::vector<double> weights;  // WtAvg running weight totals
+    // The spatial aggregates' objects so far, per result column (null for the others).
+    std::vector<std::unique_ptr<SpatialAggregate>> spatial;
     long count = 0;
   };
+  // The system the spatial aggregates make their objects in: the first source table's
+  // that has objects (else the first object's), known from the first object on.
+  bool haveSpatialCs = false;
+  CoordSys spatialCs{};
   std::unordered_map<std::string, std::size_t> groupIndex;
   std::vector<Group> groups;
 };
@@ -414,6 +422,71 @@ int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Valu
   return 1;
 }
 
+constexpr unsigned kMsgUnknownUnitName = 606;  // ^0 the unit's name
+
+// The system of the spatial aggregates' results (*cs): the first source's with objects,
+// else the object's own.
+void SpatialResultSystem(Scan *s, const CoordSys &objectCs) {
+  if (s->haveSpatialCs) return;
+  s->haveSpatialCs = true;
+  for (int i = 0; i < s->sourceCount; ++i)
+    if (GetTableCoordSys(s->sources[i], &s->spatialCs)) return;
+  s->spatialCs = objectCs;
+}
+
+// A spatial aggregate's step for the current row: its object (a row without one gives
+// nothing) into the group's aggregate, made at the group's first row (AggregateBuffer's
+// settings are read there).
+int AccumulateSpatial(Scan *s, Scan::Group &g, int column, bool fresh) {
+  QueryBuild *b = s->build;
+  const std::size_t c = static_cast<std::size_t>(column);
+  const int kind = SpatialKindOfAggregate(b->aggregates[c]);
+  const char *name = SpatialAggregateName(kind);
+  Value v{};
+  if (!EvaluateExpression(static_cast<const ExpressionCode *>(s->query->columns[column].code), &v)) {
+    FreeValue(&v);
+    return 0;
+  }
+  ObjectHandle object = nullptr;
+  CoordSys objectCs{};
+  const unsigned problem = ObjectFromValue(&v, &object, &objectCs, nullptr);
+  if (problem && problem != kMsgRowHasNoObject) PostObjectValueError(problem, &v, name, "1");
+  FreeValue(&v);
+  if (problem) return problem == kMsgRowHasNoObject ? 1 : 0;
+  SpatialResultSystem(s, objectCs);
+  if (fresh || !g.spatial[c]) {
+    SpatialBufferSettings buffer;
+    if (kind == kSpatialBuffer) {
+      const auto &args = b->bufferArgs[c];
+      Value unit{};
+      double resolution = 0;
+      int ok = EvaluateNumber(static_cast<const ExpressionCode *>(args[0]), &resolution) &&
+               EvaluateNumber(static_cast<const ExpressionCode *>(args[1]), &buffer.width) &&
+               EvaluateExpression(static_cast<const ExpressionCode *>(args[2]), &unit);
+      if (ok && unit.tag != kTagChar) {
+        Value text{};
+        ConvertValueToTag(&text, &unit, kTagChar, 0);
+        FreeValue(&unit);
+        unit = text;
+      }
+      if (ok && !UnitFromKeyword(unit.tag == kTagChar ? GetValueString(&unit) : "", &buffer.units)) {
+        PostError(4, kMsgUnknownUnitName, unit.tag == kTagChar ? GetValueString(&unit) : "", nullptr);
+        ok = 0;
+      }
+      FreeValue(&unit);
+      buffer.resolution = static_cast<std::int32_t>(std::lround(resolution));
+      if (!ok || !CheckSpatialBufferSettings(buffer)) {
+        FreeObject(&object);
+        return 0;
+      }
+    }
+    g.spatial[c] = std::make_unique<SpatialAggregate>(kind, s->spatialCs, buffer);
+  }
+  const int added = g.spatial[c]->Add(object, objectCs);
+  FreeObject(&object);
+  return added;
+}
+
 int AccumulateGroup(Scan *s) {
   QueryBuild *b = s->build;
   const int columns = s->query->columnCount;
@@ -437,6 +510,7 @@ int AccumulateGroup(Scan *s) {
     Scan::Group &g = s->groups.back();
     g.values.assign(static_cast<std::size_t>(columns), Value{});
     g.weights.assign(static_cast<std::size_t>(columns), 0.0);
+    g.spatial.resize(static_cast<std::size_t>(columns));
   }
   Scan::Group &g = s->groups[index];
   const double n = static_cast<double>(g.count);
@@ -459,6 +533,10 @@ int AccumulateGroup(Scan *s) {
     if (agg == kAggregateCount) {
       slot.tag = kTagInteger;
       slot.u.integer = static_cast<std::int32_t>(g.count + 1);
+      continue;
+    }
+    if (SpatialKindOfAggregate(agg)) {
+      if (!AccumulateSpatial(s, g, c, fresh)) return 0;
       continue;
     }
     if ((agg == kAggregateMin || agg == kAggregateMax) && s->query->columns[c].type == kTagChar) {
@@ -1174,6 +1252,18 @@ int MakeGroupedTable(Scan *s) {
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
   }
+  // The first spatial aggregate gives each row its object; every spatial aggregate's
+  // column shows its object's kind, as an object column of a grouped result does.
+  int objectColumn = -1;
+  for (int c = 0; c < columns && objectColumn < 0; ++c)
+    if (SpatialKindOfAggregate(b->aggregates[static_cast<std::size_t>(c)])) objectColumn = c;
+  std::vector<std::pair<std::int32_t, ObjectHandle>> rowObjects;
+  struct FreeRowObjects {
+    std::vector<std::pair<std::int32_t, ObjectHandle>> *list;
+    ~FreeRowObjects() {
+      for (auto &e : *list) FreeObject(&e.second);
+    }
+  } freeRowObjects{&rowObjects};
   int ok = 1;
   for (std::size_t gi = 0; gi < order.size() && ok; ++gi) {
     // A break while the groups are written keeps those written so far, as one during the
@@ -1187,11 +1277,26 @@ int MakeGroupedTable(Scan *s) {
       break;
     }
     Scan::Group &g = s->groups[order[gi]];
+    ObjectHandle rowObject = nullptr;
     for (int c = 0; c < columns && ok; ++c) {
       FieldDef &f = fields[c];
       Value &v = g.values[static_cast<std::size_t>(c)];
       Value converted{};
-      if (f.type == kTagChar && v.tag == kTagObject) {
+      if (SpatialKindOfAggregate(b->aggregates[static_cast<std::size_t>(c)])) {
+        bool failed = false;
+        ObjectHandle made = g.spatial[static_cast<std::size_t>(c)] ? g.spatial[static_cast<std::size_t>(c)]->Finish(&failed)
+                                                                   : nullptr;
+        if (failed) {
+          ok = 0;
+          break;
+        }
+        char name[64] = "";
+        const ValueHooks &h = GetValueHooks();
+        if (made && h.objectTypeName) h.objectTypeName(made, name, sizeof name);
+        MakeValue(&converted, kTagChar, name);
+        if (c == objectColumn) rowObject = made;
+        else FreeObject(&made);
+      } else if (f.type == kTagChar && v.tag == kTagObject) {
         char name[64] = "";
         const ValueHooks &h = GetValueHooks();
         if (v.u.object.object && h.objectTypeName) h.objectTypeName(v.u.object.object, name, sizeof name);
@@ -1205,7 +1310,25 @@ int MakeGroupedTable(Scan *s) {
       f.value = converted;
     }
     std::int32_t row = 0;
-    ok = AppendSourceRecord(&storage->source, fields, &row);
+    if (ok) ok = AppendSourceRecord(&storage->source, fields, &row);
+    if (rowObject) {
+      if (ok) rowObjects.emplace_back(row, rowObject);
+      else FreeObject(&rowObject);
+    }
+  }
+  // The objects live in memory beside the rows, in the system they were made in.
+  if (ok && objectColumn >= 0) {
+    CoordSys cs{};
+    bool haveCs = s->haveSpatialCs;
+    if (haveCs) cs = s->spatialCs;
+    for (int i = 0; i < s->sourceCount && !haveCs; ++i) haveCs = GetTableCoordSys(s->sources[i], &cs) != 0;
+    if (!haveCs) GetCurrentCoordSys(&cs);
+    ok = InitObjectStore(&storage->objects, kStoreMemory, storage, &cs, 1, 0, nullptr);
+    ObjectWriteSession writer{};
+    if (ok && !BeginObjectWrite(&writer, &storage->objects)) ok = 0;
+    for (std::size_t i = 0; ok && i < rowObjects.size(); ++i)
+      ok = WriteObject(&writer, rowObjects[i].second, static_cast<std::uint32_t>(rowObjects[i].first));
+    if (writer.store) EndObjectWrite(&writer);
   }
   if (!ok) {
     FreeTableStorage(storage);
@@ -1229,7 +1352,7 @@ int MakeGroupedTable(Scan *s) {
   storage->access = kAccessReadOnly;
   q->memberCount = 1;
   q->ownsMembers = 1;
-  q->objectMember = 0;
+  q->objectMember = objectColumn >= 0 ? 1 : 0;
   // Its rows are its own: it no longer depends on the tables it was made from, unless it
   // is a live view, which runs its query over them again.
   if (!b->live) {
@@ -1298,6 +1421,9 @@ bool ScanColumns(const Scan &s, const QueryBuild &build, std::vector<bool> *want
     if (!reads(q->columns[c].code)) return false;
   for (MemHandle weight : build.weights)
     if (!reads(weight)) return false;
+  for (const auto &args : build.bufferArgs)
+    for (MemHandle a : args)
+      if (!reads(a)) return false;
   for (const QueryKeyList *keys : {&build.group, &build.order})
     for (int k = 0; k < keys->count; ++k)
       if (!reads(keys->items[k].code)) return false;
@@ -1355,6 +1481,9 @@ void FreeQueryBuild(QueryBuild *build) {
   if (!build) return;
   for (MemHandle &w : build->weights) ffree2(&w);
   build->weights.clear();
+  for (auto &args : build->bufferArgs)
+    for (MemHandle &a : args) ffree2(&a);
+  build->bufferArgs.clear();
   build->aggregates.clear();
   for (QueryKeyList *list : {&build->group, &build->order}) {
     for (int i = 0; i < list->count; ++i) ffree2(&list->items[i].ownCode);

@@ -102,6 +102,11 @@ int TakeGroupedRows(TableRecord *view, TableRecord *fresh) {
   if (mine.columnCount != theirs.columnCount) return 0;
   std::swap(mine.kindState, theirs.kindState);
   std::swap(mine.rowCount, theirs.rowCount);
+  // The objects of a spatial aggregate live beside the rows (their store shares the rows'
+  // node list): they change places with them.
+  ObjectStore &myObjects = view->members[0]->objects, &theirObjects = fresh->members[0]->objects;
+  std::swap(myObjects, theirObjects);
+  std::swap(myObjects.owner, theirObjects.owner);
   mine.currentRecord = 0;
   view->members[0]->currentRowId = 0;
   view->members[0]->changeStamp = NextTableChangeStamp();

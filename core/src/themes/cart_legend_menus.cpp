@@ -5,6 +5,7 @@
 // properties when no frame is picked, and says which.
 #include "cart_legend.h"
 #include "map_tools.h"
+#include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "res_string.h"
@@ -31,11 +32,7 @@ void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r) {
   // Copy takes the legend, Paste a window copy; mail sends its picture or the session.
   for (unsigned c : {114u, 115u, 203u}) Enable(c, true);
   Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace) != 0);
-  for (unsigned c = 1703; c <= 1737; ++c) Enable(c, false);
-  Enable(1701, true);
-  Enable(1702, true);
-  const unsigned tool = ToolToCommand(GetCurrentMapTool());
-  if (tool != 1701 && tool != 1702) SetCurrentToolByCommand(1701);
+  SetWindowToolCommands([](unsigned command, const void *) { return command == 1702; }, nullptr);
   const bool picked = r->selected >= 0 && r->selected < static_cast<int>(r->frames.size());
   Enable(1904, picked);
   SetFwMenuCommandText(1901, LoadResString(picked ? kTextFrameProperties : kTextWindowProperties));

@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_replacement.h"
+#include "map_window.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "platform/framework/fw_menus.h"
@@ -237,6 +238,7 @@ void SetLexaformMenuState() {
   // Typing statements: the map, table and layout commands have nothing to act on.
   HoldFwMenuUpdates(1);
   for (unsigned command : {112u, 111u, 307u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
+  ResetToolCommandsToSelect();
   SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   EnableFwMenuCommand(303, 0);
   for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EnableFwMenuGroup(group, 0);

@@ -591,15 +591,23 @@ int SaveWorkspaceCommand() {
   return RunStatementText(statement.c_str(), 1) ? 1 : 0;
 }
 
-// Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
-// copy on the clipboard recreates it; Save Workspace (109). Everything else goes on down
+// Copy (203) of a map with nothing selected copies the window (with no window at all it
+// says there is nothing to copy); Paste (204) with a window copy on the clipboard
+// recreates it; Save Workspace (109). Everything else goes on down
 // the chain.
+constexpr unsigned kMsgNothingToCopy = 71603;
+
 int WorkspaceMenuCommand(long id) {
   if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();
   const FwObject front = GetFrontDocWindow();
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
     return g_windowCopyHandler ? g_windowCopyHandler(front) : CopyWindowToWorkspaceClipboard(front);
   if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+  if (id == 203 && !front && !GetFrontWindow()) {
+    // No window to copy, nor a selection of one.
+    PostError(4, kMsgNothingToCopy, nullptr, nullptr);
+    return 0;
+  }
   return kMenuCommandNotMine;
 }
 

@@ -110,6 +110,11 @@ int StepKillerSteps(const std::string &log) {
   return last;
 }
 
+std::string OwnUserFolders(const std::string &folder, const std::string &home) {
+  return "XDG_CONFIG_HOME='" + folder + "/config' XDG_DATA_HOME='" + folder + "/data' XDG_CACHE_HOME='" + folder +
+         "/cache' HOME='" + home + "'";
+}
+
 std::string MessageTexts(const std::string &err) {
   std::string out;
   std::size_t at = 0;

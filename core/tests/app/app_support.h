@@ -37,6 +37,10 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
 std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log = "", int signal = 0);
 // The number of steps a run made, from its log.
 int StepKillerSteps(const std::string &log);
+// The environment additions that give a run its own user folders (XDG config, data and
+// cache under folder) and its own home: what it saves there (preferences, colour file)
+// stays with it rather than reaching the runs after it.
+std::string OwnUserFolders(const std::string &folder, const std::string &home);
 
 // The messages of a batch run without where they came from: the "(standard input:N) "
 // before each message and the "The statement: ..." lines after it are left out, for tests

@@ -77,5 +77,28 @@ TEST(LabelDialogsLauncher, AnOkTheLabelOptionsRefuseLeavesTheLayerAsItWas) {
   EXPECT_EQ(r.out, "name|0|F|2\nname|0|F|2\n") << r.err;
 }
 
+// Label with lists the columns of the layer's table and Expression..., which opens the
+// Expression dialog: a column chosen, or an expression made there, is what the labels say.
+TEST(LabelDialogsLauncher, LabelWithOffersTheColumnsAndTheExpressionDialog) {
+  const std::string dir = cvtest::FreshFolder("label_dialogs_launcher_with");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string answers = dir + "/answers.txt";
+  cvtest::WriteWhole(answers, std::string(kLayerControlLabel) + "dialog 5031\nset 5 nosuch\nok\n" +
+                                  kLayerControlLabel + "dialog 5031\nset 5 fips\nok\n" + kLayerControlLabel +
+                                  "dialog 5031\nset 5 Expression...\nok\n"
+                                  "dialog 3570\nset 7 \"Left$(name, 3)\"\nok\n");
+  const std::string statements = "Open Table \"" + states + "\" As states\nMap From states\n"
+                                 "Run Menu Command 801\nRun Menu Command 801\n"
+                                 "Print LayerInfo(FrontWindow(), 1, 15)\n"
+                                 "Run Menu Command 801\nPrint LayerInfo(FrontWindow(), 1, 15)\n";
+  auto r = apptest::RunLauncher("--answers '" + answers + "'", statements, "", dir);
+  // A layer that labels with its table's first text column has no expression of its own:
+  // the list shows an empty one first.
+  EXPECT_NE(r.err.find("control 5 has no item \"nosuch\"; it holds: , fips, name, area_sqdeg, Expression..."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "fips\nLeft$(name, 3)\n") << r.err;
+}
+
 }  // namespace label_dialogs_launcher_test
 }  // namespace

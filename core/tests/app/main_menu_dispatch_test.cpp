@@ -74,7 +74,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{410}, kDialog, 2630},       // Rename Table: the tables to rename
       {{421}, kRuns, 0},  // no WMS table in front: nothing to reload
       {{413, 414}, kRuns, 0},  // no image table open: nothing to register or adjust
-      {{617}, kNotAvailable, 0},
+      {{617}, kDialog, 6380},  // the palette editor
       {{1738}, kDialog, 3000},  // Pick Table: the table list
       // Redistricting: no map to redistrict, no redistricter to act on; each says so.
       {{615, 705, 706, 707, 708, 709}, kRuns, 0},

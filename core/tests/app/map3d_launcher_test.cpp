@@ -1,11 +1,23 @@
 // 3D windows through the launcher: a prism map of the states made from the map in front,
-// saved as a picture and in a workspace that brings it back; without a display the run says
-// which display is missing and fails.
+// saved as a picture and in a workspace that brings it back; without a display the run draws
+// the same picture on an X server of its own, which is gone when the run ends, however it
+// ends.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "app_support.h"
 #include "platform/graphics/graphics.h"
@@ -37,9 +49,152 @@ TEST(Map3DLauncher, PrismMapSavedAndBroughtBack) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "28\n") << again.err;
 
-  auto blind = apptest::RunLauncher("-nosplash", statements, "HOME='" + dir + "/home' DISPLAY=", dir);
-  EXPECT_EQ(blind.status, 1);
-  EXPECT_NE(blind.err.find("DISPLAY is not set"), std::string::npos) << blind.err;
+}
+
+// The processes whose parent is the one given and whose name is Xvfb.
+std::vector<pid_t> XServersOf(pid_t parent) {
+  std::vector<pid_t> found;
+  DIR *proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (dirent *e = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (ppid == parent && state != 'Z' && line.substr(open + 1, close - open - 1) == "Xvfb") found.push_back(pid);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+enum class Ending { kEndOfInput, kTerminated, kKilled };
+
+struct HeadlessRun {
+  int status = -1;       // the launcher's wait status
+  bool server = false;   // an X server of its own ran beside it
+  int left = -1;         // its processes left after the run's end
+  std::string out, err;
+};
+
+// Runs the launcher without a display on the statements and ends it as asked once it has
+// printed `ready`. The run happens in a process of its own that adopts whatever the launcher
+// leaves behind (a child subreaper), so that a server outliving the launcher is seen.
+HeadlessRun RunHeadless(const std::string &dir, const std::string &statements, const std::string &ready, Ending ending) {
+  HeadlessRun run;
+  const std::string out = dir + "/out.txt", err = dir + "/err.txt", result = dir + "/result.txt";
+  // Nothing of an earlier run is read as this one's.
+  for (const std::string &file : {out, err, result}) ::unlink(file.c_str());
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int input[2];
+    if (::pipe(input) != 0) ::_exit(2);
+    const pid_t launcher = ::fork();
+    if (launcher == 0) {
+      ::close(input[1]);
+      ::dup2(input[0], 0);
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::setenv("HOME", (dir + "/home").c_str(), 1);
+      ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+      const std::string launcherPath = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+      ::execl(launcherPath.c_str(), launcherPath.c_str(), "-nosplash", static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    if (::write(input[1], statements.data(), statements.size()) != static_cast<ssize_t>(statements.size())) ::_exit(3);
+    bool server = false;
+    for (int i = 0; i < 1200; ++i) {
+      std::ifstream in(out);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find(ready) != std::string::npos) break;
+      if (::waitpid(launcher, nullptr, WNOHANG) == launcher) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    server = !XServersOf(launcher).empty();
+    if (ending == Ending::kTerminated) ::kill(launcher, SIGTERM);
+    if (ending == Ending::kKilled) ::kill(launcher, SIGKILL);
+    ::close(input[1]);
+    int status = 0;
+    ::waitpid(launcher, &status, 0);
+    // What the launcher left is ours now: given a few seconds to end by itself.
+    int left = 0;
+    for (int i = 0; i < 100; ++i) {
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      left = static_cast<int>(XServersOf(::getpid()).size());
+      if (left == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (pid_t p : XServersOf(::getpid())) ::kill(p, SIGKILL);
+    std::ofstream(result) << status << " " << (server ? 1 : 0) << " " << left << "\n";
+    ::_exit(0);
+  }
+  ::waitpid(helper, nullptr, 0);
+  std::ifstream in(result);
+  in >> run.status >> run.server >> run.left;
+  run.out = cvtest::ReadWhole(out);
+  run.err = cvtest::ReadWhole(err);
+  return run;
+}
+
+// A run without a display draws its 3D windows on an X server of its own: the same picture
+// the tests' display gives. The server is there while the run needs it and gone when the
+// run ends: at the end of input, at SIGTERM, and when the run is killed outright.
+TEST(Map3DLauncher, ARunWithoutADisplayDrawsOnAServerOfItsOwnThatEndsWithIt) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+  const std::string dir = cvtest::FreshFolder("map3d_headless");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  auto statements = [&](const std::string &picture) {
+    return "Open Table \"" + states + "\" As states\n"
+           "Map From states\n"
+           "Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n"
+           "Save Window FrontWindow() As \"" + picture + "\" Type \"PNG\"\n"
+           "Print WindowInfo(FrontWindow(), 3)\n";
+  };
+  const std::string env = "HOME='" + dir + "/home' MESA_SHADER_CACHE_DISABLE=true DISPLAY='" + display + "'";
+  auto seen = apptest::RunLauncher("-nosplash", statements(dir + "/display.png"), env, dir);
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  const struct {
+    const char *what;
+    Ending ending;
+  } cases[] = {{"end of input", Ending::kEndOfInput}, {"SIGTERM", Ending::kTerminated}, {"SIGKILL", Ending::kKilled}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string picture = dir + "/headless.png";
+    ::unlink(picture.c_str());
+    const HeadlessRun run = RunHeadless(dir, statements(picture), "28\n", c.ending);
+    EXPECT_EQ(run.out, "28\n") << run.err;
+    EXPECT_TRUE(run.server) << "no X server of its own beside the run";
+    EXPECT_EQ(run.left, 0) << "the run's X server outlived it";
+    if (c.ending == Ending::kEndOfInput) {
+      EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;
+      EXPECT_EQ(run.err, "");
+    }
+    if (c.ending == Ending::kKilled) EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL);
+    const std::string drawn = cvtest::ReadWhole(picture);
+    ASSERT_EQ(drawn.rfind("\x89PNG", 0), 0u) << run.err;
+    EXPECT_EQ(drawn, cvtest::ReadWhole(dir + "/display.png")) << "the picture differs from the display's";
+  }
+  // Without the X server's program the run says so and makes nothing.
+  auto none = apptest::RunLauncher("-nosplash", statements(dir + "/none.png"),
+                                   "HOME='" + dir + "/home' DISPLAY= PATH=/nonexistent", dir);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("DISPLAY is not set and no X server of its own (Xvfb) could be started"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/none.png"));
 }
 
 // The brightest red of a picture (the prisms' lit tops).

@@ -141,6 +141,37 @@ TEST(MenuFileCommands, EachShortcutKeyRunsOneCommand) {
   EXPECT_EQ(shiftF1->second, std::set<std::uint32_t>{1207});
 }
 
+// What an item says is what its command does; the map's menu offers the legend wizard.
+TEST(MenuFileCommands, ItemsSayWhatTheirCommandsDo) {
+  char saved[600] = "";
+  cv::GetFolderPath(cv::kFolderProgram, saved, sizeof saved);
+  cv::SetFolder(cv::kFolderProgram, CV_BINARY_DIR "/lib");
+  ASSERT_EQ(cv::InitMenus(), 1);
+  cv::SetFolder(cv::kFolderProgram, saved[0] ? saved : nullptr);
+  std::map<std::uint32_t, std::string> texts;
+  for (int slot = 1; slot < cv::kMenuSlotCount; ++slot)
+    if (const cv::MenuRecord *r = cv::GetMenuSlot(slot))
+      for (const cv::MenuItemRecord &item : r->items)
+        if (item.commandId && !texts.count(item.commandId)) texts[item.commandId] = item.text;
+  const struct {
+    std::uint32_t command;
+    const char *text;
+  } cases[] = {
+      {1804, "Create Work&space..."},
+      {1805, "Remove Works&pace..."},
+      {1810, "Current Wor&kspace..."},
+  };
+  for (const auto &c : cases) EXPECT_EQ(texts[c.command], c.text) << c.command;
+  const cv::MenuRecord *map = cv::FindMenuRecord(9);
+  ASSERT_NE(map, nullptr);
+  bool wizard = false;
+  for (const cv::MenuItemRecord &item : map->items) wizard = wizard || item.commandId == 1903;
+  EXPECT_TRUE(wizard);
+  cv::FreeMenus();
+  cv::FreeButtonPads();
+  cv::ResetFwMenuState();
+}
+
 TEST(MenuFileCommands, EveryItemReachesItsWorkOrIsGreyed) {
   const MenuCommands commands = ReadMenuFile();
   // The menu bar's menus, the front windows' menus and the twelve shortcut menus.

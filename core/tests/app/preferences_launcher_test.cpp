@@ -1,6 +1,6 @@
 // Preferences put in force on the next thing they govern, through the launcher as a user
-// sets them: the map window preferences' scroll bars on the next map, the Quick Start
-// dialog on the next start.
+// sets them: the map window preferences' scroll bars on the next map, the output
+// preferences' print method on the next window, the Quick Start dialog on the next start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +32,26 @@ TEST(PreferencesLauncher, ScrollBarsOfTheMapPreferencesShowOnTheNextMap) {
                                     "Print ZarareVave(FrontWindow(), 14)\n", Home(dir), dir);
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "T\n") << again.err;
+}
+
+// The print method of the output preferences (through the printer's driver or through an
+// enhanced metafile) is the printer method of the next window.
+TEST(PreferencesLauncher, ThePrintMethodOfTheOutputPreferencesIsTheNextWindows) {
+  const std::string dir = cvtest::FreshFolder("prefs_print_method");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string answers = dir + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 4170\nset 7 on\nok\n");
+  const std::string statements = "Open Table \"" + states + "\" As states\n"
+                                 "Map From states\n"
+                                 "Print WindowInfo(FrontWindow(), 32)\n"
+                                 "Run Menu Command 216\n"
+                                 "Map From states\n"
+                                 "Print WindowInfo(FrontWindow(), 32)\n"
+                                 "Set Window FrontWindow() Printer Default\n"
+                                 "Print WindowInfo(FrontWindow(), 32)\n";
+  auto r = apptest::RunLauncher("-nosplash --answers '" + answers + "'", statements, Home(dir), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "device\nemf\nemf\n") << r.err;
 }
 
 // Switched off and on again in the Startup preferences: the next start asks (its answer

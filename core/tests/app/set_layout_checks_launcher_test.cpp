@@ -1,4 +1,5 @@
-// Set Layout refuses an opacity outside its scale, naming the clause and the value.
+// Set Layout refuses an opacity outside its scale, naming the clause and the value, and a
+// word Frame Contents does not take, naming the word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,8 @@ const OpacityCase kCases[] = {
     {"Set Layout Objects Translucency 100.5",
      "Error: The value 100.5 given to Objects Translucency is out of range.\n"},
     {"Set Layout Objects Translucency -5", "Error: The value -5 given to Objects Translucency is out of range.\n"},
+    {"Set Layout Frame Contents Active", ""},
+    {"Set Layout Frame Contents Always", "Error: Frame Contents takes On, Active or Off, not Always.\n"},
 };
 
 TEST(SetLayoutChecks, OpacityOutsideItsScaleIsRefusedByName) {

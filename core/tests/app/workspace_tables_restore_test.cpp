@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "app_support.h"
+#include "byte_order.h"
 #include "preferences.h"
 #include "test_support.h"
 

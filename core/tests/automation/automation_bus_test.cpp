@@ -156,6 +156,32 @@ TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
   EXPECT_NE(run.values["syntax_message"].find("Tabel"), std::string::npos) << run.values["syntax_message"];
 }
 
+// A statement or expression holding a quoted text longer than a statement takes is the
+// plain error it is when typed (message 40200): its bus error names the whole code, the
+// server answers it and serves on, with its open tables.
+TEST(AutomationBus, AnOverlongQuotedTextIsAnErrorAndTheServerServesOn) {
+  ScenarioRun run = RunScenario("long_texts");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"eval_2199", "2199"},
+      {"eval_2199_last", "0"},
+      {"do_2199", "0"},
+      {"eval_2200", "org.corvane.Error.E41200"},
+      {"eval_2200_message", "A text in quotes may hold at most 2,199 characters."},
+      // LastErrorCode keeps the low 16 bits of the code, sign-extended.
+      {"eval_2200_last", "-24336"},
+      {"do_2200", "41200"},
+      {"eval_5000", "org.corvane.Error.E41200"},
+      {"do_5000", "41200"},
+      {"rows_after", "3230"},
+      {"len_after", "2199"},
+      {"several", "6"},
+      {"damaged", "1615"},
+      {"after_damaged", "6"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, MapGeneratorViewsExportsAndSearchesAsTheWindowDoes) {
   ScenarioRun run = RunScenario("mapgen");
   ExpectCleanEnd(run);
@@ -419,6 +445,20 @@ TEST(AutomationBus, CallbacksArriveCoalescedAsSignals) {
   EXPECT_EQ(run.values["window_ids"], run.values["front_window"]);
 }
 
+// Menu items and buttons whose handler is a client's method (Calling OLE) call it on the
+// clients that want menu items, with the choice's command information.
+TEST(AutomationBus, MenuItemsCallingOleReachTheClientsMethod) {
+  ScenarioRun run = RunScenario("menu_callbacks");
+  ExpectCleanEnd(run);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"unregistered", ""},
+      {"registered", "/cb MenuPicked CV:,,,,,,,8 | /cb Elsewhere CV:,,,,,,,9 | /cb Pressed CV:,,,,,,5"},
+      {"events_off", ""},
+      {"rebound", "/cb Renamed CV:,,,,,,,9"},
+  };
+  for (const auto &[key, value] : expected) EXPECT_EQ(run.values[key], value) << key << "\n" << run.client;
+}
+
 TEST(AutomationBus, AClientWhoseNameVanishesIsReleased) {
   // The second client held the application object and the map generator when it ended:
   // unless its references went with its bus name the server would keep running.
@@ -536,6 +576,85 @@ TEST(AutomationBus, RegistrationLetsTheBusStartTheServer) {
   ASSERT_EQ(runLauncher("-UnregServer"), 0);
   EXPECT_FALSE(std::filesystem::exists(service));
   EXPECT_TRUE(serverGone());
+}
+
+// A server the bus started for a caller that took nothing of it (an introspection, a Ping,
+// a call of a path holding no object) ends once that caller has left the bus; one whose
+// caller stays on the bus without taking anything ends after a quiet while.
+TEST(AutomationBus, ABusStartedServerWhoseCallersTookNothingEnds) {
+  const std::string folder = cvtest::FreshFolder("automation_unclaimed");
+  PrivateBus bus(folder + "/bus");
+  CV_REQUIRE_BUS(bus);
+  {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("XDG_DATA_HOME", bus.Data().c_str(), 1);
+      int fd = ::open((folder + "/reg.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execl(Launcher().c_str(), Launcher().c_str(), "-RegServer", static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_EQ(WaitExit(pid, 60), 0) << cvtest::ReadWhole(folder + "/reg.txt");
+  }
+  const std::string env = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address() + "' ";
+  auto owned = [&] {
+    return std::system((env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                              "--method org.freedesktop.DBus.NameHasOwner org.corvane.Corvane | grep -q true")
+                           .c_str()) == 0;
+  };
+  auto goneWithin = [&](int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (!owned()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  const std::string to = env + "gdbus ";
+  const struct {
+    const char *what;
+    std::string command;
+  } callers[] = {
+      {"introspection", to + "introspect --session --dest org.corvane.Corvane --object-path /org/corvane/Application"},
+      {"Ping", to + "call --session --dest org.corvane.Corvane --object-path / --method org.freedesktop.DBus.Peer.Ping"},
+      {"a path holding no object",
+       to + "call --session --dest org.corvane.Corvane --object-path /org/corvane/Objects/o99 "
+            "--method org.corvane.IDispatch.Name"},
+  };
+  for (const auto &c : callers) {
+    SCOPED_TRACE(c.what);
+    const std::string out = folder + "/caller.txt";
+    std::system((c.command + " > '" + out + "' 2>&1").c_str());
+    EXPECT_TRUE(goneWithin(30)) << "the server started for the caller outlived it: " << cvtest::ReadWhole(out);
+  }
+  // A caller that introspects and stays on the bus holding nothing.
+  const std::string staying = folder + "/staying.py";
+  cvtest::WriteWhole(staying,
+                     "import dbus, time\n"
+                     "bus = dbus.SessionBus()\n"
+                     "bus.get_object('org.corvane.Corvane', '/org/corvane/Application').Introspect(\n"
+                     "    dbus_interface='org.freedesktop.DBus.Introspectable')\n"
+                     "print('introspected', flush=True)\n"
+                     "time.sleep(240)\n");
+  pid_t client = Spawn(bus, {"/usr/bin/python3", staying}, folder + "/staying.txt");
+  for (int i = 0; i < 600 && cvtest::ReadWhole(folder + "/staying.txt").find("introspected") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(cvtest::ReadWhole(folder + "/staying.txt").find("introspected"), std::string::npos)
+      << cvtest::ReadWhole(folder + "/staying.txt");
+  EXPECT_TRUE(goneWithin(60)) << "the server outlived its quiet while";
+  int status = 0;
+  EXPECT_EQ(::waitpid(client, &status, WNOHANG), 0) << "the caller ended first";
+  ::kill(client, SIGKILL);
+  ::waitpid(client, nullptr, 0);
+  // A client that takes the application object is served as before, and the server it
+  // started ends when it goes.
+  const std::string evaluated = folder + "/eval.txt";
+  EXPECT_EQ(std::system((to + "call --session --dest org.corvane.Corvane --object-path /org/corvane/Application "
+                              "--timeout 120 --method org.corvane.ICorvane2.Eval '6*7' > '" + evaluated + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(cvtest::ReadWhole(evaluated), "('42',)\n");
+  EXPECT_TRUE(goneWithin(30));
 }
 
 // -UnregServer says what it did: removed the service file, or found none to remove (no

@@ -96,6 +96,29 @@ def basics():
     show('name', get(app, 'ICorvane2', 'Name'))
 
 
+def long_texts():
+    # A quoted text longer than a statement takes is an error like any other: the server
+    # answers it and goes on with what it holds.
+    a.Do('Open Table "%s"' % counties)
+    a.Do('Dim t As String')
+    for n in (2199, 2200, 5000):
+        quoted = '"' + 'a' * n + '"'
+        try:
+            show('eval_%d' % n, len(a.Eval(quoted)))
+        except dbus.DBusException as e:
+            show('eval_%d' % n, e.get_dbus_name())
+            show('eval_%d_message' % n, e.get_dbus_message().strip())
+        show('eval_%d_last' % n, get(app, 'ICorvane2', 'LastErrorCode'))
+        show('do_%d' % n, code_of(lambda: a.Do('t = ' + quoted)))
+    show('rows_after', a.Eval('TableInfo(counties, 8)'))
+    show('len_after', a.Eval('Len(t)'))
+    # A text of several statements runs them in turn, and only when all of it parses.
+    a.Do('Dim n As Integer\nn = 5\nn = n + 1')
+    show('several', a.Eval('n'))
+    show('damaged', code_of(lambda: a.Do('n = 7\nn = (')))
+    show('after_damaged', a.Eval('n'))
+
+
 def workspace():
     path = os.path.join(work, 'counties.wor')
     with open(path, 'w') as f:
@@ -471,14 +494,20 @@ def program_messages():
     show('program_count_after', get(obj(a.LXApplications()), 'ILXApplications', 'Count'))
 
 
-def callbacks():
+def listening_client():
+    """A second connection of this client with a main loop, holding the application object:
+    the connection (to hear signals on) and the application's interface on it."""
     from dbus.mainloop.glib import DBusGMainLoop
-    from gi.repository import GLib
     DBusGMainLoop(set_as_default=True)
     own = dbus.SessionBus(private=True, mainloop=DBusGMainLoop())
     capp = own.get_object(NAME, APP)
     dbus.Interface(capp, 'org.corvane.Reference').AddRef()
-    c = dbus.Interface(capp, 'org.corvane.ICorvane2')
+    return own, dbus.Interface(capp, 'org.corvane.ICorvane2')
+
+
+def callbacks():
+    from gi.repository import GLib
+    own, c = listening_client()
     heard = []
     own.add_signal_receiver(lambda path, text: heard.append(('status', str(text))), 'SetStatusText',
                             'org.corvane.Callbacks')
@@ -500,6 +529,45 @@ def callbacks():
     show('window_calls', len(windows))
     show('front_window', a.Eval('FrontWindow()'))
     show('window_ids', ' '.join(str(w) for w in windows))
+
+
+def menu_callbacks():
+    # Menu items and buttons calling a client's method (Calling OLE) reach every client that
+    # registered a callback and wants menu items, as the MenuItem signal with the method's
+    # name and "CV:" and the command information of the choice.
+    from gi.repository import GLib
+    own, c = listening_client()
+    heard = []
+    own.add_signal_receiver(lambda path, method, text: heard.append('%s %s %s' % (path, method, text)),
+                            'MenuItem', 'org.corvane.Callbacks')
+
+    def listen():
+        loop = GLib.MainLoop()
+        GLib.timeout_add(1500, loop.quit)
+        loop.run()
+        said = ' | '.join(heard)
+        del heard[:]
+        return said
+
+    # Before any callback is registered the choice reaches nobody, and fails nothing.
+    c.Do('Create Menu "Client Tools" As "Notify" ID 8 Calling OLE "MenuPicked", '
+         '"Other" ID 9 Calling OLE "Elsewhere"')
+    c.Do('Run Menu Command ID 8')
+    show('unregistered', listen())
+    c.RegisterCallback('/cb')
+    c.Do('Run Menu Command ID 8')
+    c.Do('Run Menu Command ID 9')
+    c.Do('Create ButtonPad "Client Pad" As PushButton Calling OLE "Pressed" ID 5')
+    c.Do('Run Menu Command ID 5')
+    show('registered', listen())
+    # A client that asks for no menu items hears none.
+    c.SetCallbackEvents('/cb', dbus.Int32(0))
+    c.Do('Run Menu Command ID 8')
+    show('events_off', listen())
+    c.SetCallbackEvents('/cb', dbus.Int32(1))
+    c.Do('Alter Menu Item ID 9 Calling OLE "Renamed"')
+    c.Do('Run Menu Command ID 9')
+    show('rebound', listen())
 
 
 def vanish():

@@ -306,6 +306,58 @@ TEST(DdeConversations, LauncherTalksToAPythonServer) {
   EXPECT_EQ(seen.at("end"), "served");
 }
 
+// A menu item or ButtonPad button bound to another application's topic (Calling DDE
+// server, topic) sends its choice there when chosen: "CV:" and the command information of
+// the choice (the menu item's ID in the eighth place, the button's in the seventh, the other
+// places empty), each on a conversation of its own. A server nobody serves is an error of the choice.
+TEST(DdeConversations, MenuItemsAndButtonsCallingDdeSendTheChoiceToTheServersTopic) {
+  CV_REQUIRE_DDE_BUS();
+  const std::string folder = cvtest::FreshFolder("dde_calling");
+  const std::string peerOut = folder + "/peer.txt";
+  pid_t peer = Spawn({"/usr/bin/python3", PeerScript(), "server", "Py App", "Sheet", "120", "stay"},
+                     ::open("/dev/null", O_RDONLY), peerOut);
+  ASSERT_TRUE(WaitForText(peerOut, "ready", 30)) << cvtest::ReadWhole(peerOut);
+  int exitCode = 0;
+  const std::string client =
+      RunStatements(folder,
+                    "Create Menu \"Sheet Tools\" As \"Recalc\" ID 7 Calling DDE \"Py App\", \"Sheet\", "
+                    "\"Again\" Calling DDE \"py app\", \"SHEET\"\n"
+                    "Run Menu Command ID 7\n"
+                    "Print MenuItemInfoByID(7, 8) >= 32000\n"
+                    "Run Menu Command MenuItemInfoByID(7, 8) + 1\n"
+                    "Create ButtonPad \"Sheet Pad\" As PushButton Calling DDE \"Py App\", \"Sheet\" ID 5\n"
+                    "Run Menu Command ID 5\n"
+                    "Alter Menu Item ID 7 Calling DDE \"Nobody\", \"Here\"\n"
+                    "Run Menu Command ID 7\n"
+                    "Print \"done\"\n",
+                    &exitCode);
+  // The last choice reaches nobody: the run reports it and fails.
+  EXPECT_EQ(exitCode, 1) << client;
+  EXPECT_NE(client.find("Error: (standard input:8) Calling DDE: no DDE conversation could be opened."),
+            std::string::npos)
+      << client;
+  EXPECT_EQ(client.find("Error: (standard input:2)"), std::string::npos) << client;
+  EXPECT_EQ(client.find("Error: (standard input:4)"), std::string::npos) << client;
+  EXPECT_EQ(client.find("Error: (standard input:6)"), std::string::npos) << client;
+  EXPECT_NE(client.find("T\n"), std::string::npos) << client;
+  EXPECT_NE(client.find("done\n"), std::string::npos) << client;
+  for (int i = 0; i < 100 && cvtest::ReadWhole(peerOut).find("disconnect") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::kill(peer, SIGTERM);
+  WaitExit(peer, 30);
+  std::vector<std::string> executes, connects;
+  std::istringstream lines(cvtest::ReadWhole(peerOut));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("execute\t", 0) == 0) executes.push_back(line.substr(8));
+    if (line.rfind("connect\t", 0) == 0) connects.push_back(line.substr(8));
+  }
+  // Run Menu Command with the command itself chooses no item: the places stay as they were.
+  const std::vector<std::string> wantExecutes = {"CV:,,,,,,,7", "CV:,,,,,,,7", "CV:,,,,,,5"};
+  EXPECT_EQ(executes, wantExecutes) << cvtest::ReadWhole(peerOut);
+  const std::vector<std::string> wantConnects = {"Sheet", "SHEET", "Sheet"};
+  EXPECT_EQ(connects, wantConnects) << cvtest::ReadWhole(peerOut);
+}
+
 TEST(DdeConversations, PythonClientReadsPokesAndHearsAdvisesOfTheLauncher) {
   CV_REQUIRE_DDE_BUS();
   const std::string folder = cvtest::FreshFolder("dde_python_client");

@@ -5,6 +5,8 @@
 # "key<TAB>value" line each, for the test that started it to compare.
 #
 #   dde_peer.py server SERVICE TOPIC SECONDS   serve until the last conversation ends
+#   dde_peer.py server SERVICE TOPIC SECONDS stay   serve the whole time, conversation after
+#                                              conversation
 #   dde_peer.py client PROGRAM SECOND          talk to the launcher's System and program topics;
 #                                              SECOND is loaded and ended through System
 import sys
@@ -53,10 +55,11 @@ class Refused(dbus.DBusException):
 class Sheet(dbus.service.Object):
     """A spreadsheet-like server: cells are items; an execute is recorded."""
 
-    def __init__(self, conn, topic, loop):
+    def __init__(self, conn, topic, loop, stay=False):
         super().__init__(conn, PATH)
         self.topic = topic
         self.loop = loop
+        self.stay = stay
         self.cells = {'R1C1': 'hello', 'Wide': 'x' * 40000, 'Accents': 'Zürich ÅÉ'}
         self.open = set()
         self.next = 100
@@ -99,17 +102,17 @@ class Sheet(dbus.service.Object):
     def Disconnect(self, conv):
         self.open.discard(conv)
         say('disconnect', conv)
-        if not self.open:
+        if not self.open and not self.stay:
             GLib.timeout_add(100, self.loop.quit)
         return True
 
 
-def serve(service, topic, seconds):
+def serve(service, topic, seconds, stay=False):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     loop = GLib.MainLoop()
     name = dbus.service.BusName(bus_name(service, topic), bus)
-    Sheet(bus, topic, loop)
+    Sheet(bus, topic, loop, stay)
     say('ready', name.get_name())
     GLib.timeout_add(int(seconds * 1000), loop.quit)
     loop.run()
@@ -190,6 +193,6 @@ def client(program, second):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'server':
-        serve(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+        serve(sys.argv[2], sys.argv[3], float(sys.argv[4]), len(sys.argv) > 5 and sys.argv[5] == 'stay')
     else:
         client(sys.argv[2], sys.argv[3])

@@ -1,8 +1,9 @@
 // Reports handed to the desktop's opener: the launcher run with an opener of the test's own
 // on its PATH (a script that records its arguments and answers as xdg-open does), through
 // the Open Report and Create Report statements and the Open Report and New Report menu
-// commands with scripted dialog answers; the reports Create Report makes, their names,
-// their data against what GDAL reads from the same table, and their fonts.
+// commands with scripted dialog answers; the reports Create Report makes (PDF documents),
+// their names, their pages read back by poppler's pdftotext against what GDAL reads from the
+// same table, and their fonts. Runs without a display write reports and open none.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -10,7 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -50,9 +54,10 @@ struct LauncherRun {
 };
 
 // The launcher on the statements, with PATH (the opener's folder first, or only the
-// system's), HOME and an answers file when given.
+// system's), HOME, an answers file when given, and a display named (the opener of the test
+// needs none: it only records) unless told otherwise.
 LauncherRun RunLauncher(const std::string &folder, const std::string &statements, const std::string &path,
-                const std::string &home, const std::string &answers = "") {
+                const std::string &home, const std::string &answers = "", bool display = true) {
   const std::string in = folder + "/in.txt", out = folder + "/out.txt";
   cvtest::WriteWhole(in, statements);
   std::vector<std::string> argv = {Launcher()};
@@ -72,6 +77,9 @@ LauncherRun RunLauncher(const std::string &folder, const std::string &statements
     ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);  // the registry file
     ::setenv("XDG_DOCUMENTS_DIR", home.c_str(), 1);  // where the open dialog starts
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (display) ::setenv("DISPLAY", ":report-test", 1);
+    else ::unsetenv("DISPLAY");
     std::vector<char *> args;
     for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
@@ -89,7 +97,7 @@ LauncherRun RunLauncher(const std::string &folder, const std::string &statements
 TEST(ReportWriter, OpenReportHandsTheFileToTheOpenerOrSaysWhyNot) {
   const std::string folder = cvtest::FreshFolder("report_open");
   WriteOpener(folder);
-  const std::string report = folder + "/sales \"2026\".rpt";
+  const std::string report = folder + "/sales \"2026\".pdf";
   cvtest::WriteWhole(report, "report");
   const std::string path = folder + ":/usr/bin:/bin";
   struct Case {
@@ -108,7 +116,7 @@ TEST(ReportWriter, OpenReportHandsTheFileToTheOpenerOrSaysWhyNot) {
     ::unlink((folder + "/arguments").c_str());
     if (*c.status) cvtest::WriteWhole(folder + "/status", c.status);
     // The statement's text holds the quotes doubled, as the statement writer writes them.
-    const LauncherRun run = RunLauncher(folder, "Open Report \"" + folder + "/sales \"\"2026\"\".rpt\"\nPrint \"after\"\n",
+    const LauncherRun run = RunLauncher(folder, "Open Report \"" + folder + "/sales \"\"2026\"\"\"\nPrint \"after\"\n",
                                 path, folder);
     // The opener had the file as its one argument, quotes and blank included.
     EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"), "1\n" + report + "\n") << c.status;
@@ -122,9 +130,17 @@ TEST(ReportWriter, OpenReportHandsTheFileToTheOpenerOrSaysWhyNot) {
   }
   // Without an opener on the PATH nothing is started and the statement says so.
   const LauncherRun none =
-      RunLauncher(folder, "Open Report \"" + folder + "/sales \"\"2026\"\".rpt\"\n", "/nonexistent", folder);
+      RunLauncher(folder, "Open Report \"" + folder + "/sales \"\"2026\"\".pdf\"\n", "/nonexistent", folder);
   EXPECT_NE(none.output.find("No program to open reports with was found"), std::string::npos) << none.output;
   EXPECT_EQ(none.exitCode, 1);
+  // Without a display nothing can show it: the statement says so and starts nothing.
+  ::unlink((folder + "/arguments").c_str());
+  const LauncherRun headless =
+      RunLauncher(folder, "Open Report \"" + folder + "/sales \"\"2026\"\".pdf\"\n", path, folder, "", false);
+  EXPECT_NE(headless.output.find("There is no display to show the report " + report + " on."), std::string::npos)
+      << headless.output;
+  EXPECT_EQ(headless.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/arguments"));
 }
 
 // The menu command composes its statement from the chosen file: a quote in the folder's
@@ -134,12 +150,12 @@ TEST(ReportWriter, OpenReportCommandQuotesTheChosenFile) {
   WriteOpener(folder);
   const std::string home = folder + "/q\" Print \"injected";
   ::mkdir(home.c_str(), 0755);
-  cvtest::WriteWhole(home + "/monthly.rpt", "report");
+  cvtest::WriteWhole(home + "/monthly.pdf", "report");
   const LauncherRun run = RunLauncher(folder, "Run Menu Command 1803\nPrint \"after\"\n", folder + ":/usr/bin:/bin", home,
-                              "dialog \"Open Report\"\nset 1152 \"monthly.rpt\"\nok\n");
+                              "dialog \"Open Report\"\nset 1152 \"monthly.pdf\"\nok\n");
   EXPECT_EQ(run.output, "after\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"), "1\n" + home + "/monthly.rpt\n");
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"), "1\n" + home + "/monthly.pdf\n");
 }
 
 // The opener is looked for when a report is first handed to it, not when the menus are
@@ -149,7 +165,7 @@ TEST(ReportWriter, TheOpenerIsLookedForWhenFirstNeeded) {
   const std::string folder = cvtest::FreshFolder("report_first_need");
   const LauncherRun run = RunLauncher(folder,
                                       "Print MenuItemInfoByHandler(1803, 1)\n"
-                                      "Open Report \"" + folder + "/monthly.rpt\"\n",
+                                      "Open Report \"" + folder + "/monthly.pdf\"\n",
                                       "/nonexistent", folder);
   EXPECT_EQ(run.output.substr(0, 2), "T\n") << run.output;
   EXPECT_NE(run.output.find("No program to open reports with was found"), std::string::npos) << run.output;
@@ -173,30 +189,79 @@ ReportFolder MakeReportFolder(const std::string &name) {
 
 bool Exists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// Without Into the report goes to the documents folder as "<table file> Report", the next
-// name free of both its files when one is taken, and each goes to the opener.
+// The lines of a PDF's pages as pdftotext reads their words: each line's words joined into
+// cells (words set further apart than a blank of their size begin a new cell), the lines of
+// a page top to bottom. Empty when the file cannot be read.
+using PdfLine = std::vector<std::string>;
+std::vector<std::vector<PdfLine>> PdfPages(const std::string &pdf) {
+  const std::string tsv = pdf + ".words.tsv";
+  std::vector<std::vector<PdfLine>> pages;
+  const std::string command = "pdftotext -tsv '" + pdf + "' '" + tsv + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return pages;
+  struct Word {
+    double left, top, width, height;
+    std::string text;
+  };
+  std::map<int, std::vector<Word>> byPage;
+  std::istringstream in(cvtest::ReadWhole(tsv));
+  std::string line;
+  std::getline(in, line);  // the titles
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
+    f.push_back(line.substr(at));
+    if (f.size() < 12 || f[0] != "5") continue;
+    byPage[std::stoi(f[1])].push_back({std::stod(f[6]), std::stod(f[7]), std::stod(f[8]), std::stod(f[9]), f[11]});
+  }
+  for (auto &[page, words] : byPage) {
+    std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+      return std::lround(a.top) != std::lround(b.top) ? a.top < b.top : a.left < b.left;
+    });
+    std::vector<PdfLine> lines;
+    long top = -1000;
+    double right = 0;
+    for (const Word &w : words) {
+      if (std::lround(w.top) != top) {
+        lines.push_back({w.text});
+      } else if (w.left - right > 0.45 * w.height) {
+        lines.back().push_back(w.text);
+      } else {
+        lines.back().back() += " " + w.text;
+      }
+      top = std::lround(w.top);
+      right = w.left + w.width;
+    }
+    if (static_cast<int>(pages.size()) < page) pages.resize(static_cast<std::size_t>(page));
+    pages[static_cast<std::size_t>(page - 1)] = lines;
+  }
+  return pages;
+}
+
+// Without Into the report goes to the documents folder as "<table file> Report.pdf", the
+// next name free when one is taken, and each goes to the opener.
 TEST(ReportWriter, CreateReportNamesItsFilesAndHandsThemOn) {
   const ReportFolder f = MakeReportFolder("report_names");
-  cvtest::WriteWhole(f.home + "/states Report 2.dbf", "taken");  // a data file alone takes its name
+  cvtest::WriteWhole(f.home + "/states Report 2.pdf", "taken");
   const std::string open = "Open Table \"" + f.table + "\" As usa\n";
   const LauncherRun run = RunLauncher(
       f.folder, open + "Create Report From Table usa\nCreate Report From Table usa\nCreate Report From Table usa\nPrint \"after\"\n",
       f.path, f.home);
   EXPECT_EQ(run.output, "after\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/states Report.rpt\n1\n" + f.home +
-                                                            "/states Report 1.rpt\n1\n" + f.home + "/states Report 3.rpt\n");
+  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/states Report.pdf\n1\n" + f.home +
+                                                            "/states Report 1.pdf\n1\n" + f.home + "/states Report 3.pdf\n");
   for (const char *made : {"states Report", "states Report 1", "states Report 3"}) {
-    EXPECT_TRUE(Exists(f.home + "/" + made + ".rpt")) << made;
-    EXPECT_TRUE(Exists(f.home + "/" + made + ".dbf")) << made;
+    EXPECT_EQ(cvtest::ReadWhole(f.home + "/" + made + ".pdf").substr(0, 5), "%PDF-") << made;
+    EXPECT_FALSE(Exists(f.home + "/" + made + ".dbf")) << made;
   }
-  EXPECT_EQ(cvtest::ReadWhole(f.home + "/states Report 2.dbf"), "taken");
-  EXPECT_FALSE(Exists(f.home + "/states Report 2.rpt"));
+  EXPECT_EQ(cvtest::ReadWhole(f.home + "/states Report 2.pdf"), "taken");
 }
 
-// Into names the files (.rpt added when the name has none) and keeps the opener out unless
+// Into names the file (.pdf added when the name has none) and keeps the opener out unless
 // Interactive follows it; a later Into clears an earlier Interactive. Open Report on a name
-// without extension opens its .rpt.
+// without extension opens its .pdf. Without a display the reports are written and none is
+// opened, each with a warning that says where it went.
 TEST(ReportWriter, ReportClausesChooseTheFileAndWhetherItIsOpened) {
   const ReportFolder f = MakeReportFolder("report_clauses");
   struct Case {
@@ -205,55 +270,33 @@ TEST(ReportWriter, ReportClausesChooseTheFileAndWhetherItIsOpened) {
     bool opened;
   };
   const Case cases[] = {
-      {"Into \"" + f.folder + "/a\"", "a.rpt", false},
-      {"Into \"" + f.folder + "/b.rpt\" Interactive", "b.rpt", true},
-      {"Interactive Into \"" + f.folder + "/c\"", "c.rpt", false},
-      {"Into \"" + f.folder + "/x\" Interactive Into \"" + f.folder + "/d\"", "d.rpt", false},
+      {"Into \"" + f.folder + "/a\"", "a.pdf", false},
+      {"Into \"" + f.folder + "/b.pdf\" Interactive", "b.pdf", true},
+      {"Interactive Into \"" + f.folder + "/c\"", "c.pdf", false},
+      {"Into \"" + f.folder + "/x\" Interactive Into \"" + f.folder + "/d\"", "d.pdf", false},
   };
-  for (const Case &c : cases) {
-    ::unlink((f.folder + "/arguments").c_str());
-    const LauncherRun run = RunLauncher(
-        f.folder, "Open Table \"" + f.table + "\"\nCreate Report From Table states " + c.clauses + "\nPrint \"after\"\n",
-        f.path, f.home);
-    EXPECT_EQ(run.output, "after\n") << c.clauses;
-    const std::string report = f.folder + "/" + c.made;
-    EXPECT_TRUE(Exists(report)) << c.clauses;
-    EXPECT_TRUE(Exists(report.substr(0, report.size() - 4) + ".dbf")) << c.clauses;
-    EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), c.opened ? "1\n" + report + "\n" : "") << c.clauses;
+  for (const bool display : {true, false}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(display ? "display: " : "no display: ") + c.clauses);
+      ::unlink((f.folder + "/arguments").c_str());
+      const std::string report = f.folder + "/" + c.made;
+      ::unlink(report.c_str());
+      const LauncherRun run = RunLauncher(
+          f.folder, "Open Table \"" + f.table + "\"\nCreate Report From Table states " + c.clauses + "\nPrint \"after\"\n",
+          f.path, f.home, "", display);
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_EQ(cvtest::ReadWhole(report).substr(0, 5), "%PDF-");
+      EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), c.opened && display ? "1\n" + report + "\n" : "");
+      const std::string warned = "Warning: (standard input:2) The report " + report +
+                                 " was written; there is no display to show it on.\n";
+      EXPECT_EQ(run.output, (c.opened && !display ? warned : std::string()) + "after\n");
+    }
   }
-  EXPECT_FALSE(Exists(f.folder + "/x.rpt"));
+  EXPECT_FALSE(Exists(f.folder + "/x.pdf"));
   ::unlink((f.folder + "/arguments").c_str());
   const LauncherRun open = RunLauncher(f.folder, "Open Report \"" + f.folder + "/a\"\n", f.path, f.home);
   EXPECT_EQ(open.exitCode, 0) << open.output;
-  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.folder + "/a.rpt\n");
-}
-
-// The rows of a dBASE file (its fields trimmed), for the fields wanted by position.
-std::vector<std::vector<std::string>> DbaseRows(const std::string &bytes, const std::vector<int> &fields) {
-  std::vector<std::vector<std::string>> rows;
-  if (bytes.size() < 32) return rows;
-  const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
-  const std::uint32_t count = u16(4) | u16(6) << 16;
-  const std::size_t headerSize = u16(8), recordSize = u16(10);
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset in the record, length
-  std::size_t offset = 1;
-  for (std::size_t at = 32; at + 32 <= headerSize && bytes[at] != '\r'; at += 32) {
-    const std::size_t length = static_cast<unsigned char>(bytes[at + 16]);
-    spans.push_back({offset, length});
-    offset += length;
-  }
-  for (std::uint32_t r = 0; r < count && headerSize + (r + 1) * recordSize <= bytes.size(); ++r) {
-    std::vector<std::string> row;
-    for (int field : fields) {
-      const auto [at, length] = spans.at(static_cast<std::size_t>(field));
-      std::string value = bytes.substr(headerSize + r * recordSize + at, length);
-      value.erase(0, value.find_first_not_of(' '));
-      value.erase(value.find_last_not_of(' ') + 1);
-      row.push_back(value);
-    }
-    rows.push_back(row);
-  }
-  return rows;
+  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.folder + "/a.pdf\n");
 }
 
 // The reference rows: code and name as GDAL reads them from the fixture.
@@ -270,60 +313,125 @@ std::vector<std::vector<std::string>> ReferenceRows() {
   return rows;
 }
 
-// The description lists every column across the section, its title in the page header and
-// its field in the details; the data file beside it holds the table's rows.
-TEST(ReportWriter, ReportDescribesEveryColumnAndHoldsTheRows) {
+// The report, read back from its pages: its title and the table's name and rows on the
+// first, every column's title over the rows on each page, every row of the table in order
+// (GDAL's reading of the fixture for the codes and names), and each page's foot with the
+// title and "Page n of m".
+TEST(ReportWriter, ReportListsEveryRowUnderTheColumnsTitlesPageByPage) {
   const ReportFolder f = MakeReportFolder("report_content");
   const LauncherRun run = RunLauncher(
       f.folder, "Open Table \"" + f.table + "\"\nCreate Report From Table states Into \"" + f.folder + "/All <States> & Co.v1\"\n",
       f.path, f.home);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::string report = cvtest::ReadWhole(f.folder + "/All <States> & Co.v1.rpt");
-  EXPECT_EQ(report,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<report title=\"All &lt;States&gt; &amp; Co\" table=\"states\">\n"
-            "  <data file=\"All &lt;States&gt; &amp; Co.v1.dbf\" type=\"dBASE\" table=\"All &lt;States&gt; &amp; Co\"/>\n"
-            "  <font object=\"text\" charset=\"0\" face=\"Arial\"/>\n"
-            "  <font object=\"field\" charset=\"0\" face=\"Arial\"/>\n"
-            "  <section name=\"PageHeader\" width=\"10800\">\n"
-            "    <text x=\"0\" y=\"0\" width=\"3600\">fips</text>\n"
-            "    <text x=\"3600\" y=\"0\" width=\"3600\">name</text>\n"
-            "    <text x=\"7200\" y=\"0\" width=\"3600\">area_sqdeg</text>\n"
-            "  </section>\n"
-            "  <section name=\"Details\" width=\"10800\">\n"
-            "    <field x=\"0\" y=\"0\" width=\"3600\" column=\"1\">{states.fips}</field>\n"
-            "    <field x=\"3600\" y=\"0\" width=\"3600\" column=\"2\">{states.name}</field>\n"
-            "    <field x=\"7200\" y=\"0\" width=\"3600\" column=\"3\">{states.area_sqdeg}</field>\n"
-            "  </section>\n"
-            "</report>\n");
-  const std::vector<std::vector<std::string>> reference = ReferenceRows();
-  ASSERT_GT(reference.size(), 40u);
-  EXPECT_EQ(DbaseRows(cvtest::ReadWhole(f.folder + "/All <States> & Co.v1.dbf"), {0, 1}), reference);
+  const std::string pdf = f.folder + "/All <States> & Co.v1.pdf";
+  const auto pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 2u) << "pdftotext (poppler-utils) could not read " << pdf;
+  const std::string title = "All <States> & Co";
+  EXPECT_EQ(pages[0].at(0), PdfLine{title});
+  EXPECT_EQ(pages[0].at(1), PdfLine{"Table states, 56 rows"});
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const std::vector<PdfLine> &lines = pages[p];
+    const std::size_t header = p == 0 ? 2 : 0;
+    ASSERT_GT(lines.size(), header + 2);
+    EXPECT_EQ(lines[header], (PdfLine{"fips", "name", "area_sqdeg"}));
+    EXPECT_EQ(lines.back(), (PdfLine{title, "Page " + std::to_string(p + 1) + " of 2"}));
+    for (std::size_t k = header + 1; k + 1 < lines.size(); ++k) {
+      ASSERT_EQ(lines[k].size(), 3u) << ::testing::PrintToString(lines[k]);
+      rows.push_back({lines[k][0], lines[k][1]});
+      EXPECT_GT(std::atof(lines[k][2].c_str()), 0.0) << lines[k][2];
+    }
+  }
+  EXPECT_EQ(rows, ReferenceRows());
+  // The document carries its title; its text face is the report font (Arial, drawn by the
+  // family that stands for it).
+  std::string info;
+  const std::string infoFile = f.folder + "/info.txt";
+  ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + infoFile + "'; pdffonts '" + pdf + "' >> '" + infoFile + "'").c_str()), 0);
+  info = cvtest::ReadWhole(infoFile);
+  EXPECT_NE(info.find("Title:           " + title + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("LiberationSans"), std::string::npos) << info;
 }
 
-// A table that is not open makes nothing; a report that cannot be written takes its data
-// file with it; neither reaches the opener.
+// Columns that need more than a portrait page's width turn the page; more than a landscape
+// one's, they are narrowed alike and a text too long for its column ends in an ellipsis.
+TEST(ReportWriter, WideTablesTurnThePageAndCutLongTexts) {
+  const ReportFolder f = MakeReportFolder("report_wide");
+  struct Case {
+    int columns;
+    bool landscape, cut;
+  } const cases[] = {
+      {2, false, false},
+      {7, true, false},
+      {16, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns");
+    std::string create = "Create Table wide (";
+    std::string insert = "Insert Into wide Values (";
+    for (int k = 0; k < c.columns; ++k) {
+      create += std::string(k ? ", " : "") + "c" + std::to_string(k) + " Char(60)";
+      insert += std::string(k ? ", " : "") + "\"Column " + std::to_string(k) + " holds a text\"";
+    }
+    const std::string pdf = f.folder + "/wide" + std::to_string(c.columns) + ".pdf";
+    const LauncherRun run = RunLauncher(f.folder,
+                                        create + ") File \"" + f.folder + "/wide" + std::to_string(c.columns) +
+                                            ".tab\"\n" + insert + ")\nCreate Report From Table wide Into \"" + pdf + "\"\n",
+                                        f.path, f.home, "", true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string infoFile = f.folder + "/info.txt";
+    ASSERT_EQ(std::system(("LC_ALL=C pdfinfo '" + pdf + "' > '" + infoFile + "'").c_str()), 0);
+    // The locale's paper (A4 or Letter), turned or not.
+    const std::string info = cvtest::ReadWhole(infoFile);
+    double width = 0, height = 0;
+    const std::size_t size = info.find("Page size:");
+    ASSERT_NE(size, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + size, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_EQ(width > height, c.landscape) << info;
+    const auto pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GE(pages[0].size(), 4u);
+    const PdfLine &row = pages[0][3];
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(c.columns)) << ::testing::PrintToString(row);
+    for (int k = 0; k < c.columns; ++k) {
+      const std::string whole = "Column " + std::to_string(k) + " holds a text";
+      if (c.cut) {
+        EXPECT_EQ(row[static_cast<std::size_t>(k)].find("\xE2\x80\xA6"), row[static_cast<std::size_t>(k)].size() - 3)
+            << row[static_cast<std::size_t>(k)];
+        EXPECT_EQ(whole.find(row[static_cast<std::size_t>(k)].substr(0, row[static_cast<std::size_t>(k)].size() - 3)), 0u);
+      } else {
+        EXPECT_EQ(row[static_cast<std::size_t>(k)], whole);
+      }
+    }
+  }
+}
+
+// A table that is not open makes nothing; a report that cannot be written leaves nothing of
+// its own; neither reaches the opener.
 TEST(ReportWriter, CreateReportThatFailsLeavesNothing) {
   const ReportFolder f = MakeReportFolder("report_failures");
-  ::mkdir((f.folder + "/held.rpt").c_str(), 0755);  // a folder where the report would go
+  ::mkdir((f.folder + "/held.pdf").c_str(), 0755);  // a folder where the report would go
   struct Case {
     std::string statement;
     const char *shown;   // a piece of the error shown
-    const char *absent;
   };
   const Case cases[] = {
-      {"Create Report From Table nowhere Into \"" + f.folder + "/n\"", "Table nowhere is not open.", "n.dbf"},
-      {"Create Report From Table states Into \"" + f.folder + "/held\" Interactive", "held.rpt", "held.dbf"},
+      {"Create Report From Table nowhere Into \"" + f.folder + "/n\"", "Table nowhere is not open."},
+      {"Create Report From Table states Into \"" + f.folder + "/held\" Interactive", "held.pdf"},
   };
   for (const Case &c : cases) {
     const LauncherRun run =
         RunLauncher(f.folder, "Open Table \"" + f.table + "\"\n" + c.statement + "\n", f.path, f.home);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
-    EXPECT_FALSE(Exists(f.folder + "/" + c.absent)) << c.statement;
   }
-  EXPECT_FALSE(Exists(f.folder + "/n.rpt"));
+  EXPECT_FALSE(Exists(f.folder + "/n.pdf"));
+  EXPECT_TRUE(std::filesystem::is_directory(f.folder + "/held.pdf"));
   EXPECT_FALSE(Exists(f.folder + "/arguments"));
+  // Nothing of the failed writes is left beside them.
+  for (const auto &entry : std::filesystem::directory_iterator(f.folder))
+    EXPECT_NE(entry.path().filename().string().rfind(".~cv", 0), 0u) << entry.path();
 }
 
 // The report is ours to make: without an opener on the PATH it is made all the same, and
@@ -334,13 +442,12 @@ TEST(ReportWriter, CreateReportNeedsTheOpenerOnlyToOpenTheReport) {
   const LauncherRun made =
       RunLauncher(f.folder, open + "Create Report From Table states Into \"" + f.folder + "/quiet\"\n", "/nonexistent", f.home);
   EXPECT_EQ(made.exitCode, 0) << made.output;
-  EXPECT_TRUE(Exists(f.folder + "/quiet.rpt"));
-  EXPECT_TRUE(Exists(f.folder + "/quiet.dbf"));
+  EXPECT_TRUE(Exists(f.folder + "/quiet.pdf"));
   const LauncherRun opened = RunLauncher(
       f.folder, open + "Create Report From Table states Into \"" + f.folder + "/shown\" Interactive\n", "/nonexistent", f.home);
   EXPECT_EQ(opened.exitCode, 1);
   EXPECT_NE(opened.output.find("No program to open reports with was found"), std::string::npos) << opened.output;
-  EXPECT_TRUE(Exists(f.folder + "/shown.rpt"));
+  EXPECT_TRUE(Exists(f.folder + "/shown.pdf"));
   EXPECT_FALSE(Exists(f.folder + "/arguments"));
 }
 
@@ -390,11 +497,7 @@ TEST(ReportWriter, CreateReportWritesTheFontsTheSettingsChoose) {
           std::string("[HKEY_CURRENT_USER\\Software\\Seagate Software\\") + key + "\\NewObject]\n" + values;
       EXPECT_NE(written.find(section), std::string::npos) << c.settings << written;
     }
-    const std::string description = cvtest::ReadWhole(f.folder + "/f.rpt");
-    EXPECT_NE(description.find(std::string("<font object=\"text\" charset=\"") +
-                               std::to_string(std::stoi(c.charset, nullptr, 16)) + "\" face=\"Arial\"/>"),
-              std::string::npos)
-        << description;
+    EXPECT_EQ(cvtest::ReadWhole(f.folder + "/f.pdf").substr(0, 5), "%PDF-");
   }
 }
 
@@ -403,15 +506,15 @@ TEST(ReportWriter, OpenReportCommandChoosesTheReportDirectory) {
   const ReportFolder f = MakeReportFolder("report_directory");
   const std::string sub = f.home + "/reports";
   ::mkdir(sub.c_str(), 0755);
-  cvtest::WriteWhole(sub + "/monthly.rpt", "report");
+  cvtest::WriteWhole(sub + "/monthly.pdf", "report");
   const LauncherRun run = RunLauncher(f.folder,
                                       "Run Menu Command 1803\nOpen Table \"" + f.table +
                                           "\"\nCreate Report From Table states\n",
-                                      f.path, f.home, "dialog \"Open Report\"\nset 1152 \"reports/monthly.rpt\"\nok\n");
+                                      f.path, f.home, "dialog \"Open Report\"\nset 1152 \"reports/monthly.pdf\"\nok\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"),
-            "1\n" + sub + "/monthly.rpt\n1\n" + sub + "/states Report.rpt\n");
-  EXPECT_TRUE(Exists(sub + "/states Report.dbf"));
+            "1\n" + sub + "/monthly.pdf\n1\n" + sub + "/states Report.pdf\n");
+  EXPECT_TRUE(Exists(sub + "/states Report.pdf"));
 }
 
 // New Report lists the open tables, and the one chosen becomes its Create Report statement;
@@ -425,12 +528,15 @@ TEST(ReportWriter, NewReportCommandMakesTheChosenTablesReport) {
                                       f.path, f.home, "dialog \"New Report\"\nset 4 \"usa\"\nok\n");
   EXPECT_EQ(run.output, "after\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/states Report.rpt\n");
-  EXPECT_NE(cvtest::ReadWhole(f.home + "/states Report.rpt").find("{usa.name}"), std::string::npos);
+  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/states Report.pdf\n");
+  const auto pages = PdfPages(f.home + "/states Report.pdf");
+  ASSERT_FALSE(pages.empty());
+  ASSERT_GE(pages[0].size(), 2u);
+  EXPECT_EQ(pages[0][1], PdfLine{"Table usa, 56 rows"});
   ::unlink((f.folder + "/arguments").c_str());
   const LauncherRun alone = RunLauncher(f.folder, "Open Table \"" + counties + "\"\nRun Menu Command 1802\n", f.path, f.home);
   EXPECT_EQ(alone.exitCode, 0) << alone.output;
-  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/counties Report.rpt\n");
+  EXPECT_EQ(cvtest::ReadWhole(f.folder + "/arguments"), "1\n" + f.home + "/counties Report.pdf\n");
 }
 
 // Progress bars switched off hide the meter of a long operation: an export's meter, which a
@@ -452,15 +558,15 @@ TEST(ReportWriter, ProgressBarsSwitchedOffHideTheMeter) {
   cv::RunStatementText("Close Table meter", 0);
 }
 
-// The report's data is exported with progress bars switched off, and the setting is put
-// back after, also when the export fails. The data file is a pipe here, made smaller than
-// the data: the export is held in its writing until the test reads, so the setting the test
-// sees before reading is the one the export runs under.
-TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
+// A report is made without a progress meter, whatever the progress bars setting, which it
+// leaves as it was; a report whose file is a pipe reaches the reader whole, and one that
+// cannot be written changes nothing. The pipe holds one page: the report's writing waits
+// for the reader, so the setting the reader sees is the one the report was made under.
+TEST(ReportWriter, ReportsShowNoMeterAndLeaveTheProgressSettingAsItWas) {
   const std::string folder = cvtest::FreshFolder("report_quiet");
   const std::string table = cvtest::CopyFixtureTable("us/states", folder);
   ASSERT_EQ(cv::RunStatementText(("Open Table \"" + table + "\" As quiet").c_str(), 0), 1);
-  ::mkdir((folder + "/held.dbf").c_str(), 0755);  // a data file that cannot be written
+  ::mkdir((folder + "/held.pdf").c_str(), 0755);  // a report that cannot be written
   struct Case {
     const char *setting;  // the Set ProgressBars statement before
     bool off;             // the setting before and after
@@ -474,27 +580,26 @@ TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.setting) + " " + c.report);
     ASSERT_EQ(cv::RunStatementText(c.setting, 0), 1);
-    const std::string pipe = folder + "/piped.dbf";
+    const std::string pipe = folder + "/piped.pdf";
     ::unlink(pipe.c_str());
-    ::unlink((folder + "/piped.rpt").c_str());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    // The pipe is open for reading before the export starts, and holds one page: the
-    // export's first write wakes the reader, and its writing then waits for the reader.
     const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
     ASSERT_GE(::fcntl(readEnd, F_SETPIPE_SZ, 4096), 0);
-    std::atomic<int> offWhileExported{-1};
+    std::atomic<int> offWhileWritten{-1};
     std::string data;
     std::thread reader([&] {
       pollfd wait{readEnd, POLLIN, 0};
       if (::poll(&wait, 1, 60000) != 1) return;
-      if (wait.revents & POLLIN) offWhileExported = cv::WereProgressBarsSwitchedOff() ? 1 : 0;
+      if (wait.revents & POLLIN) offWhileWritten = cv::WereProgressBarsSwitchedOff() ? 1 : 0;
       ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
       char buffer[4096];
       for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<std::size_t>(n));
     });
+    // A meter shown would take this answer (Cancel) and stop the report.
+    cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwPress(2)}});
     const int made = cv::RunStatementText(
-        ("Create Report From Table quiet Into \"" + folder + "/" + c.report + ".rpt\"").c_str(), 0);
+        ("Create Report From Table quiet Into \"" + folder + "/" + c.report + ".pdf\"").c_str(), 0);
     if (!c.made) {
       // Nothing wrote into the pipe: a writer that comes and goes lets the reader go.
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
@@ -503,13 +608,15 @@ TEST(ReportWriter, ReportDataIsExportedWithoutProgressBars) {
     reader.join();
     ::close(readEnd);
     EXPECT_EQ(made, c.made);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+    cv::ClearScriptedDialogs();
     EXPECT_EQ(cv::WereProgressBarsSwitchedOff(), c.off);
     if (c.made) {
-      EXPECT_EQ(offWhileExported, 1);
-      EXPECT_GT(data.size(), 1000u);
-      EXPECT_TRUE(Exists(folder + "/piped.rpt"));
+      EXPECT_EQ(offWhileWritten, c.off ? 1 : 0);
+      EXPECT_EQ(data.substr(0, 5), "%PDF-");
+      EXPECT_NE(data.find("%%EOF"), std::string::npos);
     } else {
-      EXPECT_FALSE(Exists(folder + "/held.rpt"));
+      EXPECT_TRUE(std::filesystem::is_directory(folder + "/held.pdf"));
     }
     cv::ClearErrors();
   }

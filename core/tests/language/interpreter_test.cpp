@@ -212,7 +212,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Browse * From t", {"311 t"}},
       // Built: outside a program it says it runs only in programs.
       {"Open File \"x\" For Input", {"592 open"}},
-      {"Set Datum", {"9601 set datum"}},
+      // Built: the words it needs are named.
+      {"Set Datum", {"615 the end of the statement / transform"}},
       // Built: its clauses are read.
       {"Create Report", {"615 the end of the statement / from"}},
       {"If x Then", {"599 If"}},  // the word as typed

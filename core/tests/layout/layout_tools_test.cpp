@@ -234,7 +234,8 @@ TEST_F(LayoutTools, TheFrameToolShowsAWindowNoFrameShowsYet) {
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
   cv::ActivateAppWindow(layout_);
   cv::MakeWindowFront(layout_);
-  cv::SetCurrentMapToolQuiet(16);
+  // The frame tool, of command 1719.
+  cv::SetCurrentMapToolQuiet(cv::CommandToTool(1719));
   Drag(0.5, 3, 2.5, 4.5);
   Drag(3, 3, 5, 4.5);
   Drag(0.5, 0.5, 0.9, 0.9);

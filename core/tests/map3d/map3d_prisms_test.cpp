@@ -162,16 +162,24 @@ TEST_F(PrismMaps, RefusalsSayWhy) {
   }
 }
 
-TEST_F(PrismMaps, WithoutADisplayTheStatementSaysSoAndNothingIsMade) {
+// A display named that cannot be reached is told by its name, and nothing is made; without
+// a display named the window is drawn on an X server of the process's own.
+TEST_F(PrismMaps, AnUnreachableDisplayIsToldAndWithoutOneTheWindowIsDrawnOnAServerOfItsOwn) {
   map3dtest::MakeSquares(folder_, "blocks", Row(1, 2, 3, 4));
   const std::string display = getenv("DISPLAY");
-  unsetenv("DISPLAY");
+  setenv("DISPLAY", ":cv-nowhere", 1);
   unsigned error = 0;
   EXPECT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v", &error), 0);
-  setenv("DISPLAY", display.c_str(), 1);
   EXPECT_EQ(error, 62301u);
-  EXPECT_NE(map3dtest::LastErrorText().find("DISPLAY"), std::string::npos) << map3dtest::LastErrorText();
+  EXPECT_NE(map3dtest::LastErrorText().find(":cv-nowhere"), std::string::npos) << map3dtest::LastErrorText();
   EXPECT_EQ(map3dtest::Count3D(), 0);
+  unsetenv("DISPLAY");
+  error = 0;
+  EXPECT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v", &error), 1)
+      << map3dtest::LastErrorText();
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(map3dtest::Count3D(), 1);
 }
 
 }  // namespace map3d_prisms_test

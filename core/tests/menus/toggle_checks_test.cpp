@@ -88,7 +88,7 @@ TEST_F(ToggleChecks, StatementsClicksAndCommandStatesSetTheMarks) {
 // A command's state given in the framework alone (as windows give theirs) reaches the
 // buttons of the command: checked, enabled, and nothing while updates are held.
 TEST_F(ToggleChecks, ButtonsFollowStatesGivenToTheFramework) {
-  ASSERT_TRUE(Run("Create ButtonPad \"Checks\" As ToggleButton Calling 815 ToolButton Calling 1702 PushButton Calling 806"));
+  ASSERT_TRUE(Run("Create ButtonPad \"Checks\" As ToggleButton Calling 815 ToolButton Calling 1702 PushButton Calling 309"));
   const ButtonPadRecord *pad = FindButtonPadByName("Checks");
   ASSERT_NE(pad, nullptr);
   CheckFwMenuCommand(815, 1);
@@ -97,16 +97,16 @@ TEST_F(ToggleChecks, ButtonsFollowStatesGivenToTheFramework) {
   EXPECT_EQ(pad->buttons[1].checked, 1);
   CheckFwMenuCommand(815, 0);
   EXPECT_EQ(pad->buttons[0].checked, 0);
-  EnableFwMenuCommand(806, 0);
+  EnableFwMenuCommand(309, 0);
   EXPECT_EQ(pad->buttons[2].enabled, 0);
   // Held: the change waits for the release, which brings every built-in button up to date.
   HoldPadUpdates(1);
-  EnableFwMenuCommand(806, 1);
+  EnableFwMenuCommand(309, 1);
   EXPECT_EQ(pad->buttons[2].enabled, 0);
   HoldPadUpdates(0);
   EXPECT_EQ(pad->buttons[2].enabled, 1);
   // A push button never shows a check mark.
-  CheckFwMenuCommand(806, 1);
+  CheckFwMenuCommand(309, 1);
   EXPECT_EQ(pad->buttons[2].checked, 0);
 }
 

@@ -61,21 +61,21 @@ TEST_F(ToolbarsDialog, TheBoxesOfEachPadBecomeAlterButtonPadStatements) {
   ASSERT_EQ(State("Tools"), "shown docked");
   ASSERT_EQ(State("Say \"hi\""), "hidden floating");
   // Tools floats; the hidden pad shows (docked, since floating was not ticked).
-  Script({Value(5, " Tools"), Value(11, "on"), Value(5, " Say \"hi\""), Value(10, "on"), Press(1)});
+  Script({Value(5, "Tools"), Value(11, "on"), Value(5, "Say \"hi\""), Value(10, "on"), Press(1)});
   EXPECT_EQ(RunToolbarsDialog(), 1);
   EXPECT_EQ(State("Tools"), "shown floating");
   EXPECT_EQ(State("Say \"hi\""), "shown floating");
   // Cancel changes nothing.
-  Script({Value(5, " Tools"), Value(10, "off"), Press(2)});
+  Script({Value(5, "Tools"), Value(10, "off"), Press(2)});
   EXPECT_EQ(RunToolbarsDialog(), 1);
   EXPECT_EQ(State("Tools"), "shown floating");
   // Floating is not offered for a pad that is hidden: the strict script is refused and
   // the dialog ends as cancelled.
-  Script({Value(5, " Tools"), Value(10, "off"), Value(11, "on"), Press(1)});
+  Script({Value(5, "Tools"), Value(10, "off"), Value(11, "on"), Press(1)});
   RunToolbarsDialog();
   EXPECT_EQ(State("Tools"), "shown floating");
   // Hiding a pad.
-  Script({Value(5, " Tools"), Value(10, "off"), Press(1)});
+  Script({Value(5, "Tools"), Value(10, "off"), Press(1)});
   EXPECT_EQ(RunToolbarsDialog(), 1);
   EXPECT_EQ(State("Tools").rfind("hidden", 0), 0u) << State("Tools");
 }

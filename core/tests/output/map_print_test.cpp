@@ -452,13 +452,16 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
   SetMapRasterDrawHooks(installed);
 }
 
-// The Print command with the map in front prints it on the virtual printer, into its
-// folder, under the window's title; the map's view is the same afterwards.
+// The Print command with the map in front prints it, once its Print dialog is confirmed,
+// on the virtual printer, into its folder, under the window's title; the map's view is the
+// same afterwards.
 TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   const MapWindowRecord *map = GetMapRecord(map_);
   const DblRect view = map->view;
   const CoordSys cs = map->cs;
+  cv::PushScriptedDialog({1741, {cv::FwPress(1)}});
   ASSERT_EQ(Run("Run Menu Command 112"), 0u);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const std::string title = GetWindowRecord(map_)->title;
   const std::string pdf = VirtualPrinterFolder() + "/" + title + ".pdf";
   std::vector<Page> pages;

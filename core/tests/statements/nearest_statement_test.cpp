@@ -225,8 +225,9 @@ TEST_F(NearestStatement, DistanceLimitsTiesAndAllModeOnExactPoints) {
   EXPECT_TRUE(Connections("none", kMeasureCartesian).empty());
 }
 
-// A place inside a county connects at distance 0 (with containment ignored the engine's
-// own contact point is used: still 0 for a point inside).
+// A place inside a county connects at distance 0; with containment ignored the county
+// holding it is no candidate, and the place connects with a neighbour, at the distance to
+// the boundary they share.
 TEST_F(NearestStatement, AContainingAreaConnectsAtZero) {
   OpenCopy("us", "counties");
   const std::string earth = "Earth Projection 1, 104";
@@ -244,8 +245,9 @@ TEST_F(NearestStatement, AContainingAreaConnectsAtZero) {
   ASSERT_EQ(in.size(), 1u);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(in[0].length, 0);
-  EXPECT_EQ(in[0].to, out[0].to);
-  EXPECT_NEAR(out[0].length, 0, 1e-3);
+  EXPECT_NE(in[0].to, out[0].to);
+  EXPECT_GT(out[0].length, 0);
+  EXPECT_LT(out[0].length, 100000);
 }
 
 // From a query over the to table (or both queries over one table): reading the to row

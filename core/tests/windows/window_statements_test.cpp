@@ -162,10 +162,10 @@ TEST_F(WindowStatements, ToolWindowsAreServed) {
     Run(s, &error);
     EXPECT_NE(error, static_cast<unsigned>(kMsgStatementNotAvailable)) << s;
   }
-  // The message window's font is not kept yet.
+  // The message window keeps no font of its own: the clause is refused.
   unsigned error = 0;
   EXPECT_EQ(Run("Set Window 1003 Font (\"Arial\", 0, 9, 0)", &error), 0);
-  EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable));
+  EXPECT_EQ(error, 823u);
   // The statement window is the terminal: always open, nothing to place.
   EXPECT_EQ(Run("Open Window Lexaform"), 1);
   EXPECT_EQ(Run("Set Window Lexaform Position (1, 1)"), 1);

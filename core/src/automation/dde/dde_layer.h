@@ -55,5 +55,8 @@ bool ServeOwnDdeCall(const std::string &busName, const char *member, const CvBus
 void InstallDdeClientHooks();
 // A program ends: the conversations it began end with it.
 void EndDdeConversationsOf(const std::string &programPath);
+// A menu item or button bound to another application's topic was chosen: the text goes as
+// an execute on a conversation of its own. 1 sent; 0 with 697 or 699 posted.
+int SendDdeCallback(const std::string &service, const std::string &topic, const std::string &text);
 
 }  // namespace cv

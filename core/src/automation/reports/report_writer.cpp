@@ -1,11 +1,11 @@
-// The report writer's side that is this application's: the Open Report statement and menu
-// command, which hand a report file to the desktop's opener, and the Create Report
-// statement with the New Report command, which make a table's first report
-// (report_definition.cpp) and hand it on when asked. The report designer itself is
-// another firm's program; on this system the desktop's own opener (xdg-open, found on the
-// PATH once per process) starts whatever the user's desktop associates with report files.
-// The file goes to it as an argument of its own, never through a shell, and a failure is
-// told by the reason the opener gave.
+// The reports: the Open Report statement and menu command, which hand a report to the
+// desktop's opener, and the Create Report statement with the New Report command, which make
+// a table's first report (report_document.cpp, a PDF) and hand it on when asked. The
+// desktop's own opener (xdg-open, found on the PATH once per process) starts whatever the
+// user's desktop shows such documents with. The file goes to it as an argument of its own,
+// never through a shell, and a failure is told by the reason the opener gave. Without a
+// display (neither an X nor a Wayland display named) nothing can show a report: a report
+// made is written and not opened, and Open Report says why it cannot open one.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,6 +50,8 @@ enum ReportMessage : unsigned {
   kTextOpenReportStatement = 6222,
   kTextCreateReportStatement = 6202,  // ^0 the table
   kNewReportTableChooser = 2553,
+  kMsgNoDisplayForReport = 71501,  // ^0 the report
+  kMsgReportWrittenUnshown = 71504,  // ^0 the report
 };
 constexpr int kNewReportCommand = 1802;
 constexpr int kOpenReportCommand = 1803;
@@ -93,6 +95,15 @@ int InitReportWriterPaths() {
 }
 
 namespace {
+
+// Whether a display is there to show a report on.
+bool HasDisplay() {
+  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char *value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 void ReapFinishedOpeners() {
   for (auto it = g_running.begin(); it != g_running.end();)
@@ -153,6 +164,10 @@ int RunOpenReportStatement(int) {
   const std::string path = text ? text : "";
   if (text) ffree2(&text);
   if (IsCompileMode()) return 1;
+  if (!HasDisplay()) {
+    PostError(4, kMsgNoDisplayForReport, path.c_str(), nullptr);
+    return 0;
+  }
   return LaunchReportDesigner(path.c_str());
 }
 
@@ -185,8 +200,13 @@ int RunCreateReportStatement(int) {
   if (IsCompileMode()) return 1;
   std::string report = into ? file : std::string();
   if (!CreateReportDefinition(&report, table)) return 0;
-  if (interactive || !into) return LaunchReportDesigner(report.c_str());
-  return 1;
+  if (!interactive && into) return 1;
+  if (!HasDisplay()) {
+    // A run without a display (a batch run on a server) makes the report all the same.
+    PostError(kSeverityWarning, kMsgReportWrittenUnshown, report.c_str(), nullptr);
+    return 1;
+  }
+  return LaunchReportDesigner(report.c_str());
 }
 
 std::uint16_t IsReportTable(const DialogTableInfo *info) {

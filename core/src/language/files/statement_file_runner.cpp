@@ -379,9 +379,15 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
       } else {
         if (version >= 300) VFileStreamSeek(file, 256, SEEK_SET);
         ranStatements = true;
-        ok = g_hooks.loadAndRun(file, startWord, fullPath);
+        // The program knows its file by its whole path, whatever name started it: its
+        // folder (ApplicationDirectory$) is that of the file, also after a change of the
+        // working folder.
+        char programPath[kMaxPath * 2] = "";
+        VFileGetPath(file, programPath);
+        if (!programPath[0]) strcpyn(programPath, fullPath, sizeof programPath);
+        ok = g_hooks.loadAndRun(file, startWord, programPath);
         if (ok && notify && !IsLoadingWorkspace() && g_hooks.addRecentFile)
-          g_hooks.addRecentFile(fullPath, kKindProgram);
+          g_hooks.addRecentFile(programPath, kKindProgram);
       }
     }
   } else {

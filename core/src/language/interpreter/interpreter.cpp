@@ -18,6 +18,7 @@ namespace {
 std::int16_t g_pendingSyntaxVersion = 0;
 ExpressionCompiler g_compiler = nullptr;
 MenuRefreshHook g_menuRefresh = nullptr;
+int g_runDepth = 0;  // statement texts running, one inside the other
 bool g_providerInstalled = false;
 
 void ProvideErrorContext(ErrorContext *context) {
@@ -130,6 +131,7 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
   InterpreterState *saved = nullptr;
   if (!falloc2(sizeof(InterpreterState), &saved, nullptr) || !saved) return 0;
   SaveInterpreterState(saved);
+  ++g_runDepth;
 
   if (definition) std::memcpy(g_interp.definition, definition, sizeof g_interp.definition);
   if (g_pendingSyntaxVersion) {
@@ -197,14 +199,17 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
   if (definition) std::memcpy(definition, g_interp.definition, sizeof g_interp.definition);
   RestoreInterpreterState(saved);
   ffree2(&saved);
+  --g_runDepth;
 
   if (programEnded && program.currentProgram && endedProgram &&
       program.currentProgram() == endedProgram)
     g_interp.programRunState = kProgramEnded;
 
   // Warnings kept for the caller (keep mode) tell of statements that did their work.
+  // The menus follow once the outermost text has run through (what a statement opened is
+  // then whole).
   if (!ok || (GetLastErrorCode() && !OnlyWarningsPosted())) return 0;
-  if (g_menuRefresh) g_menuRefresh();
+  if (g_runDepth == 0 && g_menuRefresh) g_menuRefresh();
   return 1;
 }
 

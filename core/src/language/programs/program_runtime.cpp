@@ -305,6 +305,23 @@ void EndProgram(ProgramContext *context, int close) {
   FinishEnd(p, close);
 }
 
+void EndProgramsAtRest() {
+  // The most recently loaded first, as EndAllPrograms. A program whose run is in progress
+  // (it asked for the end itself) ends as that run is over; one that an end handler loads
+  // goes with the rest at the very end.
+  const std::vector<ProgramContext *> loaded = LoadedPrograms();
+  for (auto at = loaded.rbegin(); at != loaded.rend(); ++at) {
+    ProgramContext *p = *at;
+    if (IsProgramLoaded(p) && !p->ending && p->runs == 0) FinishEnd(p, 1);
+  }
+}
+
+int AnyProgramRunning() {
+  for (const ProgramContext *p : LoadedPrograms())
+    if (p->runs > 0) return 1;
+  return 0;
+}
+
 void EndAllPrograms() {
   while (!LoadedPrograms().empty()) {
     ProgramContext *p = LoadedPrograms().back();

@@ -16,6 +16,7 @@
 #include "expression.h"
 #include "interpreter.h"
 #include "name_binding.h"
+#include "paths.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "platform/framework/framework.h"
@@ -34,8 +35,12 @@ constexpr int kCustomCommandGrowth = 10;
 struct CustomCommand {
   ProgramContext *owner;
   std::uint32_t procedure;
+  int outside = 0;  // kOutsideCallbackDde or kOutsideCallbackOle: served by another application
+  std::string first, second;
+  bool Free() const { return !owner && !outside; }
 };
 std::vector<CustomCommand> g_commands;
+OutsideCallbackSender g_outsideSender = nullptr;
 
 int LoadAndRun(int file, std::uint16_t startWord, const char *path) {
   long binaryStart = VFileStreamTell(file);
@@ -72,6 +77,15 @@ void EndProgramHook(void *program) { EndProgram(static_cast<ProgramContext *>(pr
 int TerminateHook(const char *path) {
   std::string full = path ? path : "";
   ProgramContext *p = FindProgramByPath(full.c_str());
+  if (!p && !full.empty()) {
+    // A relative name stands for the file in the working folder (a loaded program knows
+    // its file by its whole path).
+    char whole[kMaxPath] = "";
+    strcpyn(whole, full.c_str(), sizeof whole);
+    for (char *c = whole; *c; c = NextChar(c))
+      if (*c == '\\') *c = '/';
+    if (full.size() < sizeof whole && NormalizePath(whole)) p = FindProgramByPath(whole);
+  }
   if (!p) {
     // The name as given, or the name of a loaded program's file.
     for (ProgramContext *q : LoadedPrograms()) {
@@ -91,23 +105,55 @@ void *CurrentProgramHook() { return CurrentProgram(); }
 
 // ---- Custom commands -------------------------------------------------------------------------
 
-int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id) {
-  std::size_t slot = g_commands.size();
+namespace {
+
+// The first free entry of the table (grown when none is); false when the ids are used up.
+bool TakeCommandSlot(std::size_t *slot) {
+  *slot = g_commands.size();
   for (std::size_t i = 0; i < g_commands.size(); ++i) {
-    if (!g_commands[i].owner) {
-      slot = i;
-      break;
+    if (g_commands[i].Free()) {
+      *slot = i;
+      return true;
     }
   }
-  if (slot == g_commands.size()) {
-    if (g_commands.size() + kCustomCommandGrowth > 65535 - kFirstCustomCommand) return 0;
-    g_commands.resize(g_commands.size() + kCustomCommandGrowth, CustomCommand{nullptr, 0});
-  }
+  if (g_commands.size() + kCustomCommandGrowth > 65535 - kFirstCustomCommand) return false;
+  g_commands.resize(g_commands.size() + kCustomCommandGrowth, CustomCommand{nullptr, 0});
+  return true;
+}
+
+}  // namespace
+
+int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id) {
+  std::size_t slot = 0;
+  if (!TakeCommandSlot(&slot)) return 0;
   g_commands[slot] = CustomCommand{owner, procedure};
   if (owner) ++owner->customCommands;
   if (id) *id = static_cast<std::uint16_t>(kFirstCustomCommand + slot);
   return 1;
 }
+
+int RegisterOutsideCallback(int kind, const std::string &first, const std::string &second, std::uint16_t *id) {
+  std::size_t slot = 0;
+  if ((kind != kOutsideCallbackDde && kind != kOutsideCallbackOle) || !TakeCommandSlot(&slot)) return 0;
+  CustomCommand c{nullptr, 0};
+  c.outside = kind;
+  c.first = first;
+  c.second = second;
+  g_commands[slot] = c;
+  if (id) *id = static_cast<std::uint16_t>(kFirstCustomCommand + slot);
+  return 1;
+}
+
+int GetOutsideCallback(int id, std::string *first, std::string *second) {
+  if (id < kFirstCustomCommand) return 0;
+  const std::size_t slot = static_cast<std::size_t>(id - kFirstCustomCommand);
+  if (slot >= g_commands.size() || !g_commands[slot].outside) return 0;
+  if (first) *first = g_commands[slot].first;
+  if (second) *second = g_commands[slot].second;
+  return g_commands[slot].outside;
+}
+
+void SetOutsideCallbackSender(OutsideCallbackSender sender) { g_outsideSender = sender; }
 
 int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure) {
   if (id < kFirstCustomCommand) return 0;
@@ -120,7 +166,7 @@ int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure) {
 
 void RemoveProgramCustomCommands(ProgramContext *p) {
   for (CustomCommand &c : g_commands) {
-    if (c.owner == p) c = CustomCommand{nullptr, 0};
+    if (p && c.owner == p) c = CustomCommand{nullptr, 0};
   }
   if (p) p->customCommands = 0;
 }
@@ -130,8 +176,18 @@ void FreeCustomCommands() {
   g_commands.shrink_to_fit();
 }
 
-// A menu command of a program: 1 when the id was one (and its procedure ran).
+// A menu command of a program: 1 when the id was one (and its procedure ran). One that
+// another application serves is sent to it.
 int RunCustomCommand(int id) {
+  std::string first, second;
+  if (const int kind = GetOutsideCallback(id, &first, &second)) {
+    if (!g_outsideSender) {
+      PostError(4, kMsgStatementNotAvailable, kind == kOutsideCallbackDde ? "Calling DDE" : "Calling OLE", nullptr);
+      return 1;
+    }
+    g_outsideSender(kind, first, second);
+    return 1;
+  }
   ProgramContext *owner = nullptr;
   std::uint32_t procedure = 0;
   if (!GetCustomCommand(id, &owner, &procedure)) return 0;

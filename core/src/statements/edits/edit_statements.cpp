@@ -31,6 +31,7 @@
 #include "token.h"
 #include "redistricter.h"
 #include "vfile.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -50,6 +51,7 @@ enum EditStatementMessage : unsigned {
   kMsgReadOnlyColumn = 1700,
   kMsgWhereNotRowId = 45500,         // ^0 the name found
   kMsgNotSeamless = 1332,            // ^0 table
+  kMsgNoSuchWindowToUpdate = 823,
 };
 constexpr const char *kSeamlessKey = "\\IsSeamless";
 
@@ -319,8 +321,18 @@ int RunInsertStatement(int) {
 int RunUpdateStatement(int) {
   NextToken();  // past "update"
   if (IsKeyword(kKwWindow)) {
-    PostError(4, kMsgStatementNotAvailable, "Update Window", nullptr);
-    return 0;
+    // Update Window w: what waits to be painted in the window is painted now.
+    long window = 0;
+    int type = 0;
+    if (!ParseWindowClause(&window, &type, 0)) return 0;
+    if (IsCompileMode()) return 1;
+    const FwObject w = static_cast<FwObject>(window);
+    if (!w || !IsWindowInList(w)) {
+      PostError(4, kMsgNoSuchWindowToUpdate, nullptr, nullptr);
+      return 0;
+    }
+    UpdateWindowNow(w);
+    return 1;
   }
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;

@@ -432,12 +432,6 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
 
 }  // namespace
 
-int ExportTableAsDbase(TableRecord *table, const char *path, int charset) {
-  ExportOptions o;
-  o.charset = charset;
-  return ExportDbase(table, path, o);
-}
-
 int RunExportStatement(int) {
   NextToken();  // past "export"
   char name[kTableNameSize];

@@ -160,24 +160,33 @@ int RunAddMapStatement(int) {
   if (!ExpectKeyword(kKwLayer)) return 0;
   LinkedList added;
   ListInit(&added);
+  // The table marked Animate becomes the map's animation layer, drawn apart from the list
+  // (a table marked later takes its place; the earlier one joins the list).
+  LayerRecord *animation = nullptr;
+  auto freeAll = [&] {
+    FreeLayerList(&added);
+    if (animation) FreeLayer(animation);
+  };
   for (;;) {
     char name[32];
     if (!ParseMapTableName(name)) {
-      FreeLayerList(&added);
+      freeAll();
       return 0;
     }
+    LayerRecord *layer = nullptr;
     if (!IsCompileMode()) {
-      LayerRecord *layer = LayerForNamedTable(name);
+      layer = LayerForNamedTable(name);
       if (!layer) {
-        FreeLayerList(&added);
+        freeAll();
         return 0;
       }
-      ListAdd(&added, &layer, 0);
     }
     if (IsKeyword(kKwAnimate)) {
-      FreeLayerList(&added);
-      PostError(4, kMsgStatementNotAvailable, "Add Map Layer ... Animate", nullptr);
-      return 0;
+      NextToken();
+      if (animation) ListAdd(&added, &animation, 0);
+      animation = layer;
+    } else if (layer) {
+      ListAdd(&added, &layer, 0);
     }
     if (!IsKeyword(kKwComma)) break;
     NextToken();
@@ -185,10 +194,12 @@ int RunAddMapStatement(int) {
   if (IsCompileMode()) return 1;
   MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
   if (!map) {
-    FreeLayerList(&added);
+    freeAll();
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
+  if (animation) SetMapAnimationLayer(static_cast<FwObject>(window), map, animation);
+  if (!added.first) return 1;
   int last = 0;
   LayerRecord *layer = nullptr;
   while (ListRemoveEnd(&added, &layer, 0)) {
@@ -216,9 +227,11 @@ int RunRemoveMapStatement(int) {
   MapWindowRecord *map = check ? nullptr : GetMapRecord(static_cast<FwObject>(window));
   if (!ExpectKeyword(kKwLayer)) return 0;
   std::vector<LayerRecord *> named;
+  bool animation = false;
   for (;;) {
     if (IsKeyword(kKwAnimate)) {
-      NextToken();  // no animation layer is kept yet: nothing to remove
+      NextToken();  // the animation layer (a map without one loses nothing)
+      animation = true;
     } else {
       int index = -1;
       if (!ParseLayerClause(window, type, &index)) return 0;
@@ -244,6 +257,7 @@ int RunRemoveMapStatement(int) {
   }
   if (check) return 1;
   if (!map) return 0;
+  if (animation) SetMapAnimationLayer(static_cast<FwObject>(window), map, nullptr);
   const ClosePromptHooks &prompts = GetClosePromptHooks();
   int asked = 0;
   map->layerRemovalRunning = 1;

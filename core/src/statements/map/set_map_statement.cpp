@@ -113,6 +113,8 @@ struct LayerEdit {
   // A grid layer's relief shading shown or hidden (Relief clause).
   bool reliefGiven = false;
   int relief = 0;
+  // Default Zoom: the map's view kept as the table's default view.
+  bool defaultZoom = false;
 };
 
 enum RasterGiven : std::uint8_t {
@@ -419,13 +421,26 @@ int ParseLayerClausesInto(LayerEdit *e) {
         e->rasterGiven |= kGivenTransparency;
       }
     } else if (IsKeyword(kKwHighlight)) {
-      // The highlight: a word of the statement whose work is not built yet.
-      std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
-      PostNotAvailable(what.c_str());
-      return 0;
+      // The highlight's styles or colour switch (older workspaces write them): read whole
+      // and left aside, the selection showing as it always does.
+      NextToken();
+      if (IsKeyword(kKwColor)) {
+        NextToken();
+        ParseOnOff(1);
+      } else {
+        ClauseStyleSet ignored{};
+        if (!ParseStyleClauses(&ignored)) {
+          if (!GetErrorCode()) PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+          return 0;
+        }
+      }
     } else if (IsKeyword(kKwDefault)) {
-      PostNotAvailable("Set Map Layer ... Default Zoom");
-      return 0;
+      // The map's view becomes the default view of the layer's table, written when the
+      // statement is carried out; a table that cannot keep it refuses at once.
+      NextToken();
+      if (!ExpectKeyword(kKwZoom)) return 0;
+      if (!IsCompileMode() && !CanKeepDefaultView(layer)) return 0;
+      e->defaultZoom = true;
     } else if (IsKeyword(kKwActivate)) {
       // HotLinks belong to the layers of plain tables.
       if (!IsCompileMode() && ((layer->flags & kLayerCosmetic) || !layer->table)) {
@@ -462,6 +477,7 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   l->zoomMax = e->zoomMax;
   l->zoomUnit = e->zoomUnit;
   l->alpha = e->alpha;
+  if (e->defaultZoom) SetLayerDefaultView(map, l);
   if (e->hotlinksGiven) {
     SetLayerHotlinks(l, e->hotlinks);
     e->hotlinks = nullptr;
@@ -534,6 +550,7 @@ struct SetMapValues {
   CoordSys cs{};
   std::int16_t distanceUnit = 0, areaUnit = 0, xyUnit = 0, method = 0;
   double north = 0, east = 0;  // miles
+  bool panDegrees = false;     // a Pan in degrees: the offsets are applied in degrees
   std::uint8_t resizeMode = 1;
   int statusDisplay = -1, coordDisplay = -1;  // -1: not given
   bool hasContainerZoom = false;
@@ -734,18 +751,48 @@ int CheckSetMapCentre(const MapWindowRecord *map, const SetMapValues &v) {
 
 // The centre a Pan clause moves the view to, in the map's system: from the Center of the
 // same statement when it has one, else from the view's centre; the offsets measured at
-// the centre, as the pan is made.
+// the centre, as the pan is made. A Pan in degrees moves the centre by degrees of
+// longitude and latitude. A distance on a longitude/latitude map goes north or south
+// along the meridian of the map's ellipsoid, and east or west by the map's width per
+// distance at the centre (what its zoom measures, along the centre's parallel); on a
+// projected map both go by that width.
 DblPoint PannedCentre(const MapWindowRecord *map, const SetMapValues &v) {
   DblPoint c{};
   if (v.center && v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
   else if (v.center) CurrentPointToMap(map, &v.centre, &c);
   else DblRectCenter(&map->view, &c);
+  const bool longLat = GetCoordSysProjection(&map->cs) == kProjLongLat;
+  if (v.panDegrees) {
+    double east = 0, north = 0;
+    ConvertUnits(&east, kUnitDegree, v.east, kUnitMile);
+    ConvertUnits(&north, kUnitDegree, v.north, kUnitMile);
+    if (longLat) {
+      c.x += east;
+      c.y += north;
+    } else {
+      DblPoint g{};
+      PreAffineToGeographic(&c, &g, &map->cs, 1);
+      g.x += east;
+      g.y = std::clamp(g.y + north, -90.0, 90.0);
+      GeographicToPreAffineNoDatum(&g, &c, &map->cs, 1);
+    }
+    return c;
+  }
   double east = v.east, north = v.north;
   ConvertUnits(&east, map->distanceFormat.unit, east, kUnitMile);
-  ConvertUnits(&north, map->distanceFormat.unit, north, kUnitMile);
   const double perDistance = (map->view.x2 - map->view.x1) / (map->zoom > 0 ? map->zoom : 1);
   c.x += east * perDistance;
-  c.y += north * perDistance;
+  if (longLat && v.north != 0) {
+    double metres = 0;
+    ConvertUnits(&metres, kUnitMeter, v.north, kUnitMile);
+    DblPoint g{};
+    PreAffineToGeographic(&c, &g, &map->cs, 1);
+    const double latitude = LatitudeAlongMeridian(&map->cs, g.y, metres);
+    c.y += latitude - g.y;
+  } else {
+    ConvertUnits(&north, map->distanceFormat.unit, north, kUnitMile);
+    c.y += north * perDistance;
+  }
   return c;
 }
 
@@ -980,6 +1027,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ParseDoubleClause(&d)) return 0;
       std::int16_t unit = static_cast<std::int16_t>(DistanceUnitsInForce());
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &unit)) return 0;
+      if (unit == kUnitDegree) v->panDegrees = true;
       ConvertUnits(&d, kUnitMile, d, unit);
       if (IsKeyword(kKwNorth)) v->north += d;
       else if (IsKeyword(kKwSouth)) v->north -= d;

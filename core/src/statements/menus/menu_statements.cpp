@@ -22,6 +22,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgUnexpectedWord = 301;
+constexpr unsigned kMsgTooManyCommands = 71500;
 constexpr std::uint32_t kNoCommand = 65535;
 
 bool AtEnd() { return !HasCurrentToken() || IsKeyword(kKwEndOfStatement); }
@@ -401,9 +402,21 @@ int ParseCallingClause(std::uint32_t *command) {
     return 0;
   }
   if (IsKeyword(kKwDde) || IsKeyword(kKwOle)) {
-    // Handlers that other programs serve are not part of this build.
-    PostError(4, kMsgStatementNotAvailable, ("Calling " + Word()).c_str(), nullptr);
-    return 0;
+    // A handler another application serves: DDE server, topic, or an automation client's
+    // method. Each clause takes a command of its own.
+    const int kind = IsKeyword(kKwDde) ? kOutsideCallbackDde : kOutsideCallbackOle;
+    NextToken();
+    std::string first, second;
+    if (!ReadText(&first)) return 0;
+    if (kind == kOutsideCallbackDde && (!ExpectKeyword(kKwComma) || !ReadText(&second))) return 0;
+    if (IsCompileMode()) return 1;
+    std::uint16_t id = 0;
+    if (!RegisterOutsideCallback(kind, first, second, &id)) {
+      PostError(4, kMsgTooManyCommands, nullptr, nullptr);
+      return 0;
+    }
+    *command = id;
+    return 1;
   }
   if (IsNumberToken()) {
     std::int32_t n = 0;

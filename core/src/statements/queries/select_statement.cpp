@@ -26,6 +26,7 @@
 #include "res_string.h"
 #include "row_fetch.h"
 #include "seamless_tables.h"
+#include "spatial_aggregate.h"
 #include "statements/queries/query_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_definition.h"
@@ -38,6 +39,7 @@ namespace {
 struct SelectItem {
   MemHandle code = nullptr;
   MemHandle weight = nullptr;
+  MemHandle bufferArgs[3] = {nullptr, nullptr, nullptr};  // AggregateBuffer's resolution, width, unit
   std::uint16_t aggregate = 0;
   char alias[kTableNameSize] = "";
 };
@@ -53,6 +55,7 @@ void FreeItems(std::vector<SelectItem> *items) {
   for (SelectItem &i : *items) {
     ffree2(&i.code);
     ffree2(&i.weight);
+    for (MemHandle &a : i.bufferArgs) ffree2(&a);
   }
   items->clear();
 }
@@ -68,6 +71,29 @@ int ParseItemExpression(MemHandle *code) {
   return GetExpressionCompiler() && GetExpressionCompiler()(code, &cls) && *code;
 }
 
+// A spatial aggregate's name (AggregateCombine ...) before its opening parenthesis: the
+// aggregate, else 0. No keyword names them: they are read as the function names they
+// look like.
+std::uint16_t SpatialAggregateAt() {
+  const Token *t = CurrentToken();
+  if (!t) return 0;
+  const char *text = t->tag == kTokenIdentifier || t->tag == kTagBorrowedAlias ? t->u.borrowed
+                     : t->tag == kTagAlias                                     ? t->u.block
+                                                                               : nullptr;
+  const int kind = SpatialAggregateKindOf(text);
+  return kind ? static_cast<std::uint16_t>(kSpatialAggregateBase + kind) : 0;
+}
+
+// The arguments of a spatial aggregate after its "(": the object, and for AggregateBuffer
+// the resolution, the width and the unit's name.
+int ParseSpatialArguments(SelectItem *item) {
+  if (!ParseItemExpression(&item->code)) return 0;
+  if (item->aggregate != kAggregateBuffer) return 1;
+  for (MemHandle &a : item->bufferArgs)
+    if (!ExpectKeyword(kKwComma) || !ParseItemExpression(&a)) return 0;
+  return 1;
+}
+
 // The select list; *all is set when it is "*" alone, *trailingAll when it ends with ", *".
 int ParseSelectList(std::vector<SelectItem> *items, bool *all, bool *trailingAll) {
   *all = *trailingAll = false;
@@ -79,7 +105,16 @@ int ParseSelectList(std::vector<SelectItem> *items, bool *all, bool *trailingAll
   for (;;) {
     SelectItem item;
     item.aggregate = AggregateKeyword();
-    if (item.aggregate) {
+    if (!item.aggregate) item.aggregate = SpatialAggregateAt();
+    if (SpatialKindOfAggregate(item.aggregate)) {
+      NextToken();
+      if (!ExpectKeyword(kKwOpenParen) || !ParseSpatialArguments(&item) || !ExpectKeyword(kKwCloseParen)) {
+        ffree2(&item.code);
+        for (MemHandle &a : item.bufferArgs) ffree2(&a);
+        FreeItems(items);
+        return 0;
+      }
+    } else if (item.aggregate) {
       NextToken();
       if (!ExpectKeyword(kKwOpenParen)) return 0;
       if (item.aggregate == kKwCount) {
@@ -180,7 +215,9 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
   }
   if (!c->name[0]) {
     std::string name = text;
-    if (item.aggregate) {
+    if (SpatialKindOfAggregate(item.aggregate)) {
+      name = std::string(SpatialAggregateName(SpatialKindOfAggregate(item.aggregate))) + "(" + text + ")";
+    } else if (item.aggregate) {
       name = std::string(KeywordText(item.aggregate)) + "(" + (item.aggregate == kKwCount ? "*" : text) + ")";
       if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     }
@@ -194,6 +231,9 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
   if (textExtreme) {
     c->type = kTagChar;
     if (c->width == 0) c->width = 254;
+  } else if (SpatialKindOfAggregate(item.aggregate)) {
+    c->type = kTagObject;
+    c->width = 0;
   } else if (item.aggregate == kKwCount) {
     c->type = kTagInteger;
     c->width = 0;
@@ -497,6 +537,8 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
     if (check) break;
     if ((item.code && !BindNames(p, subquery, &item.code)) || (item.weight && !BindNames(p, subquery, &item.weight)))
       return 0;
+    for (MemHandle &a : item.bufferArgs)
+      if (a && !BindNames(p, subquery, &a)) return 0;
     if (!item.code && item.aggregate != kKwCount) return 0;
   }
   capture->Into(nullptr);
@@ -562,17 +604,27 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
     SelectItem item;
     item.code = CopyCode(p->items[i].code, copy);
     item.weight = CopyCode(p->items[i].weight, copy);
+    bool copied = true;
+    for (int a = 0; a < 3; ++a) {
+      item.bufferArgs[a] = CopyCode(p->items[i].bufferArgs[a], copy);
+      if (p->items[i].bufferArgs[a] && !item.bufferArgs[a]) copied = false;
+    }
     item.aggregate = p->items[i].aggregate;
     std::memcpy(item.alias, p->items[i].alias, sizeof item.alias);
-    if (!copy) p->items[i].code = p->items[i].weight = nullptr;
-    if ((p->items[i].code && !item.code) || (p->items[i].weight && !item.weight)) {
+    if (!copy) {
+      p->items[i].code = p->items[i].weight = nullptr;
+      for (MemHandle &a : p->items[i].bufferArgs) a = nullptr;
+    }
+    if ((p->items[i].code && !item.code) || (p->items[i].weight && !item.weight) || !copied) {
       ffree2(&item.code);
       ffree2(&item.weight);
+      for (MemHandle &a : item.bufferArgs) ffree2(&a);
       ok = 0;
       break;
     }
     build->aggregates.push_back(item.aggregate);
     build->weights.push_back(item.weight);
+    build->bufferArgs.push_back({item.bufferArgs[0], item.bufferArgs[1], item.bufferArgs[2]});
     if (item.aggregate) build->grouped = 1;
     MakeResultColumn(item, q->columnCount + 1, &q->columns[q->columnCount]);
     ++q->columnCount;
@@ -585,6 +637,7 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
           ++q->columnCount;
           build->aggregates.push_back(0);
           build->weights.push_back(nullptr);
+          build->bufferArgs.push_back({nullptr, nullptr, nullptr});
         }
       }
     }

@@ -12,6 +12,8 @@
 #include "status_bar.h"
 #include "cart_legend.h"
 #include "clause_parsers.h"
+#include "coordsys.h"
+#include "object_record.h"
 #include "close_prompts.h"
 #include "command_info.h"
 #include "error_stack.h"
@@ -383,11 +385,17 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
-    } else if (id == kKwFont && (t.type == kWinLexaform || t.type == kWinBrowser || t.type == kTypeUnknown)) {
-      // The statement window and browsers take a font; other windows' fonts belong to
-      // their layers.
+    } else if (id == kKwFont) {
+      // The windows that show their text in a font of their own take it as a change of
+      // their default style (the statement window, browsers); the frame ignores it; any
+      // other kind of window keeps no font and the statement refuses the clause.
       if (!ParseFontClause(&font)) { ok = 0; break; }
-      hasFont = true;
+      if (t.type != kWinLexaform && t.type != kWinBrowser && t.type != kWinFrame && t.type != kTypeUnknown) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        ok = 0;
+        break;
+      }
+      hasFont = t.type != kWinFrame;
     } else if (id == kKwSnap) {
       NextToken();
       // Only maps and layouts snap; checked before anything of the statement applies.
@@ -569,6 +577,42 @@ int RunSetWindowStatement(int) {
 
 // ---- Show / Hide (old syntax) -----------------------------------------------------------------
 
+// The placement Show gives a window: Position, Width and Height in inches, and Min or Max
+// where the window takes a show state; checked as Set Window checks them. 0 when a clause
+// fails.
+struct ShowPlacement {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool hasPos = false, hasW = false, hasH = false;
+  int state = -1;  // 1 minimised, 2 maximised
+};
+
+int ParseShowPlacement(bool takesState, ShowPlacement *p) {
+  for (;;) {
+    if (IsKeyword(kKwPosition)) {
+      NextToken();
+      if (!ParsePosition(&p->x, &p->y)) return 0;
+      p->hasPos = true;
+    } else if (IsKeyword(kKwWidth)) {
+      NextToken();
+      if (!ParseInches(&p->w)) return 0;
+      p->hasW = true;
+    } else if (IsKeyword(kKwHeight)) {
+      NextToken();
+      if (!ParseInches(&p->h)) return 0;
+      p->hasH = true;
+    } else if (takesState && (IsKeyword(kKwMin) || IsKeyword(kKwMax))) {
+      p->state = IsKeyword(kKwMin) ? 1 : 2;
+      NextToken();
+    } else {
+      break;
+    }
+  }
+  return !((p->hasPos && (!CheckWindowPlacementInches(p->x, 0, 0, "Position x") ||
+                          !CheckWindowPlacementInches(p->y, 1, 0, "Position y"))) ||
+           (p->hasW && !CheckWindowPlacementInches(p->w, 0, 1, "Width")) ||
+           (p->hasH && !CheckWindowPlacementInches(p->h, 1, 1, "Height")));
+}
+
 int RunShowHideStatement(int show) {
   NextToken();  // past Show / Hide
   const Token *tok = CurrentToken();
@@ -606,35 +650,49 @@ int RunShowHideStatement(int show) {
     case kKwInfo: case kKwLegend: case kKwStatistics: {
       NextToken();
       if (!palette()) break;
+      // Show takes the window's place and size in inches; what is not given stays.
+      ShowPlacement place;
+      if (show && !ParseShowPlacement(false, &place)) return 0;
       if (IsCompileMode()) return 1;
       // The old names of the Info, Theme Legend and Statistics windows.
-      FwObject w = id == kKwInfo ? CreateInfoWindow(nullptr)
-                   : id == kKwLegend ? CreateThemeLegendWindow()
-                                     : CreateStatisticsWindow();
-      if (!w) return 0;
-      ShowToolWindow(w, show);
+      FwObject win = id == kKwInfo ? CreateInfoWindow(nullptr)
+                     : id == kKwLegend ? CreateThemeLegendWindow()
+                                       : CreateStatisticsWindow();
+      if (!win) return 0;
+      if (place.hasPos || place.hasW || place.hasH)
+        SetWindowPlacementInches(win, place.hasPos ? &place.x : nullptr, place.hasPos ? &place.y : nullptr,
+                                 place.hasW ? &place.w : nullptr, place.hasH ? &place.h : nullptr);
+      ShowToolWindow(win, show);
       return 1;
     }
     case kKwCommand: {
       NextToken();
       if (!IsKeyword(kKwWindow)) break;
       NextToken();
-      // The terminal stands for the statement window; its placement is read and kept
-      // by nobody.
-      while (show && CurrentToken() && CurrentToken()->tag == kTokenKeyword) {
-        double a = 0, b = 0;
-        if (IsKeyword(kKwPosition)) {
-          NextToken();
-          if (!ParsePosition(&a, &b)) return 0;
-        } else if (IsKeyword(kKwWidth) || IsKeyword(kKwHeight)) {
-          NextToken();
-          if (!ParseInches(&a)) return 0;
-        } else if (IsKeyword(kKwMin) || IsKeyword(kKwMax)) {
-          NextToken();
-        } else {
-          break;
-        }
+      // The statement window. Show takes its place and size in inches and Min or Max;
+      // what is not given lies along the bottom of the document area: its top 1.5 inches
+      // above the bottom, 1.25 inches high, a quarter of an inch narrower than the area.
+      ShowPlacement place;
+      if (show && !ParseShowPlacement(true, &place)) return 0;
+      if (IsCompileMode()) return 1;
+      if (!show) {
+        ShowLexaformWindow(0);
+        return 1;
       }
+      int area[4];
+      GetDocumentArea(area);
+      const double areaWidth = static_cast<double>(area[2] - area[0]) / InchesToPixelsX(1.0);
+      const double areaHeight = static_cast<double>(area[3] - area[1]) / InchesToPixelsY(1.0);
+      if (!place.hasPos) {
+        place.x = 0.125;
+        place.y = areaHeight - 1.5;
+      }
+      if (!place.hasW) place.w = areaWidth - 0.25;
+      if (!place.hasH) place.h = 1.25;
+      ShowLexaformWindow(1, &place.x, &place.y, &place.w, &place.h);
+      FwObject statements = GetLexaformWindow();
+      if (!statements) return 0;
+      if (place.state >= 0) SetAppWindowShowState(statements, place.state);
       return 1;
     }
     default:
@@ -642,6 +700,38 @@ int RunShowHideStatement(int show) {
   }
   PostError(4, kMsgUnknownShowObject, TokenBuffer(), nullptr);
   return 0;
+}
+
+// ---- Set Resolution / Set Datum Transform Version --------------------------------------------
+
+// Set Resolution n: the nodes a curve becomes when it is turned into a polyline or region
+// (2 to 134217722, 869 otherwise).
+int RunSetResolutionStatement(int) {
+  NextToken();  // past Resolution
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
+  return SetCurveResolution(n);
+}
+
+// Set Datum Transform Version n: from version 800 on, parameter datum shifts go through
+// geocentric coordinates; below, through the abridged formulas.
+int RunSetDatumVersionStatement(int) {
+  NextToken();  // past Datum
+  for (unsigned word : {static_cast<unsigned>(kKwTransform), static_cast<unsigned>(kKwVersion)}) {
+    if (!IsKeyword(word)) {
+      // A word missing at the end is named; another word in its place is refused.
+      if (!CurrentToken() || IsKeyword(kKwEndOfStatement)) return ExpectKeyword(word);
+      PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+      return 0;
+    }
+    NextToken();
+  }
+  std::int32_t n = 0;
+  if (!ParseLongClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
+  SetDatumTransformMethod(n >= 800 ? 1 : 0);
+  return 1;
 }
 
 // ---- Set Next Document / Set Application Window ----------------------------------------------
@@ -873,7 +963,6 @@ int RunProgressBarStatement(int) {
 const char *GetStatusBarText() { return g_status.text.c_str(); }
 bool IsStatusBarShown() { return g_status.shown; }
 bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
-void SetProgressBarsSwitchedOff(bool off) { g_progressBarsOff = off; }
 bool LastProgressBarCompleted() { return g_lastProgressOk; }
 
 void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook commit) {
@@ -893,6 +982,8 @@ void InstallWindowStatements() {
       {kDispatchSet, kKwNext, RunSetNextStatement},
       {kDispatchSet, kKwApplication, RunSetApplicationStatement},
       {kDispatchSet, kKwProgressbars, RunSetProgressBarsStatement},
+      {kDispatchSet, kKwResolution, RunSetResolutionStatement},
+      {kDispatchSet, kKwDatum, RunSetDatumVersionStatement},
       {kDispatchMain, kKwShow, RunShowHideStatement},
       {kDispatchMain, kKwHide, RunShowHideStatement},
       {kDispatchMain, kKwStatusbar, RunStatusBarStatement},

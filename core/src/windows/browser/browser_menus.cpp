@@ -29,10 +29,21 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   const bool selection = BrowserShowsSelection(b) != 0;
   Enable(111, true);
   Enable(112, true);
+  // Mail: a picture of the window, or the session.
+  Enable(114, true);
+  Enable(115, true);
   EnableFwMenuGroup(700, 1);
   for (unsigned group : {800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
   Enable(307, false);
-  Enable(1709, false);
+  // Of the tools the browser carries out the select tool and, over HotLink columns, the
+  // HotLink tool.
+  SetWindowToolCommands([](unsigned command, const void *record) {
+    const auto *browser = static_cast<const BrowserRecord *>(record);
+    if (command != 1736) return false;
+    for (int column = 0; column < static_cast<int>(browser->columns.size()); ++column)
+      if (BrowserColumnHasHotlink(browser, column)) return true;
+    return false;
+  }, b);
   Enable(202, editable && selection);
   Enable(205, editable && selection);
   SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
@@ -48,10 +59,15 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   Enable(206, false);
   Enable(207, false);
   SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
-  Enable(702, pasteable);
-  CheckFwMenuCommand(703, b->gridLines ? 1 : 0);
-  // The district browser of a redistricter brings the Redistrict menu and its commands.
+  // The district browser's rows are districts, not rows to select all of.
   const bool districts = b->pickRow != nullptr;
+  Enable(303, !districts);
+  Enable(702, pasteable && !districts);
+  CheckFwMenuCommand(703, b->gridLines ? 1 : 0);
+  // The district browser of a redistricter brings the Redistrict menu and its commands
+  // instead of those of a table's rows and columns.
+  Enable(703, !districts);
+  Enable(704, !districts);
   for (unsigned c : {705u, 706u, 707u, 708u, 709u}) Enable(c, districts);
   if (districts) SetFwMenuWindow(kRedistrictMenuWindow);
 }

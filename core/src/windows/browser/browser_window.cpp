@@ -287,6 +287,8 @@ int AddRowAndEdit(FwObject window, BrowserRecord *b) {
   return 1;
 }
 
+constexpr unsigned kMsgNewRowNeedsBrowser = 71602;
+
 int BrowserMenuCommand(long id) {
   FwObject window = GetFrontWindow();
   BrowserRecord *b = GetBrowserRecord(window);
@@ -297,6 +299,11 @@ int BrowserMenuCommand(long id) {
   if (b && id == 703) return RunBrowserGridDialog(window, b);
   if (b && id == 504) return RunBrowserFontDialog(window, b);
   if (b && id == 704) return RunPickFieldsDialog(window, b);
+  if (!b && id == 702) {
+    // New Row is the browser's own: with another window in front it says why nothing ran.
+    PostError(4, kMsgNewRowNeedsBrowser, nullptr, nullptr);
+    return 0;
+  }
   if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
   switch (id) {
     case 201:

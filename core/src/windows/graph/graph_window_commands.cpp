@@ -79,6 +79,9 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   if (!window || !g || window != GetFrontWindow()) return;
   Enable(111, true);
   Enable(112, true);
+  // Mail: a picture of the window, or the session.
+  Enable(114, true);
+  Enable(115, true);
   Enable(307, false);
   Enable(202, false);
   SetFwMenuCommandText(203, LoadResString(kTextCopyGraph));
@@ -103,8 +106,11 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
     const KitChartType type = KitTypeOfChart(g->s);
     for (long c : {2003L, 2004L, 2006L}) Enable(static_cast<unsigned>(c), KitCommandApplies(type, c));
   }
-  // Link Selection's tool applies only to a graph that selects its rows.
-  Enable(1735, g->linked != 0);
+  // Of the tools only the select tool, and Link Selection's for a graph that selects its
+  // rows (it stays current then).
+  SetWindowToolCommands([](unsigned command, const void *graph) {
+    return command == 1735 && static_cast<const GraphWindowRecord *>(graph)->linked != 0;
+  }, g);
 }
 
 void InstallGraphWindowCommands() {

@@ -30,6 +30,9 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   HoldFwMenuUpdates(1);
   Enable(111, true);
   Enable(112, true);
+  // Mail: a picture of the window, or the session.
+  Enable(114, true);
+  Enable(115, true);
   Enable(307, false);
   // A layout has no node editing, so nothing holds Cut and Clear back but the selection.
   Enable(202, selectionHere);
@@ -61,6 +64,9 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   for (unsigned command : {906u, 907u, 908u, 909u}) Enable(command, selectionHere);
   CheckFwMenuCommand(910, layout->autoscroll ? 1 : 0);
   Enable(104, true);
+  // The tools the layout carries out; the others would act as the select tool.
+  SetWindowToolCommands([](unsigned command, const void *) { return LayoutServesToolCommand(command) != 0; },
+                        nullptr);
   HoldFwMenuUpdates(0);
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kDragThreshold = 3;   // pixels a press moves before it is a drag
 constexpr int kHandleReach = 4;     // pixels around a corner handle that take a press
-constexpr int kToolFrame = 16;
+constexpr int kToolFrame = 13;   // the tool of command 1719
 
 enum class Gesture { None, Pick, Move, Resize, Marquee, Draw, Zoom, Pan };
 
@@ -390,6 +390,11 @@ int OnRelease(FwObject window, LayoutRecord *l, const WindowEvent *event) {
 }  // namespace
 
 int IsLayoutToolAllowed(int tool) { return LayoutTakesCommand(ToolToCommand(tool)) ? 1 : 0; }
+
+int LayoutServesToolCommand(unsigned command) {
+  const int tool = CommandToTool(command);
+  return tool != kToolNone && LayoutTakesCommand(command) && ServedTool(tool) == tool ? 1 : 0;
+}
 
 int HandleLayoutMouse(FwObject window, LayoutRecord *l, WindowEvent *event) {
   if (!l || !event) return 0;

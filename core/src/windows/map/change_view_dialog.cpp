@@ -262,15 +262,8 @@ int RunChangeViewDialog(FwObject, MapWindowRecord *map) {
   if (!v.ok || (!v.centreChanged && v.asked == Asked::kNothing)) return 1;
   std::string text;
   if (v.centreChanged) {
-    CoordSys cs{};
-    MapCoordSysForText(map, &cs);
-    // Its bounds go with it when it has bounds a clause can give (a system set without
-    // any has none).
-    DblRect b{};
-    GetCoordSysBoundsInUnits(&cs, &b, CoordSysUnits(&cs));
-    const bool bounded = std::isfinite(b.x1) && std::isfinite(b.y1) && std::isfinite(b.x2) && std::isfinite(b.y2);
     char clause[1024];
-    if (CoordSysToText(&cs, clause, sizeof clause, bounded ? 1 : 0)) text = std::string("Set ") + clause + "\n";
+    if (MapCoordSysClauseText(map, clause, sizeof clause)) text = std::string("Set ") + clause + "\n";
   }
   text += LoadResString(kMsgSetMap);
   if (v.centreChanged) text += Formatted(kMsgCenterClause, Number(FromDisplay(&v, v.x)), Number(FromDisplay(&v, v.y)));

@@ -13,6 +13,10 @@
 #include "dialog_runner.h"
 #include "interpreter.h"
 #include "label_settings.h"
+#include "list_pair_chooser.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "table_lists.h"
 #include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
 
@@ -21,6 +25,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kLabelOptionsDialog = 5031;
+constexpr std::uint32_t kWithExpressionItem = 1;  // the column list ends with Expression...
 enum LabelOptionsControl : int {
   kLabelCtlExpression = 5,
   kLabelCtlVisibleOn = 7,
@@ -47,7 +52,56 @@ struct LabelOptionsState {
   LayerRecord *layer = nullptr;
   LabelSettings *working = nullptr;
   bool accepted = false;
+  // Label with: the expression chosen, and whether the first item of the list shows it
+  // because no column is it.
+  std::string expression;
+  bool customShown = false;
 };
+
+// Label with: the expression as its column when one is it (letter case aside), else as an
+// item of its own at the top of the list.
+void ShowLabelExpression(FwObject dialog, LabelOptionsState *state, const std::string &text) {
+  FwObject combo = GetControlWindow(dialog, kLabelCtlExpression);
+  if (!combo) return;
+  if (state->customShown) {
+    RemoveListItem(combo, 0);
+    state->customShown = false;
+  }
+  state->expression = text;
+  int index = -1;
+  if (!text.empty() && FindComboItemByText(dialog, kLabelCtlExpression, &index, text.c_str(), 256, 0) &&
+      index >= 0) {
+    SetComboSelection(dialog, kLabelCtlExpression, index);
+    return;
+  }
+  AddListItem(combo, 0, text.c_str());
+  state->customShown = true;
+  SetComboSelection(dialog, kLabelCtlExpression, 0);
+}
+
+// Label with: the columns of the layer's table, then Expression..., which opens the
+// Expression dialog over the table.
+void FillLabelWith(FwObject dialog, LabelOptionsState *state) {
+  DialogTable table = state->layer ? state->layer->table : nullptr;
+  FillColumnCombo(dialog, kLabelCtlExpression, &table, 1, nullptr, kWithExpressionItem);
+  state->customShown = false;
+  ShowLabelExpression(dialog, state, state->working->expression);
+}
+
+// A choice in Label with: a column becomes the expression; Expression... edits it.
+void LabelWithChosen(FwObject dialog, LabelOptionsState *state) {
+  char item[256] = "";
+  GetComboText(dialog, kLabelCtlExpression, item, sizeof item);
+  if (std::string(item) != LoadResString(kMsgItemExpression)) {
+    if (!(state->customShown && GetComboSelection(dialog, kLabelCtlExpression) == 0)) state->expression = item;
+    return;
+  }
+  char text[256] = "";
+  strcpyn(text, state->expression.c_str(), sizeof text);
+  TableRecord *table = state->layer ? state->layer->table : nullptr;
+  const std::string chosen = EditExpression(text, sizeof text, &table, 1, 0) ? std::string(text) : state->expression;
+  ShowLabelExpression(dialog, state, chosen);
+}
 
 bool LabelOptionChecked(FwObject dialog, int id) {
   FwObject control = GetControlWindow(dialog, id);
@@ -62,7 +116,6 @@ int LabelOptionRadio(FwObject dialog, int first, int count) {
 }
 
 void LoadLabelOptions(FwObject dialog, const LabelSettings *s) {
-  SetDialogText(dialog, kLabelCtlExpression, s->expression.c_str());
   CheckRadioInGroup(dialog, s->visibility == 0 ? kLabelCtlVisibleZoom
                             : s->visibility == 1 ? kLabelCtlVisibleOn : kLabelCtlVisibleOff,
                     kLabelCtlVisibleOn, kLabelCtlVisibleZoom);
@@ -105,7 +158,7 @@ bool ReadOptionalLabelLong(FwObject dialog, int id, std::int32_t min, std::int32
 
 // The dialog's values into the working copy; false (the copy then unused) when OK cannot
 // be taken.
-bool StoreLabelOptions(FwObject dialog, LabelSettings *s) {
+bool StoreLabelOptions(FwObject dialog, LabelSettings *s, const std::string &chosen) {
   std::int32_t max = 0, offset = 0, percentOver = 0, transparency = 0;
   if (!ReadOptionalLabelLong(dialog, kLabelCtlMax, 1, 0x7fffffff, 0x7fffffff, &max) ||
       !ReadOptionalLabelLong(dialog, kLabelCtlOffset, 0, kLabelOffsetLimit, 0, &offset) ||
@@ -117,9 +170,7 @@ bool StoreLabelOptions(FwObject dialog, LabelSettings *s) {
   if (visibility == 2 && (!GetDialogDouble(dialog, kLabelCtlZoomMin, &zoomMin) ||
                           !GetDialogDouble(dialog, kLabelCtlZoomMax, &zoomMax)))
     return false;
-  char expression[256] = "";
-  GetDialogText(dialog, kLabelCtlExpression, expression, sizeof expression);
-  if (expression != s->expression && !SetLabelExpressionText(s, expression)) return false;
+  if (chosen != s->expression && !SetLabelExpressionText(s, chosen.c_str())) return false;
   s->flags = (s->flags & ~kLabelLineTypeMask) |
              static_cast<std::uint32_t>(LabelOptionRadio(dialog, kLabelCtlLineNone, 3));
   s->position = static_cast<std::uint16_t>(LabelOptionRadio(dialog, kLabelCtlPosition, 9));
@@ -151,6 +202,7 @@ int LabelOptionsProc(FwObject dialog, FwEvent *event) {
     case kFwEventCreate:
       CenterDialog(dialog);
       LoadLabelOptions(dialog, state->working);
+      FillLabelWith(dialog, state);
       break;
     case kFwEventCommand: {
       // A radio clicked is the one of its group that stays checked.
@@ -162,8 +214,18 @@ int LabelOptionsProc(FwObject dialog, FwEvent *event) {
       const int id = static_cast<int>(event->param);
       for (const auto &g : groups)
         if (id >= g[0] && id <= g[1]) CheckRadioInGroup(dialog, id, g[0], g[1]);
+      if (id == kLabelCtlExpression) {
+        if (CheckComboSelChanged(dialog, id)) {
+          LabelWithChosen(dialog, state);
+        } else if (event->a == kFwNotifyChange) {
+          // An expression typed into the field.
+          char typed[256] = "";
+          GetDialogText(dialog, id, typed, sizeof typed);
+          state->expression = typed;
+        }
+      }
       if (event->param == 1) {
-        if (StoreLabelOptions(dialog, state->working)) {
+        if (StoreLabelOptions(dialog, state->working, state->expression)) {
           state->accepted = true;
           CloseDialogWindow(dialog);
         }

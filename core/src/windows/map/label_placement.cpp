@@ -17,6 +17,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "label_settings.h"
+#include "map_clipping.h"
 #include "windows/map/label_geometry.h"
 #include "object_drawing.h"
 #include "object_extent.h"
@@ -257,6 +258,17 @@ void DrawCurvedCallout(FwObject target, const PlacedLabel &l, const DisplayConte
   DrawLabelLine(target, from.x, from.y, to.x, to.y, 0, l.lineType == 2 ? 1 : 0);
 }
 
+// The clip object a layer's labels are tested against, freed with the scope.
+struct HeldClip {
+  ObjectHandle object;
+  explicit HeldClip(ObjectHandle h) : object(h) {}
+  HeldClip(const HeldClip &) = delete;
+  HeldClip &operator=(const HeldClip &) = delete;
+  ~HeldClip() {
+    if (object) FreeObject(&object);
+  }
+};
+
 class LabelPass {
  public:
   LabelPass(MapWindowRecord *map, FwObject target, const IntRect *device,
@@ -356,9 +368,11 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
     return;
   }
   const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
+  HeldClip clip(ClipObjectForLabels(map_, layer));
   for (const auto &[row, e] : s->edits) {
     if ((e.given & kLabelEditVisible) && !e.visible) continue;
     if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) continue;
+    if (IsClippedAwayByCentroid(o, clip.object)) continue;
     PlacedLabel l;
     l.layer = layer;
     l.row = row;
@@ -461,8 +475,11 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
                             !readsRecords(cursor.mainStore) ||
                             (cursor.editSession.store && !readsRecords(cursor.editSession.store));
   std::vector<std::int32_t> readAgain;   // rows whose labels need their nodes
+  // Display PolyObj and Overlay take the label of an object whose centroid the clip leaves out.
+  HeldClip clip(ClipObjectForLabels(map_, layer));
   auto addCandidate = [&](const ObjectRecord *o, std::int32_t row) {
     if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) return;
+    if (IsClippedAwayByCentroid(o, clip.object)) return;
     LabelCandidate c;
     c.row = row;
     c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);

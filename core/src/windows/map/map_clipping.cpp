@@ -244,4 +244,21 @@ int DrawObjectClipped(FwObject target, const ObjectRecord *o, const LayerRecord 
   return drawn;
 }
 
+ObjectHandle ClipObjectForLabels(const MapWindowRecord *map, const LayerRecord *layer) {
+  if (!IsMapClippingOn(map) || !layer || map->clip.mode == kClipDisplayAll) return nullptr;
+  ObjectHandle copy = DuplicateObject(map->clip.object);
+  if (!copy) return nullptr;
+  CoordTransform t;
+  InitCoordTransform(&t, &map->clip.cs, &layer->tableCs);
+  TransformObject(copy, &t);
+  return copy;
+}
+
+bool IsClippedAwayByCentroid(const ObjectRecord *o, const ObjectRecord *clipInLayer) {
+  if (!o || !clipInLayer || o->type == kObjText) return false;
+  IntPoint c{};
+  if (!GetObjectCentroid(o, &c)) return false;
+  return !IsPointInObject(&c, clipInLayer);
+}
+
 }  // namespace cv

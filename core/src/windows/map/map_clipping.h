@@ -31,4 +31,12 @@ void EndMapClipping(FwObject target, const IntRect *rect, MapClipPaint *clip);
 int DrawObjectClipped(FwObject target, const ObjectRecord *o, const LayerRecord *layer,
                       const DisplayContext *ctx, const StyleSet *styles, MapClipPaint *clip);
 
+// Labels under Display PolyObj and Overlay, which clip object by object: the clip object
+// in the system of the layer's table, for the caller to free; null when no clip takes
+// labels away (clipping off, or Display All, which clips the labels with the whole paint).
+ObjectHandle ClipObjectForLabels(const MapWindowRecord *map, const LayerRecord *layer);
+// Whether the object gets no label under that clip: its centroid lies outside the clip
+// object. A text is its own label, never taken away.
+bool IsClippedAwayByCentroid(const ObjectRecord *o, const ObjectRecord *clipInLayer);
+
 }  // namespace cv

@@ -176,6 +176,18 @@ int AddObjectToCosmeticLayer(FwObject window, const ObjectRecord *object, const 
   return AddObjectToLayer(window, true, object, cs, nullptr, nullptr);
 }
 
+void SetMapAnimationLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer) {
+  if (!map) return;
+  LayerRecord *previous = map->animation;
+  map->animation = layer;
+  if (layer) {
+    layer->owner = map;
+    InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
+  }
+  if (previous && previous != layer) RemoveMapLayer(window, previous);
+  if (window) RedrawMapHighlights(window);
+}
+
 void RemoveMapLayer(FwObject, LayerRecord *layer) {
   if (!layer) return;
   if (layer->flags & kLayerCosmetic) DropCosmeticTable(layer);

@@ -462,6 +462,14 @@ int WriteMapDrawStream(MapWindowRecord *map) {
 
 }  // namespace
 
+void DrawMapAnimationLayer(FwObject target, MapWindowRecord *map, const CoordSys *display,
+                           const IntRect *rect) {
+  LayerRecord *layer = map ? map->animation : nullptr;
+  if (!layer || !layer->table || !target || !rect || (layer->flags & kLayerNotDrawn)) return;
+  std::vector<Highlight> unused;  // its rows are not highlighted
+  DrawMapLayer(target, map, layer, display, rect, &unused, nullptr);
+}
+
 void FreeMapLayersPicture(MapWindowRecord *map) {
   if (map) ForgetLayersPicture(map);
 }
@@ -500,6 +508,7 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
   // Labels are placed over the whole target, so that every band of a print shows the same.
   DrawMapLabels(map, target, rect, &display, LayersInDrawingOrder(map), false);
   DrawHighlights(target, highlights, &display);
+  DrawMapAnimationLayer(target, map, &display, &visible);
   EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
@@ -546,6 +555,7 @@ int PaintMapWindow(FwObject window) {
   SetClipRect(target, &rect);
   SelectMapClip(target, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  DrawMapAnimationLayer(target, map, &map->cs, &rect);
   EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
@@ -633,6 +643,7 @@ int RedrawMapHighlights(FwObject window) {
   MapClipPaint clip;
   BeginMapClipping(map, target, &rect, &map->cs, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  DrawMapAnimationLayer(target, map, &map->cs, &rect);
   EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();

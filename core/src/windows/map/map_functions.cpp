@@ -2,6 +2,7 @@
 // override styles, zoom range, kind, alpha and label settings), SearchPoint, SearchRect, SearchRadius and SearchInfo (the hits kept
 // for the session), and what the clause parsers ask of maps (layer names, the map's
 // coordinate system).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +330,19 @@ void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
       return;
     }
   }
+}
+
+int MapCoordSysClauseText(const MapWindowRecord *map, char *text, int size) {
+  CoordSys cs{};
+  MapCoordSysForText(map, &cs);
+  // A system made without bounds has no grid of its own (its scales are not set): the
+  // numbers its grid would give are no bounds a clause can carry, and a Set of them would
+  // make a grid kilometres coarse. Without bounds the clause takes the projection's own.
+  DblRect b{};
+  GetCoordSysBoundsInUnits(&cs, &b, CoordSysUnits(&cs));
+  const bool bounded = cs.scaleX != 0 && cs.scaleY != 0 && std::isfinite(b.x1) && std::isfinite(b.y1) &&
+                       std::isfinite(b.x2) && std::isfinite(b.y2);
+  return CoordSysToText(&cs, text, size, bounded ? 1 : 0);
 }
 
 namespace {

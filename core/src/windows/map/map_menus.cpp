@@ -140,6 +140,9 @@ int SelectedCount(MapMenuFacts *f) {
 void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   Enable(111, true);
   Enable(112, true);
+  // Mail: a picture of the window, or the session.
+  Enable(114, true);
+  Enable(115, true);
   bool base = false;
   for (LayerRecord *l = FirstLayer(map); l && !base; l = l->next) base = IsBaseRegularLayer(l);
   Enable(307, base);

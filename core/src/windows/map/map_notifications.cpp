@@ -95,6 +95,7 @@ void ForgetTableInMaps(TableRecord *table) {
       RedrawMapWindow(window);
       return;
     }
+    if (map->animation && map->animation->table == table) SetMapAnimationLayer(window, map, nullptr);
     bool shown = false;
     for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
       if (l->table == table) shown = true;
@@ -111,6 +112,7 @@ void RemoveStorageLayers(TableStorage *storage) {
   if (g_previousTableHooks.removeStorageLayers) g_previousTableHooks.removeStorageLayers(storage);
   if (!storage) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (map->animation && LayerShowsStorage(map->animation, storage)) SetMapAnimationLayer(window, map, nullptr);
     if (!MapShowsStorage(map, storage)) return;
     RemoveMapLayersOfTable(window, map, nullptr, storage);
   });
@@ -122,7 +124,11 @@ void StorageRowsChanged(TableStorage *storage) {
   if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
-    if (!MapDrawsStorage(map, storage)) return;
+    if (!MapDrawsStorage(map, storage)) {
+      // Rows of the animation layer moved: it is drawn again over the picture of the rest.
+      if (map->animation && LayerShowsStorage(map->animation, storage)) RedrawMapHighlights(window);
+      return;
+    }
     WindowNotification n{};
     n.notice = 8;
     n.row = -1;
@@ -158,6 +164,9 @@ void ShowPlace(FwObject window, MapWindowRecord *map, const WindowNotification *
 int RemoveMapLayersOfTable(FwObject window, MapWindowRecord *map, const TableRecord *table,
                            const TableStorage *storage) {
   if (!map || map->layerRemovalRunning) return 0;
+  // The animation layer of the table goes with it.
+  if (LayerRecord *a = map->animation)
+    if ((table && a->table == table) || (storage && LayerShowsStorage(a, storage))) SetMapAnimationLayer(window, map, nullptr);
   map->layerRemovalRunning = 1;
   int removed = 0;
   for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {

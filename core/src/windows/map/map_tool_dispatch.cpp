@@ -155,8 +155,12 @@ int Dispatch(FwObject window, WindowEvent *event) {
   const bool inside = fromTablet || inView;
   switch (event->code) {
     case kEvMouseDown: case kEvDoubleClick:
-      // The right button opens the shortcut menu, the middle one nothing: neither is a
-      // tool's. A press outside the view is not the tool's either.
+      // The right button opens the shortcut menu at the point, the middle one nothing:
+      // neither is a tool's. A press outside the view is not the tool's either.
+      if (event->button == 1) {
+        if (GetWindowRegistryHooks().showShortcutMenu) GetWindowRegistryHooks().showShortcutMenu(window);
+        return 1;
+      }
       if (event->button != 0 || !inside) return 1;
       break;
     case kEvMouseUp:

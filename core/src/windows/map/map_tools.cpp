@@ -126,6 +126,7 @@ void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed) {
   const bool selectable = FirstSelectableLayer(map) != nullptr;
   const unsigned current = ToolToCommand(g_currentTool);
   bool currentGone = false;
+  EnableFwMenuCommand(1701, 1);
   for (unsigned c = 1702; c <= 1737; ++c) {
     const bool on = ToolCommandEnabled(map, c, drawingAllowed != 0, selectable);
     EnableFwMenuCommand(c, on ? 1 : 0);
@@ -134,6 +135,20 @@ void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed) {
   // A tool whose command went leaves the select tool current, with its check mark.
   if (currentGone) SetCurrentToolByCommand(1701);
 }
+
+void SetWindowToolCommands(bool (*allows)(unsigned command, const void *context), const void *context) {
+  const unsigned current = ToolToCommand(g_currentTool);
+  bool currentGone = false;
+  EnableFwMenuCommand(1701, 1);
+  for (unsigned c = 1702; c <= 1737; ++c) {
+    const bool on = allows && allows(c, context);
+    EnableFwMenuCommand(c, on ? 1 : 0);
+    if (c == current && !on) currentGone = true;
+  }
+  if (currentGone || !current) SetCurrentToolByCommand(1701);
+}
+
+void ResetToolCommandsToSelect() { SetWindowToolCommands(nullptr, nullptr); }
 
 int IsToolAllowedInMap(const MapWindowRecord *map, int tool) {
   if (!map) return 0;

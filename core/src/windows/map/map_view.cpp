@@ -280,7 +280,56 @@ void UpdateMapTransforms(MapWindowRecord *map) {
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
     InitCoordTransform(&l->display, &map->cs, &l->tableCs);
   if (map->cosmetic) InitCoordTransform(&map->cosmetic->display, &map->cs, &map->cosmetic->tableCs);
+  if (map->animation) InitCoordTransform(&map->animation->display, &map->cs, &map->animation->tableCs);
   ComputeMapZoomAndScale(map);
+}
+
+int StoredDefaultView(const MapWindowRecord *map, DblRect *out) {
+  // The smallest of the layers: the one a first view shows in detail.
+  const LayerRecord *smallest = nullptr;
+  double smallestArea = 0;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
+    DblRect r{};
+    if (!LayerExtentInMap(map, l, &r)) continue;
+    const double area = (r.x2 - r.x1) * (r.y2 - r.y1);
+    if (!smallest || area < smallestArea) {
+      smallest = l;
+      smallestArea = area;
+    }
+  }
+  TableStorage *s = smallest && smallest->table ? GetTableSourceRecord(smallest->table) : nullptr;
+  IntRect stored{};
+  if (!s || s->objects.kind == 0 || !GetObjectStoreExtent(&s->objects, &stored)) return 0;
+  if (!(stored.x2 > stored.x1 && stored.y2 > stored.y1)) return 0;
+  return TableRectToMap(map, &smallest->tableCs, &stored, out) ? 1 : 0;
+}
+
+constexpr unsigned kMsgDefaultViewRefused = 891;  // ^0 the table
+
+int CanKeepDefaultView(const LayerRecord *layer) {
+  const TableRecord *table = layer ? layer->table : nullptr;
+  const TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
+  if (!s || s->objects.kind != kStoreMapFile || table->access == kAccessReadOnly || table->noUserEdit ||
+      table->storageClass != kClassBase || table->tableType != kTableOrdinary) {
+    PostError(4, kMsgDefaultViewRefused, table ? table->name : "", nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int SetLayerDefaultView(MapWindowRecord *map, LayerRecord *layer) {
+  if (!map || !CanKeepDefaultView(layer)) return 0;
+  TableStorage *s = GetTableSourceRecord(layer->table);
+  // The window's view (its client pixels) in the table's own coordinates.
+  InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
+  const IntRect device{0, 0, map->clientWidth, map->clientHeight};
+  IntRect stored{};
+  DisplayToWorldRect(&device, &stored, &layer->display);
+  stored = {std::min(stored.x1, stored.x2), std::min(stored.y1, stored.y2), std::max(stored.x1, stored.x2),
+            std::max(stored.y1, stored.y2)};
+  if (!BeginObjectStoreUse(&s->objects, 2)) return 0;
+  SetObjectStoreExtent(&s->objects, &stored);
+  return EndObjectStoreUse(&s->objects) ? 1 : 0;
 }
 
 int ComputeMapExtent(const MapWindowRecord *map, DblRect *out) {

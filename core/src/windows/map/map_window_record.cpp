@@ -30,14 +30,17 @@ constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 
 WindowRegistryHooks g_previousRegistryHooks;
 
-// The cosmetic layer goes first (its table is discarded and closed), then the layers
-// from the top of the list down.
+// The cosmetic layer goes first (its table is discarded and closed), then the animation
+// layer, then the layers from the top of the list down.
 void FreeMapRecord(MapWindowRecord *map) {
   if (!map) return;
   FreeMapLayersPicture(map);
   LayerRecord *cosmetic = map->cosmetic;
   map->cosmetic = nullptr;
   RemoveMapLayer(map->window, cosmetic);
+  LayerRecord *animation = map->animation;
+  map->animation = nullptr;
+  RemoveMapLayer(map->window, animation);
   LayerRecord *layer = nullptr;
   map->editable = nullptr;
   while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
@@ -125,7 +128,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   DblRect extent{};
   if (!ComputeMapExtent(map, &extent)) SetDblRect(&extent, -1, -1, 1, 1);
   map->worldBounds = extent;
-  SetMapViewRect(window, map, &extent, 0, 0);
+  // A table that keeps a default view (Set Map Layer ... Default Zoom) is first shown there.
+  DblRect first = extent;
+  StoredDefaultView(map, &first);
+  SetMapViewRect(window, map, &first, 0, 0);
   map->previousView = map->view;
   // The cosmetic layer's table exists from the start, so that statements can name it
   // (Insert Into Cosmetic1) before anything is drawn; 358 when it cannot be made.

@@ -205,10 +205,15 @@ std::int16_t RunRotateObjectsCommand(FwObject window) {
 
   CoordSys saved{};
   GetCurrentCoordSys(&saved);
-  const bool map = GetMapRecord(window) != nullptr;
+  const MapWindowRecord *mapRecord = GetMapRecord(window);
+  const bool map = mapRecord != nullptr;
   DblPoint p{};
   if (map) {
-    RunStatementText(CoordSysStatement(s.cs).c_str(), 0);
+    // The window's system with its own grid: the map's record has none, and bounds read
+    // from it would round the point and every node to kilometres.
+    char clause[1024] = "";
+    MapCoordSysClauseText(mapRecord, clause, sizeof clause);
+    RunStatementText((std::string("Set ") + clause).c_str(), 0);
     GeographicToCoords(&s.point, &p, &s.cs, 1);
   } else {
     GeographicToCoords(&s.point, &p, &saved, 1);

@@ -532,6 +532,10 @@ void SetNextDocumentParent(FwObject parent) { SetWinAttr(kFwApplication, kFwAttr
 FwObject GetNextDocumentParent() { return GetWinAttr(kFwApplication, kFwAttrNextDocParent); }
 
 // Used by creation, which appends the record.
-void AppendWindowRecord(AppWindowRecord *r) { ListAdd(&g_list, &r, 1); }
+void AppendWindowRecord(AppWindowRecord *r) {
+  ListAdd(&g_list, &r, 1);
+  // A document window joined the list: the menus that list or count windows follow.
+  if (r && IsActivationType(r->type)) g_listChanged = true;
+}
 
 }  // namespace cv

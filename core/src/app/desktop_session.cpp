@@ -1,0 +1,456 @@
+// The desktop session: whether a run opens the desktop, and the host table the display
+// backend follows and calls back: the scene (frame, windows, menu bar, ButtonPads, status
+// bar) as text, each window's picture, and what the user does, delivered as the headless
+// framework delivers it (the window's events, the menu commands, the pads' buttons, lines of
+// the statement window).
+#include "desktop_session.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "button_images.h"
+#include "button_pads.h"
+#include "charset.h"
+#include "deferred_statements.h"
+#include "desktop_input.h"
+#include "dialog_answers.h"
+#include "error_stack.h"
+#include "menu_records.h"
+#include "mbstring.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
+#include "platform/framework/fw_interrupt.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "res_string.h"
+#include "shortcut_menus.h"
+#include "startup_documents.h"
+#include "statement_files.h"
+#include "status_bar.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+bool g_active = false;
+std::string g_scene;
+std::string g_windowText;
+std::string g_statementLog;   // the lines run from the statement window
+std::vector<std::uint32_t> g_icon;
+std::vector<std::string> g_clipNames;
+std::vector<FwClipboardFormat> g_offered;
+WindowRegistryHooks g_previousRegistryHooks;
+
+// The statement window of the desktop: always at the frame's foot, whether or not the
+// program's own statement window is open.
+constexpr CvdWindow kStatementDock = 7;
+
+// Texts cross to the display in UTF-8, one line a field: no tab or line end of their own.
+std::string Field(const char *systemText) {
+  std::string out = SystemToUtf8(systemText ? systemText : "");
+  for (char &c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+// The pointer shapes of the program's cursor numbers (desktop_abi.h).
+int ShapeOfCursor(int cursor) {
+  if (GetWaitCursorDepth() > 0) return 3;
+  switch (cursor) {
+    case 0: return 0;
+    case 131: case 32642: case 32643: case 32644: case 32645: return 6;
+    case 135: return 4;
+    case 129: return 7;
+    case 130: return 8;
+    case 132: return 5;
+    case 142: case 143: case 162: case 163: return 2;
+    default: return 1;
+  }
+}
+
+const char *PlaceOf(int type) {
+  switch (type) {
+    case kWinMessage: case kWinLexaform: return "text";
+    case kWinStatusBar: case kWinHidden: case kWinFrame: case kWinStatusPopup: case kWinButtonPad:
+    case kWinDockedButtonPad: case kWinToolbarManager: case kWinMatrixPicker: case kWinGridPicker:
+      return nullptr;
+    default:
+      return IsDocumentWindowType(type) ? "doc" : "tool";
+  }
+}
+
+void Describe(std::string *out) {
+  std::string &s = *out;
+  s.clear();
+  char title[512];
+  const FwObject frame = GetFwFrame();
+  GetWinText(frame, title, sizeof title);
+  s += "frame\t" + Field(title) + "\n";
+  std::string status = Field(GetStatusBarMessage());
+  for (int pane = 0; pane < 8; ++pane)
+    if (IsStatusPaneVisible(pane) && GetStatusPaneText(pane) && *GetStatusPaneText(pane))
+      status += "   |   " + Field(GetStatusPaneText(pane));
+  s += "status\t" + status + "\n";
+  s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // The statement window.
+  s += "window\t" + std::to_string(kStatementDock) + "\t7\ttext\t0\t0\t0\t0\t1\t0\t0\t" +
+       Field(LoadResString(kMsgDesktopStatementsTitle)) + "\n";
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    const char *place = PlaceOf(r->type);
+    if (!place || r->type == kWinLexaform) continue;
+    // A tool window with no picture of its own has nothing to show.
+    if (std::strcmp(place, "tool") == 0 && !r->hasOffscreen) continue;
+    int rect[4];
+    GetWinOuterRect(r->window, rect);
+    char text[256];
+    if (!GetWinText(r->window, text, sizeof text)) GetWindowTitle(r->type, r->window, text, sizeof text);
+    s += "window\t" + std::to_string(static_cast<long long>(r->window)) + "\t" + std::to_string(r->type) + "\t" +
+         place + "\t" + std::to_string(rect[0]) + "\t" + std::to_string(rect[1]) + "\t" +
+         std::to_string(rect[2] - rect[0]) + "\t" + std::to_string(rect[3] - rect[1]) + "\t" +
+         (IsAppWindowShown(r->window) ? "1" : "0") + "\t" + std::to_string(GetAppWindowShowState(r->window)) + "\t" +
+         std::to_string(ShapeOfCursor(GetWinCursor(r->window))) + "\t" + Field(text) + "\n";
+  }
+  for (const MenuBarEntry &e : ListMenuBar()) {
+    s += "menu\t" + std::to_string(e.depth) + "\t" + (e.subMenu ? "sub" : e.separator ? "sep" : "item") + "\t" +
+         std::to_string(e.command) + "\t" + std::to_string(e.itemId) + "\t" + (e.enabled ? "1" : "0") + "\t" +
+         (e.checked ? "1" : "0") + "\t" + (e.checkable ? "1" : "0") + "\t" + Field(e.text.c_str()) + "\t" + e.keys +
+         "\n";
+  }
+  const int pads = CountButtonPads();
+  for (int i = 0; i < pads; ++i) {
+    const ButtonPadRecord *pad = GetButtonPad(i);
+    if (!pad) continue;
+    s += "pad\t" + std::to_string(i) + "\t" + (pad->shown ? "1" : "0") + "\t" + (pad->docked ? "1" : "0") + "\t" +
+         std::to_string(pad->floatRect[0]) + "\t" + std::to_string(pad->floatRect[1]) + "\t" + Field(pad->title) + "\n";
+    for (std::size_t b = 0; b < pad->buttons.size(); ++b) {
+      const PadButtonRecord &button = pad->buttons[b];
+      // The help text: the status-bar part, "\n", the tooltip part.
+      std::string help = button.helpText;
+      std::string tip = help, statusPart = help;
+      const std::size_t cut = help.find("\\n");
+      if (cut != std::string::npos) {
+        statusPart = help.substr(0, cut);
+        tip = help.substr(cut + 2);
+      }
+      const bool enabled = button.enabled && (button.command == 65535 || button.command >= 32000 ||
+                                              IsMenuCommandShownEnabled(button.command));
+      s += "button\t" + std::to_string(i) + "\t" + std::to_string(b) + "\t" + std::to_string(button.kind) + "\t" +
+           std::to_string(button.icon) + "\t" + (enabled ? "1" : "0") + "\t" + (button.checked ? "1" : "0") + "\t" +
+           Field(tip.c_str()) + "\t" + Field(statusPart.c_str()) + "\n";
+    }
+  }
+}
+
+// ---- The host's operations ------------------------------------------------------------------------
+
+const char *HostDescribe() {
+  Describe(&g_scene);
+  return g_scene.c_str();
+}
+
+int HostPixels(CvdWindow window, CvdPixels *out) {
+  AppWindowRecord *r = GetWindowRecord(static_cast<FwObject>(window));
+  if (!r || !r->hasOffscreen || !out) return 0;
+  bool opaque = true;
+  if (!GetDrawTargetPixels(r->bitmap, &out->data, &out->width, &out->height, &out->stride, &opaque)) return 0;
+  out->serial = r->screenCopies;
+  return 1;
+}
+
+void HostPaint(CvdWindow window) {
+  const FwObject w = static_cast<FwObject>(window);
+  if (!GetWindowRecord(w) || !IsAppWindowShown(w) || GetOffscreenDrawDepth() > 0) return;
+  if (GetPendingUpdate(w, nullptr)) UpdateWindowNow(w);
+}
+
+int HostInput(CvdWindow window, const CvdInput *input) {
+  if (!input || !FwObjectExists(static_cast<FwObject>(window))) return 0;
+  const int taken = DeliverDesktopInput(static_cast<FwObject>(window), *input);
+  ReportErrors(1);
+  return taken;
+}
+
+void HostPlaced(CvdWindow window, int x, int y, int width, int height) {
+  if (window == 0) {
+    // The frame's document area.
+    if (FwObject frame = GetFwFrame()) MoveWin(frame, 0, 0, width, height);
+    return;
+  }
+  const FwObject w = static_cast<FwObject>(window);
+  if (!GetWindowRecord(w) || GetAppWindowShowState(w) != 0) return;
+  int rect[4];
+  GetWinOuterRect(w, rect);
+  if (rect[0] == x && rect[1] == y && rect[2] - rect[0] == width && rect[3] - rect[1] == height) return;
+  MoveAppWindow(w, x, y, width, height);
+}
+
+void HostShowState(CvdWindow window, int state) {
+  const FwObject w = static_cast<FwObject>(window);
+  if (GetWindowRecord(w)) SetAppWindowShowState(w, state);
+}
+
+void HostClose(CvdWindow window) {
+  FwEvent close{kFwEventClose, 0, 0, 0};
+  if (window == 0) {
+    if (FwObject frame = GetFwFrame()) SendWinEvent(frame, &close);
+    return;
+  }
+  if (window == kStatementDock) return;  // the statement window stays with the frame
+  const FwObject w = static_cast<FwObject>(window);
+  if (GetWindowRecord(w)) SendWinEvent(w, &close);
+  ReportErrors(1);
+}
+
+void HostActivate(CvdWindow window) {
+  const FwObject w = static_cast<FwObject>(window);
+  if (!GetWindowRecord(w) || GetFrontWindow() == w) return;
+  if (IsActivationWindow(w)) ActivateAppWindow(w);
+}
+
+void HostCommand(unsigned command, unsigned itemId) {
+  // As a click on the item: a greyed command does nothing.
+  if (command < 32000 && !IsMenuCommandShownEnabled(command)) return;
+  const ProgramControlHooks hooks = GetProgramControlHooks();
+  BeginFwWork();
+  if (hooks.runMenuCommand) hooks.runMenuCommand(static_cast<long>(command));
+  ReportErrors(1);
+  (void)itemId;
+}
+
+void HostButton(int padIndex, int index) {
+  ButtonPadRecord *pad = GetButtonPad(padIndex);
+  if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return;
+  int result = 0;
+  BeginFwWork();
+  PressPadButton(pad, index, &result);
+  ReportErrors(1);
+}
+
+void HostPadShown(int padIndex, int shown) {
+  ButtonPadRecord *pad = GetButtonPad(padIndex);
+  if (pad && (pad->shown != 0) != (shown != 0)) ShowButtonPad(pad->title, pad->id, shown);
+}
+
+void HostTyped(const char *line) {
+  if (!line) return;
+  g_statementLog += line;
+  g_statementLog += "\n";
+  if (g_statementLog.size() > 65535) g_statementLog.erase(0, g_statementLog.size() - 65535);
+  RunStatementWindowLine(line);
+}
+
+void HostOpenFile(const char *path) {
+  if (!path || !*path) return;
+  OpenDroppedFile(Utf8ToSystem(path).c_str());
+  RunDeferredStatements();
+  ReportErrors(1);
+}
+
+int HostIcon(int n, CvdIcon *out) {
+  int first = 0;
+  const IconStrip *strip = FindIconStrip(n, &first);
+  if (!strip || !out || strip->count <= 0 || strip->small.width <= 0) return 0;
+  const int cell = strip->small.width / strip->count, h = strip->small.height, at = n - first;
+  if (at < 0 || at >= strip->count || cell <= 0) return 0;
+  g_icon.assign(static_cast<std::size_t>(cell) * static_cast<std::size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < cell; ++x)
+      g_icon[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell) + static_cast<std::size_t>(x)] =
+          strip->small.At(at * cell + x, y);
+  out->pixels = g_icon.data();
+  out->width = cell;
+  out->height = h;
+  out->ground = kIconGround;
+  return 1;
+}
+
+const char *HostWindowText(CvdWindow window) {
+  if (window == kStatementDock) return g_statementLog.c_str();
+  int type = 0;
+  GetWindowTypeAndData(static_cast<FwObject>(window), &type, nullptr);
+  g_windowText = type == kWinMessage ? SystemToUtf8(GetMessageWindowText()) : std::string();
+  return g_windowText.c_str();
+}
+
+int HostClipboardFormats(const char **names, int *kinds, int max) {
+  const std::vector<FwClipboardFormat> formats = FwClipboardFormats();
+  g_clipNames.clear();
+  for (const FwClipboardFormat &f : formats) g_clipNames.push_back(f.name);
+  int n = 0;
+  for (std::size_t i = 0; i < formats.size() && n < max; ++i, ++n) {
+    names[n] = g_clipNames[i].c_str();
+    kinds[n] = formats[i].kind;
+  }
+  return n;
+}
+
+const void *HostClipboardData(int kind, const char *name, std::size_t *size) {
+  for (const FwClipboardFormat &f : FwClipboardFormats()) {
+    if (f.kind != kind || (kind == kFwClipboardNamed && f.name != (name ? name : ""))) continue;
+    static std::string bytes;
+    bytes = f.bytes;
+    if (kind == kFwClipboardText) bytes = SystemToUtf8(bytes.c_str());
+    *size = bytes.size();
+    return bytes.data();
+  }
+  *size = 0;
+  return nullptr;
+}
+
+void HostClipboardOffer(int kind, const char *name, const void *data, std::size_t size, int last) {
+  if (kind >= 0) {
+    FwClipboardFormat f;
+    f.kind = kind;
+    f.name = name ? name : "";
+    f.bytes.assign(static_cast<const char *>(data), size);
+    if (kind == kFwClipboardText) f.bytes = Utf8ToSystem(f.bytes.c_str());
+    g_offered.push_back(std::move(f));
+  }
+  if (!last) return;
+  ReplaceFwClipboard(g_offered);
+  g_offered.clear();
+}
+
+void ClipboardClaimed() {
+  if (const CvdOps *display = FwDisplay()) display->clipboardClaimed();
+}
+
+// A right-click's shortcut menu: shown at the pointer, its item run when one is chosen.
+void ShowShortcutMenuOnDesktop(FwObject window) {
+  if (g_previousRegistryHooks.showShortcutMenu) g_previousRegistryHooks.showShortcutMenu(window);
+  const CvdOps *display = FwDisplay();
+  const std::vector<ShortcutEntry> *entries = ShowShortcutMenu(window);
+  if (!display || !entries || entries->empty()) return;
+  std::vector<std::string> texts;
+  texts.reserve(entries->size());
+  for (const ShortcutEntry &e : *entries) texts.push_back(SystemToUtf8(e.text.c_str()));
+  std::vector<CvdMenuEntry> shown;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const ShortcutEntry &e = (*entries)[i];
+    shown.push_back({e.popupItemId, e.depth, texts[i].c_str(), e.enabled ? 1 : 0, e.checked ? 1 : 0,
+                     e.separator ? 1 : 0, e.subMenu ? 1 : 0});
+  }
+  const int chosen = display->popupMenu(shown.data(), static_cast<int>(shown.size()));
+  if (chosen > 0) {
+    BeginFwWork();
+    ChooseShortcutItem(chosen);
+    ReportErrors(1);
+  }
+}
+
+// The file dialogs on the desktop: the desktop's own chooser, unless answers wait for them.
+int ChooseFileOnDesktop(const CvdFileQuestion *question, std::string *chosen, int *filterIndex) {
+  const CvdOps *display = FwDisplay();
+  if (!display || DialogAnswersLeft() > 0 || ScriptedDialogsLeft() > 0) return -1;
+  std::vector<char> out(65536, 0);
+  if (!display->chooseFile(question, out.data(), static_cast<int>(out.size()), filterIndex)) return 0;
+  *chosen = out.data();
+  return 1;
+}
+
+const CvdHost kHost = {
+    CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
+    HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
+    HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
+    HostClipboardData, HostClipboardOffer,
+};
+
+bool Switch(const char *argument, const char *word) {
+  return argument && (argument[0] == '-' || argument[0] == '/') && StringsEqualNoCase(argument + 1, word + 1);
+}
+
+// Standard input that is a terminal, or that is at its end at once: the null device (what a
+// desktop launcher gives), a pipe or socket closed with nothing in it.
+bool InputLeavesTheDesktop(int fd) {
+  if (::isatty(fd)) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return true;  // no input at all
+  if (S_ISCHR(st.st_mode)) {
+    struct stat null {};
+    return ::stat("/dev/null", &null) == 0 && null.st_rdev == st.st_rdev;
+  }
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    pollfd p{fd, POLLIN, 0};
+    int waiting = 0;
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsDesktopAsked(int argumentCount, char **argumentVector) {
+  for (int i = 1; i < argumentCount && argumentVector; ++i)
+    if (argumentVector[i] && std::strcmp(argumentVector[i], "--desktop") == 0) return true;
+  return false;
+}
+
+bool IsDesktopRequested(int argumentCount, char **argumentVector) {
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (Switch(a, "-server") || Switch(a, "-Automation") || Switch(a, "-Embedding")) return false;
+  }
+  if (IsDesktopAsked(argumentCount, argumentVector)) return true;
+  // A run whose input a program gives (the tests' in-process runs) stays headless.
+  if (IsTerminalInputGiven()) return false;
+  const char *display = std::getenv("DISPLAY"), *wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(display && *display) && !(wayland && *wayland)) return false;
+  return InputLeavesTheDesktop(GetTerminalInputFd());
+}
+
+bool StartDesktopSession(bool asked) {
+  if (g_active) return true;
+  std::string why;
+  if (!StartFwDisplay(&kHost, &why)) {
+    // Asked for, it is an error of the run; found by itself, the run goes on headless.
+    PostError(asked ? 4 : kSeverityWarning, kMsgDesktopNotOpened, why.c_str(), nullptr);
+    ReportErrors(1);
+    if (asked) NoteAppError();
+    return false;
+  }
+  g_active = true;
+  g_previousRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_previousRegistryHooks;
+  hooks.showShortcutMenu = &ShowShortcutMenuOnDesktop;
+  SetWindowRegistryHooks(hooks);
+  SetFwFileChooser(&ChooseFileOnDesktop);
+  FwClipboardExchange exchange;
+  exchange.claimed = &ClipboardClaimed;
+  SetFwClipboardExchange(exchange);
+  return true;
+}
+
+void StopDesktopSession() {
+  if (!g_active) return;
+  g_active = false;
+  StopFwDisplay();
+  WindowRegistryHooks hooks = GetWindowRegistryHooks();
+  hooks.showShortcutMenu = g_previousRegistryHooks.showShortcutMenu;
+  SetWindowRegistryHooks(hooks);
+  SetFwFileChooser(nullptr);
+  SetFwClipboardExchange(FwClipboardExchange{});
+  g_statementLog.clear();
+  g_scene.clear();
+}
+
+bool IsDesktopSessionActive() { return g_active; }
+
+std::string DescribeDesktopScene() {
+  std::string out;
+  Describe(&out);
+  return out;
+}
+
+}  // namespace cv

@@ -1,0 +1,74 @@
+// File > Print (command 112) through the launcher, with each kind of window in front: the
+// Print dialog comes first, as PrintWin Interactive's; cancelled (no answer) nothing is
+// printed, confirmed the window goes to its printer (here the PDF printer, into $HOME).
+// A window that cannot be printed says so.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace print_command_launcher_test {
+
+std::vector<std::string> PdfFiles(const std::string &folder) {
+  std::vector<std::string> out;
+  if (DIR *d = opendir(folder.c_str())) {
+    while (dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) out.push_back(name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+TEST(PrintCommandLauncher, EveryWindowPrintsThroughThePrintDialog) {
+  const std::string folder = cvtest::FreshFolder("print_command_launcher");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string answers = folder + "/print.txt";
+  cvtest::WriteWhole(answers, "dialog 1741\nok\n");
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+  const struct {
+    const char *open, *pdf;
+  } cases[] = {
+      {"Map From states\n", "states Map.pdf"},
+      {"Browse * From states\n", "states Browser.pdf"},
+      {"Map From states\nLayout\n", "Layout.pdf"},
+      {"Graph fips, area_sqdeg From states\n", "states Graph.pdf"},
+      {"Map From states\nCreate Cartographic Legend Frame From Layer 1\n", "Legend of states Map.pdf"},
+      {"Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
+       "states Prism Map of area_sqdeg.pdf"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.open);
+    const std::string home = folder + "/home" + std::to_string(++n);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const std::string env = apptest::OwnUserFolders(home, home) + " MESA_SHADER_CACHE_DISABLE=true DISPLAY='" + display + "'";
+    const std::string input = "Open Table \"" + states + "\" As states\n" + std::string(c.open) + "Run Menu Command 112\n";
+    auto cancelled = apptest::RunLauncher("-nosplash", input, env, folder);
+    EXPECT_EQ(cancelled.status, 0) << cancelled.err;
+    EXPECT_NE(cancelled.err.find("Dialog 1741 \"Print\" was cancelled"), std::string::npos) << cancelled.err;
+    EXPECT_EQ(PdfFiles(home), std::vector<std::string>{});
+    auto printed = apptest::RunLauncher("-nosplash --answers '" + answers + "'", input, env, folder);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(PdfFiles(home), std::vector<std::string>{c.pdf});
+    EXPECT_EQ(cvtest::ReadWhole(home + "/" + c.pdf).rfind("%PDF", 0), 0u);
+  }
+  auto statements = apptest::RunLauncher("-nosplash", "Open Window Lexaform\nRun Menu Command 112\n",
+                                         apptest::OwnUserFolders(folder + "/home0", folder + "/home0"), folder);
+  EXPECT_EQ(statements.status, 1);
+  EXPECT_NE(statements.err.find("There is no window in front that can be printed."), std::string::npos)
+      << statements.err;
+}
+
+}  // namespace print_command_launcher_test
+}  // namespace

@@ -1,0 +1,27 @@
+// The desktop's tests: a run of the application on the desktop (Qt's offscreen platform, no
+// display needed) whose body runs once the start is over, with the frame, its menus, pads and
+// command-line documents made; the widgets read back as text and input sent to a window's
+// widget as the display sends it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/desktop/desktop_abi.h"
+
+namespace desktoptest {
+
+// Runs the application with "--desktop" and the command line; the body runs inside the run.
+// Answers VelMain's result (-97 when the body never ran).
+int RunOnDesktop(const std::string &commandLine, const std::function<void()> &body);
+const CvdOps *Display();
+// The widgets after a sync, as lines of text; the first line beginning with the text.
+std::string Dump();
+std::string Line(const std::string &dump, const std::string &start);
+// A statement run as typed (1 when it ran), and an expression's value as text.
+int RunStatement(const std::string &statement);
+std::string Eval(const std::string &expression);
+// A press and release of a button (0 left, 1 right) at a point of the window's widget.
+void Click(CvdWindow window, int x, int y, int button = 0);
+
+}  // namespace desktoptest

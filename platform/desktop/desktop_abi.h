@@ -1,0 +1,164 @@
+/* The desktop module (bin/cvdesktop.so, our library over Qt Widgets) as the program sees it:
+   plain C records and two tables of operations, since the module carries the shared C++
+   runtime and Qt, which the core never sees. The program hands the module a table of what
+   the module may ask and do (CvdHost); the module answers its own table (CvdOps).
+
+   The module follows the program: at each round of the framework's loop it asks the host for
+   the scene (CvdHost.describe: the frame, the document and tool windows, the menu bar, the
+   ButtonPads, the status bar) and makes its widgets agree with it; a window's pixels are the
+   window's own off-screen picture (CvdHost.pixels), shown without a copy. What the user does
+   (a click, a key, a menu item, a close box, a typed line) comes back through the host. */
+#ifndef CV_DESKTOP_ABI_H
+#define CV_DESKTOP_ABI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CVD_ABI_VERSION 1
+
+typedef intptr_t CvdWindow;
+
+/* Pointer and key input, in the client pixels of the window it came over. */
+enum CvdInputKind {
+  CVD_PRESS = 1,
+  CVD_RELEASE = 2,
+  CVD_MOVE = 3,
+  CVD_DOUBLE_CLICK = 4,
+  CVD_WHEEL = 5,
+  CVD_KEY = 6
+};
+typedef struct CvdInput {
+  int kind;
+  int x, y;
+  int button; /* 0 left, 1 right, 2 middle */
+  int held;   /* a move with a button down */
+  int shift, ctrl, alt;
+  int key;    /* the framework's key code (characters below 256, 301.. the special keys) */
+  int delta;  /* a wheel's turn: 120 a notch away from the user */
+} CvdInput;
+
+/* The pixels of a window's picture: 32-bit premultiplied ARGB rows, native byte order
+   (Cairo's image surfaces), valid until the program next runs. */
+typedef struct CvdPixels {
+  const unsigned char *data;
+  int width, height, stride;
+  uint32_t serial; /* grows whenever the picture was copied to the screen */
+} CvdPixels;
+
+/* An icon: 0x00RRGGBB pixels, the top row first; the ground colour shows through. */
+typedef struct CvdIcon {
+  const uint32_t *pixels;
+  int width, height;
+  uint32_t ground;
+} CvdIcon;
+
+/* One entry of a popup (shortcut) menu. */
+typedef struct CvdMenuEntry {
+  int id;          /* what the popup answers when it is chosen */
+  int depth;       /* 0 the menu's own items, 1 a sub-menu's ... */
+  const char *text; /* UTF-8, '&' before the letter to underline, a tab before the keys */
+  int enabled, checked, separator, subMenu;
+} CvdMenuEntry;
+
+/* A file chooser's question: filters are "Description\0pattern;pattern\0...\0" (UTF-8). */
+typedef struct CvdFileQuestion {
+  int save;
+  int multiple;
+  const char *title;
+  const char *folder;
+  const char *name;
+  const char *filters;
+  int filterIndex;
+} CvdFileQuestion;
+
+typedef struct CvdHost {
+  int version;
+  /* The scene as lines of text (see desktop_scene.h), made anew at each call; valid until
+     the next call. */
+  const char *(*describe)(void);
+  /* The picture of a window; 0 when it has none. */
+  int (*pixels)(CvdWindow window, CvdPixels *out);
+  /* The window draws what is pending in its picture (an expose of the display). */
+  void (*paint)(CvdWindow window);
+  /* Input for a window; 1 when something took it. */
+  int (*input)(CvdWindow window, const CvdInput *input);
+  /* The user moved or sized a window (client pixels of the frame's document area). */
+  void (*placed)(CvdWindow window, int x, int y, int width, int height);
+  /* The show state chosen by the user: 0 normal, 1 minimised, 2 maximised. */
+  void (*showState)(CvdWindow window, int state);
+  /* The window's close box (0: the frame's). */
+  void (*close)(CvdWindow window);
+  /* The window came to the front by the user's doing (a click, the focus). */
+  void (*activate)(CvdWindow window);
+  /* A menu item of the bar: its command, with its item id. */
+  void (*command)(unsigned command, unsigned itemId);
+  /* A ButtonPad's button by the pad's number in the scene and the button's index. */
+  void (*button)(int pad, int index);
+  /* A ButtonPad shown or hidden by the user (the tool bar's close box or its menu). */
+  void (*padShown)(int pad, int shown);
+  /* A line typed in the statement window and Enter pressed (UTF-8). */
+  void (*typed)(const char *line);
+  /* A file given from outside (dropped on the frame, opened from a file manager). */
+  void (*openFile)(const char *path);
+  /* An icon of the ButtonPads: the small look of icon number n; 0 when none. */
+  int (*icon)(int n, CvdIcon *out);
+  /* What the program wrote in a tool window of text (the message window: its text). */
+  const char *(*windowText)(CvdWindow window);
+  /* The program's clipboard, for the desktop's: the formats the program holds ('kind\0name\0'
+     pairs, count answered) and one format's bytes. */
+  int (*clipboardFormats)(const char **names, int *kinds, int max);
+  const void *(*clipboardData)(int kind, const char *name, size_t *size);
+  /* Formats of another program arriving on the desktop's clipboard (text and a window copy). */
+  void (*clipboardOffer)(int kind, const char *name, const void *data, size_t size, int last);
+} CvdHost;
+
+typedef struct CvdOps {
+  int version;
+  /* Opens the display (the program's arguments for the toolkit) and the frame; 0 with the
+     reason when there is no display. */
+  int (*start)(const CvdHost *host, char *error, int errorSize);
+  void (*stop)(void);
+  /* Waits at most timeoutMs (-1 without limit) for the display's input or one of the
+     descriptors (their poll events in, the events that came out), handling the display's
+     events meanwhile; returns once anything happened. */
+  int (*wait)(const int *fds, const short *events, short *revents, int count, int timeoutMs);
+  /* Makes the widgets agree with the scene now. */
+  void (*sync)(void);
+  /* A modal message box: the text, caption, the labels of up to three buttons and the
+     default; answers the index of the button pressed (the default when the box was closed). */
+  int (*messageBox)(const char *text, const char *caption, const char *const *labels, int count,
+                    int defaultIndex, int icon);
+  /* A popup menu at the pointer: the id of the entry chosen, 0 when dismissed. */
+  int (*popupMenu)(const CvdMenuEntry *entries, int count);
+  /* A file chooser: 1 with the chosen paths ('\n' between them) in out and the filter
+     index chosen, 0 when cancelled. */
+  int (*chooseFile)(const CvdFileQuestion *question, char *out, int outSize, int *filterIndex);
+  /* The status bar's message field. */
+  void (*statusMessage)(const char *text);
+  /* The pointer shape of a window: 0 arrow, 1 cross, 2 hand, 3 wait, 4 text, 5 moving hand,
+     6 size all, 7 magnifier plus, 8 magnifier minus. */
+  void (*cursor)(CvdWindow window, int shape);
+  /* The program put something on its clipboard: the desktop's is claimed. */
+  void (*clipboardClaimed)(void);
+  /* Opens a help file or address with the desktop's viewer; 1 when handed over. */
+  int (*openUrl)(const char *url);
+  /* For the tests: the widgets as lines of text, a window's shown pixels (0x00RRGGBB into
+     out, at most max), and input sent to a window's widget as the display would send it. */
+  const char *(*dump)(void);
+  int (*grab)(CvdWindow window, uint32_t *out, int max, int *width, int *height);
+  int (*sendInput)(CvdWindow window, const CvdInput *input);
+  int (*trigger)(const char *what);
+} CvdOps;
+
+typedef const CvdOps *(*CvdGetOpsFn)(void);
+const CvdOps *CvdGetOps(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,648 @@
+// The frame on the display: its title, menu bar, tool bars (the ButtonPads), status bar, the
+// document windows in its document area, the tool windows beside it and the statement and
+// message windows docked at its foot; each made to agree with the scene the host describes.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <sstream>
+
+#include "platform/desktop/desktop_widgets.h"
+
+namespace cvd {
+
+namespace {
+
+QString U(const std::string &text) { return QString::fromStdString(text); }
+
+// A pointer shape of the program's cursor numbers.
+Qt::CursorShape ShapeOf(int cursor) {
+  switch (cursor) {
+    case 1: return Qt::CrossCursor;
+    case 2: return Qt::PointingHandCursor;
+    case 3: return Qt::WaitCursor;
+    case 4: return Qt::IBeamCursor;
+    case 5: return Qt::OpenHandCursor;
+    case 6: return Qt::SizeAllCursor;
+    case 7: case 8: return Qt::CrossCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// Events of the widgets that carry a window of the program: its close box asks the program,
+// a move tells it where the window now stands.
+class WindowWatch : public QObject {
+ public:
+  WindowWatch(CvdWindow id, QObject *parent) : QObject(parent), id_(id) {}
+  bool eventFilter(QObject *object, QEvent *event) override {
+    Frame *frame = TheFrame();
+    if (!frame) return false;
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      if (!frame->Applying()) {
+        NoteHostCalled();
+        Host()->close(id_);
+      }
+      return true;
+    }
+    if (event->type() == QEvent::Move && !frame->Applying()) {
+      Canvas *c = frame->CanvasOf(id_);
+      auto *w = static_cast<QWidget *>(object);
+      if (c && c->width() > 0 && c->height() > 0) {
+        NoteHostCalled();
+        Host()->placed(id_, w->x(), w->y(), c->width(), c->height());
+      }
+    }
+    return false;
+  }
+
+ private:
+  CvdWindow id_;
+};
+
+// The statement window's line: Enter runs it, Up and Down walk the lines run before.
+class StatementLine : public QLineEdit {
+ public:
+  explicit StatementLine(QWidget *parent) : QLineEdit(parent) {}
+  std::vector<QString> history;
+  int at = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      const QString line = text();
+      if (!line.trimmed().isEmpty() && (history.empty() || history.back() != line)) history.push_back(line);
+      at = static_cast<int>(history.size());
+      clear();
+      NoteHostCalled();
+      Host()->typed(line.toUtf8().constData());
+      return;
+    }
+    if (event->key() == Qt::Key_Up && at > 0) {
+      setText(history[static_cast<std::size_t>(--at)]);
+      return;
+    }
+    if (event->key() == Qt::Key_Down && at < static_cast<int>(history.size())) {
+      ++at;
+      setText(at < static_cast<int>(history.size()) ? history[static_cast<std::size_t>(at)] : QString());
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+// ---- Canvas -------------------------------------------------------------------------------------
+
+Canvas::Canvas(CvdWindow id, QWidget *parent) : QWidget(parent), id_(id) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(1, 1);
+}
+
+void Canvas::Refresh() {
+  CvdPixels px{};
+  Host()->paint(id_);
+  if (Host()->pixels(id_, &px) && px.serial != shownSerial_) {
+    shownSerial_ = px.serial;
+    update();
+  }
+}
+
+void Canvas::paintEvent(QPaintEvent *event) {
+  QPainter painter(this);
+  CvdPixels px{};
+  if (!Host()->pixels(id_, &px) || !px.data) {
+    painter.fillRect(event->rect(), Qt::white);
+    return;
+  }
+  shownSerial_ = px.serial;
+  // The program's own picture, shown where it lies: no copy of its pixels.
+  const QImage picture(px.data, px.width, px.height, px.stride, QImage::Format_RGB32);
+  const QRect wanted = event->rect();
+  painter.drawImage(wanted.topLeft(), picture, wanted);
+  // What the picture does not cover (the window grew before the program drew again).
+  if (px.width < width()) painter.fillRect(QRect(px.width, 0, width() - px.width, height()), Qt::white);
+  if (px.height < height()) painter.fillRect(QRect(0, px.height, width(), height() - px.height), Qt::white);
+}
+
+bool Canvas::Grab(std::vector<std::uint32_t> *out, int *w, int *h) {
+  const QImage shown = grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (shown.isNull()) return false;
+  *w = shown.width();
+  *h = shown.height();
+  out->resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h));
+  for (int y = 0; y < *h; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+    for (int x = 0; x < *w; ++x) (*out)[static_cast<std::size_t>(y) * static_cast<std::size_t>(*w) + static_cast<std::size_t>(x)] = row[x] & 0xFFFFFFu;
+  }
+  return true;
+}
+
+void Canvas::SetCursorShape(int cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  setCursor(ShapeOf(cursor));
+}
+
+void Canvas::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  Frame *frame = TheFrame();
+  if (!frame || frame->Applying() || width() <= 0 || height() <= 0) return;
+  QWidget *outer = window() == frame ? parentWidget() : window();
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) outer = sub;
+  NoteHostCalled();
+  Host()->placed(id_, outer ? outer->x() : 0, outer ? outer->y() : 0, width(), height());
+}
+
+void Canvas::mousePressEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_PRESS)); }
+void Canvas::mouseReleaseEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_RELEASE)); }
+void Canvas::mouseMoveEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_MOVE)); }
+void Canvas::mouseDoubleClickEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_DOUBLE_CLICK)); }
+void Canvas::wheelEvent(QWheelEvent *event) { Deliver(id_, WheelInput(event)); }
+
+void Canvas::keyPressEvent(QKeyEvent *event) {
+  const int key = FrameworkKeyOf(event);
+  if (!key) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  Deliver(id_, KeyInput(event, key));
+}
+
+void Canvas::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  Frame *frame = TheFrame();
+  if (frame && !frame->Applying()) {
+    NoteHostCalled();
+    Host()->activate(id_);
+  }
+}
+
+// ---- Frame --------------------------------------------------------------------------------------
+
+Frame::Frame() {
+  setObjectName("frame");
+  area_ = new QMdiArea(this);
+  area_->setObjectName("documents");
+  area_->setBackground(QColor(0x80, 0x80, 0x80));
+  setCentralWidget(area_);
+  // The bar in the frame itself, whatever the desktop's menu service.
+  menuBar()->setNativeMenuBar(false);
+  statusField_ = new QLabel(this);
+  statusBar()->addWidget(statusField_, 1);
+  setAcceptDrops(true);
+  resize(1100, 800);
+  QObject::connect(area_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow *sub) {
+    if (applying_ || !sub) return;
+    for (auto &[id, shown] : windows_)
+      if (shown.sub == sub) {
+        front_ = id;
+        NoteHostCalled();
+        Host()->activate(id);
+      }
+  });
+}
+
+void Frame::ShowStatus(const QString &text) { statusBar()->showMessage(text, 8000); }
+
+Canvas *Frame::CanvasOf(CvdWindow id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.canvas;
+}
+
+void Frame::closeEvent(QCloseEvent *event) {
+  // The program decides: its exit asks what it must and closes the frame itself.
+  event->ignore();
+  NoteHostCalled();
+  Host()->close(0);
+}
+
+void Frame::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  ReportDocumentArea();
+}
+
+void Frame::ReportDocumentArea() {
+  const QSize size = area_->viewport()->size();
+  if (size.width() == reportedWidth_ && size.height() == reportedHeight_) return;
+  reportedWidth_ = size.width();
+  reportedHeight_ = size.height();
+  if (applying_) return;
+  NoteHostCalled();
+  Host()->placed(0, 0, 0, size.width(), size.height());
+}
+
+void Frame::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Frame::dropEvent(QDropEvent *event) {
+  for (const QUrl &url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    NoteHostCalled();
+    Host()->openFile(url.toLocalFile().toUtf8().constData());
+  }
+  event->acceptProposedAction();
+}
+
+void Frame::Apply(const Scene &scene) {
+  applying_ = true;
+  if (scene.frameTitle != frameTitle_) {
+    frameTitle_ = scene.frameTitle;
+    setWindowTitle(U(frameTitle_));
+  }
+  if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
+  ApplyMenus(scene);
+  ApplyPads(scene);
+  ApplyWindows(scene);
+  applying_ = false;
+  ReportDocumentArea();
+}
+
+// ---- Windows --------------------------------------------------------------------------------
+
+void Frame::MakeWindow(Shown *s) {
+  const SceneWindow &w = s->scene;
+  if (w.place == "text") {
+    s->dock = new QDockWidget(U(w.title), this);
+    s->dock->setObjectName(QString("window%1").arg(w.type));
+    auto *inner = new QWidget(s->dock);
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(2, 2, 2, 2);
+    s->text = new QPlainTextEdit(inner);
+    s->text->setReadOnly(true);
+    layout->addWidget(s->text);
+    if (w.type == 7) {
+      s->line = new StatementLine(inner);
+      s->line->setObjectName("statement");
+      layout->addWidget(s->line);
+    }
+    s->dock->setWidget(inner);
+    s->dock->installEventFilter(new WindowWatch(w.id, s->dock));
+    addDockWidget(Qt::BottomDockWidgetArea, s->dock);
+    return;
+  }
+  s->canvas = new Canvas(w.id);
+  if (w.place == "doc") {
+    s->sub = new QMdiSubWindow;
+    s->sub->setWidget(s->canvas);
+    s->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    s->sub->installEventFilter(new WindowWatch(w.id, s->sub));
+    area_->addSubWindow(s->sub);
+    CvdWindow id = w.id;
+    QObject::connect(s->sub, &QMdiSubWindow::windowStateChanged, [this, id](Qt::WindowStates, Qt::WindowStates now) {
+      if (applying_) return;
+      const int state = (now & Qt::WindowMinimized) ? 1 : (now & Qt::WindowMaximized) ? 2 : 0;
+      auto it = windows_.find(id);
+      if (it == windows_.end() || it->second.scene.state == state) return;
+      NoteHostCalled();
+      Host()->showState(id, state);
+    });
+  } else {
+    s->tool = new QWidget(this, Qt::Tool);
+    auto *layout = new QVBoxLayout(s->tool);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(s->canvas);
+    s->tool->installEventFilter(new WindowWatch(w.id, s->tool));
+  }
+}
+
+void Frame::DropWindow(Shown *s) {
+  if (s->sub) {
+    area_->removeSubWindow(s->sub);
+    delete s->sub;
+  }
+  delete s->tool;
+  if (s->dock) {
+    removeDockWidget(s->dock);
+    delete s->dock;
+  }
+}
+
+void Frame::PlaceWindow(Shown *s) {
+  const SceneWindow &w = s->scene;
+  if (s->sub) {
+    if (w.state == 0) {
+      const int frameWidth = s->sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, s->sub);
+      const int titleHeight = s->sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s->sub);
+      s->sub->setGeometry(w.x, w.y, w.width + 2 * frameWidth, w.height + titleHeight + frameWidth);
+    }
+  } else if (s->tool) {
+    s->tool->move(mapToGlobal(QPoint(0, 0)) + QPoint(w.x, w.y));
+    s->tool->resize(w.width, w.height);
+  }
+}
+
+void Frame::ApplyWindows(const Scene &scene) {
+  std::map<CvdWindow, bool> seen;
+  for (const SceneWindow &w : scene.windows) {
+    seen[w.id] = true;
+    auto it = windows_.find(w.id);
+    const bool fresh = it == windows_.end();
+    Shown &s = windows_[w.id];
+    const SceneWindow before = s.scene;
+    s.scene = w;
+    if (fresh) MakeWindow(&s);
+    QWidget *outer = s.sub ? static_cast<QWidget *>(s.sub) : s.tool ? s.tool : static_cast<QWidget *>(s.dock);
+    if (fresh || before.title != w.title) {
+      outer->setWindowTitle(U(w.title));
+    }
+    if (fresh || before.x != w.x || before.y != w.y || before.width != w.width || before.height != w.height ||
+        before.state != w.state)
+      PlaceWindow(&s);
+    if (s.sub && (fresh || before.state != w.state || before.shown != w.shown)) {
+      if (!w.shown) s.sub->hide();
+      else if (w.state == 1) s.sub->showMinimized();
+      else if (w.state == 2) s.sub->showMaximized();
+      else s.sub->showNormal();
+    } else if (!s.sub && (fresh || before.shown != w.shown)) {
+      outer->setVisible(w.shown);
+    }
+    if (s.canvas) {
+      s.canvas->SetCursorShape(w.cursor);
+      if (w.shown) s.canvas->Refresh();
+    }
+    if (s.text) {
+      const char *text = Host()->windowText(w.id);
+      const std::string now = text ? text : "";
+      if (now != s.lastText) {
+        s.lastText = now;
+        s.text->setPlainText(U(now));
+        s.text->verticalScrollBar()->setValue(s.text->verticalScrollBar()->maximum());
+      }
+    }
+  }
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    DropWindow(&it->second);
+    it = windows_.erase(it);
+  }
+  if (scene.front != front_) {
+    front_ = scene.front;
+    auto it = windows_.find(front_);
+    if (it != windows_.end() && it->second.sub) area_->setActiveSubWindow(it->second.sub);
+  }
+}
+
+// ---- Menus --------------------------------------------------------------------------------------
+
+void Frame::ApplyMenus(const Scene &scene) {
+  // The structure (what the items are); their states are applied in place.
+  std::string key;
+  for (const SceneMenuItem &m : scene.menu)
+    key += std::to_string(m.depth) + m.kind + std::to_string(m.command) + "/" + std::to_string(m.itemId) +
+           (m.checkable ? "c" : "") + m.text + "\t" + m.keys + "\n";
+  if (key != menuKey_) {
+    menuKey_ = key;
+    menuBar()->clear();
+    menuActions_.clear();
+    menuItems_ = scene.menu;
+    std::vector<QMenu *> stack;
+    for (const SceneMenuItem &m : scene.menu) {
+      while (static_cast<int>(stack.size()) > m.depth) stack.pop_back();
+      QAction *action = nullptr;
+      if (m.kind == "sub") {
+        QMenu *menu = stack.empty() ? menuBar()->addMenu(U(m.text)) : stack.back()->addMenu(U(m.text));
+        stack.push_back(menu);
+        action = menu->menuAction();
+      } else if (stack.empty()) {
+        action = menuBar()->addAction(U(m.text));
+      } else if (m.kind == "sep") {
+        action = stack.back()->addSeparator();
+      } else {
+        action = stack.back()->addAction(U(m.text));
+        if (!m.keys.empty()) {
+          action->setShortcut(QKeySequence(U(m.keys)));
+          action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        const unsigned command = m.command, itemId = m.itemId;
+        QObject::connect(action, &QAction::triggered, [command, itemId] {
+          NoteHostCalled();
+          Host()->command(command, itemId);
+        });
+      }
+      menuActions_.push_back(action);
+    }
+  }
+  for (std::size_t i = 0; i < scene.menu.size() && i < menuActions_.size(); ++i) {
+    const SceneMenuItem &m = scene.menu[i];
+    QAction *a = menuActions_[i];
+    if (m.kind == "sep") continue;
+    if (a->isEnabled() != m.enabled) a->setEnabled(m.enabled);
+    const bool checkable = m.checkable || m.checked;
+    if (a->isCheckable() != checkable) a->setCheckable(checkable);
+    if (checkable && a->isChecked() != m.checked) a->setChecked(m.checked);
+  }
+  menuItems_ = scene.menu;
+}
+
+// ---- ButtonPads -----------------------------------------------------------------------------------
+
+void Frame::ApplyPads(const Scene &scene) {
+  std::map<int, bool> seen;
+  for (const ScenePad &p : scene.pads) {
+    seen[p.index] = true;
+    std::string key = p.title;
+    for (const SceneButton &b : p.buttons)
+      key += "|" + std::to_string(b.kind) + ":" + std::to_string(b.icon) + ":" + b.tooltip;
+    Pad &pad = pads_[p.index];
+    if (pad.key != key) {
+      if (pad.bar) {
+        removeToolBar(pad.bar);
+        delete pad.bar;
+      }
+      pad.key = key;
+      pad.actions.clear();
+      pad.docked = p.docked;
+      pad.bar = new QToolBar(U(p.title), this);
+      pad.bar->setObjectName(U("pad:" + p.title));
+      pad.bar->setIconSize(QSize(18, 16));
+      const int padIndex = p.index;
+      for (const SceneButton &b : p.buttons) {
+        if (b.kind == 8) {
+          pad.actions.push_back(pad.bar->addSeparator());
+          continue;
+        }
+        CvdIcon icon{};
+        QIcon shown;
+        if (Host()->icon(b.icon, &icon) && icon.pixels) {
+          QImage image(icon.width, icon.height, QImage::Format_ARGB32);
+          for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x) {
+              const std::uint32_t c = icon.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
+                                                  static_cast<std::size_t>(x)];
+              image.setPixel(x, y, c == icon.ground ? 0u : (0xFF000000u | c));
+            }
+          shown = QIcon(QPixmap::fromImage(image));
+        }
+        QAction *a = pad.bar->addAction(shown, U(b.tooltip));
+        a->setToolTip(U(b.tooltip));
+        a->setStatusTip(U(b.status));
+        a->setCheckable(b.kind == 2 || b.kind == 4);
+        const int index = b.index;
+        QObject::connect(a, &QAction::triggered, [this, padIndex, index, a] {
+          // The program says what the button shows next.
+          if (a->isCheckable()) a->setChecked(!a->isChecked());
+          NoteHostCalled();
+          Host()->button(padIndex, index);
+        });
+        pad.actions.push_back(a);
+      }
+      QObject::connect(pad.bar, &QToolBar::visibilityChanged, [this, padIndex](bool visible) {
+        if (applying_) return;
+        auto it = pads_.find(padIndex);
+        if (it == pads_.end() || !it->second.bar || it->second.bar->isVisible() != visible) return;
+        NoteHostCalled();
+        Host()->padShown(padIndex, visible ? 1 : 0);
+      });
+      // In the frame's tool bar area, from where the user drags it out to float beside the
+      // frame or docks it again.
+      addToolBar(Qt::TopToolBarArea, pad.bar);
+    }
+    pad.bar->setVisible(p.shown);
+    for (const SceneButton &b : p.buttons) {
+      if (b.index < 0 || b.index >= static_cast<int>(pad.actions.size())) continue;
+      QAction *a = pad.actions[static_cast<std::size_t>(b.index)];
+      if (a->isSeparator()) continue;
+      if (a->isEnabled() != b.enabled) a->setEnabled(b.enabled);
+      if (a->isCheckable() && a->isChecked() != b.checked) a->setChecked(b.checked);
+    }
+  }
+  for (auto it = pads_.begin(); it != pads_.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.bar) {
+      removeToolBar(it->second.bar);
+      delete it->second.bar;
+    }
+    it = pads_.erase(it);
+  }
+}
+
+// ---- What the tests read ----------------------------------------------------------------------------
+
+namespace {
+void DumpMenu(const QMenu *menu, int depth, std::ostringstream &out) {
+  for (QAction *a : menu->actions()) {
+    out << "menu\t" << depth << '\t';
+    if (a->isSeparator()) {
+      out << "-\n";
+      continue;
+    }
+    out << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << '\t'
+        << (a->isChecked() ? "checked" : "") << '\t' << a->shortcut().toString().toStdString() << '\n';
+    if (a->menu()) DumpMenu(a->menu(), depth + 1, out);
+  }
+}
+}  // namespace
+
+std::string Frame::Dump() const {
+  std::ostringstream out;
+  out << "frame\t" << windowTitle().toStdString() << '\t' << (isVisible() ? "shown" : "hidden") << '\n';
+  out << "status\t" << statusField_->text().toStdString() << '\t' << statusBar()->currentMessage().toStdString()
+      << '\n';
+  for (QAction *a : menuBar()->actions()) {
+    out << "menu\t0\t" << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << "\t\t\n";
+    if (a->menu()) DumpMenu(a->menu(), 1, out);
+  }
+  for (const auto &[index, pad] : pads_) {
+    out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t' << (pad.bar->isVisible() ? "shown" : "hidden")
+        << '\t' << (pad.bar->isFloating() ? "floating" : "docked") << '\n';
+    for (QAction *a : pad.actions) {
+      if (a->isSeparator()) continue;
+      out << "button\t" << a->toolTip().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << '\t'
+          << (a->isChecked() ? "checked" : "") << '\t' << (a->icon().isNull() ? "no icon" : "icon") << '\n';
+    }
+  }
+  for (const auto &[id, s] : windows_) {
+    QWidget *outer = s.sub ? static_cast<QWidget *>(s.sub) : s.tool ? s.tool : static_cast<QWidget *>(s.dock);
+    out << "window\t" << id << '\t' << s.scene.type << '\t' << outer->windowTitle().toStdString() << '\t'
+        << (outer->isVisible() ? "shown" : "hidden");
+    if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height();
+    if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
+    out << '\n';
+  }
+  return out.str();
+}
+
+bool Frame::Trigger(const std::string &what) {
+  // "menu TEXT/TEXT/...": the item of the menu bar by its path (texts without their '&').
+  // "button PAD/TIP": a ButtonPad's button by its tooltip. "type LINE": a statement typed.
+  auto plain = [](const QString &t) { return t.section('\t', 0, 0).remove('&').toStdString(); };
+  if (what.rfind("menu ", 0) == 0) {
+    QStringList path = U(what.substr(5)).split('/');
+    QList<QAction *> actions = menuBar()->actions();
+    for (int i = 0; i < path.size(); ++i) {
+      QAction *found = nullptr;
+      for (QAction *a : actions)
+        if (!a->isSeparator() && plain(a->text()) == path[i].toStdString()) found = a;
+      if (!found) return false;
+      if (i + 1 == path.size()) {
+        if (!found->isEnabled()) return false;
+        found->trigger();
+        return true;
+      }
+      if (!found->menu()) return false;
+      actions = found->menu()->actions();
+    }
+    return false;
+  }
+  if (what.rfind("button ", 0) == 0) {
+    const std::string rest = what.substr(7);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    for (const auto &[index, pad] : pads_) {
+      if (pad.bar->windowTitle().toStdString() != rest.substr(0, slash)) continue;
+      for (QAction *a : pad.actions)
+        if (!a->isSeparator() && a->toolTip().toStdString() == rest.substr(slash + 1) && a->isEnabled()) {
+          a->trigger();
+          return true;
+        }
+    }
+    return false;
+  }
+  if (what.rfind("type ", 0) == 0) {
+    for (auto &[id, s] : windows_) {
+      if (!s.line) continue;
+      s.line->setText(U(what.substr(5)));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+      QApplication::sendEvent(s.line, &enter);
+      return true;
+    }
+    return false;
+  }
+  if (what == "close") {
+    QCloseEvent e;
+    QApplication::sendEvent(this, &e);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace cvd

@@ -1,0 +1,484 @@
+// The desktop module's entry: the toolkit's application, the wait of the framework's loop
+// (the display's events handled while the program waits for its descriptors), the scene read
+// from the host, and the modal parts the program asks for (message boxes, popup menus, file
+// choosers) with the clipboard and the desktop's viewer.
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "platform/desktop/desktop_widgets.h"
+
+namespace cvd {
+
+namespace {
+
+const CvdHost *g_host = nullptr;
+QApplication *g_app = nullptr;
+Frame *g_frame = nullptr;
+bool g_hostCalled = false;
+bool g_ownClipboardChange = false;
+std::string g_dump;
+int g_argc = 1;
+char g_arg0[] = "zodavozi";
+char *g_argv[] = {g_arg0, nullptr};
+
+std::vector<std::string> Fields(const std::string &line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', at);
+    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return out;
+}
+
+int Int(const std::vector<std::string> &f, std::size_t i) {
+  return i < f.size() ? std::atoi(f[i].c_str()) : 0;
+}
+long long Long(const std::vector<std::string> &f, std::size_t i) {
+  return i < f.size() ? std::atoll(f[i].c_str()) : 0;
+}
+std::string Text(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+
+// The program's formats on the desktop's clipboard: each as a type of our own, plain text
+// as text, a picture of the window as an image when the program put one.
+const char kMimePrefix[] = "application/x-corvane-";
+
+void ClaimClipboard() {
+  if (!g_host || !g_app) return;
+  const char *names[32];
+  int kinds[32];
+  const int count = g_host->clipboardFormats(names, kinds, 32);
+  auto *data = new QMimeData;
+  for (int i = 0; i < count; ++i) {
+    std::size_t size = 0;
+    const void *bytes = g_host->clipboardData(kinds[i], names[i], &size);
+    const QByteArray array(static_cast<const char *>(bytes), static_cast<qsizetype>(size));
+    if (kinds[i] == 1) {
+      data->setText(QString::fromUtf8(array));
+      continue;
+    }
+    const std::string name = kinds[i] == 0 ? std::string(names[i]) : std::to_string(kinds[i]);
+    data->setData(QString::fromStdString(kMimePrefix + name), array);
+    if (name == "PNG") data->setImageData(QImage::fromData(array, "PNG"));
+  }
+  g_ownClipboardChange = true;
+  QApplication::clipboard()->setMimeData(data);
+  g_ownClipboardChange = false;
+}
+
+// What another program put on the desktop's clipboard goes to the program's.
+void ClipboardChanged() {
+  if (g_ownClipboardChange || !g_host) return;
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  if (!data) return;
+  std::vector<std::pair<std::string, QByteArray>> named;
+  for (const QString &format : data->formats()) {
+    const std::string f = format.toStdString();
+    if (f.rfind(kMimePrefix, 0) == 0) named.emplace_back(f.substr(sizeof kMimePrefix - 1), data->data(format));
+  }
+  const bool text = data->hasText();
+  const QByteArray utf8 = text ? data->text().toUtf8() : QByteArray();
+  const std::size_t total = named.size() + (text ? 1 : 0);
+  std::size_t given = 0;
+  if (total == 0) {
+    g_host->clipboardOffer(-1, "", nullptr, 0, 1);
+    return;
+  }
+  if (text) g_host->clipboardOffer(1, "", utf8.constData(), static_cast<std::size_t>(utf8.size()), ++given == total);
+  for (const auto &[name, bytes] : named) {
+    const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    g_host->clipboardOffer(numbered ? std::atoi(name.c_str()) : 0, numbered ? "" : name.c_str(), bytes.constData(),
+                           static_cast<std::size_t>(bytes.size()), ++given == total);
+  }
+}
+
+// Whether the display named by the environment answers: the toolkit ends the process when it
+// cannot reach its display, so the module asks first. A local X display is its socket; a
+// Wayland display the socket in the run-time folder; a display on another host is trusted.
+bool ReachesSocket(const std::string &path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    ::close(fd);
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool DisplayAnswers(std::string *why) {
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string path = wayland[0] == '/' ? wayland : std::string(runtime ? runtime : "") + "/" + wayland;
+    if (ReachesSocket(path)) return true;
+  }
+  const char *display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    *why = wayland && *wayland ? std::string("the display ") + wayland + " does not answer"
+                               : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  const std::string name = display;
+  if (name[0] != ':') return true;
+  const std::string number = name.substr(1, name.find('.') == std::string::npos ? std::string::npos : name.find('.') - 1);
+  if (ReachesSocket("/tmp/.X11-unix/X" + number)) return true;
+  *why = "the display " + name + " does not answer";
+  return false;
+}
+
+// ---- Operations ---------------------------------------------------------------------------------
+
+int Start(const CvdHost *host, char *error, int errorSize) {
+  if (!host || host->version != CVD_ABI_VERSION) {
+    std::snprintf(error, static_cast<std::size_t>(errorSize), "the program's desktop interface is of another version");
+    return 0;
+  }
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  const bool offscreen = platform && std::strcmp(platform, "offscreen") == 0;
+  std::string why;
+  if (!offscreen && !DisplayAnswers(&why)) {
+    std::snprintf(error, static_cast<std::size_t>(errorSize), "%s", why.c_str());
+    return 0;
+  }
+  g_host = host;
+  if (!g_app) {
+    // The program's own handlers of SIGINT and SIGTERM stay; the toolkit installs none.
+    g_app = new QApplication(g_argc, g_argv);
+    QApplication::setApplicationName("Corvane");
+    QApplication::setDesktopFileName("corvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] { ClipboardChanged(); });
+  }
+  g_frame = new Frame;
+  g_frame->Apply(ReadScene(host->describe()));
+  g_frame->show();
+  return 1;
+}
+
+void Stop() {
+  delete g_frame;
+  g_frame = nullptr;
+  if (g_app) QApplication::processEvents();
+  g_host = nullptr;
+}
+
+void Sync() {
+  if (!g_frame || !g_host) return;
+  g_frame->Apply(ReadScene(g_host->describe()));
+}
+
+int Wait(const int *fds, const short *events, short *revents, int count, int timeoutMs) {
+  for (int i = 0; i < count; ++i) revents[i] = 0;
+  Sync();
+  // Anything ready already is answered at once.
+  std::vector<pollfd> ready(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) ready[static_cast<std::size_t>(i)] = {fds[i], events[i], 0};
+  int rc = count ? ::poll(ready.data(), ready.size(), 0) : 0;
+  if (rc > 0) {
+    for (int i = 0; i < count; ++i) revents[i] = ready[static_cast<std::size_t>(i)].revents;
+    return rc;
+  }
+  bool fired = false, timedOut = false;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  for (int i = 0; i < count; ++i) {
+    if (fds[i] < 0) continue;
+    const QSocketNotifier::Type types[2] = {QSocketNotifier::Read, QSocketNotifier::Write};
+    for (QSocketNotifier::Type type : types) {
+      if (type == QSocketNotifier::Write && !(events[i] & POLLOUT)) continue;
+      if (type == QSocketNotifier::Read && !(events[i] & POLLIN)) continue;
+      auto n = std::make_unique<QSocketNotifier>(fds[i], type);
+      QObject::connect(n.get(), &QSocketNotifier::activated, [&fired, n = n.get()] {
+        fired = true;
+        n->setEnabled(false);
+      });
+      notifiers.push_back(std::move(n));
+    }
+  }
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&timedOut] { timedOut = true; });
+  if (timeoutMs >= 0) timer.start(timeoutMs);
+  g_hostCalled = false;
+  while (!fired && !timedOut && !g_hostCalled && g_frame) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  notifiers.clear();
+  rc = count ? ::poll(ready.data(), ready.size(), 0) : 0;
+  for (int i = 0; rc > 0 && i < count; ++i) revents[i] = ready[static_cast<std::size_t>(i)].revents;
+  return rc < 0 ? 0 : rc;
+}
+
+QString Plain(const char *text) { return QString::fromUtf8(text ? text : ""); }
+
+int MessageBox(const char *text, const char *caption, const char *const *labels, int count, int defaultIndex,
+               int icon) {
+  QMessageBox box(g_frame);
+  box.setWindowTitle(caption && *caption ? Plain(caption) : QStringLiteral("Corvane"));
+  box.setText(Plain(text));
+  switch (icon) {
+    case 1: box.setIcon(QMessageBox::Critical); break;
+    case 2: box.setIcon(QMessageBox::Question); break;
+    case 3: box.setIcon(QMessageBox::Warning); break;
+    case 4: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<QPushButton *> buttons;
+  for (int i = 0; i < count; ++i)
+    buttons.push_back(box.addButton(Plain(labels[i]), i == count - 1 && count > 1 ? QMessageBox::RejectRole
+                                                                                : QMessageBox::AcceptRole));
+  if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
+  box.exec();
+  for (int i = 0; i < count; ++i)
+    if (box.clickedButton() == buttons[static_cast<std::size_t>(i)]) return i;
+  return defaultIndex;
+}
+
+int PopupMenu(const CvdMenuEntry *entries, int count) {
+  QMenu top(g_frame);
+  std::vector<QMenu *> stack{&top};
+  std::map<QAction *, int> ids;
+  for (int i = 0; i < count; ++i) {
+    const CvdMenuEntry &e = entries[i];
+    while (static_cast<int>(stack.size()) > e.depth + 1) stack.pop_back();
+    QMenu *into = stack.back();
+    if (e.separator) {
+      into->addSeparator();
+    } else if (e.subMenu) {
+      QMenu *sub = into->addMenu(Plain(e.text));
+      sub->setEnabled(e.enabled != 0);
+      stack.push_back(sub);
+    } else {
+      QString label = Plain(e.text);
+      QAction *a = into->addAction(label.section('\t', 0, 0));
+      a->setEnabled(e.enabled != 0);
+      if (e.checked) {
+        a->setCheckable(true);
+        a->setChecked(true);
+      }
+      ids[a] = e.id;
+    }
+  }
+  QAction *chosen = top.exec(QCursor::pos());
+  auto it = ids.find(chosen);
+  return it == ids.end() ? 0 : it->second;
+}
+
+int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterIndex) {
+  QFileDialog dialog(g_frame, Plain(q->title), Plain(q->folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(q->save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(q->save ? QFileDialog::AnyFile : q->multiple ? QFileDialog::ExistingFiles
+                                                                  : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const char *p = q->filters; p && *p;) {
+    const char *pattern = p + std::strlen(p) + 1;
+    QString patterns = Plain(pattern);
+    patterns.replace(';', ' ');
+    // Patterns in both letter cases: the files of other systems are named either way.
+    QStringList both;
+    for (const QString &one : patterns.split(' ', Qt::SkipEmptyParts)) {
+      both << one.toLower();
+      if (one.toUpper() != one.toLower()) both << one.toUpper();
+    }
+    filters << Plain(p) + " (" + both.join(' ') + ")";
+    p = pattern + std::strlen(pattern) + 1;
+  }
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
+  }
+  if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  if (dialog.exec() != QDialog::Accepted) return 0;
+  const QByteArray chosen = dialog.selectedFiles().join('\n').toUtf8();
+  if (chosen.size() >= outSize) return 0;
+  std::memcpy(out, chosen.constData(), static_cast<std::size_t>(chosen.size()) + 1);
+  *filterIndex = filters.indexOf(dialog.selectedNameFilter());
+  return 1;
+}
+
+void StatusMessage(const char *text) {
+  if (g_frame) g_frame->ShowStatus(Plain(text));
+}
+
+void SetCursor(CvdWindow window, int shape) {
+  if (!g_frame) return;
+  if (Canvas *c = g_frame->CanvasOf(window)) c->SetCursorShape(shape);
+}
+
+int OpenUrl(const char *url) {
+  const QString text = Plain(url);
+  const QUrl address = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
+  return QDesktopServices::openUrl(address) ? 1 : 0;
+}
+
+const char *Dump() {
+  g_dump = g_frame ? g_frame->Dump() : std::string();
+  return g_dump.c_str();
+}
+
+int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
+  Canvas *c = g_frame ? g_frame->CanvasOf(window) : nullptr;
+  if (!c) return 0;
+  std::vector<std::uint32_t> pixels;
+  if (!c->Grab(&pixels, width, height)) return 0;
+  const int n = static_cast<int>(pixels.size());
+  if (n > max) return 0;
+  std::memcpy(out, pixels.data(), pixels.size() * sizeof(std::uint32_t));
+  return 1;
+}
+
+int SendInput(CvdWindow window, const CvdInput *input);
+int Trigger(const char *what) { return g_frame && what && g_frame->Trigger(what) ? 1 : 0; }
+
+const CvdOps kOps = {
+    CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
+    ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger,
+};
+
+}  // namespace
+
+const CvdHost *Host() { return g_host; }
+void NoteHostCalled() { g_hostCalled = true; }
+Frame *TheFrame() { return g_frame; }
+
+namespace {
+
+// Input sent to a window's widget as the display sends it: through the widget's own
+// handlers, so that a test exercises what a user's click does.
+int SendInput(CvdWindow window, const CvdInput *in) {
+  Canvas *c = g_frame ? g_frame->CanvasOf(window) : nullptr;
+  if (!c || !in) return 0;
+  const QPointF local(in->x, in->y);
+  const QPointF global = c->mapToGlobal(local);
+  Qt::KeyboardModifiers mods;
+  if (in->shift) mods |= Qt::ShiftModifier;
+  if (in->ctrl) mods |= Qt::ControlModifier;
+  if (in->alt) mods |= Qt::AltModifier;
+  const Qt::MouseButton button = in->button == 1 ? Qt::RightButton : in->button == 2 ? Qt::MiddleButton : Qt::LeftButton;
+  switch (in->kind) {
+    case CVD_PRESS: case CVD_RELEASE: case CVD_DOUBLE_CLICK: case CVD_MOVE: {
+      const QEvent::Type type = in->kind == CVD_PRESS ? QEvent::MouseButtonPress
+                                : in->kind == CVD_RELEASE ? QEvent::MouseButtonRelease
+                                : in->kind == CVD_DOUBLE_CLICK ? QEvent::MouseButtonDblClick
+                                                               : QEvent::MouseMove;
+      const Qt::MouseButtons held = in->kind == CVD_PRESS || in->kind == CVD_DOUBLE_CLICK || (in->kind == CVD_MOVE && in->held)
+                                        ? Qt::MouseButtons(button) : Qt::MouseButtons();
+      QMouseEvent e(type, local, global, in->kind == CVD_MOVE ? Qt::NoButton : button, held, mods);
+      QApplication::sendEvent(c, &e);
+      return 1;
+    }
+    case CVD_WHEEL: {
+      QWheelEvent e(local, global, QPoint(), QPoint(0, in->delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(c, &e);
+      return 1;
+    }
+    case CVD_KEY: {
+      QKeyEvent e(QEvent::KeyPress, in->key < 256 ? QChar(in->key).toUpper().unicode() : 0, mods,
+                  in->key < 256 ? QString(QChar(in->key)) : QString());
+      QApplication::sendEvent(c, &e);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+// ---- The scene ----------------------------------------------------------------------------------
+
+Scene ReadScene(const char *text) {
+  Scene scene;
+  std::istringstream in(text ? text : "");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = Fields(line);
+    const std::string &word = f[0];
+    if (word == "frame") {
+      scene.frameTitle = Text(f, 1);
+    } else if (word == "status") {
+      scene.status = Text(f, 1);
+    } else if (word == "front") {
+      scene.front = static_cast<CvdWindow>(Long(f, 1));
+    } else if (word == "window") {
+      SceneWindow w;
+      w.id = static_cast<CvdWindow>(Long(f, 1));
+      w.type = Int(f, 2);
+      w.place = Text(f, 3);
+      w.x = Int(f, 4);
+      w.y = Int(f, 5);
+      w.width = Int(f, 6);
+      w.height = Int(f, 7);
+      w.shown = Int(f, 8) != 0;
+      w.state = Int(f, 9);
+      w.cursor = Int(f, 10);
+      w.title = Text(f, 11);
+      scene.windows.push_back(w);
+    } else if (word == "menu") {
+      SceneMenuItem m;
+      m.depth = Int(f, 1);
+      m.kind = Text(f, 2);
+      m.command = static_cast<unsigned>(Long(f, 3));
+      m.itemId = static_cast<unsigned>(Long(f, 4));
+      m.enabled = Int(f, 5) != 0;
+      m.checked = Int(f, 6) != 0;
+      m.checkable = Int(f, 7) != 0;
+      m.text = Text(f, 8);
+      m.keys = Text(f, 9);
+      scene.menu.push_back(m);
+    } else if (word == "pad") {
+      ScenePad p;
+      p.index = Int(f, 1);
+      p.shown = Int(f, 2) != 0;
+      p.docked = Int(f, 3) != 0;
+      p.x = Int(f, 4);
+      p.y = Int(f, 5);
+      p.title = Text(f, 6);
+      scene.pads.push_back(p);
+    } else if (word == "button" && !scene.pads.empty()) {
+      SceneButton b;
+      b.index = Int(f, 2);
+      b.kind = Int(f, 3);
+      b.icon = Int(f, 4);
+      b.enabled = Int(f, 5) != 0;
+      b.checked = Int(f, 6) != 0;
+      b.tooltip = Text(f, 7);
+      b.status = Text(f, 8);
+      scene.pads.back().buttons.push_back(b);
+    }
+  }
+  return scene;
+}
+
+}  // namespace cvd
+
+extern "C" __attribute__((visibility("default"))) const CvdOps *CvdGetOps(void) { return &cvd::kOps; }

@@ -1,0 +1,170 @@
+// The desktop module's own parts: the scene read from the host, the frame and its widgets,
+// and the conversion of the display's input (desktop_input.cpp).
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop_abi.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace cvd {
+
+const CvdHost *Host();
+// The host was called: whatever the program did may have changed the scene.
+void NoteHostCalled();
+
+// ---- The scene, as the host describes it -------------------------------------------------------
+struct SceneWindow {
+  CvdWindow id = 0;
+  int type = 0;
+  std::string place;  // "doc", "tool", "text"
+  int x = 0, y = 0, width = 0, height = 0;
+  bool shown = false;
+  int state = 0;
+  int cursor = 0;
+  std::string title;
+};
+struct SceneMenuItem {
+  int depth = 0;
+  std::string kind;  // "item", "sub", "sep"
+  unsigned command = 0, itemId = 0;
+  bool enabled = true, checked = false, checkable = false;
+  std::string text, keys;
+};
+struct SceneButton {
+  int index = 0, kind = 0, icon = 0;
+  bool enabled = true, checked = false;
+  std::string tooltip, status;
+};
+struct ScenePad {
+  int index = 0;
+  bool shown = false, docked = true;
+  int x = 0, y = 0;
+  std::string title;
+  std::vector<SceneButton> buttons;
+};
+struct Scene {
+  std::string frameTitle, status;
+  CvdWindow front = 0;
+  std::vector<SceneWindow> windows;
+  std::vector<SceneMenuItem> menu;
+  std::vector<ScenePad> pads;
+};
+Scene ReadScene(const char *text);
+
+// ---- Input -----------------------------------------------------------------------------------
+// The framework's key code of a key the display gives (0: none), and the input records of
+// the display's events in a window's client pixels.
+int FrameworkKeyOf(const QKeyEvent *event);
+CvdInput MouseInput(const QMouseEvent *event, int kind);
+CvdInput WheelInput(const QWheelEvent *event);
+CvdInput KeyInput(const QKeyEvent *event, int key);
+// Hands an input to the window (1 when something took it).
+int Deliver(CvdWindow window, const CvdInput &input);
+
+// ---- A window's picture -------------------------------------------------------------------------
+class Canvas : public QWidget {
+ public:
+  explicit Canvas(CvdWindow id, QWidget *parent = nullptr);
+  CvdWindow id() const { return id_; }
+  // Asks for a repaint when the program's picture changed since it was last shown.
+  void Refresh();
+  // The picture as shown (0x00RRGGBB).
+  bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
+  void SetCursorShape(int cursor);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the window
+
+ private:
+  CvdWindow id_;
+  std::uint32_t shownSerial_ = 0;
+  int cursor_ = -1;
+};
+
+// ---- The frame ----------------------------------------------------------------------------------
+class Frame : public QMainWindow {
+ public:
+  Frame();
+  void Apply(const Scene &scene);
+  std::string Dump() const;
+  Canvas *CanvasOf(CvdWindow id) const;
+  bool Trigger(const std::string &what);
+  void ShowStatus(const QString &text);
+  void SetApplying(bool on) { applying_ = on; }
+  bool Applying() const { return applying_; }
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+ private:
+  struct Shown {
+    SceneWindow scene;
+    QMdiSubWindow *sub = nullptr;   // document windows
+    QWidget *tool = nullptr;        // tool windows (floating)
+    QDockWidget *dock = nullptr;    // windows of text
+    QPlainTextEdit *text = nullptr;
+    QLineEdit *line = nullptr;
+    Canvas *canvas = nullptr;
+    std::string lastText;
+  };
+  struct Pad {
+    QToolBar *bar = nullptr;
+    std::vector<QAction *> actions;
+    std::string key;  // what the bar was built from
+    bool docked = true;
+  };
+  void ApplyWindows(const Scene &scene);
+  void ApplyMenus(const Scene &scene);
+  void ApplyPads(const Scene &scene);
+  void MakeWindow(Shown *shown);
+  void DropWindow(Shown *shown);
+  void PlaceWindow(Shown *shown);
+  void ReportDocumentArea();
+
+  QMdiArea *area_ = nullptr;
+  QLabel *statusField_ = nullptr;
+  std::map<CvdWindow, Shown> windows_;
+  std::map<int, Pad> pads_;
+  std::string menuKey_;
+  std::vector<QAction *> menuActions_;  // in the scene's order of items
+  std::vector<SceneMenuItem> menuItems_;
+  std::string frameTitle_;
+  CvdWindow front_ = 0;
+  bool applying_ = false;
+  int reportedWidth_ = -1, reportedHeight_ = -1;
+};
+
+Frame *TheFrame();
+
+}  // namespace cvd

@@ -1,0 +1,68 @@
+// Opening the desktop module beside the program and keeping its operations.
+#include "platform/framework/fw_display.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "platform/module_files/module_files.h"
+
+namespace cv {
+
+namespace {
+const CvdOps *g_ops = nullptr;
+bool g_open = false;
+FwFileChooser g_chooser = nullptr;
+}  // namespace
+
+std::string FwDisplayModulePath() {
+  const std::string program = ProgramFile();
+  const std::size_t slash = program.rfind('/');
+  return (slash == std::string::npos ? std::string("./") : program.substr(0, slash + 1)) + "cvdesktop.so";
+}
+
+bool StartFwDisplay(const CvdHost *host, std::string *why) {
+  if (g_open) return true;
+  if (!g_ops) {
+    const std::string path = FwDisplayModulePath();
+    if (path.front() != '/' || ::access(path.c_str(), R_OK) != 0) {
+      if (why) *why = path + ": not found";
+      return false;
+    }
+    // Kept mapped once loaded: the toolkit keeps state of its own for the process.
+    void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      const char *error = ::dlerror();
+      if (why) *why = error ? error : path;
+      return false;
+    }
+    auto get = reinterpret_cast<CvdGetOpsFn>(::dlsym(module, "CvdGetOps"));
+    const CvdOps *ops = get ? get() : nullptr;
+    if (!ops || ops->version != CVD_ABI_VERSION) {
+      if (why) *why = path + ": not a desktop module of this version";
+      ::dlclose(module);
+      return false;
+    }
+    g_ops = ops;
+  }
+  char error[512] = "";
+  if (!g_ops->start(host, error, sizeof error)) {
+    if (why) *why = error;
+    return false;
+  }
+  g_open = true;
+  return true;
+}
+
+void StopFwDisplay() {
+  if (!g_open) return;
+  g_open = false;
+  g_ops->stop();
+}
+
+bool IsFwDisplayOpen() { return g_open; }
+const CvdOps *FwDisplay() { return g_open ? g_ops : nullptr; }
+
+void SetFwFileChooser(FwFileChooser chooser) { g_chooser = chooser; }
+FwFileChooser GetFwFileChooser() { return g_chooser; }
+
+}  // namespace cv

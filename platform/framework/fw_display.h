@@ -1,0 +1,36 @@
+// The framework's display: a second backend beside the headless one. Without it (every batch
+// run, the tests, a process started to serve automation clients) the framework is headless as
+// it always was. With it, the desktop module (bin/cvdesktop.so, over Qt Widgets, loaded from
+// the program's folder on first use so that a batch run never loads the toolkit) shows the
+// frame and its windows on the display and hands the user's input back through the host
+// table the program gives it.
+//
+// While a display is open the framework's loop waits through it (the display's events are
+// handled while the loop waits for its terminal and bus descriptors), the loop goes on when
+// no terminal input is left, and message boxes are real modal boxes (their text still goes to
+// standard error as before).
+#pragma once
+
+#include <string>
+
+#include "platform/desktop/desktop_abi.h"
+
+namespace cv {
+
+// The module's file, beside the running program.
+std::string FwDisplayModulePath();
+// Loads the module and opens the display with the host's table; false with the reason.
+bool StartFwDisplay(const CvdHost *host, std::string *why);
+void StopFwDisplay();
+bool IsFwDisplayOpen();
+// The module's operations while the display is open; null otherwise.
+const CvdOps *FwDisplay();
+
+// The file chooser of the program's file dialogs: asked before a file dialog runs (a
+// display's chooser, given by whoever opened the display). Answers 1 chosen, 0 cancelled,
+// -1 when the dialog is to run as without a display (answers waiting, no display).
+using FwFileChooser = int (*)(const CvdFileQuestion *question, std::string *chosen, int *filterIndex);
+void SetFwFileChooser(FwFileChooser chooser);
+FwFileChooser GetFwFileChooser();
+
+}  // namespace cv
