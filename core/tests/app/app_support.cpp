@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +109,19 @@ int StepKillerSteps(const std::string &log) {
   int last = 0;
   while (std::getline(in, line)) last = std::max(last, std::atoi(line.c_str()));
   return last;
+}
+
+FolderFiles TakeFolderFiles(const std::string &folder) {
+  FolderFiles files;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadFile(e.path().string());
+  return files;
+}
+
+std::string FolderFileNames(const FolderFiles &files) {
+  std::string out;
+  for (const auto &[name, bytes] : files) out += name + "(" + std::to_string(bytes.size()) + ") ";
+  return out;
 }
 
 std::string OwnUserFolders(const std::string &folder, const std::string &home) {

@@ -1,6 +1,7 @@
 // Running the application inside a test: input from a pipe, steps recorded.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
 std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log = "", int signal = 0);
 // The number of steps a run made, from its log.
 int StepKillerSteps(const std::string &log);
+// The bytes of every file of the folder (not of its subfolders), by name; and their names
+// with their sizes ("a.tab(148) a.dat(200) "), for messages.
+using FolderFiles = std::map<std::string, std::string>;
+FolderFiles TakeFolderFiles(const std::string &folder);
+std::string FolderFileNames(const FolderFiles &files);
 // The environment additions that give a run its own user folders (XDG config, data and
 // cache under folder) and its own home: what it saves there (preferences, colour file)
 // stays with it rather than reaching the runs after it.

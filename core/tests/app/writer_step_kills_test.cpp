@@ -25,15 +25,7 @@ namespace writer_step_kills_test {
 
 namespace fs = std::filesystem;
 
-// The bytes of every file of the folder (not in subfolders), by name.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string &folder) {
-  Snapshot s;
-  for (const auto &e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) s[e.path().filename().string()] = cvtest::ReadWhole(e.path().string());
-  return s;
-}
+using Snapshot = apptest::FolderFiles;
 
 void PutBack(const std::string &folder, const Snapshot &s) {
   for (const auto &e : fs::directory_iterator(folder)) fs::remove_all(e.path());
@@ -41,12 +33,6 @@ void PutBack(const std::string &folder, const Snapshot &s) {
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out << bytes;
   }
-}
-
-std::string Names(const Snapshot &s) {
-  std::string out;
-  for (const auto &[name, bytes] : s) out += name + "(" + std::to_string(bytes.size()) + ") ";
-  return out;
 }
 
 struct Writer {
@@ -94,6 +80,7 @@ std::vector<Writer> Writers() {
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
+      {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "
                              "Scale 50\n",
        "Open Table \"terrain\" As terrain\n"},
@@ -102,6 +89,11 @@ std::vector<Writer> Writers() {
        "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 300 Vertical 30 Scale 20\n",
        "Open Table \"terrain\" As terrain\n"},
       {"Register Table of a grid", "", grid, "Open Table \"terrain\" As terrain\n"},
+      {"Register Table of an image",
+       points + open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
+                       "Interpolate With \"IDW\" Using 0\nClose All\n",
+       "Register Table \"heights.tif\" Type \"RASTER\" Into \"image\"\n",
+       "Open Table \"image\" As image\nPrint TableInfo(image, 8)\n"},
       {"Create Grid", points, open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
                                      "Interpolate With \"IDW\" Using 0\n",
        "Open Table \"heights\" As heights\nPrint TableInfo(heights, 8)\n"},
@@ -125,14 +117,14 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       const auto made = apptest::RunLauncher("", w.setup, "", folder);
       ASSERT_EQ(made.status, 0) << made.err;
     }
-    const Snapshot before = Take(folder);
+    const Snapshot before = apptest::TakeFolderFiles(folder);
     // What a new run sees of the folder as it was, and then after the whole write.
     auto lookAt = [&]() {
       const auto seen = apptest::RunLauncher("", w.look, "", folder);
       return std::to_string(seen.status) + " " + seen.out;
     };
     const std::string seenBefore = lookAt();
-    const Snapshot old = Take(folder);
+    const Snapshot old = apptest::TakeFolderFiles(folder);
     PutBack(folder, before);
     const std::string log = cvtest::TempDir() + "/step_kills.log";
     fs::remove(log);
@@ -141,7 +133,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     const int steps = apptest::StepKillerSteps(log);
     ASSERT_GT(steps, 0) << "the write changed nothing";
     const std::string seenAfter = lookAt();
-    const Snapshot fresh = Take(folder);
+    const Snapshot fresh = apptest::TakeFolderFiles(folder);
     ASSERT_TRUE(fresh != old) << "the write changed nothing";
     for (int at = 1; at <= steps; ++at) {
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
@@ -149,9 +141,9 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       const auto killed = apptest::RunLauncher("", w.write, apptest::StepKillerEnvironment(folder, at, ""), folder);
       EXPECT_NE(killed.status, 0) << "the run went to its end";
       const std::string seen = lookAt();
-      const Snapshot after = Take(folder);
+      const Snapshot after = apptest::TakeFolderFiles(folder);
       const bool isOld = after == old, isNew = after == fresh;
-      EXPECT_TRUE(isOld || isNew) << "left: " << Names(after) << "\nold:  " << Names(old) << "\nnew:  " << Names(fresh);
+      EXPECT_TRUE(isOld || isNew) << "left: " << apptest::FolderFileNames(after) << "\nold:  " << apptest::FolderFileNames(old) << "\nnew:  " << apptest::FolderFileNames(fresh);
       EXPECT_EQ(seen, isNew ? seenAfter : seenBefore);
     }
   }
@@ -199,11 +191,11 @@ TEST(WriterStepKills, ARequestToEndTheRunStopsLongWorkWithTheTableWhole) {
   const auto made = apptest::RunLauncher("", ManyPoints(folder, 20000), "", folder);
   ASSERT_EQ(made.status, 0) << made.err;
   for (const char *file : {"big.txt", "bigtext.tab"}) fs::remove(folder + "/" + file);
-  const Snapshot before = Take(folder);
+  const Snapshot before = apptest::TakeFolderFiles(folder);
   const std::string look = "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8) + \" \" + NumCols(big)\n";
   const auto seenBefore = apptest::RunLauncher("", look, "", folder);
   ASSERT_EQ(seenBefore.out, "20000 3\n");
-  const Snapshot old = Take(folder);
+  const Snapshot old = apptest::TakeFolderFiles(folder);
   for (const Work &w : works) {
     SCOPED_TRACE(w.what);
     const std::string run = "Open Table \"big.tab\" As big\n" + std::string(w.statement) + "\nPrint \"after\"\n";
@@ -222,8 +214,8 @@ TEST(WriterStepKills, ARequestToEndTheRunStopsLongWorkWithTheTableWhole) {
     EXPECT_EQ(stopped.out, "") << "the run went on";
     const auto seen = apptest::RunLauncher("", look, "", folder);
     EXPECT_EQ(seen.out, "20000 3\n");
-    EXPECT_EQ(Names(Take(folder)), Names(old)) << cvtest::ReadWhole(log);
-    EXPECT_TRUE(Take(folder) == old);
+    const Snapshot after = apptest::TakeFolderFiles(folder);
+    EXPECT_TRUE(after == old) << apptest::FolderFileNames(after) << "\n" << cvtest::ReadWhole(log);
   }
 }
 

@@ -20,20 +20,7 @@ namespace {
 namespace linked_copy_kills_test {
 
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string &folder) {
-  Snapshot s;
-  for (const auto &e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) s[e.path().filename().string()] = cvtest::ReadWhole(e.path().string());
-  return s;
-}
-
-std::string Names(const Snapshot &s) {
-  std::string out;
-  for (const auto &[name, bytes] : s) out += name + "(" + std::to_string(bytes.size()) + ") ";
-  return out;
-}
+using Snapshot = apptest::FolderFiles;
 
 std::string Connect() {
   return "Dim n, s As Integer\nn = Server_Connect(\"ODBC\", \"" + cvtest::PostgresConnectionString() + "\")\n";
@@ -63,7 +50,7 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
   const std::string folder = cvtest::FreshFolder("linked_copy_kills");
   const std::string table = "cvk" + std::to_string(::getpid()) + "_copied";
   ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
-  const Snapshot old = Take(folder);
+  const Snapshot old = apptest::TakeFolderFiles(folder);
   const std::string copy = Connect() + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" Type ODBC "
                                        "Connection n Table \"" + table + "\"\n";
   const std::string look = Connect() + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
@@ -77,7 +64,7 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
   const int steps = apptest::StepKillerSteps(log);
   ASSERT_GT(steps, 0);
   EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
-  const Snapshot fresh = Take(folder);
+  const Snapshot fresh = apptest::TakeFolderFiles(folder);
   ASSERT_NE(fresh, old);
   for (int at = 1; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
@@ -86,11 +73,11 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
     const auto killed = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, at), folder);
     EXPECT_NE(killed.status, 0) << "the copy went to its end";
     const auto seen = apptest::RunLauncher("", look, "", folder);
-    const Snapshot after = Take(folder);
+    const Snapshot after = apptest::TakeFolderFiles(folder);
     if (after == fresh) {
       EXPECT_EQ(seen.out, "3\n3\n");
     } else {
-      EXPECT_EQ(Names(after), Names(old)) << "a part of the copy is left";
+      EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the copy is left";
       // The server's table, when it is there, has every row.
       EXPECT_TRUE(seen.out.find("3\n") != std::string::npos || seen.out.empty()) << seen.out;
     }
@@ -119,13 +106,13 @@ TEST(LinkedCopyKills, ANameTheMapCatalogHasIsRefusedBeforeAnyRowGoes) {
                           false),
       "", folder);
   ASSERT_EQ(listed.status, 0) << listed.err;
-  const Snapshot before = Take(folder);
+  const Snapshot before = apptest::TakeFolderFiles(folder);
   const auto r = apptest::RunLauncher("", Connect() + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" "
                                                       "Type ODBC Connection n Table \"" + table + "\"\nPrint \"after\"\n",
                                       "", folder);
   EXPECT_NE(apptest::MessageTexts(r.err).find("is already in the map catalog"), std::string::npos) << r.err;
   // Nothing was made: no local table, no server table.
-  EXPECT_EQ(Names(Take(folder)), Names(before));
+  EXPECT_EQ(apptest::FolderFileNames(apptest::TakeFolderFiles(folder)), apptest::FolderFileNames(before));
   const auto server = apptest::RunLauncher(
       "", Connect() + Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = '" + table + "'", true), "",
       folder);

@@ -36,6 +36,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
 #include "raster_tables.h"
 #include "res_string.h"
 #include "row_fetch.h"
@@ -242,7 +243,16 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransfo
     return false;
   }
   const auto *code = static_cast<const ExpressionCode *>(r.expression);
+  std::uint32_t read = 0;
+  bool stopped = false;
   while (RowCursorNext(&cursor, 1, o)) {
+    // The user's break, or a request from outside to end the run, stops the reading of a
+    // large table too (every few hundred rows): nothing is written.
+    if (++read % 256 == 0 && PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      stopped = true;
+      break;
+    }
     const auto rowId = static_cast<std::int32_t>(o->rowId);
     IntPoint centroid{};
     if (!GetObjectCentroid(o, &centroid) || !FetchRowById(table, rowId)) continue;
@@ -268,7 +278,7 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransfo
   }
   FreeObject(&handle);
   RowCursorClose(&cursor);
-  return true;
+  return !stopped;
 }
 
 // The clip of the grid: regions in the grid's system; a cell whose centre is in none of them
