@@ -186,8 +186,12 @@ class TableLock {
     Release();
     if (s->source.file <= 0 || HandlePath(s->source.file).empty()) return 1;
     VFileCloseIdle();
+    // A data file its caller reads already (a Find that builds the index it needs) is
+    // taken up to writing under that caller's open, which the lock then must not close.
+    const int before = VFileOpenCount(s->source.file);
     if (VFileOpenBinary(s->source.file, kVFileReadWrite, nullptr) < 0) return 0;
     handle_ = s->source.file;
+    counted_ = VFileOpenCount(handle_) > before;
     return 1;
   }
   int Handle() const { return handle_; }
@@ -208,12 +212,14 @@ class TableLock {
   void Release() {
     for (int fd : held_) ::close(fd);
     held_.clear();
-    if (handle_) VFileClose(handle_);
+    if (handle_ && counted_) VFileClose(handle_);
     handle_ = 0;
+    counted_ = false;
   }
 
  private:
   int handle_ = 0;
+  bool counted_ = false;
   std::vector<int> held_;
 };
 
