@@ -122,12 +122,12 @@ int AttachFieldIndex(OpenContext *context, FieldDef *field, const char *slotText
 struct TabWriteOptions {
   std::int32_t kind;
   void *state;
-  // Where the new definition goes instead of over the table's own (a replacement name
-  // beside it, which the caller moves in with the table's other new files); null: in place.
-  const char *into = nullptr;
 };
 // Writes the storage's definition to its .TAB file (the storage's tabFile), replacing it.
 int WriteTabFile(TableStorage *storage, const TabWriteOptions *options);
+// The same written as a new file at newPath (null: WriteTabFile), the storage's own file left
+// as it is, for a caller that moves the new one into its place with other files.
+int WriteTabFileAs(TableStorage *storage, const TabWriteOptions *options, const char *newPath);
 // The usual entry: after metadata changes, commits, structure changes and creation.
 int WriteTableDefinition(TableStorage *storage);
 // The field definitions of a .TAB file, read with a definition-only context; the array

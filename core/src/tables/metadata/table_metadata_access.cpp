@@ -15,18 +15,9 @@ namespace {
 
 constexpr const char kReadOnlyKey[] = "\\IsReadOnly";
 
-int Rewrite(TableRecord *table, const char *into = nullptr) {
-  if (table->ownsMembers && table->memberCount > 0 && table->members[0]) {
-    if (!into) return WriteTableDefinition(table->members[0]);
-    TableStorage *s = table->members[0];
-    if (s->access == kAccessReadOnly) {
-      if (s->owner) PostTableNotChangeable(s->owner);
-      return 0;
-    }
-    TabWriteOptions opt{};
-    opt.into = into;
-    return WriteTabFile(s, &opt);
-  }
+int Rewrite(TableRecord *table) {
+  if (table->ownsMembers && table->memberCount > 0 && table->members[0])
+    return WriteTableDefinition(table->members[0]);
   return 1;  // a record's own tree lives in memory only
 }
 
@@ -43,10 +34,9 @@ struct TreeBefore {
     taken = ok != 0;
     return taken;
   }
-  // Rewrites the file (into: elsewhere, then placed); on failure the tree gets its old
-  // entries back.
-  int Commit(TableRecord *table, const char *into = nullptr, int (*place)(void *) = nullptr, void *context = nullptr) {
-    if (Rewrite(table, into) && (!place || place(context))) return 1;
+  // Rewrites the file; on failure the tree gets its old entries back.
+  int Commit(TableRecord *table) {
+    if (Rewrite(table)) return 1;
     FreeMetadataTree(tree->firstChild);
     tree->firstChild = entries;
     entries = nullptr;
@@ -143,8 +133,9 @@ int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
   return before.Commit(table);
 }
 
-int SetTableMetadataKeys(TableRecord *table, const char *const *paths, const char *const *values, int count,
-                         const char *into, int (*place)(void *context), void *context) {
+int SetTableMetadataValues(TableRecord *table, const char *const *paths, const char *const *values, int count,
+                           const char *definitionPath, MetadataNode **before) {
+  if (before) *before = nullptr;
   MetadataNode *tree = WritableTree(table);
   if (!tree || !paths || !values || count <= 0) return 0;
   for (int i = 0; i < count; ++i) {
@@ -154,19 +145,42 @@ int SetTableMetadataKeys(TableRecord *table, const char *const *paths, const cha
       return 0;
     }
   }
-  TreeBefore before;
-  if (!before.Take(tree)) return 0;
+  TreeBefore old;
+  if (!old.Take(tree)) return 0;
   const bool wasEmpty = IsMetadataEmpty(tree) != 0;
-  auto takeBack = [&]() {
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) ok = SetMetadataValueChecked(tree, paths[i], values[i]) != 0;
+  if (ok && wasEmpty) ok = SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE") != 0;
+  if (ok) {
+    if (!definitionPath) {
+      ok = Rewrite(table) != 0;
+    } else if (table->ownsMembers && table->memberCount > 0 && table->members[0]) {
+      ok = WriteTabFileAs(table->members[0], nullptr, definitionPath) != 0;
+    } else {
+      ok = false;  // a tree in memory has no definition to write
+    }
+  }
+  if (!ok) {
     FreeMetadataTree(tree->firstChild);
-    tree->firstChild = before.entries;
-    before.entries = nullptr;
+    tree->firstChild = old.entries;
+    old.entries = nullptr;
     return 0;
-  };
-  for (int i = 0; i < count; ++i)
-    if (!SetMetadataValueChecked(tree, paths[i], values[i])) return takeBack();
-  if (wasEmpty && !SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return takeBack();
-  return before.Commit(table, into, place, context);
+  }
+  if (before) {
+    *before = old.entries;
+    old.entries = nullptr;
+  }
+  return 1;
+}
+
+void RestoreTableMetadata(TableRecord *table, MetadataNode *before) {
+  MetadataNode *tree = GetTableMetadataTree(table, 0);
+  if (!tree) {
+    FreeMetadataTree(before);
+    return;
+  }
+  FreeMetadataTree(tree->firstChild);
+  tree->firstChild = before;
 }
 
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
