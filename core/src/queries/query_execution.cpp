@@ -424,6 +424,8 @@ int PreparePairs(Scan *s) {
     if (p.op == kOpEqual) {
       const std::int32_t n = GetTableRowCount(right);
       for (std::int32_t r = 1; r <= n; ++r) {
+        // The keys of a large table take a while: a break stops the query here too.
+        if (PollBreak(s)) return 1;
         if (!FetchRow(right, kFetchRow, r)) continue;
         Value v{};
         if (EvaluateExpression(static_cast<const ExpressionCode *>(p.rightCode), &v))
@@ -1790,7 +1792,7 @@ int ExecuteQuery(QueryBuild *build) {
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
   if (ok && !build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
-  if (ok) {
+  if (ok && !s.stopped) {
     CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
                          &s.quick);
     s.directColumns.assign(static_cast<std::size_t>(q->columnCount), nullptr);

@@ -283,7 +283,7 @@ int WriteTabFileAs(TableStorage *s, const TabWriteOptions *options, const char *
     // A file of the caller's own name, which it moves into place itself.
     if (std::strlen(newPath) >= sizeof temp) return 0;
     std::strcpy(temp, newPath);
-  } else if (!MakeTempFileNameExt(temp, dir, ".TAB")) {
+  } else if (!MakeWorkFileName(temp, dir, ".TAB")) {
     PostWriteError(path, errno);
     return 0;
   }

@@ -1206,7 +1206,7 @@ std::uint32_t ProgressOf(const ObjectRecord *o) {
 int SwapPackedFile(MapFileState *st, MapFileState *fresh) {
   char oldPath[kMaxPath] = "", dir[kMaxPath] = "", backup[kMaxPath] = "";
   if (VFileGetPath(st->file, oldPath) < 0 || VFileGetDirectory(st->file, dir) < 0 ||
-      !MakeTempFileName(backup, dir))
+      !MakeWorkFileName(backup, dir, ".TMP"))
     return 0;
   const int kind = VFileGetKind(st->file);
   RemoveFile(backup);
@@ -1230,7 +1230,7 @@ int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosit
   if (!progress) progress = g_defaultPackProgress;
   auto ticks = [&]() { return progress && progress->ticks ? progress->ticks(progress->context) : MonotonicMilliseconds(nullptr); };
   char dir[kMaxPath] = "", temp[kMaxPath] = "";
-  if (VFileGetDirectory(st->file, dir) < 0 || !MakeTempFileName(temp, dir)) {
+  if (VFileGetDirectory(st->file, dir) < 0 || !MakeWorkFileName(temp, dir, ".TMP")) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }
