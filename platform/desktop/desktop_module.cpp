@@ -29,6 +29,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/desktop/desktop_dialog.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -187,6 +188,7 @@ int Start(const CvdHost *host, char *error, int errorSize) {
 }
 
 void Stop() {
+  DropDialogs();
   delete g_frame;
   g_frame = nullptr;
   if (g_app) QApplication::processEvents();
@@ -196,6 +198,7 @@ void Stop() {
 void Sync() {
   if (!g_frame || !g_host) return;
   g_frame->Apply(ReadScene(g_host->describe()));
+  SyncDialogs();
 }
 
 int Wait(const int *fds, const short *events, short *revents, int count, int timeoutMs) {
@@ -341,7 +344,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() : std::string();
   return g_dump.c_str();
 }
 
@@ -357,7 +360,10 @@ int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
 }
 
 int SendInput(CvdWindow window, const CvdInput *input);
-int Trigger(const char *what) { return g_frame && what && g_frame->Trigger(what) ? 1 : 0; }
+int Trigger(const char *what) {
+  if (g_frame && what && std::strncmp(what, "dialog ", 7) == 0) return TriggerDialog(what) ? 1 : 0;
+  return g_frame && what && g_frame->Trigger(what) ? 1 : 0;
+}
 
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,

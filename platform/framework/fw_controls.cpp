@@ -213,6 +213,11 @@ std::vector<FwObject> GetWinControls(FwObject window) {
   return out;  // the map keeps object ids in creation order
 }
 
+unsigned GetFwControlStyle(FwObject control) {
+  ControlRecord *r = Rec(control);
+  return r ? r->style : 0;
+}
+
 int GetDlgCtlId(FwObject control) {
   ControlRecord *r = Rec(control);
   return r ? r->id : 0;

@@ -20,6 +20,7 @@
 #include "button_pads.h"
 #include "charset.h"
 #include "deferred_statements.h"
+#include "desktop_dialogs.h"
 #include "desktop_input.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
@@ -364,7 +365,8 @@ const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
-    HostClipboardData, HostClipboardOffer,
+    HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
+    PaintDesktopDialogControl,
 };
 
 bool Switch(const char *argument, const char *word) {
@@ -429,12 +431,14 @@ bool StartDesktopSession(bool asked) {
   FwClipboardExchange exchange;
   exchange.claimed = &ClipboardClaimed;
   SetFwClipboardExchange(exchange);
+  StartDesktopDialogs();
   return true;
 }
 
 void StopDesktopSession() {
   if (!g_active) return;
   g_active = false;
+  StopDesktopDialogs();
   StopFwDisplay();
   WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.showShortcutMenu = g_previousRegistryHooks.showShortcutMenu;
