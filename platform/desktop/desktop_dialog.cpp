@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -743,7 +744,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
-//   close | png PATH
+//   close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -814,6 +815,15 @@ bool Act(DialogView *view, const std::string &action) {
   if (verb == "close") {
     view->close();
     return true;
+  }
+  if (verb == "dump") {
+    std::string path;
+    std::getline(in, path);
+    if (!path.empty() && path[0] == ' ') path.erase(0, 1);
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const std::string text = DumpDialogs();
+    return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
   }
   if (verb == "png") {
     std::string path;

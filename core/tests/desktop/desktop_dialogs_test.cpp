@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "desktop_support.h"
+#include "dialog_answers.h"
+#include "lxx_assembler_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -252,7 +254,7 @@ TEST(DesktopDialogs, DialogsDrawnToPictures) {
 }  // namespace
 
 namespace {
-namespace desktop_dialogs_progress_test {
+namespace desktop_dialogs_test {
 
 using namespace desktoptest;
 
@@ -300,5 +302,102 @@ TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
   EXPECT_TRUE(TableFiles(dir, "copy").empty());
 }
 
-}  // namespace desktop_dialogs_progress_test
+}  // namespace desktop_dialogs_test
+}  // namespace
+
+namespace {
+namespace desktop_dialogs_test {
+
+using namespace desktoptest;
+
+// The same Line Style answers given by an answers file and by clicks: the same pen. With
+// answers waiting, the dialog takes them and is never shown.
+TEST(DesktopDialogs, AnswersFileAndClicksGiveTheSamePen) {
+  const std::string dir = cvtest::FreshFolder("desktop_answers_clicks");
+  const std::string answers = dir + "/answers.txt", picture = dir + "/shown.png";
+  {
+    std::ofstream out(answers);
+    out << "dialog 6150\nset 20 on\ntype 19 6\nok\n";
+  }
+  std::string start, answered, clicked;
+  bool shownWhileAnswered = true;
+  const int rc = RunOnDesktop("", [&] {
+    start = Eval("CurrentPen()");
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
+    // Waits for a Line Style window; the answered dialog never makes one.
+    Display()->trigger(("dialog later 6150 png " + picture).c_str());
+    RunStatement("Run Menu Command 501");
+    answered = Eval("CurrentPen()");
+    shownWhileAnswered = std::filesystem::exists(picture);
+    RunStatement("Set Style Pen " + start);
+    Display()->trigger("dialog later 6150 press 20");
+    Display()->trigger("dialog later 6150 type 19 6");
+    Display()->trigger("dialog later 6150 press 1");
+    RunStatement("Run Menu Command 501");
+    clicked = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(answered, start);
+  EXPECT_EQ(answered, clicked);
+  EXPECT_FALSE(shownWhileAnswered);
+  EXPECT_TRUE(std::filesystem::exists(picture));  // the clicked one was shown
+}
+
+// A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
+// an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
+// the Into variables take what the widgets were given.
+const char *kValues = R"(
+global S char
+global P char
+global B logical
+proc Main
+  code 235 G:S "before" 255
+       252 kw:Dialog kw:Title 253 "Values" 255
+           kw:Control kw:EditText kw:Value 253 "start" 255 kw:Into G:S
+           kw:Control kw:EditText kw:Password kw:Into G:P
+           kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
+           kw:Control kw:OKButton
+           kw:Control kw:CancelButton 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:P 255 254
+       252 kw:Print 253 G:B 255 254
+       248
+endproc
+)";
+
+TEST(DesktopDialogs, ProgramDialogWorkedByClicks) {
+  const std::string program = cvtest::WriteProgram("desktop_dialog.lxx", kValues);
+  const std::string shown = cvtest::FreshFolder("desktop_program_dialog") + "/shown.txt";
+  std::string dump, printed;
+  int ran = 0;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger("dialog later 0 type 3 typed here");
+    Display()->trigger("dialog later 0 type 4 hidden");
+    Display()->trigger("dialog later 0 press 5");
+    Display()->trigger(("dialog later 0 dump " + shown).c_str());
+    Display()->trigger("dialog later 0 press 1");
+    // What the program prints goes to standard output (no message window is open).
+    testing::internal::CaptureStdout();
+    ran = RunStatement("Run Application \"" + program + "\"");
+    std::fflush(stdout);
+    printed = testing::internal::GetCapturedStdout();
+  });
+  dump = cvtest::ReadWhole(shown);
+  // Laid out in dialog units; the password edit shows its text hidden.
+  const std::vector<std::string> head = LinesStarting(dump, "dialog\t0\tValues\tmodal\tshown\t");
+  ASSERT_EQ(head.size(), 1u) << dump;
+  EXPECT_EQ(Fields(head[0])[9], "units");
+  const std::vector<std::string> password = LinesStarting(dump, "control\t0\t4\t");
+  ASSERT_EQ(password.size(), 1u) << dump;
+  EXPECT_EQ(Fields(password[0])[16], "password");
+  const std::vector<std::string> edit = LinesStarting(dump, "control\t0\t3\t");
+  ASSERT_EQ(edit.size(), 1u) << dump;
+  EXPECT_EQ(Fields(edit[0])[16], "typed here");
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(ran, 1);
+  // The check box starts checked: the click clears it.
+  EXPECT_NE(printed.find("typed here\nhidden\nF"), std::string::npos) << printed;
+}
+
+}  // namespace desktop_dialogs_test
 }  // namespace
