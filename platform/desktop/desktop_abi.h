@@ -88,7 +88,11 @@ enum CvdDialogInputKind {
   CVD_DLG_KEY = 9,        /* a key the dialog gets (the framework's code in `value`) */
   CVD_DLG_CLOSE = 10,     /* the dialog's close box */
   CVD_DLG_FOCUS = 11,     /* a control took the focus */
-  CVD_DLG_FOCUS_LOST = 12 /* a control lost the focus */
+  CVD_DLG_FOCUS_LOST = 12, /* a control lost the focus */
+  CVD_DLG_POPUP_PRESS = 13, /* a click at x, y in the cells popup of a picker control */
+  CVD_DLG_POPUP_CLOSE = 14, /* the picker's popup dismissed (Esc, a click elsewhere) */
+  CVD_DLG_DOWN = 15,        /* the button pressed on an owner-drawn control, at x, y of its */
+  CVD_DLG_UP = 16           /* template size; and released */
 };
 typedef struct CvdDialogInput {
   int kind;
@@ -97,6 +101,7 @@ typedef struct CvdDialogInput {
   const char *text;
   const int *selected;
   int count;
+  int x, y;
 } CvdDialogInput;
 
 typedef struct CvdHost {
@@ -144,7 +149,8 @@ typedef struct CvdHost {
   /* The user worked a control of a dialog. */
   void (*dialogInput)(CvdWindow dialog, const CvdDialogInput *input);
   /* The face of an owner-drawn control, painted by the program's own drawing code at the
-     control's size in its template; 0 when it draws nothing. Valid until the next call. */
+     control's size in its template (a negative control: the cells popup of picker -control);
+     0 when it draws nothing. Valid until the next call. */
   int (*paintControl)(CvdWindow dialog, int control, CvdPixels *out);
 } CvdHost;
 

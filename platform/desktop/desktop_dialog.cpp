@@ -92,6 +92,10 @@ struct ControlScene {
   std::vector<Item> items;
   std::vector<Node> nodes;
 };
+// The cells popup of a picker control that is open.
+struct PopupScene {
+  int id = 0, width = 0, height = 0, cellWidth = 0, cellHeight = 0, margin = 0, frame = 0, columns = 0, rows = 0;
+};
 struct DialogScene {
   CvdWindow obj = 0, parent = 0;
   bool modal = true, units = false, visible = true;
@@ -99,6 +103,7 @@ struct DialogScene {
   int rect[4] = {0, 0, 0, 0};
   std::string title;
   std::vector<ControlScene> controls;
+  std::vector<PopupScene> popups;
 };
 
 std::vector<std::string> Split(const std::string &line) {
@@ -163,6 +168,11 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       c.text = Str(f, 16);
       c.drawn = Num(f, 17) != 0;
       out.back().controls.push_back(std::move(c));
+    } else if (f[0] == "popup" && !out.empty()) {
+      PopupScene p;
+      int *fields[] = {&p.id, &p.width, &p.height, &p.cellWidth, &p.cellHeight, &p.margin, &p.frame, &p.columns, &p.rows};
+      for (std::size_t i = 0; i < 9; ++i) *fields[i] = static_cast<int>(Num(f, i + 1));
+      out.back().popups.push_back(p);
     } else if (f[0] == "item" && !out.empty() && !out.back().controls.empty()) {
       out.back().controls.back().items.push_back(Item{Num(f, 1) != 0, Str(f, 2)});
     } else if (f[0] == "node" && !out.empty() && !out.back().controls.empty()) {
@@ -219,13 +229,86 @@ void Send(CvdWindow dialog, int kind, int control, int value = 0, const std::str
 
 class DialogView;
 
+// The cells popup of a picker: the cells as the program draws them, a click picks one.
+class PickerPopup : public QWidget {
+ public:
+  PickerPopup(CvdWindow dialog, const PopupScene &scene, QWidget *parent)
+      : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+        dialog_(dialog),
+        scene_(scene) {
+    // Not a grabbing popup: the dialog's other controls stay live, and a click on one of
+    // them is the program's to answer (a picker closes its cells when another opens).
+    setFixedSize(std::max(1, scene.width), std::max(1, scene.height));
+  }
+  const PopupScene &scene() const { return scene_; }
+  void Dismiss() {
+    dismissed_ = true;
+    hide();
+    deleteLater();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    const CvdHost *host = Host();
+    CvdPixels pixels{};
+    if (host && host->paintControl && host->paintControl(dialog_, -scene_.id, &pixels) && pixels.data)
+      painter.drawImage(QPoint(0, 0), QImage(pixels.data, pixels.width, pixels.height, pixels.stride,
+                                             QImage::Format_ARGB32_Premultiplied));
+  }
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Escape) close();
+  }
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  CvdWindow dialog_;
+  PopupScene scene_;
+  bool dismissed_ = false;
+};
+
 // A control whose face the program's own drawing code paints (style samples, pickers, colour
 // controls, pictures, bitmap buttons): a button showing that face, scaled to its place.
 class DrawnButton : public QPushButton {
  public:
   DrawnButton(CvdWindow dialog, int id, QWidget *parent) : QPushButton(parent), dialog_(dialog), id_(id) {}
+  // The control's size in its template: the pointer is given in its units.
+  void SetTemplateSize(int width, int height) {
+    templateWidth_ = width;
+    templateHeight_ = height;
+  }
 
  protected:
+  // The press and release go to the control's own handling (a picker opens its cells on the
+  // press); the keyboard's Space still clicks.
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::LeftButton) return;
+    setDown(true);
+    Pointer(CVD_DLG_DOWN, event);
+  }
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::LeftButton) return;
+    setDown(false);
+    Pointer(CVD_DLG_UP, event);
+  }
+  void mouseMoveEvent(QMouseEvent *) override {}
+  void Pointer(int kind, QMouseEvent *event) {
+    const CvdHost *host = Host();
+    if (!host || !host->dialogInput || width() <= 0 || height() <= 0) return;
+    const QPoint at = event->position().toPoint();
+    CvdDialogInput in{};
+    in.kind = kind;
+    in.control = id_;
+    in.text = "";
+    in.x = at.x() * templateWidth_ / width();
+    in.y = at.y() * templateHeight_ / height();
+    const QPointer<DrawnButton> self(this);
+    host->dialogInput(dialog_, &in);
+    NoteHostCalled();
+    SyncDialogs();
+    if (self) update();
+  }
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     const CvdHost *host = Host();
@@ -243,6 +326,7 @@ class DrawnButton : public QPushButton {
  private:
   CvdWindow dialog_;
   int id_;
+  int templateWidth_ = 1, templateHeight_ = 1;
 };
 
 // A control's widget with what it was last made to show.
@@ -335,6 +419,27 @@ class DialogView : public QDialog {
     }
     if (scene.visible && !isVisible()) show();
     if (!scene.visible && isVisible()) hide();
+    // The pickers' popups: open below their picker, gone once the program closed them.
+    for (auto it = popups_.begin(); it != popups_.end();) {
+      bool open = false;
+      for (const PopupScene &p : scene.popups) open = open || p.id == it->first;
+      if (!open || !it->second) {
+        if (it->second) it->second->Dismiss();
+        it = popups_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const PopupScene &p : scene.popups) {
+      auto &popup = popups_[p.id];
+      if (!popup) {
+        QWidget *picker = WidgetOf(p.id);
+        popup = new PickerPopup(id_, p, this);
+        popup->move(picker ? picker->mapToGlobal(QPoint(1, picker->height())) : mapToGlobal(QPoint(0, 0)));
+        popup->show();
+      }
+      popup->update();
+    }
     if (first && !page_) {
       if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         raise();
@@ -367,6 +472,10 @@ class DialogView : public QDialog {
           << '\t' << (w->isEnabled() ? "enabled" : "disabled") << '\t' << (w->isVisibleTo(this) ? "shown" : "hidden")
           << '\t' << Shows(w) << '\n';
     }
+    for (const auto &[id, popup] : popups_)
+      if (popup)
+        out << "popup\t" << templateId_ << '\t' << id << '\t' << popup->width() << '\t' << popup->height() << '\t'
+            << (popup->isVisible() ? "shown" : "hidden") << '\n';
     return out.str();
   }
 
@@ -592,7 +701,10 @@ class DialogView : public QDialog {
     if (w->isVisibleTo(this) != c.visible || !s->last.obj) w->setVisible(c.visible);
     const bool textChanged = was.text != c.text;
     const QString text = Q(c.text);
-    if (c.drawn) w->update();  // its face is painted anew
+    if (auto *d = dynamic_cast<DrawnButton *>(w)) {
+      d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
+      d->update();  // its face is painted anew
+    }
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
       if (textChanged && !c.drawn) b->setText(text);
       if (c.cls == kCheck || c.cls == kRadio) {
@@ -693,7 +805,37 @@ class DialogView : public QDialog {
   FontMeasure measure_;
   std::map<CvdWindow, Shown> shown_;
   CvdWindow focus_ = 0;
+
+ public:
+  std::map<int, QPointer<PickerPopup>> popups_;
 };
+
+void PickerPopup::mousePressEvent(QMouseEvent *event) {
+  const QPoint at = event->position().toPoint();
+  if (!rect().contains(at)) {
+    close();
+    return;
+  }
+  CvdDialogInput in{};
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  in.kind = CVD_DLG_POPUP_PRESS;
+  in.control = scene_.id;
+  in.x = at.x();
+  in.y = at.y();
+  in.text = "";
+  host->dialogInput(dialog_, &in);
+  NoteHostCalled();
+  SyncDialogs();
+}
+
+void PickerPopup::closeEvent(QCloseEvent *event) {
+  QWidget::closeEvent(event);
+  if (dismissed_) return;
+  dismissed_ = true;
+  // Dismissed by the user: the program closes its popup.
+  Send(dialog_, CVD_DLG_POPUP_CLOSE, scene_.id);
+}
 
 std::map<CvdWindow, QPointer<DialogView>> &Views() {
   static auto *m = new std::map<CvdWindow, QPointer<DialogView>>;
@@ -744,7 +886,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
-//   close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+//   cell ID COLUMN ROW (in a picker's popup) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -814,6 +956,17 @@ bool Act(DialogView *view, const std::string &action) {
   }
   if (verb == "close") {
     view->close();
+    return true;
+  }
+  if (verb == "cell") {
+    // cell ID COLUMN ROW: a click in the middle of a cell of the picker's open popup.
+    int column = 0, row = 0;
+    in >> id >> column >> row;
+    auto it = view->popups_.find(id);
+    if (it == view->popups_.end() || !it->second) return false;
+    const PopupScene &p = it->second->scene();
+    MouseClick(it->second, QPoint(p.margin + column * (p.cellWidth + p.frame) + p.cellWidth / 2,
+                                  p.margin + row * (p.cellHeight + p.frame) + p.cellHeight / 2));
     return true;
   }
   if (verb == "dump") {

@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "error_stack.h"
+#include "matrix_picker.h"
 #include "progress_meter.h"
 #include "res_string.h"
 #include "table_hooks.h"
@@ -181,6 +182,18 @@ const char *DescribeDesktopDialogs() {
          "\t" + std::to_string(r[2]) + "\t" + std::to_string(r[3]) + "\t" + (IsWinVisible(d) ? "1" : "0") + "\t" +
          EscapedField(WindowText(d)) + "\n";
     for (FwObject c : GetWinControls(d)) DescribeControl(d, c, &s);
+    // A picker's cells popup that is open.
+    for (FwObject c : GetWinControls(d)) {
+      const int id = GetDlgCtlId(c);
+      MatrixControl *m = IsMatrixPopupOpen(d, id) ? FindMatrixControl(d, id) : nullptr;
+      if (!m) continue;
+      int w = 0, h = 0;
+      GetMatrixClientSize(m, &w, &h);
+      s += "popup\t" + std::to_string(id) + "\t" + std::to_string(w) + "\t" + std::to_string(h) + "\t" +
+           std::to_string(m->cellWidth) + "\t" + std::to_string(m->cellHeight) + "\t" + std::to_string(m->margin) +
+           "\t" + std::to_string(m->frameWidth) + "\t" + std::to_string(m->columns) + "\t" +
+           std::to_string(m->rows) + "\n";
+    }
   }
   return s.c_str();
 }
@@ -216,13 +229,85 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       if (control) SetFwFocus(control);
       break;
     case CVD_DLG_FOCUS_LOST: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyKillFocus)); break;
+    case CVD_DLG_POPUP_PRESS: {
+      // A click in the cells: as the popup's own press and release there.
+      MatrixControl *m = IsMatrixPopupOpen(dialog, in->control) ? FindMatrixControl(dialog, in->control) : nullptr;
+      if (!m) break;
+      MatrixMouseDown(&m, in->x, in->y, 0);
+      if (IsMatrixPopupOpen(dialog, in->control)) MatrixMouseUp(&m, in->x, in->y);
+      break;
+    }
+    case CVD_DLG_POPUP_CLOSE: CloseMatrixPopup(dialog, in->control); break;
+    case CVD_DLG_DOWN:
+      // An owner-drawn control works as its own class does: a picker opens its cells on the
+      // press, a button acts on a release inside it.
+      if (control && IsWinEnabled(control) && FindBitmapButton(dialog, in->control))
+        PressBitmapButton(dialog, in->control, 0);
+      break;
+    case CVD_DLG_UP:
+      if (control && FindBitmapButton(dialog, in->control)) {
+        ReleaseBitmapButtonPress(dialog, in->control, in->x, in->y);
+      } else if (control) {
+        int r[4];
+        GetWinOuterRect(control, r);
+        if (in->x >= 0 && in->y >= 0 && in->x < r[2] - r[0] && in->y < r[3] - r[1])
+          DeliverFwDialogStep(dialog, FwPress(in->control));
+      }
+      break;
     default: break;
   }
   ReportErrors(1);
 }
 
+namespace {
+
+// The cells popup of a picker: its picture of the cells with the chosen cell outlined.
+int PaintPickerPopup(FwObject dialog, int id, CvdPixels *out) {
+  MatrixControl *m = IsMatrixPopupOpen(dialog, id) ? FindMatrixControl(dialog, id) : nullptr;
+  if (!m) return 0;
+  int width = 0, height = 0;
+  GetMatrixClientSize(m, &width, &height);
+  const BitmapHandle bitmap = CreateDialogBitmap(width, height);
+  if (!bitmap) return 0;
+  if (DrawSurface *surface = BeginDialogDraw(bitmap)) {
+    FillDrawRect(surface, DrawRect{0, 0, width, height}, GetInterfaceColour(15));
+    int pw = 0, ph = 0;
+    if (m->picture && DialogBitmapSize(m->picture, &pw, &ph)) {
+      const int rowHeight = m->cellHeight + m->frameWidth;
+      const int top = (m->flags & kMatrixScrollable) ? m->firstVisible * rowHeight : 0;
+      const int shownHeight = std::min(ph - top, height - 2 * m->margin);
+      if (shownHeight > 0)
+        DrawBitmapPart(surface, m->picture, DrawRect{0, top, pw, top + shownHeight}, m->margin, m->margin, pw,
+                         shownHeight);
+    }
+    if (m->selected >= 0 && m->columns > 0) {
+      const int row = m->selected / m->columns - ((m->flags & kMatrixScrollable) ? m->firstVisible : 0);
+      const int column = m->selected % m->columns;
+      const int x = m->margin + column * (m->cellWidth + m->frameWidth);
+      const int y = m->margin + row * (m->cellHeight + m->frameWidth);
+      OutlineDrawRect(surface, DrawRect{x, y, x + m->cellWidth + 2 * m->frameWidth, y + m->cellHeight + 2 * m->frameWidth},
+                      0x000000, 1);
+    }
+    EndDialogDraw(surface);
+  }
+  const unsigned char *data = nullptr;
+  int w = 0, h = 0, stride = 0;
+  bool opaque = true;
+  int painted = 0;
+  if (GetDrawTargetPixels(static_cast<FwObject>(bitmap), &data, &w, &h, &stride, &opaque) && data) {
+    g_face.assign(data, data + static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    *out = CvdPixels{g_face.data(), w, h, stride, 0};
+    painted = 1;
+  }
+  DestroyDialogBitmap(bitmap);
+  return painted;
+}
+
+}  // namespace
+
 int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
   const FwObject dialog = static_cast<FwObject>(window);
+  if (id < 0 && out && IsFwDialogShown(dialog)) return PaintPickerPopup(dialog, -id, out);
   const FwObject control = IsFwDialogShown(dialog) ? GetDlgCtl(dialog, id) : 0;
   if (!control || !out) return 0;
   int r[4];

@@ -343,6 +343,29 @@ TEST(DesktopDialogs, AnswersFileAndClicksGiveTheSamePen) {
   EXPECT_TRUE(std::filesystem::exists(picture));  // the clicked one was shown
 }
 
+// A line width picked by a click in the cells popup of Line Style's width picker.
+TEST(DesktopDialogs, WidthPickedInThePickersPopup) {
+  std::string start, clicked, dump;
+  const std::string shown = cvtest::FreshFolder("desktop_picker_popup") + "/shown.txt";
+  const int rc = RunOnDesktop("", [&] {
+    start = Eval("CurrentPen()");
+    Display()->trigger("dialog later 6150 press 8");
+    Display()->trigger(("dialog later 6150 dump " + shown).c_str());
+    Display()->trigger("dialog later 6150 cell 8 0 2");
+    Display()->trigger("dialog later 6150 press 1");
+    RunStatement("Run Menu Command 501");
+    clicked = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  dump = cvtest::ReadWhole(shown);
+  const std::vector<std::string> popup = LinesStarting(dump, "popup\t6150\t8\t");
+  ASSERT_EQ(popup.size(), 1u) << dump;
+  EXPECT_EQ(Fields(popup[0])[5], "shown");
+  // The third row of the one column of widths: 3 pixels.
+  EXPECT_EQ(start, "Pen (1, 2, 0)");
+  EXPECT_EQ(clicked, "Pen (3, 2, 0)");
+}
+
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
 // an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
 // the Into variables take what the widgets were given.
