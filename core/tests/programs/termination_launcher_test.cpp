@@ -25,6 +25,15 @@ namespace termination_launcher_test {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a signalled run may take to be gone. The run stops within a second; under the
+// sanitizers the child's exit also scans its whole heap for leaks and unmaps its shadow
+// memory, which on a loaded machine takes seconds more than the stop itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kGoneWithin = 5.0;
+#else
+constexpr double kGoneWithin = 1.0;
+#endif
+
 struct Child {
   pid_t pid = -1;
   int out = -1;  // the launcher's standard output
@@ -155,7 +164,7 @@ TEST(TerminationLauncher, ALoopingProgramEndsWithinASecondOfTheSignal) {
     ::usleep(300 * 1000);
     Ending e = SignalAndWait(c, signal, 10000);
     out = Drain(c.out, out);
-    EXPECT_LT(e.seconds, 1.0) << signal;
+    EXPECT_LT(e.seconds, kGoneWithin) << signal;
     ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
     EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
@@ -213,7 +222,7 @@ TEST(TerminationLauncher, APrintingProgramWhoseOutputNobodyReadsEndsWithinASecon
     ASSERT_GT(held, capacity / 2);
     Ending e = SignalAndWait(c, k.signal, 10000);
     ::close(c.out);
-    EXPECT_LT(e.seconds, 1.0);
+    EXPECT_LT(e.seconds, kGoneWithin);
     ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
     EXPECT_NE(WEXITSTATUS(e.status), 0);
     if (!k.errorsToOutput) {
@@ -264,7 +273,7 @@ TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
   Ending e = SignalAndWait(c, SIGTERM, 10000);
   out = Drain(c.out, out);
   const std::string err = cvtest::ReadWhole(folder + "/err.txt");
-  EXPECT_LT(e.seconds, 1.0);
+  EXPECT_LT(e.seconds, kGoneWithin);
   ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
   EXPECT_NE(WEXITSTATUS(e.status), 0);
   EXPECT_EQ(out, "go\n") << err;
@@ -291,7 +300,7 @@ TEST(TerminationLauncher, ABufferOfManyRowsStopsWithinASecondOfTheSignal) {
     Ending e = SignalAndWait(c, signal, 30000);
     out = Drain(c.out, out);
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
-    EXPECT_LT(e.seconds, 1.0) << signal;
+    EXPECT_LT(e.seconds, kGoneWithin) << signal;
     ASSERT_TRUE(WIFEXITED(e.status)) << signal << " " << e.status;
     EXPECT_NE(WEXITSTATUS(e.status), 0) << signal;
     EXPECT_EQ(out, "go\n") << signal << err;
@@ -336,7 +345,7 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
     Ending e = SignalAndWait(c, SIGTERM, 20000);
     out = Drain(c.out, out);
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
-    EXPECT_LT(e.seconds, 1.0);
+    EXPECT_LT(e.seconds, kGoneWithin);
     ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
     EXPECT_NE(WEXITSTATUS(e.status), 0);
     EXPECT_EQ(out, "go\n") << err;
