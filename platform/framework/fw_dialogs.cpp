@@ -285,6 +285,8 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
   int result = 1;
   // Set when the dialog is to be cancelled without a notice (the reason was told).
   bool abandoned = refused;
+  // A dialog on the display is there before any work of its idle moments begins.
+  if (st.dialogs[dialog].shown && st.display.poll) st.display.poll(dialog);
   while (DialogAlive(dialog)) {
     ProcessPendingEvents();
     if (!DialogAlive(dialog)) break;

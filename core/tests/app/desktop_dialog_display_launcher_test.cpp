@@ -3,7 +3,9 @@
 // Points button clicked, a width typed into its box and Enter pressed, all by xdotool's real
 // pointer and key events; the current pen read back through the bus.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,18 @@ std::string Shell(const std::string &command) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
+// display's, so runs of two tests at once would work each other's windows.
+int LockTestDisplay(const std::string &display) {
+  std::string name = display;
+  for (char &c : name)
+    if (c == ':' || c == '/' || c == '.') c = '_';
+  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+
 // "WIDTH=360\nHEIGHT=..." of xdotool's --shell output.
 int GeometryValue(const std::string &shell, const std::string &name) {
   const std::size_t at = shell.find(name + "=");
@@ -45,6 +59,13 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
             0)
       << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_dialog_display");
+  const int displayLock = LockTestDisplay(display);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{displayLock};
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);
@@ -95,7 +116,9 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   for (int i = 0; i < 100 && dialog.empty(); ++i, Pause(100))
     dialog = Shell(xdo + "search --onlyvisible --name '^Line Style$' 2>/dev/null | head -1");
   ASSERT_FALSE(dialog.empty()) << "no Line Style window came\n" << cvtest::ReadWhole(dir + "/run.err");
-  Pause(300);
+  // Mapped and drawn before it is clicked (a loaded machine takes its time).
+  Shell(xdo + "windowactivate --sync " + dialog + " 2>/dev/null");
+  Pause(1000);
   // Where its controls stand: the template's rectangles (360 by 220 for the dialog) in the
   // display's pixels.
   const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + dialog);
@@ -108,12 +131,12 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   // The Points button (90 108 150 124), then the width box beside it (150 106 240 ...).
   Shell(xdo + "mousemove --window " + dialog + " " + std::to_string(x(110)) + " " + std::to_string(y(116)) +
         " click 1");
-  Pause(300);
+  Pause(1000);
   Shell(xdo + "mousemove --window " + dialog + " " + std::to_string(x(180)) + " " + std::to_string(y(112)) +
         " click --repeat 3 1");
-  Pause(200);
+  Pause(600);
   Shell(xdo + "type --delay 20 '6'");
-  Pause(200);
+  Pause(600);
   Shell(xdo + "key Return");
   std::string closed = "x";
   for (int i = 0; i < 100 && !closed.empty(); ++i, Pause(100))
