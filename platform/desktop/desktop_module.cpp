@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -189,8 +191,17 @@ int Start(const CvdHost *host, char *error, int errorSize) {
 
 void Stop() {
   DropDialogs();
-  delete g_frame;
+  // The frame's widgets tell it of their windows' activation and states: no longer once it
+  // is going, as they close while it is half destroyed.
+  Frame *frame = g_frame;
   g_frame = nullptr;
+  if (frame)
+    for (QMdiArea *area : frame->findChildren<QMdiArea *>()) {
+      QObject::disconnect(area, &QMdiArea::subWindowActivated, nullptr, nullptr);
+      for (QMdiSubWindow *sub : area->findChildren<QMdiSubWindow *>())
+        QObject::disconnect(sub, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
+    }
+  delete frame;
   if (g_app) QApplication::processEvents();
   g_host = nullptr;
 }
