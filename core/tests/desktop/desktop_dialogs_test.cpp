@@ -280,8 +280,9 @@ TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
     RunStatement("Open Table \"" + states + "\" As states");
     RunStatement("Commit Table states As \"" + big + "\"");
     RunStatement("Open Table \"" + big + "\" As big");
-    // Doubled until the copy takes many steps of the meter.
-    for (int i = 0; i < 11; ++i) RunStatement("Insert Into big Select * From big");
+    // Doubled: enough rows for the copy to run under the meter (the Cancel is pressed as
+    // soon as the meter shows, before its first step).
+    for (int i = 0; i < 4; ++i) RunStatement("Insert Into big Select * From big");
     RunStatement("Commit Table big");
     rows = Eval("TableInfo(big, 8)");
     RunStatement("Close Table big");
@@ -293,7 +294,7 @@ TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
     RunStatement("Close Table big");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
-  EXPECT_EQ(rows, "114688");  // the 56 rows of the states, doubled eleven times
+  EXPECT_EQ(rows, "896");  // the 56 rows of the states, doubled four times
   EXPECT_EQ(committed, 0);
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(TableFiles(dir, "big"), files);
