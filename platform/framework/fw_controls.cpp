@@ -218,6 +218,14 @@ unsigned GetFwControlStyle(FwObject control) {
   return r ? r->style : 0;
 }
 
+FwObject FindFwDefaultButton(FwObject dialog) {
+  for (const auto &c : Ctl().controls)
+    if (c.second.parent == dialog && (c.second.style & kFwStyleDefault) && GetWinType(c.first) == kFwCtlButton &&
+        IsWinVisible(c.first))
+      return c.first;
+  return 0;
+}
+
 int GetDlgCtlId(FwObject control) {
   ControlRecord *r = Rec(control);
   return r ? r->id : 0;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 
 namespace cv {
@@ -217,8 +218,9 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
 // with its fault before anything reaches the dialog; other scripts keep the lenient
 // form (the notification is sent even without the control).
 int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
-  FwObject ctl = s.id ? GetDlgCtl(dialog, s.id) : 0;
-  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle && s.kind != kFwStepDevice;
+  FwObject ctl = s.id > 0 ? GetDlgCtl(dialog, s.id) : 0;
+  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle && s.kind != kFwStepDevice &&
+                            !(s.kind == kFwStepInput && s.id <= 0);
   if ((strict || s.kind == kFwStepValue) && needsControl) {
     if (int fault = UsableControlFault(ctl)) return fault;
     if (strict && s.kind == kFwStepSelect && (s.value < 0 || s.value >= CountListItems(ctl)))
@@ -240,13 +242,9 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
     case kFwStepSelect:
       SelectItem(dialog, ctl, s.id, s.value);
       break;
-    case kFwStepKey: {
-      FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
-      if (Dlg().keyFilter && Dlg().keyFilter(target, s.value, s.flag)) break;
-      if (s.value == kFwKeyEsc) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
-      else SendToDialog(dialog, kFwEventKey, s.value, s.flag);
+    case kFwStepKey:
+      DeliverFwDialogKey(dialog, s.value, s.flag);
       break;
-    }
     case kFwStepNotify:
       if (s.value == kFwNotifySelChange) NoteComboSelChange(s.id);
       SendToDialog(dialog, kFwEventCommand, s.id, s.value, s.flag);
@@ -259,6 +257,20 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
     case kFwStepDevice:
       if (!Dlg().device || !Dlg().device(dialog, s)) return kFwFaultNoDevice;
       break;
+    case kFwStepInput: {
+      FwObject target = s.id > 0 ? ctl : s.id == kFwStepDropDown ? GetFwDropDown(dialog) : dialog;
+      if (!target) return s.id == kFwStepDropDown ? kFwFaultNoDropDown : kFwFaultNoControl;
+      FwInput in = s.input;
+      if (s.flag) {
+        int r[4] = {0, 0, 0, 0};
+        GetWinOuterRect(target, r);
+        in.x = (r[2] - r[0]) / 2;
+        in.y = (r[3] - r[1]) / 2;
+      }
+      if (s.value > 0) AdvanceFwClock(static_cast<std::uint32_t>(s.value));
+      DeliverFwInput(target, in);
+      break;
+    }
     default:
       break;
   }
@@ -266,6 +278,25 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
 }
 
 }  // namespace
+
+void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
+  FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
+  if (Dlg().keyFilter && Dlg().keyFilter(target, key, modifiers)) return;
+  // The dialog manager makes Esc the Cancel command and Enter a press of the default button
+  // (a dialog without one gets Enter as a key).
+  if (key == kFwKeyEsc) {
+    SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+    return;
+  }
+  if (key == kFwKeyEnter && modifiers == 0) {
+    const FwObject button = FindFwDefaultButton(dialog);
+    if (button && IsWinEnabled(button)) {
+      SendToDialog(dialog, kFwEventCommand, GetDlgCtlId(button), kFwNotifyClicked);
+      return;
+    }
+  }
+  SendToDialog(dialog, kFwEventKey, key, modifiers);
+}
 
 int FwScriptStepsLeft(FwObject dialog) {
   auto &d = Dlg().dialogs;
@@ -367,6 +398,9 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   for (const FwControlDef &def : t.controls) CreateCtlFromDef(dialog, &def);
 
   bool modal = kind != 9;
+  // A modal dialog takes the input: whatever held the mouse loses it, as a window that
+  // comes to the front takes the capture away.
+  if (modal && GetFwMouseCapture()) ReleaseFwMouse();
   FwDialogScript script;
   bool scripted = false;
   if (modal && !st.scripts.empty() &&
@@ -618,6 +652,11 @@ FwScriptStep FwType(int id, const std::string &text, int flag) {
 FwScriptStep FwCheck(int id, int state) { return FwScriptStep{kFwStepCheck, id, state, {}, 0}; }
 FwScriptStep FwSelect(int id, int index) {
   return FwScriptStep{kFwStepSelect, id, index, {}, 0};
+}
+FwScriptStep FwInputStep(int id, const FwInput &input, bool centre, int advance) {
+  FwScriptStep s{kFwStepInput, id, advance, {}, centre ? 1 : 0};
+  s.input = input;
+  return s;
 }
 FwScriptStep FwKey(int code, int modifiers) {
   return FwScriptStep{kFwStepKey, 0, code, {}, modifiers};

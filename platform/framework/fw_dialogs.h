@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_input.h"
 
 namespace cv {
 
@@ -182,7 +183,13 @@ enum FwScriptStepKind : int {
   kFwStepDevice,        // input of a device outside the dialog (a tablet's puck at x, y
                         // with the button bits `value`) through the device hook; the idle
                         // hook then runs while it has work (the dialog polls the device)
+  kFwStepInput,         // pointer or key input (`input`, fw_input.h) delivered as a display
+                        // delivers it: to control `id`, to the dialog (id 0) or to the
+                        // window that dropped down from a control (id kFwStepDropDown); with
+                        // `flag` set the point is the middle of that window; the clock first
+                        // moves on by `value` hundredths (a press held before it moves)
 };
+constexpr int kFwStepDropDown = -1;
 struct FwScriptStep {
   int kind = kFwStepCommand;
   int id = 0;
@@ -190,6 +197,7 @@ struct FwScriptStep {
   std::string text;
   int flag = 0;          // flag word of text and notify steps
   int x = 0, y = 0;      // a device step's position
+  FwInput input;         // an input step's input
 };
 struct FwDialogScript {
   unsigned dialogId = 0;  // 0: whichever modal dialog opens next
@@ -216,6 +224,7 @@ FwScriptStep FwPick(int id, int index);
 FwScriptStep FwIdle(int rounds);
 FwScriptStep FwValue(int id, const std::string &value);
 FwScriptStep FwDevice(int x, int y, int buttons);
+FwScriptStep FwInputStep(int id, const FwInput &input, bool centre = false, int advance = 0);
 // Takes a device step to its device; 1 when a device took it (none bound: the step of a
 // strict script fails with kFwFaultNoDevice).
 using FwDeviceHook = int (*)(FwObject dialog, const FwScriptStep &step);
@@ -235,6 +244,7 @@ enum FwScriptFault : int {
   kFwFaultNoValue,      // the control's class takes no value (a push button, a label)
   kFwFaultNotButton,    // a press of a control that is no button (an edit, a list)
   kFwFaultNoDevice,     // a device step with no device to take it
+  kFwFaultNoDropDown,   // input for a window dropped down from a control when none is shown
 };
 // Answers from outside the queue of scripted dialogs (a batch run's answers file) and
 // what becomes of them. All optional.

@@ -3,24 +3,29 @@
 // back as pixels. Only the C records of scene3d_abi.h cross to the program.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <vtkActor.h>
 #include <vtkActorCollection.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkClipPolyData.h>
 #include <vtkContourTriangulator.h>
+#include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
 #include <vtkImageData.h>
 #include <vtkLight.h>
 #include <vtkLightCollection.h>
@@ -40,6 +45,7 @@
 #include <vtkTexture.h>
 #include <vtkUnsignedCharArray.h>
 
+#include "platform/vtk3d/cap_triangles.h"
 #include "platform/vtk3d/private_display.h"
 #include "platform/vtk3d/scene3d_abi.h"
 
@@ -58,13 +64,32 @@ struct Cv3dScene {
     Ptr<vtkActor> actor;
   };
   std::vector<Surface> surfaces;
+  // The prisms, by key, drawn in a few large blocks rather than an actor each: a block is
+  // one poly data of its members' caps and walls in order, made again only when a member
+  // was added, replaced or removed (a new height moves its top in place).
   struct Prism {
+    std::size_t block = 0;
+    std::vector<double> xyz;        // the base's points, then the top's
+    std::vector<float> uv;          // two a point, or none
+    std::vector<vtkIdType> cells;   // each cell its size, then its points (the prism's own ids)
+    vtkIdType cellCount = 0;
+    vtkIdType baseCount = 0;
+    unsigned char rgb[3] = {255, 255, 255};  // white where it was given a texture
+    vtkIdType firstPoint = -1;      // its first point in its block's data while that is current
+  };
+  struct Block {
     Ptr<vtkPolyData> data;
     Ptr<vtkActor> actor;
-    vtkIdType baseCount = 0;  // points of the base; the top's follow them
+    Ptr<vtkCellLocator> locator;    // picking's, built at the first pick after a change
+    Ptr<vtkTexture> texture;        // what its members were given
+    std::vector<int> members;       // keys, in the order drawn
+    std::vector<int> cellKeys;      // the key of each cell of the data
+    vtkIdType points = 0;           // the members' points
+    bool stale = true;
+    bool locatorStale = true;
   };
-  std::map<int, Prism> prisms;
-  std::map<vtkActor *, int> keys;
+  std::unordered_map<int, Prism> prisms;
+  std::vector<std::unique_ptr<Block>> blocks;
   double zScale = 1.0;
   int wireframe = 0;
   double lightPosition[3] = {0, 0, 1};
@@ -135,7 +160,7 @@ Cv3dScene *Create(int width, int height, char *error, int errorSize) {
 
 void Destroy(Cv3dScene *s) {
   if (!s) return;
-  s->keys.clear();
+  s->blocks.clear();
   s->prisms.clear();
   s->surfaces.clear();
   s->texture = nullptr;
@@ -263,71 +288,134 @@ bool PointInRing(double x, double y, const double *xy, int n) {
   return inside;
 }
 
-// The prism's polygon data: base at z 0 and top at the height (the top's points follow the
-// base's), both caps triangulated with the holes left open, and one wall quad per edge.
-Ptr<vtkPolyData> MakePrismData(const Cv3dPrism *in, vtkIdType *baseCount) {
+// The rings of a prism: where each starts among its points, whether it is taken the other
+// way round (holes turn clockwise, the others counter-clockwise) and whether it is a hole
+// (nested an odd number of times).
+struct PrismRings {
   std::vector<int> starts;
+  std::vector<char> reversed, hole;
   int total = 0;
+};
+
+PrismRings RingsOf(const Cv3dPrism *in) {
+  PrismRings rings;
   for (int r = 0; r < in->ringCount; ++r) {
-    starts.push_back(total);
-    total += in->ringSizes[r];
+    rings.starts.push_back(rings.total);
+    rings.total += in->ringSizes[r];
   }
-  if (total < 3) return nullptr;
-  // Rings nested an odd number of times are holes: they turn clockwise, the others
-  // counter-clockwise, as the triangulator reads them.
-  std::vector<bool> reversed(static_cast<std::size_t>(in->ringCount), false);
+  rings.reversed.assign(static_cast<std::size_t>(in->ringCount), 0);
+  rings.hole.assign(static_cast<std::size_t>(in->ringCount), 0);
   for (int r = 0; r < in->ringCount; ++r) {
     const int n = in->ringSizes[r];
     if (n < 3) continue;
-    const double *ring = in->xy + 2 * starts[static_cast<std::size_t>(r)];
+    const double *ring = in->xy + 2 * rings.starts[static_cast<std::size_t>(r)];
     int depth = 0;
     for (int o = 0; o < in->ringCount; ++o) {
       if (o == r || in->ringSizes[o] < 3) continue;
-      if (PointInRing(ring[0], ring[1], in->xy + 2 * starts[static_cast<std::size_t>(o)], in->ringSizes[o])) ++depth;
+      if (PointInRing(ring[0], ring[1], in->xy + 2 * rings.starts[static_cast<std::size_t>(o)], in->ringSizes[o])) ++depth;
     }
     const bool ccw = SignedArea(ring, n) > 0;
-    reversed[static_cast<std::size_t>(r)] = (depth % 2 == 0) != ccw;
+    rings.hole[static_cast<std::size_t>(r)] = depth % 2 != 0;
+    rings.reversed[static_cast<std::size_t>(r)] = (depth % 2 == 0) != ccw;
   }
+  return rings;
+}
+
+// Rings up to this many points are cut into ears by our own code; larger ones, like rings
+// with holes and rings the ears cannot cut, go to VTK's contour triangulator.
+constexpr int kEarRingPoints = 2048;
+
+// The cap's triangles (each its size, then its points) cut ring by ring into ears; false
+// when the prism has a hole or a ring the ears do not cut.
+bool EarCaps(const Cv3dPrism *in, const PrismRings &rings, std::vector<vtkIdType> *caps) {
+  std::vector<std::int64_t> order, triangles;
+  for (int r = 0; r < in->ringCount; ++r) {
+    const int n = in->ringSizes[r];
+    if (n < 3) continue;
+    if (rings.hole[static_cast<std::size_t>(r)] || n > kEarRingPoints) return false;
+    const int start = rings.starts[static_cast<std::size_t>(r)];
+    order.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+      order[static_cast<std::size_t>(k)] = rings.reversed[static_cast<std::size_t>(r)] ? start + n - 1 - k : start + k;
+    if (!cv3d::TriangulateRing(in->xy, order.data(), n, &triangles)) return false;
+  }
+  caps->reserve(triangles.size() / 3 * 4);
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+    caps->insert(caps->end(), {3, static_cast<vtkIdType>(triangles[t]), static_cast<vtkIdType>(triangles[t + 1]),
+                               static_cast<vtkIdType>(triangles[t + 2])});
+  return true;
+}
+
+// The cap's polygons (each its size, then its points) from VTK's contour triangulator, which
+// leaves the holes open.
+void ContourCaps(const Cv3dPrism *in, const PrismRings &rings, std::vector<vtkIdType> *caps) {
   auto outline = Ptr<vtkPolyData>::New();
   auto flat = Ptr<vtkPoints>::New();
   flat->SetDataTypeToDouble();
-  flat->SetNumberOfPoints(total);
-  for (int i = 0; i < total; ++i) flat->SetPoint(i, in->xy[2 * i], in->xy[2 * i + 1], 0);
+  flat->SetNumberOfPoints(rings.total);
+  for (int i = 0; i < rings.total; ++i) flat->SetPoint(i, in->xy[2 * i], in->xy[2 * i + 1], 0);
   auto lines = Ptr<vtkCellArray>::New();
   for (int r = 0; r < in->ringCount; ++r) {
     const int n = in->ringSizes[r];
     if (n < 3) continue;
-    const int start = starts[static_cast<std::size_t>(r)];
+    const int start = rings.starts[static_cast<std::size_t>(r)];
     for (int k = 0; k < n; ++k) {
       int a = start + k, b = start + (k + 1) % n;
-      if (reversed[static_cast<std::size_t>(r)]) std::swap(a, b);
+      if (rings.reversed[static_cast<std::size_t>(r)]) std::swap(a, b);
       const vtkIdType ids[2] = {a, b};
       lines->InsertNextCell(2, ids);
     }
   }
   outline->SetPoints(flat);
   outline->SetLines(lines);
-  auto caps = Ptr<vtkCellArray>::New();
-  const double normal[3] = {0, 0, 1};
-  vtkContourTriangulator::TriangulateContours(outline, 0, lines->GetNumberOfCells(), caps, normal);
-
-  auto points = Ptr<vtkPoints>::New();
-  points->SetDataTypeToDouble();
-  points->SetNumberOfPoints(2 * total);
-  for (int i = 0; i < total; ++i) {
-    points->SetPoint(i, in->xy[2 * i], in->xy[2 * i + 1], 0);
-    points->SetPoint(total + i, in->xy[2 * i], in->xy[2 * i + 1], in->height);
-  }
   auto polys = Ptr<vtkCellArray>::New();
-  caps->InitTraversal();
-  vtkIdType npts = 0;
-  const vtkIdType *ids = nullptr;
-  while (caps->GetNextCell(npts, ids)) {
-    std::vector<vtkIdType> top(ids, ids + npts), bottom(ids, ids + npts);
-    for (vtkIdType &t : top) t += total;
-    std::reverse(bottom.begin(), bottom.end());
-    polys->InsertNextCell(npts, top.data());
-    polys->InsertNextCell(npts, bottom.data());
+  const double normal[3] = {0, 0, 1};
+  vtkContourTriangulator::TriangulateContours(outline, 0, lines->GetNumberOfCells(), polys, normal);
+  auto iter = vtk::TakeSmartPointer(polys->NewIterator());
+  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
+    vtkIdType npts = 0;
+    const vtkIdType *ids = nullptr;
+    iter->GetCurrentCell(npts, ids);
+    caps->push_back(npts);
+    caps->insert(caps->end(), ids, ids + npts);
+  }
+}
+
+// The prism's caps and walls: base at z 0 and top at the height (the top's points follow the
+// base's), both caps triangulated with the holes left open, and one wall quad per edge.
+bool MakePrism(const Cv3dPrism *in, Cv3dScene::Prism *out) {
+  const PrismRings rings = RingsOf(in);
+  const int total = rings.total;
+  if (total < 3) return false;
+  const std::vector<int> &starts = rings.starts;
+  const std::vector<char> &reversed = rings.reversed;
+  std::vector<vtkIdType> caps;
+  if (!EarCaps(in, rings, &caps)) {
+    caps.clear();
+    ContourCaps(in, rings, &caps);
+  }
+  out->xyz.resize(static_cast<std::size_t>(total) * 6);
+  double *base = out->xyz.data(), *top = base + static_cast<std::size_t>(total) * 3;
+  for (int i = 0; i < total; ++i) {
+    base[3 * i] = top[3 * i] = in->xy[2 * i];
+    base[3 * i + 1] = top[3 * i + 1] = in->xy[2 * i + 1];
+    base[3 * i + 2] = 0;
+    top[3 * i + 2] = in->height;
+  }
+  std::vector<vtkIdType> &cells = out->cells;
+  cells.clear();
+  cells.reserve(caps.size() * 2 + static_cast<std::size_t>(total) * 5);
+  vtkIdType count = 0;
+  for (std::size_t at = 0; at < caps.size();) {
+    const vtkIdType npts = caps[at];
+    const vtkIdType *ids = caps.data() + at + 1;
+    at += static_cast<std::size_t>(npts) + 1;
+    // The top, then the bottom turned the other way.
+    cells.push_back(npts);
+    for (vtkIdType k = 0; k < npts; ++k) cells.push_back(ids[k] + total);
+    cells.push_back(npts);
+    for (vtkIdType k = npts; k-- > 0;) cells.push_back(ids[k]);
+    count += 2;
   }
   for (int r = 0; r < in->ringCount; ++r) {
     const int n = in->ringSizes[r];
@@ -336,92 +424,232 @@ Ptr<vtkPolyData> MakePrismData(const Cv3dPrism *in, vtkIdType *baseCount) {
     for (int k = 0; k < n; ++k) {
       vtkIdType a = start + k, b = start + (k + 1) % n;
       if (reversed[static_cast<std::size_t>(r)]) std::swap(a, b);
-      const vtkIdType quad[4] = {a, b, b + total, a + total};
-      polys->InsertNextCell(4, quad);
+      cells.insert(cells.end(), {4, a, b, b + total, a + total});
+      ++count;
     }
   }
-  auto data = Ptr<vtkPolyData>::New();
-  data->SetPoints(points);
-  data->SetPolys(polys);
+  out->cellCount = count;
+  out->uv.clear();
   if (in->uv) {
-    auto uv = Ptr<vtkFloatArray>::New();
+    out->uv.resize(static_cast<std::size_t>(total) * 4);
+    std::memcpy(out->uv.data(), in->uv, static_cast<std::size_t>(total) * 2 * sizeof(float));
+    std::memcpy(out->uv.data() + static_cast<std::size_t>(total) * 2, in->uv, static_cast<std::size_t>(total) * 2 * sizeof(float));
+  }
+  out->baseCount = total;
+  return true;
+}
+
+// A block holds prisms up to about this many points (a larger prism has a block of its own):
+// few enough blocks to draw, small enough that a change makes little again.
+constexpr vtkIdType kBlockPoints = 1 << 15;
+
+Cv3dScene::Block *NewBlock(Cv3dScene *s) {
+  auto block = std::make_unique<Cv3dScene::Block>();
+  block->data = Ptr<vtkPolyData>::New();
+  auto mapper = Ptr<vtkPolyDataMapper>::New();
+  mapper->SetInputData(block->data);
+  mapper->ScalarVisibilityOff();
+  mapper->SetColorModeToDirectScalars();
+  block->actor = Ptr<vtkActor>::New();
+  block->actor->SetMapper(mapper);
+  block->actor->SetVisibility(0);
+  block->texture = s->texture;
+  ApplyLook(s, block->actor);
+  block->locator = Ptr<vtkCellLocator>::New();
+  block->locator->SetDataSet(block->data);
+  s->picker->AddLocator(block->locator);
+  s->renderer->AddActor(block->actor);
+  s->blocks.push_back(std::move(block));
+  return s->blocks.back().get();
+}
+
+// The block a new prism of n points joins: the last one while it has room and the texture
+// the prism is given, else a new one.
+std::size_t BlockFor(Cv3dScene *s, vtkIdType n) {
+  if (!s->blocks.empty()) {
+    Cv3dScene::Block &last = *s->blocks.back();
+    if (last.texture == s->texture && (last.members.empty() || last.points + n <= kBlockPoints)) return s->blocks.size() - 1;
+  }
+  NewBlock(s);
+  return s->blocks.size() - 1;
+}
+
+void MarkStale(Cv3dScene::Block &b) {
+  b.stale = true;
+  b.locatorStale = true;
+}
+
+// The block's poly data made again from its members: their points, texture coordinates,
+// colours (only where a member has a colour of its own), cells and the cells' keys.
+void BuildBlock(Cv3dScene *s, Cv3dScene::Block &b) {
+  vtkIdType points = 0, cells = 0, ids = 0;
+  bool anyUv = false, coloured = false;
+  for (int key : b.members) {
+    const Cv3dScene::Prism &p = s->prisms.at(key);
+    points += static_cast<vtkIdType>(p.xyz.size() / 3);
+    cells += p.cellCount;
+    ids += static_cast<vtkIdType>(p.cells.size()) - p.cellCount;
+    anyUv = anyUv || !p.uv.empty();
+    coloured = coloured || p.rgb[0] != 255 || p.rgb[1] != 255 || p.rgb[2] != 255;
+  }
+  auto xyz = Ptr<vtkDoubleArray>::New();
+  xyz->SetNumberOfComponents(3);
+  xyz->SetNumberOfTuples(points);
+  auto offsets = Ptr<vtkIdTypeArray>::New();
+  offsets->SetNumberOfTuples(cells + 1);
+  auto connectivity = Ptr<vtkIdTypeArray>::New();
+  connectivity->SetNumberOfTuples(ids);
+  Ptr<vtkFloatArray> uv;
+  if (anyUv) {
+    uv = Ptr<vtkFloatArray>::New();
     uv->SetName("TCoords");
     uv->SetNumberOfComponents(2);
-    uv->SetNumberOfTuples(2 * total);
-    for (int i = 0; i < total; ++i) {
-      uv->SetTuple2(i, in->uv[2 * i], in->uv[2 * i + 1]);
-      uv->SetTuple2(total + i, in->uv[2 * i], in->uv[2 * i + 1]);
-    }
-    data->GetPointData()->SetTCoords(uv);
+    uv->SetNumberOfTuples(points);
   }
-  *baseCount = total;
-  return data;
+  Ptr<vtkUnsignedCharArray> colours;
+  if (coloured) {
+    colours = Ptr<vtkUnsignedCharArray>::New();
+    colours->SetName("Colors");
+    colours->SetNumberOfComponents(3);
+    colours->SetNumberOfTuples(points);
+  }
+  b.cellKeys.resize(static_cast<std::size_t>(cells));
+  double *outXyz = xyz->GetPointer(0);
+  vtkIdType *outOffsets = offsets->GetPointer(0), *outIds = connectivity->GetPointer(0);
+  vtkIdType point = 0, cell = 0, id = 0;
+  for (int key : b.members) {
+    Cv3dScene::Prism &p = s->prisms.at(key);
+    const vtkIdType n = static_cast<vtkIdType>(p.xyz.size() / 3);
+    p.firstPoint = point;
+    std::memcpy(outXyz + 3 * point, p.xyz.data(), p.xyz.size() * sizeof(double));
+    if (uv) {
+      float *to = uv->GetPointer(2 * point);
+      if (p.uv.empty()) std::fill(to, to + 2 * n, 0.0f);
+      else std::memcpy(to, p.uv.data(), p.uv.size() * sizeof(float));
+    }
+    if (colours) {
+      unsigned char *to = colours->GetPointer(3 * point);
+      for (vtkIdType i = 0; i < n; ++i, to += 3) std::memcpy(to, p.rgb, 3);
+    }
+    std::fill(b.cellKeys.begin() + cell, b.cellKeys.begin() + cell + p.cellCount, key);
+    for (std::size_t at = 0; at < p.cells.size();) {
+      const vtkIdType size = p.cells[at++];
+      outOffsets[cell++] = id;
+      for (vtkIdType k = 0; k < size; ++k) outIds[id++] = p.cells[at++] + point;
+    }
+    point += n;
+  }
+  outOffsets[cell] = id;
+  auto pointSet = Ptr<vtkPoints>::New();
+  pointSet->SetData(xyz);
+  auto polys = Ptr<vtkCellArray>::New();
+  polys->SetData(offsets, connectivity);
+  b.data->SetPoints(pointSet);
+  b.data->SetPolys(polys);
+  b.data->GetPointData()->SetTCoords(uv);
+  b.data->GetPointData()->SetScalars(colours);
+  b.data->Modified();
+  b.points = points;
+  b.actor->GetMapper()->SetScalarVisibility(coloured ? 1 : 0);
+  b.actor->SetVisibility(b.members.empty() ? 0 : 1);
+  b.stale = false;
+  b.locatorStale = true;
+}
+
+// Every block changed since it was last made, made again (before drawing, picking and
+// measuring the scene); blocks left without members go, so that prisms taken away and
+// made again leave no empty actors behind.
+void BuildStaleBlocks(Cv3dScene *s) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s->blocks.size(); ++i) {
+    std::unique_ptr<Cv3dScene::Block> &b = s->blocks[i];
+    if (b->members.empty()) {
+      s->renderer->RemoveActor(b->actor);
+      s->picker->RemoveLocator(b->locator);
+      b.reset();
+      continue;
+    }
+    if (kept != i) {
+      for (int key : b->members) s->prisms.at(key).block = kept;
+      s->blocks[kept] = std::move(b);
+    }
+    ++kept;
+  }
+  s->blocks.resize(kept);
+  for (auto &b : s->blocks)
+    if (b->stale) BuildBlock(s, *b);
+}
+
+// Takes the prism out of its block, which is made again later.
+void TakeOutOfBlock(Cv3dScene *s, int key, const Cv3dScene::Prism &p) {
+  Cv3dScene::Block &b = *s->blocks[p.block];
+  auto at = std::find(b.members.begin(), b.members.end(), key);
+  if (at != b.members.end()) b.members.erase(at);
+  b.points -= static_cast<vtkIdType>(p.xyz.size() / 3);
+  MarkStale(b);
+}
+
+void TakeColour(const Cv3dPrism *in, Cv3dScene::Prism *p) {
+  for (int k = 0; k < 3; ++k) p->rgb[k] = static_cast<unsigned char>(std::lround(std::clamp(in->rgb[k], 0.0, 1.0) * 255));
 }
 
 int AddPrism(Cv3dScene *s, const Cv3dPrism *in) {
   if (!in || in->ringCount <= 0 || !in->ringSizes || !in->xy) return 0;
   Cv3dScene::Prism prism;
-  prism.data = MakePrismData(in, &prism.baseCount);
-  if (!prism.data) return 0;
-  auto mapper = Ptr<vtkPolyDataMapper>::New();
-  mapper->SetInputData(prism.data);
-  mapper->ScalarVisibilityOff();
-  prism.actor = Ptr<vtkActor>::New();
-  prism.actor->SetMapper(mapper);
-  if (!s->texture) prism.actor->GetProperty()->SetColor(in->rgb[0], in->rgb[1], in->rgb[2]);
-  ApplyLook(s, prism.actor);
+  if (!MakePrism(in, &prism)) return 0;
+  if (!s->texture) TakeColour(in, &prism);
   auto old = s->prisms.find(in->key);
   if (old != s->prisms.end()) {
-    s->renderer->RemoveActor(old->second.actor);
-    s->keys.erase(old->second.actor.Get());
+    TakeOutOfBlock(s, in->key, old->second);
     s->prisms.erase(old);
   }
-  s->renderer->AddActor(prism.actor);
-  s->keys[prism.actor.Get()] = in->key;
-  s->prisms[in->key] = prism;
+  const vtkIdType n = static_cast<vtkIdType>(prism.xyz.size() / 3);
+  prism.block = BlockFor(s, n);
+  Cv3dScene::Block &b = *s->blocks[prism.block];
+  b.members.push_back(in->key);
+  b.points += n;
+  MarkStale(b);
+  s->prisms.emplace(in->key, std::move(prism));
   return 1;
 }
 
+// A new shape for a prism, which keeps its place, colour and texture.
 int ReplacePrism(Cv3dScene *s, const Cv3dPrism *in) {
   auto found = s->prisms.find(in->key);
-  vtkSmartPointer<vtkTexture> texture;
-  double colour[3] = {in->rgb[0], in->rgb[1], in->rgb[2]};
-  if (found != s->prisms.end()) {
-    texture = found->second.actor->GetTexture();
-    found->second.actor->GetProperty()->GetColor(colour);
-  }
-  Cv3dPrism copy = *in;
-  copy.rgb[0] = colour[0];
-  copy.rgb[1] = colour[1];
-  copy.rgb[2] = colour[2];
-  vtkSmartPointer<vtkTexture> current = s->texture;
-  if (found != s->prisms.end()) s->texture = texture;
-  const int done = AddPrism(s, &copy);
-  s->texture = current;
-  return done;
+  if (found == s->prisms.end()) return AddPrism(s, in);
+  Cv3dScene::Prism prism;
+  if (!MakePrism(in, &prism)) return 0;
+  Cv3dScene::Prism &p = found->second;
+  std::memcpy(prism.rgb, p.rgb, sizeof prism.rgb);
+  prism.block = p.block;
+  Cv3dScene::Block &b = *s->blocks[p.block];
+  b.points += static_cast<vtkIdType>(prism.xyz.size() / 3) - static_cast<vtkIdType>(p.xyz.size() / 3);
+  p = std::move(prism);
+  MarkStale(b);
+  return 1;
 }
 
 int SetPrismHeight(Cv3dScene *s, int key, double height) {
   auto found = s->prisms.find(key);
   if (found == s->prisms.end()) return 0;
   Cv3dScene::Prism &p = found->second;
-  vtkPoints *points = p.data->GetPoints();
-  for (vtkIdType i = 0; i < p.baseCount; ++i) {
-    double xyz[3];
-    points->GetPoint(p.baseCount + i, xyz);
-    xyz[2] = height;
-    points->SetPoint(p.baseCount + i, xyz);
-  }
+  for (vtkIdType i = 0; i < p.baseCount; ++i) p.xyz[static_cast<std::size_t>(3 * (p.baseCount + i) + 2)] = height;
+  Cv3dScene::Block &b = *s->blocks[p.block];
+  if (b.stale || p.firstPoint < 0) return 1;
+  // The block stays as it is but for the prism's top.
+  vtkPoints *points = b.data->GetPoints();
+  auto *z = static_cast<double *>(points->GetVoidPointer(0));
+  for (vtkIdType i = 0; i < p.baseCount; ++i) z[3 * (p.firstPoint + p.baseCount + i) + 2] = height;
   points->Modified();
-  p.data->Modified();
+  b.data->Modified();
+  b.locatorStale = true;
   return 1;
 }
 
 int RemovePrism(Cv3dScene *s, int key) {
   auto found = s->prisms.find(key);
   if (found == s->prisms.end()) return 0;
-  s->renderer->RemoveActor(found->second.actor);
-  s->keys.erase(found->second.actor.Get());
+  TakeOutOfBlock(s, key, found->second);
   s->prisms.erase(found);
   return 1;
 }
@@ -446,6 +674,7 @@ void SetWireframe(Cv3dScene *s, int on) {
 }
 
 int Bounds(Cv3dScene *s, double *out) {
+  BuildStaleBlocks(s);
   double b[6];
   s->renderer->ComputeVisiblePropBounds(b);
   if (!vtkMath::AreBoundsInitialized(b)) return 0;
@@ -453,8 +682,15 @@ int Bounds(Cv3dScene *s, double *out) {
   return 1;
 }
 
-void ResetCamera(Cv3dScene *s) { s->renderer->ResetCamera(); }
-void ResetClipping(Cv3dScene *s) { s->renderer->ResetCameraClippingRange(); }
+void ResetCamera(Cv3dScene *s) {
+  BuildStaleBlocks(s);
+  s->renderer->ResetCamera();
+}
+
+void ResetClipping(Cv3dScene *s) {
+  BuildStaleBlocks(s);
+  s->renderer->ResetCameraClippingRange();
+}
 
 void GetCamera(Cv3dScene *s, Cv3dCamera *out) {
   vtkCamera *c = s->renderer->GetActiveCamera();
@@ -502,6 +738,7 @@ void SetSize(Cv3dScene *s, int width, int height) {
 
 int Render(Cv3dScene *s, int width, int height, unsigned char *rgba) {
   if (width <= 0 || height <= 0 || !rgba) return 0;
+  BuildStaleBlocks(s);
   s->window->SetSize(width, height);
   s->window->Render();
   unsigned char *pixels = s->window->GetRGBACharPixelData(0, 0, width - 1, height - 1, 0);
@@ -523,20 +760,32 @@ int Retexture(Cv3dScene *s, int surface) {
     s->surfaces[static_cast<std::size_t>(surface)].actor->SetTexture(s->texture);
     return 1;
   }
-  for (auto &p : s->prisms) p.second.actor->SetTexture(s->texture);
+  for (auto &b : s->blocks) {
+    b->texture = s->texture;
+    b->actor->SetTexture(s->texture);
+  }
   return 1;
 }
 
 int Pick(Cv3dScene *s, int x, int y, double *world, int *key) {
   if (key) *key = 0;
+  BuildStaleBlocks(s);
+  for (auto &b : s->blocks)
+    if (b->locatorStale && !b->members.empty()) {
+      b->locator->ForceBuildLocator();
+      b->locatorStale = false;
+    }
   s->window->SetSize(s->width, s->height);
   s->window->Render();
   // Window rows count from the top, the scene's from the bottom.
   if (!s->picker->Pick(x, s->height - y, 0, s->renderer)) return 0;
   if (world) s->picker->GetPickPosition(world);
   if (key) {
-    auto found = s->keys.find(s->picker->GetActor());
-    if (found != s->keys.end()) *key = found->second;
+    vtkActor *actor = s->picker->GetActor();
+    const vtkIdType cell = s->picker->GetCellId();
+    for (const auto &b : s->blocks)
+      if (b->actor.Get() == actor && cell >= 0 && cell < static_cast<vtkIdType>(b->cellKeys.size()))
+        *key = b->cellKeys[static_cast<std::size_t>(cell)];
   }
   return 1;
 }

@@ -211,7 +211,7 @@ int StepStartupOptions() {
 int StepFontServices() { return InitFonts(); }
 int StepVectorSymbols() {
   SetSymbolMeasureWindow(g_hiddenWindow);
-  return LoadVectorSymbols();
+  return DeferVectorSymbols();
 }
 int StepBitmapSymbols() {
   StartCustomSymbols();
@@ -255,7 +255,7 @@ int StepIdentityTransform() {
   LoadPolygonMode();
   // The desktop policies come from the same settings store.
   LoadShellPolicies();
-  return LoadPenPatterns() ? 1 : 0;
+  return DeferPenPatterns() ? 1 : 0;
 }
 
 int StepToolWindows() {

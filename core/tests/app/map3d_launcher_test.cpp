@@ -275,5 +275,49 @@ TEST(Map3DLauncher, PrismMapMadeAgainLooksTheSame) {
   }
 }
 
+// Refreshing a prism map drapes it with its map as a prism map made from the map is draped:
+// the texture where the map puts it, shown as it is, whatever the window was draped with
+// before (a drape image, or none that could be read, which left the prisms their colours).
+TEST(Map3DLauncher, ARefreshedPrismMapIsDrapedAsOneMadeFromTheMap) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+  const std::string dir = cvtest::FreshFolder("map3d_launcher_refresh");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string env = "HOME='" + dir + "/home' MESA_SHADER_CACHE_DISABLE=true DISPLAY='" + display + "'";
+  const std::string white = dir + "/white.png";
+  cv::FwObject image = cv::CreateImageDrawTarget(16, 16);
+  ASSERT_EQ(cv::WriteDrawTargetPng(image, white.c_str()), 1);
+  cv::DestroyDrawTarget(image);
+  const std::string prisms =
+      "states With area_sqdeg Camera Position (0, -4000000, 5000000) FocalPoint (0, 1700000, 0) "
+      "Orientation (0, 0, 1, 0, 0, 0, 0, 0) Scale 10000 Background 0";
+  const std::string size = " Type \"PNG\" Width 640 Units \"pt\" Height 480 Units \"pt\" Resolution 72\n";
+  const struct {
+    const char *what;
+    std::string drape;
+  } cases[] = {
+      {"a drape image", white},
+      {"a drape image that cannot be read", dir + "/missing.png"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = apptest::RunLauncher(
+        "-nosplash",
+        "Open Table \"" + states + "\" As states\n"
+        "Map From states\n"
+        "Dim source As Integer\n"
+        "source = FrontWindow()\n"
+        "Create PrismMap From Window source " + prisms + " DrapeImage \"" + c.drape + "\"\n"
+        "Set Map3D Refresh\n"
+        "Save Window FrontWindow() As \"" + dir + "/refreshed.png\"" + size +
+        "Create PrismMap From Window source " + prisms + "\n"
+        "Save Window FrontWindow() As \"" + dir + "/made.png\"" + size,
+        env, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(apptest::SamePngPixels(dir + "/refreshed.png", dir + "/made.png"));
+  }
+}
+
 }  // namespace map3d_launcher_test
 }  // namespace

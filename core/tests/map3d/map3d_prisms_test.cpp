@@ -254,3 +254,65 @@ TEST_F(PrismMaps, TheMapsClipRegionCutsThePrisms) {
 
 }  // namespace map3d_prisms_test
 }  // namespace
+
+namespace {
+namespace map3d_prisms_test {
+
+// A hundred discs of 500 sides each, more than one drawing block holds: each disc is picked
+// as its own row at its own height, and after a change (a row deleted, another moved, a
+// third raised) the others stay as they were.
+TEST_F(PrismMaps, ManyRowsArePickedAsTheirOwnPrismsBeforeAndAfterChanges) {
+  ASSERT_EQ(map3dtest::Run("Create Table discs (v Float) File \"" + folder_ + "/discs.tab\""), 1);
+  ASSERT_EQ(map3dtest::Run("Create Map For discs CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)"), 1);
+  ASSERT_EQ(map3dtest::Run("Set CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)"), 1);
+  ASSERT_EQ(map3dtest::Run("Dim disc As Object"), 1);
+  auto centre = [](int row, double *x, double *y) {
+    *x = -225 + 50 * ((row - 1) % 10);
+    *y = -225 + 50 * ((row - 1) / 10);
+  };
+  for (int row = 1; row <= 100; ++row) {
+    double x = 0, y = 0;
+    centre(row, &x, &y);
+    char text[200];
+    std::snprintf(text, sizeof text, "disc = CartesianBuffer(CreatePoint(%g, %g), 500, 20, \"m\")", x, y);
+    ASSERT_EQ(map3dtest::Run(text), 1) << map3dtest::LastErrorText();
+    ASSERT_EQ(map3dtest::Run("Insert Into discs (obj, v) Values (disc, " + std::to_string(row) + ")"), 1);
+  }
+  ASSERT_EQ(map3dtest::Run("Map From discs"), 1);
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() discs With v"), 1) << map3dtest::LastErrorText();
+  cv::FwObject w = map3dtest::Front3D();
+  ASSERT_NE(w, 0);
+  auto expect = [&](int row, double x, double y, double height) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    double z = 0;
+    int hit = 0;
+    ASSERT_TRUE(map3dtest::PickFromAbove(w, x, y, &z, &hit));
+    EXPECT_EQ(hit, row);
+    EXPECT_NEAR(z, height, 1e-3 * height);
+  };
+  for (int row : {1, 2, 34, 35, 66, 67, 99, 100}) {
+    double x = 0, y = 0;
+    centre(row, &x, &y);
+    expect(row, x, y, row);
+  }
+  ASSERT_EQ(map3dtest::Run("Delete From discs Where RowID = 35"), 1) << map3dtest::LastErrorText();
+  ASSERT_EQ(map3dtest::Run("Update discs Set obj = CartesianBuffer(CreatePoint(400, 400), 500, 20, \"m\") Where RowID = 66"), 1)
+      << map3dtest::LastErrorText();
+  ASSERT_EQ(map3dtest::Run("Update discs Set v = 150 Where RowID = 99"), 1) << map3dtest::LastErrorText();
+  double x = 0, y = 0, z = 0;
+  int hit = 0;
+  centre(35, &x, &y);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, x, y, &z, &hit) && hit == 35);
+  centre(66, &x, &y);
+  EXPECT_FALSE(map3dtest::PickFromAbove(w, x, y, &z, &hit) && hit == 66);
+  expect(66, 400, 400, 66);
+  centre(99, &x, &y);
+  expect(99, x, y, 150);
+  for (int row : {1, 34, 36, 65, 67, 100}) {
+    centre(row, &x, &y);
+    expect(row, x, y, row);
+  }
+}
+
+}  // namespace map3d_prisms_test
+}  // namespace

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "coordsys.h"
@@ -101,13 +102,16 @@ struct Map3DRecord {
   CoordSys tableCs{};
   DblRect prismBounds{};          // the prisms' extent
   DblRect textureRect{};          // what the prisms' texture shows
-  // Each prism's row with the height and a digest of the rings it was made with, so that a
-  // table change remakes only the prisms whose row changed.
+  // Each region row read, with a digest of its object and, when a prism stands for it (the
+  // clip region may cut it away), the height it stands at: a table change reads again only
+  // the objects whose digest changed, remakes their prisms and moves the tops of those
+  // whose height did.
   struct PrismMade {
-    double height;
     std::uint64_t digest;
+    double height;
+    bool shown;
   };
-  std::map<std::int32_t, PrismMade> prismRows;
+  std::unordered_map<std::int32_t, PrismMade> prismRows;
   double zScale = 1.0;
   std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
   std::string drapeImage;
@@ -473,10 +477,58 @@ bool RowHeight(Map3DRecord *m, std::int32_t row, double *height) {
   return ok;
 }
 
-// Reads the regions of the table with their heights: shapes keyed by row id.
+// A digest of what a row's object extrudes: its type and the nodes of its region (a
+// collection's region part), or its rectangle and corners.
+class Digest {
+ public:
+  void Mix(std::uint64_t word) {
+    h_ = (h_ ^ word) * 0x100000001B3ull;
+    h_ ^= h_ >> 29;
+  }
+  void MixInts(const std::int32_t *values, std::size_t count) {
+    for (std::size_t i = 0; i + 1 < count; i += 2)
+      Mix(static_cast<std::uint32_t>(values[i]) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(values[i + 1])) << 32);
+    if (count % 2) Mix(static_cast<std::uint32_t>(values[count - 1]));
+  }
+  std::uint64_t Value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t ObjectDigest(const ObjectRecord *o) {
+  Digest d;
+  if (o->type == kObjCollection) {
+    d.Mix(kObjCollection);
+    o = o->u.collection.regionPart;
+    if (!o) return d.Value();
+  }
+  d.Mix(o->type);
+  const std::int32_t box[4] = {o->mbr.x1, o->mbr.y1, o->mbr.x2, o->mbr.y2};
+  d.MixInts(box, 4);
+  if (o->type == kObjRoundrect) {
+    const std::int32_t corner[2] = {o->u.roundrect.cornerWidth, o->u.roundrect.cornerHeight};
+    d.MixInts(corner, 2);
+  }
+  if (o->type != kObjRegion || !o->nodeBlock) return d.Value();
+  const auto *sections = static_cast<const ObjectSection *>(o->nodeBlock);
+  for (int i = 0; i < o->u.poly.sectionCount; ++i) {
+    const std::int32_t n = sections[i].nodeCount;
+    d.Mix(static_cast<std::uint32_t>(n));
+    if (n > 0) d.MixInts(&SectionNodes(o->nodeBlock, &sections[i])->x, static_cast<std::size_t>(n) * 2);
+  }
+  return d.Value();
+}
+
+// The region rows of the table with their objects' digests and heights. A row whose digest
+// is the one known (made) keeps what it was made of and its shape is not read; the others'
+// rings are read (cut to the clip region: shown when some are left) with their heights.
 struct PrismRow {
   std::int32_t row;
-  double height;
+  std::uint64_t digest;
+  double height = 0;
+  bool known = false;
+  bool shown = false;
   PrismShape shape;
 };
 bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion) {
@@ -492,38 +544,34 @@ bool ReadPrismRows(Map3DRecord *m, std::vector<PrismRow> *rows, bool *anyRegion)
   bool ok = true;
   ObjectHandle clip = ClipInSystem(m, m->tableCs);
   while (ok && RowCursorNext(&cursor, 1, o)) {
-    PrismRow r;
-    r.row = static_cast<std::int32_t>(o->rowId);
     const bool region = o->type == kObjRegion || o->type == kObjRect || o->type == kObjRoundrect ||
                         o->type == kObjEllipse || (o->type == kObjCollection && o->u.collection.regionPart);
-    *anyRegion = *anyRegion || region;
-    if (!RegionRings(o, m->tableCs, &r.shape, clip ? LockObject(clip) : nullptr)) {
+    if (!region) continue;
+    *anyRegion = true;
+    PrismRow r;
+    r.row = static_cast<std::int32_t>(o->rowId);
+    r.digest = ObjectDigest(o);
+    auto made = m->prismRows.find(r.row);
+    if (made != m->prismRows.end() && made->second.digest == r.digest) {
+      r.known = true;
+      r.shown = made->second.shown;
+    } else {
+      r.shown = RegionRings(o, m->tableCs, &r.shape, clip ? LockObject(clip) : nullptr);
       if (clip) UnlockObject(clip);
-      continue;
     }
-    if (clip) UnlockObject(clip);
-    if (!FetchRowById(m->table, r.row)) {
-      ClearErrors();
-      continue;
+    if (r.shown) {
+      if (!FetchRowById(m->table, r.row)) {
+        ClearErrors();
+        continue;
+      }
+      ok = RowHeight(m, r.row, &r.height);
     }
-    ok = RowHeight(m, r.row, &r.height);
     if (ok) rows->push_back(std::move(r));
   }
   FreeObject(&handle);
   if (clip) FreeObject(&clip);
   RowCursorClose(&cursor);
   return ok;
-}
-
-std::uint64_t RingsDigest(const PrismShape &shape) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&](const void *data, std::size_t size) {
-    const auto *b = static_cast<const unsigned char *>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  mix(shape.sizes.data(), shape.sizes.size() * sizeof(int));
-  mix(shape.xy.data(), shape.xy.size() * sizeof(double));
-  return h;
 }
 
 Cv3dPrism MakePrism(const PrismRow &r) {
@@ -623,10 +671,15 @@ bool BuildPrisms(const Cv3dOps *ops, Map3DRecord *m, FwObject mapWindow) {
       b.y2 = std::max(b.y2, r.shape.xy[i + 1]);
     }
   GiveTexture(ops, m, mapWindow, m->tableCs, b, &m->textureRect);
+  m->prismRows.reserve(rows.size());
   for (PrismRow &r : rows) {
-    PrismTextureCoords(m, &r.shape);
-    const Cv3dPrism p = MakePrism(r);
-    if (ops->addPrism(m->scene, &p)) m->prismRows[r.row] = {r.height, RingsDigest(r.shape)};
+    bool shown = false;
+    if (r.shown) {
+      PrismTextureCoords(m, &r.shape);
+      const Cv3dPrism p = MakePrism(r);
+      shown = ops->addPrism(m->scene, &p) != 0;
+    }
+    m->prismRows[r.row] = {r.digest, r.height, shown};
   }
   // Prisms far taller than the map is wide are flattened to a tenth of its smaller side.
   ops->setZScale(m->scene, m->zScale);
@@ -721,24 +774,30 @@ void UpdatePrisms(FwObject window, Map3DRecord *m) {
   ClearErrors();
   ReleaseTable(m->table);
   if (!read) return;
-  std::set<std::int32_t> seen;
+  std::unordered_set<std::int32_t> seen;
+  seen.reserve(rows.size());
   for (PrismRow &r : rows) {
     seen.insert(r.row);
-    const std::uint64_t digest = RingsDigest(r.shape);
     auto made = m->prismRows.find(r.row);
-    if (made != m->prismRows.end() && made->second.digest == digest) {
-      // The same rings: only a new height moves the prism's top.
-      if (made->second.height != r.height && ops->setPrismHeight(m->scene, r.row, r.height)) made->second.height = r.height;
+    if (r.known) {
+      // The same object: only a new height moves the prism's top.
+      if (r.shown && made->second.height != r.height && ops->setPrismHeight(m->scene, r.row, r.height))
+        made->second.height = r.height;
       continue;
     }
-    PrismTextureCoords(m, &r.shape);
-    const Cv3dPrism p = MakePrism(r);
-    const bool done = made != m->prismRows.end() ? ops->replacePrism(m->scene, &p) : ops->addPrism(m->scene, &p);
-    if (done) m->prismRows[r.row] = {r.height, digest};
+    const bool had = made != m->prismRows.end() && made->second.shown;
+    bool shown = false;
+    if (r.shown) {
+      PrismTextureCoords(m, &r.shape);
+      const Cv3dPrism p = MakePrism(r);
+      shown = (had ? ops->replacePrism(m->scene, &p) : ops->addPrism(m->scene, &p)) != 0;
+    }
+    if (had && !shown) ops->removePrism(m->scene, r.row);
+    m->prismRows[r.row] = {r.digest, r.height, shown};
   }
   for (auto it = m->prismRows.begin(); it != m->prismRows.end();) {
     if (!seen.count(it->first)) {
-      ops->removePrism(m->scene, it->first);
+      if (it->second.shown) ops->removePrism(m->scene, it->first);
       it = m->prismRows.erase(it);
     } else {
       ++it;
@@ -1323,6 +1382,11 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       if (m->kind == kMap3DPrism) {
         GiveTexture(ops, m, source, m->tableCs, m->prismBounds, &m->textureRect);
         ops->retexture(m->scene, -1);
+        // The texture shows another rectangle, and prisms made without one kept their
+        // colours: every prism is made again, as for a new window.
+        for (const auto &made : m->prismRows)
+          if (made.second.shown) ops->removePrism(m->scene, made.first);
+        m->prismRows.clear();
         UpdatePrisms(window, m);
       } else {
         for (std::size_t i = 0; ok && i < m->grids.size(); ++i) {
