@@ -21,6 +21,7 @@
 #include "button_pads.h"
 #include "charset.h"
 #include "deferred_statements.h"
+#include "desktop_dialogs.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "menu_records.h"
@@ -400,7 +401,8 @@ const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
-    HostClipboardData, HostClipboardOffer,
+    HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
+    PaintDesktopDialogControl,
 };
 
 bool Switch(const char *argument, const char *word) {
@@ -465,12 +467,14 @@ bool StartDesktopSession(bool asked) {
   FwClipboardExchange exchange;
   exchange.claimed = &ClipboardClaimed;
   SetFwClipboardExchange(exchange);
+  StartDesktopDialogs();
   return true;
 }
 
 void StopDesktopSession() {
   if (!g_active) return;
   g_active = false;
+  StopDesktopDialogs();
   StopFwDisplay();
   WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.showShortcutMenu = g_previousRegistryHooks.showShortcutMenu;
