@@ -112,6 +112,10 @@ struct ServerStatement {
   char *fetchTable;                // Fetch Into: the local table's name (owned)
   char *fetchFile;                 // and its file (owned; null: default place)
   struct DbmsConnection *connection;
+  // driver: the rows the statement's insert, update or delete changed, when the driver
+  // was told (rowsChangedKnown 1; 0, as made: not known).
+  std::int64_t rowsChanged;
+  std::uint16_t rowsChangedKnown;
 };
 
 struct DbmsConnection {

@@ -324,10 +324,20 @@ StatementState *NewStatement(DbmsConnection *c, ServerStatement *s) {
 }
 
 bool Ran(DbmsConnection *c, ServerStatement *s, StatementState *st, SQLRETURN rc) {
-  if (rc == SQL_NO_DATA) return Describe(c, s, st);  // an update or delete that met no row
+  s->rowsChanged = 0;
+  s->rowsChangedKnown = 0;
+  if (rc == SQL_NO_DATA) {  // an update or delete that met no row
+    s->rowsChangedKnown = 1;
+    return Describe(c, s, st);
+  }
   if (!SQL_SUCCEEDED(rc)) {
     SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The statement failed.");
     return false;
+  }
+  SQLLEN changed = -1;
+  if (SQL_SUCCEEDED(SQLRowCount(st->handle, &changed)) && changed >= 0) {
+    s->rowsChanged = static_cast<std::int64_t>(changed);
+    s->rowsChangedKnown = 1;
   }
   return Describe(c, s, st);
 }

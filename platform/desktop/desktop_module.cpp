@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -30,6 +32,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/desktop/desktop_dialog.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -188,8 +191,18 @@ int Start(const CvdHost *host, char *error, int errorSize) {
 }
 
 void Stop() {
-  delete g_frame;
+  DropDialogs();
+  // The frame's widgets tell it of their windows' activation and states: no longer once it
+  // is going, as they close while it is half destroyed.
+  Frame *frame = g_frame;
   g_frame = nullptr;
+  if (frame)
+    for (QMdiArea *area : frame->findChildren<QMdiArea *>()) {
+      QObject::disconnect(area, &QMdiArea::subWindowActivated, nullptr, nullptr);
+      for (QMdiSubWindow *sub : area->findChildren<QMdiSubWindow *>())
+        QObject::disconnect(sub, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
+    }
+  delete frame;
   if (g_app) QApplication::processEvents();
   g_host = nullptr;
 }
@@ -197,6 +210,7 @@ void Stop() {
 void Sync() {
   if (!g_frame || !g_host) return;
   g_frame->Apply(ReadScene(g_host->describe()));
+  SyncDialogs();
 }
 
 int Wait(const int *fds, const short *events, short *revents, int count, int timeoutMs) {
@@ -377,7 +391,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() : std::string();
   return g_dump.c_str();
 }
 
@@ -394,6 +408,7 @@ int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
 
 int SendInput(CvdWindow window, const CvdInput *input);
 int Trigger(const char *what) {
+  if (g_frame && what && std::strncmp(what, "dialog ", 7) == 0) return TriggerDialog(what) ? 1 : 0;
   // "choose TEXT": the next popup menu's item of that text is chosen ("choose" alone: none).
   if (what && std::strncmp(what, "choose", 6) == 0) {
     g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");

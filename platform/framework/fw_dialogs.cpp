@@ -25,6 +25,9 @@ struct DialogRecord {
   bool closing = false;
   int result = 1;
   int scriptStepsLeft = -1;   // steps of its script not yet taken; -1 without a script
+  bool shown = false;         // on the display, worked by its user
+  bool dialogUnits = false;
+  unsigned long order = 0;    // when it was opened
 };
 
 struct DialogState {
@@ -38,6 +41,8 @@ struct DialogState {
   FwKeyFilter keyFilter = nullptr;
   FwDeviceHook device = nullptr;
   FwScriptHooks scriptHooks;
+  FwDialogDisplay display;
+  unsigned long openedCount = 0;
 };
 
 DialogState &Dlg() {
@@ -71,6 +76,9 @@ const struct {
     {"hidden", kFwStyleHidden},   {"disabled", kFwStyleDisabled},
     {"multi", kFwStyleMultiSelect}, {"sorted", kFwStyleSorted},
     {"default", kFwStyleDefault}, {"group", kFwStyleGroup},
+    {"password", kFwStylePassword}, {"multiline", kFwStyleMultiLine},
+    {"readonly", kFwStyleReadOnly}, {"number", kFwStyleNumber},
+    {"droplist", kFwStyleDropList},
 };
 
 int SendToDialog(FwObject dialog, std::int16_t code, int param, std::intptr_t a = 0,
@@ -308,6 +316,8 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
   int result = 1;
   // Set when the dialog is to be cancelled without a notice (the reason was told).
   bool abandoned = refused;
+  // A dialog on the display is there before any work of its idle moments begins.
+  if (st.dialogs[dialog].shown && st.display.poll) st.display.poll(dialog);
   while (DialogAlive(dialog)) {
     ProcessPendingEvents();
     if (!DialogAlive(dialog)) break;
@@ -334,7 +344,16 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
       }
       continue;
     }
-    if (!abandoned && RunIdle(dialog)) continue;
+    const bool shown = st.dialogs[dialog].shown;
+    if (!abandoned && RunIdle(dialog)) {
+      // Work runs in the idle moments: the user can still press the dialog's buttons.
+      if (shown && st.display.poll) st.display.poll(dialog);
+      continue;
+    }
+    if (shown && !abandoned && st.display.wait) {
+      st.display.wait(dialog);
+      continue;
+    }
     // Nothing more can happen: the user closes the dialog.
     if (closeRequests++ == 0) {
       if (!abandoned && st.scriptHooks.cancelled) st.scriptHooks.cancelled(dialog, script ? 1 : 0);
@@ -367,6 +386,8 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   DialogRecord rec;
   rec.templateId = t.id;
   rec.kind = kind;
+  rec.order = ++st.openedCount;
+  rec.dialogUnits = t.dialogUnits;
   st.dialogs[dialog] = rec;
   SetWinData(dialog, parameter);
   SetWinAttr(dialog, kFwAttrEventProc, reinterpret_cast<std::intptr_t>(hook));
@@ -390,7 +411,10 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   }
   if (st.opened) st.opened(dialog, modal ? 1 : 0);
   if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCreate, 0);
-  if (!modal) return DialogAlive(dialog) ? dialog : 0;
+  if (!modal) {
+    if (DialogAlive(dialog) && st.display.show) st.dialogs[dialog].shown = st.display.show(dialog, 0) != 0;
+    return DialogAlive(dialog) ? dialog : 0;
+  }
   // Answers from outside are asked for once the dialog is made, so that a title its
   // procedure sets on creation is the one they see.
   bool refused = false;
@@ -400,6 +424,9 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
     scripted = answer == kFwScriptGiven;
     refused = answer == kFwScriptRefused;
   }
+  // Nothing answers it: its user does, on the display.
+  if (!scripted && !refused && DialogAlive(dialog) && st.display.show)
+    st.dialogs[dialog].shown = st.display.show(dialog, 1) != 0;
   return RunModalLoop(dialog, scripted ? &script : nullptr, refused);
 }
 
@@ -566,6 +593,45 @@ void SetFwDialogObservers(FwDialogObserver opened, FwDialogObserver closing) {
 }
 
 void SetFwIdleHook(FwIdleHook hook) { Dlg().idle = hook; }
+
+// ---- The display ---------------------------------------------------------------------------------
+
+void SetFwDialogDisplay(const FwDialogDisplay &display) { Dlg().display = display; }
+
+bool IsFwDialogShown(FwObject dialog) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  return it != d.end() && it->second.shown && DialogAlive(dialog);
+}
+
+bool IsFwDialogInDialogUnits(FwObject dialog) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  return it != d.end() && it->second.dialogUnits;
+}
+
+std::vector<FwObject> ListFwShownDialogs() {
+  std::vector<std::pair<unsigned long, FwObject>> shown;
+  for (const auto &d : Dlg().dialogs)
+    if (d.second.shown && DialogAlive(d.first)) shown.emplace_back(d.second.order, d.first);
+  std::sort(shown.begin(), shown.end());
+  std::vector<FwObject> out;
+  for (const auto &s : shown) out.push_back(s.second);
+  return out;
+}
+
+int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step) {
+  if (!DialogAlive(dialog) || step.kind == kFwStepIdle || step.kind == kFwStepDevice) return kFwFaultNoControl;
+  return ApplyStep(dialog, step, true);
+}
+
+void RequestFwDialogClose(FwObject dialog) {
+  if (!DialogAlive(dialog)) return;
+  Dlg().dialogs[dialog].result = 2;
+  SendToDialog(dialog, kFwEventClose, 0);
+  // The dialog manager answers a close box with Cancel.
+  if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+}
 
 void PostFwIdleNotice(FwObject dialog) {
   PostWinEvent(dialog, FwEvent{kFwEventEnterIdle, 0, 0, 0});

@@ -101,11 +101,19 @@ enum FwControlStyle : unsigned {
   kFwStyleSorted = 8,        // combos and lists
   kFwStyleDefault = 16,      // the default push button
   kFwStyleGroup = 32,        // the first control of a group (radio buttons)
+  kFwStylePassword = 64,     // edits: the text is shown hidden
+  kFwStyleMultiLine = 128,   // edits of several lines
+  kFwStyleReadOnly = 256,    // edits the user reads but does not change
+  kFwStyleNumber = 512,      // edits that take digits only
+  kFwStyleDropList = 1024,   // combos without an edit part
 };
 
 struct FwDialogTemplate {
   int kind = 8;
   unsigned id = 0;
+  // The rectangles are in dialog units (programs' dialogs), not in the pixels of the dialog
+  // font the templates of the resource file are drawn for.
+  bool dialogUnits = false;
   std::string title;
   int rect[4] = {0, 0, 0, 0};
   std::vector<FwControlDef> controls;
@@ -399,6 +407,35 @@ void DropFwPendingKeys();
 // Delivers a queued key to the innermost modal dialog (as the dialog manager does: Esc
 // becomes command 2). Called by the modal loops and ProcessPendingEvents.
 void DeliverFwPendingKeys();
+
+// --- A display that shows dialogs ------------------------------------------------------------
+// With a display (the desktop), a dialog that no script or answer works is shown there and
+// its loop waits for the user instead of cancelling it; whatever the user does reaches the
+// dialog as the steps of a script do (DeliverFwDialogStep), so one dialog procedure serves
+// both. All optional.
+struct FwDialogDisplay {
+  // The dialog is made and nothing answers it: 1 when the display shows it.
+  int (*show)(FwObject dialog, int modal) = nullptr;
+  // Handles the display's input until something happened (or a short while passed).
+  void (*wait)(FwObject dialog) = nullptr;
+  // Handles what the display has pending without waiting (work runs in the idle hook).
+  void (*poll)(FwObject dialog) = nullptr;
+};
+void SetFwDialogDisplay(const FwDialogDisplay &display);
+// Whether the display shows the dialog.
+bool IsFwDialogShown(FwObject dialog);
+// The dialogs the display shows, in the order they were opened.
+std::vector<FwObject> ListFwShownDialogs();
+// The user's doing in a shown dialog, taken as a step of a strict script (a control that is
+// missing, disabled or hidden takes nothing); the fault, kFwFaultNone when it was taken.
+int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step);
+// The dialog's close box: the close request as the loop sends it, then Cancel when the
+// dialog is still open.
+void RequestFwDialogClose(FwObject dialog);
+// Whether the dialog's rectangles are in dialog units (FwDialogTemplate::dialogUnits).
+bool IsFwDialogInDialogUnits(FwObject dialog);
+// The style bits a control was made with.
+unsigned GetFwControlStyle(FwObject control);
 
 // Releases every dialog, control and script (shutdown and tests).
 void ShutdownFwDialogs();

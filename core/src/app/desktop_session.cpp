@@ -21,6 +21,7 @@
 #include "button_pads.h"
 #include "charset.h"
 #include "deferred_statements.h"
+#include "desktop_dialogs.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "menu_records.h"
@@ -400,7 +401,8 @@ const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
-    HostClipboardData, HostClipboardOffer,
+    HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
+    PaintDesktopDialogControl,
 };
 
 bool Switch(const char *argument, const char *word) {
@@ -470,12 +472,14 @@ bool StartDesktopSession(bool asked) {
   if (const CvdOps *display = FwDisplay(); display && display->windowBorders) display->windowBorders(borders);
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, borders[0] + borders[2]);
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, borders[1] + borders[3]);
+  StartDesktopDialogs();
   return true;
 }
 
 void StopDesktopSession() {
   if (!g_active) return;
   g_active = false;
+  StopDesktopDialogs();
   StopFwDisplay();
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, 0);
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, 0);

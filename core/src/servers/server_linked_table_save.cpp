@@ -153,6 +153,7 @@ class LinkSaver {
  public:
   LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode), live_(GetLiveSource(s)) {}
   ~LinkSaver() {
+    if (localOpen_) ReleaseTableSource(&s_->source);
     DropPrefetched();
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     if (statement_) ServerCloseStatement(c_, statement_);
@@ -229,10 +230,11 @@ class LinkSaver {
       PostError(4, kMsgObjectsNotKept, t_->name, nullptr);
       return false;
     }
-    for (const auto &entry : objectEdits_) {
-      bool listed = false;
-      for (const Edit &e : edits) listed |= e.row == entry.first;
-      if (!listed) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
+    if (!objectEdits_.empty()) {
+      std::set<std::uint32_t> listed;
+      for (const Edit &e : edits) listed.insert(e.row);
+      for (const auto &entry : objectEdits_)
+        if (!listed.count(entry.first)) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
     }
     if (live_ && description_ && description_->geometry.storage == kLiveGeometrySdoRelational &&
         !PrepareSdoSave())
@@ -246,16 +248,23 @@ class LinkSaver {
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
     if (!ServerBeginTransaction(c_)) return false;
     bool ok = true;
-    // A live table's rows go in blocks: updated rows as one UPDATE per set of columns
+    // On PostgreSQL the rows go in blocks: updated rows as one UPDATE per set of columns
     // that also checks each row is still as it was read (the rows it did not update, and
     // every other edit, go one by one below); the server's rows of a block of those read
-    // by one statement, and their updates sent together.
-    batched_ = live_ && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    // by one statement, and their updates sent together. A linked copy's rows as read are
+    // those of its files, read through one use of them for the whole save.
+    batched_ = IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    if (batched_ && !live_) {
+      localRow_ = std::make_unique<RowBuffers>(s_);
+      batched_ = ok = localOpen_ = OpenTableSource(s_, &s_->source, 1) != 0;
+    }
     if (batched_) {
       std::vector<Edit> rest;
-      for (const Edit &e : edits)
+      for (const Edit &e : edits) {
         if (!QueueChecked(e)) rest.push_back(e);
-      ok = FlushChecked(&rest);
+        if (queuedRows_ >= kCheckedBlock && !(ok = FlushChecked(&rest))) break;
+      }
+      if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
     }
@@ -786,11 +795,9 @@ class LinkSaver {
     std::string keys;
     for (std::size_t k = from; k < to; ++k) {
       if (edits[k].state == kEntryRowAppended) continue;
-      Value key{};
+      const Value *read = OriginalValues(edits[k].row);
       std::string literal;
-      const bool ok = LiveRowKey(live_, static_cast<std::int32_t>(edits[k].row), &key) && SqlValueText(c_, key, &literal);
-      FreeValue(&key);
-      if (ok) keys += (keys.empty() ? "" : ", ") + literal;
+      if (read && SqlValueText(c_, read[key_], &literal)) keys += (keys.empty() ? "" : ", ") + literal;
     }
     if (keys.empty()) return true;
     std::string sql = "SELECT ";
@@ -838,8 +845,9 @@ class LinkSaver {
   // changed: false when it goes the way of single rows.
   bool QueueChecked(const Edit &e) {
     if (e.state != kEntryRowWritten || e.location < 0 || objectSlot_ || objectEdits_.count(e.row)) return false;
-    // The row as read and as edited, where the live table and the edits keep them.
-    const Value *before = LiveOriginalValues(live_, static_cast<std::int32_t>(e.row));
+    // The row as read and as edited, where the live table (or the copy's files) and the
+    // edits keep them.
+    const Value *before = OriginalValues(e.row);
     const Value *now = EditStoreValues(GetEditStore(s_), e.location);
     if (!before || !now) return false;
     // The columns changed here: the server's side is checked by the batch's statement.
@@ -851,7 +859,9 @@ class LinkSaver {
     signature.clear();
     for (int k = 0; k < count; ++k)
       if (queuedStates_[static_cast<std::size_t>(k)] == kConflictLocal) (signature += std::to_string(k)) += ',';
-    if (signature.empty()) return true;  // nothing of the row changed
+    // Nothing of the row changed. A linked copy's row still meets a change another client
+    // made meanwhile, as a row saved alone does: its batch only checks its rows.
+    if (signature.empty() && live_) return true;
     const Value &keyValue = before[key_];
     auto found = checked_.find(signature);
     const bool made = found == checked_.end();
@@ -893,7 +903,20 @@ class LinkSaver {
       return false;
     }
     b.edits.push_back(e);
+    ++queuedRows_;
     return true;
+  }
+
+  // The row's values as read: those the live table kept, or the row of the copy's files
+  // (valid until the next call). Null when they are not known.
+  const Value *OriginalValues(std::uint32_t row) {
+    if (live_) return LiveOriginalValues(live_, static_cast<std::int32_t>(row));
+    if (!localOpen_) return nullptr;
+    localRow_->Clear();
+    if (!ReadSourceRecord(&s_->source, localRow_->columns.data(), static_cast<std::int32_t>(row))) return nullptr;
+    localValues_.resize(localRow_->columns.size());
+    for (std::size_t k = 0; k < localValues_.size(); ++k) localValues_[k] = localRow_->columns[k].value;
+    return localValues_.data();
   }
 
   // Each checked batch as one UPDATE of the rows the server still holds as they were
@@ -939,8 +962,13 @@ class LinkSaver {
         for (std::size_t at = 0; at < arrayColumns.size(); ++at)
           items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
         rows = " (SELECT " + items + ") AS cv_rows";
-        counted = CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) + " RETURNING 1) SELECT count(*) FROM cv_updated",
-                                    values, &updated);
+        // Rows edited without a change are not updated: the check below finds those the
+        // server changed meanwhile.
+        counted = b.columns.empty() ||
+                  (rowCounts_ ? BoundUpdate(updateFrom(rows), values, &updated)
+                              : CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) +
+                                                      " RETURNING 1) SELECT count(*) FROM cv_updated",
+                                                  values, &updated));
         if (!counted) values.clear();
       }
       if (!counted) {
@@ -956,7 +984,7 @@ class LinkSaver {
           names += (at ? ", " : "") + arrayColumns[at].second;
         }
         rows = " unnest(" + arrays + ") AS cv_rows (" + names + ")";
-        if (!CountedUpdate(updateFrom(rows), &updated)) return false;
+        if (!b.columns.empty() && !CountedUpdate(updateFrom(rows), &updated)) return false;
       }
       // Each key is the key of one row: when the server updated as many rows as the batch
       // holds, it updated every one of them and none needs looking at again.
@@ -999,13 +1027,34 @@ class LinkSaver {
       if (!ok) return false;
       for (const Edit &edit : b.edits) {
         // The row's key as read, written as the keys the server answered with are.
-        const Value *read = LiveOriginalValues(live_, static_cast<std::int32_t>(edit.row));
+        const Value *read = OriginalValues(edit.row);
         std::string literal;
         if (!read || !SqlValueText(c_, read[key_], &literal)) return false;
         if (missed.count(literal)) rest->push_back(edit);
       }
     }
     checked_.clear();
+    queuedRows_ = 0;
+    return true;
+  }
+
+  // Runs an UPDATE with its values bound, the number of rows it changed into *updated as
+  // the driver tells it. False (no message, nothing changed) when it did not run, as for
+  // CountedWithUpdate. A driver that does not tell the count leaves *updated 0 (the rows
+  // are looked at again) and has the next batches counted by a WITH.
+  bool BoundUpdate(const std::string &sql, const std::vector<ServerParameter> &values, std::size_t *updated) {
+    *updated = 0;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, values);
+    RestoreErrors(&saved);
+    if (!st) {
+      counted_ = false;
+      return false;
+    }
+    if (st->rowsChangedKnown && st->rowsChanged >= 0) *updated = static_cast<std::size_t>(st->rowsChanged);
+    else rowCounts_ = false;
+    ServerCloseStatement(c_, st);
     return true;
   }
 
@@ -1235,6 +1284,9 @@ class LinkSaver {
   }
   static constexpr std::size_t kSaveBlock = 10000;    // rows whose server rows one statement reads
   static constexpr std::size_t kUpdateBlock = 100000;  // updates held before they are sent
+  // Checked updates held before they are sent: a larger statement is read faster by the
+  // server (one pass over the table for the whole batch) but holds its arrays longer.
+  static constexpr std::size_t kCheckedBlock = 1000000;
   struct Batch {
     std::vector<int> columns;
     std::vector<std::string> arrays;  // the key's, then each column's elements
@@ -1246,6 +1298,11 @@ class LinkSaver {
     std::vector<Edit> edits;
   };
   std::map<std::string, CheckedBatch> checked_;
+  std::size_t queuedRows_ = 0;  // the rows of checked_
+  // A linked copy's row as its files hold it (OriginalValues), while the save uses them.
+  std::unique_ptr<RowBuffers> localRow_;
+  std::vector<Value> localValues_;
+  bool localOpen_ = false;
   // QueueChecked's buffers, kept from row to row.
   std::vector<int> queuedStates_;
   std::vector<std::size_t> queuedSizes_;
@@ -1255,7 +1312,8 @@ class LinkSaver {
   int mode_;
   std::vector<std::string> serverNames_, types_;
   bool batched_ = false, prefetching_ = false;
-  bool counted_ = true;  // a batch's UPDATE is counted by the WITH that runs it
+  bool counted_ = true;  // a batch's UPDATE runs with its values bound
+  bool rowCounts_ = true;  // the driver tells how many rows an UPDATE changed
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   bool settings_ = true;  // a batch's arrays go as settings of the transaction
   std::map<std::string, std::vector<Value>> prefetched_;

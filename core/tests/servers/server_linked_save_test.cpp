@@ -10,6 +10,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"
+#include "servers/server_parameters.h"
 #include "test_support.h"
 
 namespace {
@@ -160,6 +161,161 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   EXPECT_TRUE(cv::HasError(762));
   EXPECT_EQ(ServerRows(table), "");
   Sql("DROP TABLE " + table);
+}
+
+// An edit of every row of a copy: the rows the server still holds as read are saved
+// together, and those another client changed or deleted meanwhile still collide, row by
+// row, as the mode says (a row edited to the values it had among them); server nulls,
+// which the copy reads as empty texts, collide with nobody.
+TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
+  const std::string folder = cvtest::FreshFolder("linked-every");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".every";
+  struct Case {
+    const char *what;
+    const char *clause;
+    bool otherClient;  // rows 7 and 21 changed, row 13 deleted, row 25 changed after the read
+    bool saved;
+    // The server's rows after: "id:name:pop:note" of the rows that differ from a row the
+    // edit saved, then how many rows carry the edit.
+    const char *server;
+    int edited;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"nobody else", " Automatic NoCollision", false, true, "", 30, 30},
+      {"stopped", " Automatic NoCollision", true, false,
+       "1:r1:1.5:x 2:r2:3:x 3:r3:4.5: 4:r4:6:x 5:r5:7.5:x 6:r6:9: 7:r7:999:x 8:r8:12:x 9:r9:13.5: 10:r10:15:x "
+       "11:r11:16.5:x 12:r12:18: 14:r14:21:x 15:r15:22.5: 16:r16:24:x 17:r17:25.5:x 18:r18:27: 19:r19:28.5:x "
+       "20:r20:30:x 21:r21:999: 22:r22:33:x 23:r23:34.5:x 24:r24:36: 25:r25:37.5:theirs 26:r26:39:x 27:r27:40.5: "
+       "28:r28:42:x 29:r29:43.5:x 30:r30:45: ",
+       0, 29},
+      {"mine", " Automatic ApplyUpdates", true, true, "", 30, 30},
+      // The server's values stand where it changed them; the names changed here still go.
+      {"theirs", " Automatic DiscardUpdates", true, true, "7:r7!:999:x 21:r21!:999: 25:r25:37.5:theirs ", 28, 29},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table +
+                                                  " (id integer PRIMARY KEY, name varchar(20), pop float8, note text)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " SELECT i, 'r' || i, i * 1.5, CASE WHEN i % 3 = 0 "
+                                  "THEN NULL ELSE 'x' END FROM generate_series(1, 30) i"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY id\" Into t File \"" +
+                          folder + "/t" + std::to_string(++links_) + ".tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    if (k.otherClient) {
+      ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET pop = 999 WHERE id IN (7, 21)"));
+      ASSERT_TRUE(cvtest::ServerSql(connection, "DELETE FROM " + table + " WHERE id = 13"));
+      ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET note = 'theirs' WHERE id = 25"));
+    }
+    ASSERT_TRUE(ServerRun("Update t Set name = name + \"!\"\nUpdate t Set name = \"r25\" Where RowID = 25"))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved);
+    if (!k.saved) EXPECT_TRUE(cv::HasError(762));
+    cv::ClearErrors();
+    // The rows as the edit would leave them: every name but row 25's with its mark, the
+    // rest as made (a row the server lost back again).
+    auto expected = [](int id) {
+      const std::string note = id % 3 == 0 ? "" : "x";
+      char pop[32];
+      std::snprintf(pop, sizeof pop, "%g", id * 1.5);
+      return std::to_string(id) + ":r" + std::to_string(id) + (id == 25 ? "" : "!") + ":" + pop + ":" + note;
+    };
+    std::string differing;
+    int edited = 0;
+    std::vector<std::string> rows = cvtest::ServerRows(
+        connection, "SELECT id::text AS k, name, pop::text, note FROM " + table + " ORDER BY id");
+    for (std::string &row : rows) {
+      for (char &ch : row)
+        if (ch == ',') ch = ':';
+      const int id = std::atoi(row.c_str());
+      if (row.find('!') != std::string::npos || (id == 25 && row == expected(25))) ++edited;
+      if (row != expected(id)) differing += row + " ";
+    }
+    EXPECT_EQ(differing, k.server);
+    EXPECT_EQ(edited, k.edited);
+    EXPECT_EQ(rows.size(), k.rows);
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
+// A copy keyed by a text the server pads (character(n)) meets a row another client changed
+// as one keyed by a number does.
+TEST_F(ServerLinkedSave, ARowChangedMeanwhileCollidesWhateverTheKeysType) {
+  const std::string folder = cvtest::FreshFolder("linked-keys");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".keyed";
+  for (const char *key : {"integer", "character(6)", "varchar(6)"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (code " + key + " PRIMARY KEY, name text)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " VALUES ('1', 'a'), ('2', 'b'), ('3', 'c')"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY code\" Into t File \"" +
+                          folder + "/t" + std::to_string(++links_) + ".tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET name = 'theirs' WHERE code = '2'"));
+    ASSERT_TRUE(ServerRun("Update t Set name = name + \"!\""));
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Commit Table t Automatic NoCollision"));
+    EXPECT_TRUE(cv::HasError(762));
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT name FROM " + table + " ORDER BY code"),
+              (std::vector<std::string>{"a", "theirs", "c"}));
+    ASSERT_TRUE(ServerRun("Commit Table t Automatic ApplyUpdates")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT name FROM " + table + " ORDER BY code"),
+              (std::vector<std::string>{"a!", "b!", "c!"}));
+    ServerRun("Close Table t");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
+// The ODBC driver tells how many rows an update, insert or delete changed (the saves
+// count their batches by it): a statement that met no row changed none.
+TEST_F(ServerLinkedSave, TheDriverTellsTheRowsAStatementChanged) {
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".counted";
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (id integer PRIMARY KEY, name text)"));
+  struct Case {
+    std::string sql;
+    std::int64_t changed;
+  };
+  const Case cases[] = {
+      {"INSERT INTO " + table + " SELECT i, 'n' || i FROM generate_series(1, 5) i", 5},
+      {"UPDATE " + table + " SET name = 'x' WHERE id < 4", 3},
+      {"UPDATE " + table + " SET name = 'y' WHERE id > 100", 0},
+      {"DELETE FROM " + table + " WHERE id = 5", 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.sql);
+    cv::ServerStatement *st = cv::ServerExecute(connection, k.sql.c_str());
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->rowsChangedKnown, 1);
+    EXPECT_EQ(st->rowsChanged, k.changed);
+    cv::ServerCloseStatement(connection, st);
+  }
+  // Bound values too.
+  cv::ServerStatement *st = cv::ServerExecuteBound(connection, "UPDATE " + table + " SET name = ? WHERE id <= 2",
+                                                   std::vector<cv::ServerParameter>{cv::ServerParameter::Text("z")});
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->rowsChangedKnown, 1);
+  EXPECT_EQ(st->rowsChanged, 2);
+  cv::ServerCloseStatement(connection, st);
+  EXPECT_EQ(cvtest::ServerRows(connection, "SELECT id::text AS k, name FROM " + table + " ORDER BY id"),
+            (std::vector<std::string>{"1,z", "2,z", "3,x", "4,n4"}));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
 }
 
 // Server columns whose names are no valid column names here (blanks, a quote, letters of
