@@ -475,6 +475,27 @@ TEST_F(TableCommitTest, ASaveKeepsOnlyWhatItChangesOfTheFiles) {
   AddTwoRows();
   ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(ReopenedRows(folder), saved);
+  cvtest::CloseEverything();
+
+  // Stuck from any step on, as when the process dies there (the bytes not written yet
+  // never reach the files): opening puts every file back as it was.
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("stuck from step " + std::to_string(step));
+    const std::string stuck = OpenGrownCopy("journal_stuck_" + std::to_string(step));
+    std::vector<std::string> was;
+    for (const char *f : files) was.push_back(cvtest::FileBytes(stuck + "/" + f));
+    AddTwoRows();
+    cv::SetSaveFailureStep(step, 1000);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    cvtest::CloseEverything();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + stuck + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+    for (std::size_t i = 0; i < std::size(files); ++i)
+      EXPECT_EQ(cvtest::FileBytes(stuck + "/" + files[i]), was[i]) << files[i];
+    EXPECT_TRUE(LeftOvers(stuck).empty());
+    cvtest::CloseEverything();
+  }
 }
 
 // Tables kept on a server are saved by their layer's saver: without it the save says
