@@ -4,12 +4,14 @@
 // Char column), each also in SQLite over the same rows in a database file, a
 // Group By with 1,000 groups, an Order By of all rows, and a spatial join of 100,000
 // points (CV_BENCH_POINTS_100K, default build/bench-data/p100k/points.tab) with
-// us/counties. Each reports the process's peak resident memory.
+// us/counties, and a Group By of a text column beside SQLite's. Each reports the process's
+// peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -256,6 +258,58 @@ BENCHMARK(OrderByTextSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void OrderByAllRowsSqlite(benchmark::State &state) { SqliteQuery(state, "SELECT id, value FROM big ORDER BY value + 0"); }
 BENCHMARK(OrderByAllRowsSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Group By a text column of a million rows into a thousand groups (the names table of
+// scripts/make_name_table.sh, CV_BENCH_NAMES, default build/bench-data/names.tab, with
+// names.sqlite beside it), ours and SQLite's (every result row stepped through) in turn
+// at each iteration; the counters give SQLite's time and the ratio of the wall times.
+void GroupByTextAgainstSqlite(benchmark::State &state) {
+  const std::string tab = Env("CV_BENCH_NAMES", "build/bench-data/names.tab");
+  const std::string path = tab.substr(0, tab.find_last_of('/') + 1) + "names.sqlite";
+  if (!cv::FindTable("names") && !Run("Open Table \"" + tab + "\" As names")) {
+    state.SkipWithError("names.tab did not open: make it with scripts/make_name_table.sh");
+    return;
+  }
+  sqlite3 *db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("names.sqlite did not open: make it with scripts/make_name_table.sh");
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_stmt *q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name, count(*), sum(value) FROM big NOT INDEXED GROUP BY name", -1, &q, nullptr);
+  double ours = 0, theirs = 0;
+  long groups = 0;
+  for (auto _ : state) {
+    const auto a = std::chrono::steady_clock::now();
+    if (!Run("Select name, count(*), sum(value) From names Group By name Into g Noselect")) {
+      state.SkipWithError("the Group By failed");
+      break;
+    }
+    const auto b = std::chrono::steady_clock::now();
+    sqlite3_reset(q);
+    groups = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_double(q, 2));
+      ++groups;
+    }
+    const auto c = std::chrono::steady_clock::now();
+    const double mine = std::chrono::duration<double>(b - a).count();
+    ours += mine;
+    theirs += std::chrono::duration<double>(c - b).count();
+    state.SetIterationTime(mine);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  cv::TableRecord *t = cv::FindTable("g");
+  state.counters["rows"] = t ? cv::GetTableRowCount(t) : 0;
+  state.counters["sqlite_rows"] = static_cast<double>(groups);
+  state.counters["sqlite_ms"] = theirs / static_cast<double>(state.iterations()) * 1000;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["peak_MB"] = PeakMegabytes();
+  if (t) cv::CloseTable(t);
+}
+BENCHMARK(GroupByTextAgainstSqlite)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void SpatialJoinWithCounties(benchmark::State &state) {
   if (!cv::FindTable("pts") &&

@@ -1,7 +1,9 @@
 // A 10,000 x 10,000 GeoTIFF in UTM zone 32 (made by scripts/make_raster_bench_image.sh into
 // /tmp) redrawn by a longitude/latitude map window of 1024 x 768 pixels, every image pixel
 // reprojected through the warp mesh; side by side with GDAL's warper making the same
-// 1024 x 768 picture of the same file in memory (nearest neighbour, as the map resamples).
+// 1024 x 768 picture of the same file in memory, both by the nearest neighbour or both by
+// cubic convolution (range 1). CV_BENCH_RASTER names another image of the same ground
+// (scripts/make_raster_bench_image.sh OUT 4000 makes one of 4,000 x 4,000 pixels).
 // The counters give GDAL's mean time and the ratio (ours over GDAL's); the second run moves
 // the view a little at every redraw, so that the warp mesh is built anew each time.
 #include <benchmark/benchmark.h>
@@ -36,21 +38,26 @@ void CloseAll() {
   cv::ClearErrors();
 }
 
-cv::FwObject OpenImageMap(const std::string &image) {
+cv::FwObject OpenImageMap(const std::string &image, bool cubic) {
   cv::InitUserFolders();
   char folder[] = "/tmp/cv_bench_rasterXXXXXX";
   static std::string tab;
   if (tab.empty()) {
     if (!mkdtemp(folder)) return 0;
     tab = std::string(folder) + "/image.tab";
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpen(image.c_str(), GA_ReadOnly);
+    const std::string side = std::to_string(ds ? GDALGetRasterXSize(ds) : 10000);
+    if (ds) GDALClose(ds);
     const std::string reg = "Register Table \"" + image + "\" Type \"Raster\" ControlPoints (694000, 5000000) (0, 0), "
-                            "(706000, 5000000) (10000, 0), (694000, 4991000) (0, 10000) "
+                            "(706000, 5000000) (" + side + ", 0), (694000, 4991000) (0, " + side + ") "
                             "CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0 Into \"" + tab + "\"";
     if (!cv::RunStatementQuiet(reg.c_str(), 0)) return 0;
   }
   if (!cv::RunStatementQuiet(("Open Table \"" + tab + "\" As image").c_str(), 0)) return 0;
   if (!cv::RunStatementQuiet("Map From image Width 768 Units \"pt\" Height 576 Units \"pt\"", 0)) return 0;
-  if (!cv::RunStatementQuiet("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling NearestNeighbor", 0))
+  const std::string resampling = cubic ? "CubicConvolution" : "NearestNeighbor";
+  if (!cv::RunStatementQuiet(("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always Resampling " + resampling).c_str(), 0))
     return 0;
   cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
   // The image's ground and a little around it, at the map's aspect.
@@ -60,10 +67,10 @@ cv::FwObject OpenImageMap(const std::string &image) {
 }
 
 // The same picture by GDAL's warper, into memory.
-double GdalWarpSeconds(GDALDatasetH source, const cv::MapWindowRecord *map) {
+double GdalWarpSeconds(GDALDatasetH source, const cv::MapWindowRecord *map, bool cubic) {
   char te[200];
   std::snprintf(te, sizeof te, "%.12g %.12g %.12g %.12g", map->view.x1, map->view.y1, map->view.x2, map->view.y2);
-  std::string args = std::string("-of MEM -t_srs EPSG:4326 -r near -ts ") + std::to_string(map->clientWidth) + " " +
+  std::string args = std::string("-of MEM -t_srs EPSG:4326 -r ") + (cubic ? "cubic" : "near") + " -ts " + std::to_string(map->clientWidth) + " " +
                      std::to_string(map->clientHeight) + " -te " + te;
   char **argv = nullptr;
   std::string word;
@@ -88,14 +95,15 @@ double GdalWarpSeconds(GDALDatasetH source, const cv::MapWindowRecord *map) {
 }
 
 // range(0) 0: the same view at every redraw (the layer keeps its warp mesh); 1: the view
-// moved a little at every redraw, so the mesh is made anew each time.
+// moved a little at every redraw, so the mesh is made anew each time. range(1) 1: cubic.
 void RedrawReprojected(benchmark::State &state) {
   const std::string image = ImagePath();
   if (access(image.c_str(), R_OK) != 0) {
     state.SkipWithError("no image: run scripts/make_raster_bench_image.sh");
     return;
   }
-  cv::FwObject window = OpenImageMap(image);
+  const bool cubic = state.range(1) != 0;
+  cv::FwObject window = OpenImageMap(image, cubic);
   cv::MapWindowRecord *map = window ? cv::GetMapRecord(window) : nullptr;
   if (!map) {
     state.SkipWithError("the image's map did not open");
@@ -116,7 +124,7 @@ void RedrawReprojected(benchmark::State &state) {
     const auto start = std::chrono::steady_clock::now();
     const int ok = cv::PaintMapWindow(window);
     const double a = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double b = GdalWarpSeconds(source, map);
+    const double b = GdalWarpSeconds(source, map, cubic);
     if (!ok || b < 0) {
       state.SkipWithError(!ok ? "the map did not draw" : "GDAL's warp failed");
       break;
@@ -135,6 +143,6 @@ void RedrawReprojected(benchmark::State &state) {
   state.counters["height"] = map->clientHeight;
   CloseAll();
 }
-BENCHMARK(RedrawReprojected)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(RedrawReprojected)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const cv::FwDialogTemplate t = EveryKind();
     std::size_t ran = 0;
     for (const cv::DialogAnswer &a : answers) {
-      if (a.steps.empty() || a.steps.size() != a.stepLines.size()) std::abort();
+      // Message boxes and shortcut menus are answered by a line of their own, not by steps.
+      const bool stepless = a.messageBox || a.menu;
+      if ((a.steps.empty() && !stepless) || a.steps.size() != a.stepLines.size()) std::abort();
+      if (stepless) continue;
       if (++ran > 16) break;
       cv::FwDialogScript script;
       script.dialogId = t.id;

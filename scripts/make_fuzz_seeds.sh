@@ -43,6 +43,7 @@ install -m 644 core/tests/interchange/data/dxf/entities.dxf "$corpus/dxf/seed-en
 install -m 644 core/tests/interchange/data/dxf/gdal_written.dxf "$corpus/dxf/seed-gdal-written.dxf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
+python3 scripts/make_list_file_seeds.py "$corpus"
 CV_FIXTURES="$fixtures" scripts/make_gml_seamless_seeds.sh "$build"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_native_table_seeds.py "$fixtures" "$corpus"
@@ -89,3 +90,84 @@ struct.pack_into('<Hh', cs, 0, 500, 1)
 struct.pack_into('<dddd', cs, 8, 1.0, 1.0, 0.0, 0.0)
 open(d + '/seed-coordsys-lonlat', 'wb').write(b'c' + bytes(cs))
 PY
+# Access tables with their row key file: a table choice (2: "types", the AutoNumber table of
+# the test database), the database's length and bytes, then the row key file: the keys in
+# order, a file that knew a record now gone, and one cut in the middle of a key.
+mkdir -p "$corpus/access_tables"
+rm -f "$corpus/access_tables"/seed-*
+python3 - "$corpus" <<'PY'
+import struct, sys
+corpus = sys.argv[1]
+db = open('core/tests/tables/data/access/sample.mdb', 'rb').read()
+def seed(name, aid):
+    with open(corpus + '/access_tables/' + name, 'wb') as f:
+        f.write(bytes([2]) + struct.pack('<I', len(db)) + db + aid)
+seed('seed-types-keys', struct.pack('<5i', 1, 2, 3, 4, 5))
+seed('seed-types-keys-moved', struct.pack('<4i', 42, 1, 4, 5))
+seed('seed-types-odd-length', b'\x03\x00\x00\x00\x01\x00')
+PY
+# Scripts of the scripted server driver, as the server tests write them: a server's name,
+# keys, rules with columns of every type, rows, nulls, errors, output values and sequences.
+mkdir -p "$corpus/driver_script"
+rm -f "$corpus/driver_script"/seed-*
+cat > "$corpus/driver_script/seed-lots" <<'SCRIPT'
+dbms Oracle
+version 10.2.0.1.0
+user scott
+key LOTS ID
+when SELECT ID, LABEL FROM LOTS
+columns ID integer, LABEL char 20
+row 1 | one
+row 2 | two
+when INSERT INTO "LOTS" ("LABEL") VALUES (*) RETURNING "ID" INTO ?
+out 7
+when SELECT max("ID") FROM "LOTS"
+columns M integer
+row 9
+SCRIPT
+cat > "$corpus/driver_script/seed-types" <<'SCRIPT'
+# Every column type, a null of each, a key of two columns and a failing rule.
+dbms PostgreSQL
+version 15.4
+database gis
+quote "
+separator .
+strict
+key public.places id,code
+when SELECT * FROM places*
+columns id integer, code smallint, price decimal 10, ratio float, day date, at time, stamp datetime, ok logical, raw binary 8, name char 40
+row 1 | 2 | 3.5 | 0.25 | 2024-01-31 | 12:30:00 | "2024-01-31 12:30:00" | T | abc | first
+row NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL
+when DELETE FROM places
+error permission denied for table places
+when SELECT count(*) FROM places
+once
+columns n integer
+row 2
+when SELECT count(*) FROM places
+columns n integer
+row 0
+SCRIPT
+cat > "$corpus/driver_script/seed-geometry" <<'SCRIPT'
+dbms Oracle_Spatial
+version 11.2
+key GIS.ROADS GID
+when SELECT GID, NAME, GEOM FROM GIS.ROADS
+columns GID integer, NAME char 30, GEOM sdo
+row 1 | Main | MDSYS.SDO_GEOMETRY(2002, 8307, NULL, MDSYS.SDO_ELEM_INFO_ARRAY(1, 2, 1), MDSYS.SDO_ORDINATE_ARRAY(1, 2, 3, 4))
+row 2 | Side | NULL
+when SELECT ID, LABEL FROM HARBOUR
+columns ID integer, LABEL annotation
+row 1 | NULL
+when BEGIN proc(?, ?, ?); END;
+out 1.5 | NULL
+SCRIPT
+# Data files programs read: a choice of character set, then the file. The delimited text
+# fixture in two sets, a text of quoted items and numbers, and the head of a binary file.
+mkdir -p "$corpus/program_data_file"
+rm -f "$corpus/program_data_file"/seed-*
+data="$corpus/program_data_file"
+{ printf '\0'; head -c 3000 "$fixtures/text/places.csv"; } > "$data/seed-places-csv"
+{ printf '\1'; head -c 3000 "$fixtures/text/places.csv"; } > "$data/seed-places-csv-utf8"
+printf '\2"Caf\xe9, noir",12,3.5\r\n"open,-7,1e308\n\n  "x" , 99999999999 , -0.0\n' > "$data/seed-quoted-macroman"
+{ printf '\3'; head -c 600 "$fixtures/shape/places.dbf"; } > "$data/seed-binary-dbf"

@@ -101,6 +101,14 @@ QUERIES = {
     # Min and Max of a text column compare texts without case, as the language does.
     "county_name_extremes": "SELECT state_fips, min(name COLLATE NOCASE), max(name COLLATE NOCASE), count(*) "
                             "FROM counties GROUP BY state_fips ORDER BY state_fips",
+    # Groups keyed by a text column: 1,842 names over the 3,146 counties of the states (Puerto
+    # Rico's left out, whose "Rio Grande" has an accent), most shared by several states; and by
+    # a number and a text together, nearly a group a row.
+    "counties_by_name": "SELECT name, count(*), sum(area_sqdeg) FROM counties WHERE state_fips <> 72 "
+                        "GROUP BY name COLLATE NOCASE ORDER BY name",
+    "counties_by_state_and_name": "SELECT state_fips, name, count(*), max(fips) FROM counties "
+                                  "WHERE state_fips <> 72 GROUP BY state_fips, name COLLATE NOCASE "
+                                  "ORDER BY state_fips, name",
     # Correlated subqueries: the subquery names a column of the outer table.
     "states_over_100_counties": "SELECT s.name FROM states s WHERE 100 < "
                                 "(SELECT count(*) FROM counties c WHERE c.state_fips = s.fips)",

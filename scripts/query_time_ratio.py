@@ -10,10 +10,14 @@ home of its own. Prints for each the median wall time beside sqlite3's, the medi
 ratios and the CPU ratio (user + system, from wait4).
 
     scripts/query_time_ratio.py [--blocks 10] [--pairs 50] [--table build/bench-data/points.tab]
-                                label=path/to/zodavozi ...
+                                [--names] label=path/to/zodavozi ...
 
 The table is made by scripts/make_point_table.sh and indexed on name (bench_query_processes
-does both); points.sqlite lies beside it (bench_queries makes it).
+does both); points.sqlite lies beside it (bench_queries makes it). With --names the query is
+the count and sum of the thousand rows of one name in the table of repeated names
+(`Select Count(*), Sum(id) From big Where name = "n500"`, scripts/make_name_table.sh, default
+build/bench-data/names.tab, indexed on name here) against sqlite3 on names.sqlite and its
+index on name.
 """
 import argparse
 import os
@@ -42,18 +46,32 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--blocks", type=int, default=10)
     parser.add_argument("--pairs", type=int, default=50)
-    parser.add_argument("--table", default="build/bench-data/points.tab")
+    parser.add_argument("--table", default=None)
+    parser.add_argument("--names", action="store_true")
     parser.add_argument("launchers", nargs="+", help="label=path of a launcher")
     args = parser.parse_args()
-    table = os.path.abspath(args.table)
-    database = os.path.join(os.path.dirname(table), "points.sqlite")
-    if not os.path.exists(database):
-        sys.exit(f"{database} is missing: run bench_queries first")
-    query = (f'Open Table "{table}" As big\n'
-             'Select count(*), sum(value) From big Where name = "p500000" Into r NoSelect\n'
-             'Print r.COL2\n').encode()
-    peer = (["sqlite3", database], b"SELECT count(*), sum(value) FROM big WHERE name = 'p500000';\n")
     builds = [item.split("=", 1) for item in args.launchers]
+    if args.names:
+        table = os.path.abspath(args.table or "build/bench-data/names.tab")
+        database = os.path.join(os.path.dirname(table), "names.sqlite")
+        if not os.path.exists(database):
+            sys.exit(f"{database} is missing: run scripts/make_name_table.sh first")
+        # The index, made once (an error when it is there already is no matter).
+        subprocess.run([builds[0][1]], input=f'Open Table "{table}" As big\nCreate Index On big (name)\n'.encode(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        query = (f'Open Table "{table}" As big\n'
+                 'Select Count(*), Sum(id) From big Where name = "n500" Into r NoSelect\n'
+                 'Print r.COL1 + " " + r.COL2\n').encode()
+        peer = (["sqlite3", database], b"SELECT count(*), sum(id) FROM big WHERE name = 'n500';\n")
+    else:
+        table = os.path.abspath(args.table or "build/bench-data/points.tab")
+        database = os.path.join(os.path.dirname(table), "points.sqlite")
+        if not os.path.exists(database):
+            sys.exit(f"{database} is missing: run bench_queries first")
+        query = (f'Open Table "{table}" As big\n'
+                 'Select count(*), sum(value) From big Where name = "p500000" Into r NoSelect\n'
+                 'Print r.COL2\n').encode()
+        peer = (["sqlite3", database], b"SELECT count(*), sum(value) FROM big WHERE name = 'p500000';\n")
     homes = tempfile.TemporaryDirectory(prefix="query-ratio-")
     results = {label: ([], []) for label, _ in builds}
     for block in range(args.blocks):

@@ -162,5 +162,11 @@ void BitmapControlFocus(FwObject dialog, int id, int focused);
 int BitmapControlHitTest(FwObject dialog, int id);
 bool IsBitmapButtonPressed(FwObject dialog, int id);
 void PaintBitmapButton(BitmapButton *button, DrawSurface *surface);
+// The class's procedure: the native messages of the pointer and the keys a control gets
+// (fw_input.h) work its record; a control without a record is a plain window.
+std::intptr_t BitmapControlProc(FwObject control, unsigned message, std::uintptr_t wParam,
+                                std::intptr_t lParam);
+// Registers the procedure for the class (once; dialogs' hooks).
+void RegisterBitmapControlClass();
 
 }  // namespace cv

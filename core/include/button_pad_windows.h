@@ -75,6 +75,9 @@ int PadWidthToButtons(int clientWidth);
 // The button under a point of the pad's client area (the last non-separator whose
 // rectangle holds it), -1 for none.
 int HitTestPadButton(const ButtonPadRecord *pad, int x, int y);
+// The rectangle of a button as the pad's window shows it (client pixels; the docked window
+// lays its buttons out in one row); false for a separator or no such button.
+bool GetShownPadButtonRect(const ButtonPadRecord *pad, FwObject window, int index, int rect[4]);
 // The border part of a floating pad's window under a point (frame coordinates), 10..17,
 // or 0.
 int PadBorderHitTest(FwObject window, int x, int y);

@@ -10,6 +10,7 @@
 // sets the process-wide dBASE error code and returns a result code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace cv {
@@ -78,6 +79,8 @@ constexpr int kDbfMaxCreateWidth = 4000;
 // scattered rows reads little for each.
 constexpr int kDbfReadBlockBytes = 65536;
 constexpr int kDbfRandomReadBytes = 4096;
+// The blocks of records read out of order that a file open for reading keeps, at most.
+constexpr std::size_t kDbfHeldBlockBytes = std::size_t{32} << 20;
 
 struct DbfField {
   char name[11];
@@ -88,6 +91,8 @@ struct DbfField {
 
 // What CreateDbfFile takes for one field.
 using DbfFieldInfo = DbfField;
+
+struct DbfHeldBlocks;
 
 struct DbfFile {
   int file;                    // virtual file handle (not owned)
@@ -106,6 +111,8 @@ struct DbfFile {
   std::uint8_t fieldCount;
   DbfField *fields;
   std::uint32_t headerLength;
+  // The blocks of records read out of order, kept while the file stays clean (null: none).
+  DbfHeldBlocks *held;
 };
 
 // The process-wide dBASE error code.
@@ -127,9 +134,16 @@ int CloseDbfFile(DbfFile *dbf);
 void DiscardDbfFile(DbfFile *dbf);
 int FlushDbfFile(DbfFile *dbf);
 int GetDbfRecordCount(DbfFile *dbf, std::uint32_t *count);
-// Copies the record's field bytes (record length - 1) and its deletion flag.
+// Copies the record's field bytes (record length - 1) and its deletion flag. A read that
+// goes on forwards from the records held streams in growing blocks. Once the reads have
+// gone back in the file, one out of order reads an aligned block of kDbfRandomReadBytes and
+// keeps it while the file is clean, so that rows looked up in any order (the rows a join
+// pairs) read each block of the file once; reads that only move forwards keep nothing.
 int ReadDbfRecord(DbfFile *dbf, std::uint32_t record, std::uint8_t *bytes, int *deleted);
 int AppendDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
+// Lets go of the blocks kept for reads out of order (every write, and whoever frees the
+// object, does).
+void DropDbfHeldBlocks(DbfFile *dbf);
 int WriteDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
 int DeleteDbfRecord(DbfFile *dbf, std::uint32_t record);
 // Writes the header of a new empty file (created or emptied). The language driver byte

@@ -21,6 +21,15 @@
 //                            stand-in tablet (24000 x 18000 counts, 1000 per inch, 4
 //                            buttons) in the tablet library's place
 //
+//   @click 5                 pointer and key events (input_event_lines.h) aimed at the
+//   @window 5                dialog, at one of its controls after "@window ID", or at
+//   @click 40 12             the cells that dropped down from a picker after
+//   @window popup            "@window popup"; a pointer event without its point hits
+//   @key Enter               the middle of the window aimed at
+//
+//   menu "Zoom In"           the shortcut menu the next right-click opens: its item by
+//   menu 3                   its text or its number (1 the first)
+//
 //   message 3810             the next message box with a choice of buttons, by the
 //   message "The map has"    resource id of its text (its arguments standing for anything)
 //   press "Replace"          or by the start of its text (letter case aside); its one press
@@ -94,6 +103,12 @@ enum DialogAnswerText : unsigned {
   kTextAnswersItemsHeld = 66589,
   kMsgAnswersBadTabletState = 66590,
   kTextAnswersNoTablet = 66591,
+  kMsgAnswersNoMenuItem = 72020,     // ^0 the item asked for, ^1 where (line and file)
+  kTextAnswersNoDropDown = 72021,
+  kMsgAnswersEventLine = 72022,      // ^0 what the event line's reader said
+  kMsgAnswersBadMenuName = 72023,
+  kMsgAnswersEventTarget = 72024,    // ^0 the word
+  kTextAnswersWhere = 72025,         // ^0 the line, ^1 the file
 };
 
 constexpr std::size_t kMaxAnswersFileSize = 1 << 20;
@@ -114,6 +129,11 @@ struct DialogAnswer {
   int button = 0;
   std::string buttonLabel;
   int buttonLine = 0;  // of its "press" line; 0 while it has none
+  // A shortcut menu's answer ("menu" line): the item chosen by its number (1 the first)
+  // or, when 0, by its text.
+  bool menu = false;
+  int menuItem = 0;
+  std::string menuText;
 };
 
 // Where a file was refused: its line (0 for the whole file), the message and its
@@ -152,6 +172,10 @@ bool NextDialogAnswerIsFor(unsigned templateId);
 // their codes.
 int AnswerMessageBox(const char *text, const char *const *labels, const int *codes, int count,
                      int defaultIndex);
+
+// The next answer when it is a shortcut menu's: the item by its text or number, and where
+// the answer stands (for messages); false, leaving the answers as they are, otherwise.
+bool TakeMenuAnswer(std::string *text, int *number, std::string *where);
 
 // Gives the framework's dialogs and message boxes their answers (the script hooks).
 void InstallDialogAnswers();

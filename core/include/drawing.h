@@ -52,6 +52,8 @@ enum DrawingMessage : unsigned {
 // cannot be had; a missing or damaged file leaves 3 patterns and every line solid (a damaged
 // one says so with an error).
 int LoadPenPatterns();
+// The same, with the file only found now and read when a pattern is first asked for.
+int DeferPenPatterns();
 // Loads the pattern set from the bytes of a pattern file (a copy is kept); a file that is
 // damaged posts message 42000 with name and is not loaded. 1 when loaded.
 int LoadPenPatternBytes(const std::uint8_t *bytes, int length, const char *name);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace cv {
 
@@ -74,6 +75,11 @@ ErrorStack *GetErrorStack();
 
 // Severities: 4 an error, 1 a warning (something the user should know of; nothing failed).
 constexpr int kSeverityWarning = 1;
+// The text with the password of every address's user masked: "scheme://user:secret@host"
+// shows as "scheme://user:****@host" (and "http:/user:secret@host", an address a path took
+// in, as "http:/user:****@host"). Texts without such an address come back unchanged.
+// PostError masks its texts with it, so no message shows such a password.
+std::string MaskUrlPassword(const std::string &text);
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
 // 1 when entries are posted and every one of them is a warning.
 int OnlyWarningsPosted();

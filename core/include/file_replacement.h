@@ -19,7 +19,10 @@ struct FileContent {
 
 // Writes each file as the whole of its target. Every new file is written before any of
 // them takes its place, so a pair that belongs together (a data file and its header)
-// is never left half written by a full disk. 1 done; 0 with an error posted.
+// is never left half written by a full disk; they then move in together, after a list of
+// the moves: a process killed between two of them leaves the list, by which the next
+// writer, table open or start in the folder puts every target back as it was. 1 done; 0
+// with an error posted.
 int ReplaceFiles(const FileContent *files, int count);
 int ReplaceFile(const char *path, const void *bytes, std::size_t size);
 // Whether `path` is a regular file holding exactly these bytes (a rewrite would change

@@ -3,7 +3,7 @@
 //
 // The library is reached two ways. The engine object, made once for the process on first
 // use (GetGridEngine, declared with the raster engine in raster_images.h), serves the grid
-// calls of raster images below. The 35 flat GE_* entry points are bound, all or none, into a
+// calls of raster images below. The 39 flat GE_* entry points are bound, all or none, into a
 // GridEngineTable held by a GridEngineHolder: one holder for the process (made on first use,
 // freed at shutdown) and one for each grid object of the grid features.
 //
@@ -46,7 +46,7 @@ inline constexpr int kGridEngineTableWords = CV_GRID_ENGINE_ENTRY_COUNT + 1;
 // The names of the entry points, in word order (index 0 is word 1).
 extern const char *const kGridEngineEntryNames[CV_GRID_ENGINE_ENTRY_COUNT];
 
-// Word 0: the library's module (null while unbound); words 1..35 the entry points.
+// Word 0: the library's module (null while unbound); words 1..39 the entry points.
 struct GridEngineTable {
   void *words[kGridEngineTableWords];
 };

@@ -48,6 +48,8 @@ enum InterpreterMessage : unsigned {
   // Our own.
   kMsgStatementNotAvailable = 9601, // a known statement whose handler is not built yet
   kMsgNoExpressionCompiler = 9604,  // expressions cannot be compiled yet
+  kMsgOneStatementOnly = 72300,     // a one-statement text holds another: the word it begins with
+  kMsgOneStatementRan = 72301,      // the same, seen only once the first statement had run
   kMsgMenuCommandNotAvailable = 9605,  // a menu command id whose work is not built yet
 };
 
@@ -87,6 +89,13 @@ int RunStatementText(const char *text, int reportFlag);
 // Runs text without echo: errors are shown when reportFlag is non-zero, else they stay on
 // the error stack for the caller. The previous report mode is restored.
 int RunStatementQuiet(const char *text, int reportFlag);
+// Runs text that is one statement, quietly as RunStatementQuiet (text, 0) does (the
+// automation interface's Do: a client that builds the text from what it was given cannot
+// have a second statement slipped in after a line break or a quote). A text holding another
+// statement after its first fails whole (72300) and nothing of it runs; when the first
+// statement is one that cannot be checked before it runs, the second is refused once the
+// first has run (72301).
+int RunOneStatementQuiet(const char *text);
 // Reads the current statement's first keyword and calls its handler.
 int DispatchStatement();
 
@@ -219,9 +228,7 @@ using StatementEchoSink = void (*)(const char *text);
 StatementEchoSink SetStatementEchoSink(StatementEchoSink sink);  // returns the previous one
 void EchoStatementText(const char *text);
 std::string MaskStatementSecrets(const char *text);
-// The text with the password of every address's user masked: "scheme://user:secret@host"
-// shows as "scheme://user:****@host". Texts without such an address come back unchanged.
-std::string MaskUrlPassword(const std::string &text);
+// (MaskUrlPassword, which masks an address's password, is in error_stack.h.)
 
 // The error context provider the interpreter installs on the error stack (called at
 // start-up by InitInterpreter; harmless to call twice).

@@ -650,6 +650,11 @@ void FreeMapLayersPicture(MapWindowRecord *map);
 // Rows changed inside area (window pixels): the layers are drawn again there only, over the
 // picture of the rest, and the highlight over all (the whole map without a picture).
 int RepaintMapArea(FwObject window, const IntRect *area);
+// The view moved by whole pixels (what was at (0, 0) now at (dx, dy)): the picture of the
+// layers kept is moved with it and only the strips it uncovered are drawn, then the highlight
+// over all. 0 when the map must be drawn whole (no picture at the window's size, labels,
+// images or seamless layers, a move of the whole width or height).
+int PanMapPicture(FwObject window, int dx, int dy);
 
 // ---- Notifications -------------------------------------------------------------------------
 // A program notification (the notice codes of window notifications) reaching a map window;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "platform/framework/framework_app.h"
+// The native messages the frame procedure gives the mode.
+#include "platform/framework/fw_input.h"
 
 namespace cv {
 
@@ -17,13 +19,6 @@ constexpr int kPanDeadZone = 15;              // pixels around the anchor that n
 constexpr int kPanFarOffset = 71;             // from here on the large step
 constexpr int kPanMoveThreshold = 5;          // a held mode once the pointer moved past it
 
-// The native messages the frame procedure gives the mode (points in the low and high
-// 16 bits of the second word, client coordinates of the window).
-constexpr unsigned kFwMsgKeyUp = 0x0101, kFwMsgChar = 0x0102, kFwMsgSysKeyUp = 0x0105;
-constexpr unsigned kFwMsgNcLButtonDown = 0x00A1, kFwMsgNcRButtonDown = 0x00A4;
-constexpr unsigned kFwMsgMouseMove = 0x0200, kFwMsgLButtonDown = 0x0201, kFwMsgRButtonDown = 0x0204;
-constexpr unsigned kFwMsgMButtonDown = 0x0207, kFwMsgMButtonUp = 0x0208;
-constexpr unsigned kFwMsgCommand = 0x0111;
 
 // Cursor resources by direction: up, up-right, right, down-right, down, down-left, left,
 // up-left, none.

@@ -106,6 +106,12 @@ int DeleteFilesTogether(const int *handles, int count);
 // as the name is chosen, so that nobody else can plant or predict them.
 int MakeTempFileName(char *dst, const char *dir);
 int MakeTempFileNameExt(char *dst, const char *dir, const char *ext);
+// A working file of this process in a folder of the user's (a table's new definition or
+// row positions written beside it, a file set aside): a hidden name that carries the
+// process (".~cv<process>-<n><ext>", see HiddenNameBeside), created in the same step as it
+// is chosen, so that two processes never share one. What a process killed on the way left
+// under such names is removed by the next writer, table open or start in the folder.
+int MakeWorkFileName(char *dst, const char *dir, const char *ext);
 // The per-user temporary folder (with a trailing "/"), created on first use.
 const char *GetTempFolder();
 // Sets the next values of the two name counters (tests).

@@ -25,6 +25,8 @@ enum RasterImageMessages : int {
   kMsgRasterNoImage = 1955,
   kMsgRasterEngineUnavailable = 1956,
   kMsgRasterEngineError = 1957,
+  kMsgRasterFileUnreadable = 72100,   // ^0 the file, ^1 GDAL's reason
+  kMsgRasterFileNotOpened = 72101,    // ^0 the file, ^1 why
   kMsgRasterPaletteFailed = 1958,
   kMsgRasterNothingOpened = 1959,
 };

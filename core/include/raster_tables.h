@@ -20,6 +20,7 @@
 
 namespace cv {
 
+struct MetadataNode;
 struct OpenContext;
 struct RasterImageState;
 struct TableRecord;
@@ -189,8 +190,10 @@ void InstallRasterTableHooks();
 // the image's georeference or the registration window; a cancelled registration writes
 // nothing. The image is read from imageNow when it is given (an image made under another
 // name that takes imagePath together with the .TAB), which the .TAB still names imagePath.
+// The .TAB holds the metadata entries of the tree when one is given (a new grid's account of
+// how it was made, written with it in one step).
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
                          const CoordSys *cs, const ControlPoint *points, int count, int openAfter = 0,
-                         const char *imageNow = nullptr);
+                         const char *imageNow = nullptr, const MetadataNode *metadata = nullptr);
 
 }  // namespace cv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "grid_engine.h"
@@ -12,6 +13,7 @@
 namespace cv {
 
 struct TableRecord;
+struct MetadataNode;
 
 enum ReliefShadingMessages : unsigned {
   kMsgReliefTableNotOpen = 405,     // ^0 the table
@@ -32,6 +34,9 @@ inline constexpr const char *kReliefScaleKey = "\\Relief Shading\\Vertical Scale
 
 struct ReliefShadingSettings {
   CvGridHandle grid = nullptr;            // open only during a run
+  // Where the run reads the heights: the table's own open grid when it shows the file being
+  // shaded (its blocks already read for its range), else `grid`. Not owned.
+  CvGridHandle source = nullptr;
   GridEngineHolder *holder = nullptr;     // owned; null when none
   double horizontalAngle = kReliefDefaultHorizontal;  // degrees: where the light comes from
   double verticalAngle = kReliefDefaultVertical;      // degrees: the light's elevation
@@ -42,11 +47,13 @@ struct ReliefShadingSettings {
   std::int32_t columns = 0, rows = 0;
   double range = 0;
   double kx = 0, ky = 0, kz = 0;
-  // The rows around the one being shaded, each read once: three rows of values and their
-  // no-value flags, and which grid row each slot holds (-1: none).
+  // A band of whole rows read from the engine in one call (the row being shaded and its
+  // neighbours within it): their values and no-value flags, the first grid row it holds and
+  // how many (0: none), and the shades of one row.
   std::vector<double> windowValues;
   std::vector<std::uint8_t> windowNulls;
-  std::int32_t windowRow[3] = {-1, -1, -1};
+  std::int32_t windowFirst = 0, windowCount = 0;
+  std::vector<std::int16_t> rowShades;
 };
 
 // Defaults 135, 45, 50, off, no handle, no holder (working values cleared).
@@ -58,8 +65,12 @@ void ReleaseReliefShading(ReliefShadingSettings *settings);
 
 // Shades every row of the grid file under the progress meter. True when every row was shaded;
 // false when an engine call failed or the user cancelled (rows shaded before stay set).
-// table (may be null) names an optional hillshade file.
-bool RunReliefShading(ReliefShadingSettings *settings, const char *gridFile, TableRecord *table);
+// table (may be null) names an optional hillshade file. With tabPath and made, a shading file
+// named as the table's (its .TAB's name with other extensions, beside it) is written under the
+// table's replacement name, which `made` receives for the caller to move in with the .TAB
+// (MoveInTableFiles); any other shading file is written whole in its place.
+bool RunReliefShading(ReliefShadingSettings *settings, const char *gridFile, TableRecord *table,
+                      const char *tabPath = nullptr, std::string *made = nullptr);
 // One row (the run's handle open): true when shaded; false with *finished = 1 past the last
 // row, or with *finished = 0 when an engine call failed.
 bool ComputeReliefRow(ReliefShadingSettings *settings, std::int32_t row, int *finished);
@@ -68,9 +79,11 @@ bool ComputeReliefRow(ReliefShadingSettings *settings, std::int32_t row, int *fi
 std::int32_t ReliefShade(const ReliefShadingSettings *settings, double east, double west, double north,
                          double south);
 
-// The three values in the table's metadata ("%g"). False when a key cannot be set (the keys
-// set before it stay).
-bool WriteReliefShadingMetadata(const ReliefShadingSettings *settings, TableRecord *table);
+// The three values in the table's metadata ("%g"), its definition written once: in its
+// place, or as a new file at definitionPath to be moved in (SetTableMetadataValues, whose
+// `before` takes the entries as they were). False, with none of them set, when one cannot be.
+bool WriteReliefShadingMetadata(const ReliefShadingSettings *settings, TableRecord *table,
+                                const char *definitionPath = nullptr, MetadataNode **before = nullptr);
 // True when all three were read; false at the first missing one (those before it are taken).
 bool ReadReliefShadingMetadata(ReliefShadingSettings *settings, TableRecord *table);
 // 0 when the table's three stored values equal the settings'; 1 when they differ or are

@@ -153,6 +153,12 @@ int RollbackTable(TableStorage *storage);
 // before that save. Called before a table is opened; 1 when nothing was left or it was
 // put back.
 int RecoverTableJournal(const char *tabPath);
+// Runs a change of the table's definition and index file (Create Index, Drop Index) as a
+// save runs its edits: under the table's lock, with both files journalled first (an index
+// file that is not there yet is listed as absent), so that a failure, a stop or a process
+// killed on the way leaves both as they were. `change` answers 1 when it is done; then
+// the change takes effect. 1 when it did.
+int JournalDefinitionChange(TableStorage *storage, int (*change)(void *context), void *context);
 // Failure injection for tests: from the n-th write, copy or rename of a save on, `count`
 // steps fail (0 turns it off). The number of such steps the last save went through is
 // given back.

@@ -22,6 +22,9 @@ RowStream *BeginRowStream(TableStorage *storage);
 // Appends a row of values (one FieldDef per column of the storage); *rowId receives its
 // row id. 1 on success.
 int StreamRowValues(RowStream *stream, const FieldDef *values, std::int32_t *rowId);
+// Appends a deleted row (a record of empty values, marked deleted), as a save writes a
+// row appended and deleted again; *rowId receives its row id. 1 on success.
+int StreamDeletedRow(RowStream *stream, std::int32_t *rowId);
 // Writes the object of a row the stream appended. 1 on success.
 int StreamRowObject(RowStream *stream, std::int32_t rowId, const ObjectRecord *object);
 // Closes the files; `finish` writes back what is cached of them (0: the table is given

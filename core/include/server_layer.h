@@ -178,6 +178,10 @@ struct LinkTableRequest {
   std::string parentWorkspace;
 };
 bool LinkServerTable(const LinkTableRequest &request);
+// The .TAB path a link of the alias keeps its copy in (the file given, ".TAB" added when it
+// has no extension; the working folder's alias.TAB when none is given), when no open table
+// has it and no table's file is there: else false, with the reason posted.
+bool LinkedTableFileFree(const char *alias, std::string *file);
 // Server Refresh: the linked table's rows read again from the server (311, 683, 1992).
 bool RefreshLinkedTable(const char *name);
 // Unlink: the link dropped; the rows stay as an ordinary table (311, 683, 761).

@@ -30,7 +30,15 @@ void BuildShortcutMenus();
 const std::vector<ShortcutEntry> *ShowShortcutMenu(FwObject window);
 std::uint32_t CurrentShortcutMenu();
 // The entry of that number in the current popup: its command runs (its item ID as
-// CommandInfo 8); 0 when there is no such entry or it is greyed.
+// CommandInfo 8); 0 when there is no such entry or it is greyed. The popup closes first.
 int ChooseShortcutItem(int popupItemId);
+// A popup shown stays open until an entry of it is chosen or it is dismissed (a click
+// elsewhere, Esc); while it is open its entries can be chosen.
+bool IsShortcutMenuOpen();
+const std::vector<ShortcutEntry> &ShortcutMenuEntries();
+void DismissShortcutMenu();
+// The number of the entry of the open popup whose text, without its '&' marks and the
+// accelerator after a tab, is the text (letter case aside); 0 when none is.
+int FindShortcutItem(const char *text);
 
 }  // namespace cv

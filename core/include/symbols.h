@@ -29,6 +29,8 @@ constexpr const char *kSymbolFontFace = "Corvane Symbols";
 
 // ---- The vector symbol set ---------------------------------------------------------------------
 int LoadVectorSymbols();
+// The same, with the file only found now and read when a symbol is first drawn or measured.
+int DeferVectorSymbols();
 int ReadVectorSymbolFile(const char *path);
 // The same from bytes in memory (a copy is kept); name is used in the message.
 int LoadVectorSymbolBytes(const std::uint8_t *bytes, int length, const char *name);

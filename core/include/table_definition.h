@@ -125,6 +125,9 @@ struct TabWriteOptions {
 };
 // Writes the storage's definition to its .TAB file (the storage's tabFile), replacing it.
 int WriteTabFile(TableStorage *storage, const TabWriteOptions *options);
+// The same written as a new file at newPath (null: WriteTabFile), the storage's own file left
+// as it is, for a caller that moves the new one into its place with other files.
+int WriteTabFileAs(TableStorage *storage, const TabWriteOptions *options, const char *newPath);
 // The usual entry: after metadata changes, commits, structure changes and creation.
 int WriteTableDefinition(TableStorage *storage);
 // The field definitions of a .TAB file, read with a definition-only context; the array

@@ -150,6 +150,14 @@ MetadataNode *GetTableMetadataTree(TableRecord *table, int post);
 int GetTableMetadata(TableRecord *table, const char *path, int size, char *out);
 int GetMetadataValueSize(TableRecord *table, const char *path);
 int SetTableMetadata(TableRecord *table, const char *path, const char *value);
+// Sets several keys at once and writes the table's definition once: into its own file, or,
+// given definitionPath, as a new file there (the table's own left as it is, for the caller to
+// move into its place with other files). 0, with the tree as it was, when a key is refused or
+// the definition is not written. `before` (may be null) takes the tree's entries as they
+// were, which RestoreTableMetadata puts back (a move that failed) or FreeMetadataTree frees.
+int SetTableMetadataValues(TableRecord *table, const char *const *paths, const char *const *values, int count,
+                           const char *definitionPath, MetadataNode **before);
+void RestoreTableMetadata(TableRecord *table, MetadataNode *before);
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet);
 int DeleteTableMetadata(TableRecord *table, const char *path);
 int IsTableMetadataWritable(TableRecord *table);

@@ -83,6 +83,13 @@ using ColumnTypesAsker = int (*)(std::vector<FieldEditEntry> *list, const std::v
 // list of moves that names files it cannot account for is kept, with its files. 1 when
 // nothing is left to take back.
 int RecoverTableCopy(const char *tabPath);
+// What processes that no longer run left in the folder of the path (a table of it, or a
+// file in it) is taken back or removed: copies, rewrites and replacements of its tables
+// (their moves taken back or finished, as RecoverTableCopy does), the journals of their
+// saves and definition changes, and the hidden working names of files written whole.
+// Nothing a process that runs (this one included) made there is touched. Called when a
+// table of the folder is opened, and for the working folder at the start.
+void RemoveLeftoversBeside(const char *path);
 // Replacing some files of a table at tabPath by files made beside it, as a copy's are: each
 // is written under TableReplacementName (its own extension kept); MoveInTableFiles puts the
 // target's files of those extensions aside (and the files of `goes`, which have no new

@@ -38,6 +38,7 @@ enum TopologyMessage : unsigned {
   kMsgObjectRefused = 1448,       // warning
   // Our own: an input region whose rings cross (the engine's reason follows).
   kMsgInvalidRegion = 43500,
+  kMsgOperationInterrupted = 40401,
 };
 
 // The progress meter as the operations drive it. update adds value items to the meter

@@ -135,6 +135,10 @@ bool IsWindowTypeOpen(int type);
 bool IsAnyDocumentWindowOpen();
 const LinkedList *GetWindowList();
 int GetClassCodeOfType(int type);
+// The window a number names as WindowID takes it (0 the front window, an id, the numbers of
+// the single windows, a position in the window list), with its type; false (648 posted)
+// when none.
+bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type);
 
 // ---- Front window bookkeeping ---------------------------------------------------------------
 FwObject GetFrontWindow();

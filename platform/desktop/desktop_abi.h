@@ -75,6 +75,35 @@ typedef struct CvdFileQuestion {
   int filterIndex;
 } CvdFileQuestion;
 
+/* What the user did to a control of a dialog shown on the display (CvdHost.dialogInput). */
+enum CvdDialogInputKind {
+  CVD_DLG_PRESS = 1,      /* a button clicked */
+  CVD_DLG_CHECK = 2,      /* a check box clicked to the state `value` */
+  CVD_DLG_RADIO = 3,      /* a radio button chosen */
+  CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` */
+  CVD_DLG_SELECT = 5,     /* item `value` chosen in a list, combo or tab control */
+  CVD_DLG_SELECTION = 6,  /* a list of several selections: the `count` items `selected` */
+  CVD_DLG_DOUBLE = 7,     /* an item double-clicked */
+  CVD_DLG_POSITION = 8,   /* a slider, scroll bar or up-down moved to `value` */
+  CVD_DLG_KEY = 9,        /* a key the dialog gets (the framework's code in `value`) */
+  CVD_DLG_CLOSE = 10,     /* the dialog's close box */
+  CVD_DLG_FOCUS = 11,     /* a control took the focus */
+  CVD_DLG_FOCUS_LOST = 12, /* a control lost the focus */
+  CVD_DLG_POPUP_PRESS = 13, /* a click at x, y in the cells popup of a picker control */
+  CVD_DLG_POPUP_CLOSE = 14, /* the picker's popup dismissed (Esc, a click elsewhere) */
+  CVD_DLG_DOWN = 15,        /* the button pressed on an owner-drawn control, at x, y of its */
+  CVD_DLG_UP = 16           /* template size; and released */
+};
+typedef struct CvdDialogInput {
+  int kind;
+  int control; /* the control's id in its dialog */
+  int value;
+  const char *text;
+  const int *selected;
+  int count;
+  int x, y;
+} CvdDialogInput;
+
 typedef struct CvdHost {
   int version;
   /* The scene as lines of text (see desktop_scene.h), made anew at each call; valid until
@@ -114,6 +143,15 @@ typedef struct CvdHost {
   const void *(*clipboardData)(int kind, const char *name, size_t *size);
   /* Formats of another program arriving on the desktop's clipboard (text and a window copy). */
   void (*clipboardOffer)(int kind, const char *name, const void *data, size_t size, int last);
+  /* The dialogs shown with their controls, as lines of text (see desktop_dialog.cpp), made
+     anew at each call; valid until the next call. */
+  const char *(*describeDialogs)(void);
+  /* The user worked a control of a dialog. */
+  void (*dialogInput)(CvdWindow dialog, const CvdDialogInput *input);
+  /* The face of an owner-drawn control, painted by the program's own drawing code at the
+     control's size in its template (a negative control: the cells popup of picker -control);
+     0 when it draws nothing. Valid until the next call. */
+  int (*paintControl)(CvdWindow dialog, int control, CvdPixels *out);
 } CvdHost;
 
 typedef struct CvdOps {

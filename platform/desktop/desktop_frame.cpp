@@ -14,13 +14,17 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <sstream>
@@ -33,8 +37,25 @@ namespace {
 
 QString U(const std::string &text) { return QString::fromStdString(text); }
 
+// A magnifier with a plus or a minus: the zoom tools' pointer, its hot spot the lens's middle.
+QCursor Magnifier(bool plus) {
+  QPixmap picture(24, 24);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const auto &[colour, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QPointF(9, 9), 6.5, 6.5);
+    p.drawLine(QPointF(14, 14), QPointF(21, 21));
+    p.drawLine(QPointF(6, 9), QPointF(12, 9));
+    if (plus) p.drawLine(QPointF(9, 6), QPointF(9, 12));
+  }
+  p.end();
+  return QCursor(picture, 9, 9);
+}
+
 // A pointer shape of the program's cursor numbers.
-Qt::CursorShape ShapeOf(int cursor) {
+QCursor CursorOf(int cursor) {
   switch (cursor) {
     case 1: return Qt::CrossCursor;
     case 2: return Qt::PointingHandCursor;
@@ -42,7 +63,8 @@ Qt::CursorShape ShapeOf(int cursor) {
     case 4: return Qt::IBeamCursor;
     case 5: return Qt::OpenHandCursor;
     case 6: return Qt::SizeAllCursor;
-    case 7: case 8: return Qt::CrossCursor;
+    case 7: return Magnifier(true);
+    case 8: return Magnifier(false);
     default: return Qt::ArrowCursor;
   }
 }
@@ -162,7 +184,14 @@ bool Canvas::Grab(std::vector<std::uint32_t> *out, int *w, int *h) {
 void Canvas::SetCursorShape(int cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;
-  setCursor(ShapeOf(cursor));
+  setCursor(CursorOf(cursor));
+}
+
+std::string Canvas::CursorName() const {
+  static const char *const kNames[] = {"arrow", "cross", "hand", "wait", "text", "moving hand", "size all",
+                                       "zoom in", "zoom out"};
+  const int n = cursor_ >= 0 && cursor_ <= 8 ? cursor_ : 0;
+  return std::string(kNames[n]) + (cursor().shape() == Qt::BitmapCursor ? " (picture)" : "");
 }
 
 void Canvas::resizeEvent(QResizeEvent *event) {
@@ -173,21 +202,6 @@ void Canvas::resizeEvent(QResizeEvent *event) {
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) outer = sub;
   NoteHostCalled();
   Host()->placed(id_, outer ? outer->x() : 0, outer ? outer->y() : 0, width(), height());
-}
-
-void Canvas::mousePressEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_PRESS)); }
-void Canvas::mouseReleaseEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_RELEASE)); }
-void Canvas::mouseMoveEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_MOVE)); }
-void Canvas::mouseDoubleClickEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_DOUBLE_CLICK)); }
-void Canvas::wheelEvent(QWheelEvent *event) { Deliver(id_, WheelInput(event)); }
-
-void Canvas::keyPressEvent(QKeyEvent *event) {
-  const int key = FrameworkKeyOf(event);
-  if (!key) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  Deliver(id_, KeyInput(event, key));
 }
 
 void Canvas::focusInEvent(QFocusEvent *event) {
@@ -504,14 +518,16 @@ void Frame::ApplyPads(const Scene &scene) {
         a->setStatusTip(U(b.status));
         a->setCheckable(b.kind == 2 || b.kind == 4);
         const int index = b.index;
-        QObject::connect(a, &QAction::triggered, [this, padIndex, index, a] {
+        QObject::connect(a, &QAction::triggered, [padIndex, index, a] {
           // The program says what the button shows next.
           if (a->isCheckable()) a->setChecked(!a->isChecked());
-          NoteHostCalled();
-          Host()->button(padIndex, index);
+          PressPadButtonAsClicked(padIndex, index);
         });
         pad.actions.push_back(a);
+        if (QWidget *button = pad.bar->widgetForAction(a)) WatchPadButton(button, padIndex, index);
       }
+      // A right click on the pad is the program's (the Toolbars dialog), not the toolkit's menu.
+      pad.bar->setContextMenuPolicy(Qt::PreventContextMenu);
       QObject::connect(pad.bar, &QToolBar::visibilityChanged, [this, padIndex](bool visible) {
         if (applying_) return;
         auto it = pads_.find(padIndex);
@@ -523,6 +539,7 @@ void Frame::ApplyPads(const Scene &scene) {
       // frame or docks it again.
       addToolBar(Qt::TopToolBarArea, pad.bar);
     }
+    pad.scene = p;
     pad.bar->setVisible(p.shown);
     for (const SceneButton &b : p.buttons) {
       if (b.index < 0 || b.index >= static_cast<int>(pad.actions.size())) continue;
@@ -543,6 +560,24 @@ void Frame::ApplyPads(const Scene &scene) {
     }
     it = pads_.erase(it);
   }
+}
+
+bool Frame::PadButtonTarget(int padIndex, int index, CvdWindow *window, int rect[4]) const {
+  auto it = pads_.find(padIndex);
+  if (it == pads_.end() || !it->second.scene.window) return false;
+  for (const SceneButton &b : it->second.scene.buttons)
+    if (b.index == index) {
+      *window = it->second.scene.window;
+      for (int i = 0; i < 4; ++i) rect[i] = b.rect[i];
+      return b.rect[2] > b.rect[0] && b.rect[3] > b.rect[1];
+    }
+  return false;
+}
+
+bool Frame::IsMenuShortcut(const QKeySequence &keys) const {
+  for (const QAction *a : menuActions_)
+    if (a && !a->shortcut().isEmpty() && a->shortcut().matches(keys) == QKeySequence::ExactMatch) return true;
+  return false;
 }
 
 // ---- What the tests read ----------------------------------------------------------------------------
@@ -584,7 +619,7 @@ std::string Frame::Dump() const {
     QWidget *outer = s.sub ? static_cast<QWidget *>(s.sub) : s.tool ? s.tool : static_cast<QWidget *>(s.dock);
     out << "window\t" << id << '\t' << s.scene.type << '\t' << outer->windowTitle().toStdString() << '\t'
         << (outer->isVisible() ? "shown" : "hidden");
-    if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height();
+    if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
     out << '\n';
   }
@@ -627,6 +662,29 @@ bool Frame::Trigger(const std::string &what) {
     }
     return false;
   }
+  if (what.rfind("click ", 0) == 0 || what.rfind("rightclick ", 0) == 0) {
+    // "click PAD/TIP", "rightclick PAD/TIP": the pointer pressed and released on the button.
+    const bool right = what[0] == 'r';
+    const std::string rest = what.substr(right ? 11 : 6);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    for (const auto &[index, pad] : pads_) {
+      if (pad.bar->windowTitle().toStdString() != rest.substr(0, slash)) continue;
+      for (QAction *a : pad.actions) {
+        QWidget *button = a->isSeparator() ? nullptr : pad.bar->widgetForAction(a);
+        if (!button || a->toolTip().toStdString() != rest.substr(slash + 1)) continue;
+        const QPointF middle(button->width() / 2.0, button->height() / 2.0);
+        const Qt::MouseButton which = right ? Qt::RightButton : Qt::LeftButton;
+        QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), which, which, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle), which, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        return true;
+      }
+    }
+    return false;
+  }
   if (what.rfind("type ", 0) == 0) {
     for (auto &[id, s] : windows_) {
       if (!s.line) continue;
@@ -636,6 +694,19 @@ bool Frame::Trigger(const std::string &what) {
       return true;
     }
     return false;
+  }
+  if (what.rfind("drop ", 0) == 0) {
+    // "drop PATH": a file of a file manager dropped on the frame.
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(U(what.substr(5)))});
+    const QPointF at(width() / 2.0, height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(this, &enter);
+    const bool accepted = enter.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    if (accepted) QApplication::sendEvent(this, &drop);
+    delete data;
+    return accepted;
   }
   if (what == "close") {
     QCloseEvent e;

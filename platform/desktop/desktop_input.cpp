@@ -1,7 +1,11 @@
 // The display's pointer and key input as the framework takes it: one record per press,
 // release, move, double click, wheel turn and key, in the client pixels of the window it came
-// over, handed to the host, which delivers it to the window as every input is delivered.
+// over, handed to the host, which delivers it through the framework's one entry of input as
+// every input is delivered. Every pointer, wheel and key event of the windows' pictures and of
+// the ButtonPads' buttons passes here.
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -94,6 +98,95 @@ CvdInput KeyInput(const QKeyEvent *event, int key) {
 int Deliver(CvdWindow window, const CvdInput &input) {
   NoteHostCalled();
   return Host()->input(window, &input);
+}
+
+// ---- A window's picture -----------------------------------------------------------------------
+
+void Canvas::mousePressEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_PRESS)); }
+void Canvas::mouseReleaseEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_RELEASE)); }
+void Canvas::mouseMoveEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_MOVE)); }
+void Canvas::mouseDoubleClickEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_DOUBLE_CLICK)); }
+void Canvas::wheelEvent(QWheelEvent *event) { Deliver(id_, WheelInput(event)); }
+
+void Canvas::keyPressEvent(QKeyEvent *event) {
+  const int key = FrameworkKeyOf(event);
+  if (!key) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  Deliver(id_, KeyInput(event, key));
+}
+
+bool Canvas::event(QEvent *event) {
+  // The accelerators of the menu bar typed in a window reach it as keys: the framework runs
+  // their commands (when enabled) before the window sees them, as it does for every input.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    Frame *frame = TheFrame();
+    if (FrameworkKeyOf(key) && frame && frame->IsMenuShortcut(QKeySequence(key->keyCombination()))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+// ---- ButtonPads ---------------------------------------------------------------------------------
+
+namespace {
+
+// The pointer over a pad's button, in the pad's window: the button's middle while the
+// pointer is on it, a point off the pad once it left it (a press released elsewhere does
+// nothing, as on the pad itself).
+class PadButtonInput : public QObject {
+ public:
+  PadButtonInput(int pad, int index, QObject *parent) : QObject(parent), pad_(pad), index_(index) {}
+
+  bool eventFilter(QObject *object, QEvent *event) override {
+    int kind = 0;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: kind = CVD_PRESS; break;
+      case QEvent::MouseButtonRelease: kind = CVD_RELEASE; break;
+      case QEvent::MouseButtonDblClick: kind = CVD_DOUBLE_CLICK; break;
+      case QEvent::MouseMove: kind = CVD_MOVE; break;
+      default: return false;
+    }
+    Frame *frame = TheFrame();
+    CvdWindow window = 0;
+    int rect[4];
+    if (!frame || !frame->PadButtonTarget(pad_, index_, &window, rect)) return kind != CVD_MOVE;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    auto *button = static_cast<QWidget *>(object);
+    CvdInput in = MouseInput(mouse, kind);
+    const bool over = button->rect().contains(mouse->position().toPoint());
+    in.x = over ? (rect[0] + rect[2]) / 2 : -1000;
+    in.y = over ? (rect[1] + rect[3]) / 2 : -1000;
+    Deliver(window, in);
+    return kind != CVD_MOVE;
+  }
+
+ private:
+  int pad_, index_;
+};
+
+}  // namespace
+
+void WatchPadButton(QWidget *button, int pad, int index) {
+  button->installEventFilter(new PadButtonInput(pad, index, button));
+}
+
+void PressPadButtonAsClicked(int pad, int index) {
+  Frame *frame = TheFrame();
+  CvdWindow window = 0;
+  int rect[4];
+  if (!frame || !frame->PadButtonTarget(pad, index, &window, rect)) return;
+  CvdInput in{};
+  in.x = (rect[0] + rect[2]) / 2;
+  in.y = (rect[1] + rect[3]) / 2;
+  in.kind = CVD_PRESS;
+  Deliver(window, in);
+  in.kind = CVD_RELEASE;
+  Deliver(window, in);
 }
 
 }  // namespace cvd

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -29,6 +32,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/desktop/desktop_dialog.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -187,8 +191,18 @@ int Start(const CvdHost *host, char *error, int errorSize) {
 }
 
 void Stop() {
-  delete g_frame;
+  DropDialogs();
+  // The frame's widgets tell it of their windows' activation and states: no longer once it
+  // is going, as they close while it is half destroyed.
+  Frame *frame = g_frame;
   g_frame = nullptr;
+  if (frame)
+    for (QMdiArea *area : frame->findChildren<QMdiArea *>()) {
+      QObject::disconnect(area, &QMdiArea::subWindowActivated, nullptr, nullptr);
+      for (QMdiSubWindow *sub : area->findChildren<QMdiSubWindow *>())
+        QObject::disconnect(sub, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
+    }
+  delete frame;
   if (g_app) QApplication::processEvents();
   g_host = nullptr;
 }
@@ -196,6 +210,7 @@ void Stop() {
 void Sync() {
   if (!g_frame || !g_host) return;
   g_frame->Apply(ReadScene(g_host->describe()));
+  SyncDialogs();
 }
 
 int Wait(const int *fds, const short *events, short *revents, int count, int timeoutMs) {
@@ -229,6 +244,12 @@ int Wait(const int *fds, const short *events, short *revents, int count, int tim
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, [&timedOut] { timedOut = true; });
   if (timeoutMs >= 0) timer.start(timeoutMs);
+  // A signal does not wake the toolkit's wait: the run's end is looked for a few times a second.
+  QTimer ending;
+  QObject::connect(&ending, &QTimer::timeout, [&timedOut] {
+    if (IsRunEnding()) timedOut = true;
+  });
+  ending.start(100);
   g_hostCalled = false;
   while (!fired && !timedOut && !g_hostCalled && g_frame) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   notifiers.clear();
@@ -256,11 +277,15 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
     buttons.push_back(box.addButton(Plain(labels[i]), i == count - 1 && count > 1 ? QMessageBox::RejectRole
                                                                                 : QMessageBox::AcceptRole));
   if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
+  CloseWhenTheRunEnds(&box);
   box.exec();
   for (int i = 0; i < count; ++i)
     if (box.clickedButton() == buttons[static_cast<std::size_t>(i)]) return i;
   return defaultIndex;
 }
+
+// The item the next popup menu is to be chosen by, as the user would pick it (the tests).
+QString g_popupChoice;
 
 int PopupMenu(const CvdMenuEntry *entries, int count) {
   QMenu top(g_frame);
@@ -287,6 +312,18 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
       ids[a] = e.id;
     }
   }
+  if (!g_popupChoice.isNull()) {
+    // Once the menu is up: the item made current and Enter pressed on it, or Esc.
+    const QString wanted = g_popupChoice;
+    g_popupChoice = QString();
+    QTimer::singleShot(0, &top, [&top, &ids, wanted] {
+      for (const auto &[action, id] : ids)
+        if (action->text().remove('&') == wanted) top.setActiveAction(action);
+      QKeyEvent key(QEvent::KeyPress, top.activeAction() ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&top, &key);
+    });
+  }
+  CloseWhenTheRunEnds(&top);
   QAction *chosen = top.exec(QCursor::pos());
   auto it = ids.find(chosen);
   return it == ids.end() ? 0 : it->second;
@@ -317,6 +354,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  CloseWhenTheRunEnds(&dialog);
   if (dialog.exec() != QDialog::Accepted) return 0;
   const QByteArray chosen = dialog.selectedFiles().join('\n').toUtf8();
   if (chosen.size() >= outSize) return 0;
@@ -341,7 +379,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() : std::string();
   return g_dump.c_str();
 }
 
@@ -357,7 +395,15 @@ int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
 }
 
 int SendInput(CvdWindow window, const CvdInput *input);
-int Trigger(const char *what) { return g_frame && what && g_frame->Trigger(what) ? 1 : 0; }
+int Trigger(const char *what) {
+  if (g_frame && what && std::strncmp(what, "dialog ", 7) == 0) return TriggerDialog(what) ? 1 : 0;
+  // "choose TEXT": the next popup menu's item of that text is chosen ("choose" alone: none).
+  if (what && std::strncmp(what, "choose", 6) == 0) {
+    g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
+    return 1;
+  }
+  return g_frame && what && g_frame->Trigger(what) ? 1 : 0;
+}
 
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
@@ -367,6 +413,29 @@ const CvdOps kOps = {
 }  // namespace
 
 const CvdHost *Host() { return g_host; }
+
+bool IsRunEnding() {
+  if (!g_host) return false;
+  // Only the scene's first lines are needed.
+  const char *text = g_host->describe();
+  for (const char *line = text; line && *line;) {
+    if (std::strncmp(line, "ending\t1", 8) == 0) return true;
+    if (std::strncmp(line, "window\t", 7) == 0) break;
+    const char *end = std::strchr(line, '\n');
+    line = end ? end + 1 : nullptr;
+  }
+  return false;
+}
+
+void CloseWhenTheRunEnds(QWidget *modal) {
+  auto *timer = new QTimer(modal);
+  QObject::connect(timer, &QTimer::timeout, modal, [modal] {
+    if (!IsRunEnding()) return;
+    if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+    else modal->close();
+  });
+  timer->start(100);
+}
 void NoteHostCalled() { g_hostCalled = true; }
 Frame *TheFrame() { return g_frame; }
 
@@ -427,6 +496,8 @@ Scene ReadScene(const char *text) {
       scene.frameTitle = Text(f, 1);
     } else if (word == "status") {
       scene.status = Text(f, 1);
+    } else if (word == "ending") {
+      scene.ending = Int(f, 1) != 0;
     } else if (word == "front") {
       scene.front = static_cast<CvdWindow>(Long(f, 1));
     } else if (word == "window") {
@@ -463,6 +534,7 @@ Scene ReadScene(const char *text) {
       p.x = Int(f, 4);
       p.y = Int(f, 5);
       p.title = Text(f, 6);
+      p.window = static_cast<CvdWindow>(Long(f, 7));
       scene.pads.push_back(p);
     } else if (word == "button" && !scene.pads.empty()) {
       SceneButton b;
@@ -473,6 +545,7 @@ Scene ReadScene(const char *text) {
       b.checked = Int(f, 6) != 0;
       b.tooltip = Text(f, 7);
       b.status = Text(f, 8);
+      for (int i = 0; i < 4; ++i) b.rect[i] = Int(f, 9 + static_cast<std::size_t>(i));
       scene.pads.back().buttons.push_back(b);
     }
   }

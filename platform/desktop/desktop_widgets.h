@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 class QKeyEvent;
+class QKeySequence;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -53,22 +54,29 @@ struct SceneButton {
   int index = 0, kind = 0, icon = 0;
   bool enabled = true, checked = false;
   std::string tooltip, status;
+  int rect[4] = {0, 0, 0, 0};  // in the pad's window (client pixels)
 };
 struct ScenePad {
   int index = 0;
   bool shown = false, docked = true;
   int x = 0, y = 0;
   std::string title;
+  CvdWindow window = 0;  // the pad's window, which the clicks on its buttons reach
   std::vector<SceneButton> buttons;
 };
 struct Scene {
   std::string frameTitle, status;
   CvdWindow front = 0;
+  bool ending = false;  // the run was asked to end
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
 };
 Scene ReadScene(const char *text);
+// Whether the run was asked to end; a modal window given closes itself once it was (its
+// default answer given), so that the end is not held up by a box nobody answers.
+bool IsRunEnding();
+void CloseWhenTheRunEnds(QWidget *modal);
 
 // ---- Input -----------------------------------------------------------------------------------
 // The framework's key code of a key the display gives (0: none), and the input records of
@@ -79,6 +87,10 @@ CvdInput WheelInput(const QWheelEvent *event);
 CvdInput KeyInput(const QKeyEvent *event, int key);
 // Hands an input to the window (1 when something took it).
 int Deliver(CvdWindow window, const CvdInput &input);
+// The pointer on a ButtonPad's button goes to the pad's window, at the button's place there.
+void WatchPadButton(QWidget *button, int pad, int index);
+// A button pressed without the pointer (its keys, the tests): a click in its middle.
+void PressPadButtonAsClicked(int pad, int index);
 
 // ---- A window's picture -------------------------------------------------------------------------
 class Canvas : public QWidget {
@@ -90,6 +102,7 @@ class Canvas : public QWidget {
   // The picture as shown (0x00RRGGBB).
   bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
   void SetCursorShape(int cursor);
+  std::string CursorName() const;
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -101,6 +114,7 @@ class Canvas : public QWidget {
   void wheelEvent(QWheelEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  bool event(QEvent *event) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the window
 
  private:
@@ -119,6 +133,10 @@ class Frame : public QMainWindow {
   bool Trigger(const std::string &what);
   void ShowStatus(const QString &text);
   void SetApplying(bool on) { applying_ = on; }
+  // Where a click on a pad's button goes: the pad's window and the button's rectangle there.
+  bool PadButtonTarget(int pad, int index, CvdWindow *window, int rect[4]) const;
+  // Whether the keys are the accelerator of an item of the menu bar.
+  bool IsMenuShortcut(const QKeySequence &keys) const;
   bool Applying() const { return applying_; }
 
  protected:
@@ -143,6 +161,7 @@ class Frame : public QMainWindow {
     std::vector<QAction *> actions;
     std::string key;  // what the bar was built from
     bool docked = true;
+    ScenePad scene;
   };
   void ApplyWindows(const Scene &scene);
   void ApplyMenus(const Scene &scene);

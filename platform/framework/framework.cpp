@@ -13,6 +13,7 @@
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
+#include "platform/framework/fw_input.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
@@ -319,6 +320,7 @@ void FwWriteStderr(const char *text) {
 void ShutdownFramework() {
   ShutdownFwDialogs();
   ResetFwWindowServices();
+  ResetFwInput();
   auto &st = State();
   st.objects.clear();
   st.objects[kFwApplication].kind = kFwKindApplication;

@@ -350,13 +350,17 @@ void GetWinOuterRect(FwObject window, int rect[4]) {
 
 namespace {
 FwClock g_clock = nullptr;
+std::uint32_t g_clockAdvance = 0;
 }  // namespace
 
 std::uint32_t GetFwTickHundredths() {
-  if (g_clock) return g_clock();
+  if (g_clock) return g_clock() + g_clockAdvance;
   using namespace std::chrono;
-  return static_cast<std::uint32_t>(duration_cast<milliseconds>(Clock::now().time_since_epoch()).count() / 10);
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(Clock::now().time_since_epoch()).count() / 10) +
+         g_clockAdvance;
 }
+
+void AdvanceFwClock(std::uint32_t hundredths) { g_clockAdvance += hundredths; }
 
 FwClock SetFwClock(FwClock clock) {
   FwClock old = g_clock;

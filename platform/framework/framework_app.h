@@ -154,6 +154,9 @@ bool HasFwTimer(FwObject window, unsigned id);
 using FwClock = std::uint32_t (*)();
 std::uint32_t GetFwTickHundredths();
 FwClock SetFwClock(FwClock clock);
+// Moves the clock forward at once, for input that stands for time passing without taking
+// it (a batch run's press held before the pointer moves); the clock stays monotonic.
+void AdvanceFwClock(std::uint32_t hundredths);
 
 // --- Input between timers ---------------------------------------------------------------------
 // The loop calls the source when no event is waiting, with the milliseconds until the

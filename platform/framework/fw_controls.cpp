@@ -213,6 +213,19 @@ std::vector<FwObject> GetWinControls(FwObject window) {
   return out;  // the map keeps object ids in creation order
 }
 
+unsigned GetFwControlStyle(FwObject control) {
+  ControlRecord *r = Rec(control);
+  return r ? r->style : 0;
+}
+
+FwObject FindFwDefaultButton(FwObject dialog) {
+  for (const auto &c : Ctl().controls)
+    if (c.second.parent == dialog && (c.second.style & kFwStyleDefault) && GetWinType(c.first) == kFwCtlButton &&
+        IsWinVisible(c.first))
+      return c.first;
+  return 0;
+}
+
 int GetDlgCtlId(FwObject control) {
   ControlRecord *r = Rec(control);
   return r ? r->id : 0;

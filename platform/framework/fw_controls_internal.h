@@ -18,5 +18,10 @@ int RunFwIdleNotice(FwObject dialog);
 // framework stores texts with StoreFwWinText.
 bool RouteFwControlText(FwObject window, const char *text);
 void StoreFwWinText(FwObject window, const char *text);
+// A key typed in a dialog, as the dialog manager hands it on: the key filter first, Esc as
+// the Cancel command, every other key as a key event (modifiers: the kFwMod... bits).
+void DeliverFwDialogKey(FwObject dialog, int key, int modifiers);
+// The shown push button of a dialog that its template marks as the default; 0 when none.
+FwObject FindFwDefaultButton(FwObject dialog);
 
 }  // namespace cv

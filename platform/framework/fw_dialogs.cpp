@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 
 namespace cv {
@@ -24,6 +25,9 @@ struct DialogRecord {
   bool closing = false;
   int result = 1;
   int scriptStepsLeft = -1;   // steps of its script not yet taken; -1 without a script
+  bool shown = false;         // on the display, worked by its user
+  bool dialogUnits = false;
+  unsigned long order = 0;    // when it was opened
 };
 
 struct DialogState {
@@ -37,6 +41,8 @@ struct DialogState {
   FwKeyFilter keyFilter = nullptr;
   FwDeviceHook device = nullptr;
   FwScriptHooks scriptHooks;
+  FwDialogDisplay display;
+  unsigned long openedCount = 0;
 };
 
 DialogState &Dlg() {
@@ -70,6 +76,9 @@ const struct {
     {"hidden", kFwStyleHidden},   {"disabled", kFwStyleDisabled},
     {"multi", kFwStyleMultiSelect}, {"sorted", kFwStyleSorted},
     {"default", kFwStyleDefault}, {"group", kFwStyleGroup},
+    {"password", kFwStylePassword}, {"multiline", kFwStyleMultiLine},
+    {"readonly", kFwStyleReadOnly}, {"number", kFwStyleNumber},
+    {"droplist", kFwStyleDropList},
 };
 
 int SendToDialog(FwObject dialog, std::int16_t code, int param, std::intptr_t a = 0,
@@ -209,8 +218,9 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
 // with its fault before anything reaches the dialog; other scripts keep the lenient
 // form (the notification is sent even without the control).
 int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
-  FwObject ctl = s.id ? GetDlgCtl(dialog, s.id) : 0;
-  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle && s.kind != kFwStepDevice;
+  FwObject ctl = s.id > 0 ? GetDlgCtl(dialog, s.id) : 0;
+  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle && s.kind != kFwStepDevice &&
+                            !(s.kind == kFwStepInput && s.id <= 0);
   if ((strict || s.kind == kFwStepValue) && needsControl) {
     if (int fault = UsableControlFault(ctl)) return fault;
     if (strict && s.kind == kFwStepSelect && (s.value < 0 || s.value >= CountListItems(ctl)))
@@ -232,13 +242,9 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
     case kFwStepSelect:
       SelectItem(dialog, ctl, s.id, s.value);
       break;
-    case kFwStepKey: {
-      FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
-      if (Dlg().keyFilter && Dlg().keyFilter(target, s.value, s.flag)) break;
-      if (s.value == kFwKeyEsc) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
-      else SendToDialog(dialog, kFwEventKey, s.value, s.flag);
+    case kFwStepKey:
+      DeliverFwDialogKey(dialog, s.value, s.flag);
       break;
-    }
     case kFwStepNotify:
       if (s.value == kFwNotifySelChange) NoteComboSelChange(s.id);
       SendToDialog(dialog, kFwEventCommand, s.id, s.value, s.flag);
@@ -251,6 +257,20 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
     case kFwStepDevice:
       if (!Dlg().device || !Dlg().device(dialog, s)) return kFwFaultNoDevice;
       break;
+    case kFwStepInput: {
+      FwObject target = s.id > 0 ? ctl : s.id == kFwStepDropDown ? GetFwDropDown(dialog) : dialog;
+      if (!target) return s.id == kFwStepDropDown ? kFwFaultNoDropDown : kFwFaultNoControl;
+      FwInput in = s.input;
+      if (s.flag) {
+        int r[4] = {0, 0, 0, 0};
+        GetWinOuterRect(target, r);
+        in.x = (r[2] - r[0]) / 2;
+        in.y = (r[3] - r[1]) / 2;
+      }
+      if (s.value > 0) AdvanceFwClock(static_cast<std::uint32_t>(s.value));
+      DeliverFwInput(target, in);
+      break;
+    }
     default:
       break;
   }
@@ -258,6 +278,25 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
 }
 
 }  // namespace
+
+void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
+  FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
+  if (Dlg().keyFilter && Dlg().keyFilter(target, key, modifiers)) return;
+  // The dialog manager makes Esc the Cancel command and Enter a press of the default button
+  // (a dialog without one gets Enter as a key).
+  if (key == kFwKeyEsc) {
+    SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+    return;
+  }
+  if (key == kFwKeyEnter && modifiers == 0) {
+    const FwObject button = FindFwDefaultButton(dialog);
+    if (button && IsWinEnabled(button)) {
+      SendToDialog(dialog, kFwEventCommand, GetDlgCtlId(button), kFwNotifyClicked);
+      return;
+    }
+  }
+  SendToDialog(dialog, kFwEventKey, key, modifiers);
+}
 
 int FwScriptStepsLeft(FwObject dialog) {
   auto &d = Dlg().dialogs;
@@ -277,6 +316,8 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
   int result = 1;
   // Set when the dialog is to be cancelled without a notice (the reason was told).
   bool abandoned = refused;
+  // A dialog on the display is there before any work of its idle moments begins.
+  if (st.dialogs[dialog].shown && st.display.poll) st.display.poll(dialog);
   while (DialogAlive(dialog)) {
     ProcessPendingEvents();
     if (!DialogAlive(dialog)) break;
@@ -303,7 +344,16 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
       }
       continue;
     }
-    if (!abandoned && RunIdle(dialog)) continue;
+    const bool shown = st.dialogs[dialog].shown;
+    if (!abandoned && RunIdle(dialog)) {
+      // Work runs in the idle moments: the user can still press the dialog's buttons.
+      if (shown && st.display.poll) st.display.poll(dialog);
+      continue;
+    }
+    if (shown && !abandoned && st.display.wait) {
+      st.display.wait(dialog);
+      continue;
+    }
     // Nothing more can happen: the user closes the dialog.
     if (closeRequests++ == 0) {
       if (!abandoned && st.scriptHooks.cancelled) st.scriptHooks.cancelled(dialog, script ? 1 : 0);
@@ -336,6 +386,8 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   DialogRecord rec;
   rec.templateId = t.id;
   rec.kind = kind;
+  rec.order = ++st.openedCount;
+  rec.dialogUnits = t.dialogUnits;
   st.dialogs[dialog] = rec;
   SetWinData(dialog, parameter);
   SetWinAttr(dialog, kFwAttrEventProc, reinterpret_cast<std::intptr_t>(hook));
@@ -346,6 +398,9 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   for (const FwControlDef &def : t.controls) CreateCtlFromDef(dialog, &def);
 
   bool modal = kind != 9;
+  // A modal dialog takes the input: whatever held the mouse loses it, as a window that
+  // comes to the front takes the capture away.
+  if (modal && GetFwMouseCapture()) ReleaseFwMouse();
   FwDialogScript script;
   bool scripted = false;
   if (modal && !st.scripts.empty() &&
@@ -356,7 +411,10 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   }
   if (st.opened) st.opened(dialog, modal ? 1 : 0);
   if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCreate, 0);
-  if (!modal) return DialogAlive(dialog) ? dialog : 0;
+  if (!modal) {
+    if (DialogAlive(dialog) && st.display.show) st.dialogs[dialog].shown = st.display.show(dialog, 0) != 0;
+    return DialogAlive(dialog) ? dialog : 0;
+  }
   // Answers from outside are asked for once the dialog is made, so that a title its
   // procedure sets on creation is the one they see.
   bool refused = false;
@@ -366,6 +424,9 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
     scripted = answer == kFwScriptGiven;
     refused = answer == kFwScriptRefused;
   }
+  // Nothing answers it: its user does, on the display.
+  if (!scripted && !refused && DialogAlive(dialog) && st.display.show)
+    st.dialogs[dialog].shown = st.display.show(dialog, 1) != 0;
   return RunModalLoop(dialog, scripted ? &script : nullptr, refused);
 }
 
@@ -533,6 +594,45 @@ void SetFwDialogObservers(FwDialogObserver opened, FwDialogObserver closing) {
 
 void SetFwIdleHook(FwIdleHook hook) { Dlg().idle = hook; }
 
+// ---- The display ---------------------------------------------------------------------------------
+
+void SetFwDialogDisplay(const FwDialogDisplay &display) { Dlg().display = display; }
+
+bool IsFwDialogShown(FwObject dialog) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  return it != d.end() && it->second.shown && DialogAlive(dialog);
+}
+
+bool IsFwDialogInDialogUnits(FwObject dialog) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  return it != d.end() && it->second.dialogUnits;
+}
+
+std::vector<FwObject> ListFwShownDialogs() {
+  std::vector<std::pair<unsigned long, FwObject>> shown;
+  for (const auto &d : Dlg().dialogs)
+    if (d.second.shown && DialogAlive(d.first)) shown.emplace_back(d.second.order, d.first);
+  std::sort(shown.begin(), shown.end());
+  std::vector<FwObject> out;
+  for (const auto &s : shown) out.push_back(s.second);
+  return out;
+}
+
+int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step) {
+  if (!DialogAlive(dialog) || step.kind == kFwStepIdle || step.kind == kFwStepDevice) return kFwFaultNoControl;
+  return ApplyStep(dialog, step, true);
+}
+
+void RequestFwDialogClose(FwObject dialog) {
+  if (!DialogAlive(dialog)) return;
+  Dlg().dialogs[dialog].result = 2;
+  SendToDialog(dialog, kFwEventClose, 0);
+  // The dialog manager answers a close box with Cancel.
+  if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+}
+
 void PostFwIdleNotice(FwObject dialog) {
   PostWinEvent(dialog, FwEvent{kFwEventEnterIdle, 0, 0, 0});
 }
@@ -552,6 +652,11 @@ FwScriptStep FwType(int id, const std::string &text, int flag) {
 FwScriptStep FwCheck(int id, int state) { return FwScriptStep{kFwStepCheck, id, state, {}, 0}; }
 FwScriptStep FwSelect(int id, int index) {
   return FwScriptStep{kFwStepSelect, id, index, {}, 0};
+}
+FwScriptStep FwInputStep(int id, const FwInput &input, bool centre, int advance) {
+  FwScriptStep s{kFwStepInput, id, advance, {}, centre ? 1 : 0};
+  s.input = input;
+  return s;
 }
 FwScriptStep FwKey(int code, int modifiers) {
   return FwScriptStep{kFwStepKey, 0, code, {}, modifiers};

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_input.h"
 
 namespace cv {
 
@@ -100,11 +101,19 @@ enum FwControlStyle : unsigned {
   kFwStyleSorted = 8,        // combos and lists
   kFwStyleDefault = 16,      // the default push button
   kFwStyleGroup = 32,        // the first control of a group (radio buttons)
+  kFwStylePassword = 64,     // edits: the text is shown hidden
+  kFwStyleMultiLine = 128,   // edits of several lines
+  kFwStyleReadOnly = 256,    // edits the user reads but does not change
+  kFwStyleNumber = 512,      // edits that take digits only
+  kFwStyleDropList = 1024,   // combos without an edit part
 };
 
 struct FwDialogTemplate {
   int kind = 8;
   unsigned id = 0;
+  // The rectangles are in dialog units (programs' dialogs), not in the pixels of the dialog
+  // font the templates of the resource file are drawn for.
+  bool dialogUnits = false;
   std::string title;
   int rect[4] = {0, 0, 0, 0};
   std::vector<FwControlDef> controls;
@@ -174,7 +183,13 @@ enum FwScriptStepKind : int {
   kFwStepDevice,        // input of a device outside the dialog (a tablet's puck at x, y
                         // with the button bits `value`) through the device hook; the idle
                         // hook then runs while it has work (the dialog polls the device)
+  kFwStepInput,         // pointer or key input (`input`, fw_input.h) delivered as a display
+                        // delivers it: to control `id`, to the dialog (id 0) or to the
+                        // window that dropped down from a control (id kFwStepDropDown); with
+                        // `flag` set the point is the middle of that window; the clock first
+                        // moves on by `value` hundredths (a press held before it moves)
 };
+constexpr int kFwStepDropDown = -1;
 struct FwScriptStep {
   int kind = kFwStepCommand;
   int id = 0;
@@ -182,6 +197,7 @@ struct FwScriptStep {
   std::string text;
   int flag = 0;          // flag word of text and notify steps
   int x = 0, y = 0;      // a device step's position
+  FwInput input;         // an input step's input
 };
 struct FwDialogScript {
   unsigned dialogId = 0;  // 0: whichever modal dialog opens next
@@ -208,6 +224,7 @@ FwScriptStep FwPick(int id, int index);
 FwScriptStep FwIdle(int rounds);
 FwScriptStep FwValue(int id, const std::string &value);
 FwScriptStep FwDevice(int x, int y, int buttons);
+FwScriptStep FwInputStep(int id, const FwInput &input, bool centre = false, int advance = 0);
 // Takes a device step to its device; 1 when a device took it (none bound: the step of a
 // strict script fails with kFwFaultNoDevice).
 using FwDeviceHook = int (*)(FwObject dialog, const FwScriptStep &step);
@@ -227,6 +244,7 @@ enum FwScriptFault : int {
   kFwFaultNoValue,      // the control's class takes no value (a push button, a label)
   kFwFaultNotButton,    // a press of a control that is no button (an edit, a list)
   kFwFaultNoDevice,     // a device step with no device to take it
+  kFwFaultNoDropDown,   // input for a window dropped down from a control when none is shown
 };
 // Answers from outside the queue of scripted dialogs (a batch run's answers file) and
 // what becomes of them. All optional.
@@ -389,6 +407,35 @@ void DropFwPendingKeys();
 // Delivers a queued key to the innermost modal dialog (as the dialog manager does: Esc
 // becomes command 2). Called by the modal loops and ProcessPendingEvents.
 void DeliverFwPendingKeys();
+
+// --- A display that shows dialogs ------------------------------------------------------------
+// With a display (the desktop), a dialog that no script or answer works is shown there and
+// its loop waits for the user instead of cancelling it; whatever the user does reaches the
+// dialog as the steps of a script do (DeliverFwDialogStep), so one dialog procedure serves
+// both. All optional.
+struct FwDialogDisplay {
+  // The dialog is made and nothing answers it: 1 when the display shows it.
+  int (*show)(FwObject dialog, int modal) = nullptr;
+  // Handles the display's input until something happened (or a short while passed).
+  void (*wait)(FwObject dialog) = nullptr;
+  // Handles what the display has pending without waiting (work runs in the idle hook).
+  void (*poll)(FwObject dialog) = nullptr;
+};
+void SetFwDialogDisplay(const FwDialogDisplay &display);
+// Whether the display shows the dialog.
+bool IsFwDialogShown(FwObject dialog);
+// The dialogs the display shows, in the order they were opened.
+std::vector<FwObject> ListFwShownDialogs();
+// The user's doing in a shown dialog, taken as a step of a strict script (a control that is
+// missing, disabled or hidden takes nothing); the fault, kFwFaultNone when it was taken.
+int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step);
+// The dialog's close box: the close request as the loop sends it, then Cancel when the
+// dialog is still open.
+void RequestFwDialogClose(FwObject dialog);
+// Whether the dialog's rectangles are in dialog units (FwDialogTemplate::dialogUnits).
+bool IsFwDialogInDialogUnits(FwObject dialog);
+// The style bits a control was made with.
+unsigned GetFwControlStyle(FwObject control);
 
 // Releases every dialog, control and script (shutdown and tests).
 void ShutdownFwDialogs();

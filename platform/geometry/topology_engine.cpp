@@ -3,6 +3,7 @@
 #include "platform/geometry/topology_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -961,12 +962,36 @@ int VerifyTopologyRules(const TopologyRules *rules) {
 // the error callback says otherwise. The crossing-point analyses see the items as they
 // are (finding where a boundary crosses itself is their job), and so does the convex
 // hull, which needs only the nodes and must hold every one of them.
+// The repair of many items is long work too: it stops, as the run does, when the caller's
+// callbacks say so (asked every tenth of a second, also inside a long repair).
+struct RepairStop {
+  TopologyRules *rules;
+  bool stopped = false;
+};
+
+bool RepairGoesOn(void *context) {
+  auto *stop = static_cast<RepairStop *>(context);
+  TopologyRules *r = stop->rules;
+  if ((r->event && !r->event(kEventTime, r->eventContext)) || (r->keepGoing && !r->keepGoing(r->keepGoingContext)))
+    stop->stopped = true;
+  return !stop->stopped;
+}
+
 bool RepairItems(const std::vector<TopologyItem> &items, TopologyRules *rules, std::vector<TopologyItem> *out) {
   out->clear();
   out->reserve(items.size());
+  RepairStop stop{rules};
+  GeomInterruptScope scope(RepairGoesOn, &stop, 0.1);
+  auto polled = std::chrono::steady_clock::now();
   for (const TopologyItem &it : items) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - polled > std::chrono::milliseconds(100)) {
+      polled = now;
+      if (!RepairGoesOn(&stop)) return false;
+    }
     GeomResult fixed = GeomRepairAreas(it.geometry);
     if (!fixed.ok()) {
+      if (stop.stopped || fixed.status == GeomStatus::kInterrupted) return false;
       if (!rules->error || !rules->error(kTopoErrSkippedItem, fixed.reason.c_str(), rules->errorContext))
         return false;
       continue;

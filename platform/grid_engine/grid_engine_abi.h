@@ -2,7 +2,7 @@
  *
  * The library is ours, over GDAL; the program loads it from its own folder (never by a bare
  * name) and reaches it two ways: the engine object that CreateGridEngine returns (a record of
- * function pointers, one per slot, in slot order) and 35 flat entry points named GE_*, bound
+ * function pointers, one per slot, in slot order) and 39 flat entry points named GE_*, bound
  * all or none into the program's GridEngineTable in the order of kGridEngineEntryNames.
  * Only C crosses: plain records, C strings and opaque handles. Results are 1 for success and
  * 0 for failure unless a comment says otherwise; an operation the engine cannot carry out
@@ -90,7 +90,7 @@ typedef struct CvGridRaster {
   char driver[CV_GRID_HANDLER_NAME_SIZE];   /* the GDAL driver that reads it */
 } CvGridRaster;
 
-/* The flat entry points, in the program's table order (word 1 ... word 35). */
+/* The flat entry points, in the program's table order (word 1 ... word 39). */
 #define CV_GRID_ENGINE_ENTRY_POINTS(X)                                                          \
   X(1, GE_OpenGrid, (const char *file, int32_t flags, CvGridHandle *out))                        \
   X(2, GE_CloseGrid, (CvGridHandle *handle))                                                     \
@@ -135,9 +135,22 @@ typedef struct CvGridRaster {
   X(32, GE_ContainHillshade, (CvGridHandle h, int32_t *present))                                 \
   X(33, GE_DisplayHillshade, (CvGridHandle h, int32_t flag))                                     \
   X(34, GE_SetNameOfOptionalHillshadeFile, (CvGridHandle h, const char *file))                   \
-  X(35, GE_GetNameOfHillshadeFile, (CvGridHandle h, char *file, int32_t size))
+  X(35, GE_GetNameOfHillshadeFile, (CvGridHandle h, char *file, int32_t size))                  \
+  X(36, GE_GetContinuousRows, (CvGridHandle h, int32_t row, int32_t count, double *values,      \
+                               uint8_t *noValue))                                                \
+  X(37, GE_SetHillshadeRows, (CvGridHandle h, int32_t row, int32_t count, const int16_t *shades)) \
+  X(38, GE_CloseForHillshadeInto, (CvGridHandle *handle, const char *file))                       \
+  X(39, GE_GetOpenFailure, (char *text, int32_t size))
 
-enum { CV_GRID_ENGINE_ENTRY_COUNT = 35 };
+/* GE_GetContinuousRows: `count` whole rows from `row` on, columns * count values (0 where a
+ * cell has none) and as many no-value flags, read a block at a time.
+ * GE_SetHillshadeRows: the shades of `count` whole rows from `row` on, -255..255 each.
+ * GE_CloseForHillshadeInto: GE_CloseForHillshade writing the shading straight into `file`,
+ * a name of the caller's own that the caller moves into place (or removes) afterwards.
+ * GE_GetOpenFailure: why the process's last open of a grid failed (GDAL's message, or the
+ * engine's reason for refusing a damaged file), "" when it did not; cut to the size. */
+
+enum { CV_GRID_ENGINE_ENTRY_COUNT = 39 };
 
 #define CV_GRID_ENTRY_TYPEDEF(word, name, parameters) typedef int32_t(*name##_Fn) parameters;
 CV_GRID_ENGINE_ENTRY_POINTS(CV_GRID_ENTRY_TYPEDEF)
@@ -183,6 +196,10 @@ typedef struct CvGridEngine {
   GE_DisplayHillshade_Fn displayHillshade;                       /* 33 */
   GE_SetNameOfOptionalHillshadeFile_Fn setHillshadeFile;         /* 34 */
   GE_GetNameOfHillshadeFile_Fn getHillshadeFile;                 /* 35 */
+  GE_GetContinuousRows_Fn getContinuousRows;                     /* 36 */
+  GE_SetHillshadeRows_Fn setHillshadeRows;                       /* 37 */
+  GE_CloseForHillshadeInto_Fn closeForHillshadeInto;             /* 38 */
+  GE_GetOpenFailure_Fn getOpenFailure;                           /* 39 */
 } CvGridEngine;
 
 typedef CvGridEngine *(*CreateGridEngine_Fn)(void);

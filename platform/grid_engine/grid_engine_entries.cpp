@@ -126,6 +126,18 @@ CV_GRID_EXPORT int32_t GE_GetContinuousValue(CvGridHandle h, int32_t column, int
   return 1;
 }
 
+CV_GRID_EXPORT int32_t GE_GetContinuousRows(CvGridHandle h, int32_t row, int32_t count, double *values,
+                                            uint8_t *noValue) {
+  if (!ValuesReadable(h) || !values || !noValue) return 0;
+  return grid::ReadRows(h, row, count, values, noValue) ? 1 : 0;
+}
+
+CV_GRID_EXPORT int32_t GE_GetOpenFailure(char *text, int32_t size) {
+  if (!text || size <= 0) return 0;
+  std::snprintf(text, static_cast<std::size_t>(size), "%s", grid::OpenFailure().c_str());
+  return 1;
+}
+
 CV_GRID_EXPORT int32_t GE_GetDimensions(CvGridHandle h, int32_t *columns, int32_t *rows) {
   if (!h || h->raster.tag != CV_GRID_RASTER_TAG) return 0;
   if (columns) *columns = h->raster.columns;
@@ -219,7 +231,8 @@ CvGridEngine g_engine = {
     GE_CloseClassifiedGrid, GE_CountWriteHandlers, GE_FindWriteHandlers,   GE_GetHandlerInfo,
     GE_GetDefaultFileExtension, GE_OpenToAddHillshade, GE_CloseForHillshade, GE_SetHillshade,
     GE_ContainHillshade, GE_DisplayHillshade,      GE_SetNameOfOptionalHillshadeFile,
-    GE_GetNameOfHillshadeFile,
+    GE_GetNameOfHillshadeFile, GE_GetContinuousRows, GE_SetHillshadeRows, GE_CloseForHillshadeInto,
+    GE_GetOpenFailure,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cpl_string.h>
 
 #include "grid_internal.h"
+#include "platform/raster/raster_block_bounds.h"
 
 namespace cv::grid {
 
@@ -33,23 +34,27 @@ void SetColour(unsigned char *block, int index, std::uint32_t colour) {
 
 // A Float32 band's no-value is the float nearest the number the file states (-3.4e38 is
 // stored as -3.39999995e38), as GDAL itself compares.
-bool IsNoValue(const CvGrid *grid, double v) {
+inline bool IsNoValue(const CvGrid *grid, double v) {
   if (std::isnan(v)) return true;
   if (!grid->raster.hasNoValue) return false;
-  if (grid->band && GDALGetRasterDataType(grid->band) == GDT_Float32 &&
-      std::fabs(grid->raster.noValue) <= std::numeric_limits<float>::max())
-    return static_cast<float>(v) == static_cast<float>(grid->raster.noValue);
+  if (grid->noValueAsFloat) return static_cast<float>(v) == static_cast<float>(grid->raster.noValue);
   return v == grid->raster.noValue;
 }
 
 // Whether the file can be read as its header describes it: GDAL reads a band a whole
-// block at a time, and a block larger than any grid's (a damaged header) would be
-// allocated whole at the first cell read.
-bool HasReadableBlocks(GDALRasterBandH band) {
+// block at a time, and a block far larger than the grid (a damaged header) would be
+// allocated whole at the first cell read, and again at every read that fails. The reason
+// goes to `why` when it cannot.
+bool HasReadableBlocks(GDALRasterBandH band, int columns, int rows, std::string *why) {
   int blockX = 0, blockY = 0;
   GDALGetBlockSize(band, &blockX, &blockY);
   const std::int64_t cellBytes = std::max(1, GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)));
-  return blockX > 0 && blockY > 0 && static_cast<std::int64_t>(blockX) * blockY * cellBytes <= kMaxBlockBytes;
+  if (raster_blocks::BlockFitsRaster(blockX, blockY, cellBytes, columns, rows, kMaxBlockBytes)) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "its header is damaged: it declares blocks of %d x %d cells for a grid of %d x %d cells",
+                blockX, blockY, columns, rows);
+  *why = text;
+  return false;
 }
 
 // Text grids are found row by row: GDAL looks for a row whose start it does not know by
@@ -79,6 +84,11 @@ bool RowsReadable(CvGrid *grid, std::int32_t lastRow) {
 
 const char *const kInflectionsMetadataKey = "CORVANE_INFLECTIONS";
 
+std::string &OpenFailure() {
+  static std::string why;
+  return why;
+}
+
 void EnsureGdal() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
@@ -105,13 +115,22 @@ const char *ReadingModuleName() {
 std::string DefaultShadePath(const std::string &gridPath) { return gridPath + ".shade.tif"; }
 
 CvGrid *OpenGridFile(const char *file) {
+  OpenFailure().clear();
   if (!file || !file[0] || std::strlen(file) >= CV_GRID_PATH_SIZE) return nullptr;
   EnsureGdal();
   QuietErrors quiet;
   GDALDatasetH ds = GDALOpenEx(file, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-  if (!ds) return nullptr;
+  if (!ds) {
+    OpenFailure() = CPLGetLastErrorMsg();
+    return nullptr;
+  }
   const int columns = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
-  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0 || !HasReadableBlocks(GDALGetRasterBand(ds, 1))) {
+  if (GDALGetRasterCount(ds) < 1 || columns <= 0 || rows <= 0) {
+    OpenFailure() = "the file holds no cells";
+    GDALClose(ds);
+    return nullptr;
+  }
+  if (!HasReadableBlocks(GDALGetRasterBand(ds, 1), columns, rows, &OpenFailure())) {
     GDALClose(ds);
     return nullptr;
   }
@@ -128,6 +147,7 @@ CvGrid *OpenGridFile(const char *file) {
   r.hasNoValue = has ? 1 : 0;
   r.noValue = has ? noValue : 0.0;
   const GDALDataType type = GDALGetRasterDataType(grid->band);
+  grid->noValueAsFloat = type == GDT_Float32 && std::fabs(r.noValue) <= std::numeric_limits<float>::max();
   const bool integral = type == GDT_Byte || type == GDT_UInt16 || type == GDT_Int16 ||
                         type == GDT_UInt32 || type == GDT_Int32;
   char **categories = GDALGetRasterCategoryNames(grid->band);
@@ -160,6 +180,9 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
   // millions of cells costs no more than a grid of ordinary rows.
   const std::int32_t start = column - column % kRowStretch;
   if (grid->cachedRow != row || grid->cachedStart != start) {
+    // A stretch GDAL could not read is not asked for again cell after cell (each try would
+    // allocate and read its blocks anew).
+    if (grid->failedRow == row && grid->failedStart == start) return false;
     if (!RowsReadable(grid, row)) return false;
     const int width = std::min(kRowStretch, grid->raster.columns - start);
     grid->rowValues.resize(static_cast<std::size_t>(width));
@@ -167,6 +190,8 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
     if (GDALRasterIO(grid->band, GF_Read, start, row, width, 1, grid->rowValues.data(), width, 1,
                      GDT_Float64, 0, 0) != CE_None) {
       grid->cachedRow = -1;
+      grid->failedRow = row;
+      grid->failedStart = start;
       return false;
     }
     grid->cachedRow = row;
@@ -179,16 +204,36 @@ bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value
   return true;
 }
 
-bool ComputeValueRange(CvGrid *grid) {
-  if (!grid || !grid->band) return false;
-  if (grid->rangeDone) return grid->rangeValid;
-  grid->rangeDone = true;
+bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values, std::uint8_t *noValue) {
+  if (!grid || !grid->band || !values || !noValue || row < 0 || count <= 0 || row >= grid->raster.rows ||
+      count > grid->raster.rows - row)
+    return false;
+  if (!RowsReadable(grid, row + count - 1)) return false;
+  const int columns = grid->raster.columns;
+  QuietErrors quiet;
+  if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count, values, columns, count, GDT_Float64, 0, 0) !=
+      CE_None)
+    return false;
+  const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < cells; ++i) {
+    const bool none = IsNoValue(grid, values[i]);
+    noValue[i] = none ? 1 : 0;
+    if (none) values[i] = 0.0;
+  }
+  return true;
+}
+
+namespace {
+
+// The extremes of the cells with values, read in windows of about a quarter of a million
+// cells (whole rows where they are narrower than that) as T: a Float32 band is read as
+// floats, without a conversion of every cell; other bands as doubles.
+template <typename T>
+bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, double *maximum) {
   const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
-  if (columns * rows > kMaxRangeCells) return false;
-  // Windows of about a million cells: whole rows where they are narrower than that.
-  const std::int64_t width = std::min<std::int64_t>(columns, 1 << 20);
-  const std::int64_t height = std::max<std::int64_t>(1, (1 << 20) / width);
-  std::vector<double> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
+  const std::int64_t width = std::min<std::int64_t>(columns, 1 << 18);
+  const std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
+  std::vector<T> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   QuietErrors quiet;
   for (std::int64_t y = 0; y < rows; y += height) {
@@ -197,18 +242,38 @@ bool ComputeValueRange(CvGrid *grid) {
       const int w = static_cast<int>(std::min(width, columns - x));
       if (!RowsReadable(grid, static_cast<std::int32_t>(y + h - 1))) return false;
       if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
-                       GDT_Float64, 0, 0) != CE_None)
+                       bufferType, 0, 0) != CE_None)
         return false;
       const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+      T l = std::numeric_limits<T>::infinity(), u = -l;
       for (std::size_t i = 0; i < cells; ++i) {
-        const double v = buffer[i];
+        const T v = buffer[i];
         if (IsNoValue(grid, v)) continue;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+        l = std::min(l, v);
+        u = std::max(u, v);
       }
+      lo = std::min(lo, static_cast<double>(l));
+      hi = std::max(hi, static_cast<double>(u));
     }
   }
-  if (lo > hi) return false;
+  *minimum = lo;
+  *maximum = hi;
+  return lo <= hi;
+}
+
+}  // namespace
+
+bool ComputeValueRange(CvGrid *grid) {
+  if (!grid || !grid->band) return false;
+  if (grid->rangeDone) return grid->rangeValid;
+  grid->rangeDone = true;
+  const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
+  if (columns * rows > kMaxRangeCells) return false;
+  double lo = 0, hi = 0;
+  const bool scanned = GDALGetRasterDataType(grid->band) == GDT_Float32
+                           ? ScanValueRange<float>(grid, GDT_Float32, &lo, &hi)
+                           : ScanValueRange<double>(grid, GDT_Float64, &lo, &hi);
+  if (!scanned) return false;
   grid->raster.minimum = lo;
   grid->raster.maximum = hi;
   grid->raster.rangeValid = 1;

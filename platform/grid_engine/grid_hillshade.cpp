@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <cpl_string.h>
 
@@ -66,7 +67,24 @@ CV_GRID_EXPORT int32_t GE_SetHillshade(CvGridHandle h, int32_t column, int32_t r
   return 1;
 }
 
-CV_GRID_EXPORT int32_t GE_CloseForHillshade(CvGridHandle *handle) {
+CV_GRID_EXPORT int32_t GE_SetHillshadeRows(CvGridHandle h, int32_t row, int32_t count, const int16_t *shades) {
+  if (!h || h->role != CvGrid::kShade || !shades || row < 0 || count <= 0 || row >= h->raster.rows ||
+      count > h->raster.rows - row)
+    return 0;
+  const std::size_t columns = static_cast<std::size_t>(h->raster.columns);
+  const std::size_t cells = columns * static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < cells; ++i)
+    if (shades[i] < -255 || shades[i] > 255) return 0;
+  if (h->shade.empty()) h->shade.assign(columns * h->raster.rows, 0);
+  std::memcpy(h->shade.data() + static_cast<std::size_t>(row) * columns, shades, cells * sizeof(std::int16_t));
+  return 1;
+}
+
+namespace {
+
+// Closes a grid being shaded, writing its shades (when any was set) into `path`: whole under
+// a temporary name of the engine's own, or, `direct`, straight into the file.
+int32_t CloseShading(CvGridHandle *handle, const std::string *into) {
   if (!handle || !*handle || (*handle)->role != CvGrid::kShade) return 0;
   CvGrid *g = *handle;
   *handle = nullptr;
@@ -75,16 +93,27 @@ CV_GRID_EXPORT int32_t GE_CloseForHillshade(CvGridHandle *handle) {
   if (!ok) {
     grid::QuietErrors quiet;
     GDALDriverH mem = GDALGetDriverByName("MEM");
-    GDALDatasetH ds = mem ? GDALCreate(mem, "", g->raster.columns, g->raster.rows, 1, GDT_Int16, nullptr)
-                          : nullptr;
+    GDALDatasetH ds = mem ? GDALCreate(mem, "", g->raster.columns, g->raster.rows, 0, GDT_Int16, nullptr) : nullptr;
     if (ds) {
+      // The band is the shades themselves, not a copy of them.
+      char pointer[64];
+      std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p", static_cast<void *>(g->shade.data()));
+      char *options[] = {pointer, nullptr};
+      ok = GDALAddBand(ds, GDT_Int16, options) == CE_None;
       double transform[6];
       if (GDALGetGeoTransform(g->dataset, transform) == CE_None) GDALSetGeoTransform(ds, transform);
       if (OGRSpatialReferenceH srs = GDALGetSpatialRef(g->dataset)) GDALSetSpatialRef(ds, srs);
-      ok = GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, g->raster.columns, g->raster.rows,
-                        g->shade.data(), g->raster.columns, g->raster.rows, GDT_Int16, 0, 0) == CE_None;
-      if (ok) {
-        ok = grid::WriteDatasetWhole(ds, GDALGetDriverByName("GTiff"), grid::ShadePath(g));
+      GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+      if (ok && into) {
+        GDALDatasetH written = gtiff ? GDALCreateCopy(gtiff, into->c_str(), ds, FALSE, nullptr, nullptr, nullptr)
+                                     : nullptr;
+        GDALClose(ds);
+        CPLErrorReset();
+        if (written) GDALClose(written);
+        ok = written && CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
+        if (!ok) VSIUnlink(into->c_str());
+      } else if (ok) {
+        ok = grid::WriteDatasetWhole(ds, gtiff, grid::ShadePath(g));
       } else {
         GDALClose(ds);
       }
@@ -92,6 +121,23 @@ CV_GRID_EXPORT int32_t GE_CloseForHillshade(CvGridHandle *handle) {
   }
   grid::CloseGridFile(g);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+CV_GRID_EXPORT int32_t GE_CloseForHillshade(CvGridHandle *handle) { return CloseShading(handle, nullptr); }
+
+CV_GRID_EXPORT int32_t GE_CloseForHillshadeInto(CvGridHandle *handle, const char *file) {
+  if (!file || !file[0] || std::strlen(file) >= CV_GRID_PATH_SIZE) {
+    // The grid is closed all the same: nothing is written.
+    if (handle && *handle && (*handle)->role == CvGrid::kShade) {
+      grid::CloseGridFile(*handle);
+      *handle = nullptr;
+    }
+    return 0;
+  }
+  const std::string into = file;
+  return CloseShading(handle, &into);
 }
 
 CV_GRID_EXPORT int32_t GE_ContainHillshade(CvGridHandle h, int32_t *present) {

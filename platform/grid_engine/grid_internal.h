@@ -22,10 +22,15 @@ struct cv::CvGrid {
   bool rangeDone = false;
   bool rangeValid = false;
   int readDepth = 0;
+  // A Float32 band's no-value is compared as a float (IsNoValue).
+  bool noValueAsFloat = false;
   // The stretch of a row last read (values as doubles), for reads cell by cell.
   std::int32_t cachedRow = -1;
   std::int32_t cachedStart = 0;
   std::vector<double> rowValues;
+  // The stretch whose read failed last (-1: none).
+  std::int32_t failedRow = -1;
+  std::int32_t failedStart = 0;
   // A text grid's rows are read in order: those known readable, and whether one was not.
   bool rowsInOrder = false;
   bool rowsCut = false;
@@ -72,14 +77,19 @@ struct QuietErrors {
   ~QuietErrors();
 };
 
-// Opens the grid file's first band; null when it is no grid GDAL reads.
+// Opens the grid file's first band; null when it is no grid GDAL reads (OpenFailure says why).
 CvGrid *OpenGridFile(const char *file);
+// Why the last open failed (GDAL's message or the engine's own reason), "" when it did not.
+std::string &OpenFailure();
 void CloseGridFile(CvGrid *grid);
 // Exact minimum and maximum of the cells with values, computed once; false when no cell has
 // one or the file cannot be read.
 bool ComputeValueRange(CvGrid *grid);
 // One cell; false outside the grid or when the file cannot be read.
 bool ReadCell(CvGrid *grid, std::int32_t column, std::int32_t row, double *value, bool *noValue);
+// Whole rows [row, row + count): values as doubles (0 for a cell without value) and the
+// no-value flags; false outside the grid or when the file cannot be read.
+bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values, std::uint8_t *noValue);
 // The default inflections (minimum blue, maximum red) or those stored in the file.
 void LoadInflections(CvGrid *grid);
 // The inflection block as text for the file's metadata, and back.

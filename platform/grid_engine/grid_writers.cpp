@@ -237,7 +237,10 @@ bool WriteDatasetWhole(GDALDatasetH memory, GDALDriverH driver, const std::strin
   const std::size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
   const std::string stem = Stem(name);
-  const std::string tempStem = ".~" + stem + "-" + std::to_string(getpid());
+  // A hidden name that carries the process (".~cv<process>-g<stem>"), as every working name
+  // of ours beside a user's files does: what a process killed while it wrote left under it
+  // goes at the next start, table open or write in the folder.
+  const std::string tempStem = ".~cv" + std::to_string(getpid()) + "-g" + stem;
   const std::string temp = folder + tempStem + extension;
   QuietErrors quiet;
   GDALDatasetH written = GDALCreateCopy(driver, temp.c_str(), memory, FALSE, nullptr, nullptr, nullptr);

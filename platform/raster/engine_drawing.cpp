@@ -24,6 +24,8 @@ namespace {
 constexpr int kRowsPerBlock = 64;
 constexpr int kLargestSide = 1 << 15;
 constexpr int kSmallWindow = 1 << 20;   // pixels
+// The largest picture of a window kept with the image for its next drawing.
+constexpr std::int64_t kKeptPictureBytes = std::int64_t{16} << 20;
 
 struct Target {
   std::uint32_t *pixels;
@@ -70,16 +72,17 @@ void CubicWeights(double f, double w[4]) {
 struct Picture {
   std::vector<std::uint32_t> pixels;
   int bw = 0, bh = 0;
-  double x0 = 0, y0 = 0, sx = 1, sy = 1;   // picture = (image - origin) * scale
+  double x0 = 0, y0 = 0, sx = 1, sy = 1;   // picture = (image - origin) * scale - offset
+  int ox = 0, oy = 0;                     // where these pixels start in the whole picture
 
   std::uint32_t Nearest(double ix, double iy) const {
-    const int px = std::clamp(static_cast<int>(std::floor((ix - x0) * sx)), 0, bw - 1);
-    const int py = std::clamp(static_cast<int>(std::floor((iy - y0) * sy)), 0, bh - 1);
+    const int px = std::clamp(static_cast<int>(std::floor((ix - x0) * sx)) - ox, 0, bw - 1);
+    const int py = std::clamp(static_cast<int>(std::floor((iy - y0) * sy)) - oy, 0, bh - 1);
     return pixels[static_cast<std::size_t>(py) * bw + px];
   }
 
   std::uint32_t Cubic(double ix, double iy) const {
-    const double tx = (ix - x0) * sx - 0.5, ty = (iy - y0) * sy - 0.5;
+    const double tx = (ix - x0) * sx - 0.5 - ox, ty = (iy - y0) * sy - 0.5 - oy;
     const int cx = static_cast<int>(std::floor(tx)), cy = static_cast<int>(std::floor(ty));
     double wx[4], wy[4];
     CubicWeights(tx - cx, wx);
@@ -114,12 +117,19 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
                bool cubic) {
   const CvRasterRect &s = r->source;
   const double ry = static_cast<double>(s.bottom - s.top) / t.height;
-  for (int row = 0; row < t.height; row += kRowsPerBlock) {
+  // A block of rows ends where the image rows it samples pass into the next row of the
+  // image's blocks, so that the blocks the engine lets go between two reads are never needed
+  // again by the next.
+  const int blockRows = std::max(1, ImageBlockRows(im));
+  auto blockRowOf = [&](int j) { return static_cast<int>(std::floor((s.top + (j + 0.5) * ry) / blockRows)); };
+  for (int row = 0, rows = 0; row < t.height; row += rows) {
     if (Stopped(r)) {
       im->lastError = CV_RASTER_ERROR_STOPPED;
       return 0;
     }
-    const int rows = std::min(kRowsPerBlock, t.height - row);
+    int end = std::min(t.height, row + kRowsPerBlock);
+    while (end < t.height && end - row < 4 * kRowsPerBlock && blockRowOf(end) == blockRowOf(end - 1)) ++end;
+    rows = end - row;
     const double y = s.top + row * ry;
     const double h = std::min(static_cast<double>(s.bottom), s.top + (row + rows) * ry) - y;
     std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(row) * t.stride;
@@ -130,7 +140,8 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
 }
 
 // Sampling: the image position of every destination pixel first (NaN where nothing is
-// drawn), then one decimated read of the window they need, then the samples.
+// drawn), then band after band of destination rows, the decimated read of the part of the
+// window the band needs and its samples.
 int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
   const std::size_t count = static_cast<std::size_t>(t.width) * t.height;
@@ -193,36 +204,45 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
   double density = std::sqrt(area / static_cast<double>(used));   // image pixels a device pixel
   if (!r->mesh) density = std::min(rx, ry);
   int step = std::max(1, static_cast<int>(std::floor(cubic ? density / 2 : density)));
+  // The decimated picture of the whole window, of which each band of destination rows reads
+  // only the part its pixels need (the picture's own grid, so that the samples are those of
+  // one read of the whole), and lets it go before the next: the memory is that of a band.
+  const int fullWidth = std::max(1, (wx1 - wx0 + step - 1) / step);
+  const int fullHeight = std::max(1, (wy1 - wy0 + step - 1) / step);
+  const double sx = static_cast<double>(fullWidth) / (wx1 - wx0);
+  const double sy = static_cast<double>(fullHeight) / (wy1 - wy0);
+  const int edge = cubic ? 2 : 0;   // picture pixels the kernel reaches past a position
+  // A picture of at most a few megabytes is kept whole with the image and drawn again from
+  // at the next drawing of the same window at the same density (a window painted again, saved,
+  // printed): its rows are read as the bands first need them. A larger one is read band by
+  // band and let go. (A grid's colours change with its display, so a grid keeps none.)
+  const PictureKey key{wx0, wy0, wx1, wy1, fullWidth, fullHeight};
+  const bool whole = !im->grid && std::int64_t{fullWidth} * fullHeight * 4 <= kKeptPictureBytes;
   Picture pic;
-  pic.bw = std::max(1, (wx1 - wx0 + step - 1) / step);
-  pic.bh = std::max(1, (wy1 - wy0 + step - 1) / step);
+  pic.sx = sx;
+  pic.sy = sy;
   pic.x0 = wx0;
   pic.y0 = wy0;
-  pic.sx = static_cast<double>(pic.bw) / (wx1 - wx0);
-  pic.sy = static_cast<double>(pic.bh) / (wy1 - wy0);
-  try {
-    pic.pixels.resize(static_cast<std::size_t>(pic.bw) * pic.bh);
-  } catch (const std::bad_alloc &) {
-    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
-    return 0;
-  }
-  if (static_cast<std::int64_t>(pic.pixels.size()) * 4 > ImageReadLimit()) {
-    im->lastError = CV_RASTER_ERROR_TOO_LARGE;
-    return 0;
-  }
-  // Read in strips of picture rows, polling between them.
-  const int stripRows = std::max(1, kRowsPerBlock * 4);
-  for (int row = 0; row < pic.bh; row += stripRows) {
-    if (Stopped(r)) {
-      im->lastError = CV_RASTER_ERROR_STOPPED;
+  std::vector<std::uint8_t> rowRead;
+  bool cached = false;
+  if (whole) {
+    pic.bw = fullWidth;
+    pic.bh = fullHeight;
+    cached = im->pictureKey == key && im->picture.size() == static_cast<std::size_t>(fullWidth) * fullHeight;
+    try {
+      if (cached) {
+        pic.pixels.swap(im->picture);
+      } else {
+        im->picture.clear();
+        im->picture.shrink_to_fit();
+        pic.pixels.resize(static_cast<std::size_t>(fullWidth) * fullHeight);
+        rowRead.assign(static_cast<std::size_t>(fullHeight), 0);
+      }
+    } catch (const std::bad_alloc &) {
+      im->lastError = CV_RASTER_ERROR_TOO_LARGE;
       return 0;
     }
-    const int rows = std::min(stripRows, pic.bh - row);
-    const double y = wy0 + row / pic.sy;
-    const double h = std::min(static_cast<double>(wy1), wy0 + (row + rows) / pic.sy) - y;
-    if (!ReadImageArgb(im, wx0, y, wx1 - wx0, h, pic.bw, rows, false,
-                       pic.pixels.data() + static_cast<std::size_t>(row) * pic.bw, pic.bw))
-      return 0;
+    im->pictureKey = PictureKey{};
   }
   for (int row = 0; row < t.height; row += kRowsPerBlock) {
     if (Stopped(r)) {
@@ -230,6 +250,56 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       return 0;
     }
     const int end = std::min(t.height, row + kRowsPerBlock);
+    // The picture pixels the band's positions fall in.
+    double lx = std::numeric_limits<double>::max(), ly = lx, hx = -lx, hy = -lx;
+    for (std::size_t k = static_cast<std::size_t>(row) * t.width; k < static_cast<std::size_t>(end) * t.width; ++k) {
+      if (std::isnan(xs[k])) continue;
+      lx = std::min(lx, static_cast<double>(xs[k]));
+      hx = std::max(hx, static_cast<double>(xs[k]));
+      ly = std::min(ly, static_cast<double>(ys[k]));
+      hy = std::max(hy, static_cast<double>(ys[k]));
+    }
+    if (lx > hx) continue;   // nothing drawn in this band
+    const int px0 = std::clamp(static_cast<int>(std::floor((lx - wx0) * sx)) - edge - 1, 0, fullWidth - 1);
+    const int px1 = std::clamp(static_cast<int>(std::floor((hx - wx0) * sx)) + edge + 2, px0 + 1, fullWidth);
+    const int py0 = std::clamp(static_cast<int>(std::floor((ly - wy0) * sy)) - edge - 1, 0, fullHeight - 1);
+    const int py1 = std::clamp(static_cast<int>(std::floor((hy - wy0) * sy)) + edge + 2, py0 + 1, fullHeight);
+    if (whole) {
+      // The rows of the whole picture this band needs that no band has read yet.
+      for (int a0 = py0; !cached && a0 < py1;) {
+        if (rowRead[static_cast<std::size_t>(a0)]) {
+          ++a0;
+          continue;
+        }
+        int a1 = a0;
+        while (a1 < py1 && !rowRead[static_cast<std::size_t>(a1)]) rowRead[static_cast<std::size_t>(a1++)] = 1;
+        const double y = wy0 + a0 / sy;
+        const double h = std::min(static_cast<double>(wy1), wy0 + a1 / sy) - y;
+        if (!ReadImageArgb(im, wx0, y, wx1 - wx0, h, fullWidth, a1 - a0, false,
+                           pic.pixels.data() + static_cast<std::size_t>(a0) * fullWidth, fullWidth))
+          return 0;
+        a0 = a1;
+      }
+    } else {
+      pic.bw = px1 - px0;
+      pic.bh = py1 - py0;
+      pic.ox = px0;
+      pic.oy = py0;
+      try {
+        pic.pixels.resize(static_cast<std::size_t>(pic.bw) * pic.bh);
+      } catch (const std::bad_alloc &) {
+        im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+        return 0;
+      }
+      if (static_cast<std::int64_t>(pic.pixels.size()) * 4 > ImageReadLimit()) {
+        im->lastError = CV_RASTER_ERROR_TOO_LARGE;
+        return 0;
+      }
+      const double x = wx0 + px0 / sx, y = wy0 + py0 / sy;
+      const double w = std::min(static_cast<double>(wx1), wx0 + px1 / sx) - x;
+      const double h = std::min(static_cast<double>(wy1), wy0 + py1 / sy) - y;
+      if (!ReadImageArgb(im, x, y, w, h, pic.bw, pic.bh, false, pic.pixels.data(), pic.bw)) return 0;
+    }
     for (int j = row; j < end; ++j) {
       std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(j) * t.stride;
       const std::size_t base = static_cast<std::size_t>(j) * t.width;
@@ -240,6 +310,26 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       }
     }
     Finish(r, adjust, t, row, end);
+  }
+  if (whole) {
+    // Kept whole for the next drawing of the same window (whose view may need other rows):
+    // the rows no band needed are read too.
+    for (int a0 = 0; !cached && a0 < fullHeight;) {
+      if (rowRead[static_cast<std::size_t>(a0)]) {
+        ++a0;
+        continue;
+      }
+      int a1 = a0;
+      while (a1 < fullHeight && !rowRead[static_cast<std::size_t>(a1)]) ++a1;
+      const double y = wy0 + a0 / sy;
+      const double h = std::min(static_cast<double>(wy1), wy0 + a1 / sy) - y;
+      if (!ReadImageArgb(im, wx0, y, wx1 - wx0, h, fullWidth, a1 - a0, false,
+                         pic.pixels.data() + static_cast<std::size_t>(a0) * fullWidth, fullWidth))
+        return 1;   // drawn; nothing kept
+      a0 = a1;
+    }
+    im->picture.swap(pic.pixels);
+    im->pictureKey = key;
   }
   return 1;
 }

@@ -1,11 +1,13 @@
 // Opening an image file through GDAL and reading windows of it as ARGB pixels.
 #include "platform/raster/engine_image.h"
+#include "platform/raster/raster_block_bounds.h"
 
 #include <cpl_error.h>
 #include <gdal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -16,6 +18,8 @@ namespace {
 // A block GDAL would allocate whole to read one pixel: larger than this is refused at open,
 // so a forged header cannot make a read allocate gigabytes.
 constexpr std::int64_t kLargestBlockBytes = std::int64_t{256} << 20;
+// The decoded blocks a drawing lets GDAL keep before it drops those of the image it reads.
+constexpr GIntBig kKeptBlockBytes = GIntBig{8} << 20;
 
 std::int64_t g_readLimit = std::int64_t{307200} * 1024;
 
@@ -89,19 +93,56 @@ bool DescribeBands(EngineImage *im) {
   return true;
 }
 
-bool BlocksAreSane(GDALDatasetH ds) {
+// Every band's blocks within the engine's ceiling and not far larger than the image (a
+// damaged header would cost a whole such block at each read); the reason goes to `why`.
+bool BlocksAreSane(GDALDatasetH ds, std::string *why) {
   const int count = GDALGetRasterCount(ds);
+  const int columns = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
   for (int i = 1; i <= count; ++i) {
     GDALRasterBandH b = GDALGetRasterBand(ds, i);
     int bx = 0, by = 0;
     GDALGetBlockSize(b, &bx, &by);
-    const std::int64_t bytes = std::int64_t{std::max(bx, 1)} * std::max(by, 1) *
-                               std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1) *
-                               (i == 1 ? count : 1);
-    if (bx <= 0 || by <= 0 || bytes > kLargestBlockBytes) return false;
+    // The first band's blocks stand for all of them: one read takes a block of each band.
+    const std::int64_t cell = std::int64_t{std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1)} *
+                              (i == 1 ? count : 1);
+    if (!raster_blocks::BlockFitsRaster(bx, by, cell, columns, rows, kLargestBlockBytes)) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "its header is damaged: it declares blocks of %d x %d pixels for an image of %d x %d pixels", bx, by,
+                    columns, rows);
+      *why = text;
+      return false;
+    }
   }
   return true;
 }
+
+// The bytes of the blocks of every band that a read of the window [x0, x1) x [y0, y1) makes
+// GDAL decode and keep (the window rounded out to whole blocks).
+std::int64_t BlockBytesTouched(const EngineImage *im, int x0, int y0, int x1, int y1) {
+  std::int64_t bytes = 0;
+  for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) {
+    GDALRasterBandH b = GDALGetRasterBand(im->dataset, i);
+    int bx = 1, by = 1;
+    GDALGetBlockSize(b, &bx, &by);
+    bx = std::max(bx, 1);
+    by = std::max(by, 1);
+    const std::int64_t columns = (std::int64_t{x1 + bx - 1} / bx - x0 / bx) * bx;
+    const std::int64_t rows = (std::int64_t{y1 + by - 1} / by - y0 / by) * by;
+    bytes += columns * rows * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int ImageBlockRows(const EngineImage *im) {
+  int bx = 1, by = 1;
+  if (im && im->dataset) GDALGetBlockSize(GDALGetRasterBand(im->dataset, 1), &bx, &by);
+  return std::max(by, 1);
+}
+
+namespace {
 
 std::uint8_t StretchToByte(const EngineImage *im, double v) {
   if (im->high <= im->low) return v >= im->high ? 255 : 0;
@@ -120,18 +161,35 @@ QuietGdal::~QuietGdal() {
 void SetImageReadLimit(std::int64_t bytes) { g_readLimit = std::max<std::int64_t>(bytes, 1 << 20); }
 std::int64_t ImageReadLimit() { return g_readLimit; }
 
+std::string &OpenFailureText() {
+  static std::string why;
+  return why;
+}
+
+void NoteReadFailure(EngineImage *im) {
+  im->lastError = CV_RASTER_ERROR_READ;
+  const char *gdal = CPLGetLastErrorMsg();
+  im->errorText = gdal && gdal[0] ? gdal : "its pixels could not be read";
+}
+
 EngineImage *OpenEngineImage(const char *path, int *error) {
   *error = CV_RASTER_ERROR_OPEN;
+  OpenFailureText().clear();
   if (!path || !path[0]) return nullptr;
   QuietGdal quiet;
   GDALDatasetH ds = GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-  if (!ds) return nullptr;
+  if (!ds) {
+    const char *gdal = CPLGetLastErrorMsg();
+    OpenFailureText() = gdal && gdal[0] ? gdal : "it is no image GDAL reads";
+    return nullptr;
+  }
   const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
   if (w <= 0 || h <= 0 || GDALGetRasterCount(ds) < 1) {
+    OpenFailureText() = "the file holds no pixels";
     GDALClose(ds);
     return nullptr;
   }
-  if (!BlocksAreSane(ds)) {
+  if (!BlocksAreSane(ds, &OpenFailureText())) {
     *error = CV_RASTER_ERROR_TOO_LARGE;
     GDALClose(ds);
     return nullptr;
@@ -218,6 +276,16 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     bands[1] = im->bandMap[3];
   }
   QuietGdal quiet;
+  // GDAL keeps every block it decoded (the whole image, for a drawing that shrinks it): once
+  // the blocks this image's reads have touched pass a few megabytes, they go before its next
+  // read, so that a drawing holds the blocks of a band of rows, not those of all the image.
+  const std::int64_t touched = BlockBytesTouched(im, x0, y0, x1, y1);
+  if (im->blockBytesHeld > 0 && im->blockBytesHeld + touched > std::max<std::int64_t>(kKeptBlockBytes, 2 * touched)) {
+    for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) GDALFlushRasterCache(GDALGetRasterBand(im->dataset, i));
+    if (im->shadeDataset) GDALFlushRasterCache(GDALGetRasterBand(im->shadeDataset, 1));
+    im->blockBytesHeld = 0;
+  }
+  im->blockBytesHeld += touched;
   // Byte samples go to a buffer the thread keeps between reads (a drawing reads block after
   // block of the same size), so no read clears or maps fresh memory; a read larger than the
   // kept size has a buffer of its own.
@@ -246,7 +314,7 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     return false;
   }
   if (err != CE_None) {
-    im->lastError = CV_RASTER_ERROR_READ;
+    NoteReadFailure(im);
     return false;
   }
   // The shades of the same window, read the way the values were.
@@ -260,7 +328,7 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
     }
     if (GDALRasterIOEx(GDALGetRasterBand(im->shadeDataset, 1), GF_Read, x0, y0, x1 - x0, y1 - y0, shades.data(),
                        bw, bh, GDT_Int16, 2, 2 * std::int64_t{bw}, &extra) != CE_None) {
-      im->lastError = CV_RASTER_ERROR_READ;
+      NoteReadFailure(im);
       return false;
     }
   }

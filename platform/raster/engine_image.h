@@ -13,6 +13,14 @@
 
 namespace cv::raster {
 
+// The window and density of the decimated picture an image keeps from its last drawing.
+struct PictureKey {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, width = 0, height = 0;
+  bool operator==(const PictureKey &o) const {
+    return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && width == o.width && height == o.height;
+  }
+};
+
 struct EngineImage {
   GDALDatasetH dataset = nullptr;
   std::string path;
@@ -30,6 +38,11 @@ struct EngineImage {
   int colourMode = 1;              // 1 colour, 2 grey
   int contrast = 50, brightness = 50;
   int lastError = CV_RASTER_OK;
+  std::string errorText;           // GDAL's reason for the last failed read ("" none)
+  std::int64_t blockBytesHeld = 0; // what the reads since GDAL last let go of its blocks touched
+  // The picture of the last sampled drawing (engine_drawing.cpp), its rows not read left 0.
+  PictureKey pictureKey;
+  std::vector<std::uint32_t> picture;
   // A grid image (attachGrid): cells coloured by gridColouring (classified grids with a colour
   // table through the palette); gridRaster is the grid engine's record until releaseGrid.
   bool grid = false;
@@ -46,6 +59,13 @@ struct EngineImage {
 std::uint32_t LightColour(std::uint32_t argb, int shade);
 
 // Opens the file as an image; null with *error set when it is none the engine can draw.
+// Why the last OpenEngineImage failed (GDAL's message, or the engine's reason for refusing
+// a damaged file), "" when it did not.
+std::string &OpenFailureText();
+// A read GDAL failed: the image's error is a read error with GDAL's message.
+void NoteReadFailure(EngineImage *im);
+// The rows of the image's blocks (of its first band).
+int ImageBlockRows(const EngineImage *im);
 EngineImage *OpenEngineImage(const char *path, int *error);
 void CloseEngineImage(EngineImage *image);
 

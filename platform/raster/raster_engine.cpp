@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -104,6 +105,18 @@ int32_t PixelColour(void *handle, const CvRasterPoint *at, uint8_t rgb[3]) {
 int32_t LastError(void *handle) {
   if (!handle) return g_openError != CV_RASTER_OK ? g_openError : LastGridError();
   return Img(handle)->lastError;
+}
+
+int32_t LastErrorText(void *handle, char *file, int32_t fileSize, char *reason, int32_t reasonSize) {
+  if (file && fileSize > 0) file[0] = 0;
+  if (reason && reasonSize > 0) reason[0] = 0;
+  if (!file || fileSize <= 0 || !reason || reasonSize <= 0) return 0;
+  const EngineImage *im = Img(handle);
+  const std::string &why = im ? im->errorText : OpenFailureText();
+  if (why.empty() || (im && im->lastError != CV_RASTER_ERROR_READ)) return 0;
+  if (im) std::snprintf(file, static_cast<std::size_t>(fileSize), "%s", im->path.c_str());
+  std::snprintf(reason, static_cast<std::size_t>(reasonSize), "%s", why.c_str());
+  return 1;
 }
 
 // A working copy: the same file opened again with the image's display values; ending it
@@ -328,6 +341,7 @@ CvRasterEngine MakeEngine() {
   e.detachGrid = DetachGrid;
   e.getGeoInfo = GetGeoInfo;
   e.freeGeoInfo = FreeGeoInfo;
+  e.lastErrorText = LastErrorText;
   return e;
 }
 

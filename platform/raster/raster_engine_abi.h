@@ -178,6 +178,10 @@ typedef struct CvRasterEngine {
   int32_t (*detachGrid)(void *image);                                           /* 31 */
   int32_t (*getGeoInfo)(void *image, CvRasterGeoInfo **info);                   /* 32 */
   int32_t (*freeGeoInfo)(CvRasterGeoInfo *info);                                /* 33 */
+  /* 34: why the image's last operation failed in words: its file and GDAL's message (or the
+   * engine's reason for refusing a damaged file); null image: the last open's reason, the
+   * file "". 1 when there is a reason; 0 with both "" when there is none. Cut to the sizes. */
+  int32_t (*lastErrorText)(void *image, char *file, int32_t fileSize, char *reason, int32_t reasonSize);
 } CvRasterEngine;
 
 /* The library's one export. */

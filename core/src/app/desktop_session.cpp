@@ -17,10 +17,11 @@
 
 #include "app.h"
 #include "button_images.h"
+#include "button_pad_windows.h"
 #include "button_pads.h"
 #include "charset.h"
 #include "deferred_statements.h"
-#include "desktop_input.h"
+#include "desktop_dialogs.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
 #include "menu_records.h"
@@ -29,6 +30,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
+#include "platform/framework/fw_input.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
@@ -103,6 +105,9 @@ void Describe(std::string *out) {
       status += "   |   " + Field(GetStatusPaneText(pane));
   s += "status\t" + status + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
+  // loop's wait returns, so that the end is taken at the next tick.
+  if (IsFwTerminationRaised()) s += "ending\t1\n";
   // The statement window.
   s += "window\t" + std::to_string(kStatementDock) + "\t7\ttext\t0\t0\t0\t0\t1\t0\t0\t" +
        Field(LoadResString(kMsgDesktopStatementsTitle)) + "\n";
@@ -133,7 +138,9 @@ void Describe(std::string *out) {
     const ButtonPadRecord *pad = GetButtonPad(i);
     if (!pad) continue;
     s += "pad\t" + std::to_string(i) + "\t" + (pad->shown ? "1" : "0") + "\t" + (pad->docked ? "1" : "0") + "\t" +
-         std::to_string(pad->floatRect[0]) + "\t" + std::to_string(pad->floatRect[1]) + "\t" + Field(pad->title) + "\n";
+         std::to_string(pad->floatRect[0]) + "\t" + std::to_string(pad->floatRect[1]) + "\t" + Field(pad->title) +
+         "\t" + std::to_string(static_cast<long long>(GetPadWindow(pad))) + "\n";
+    const FwObject padWindow = GetPadWindow(pad);
     for (std::size_t b = 0; b < pad->buttons.size(); ++b) {
       const PadButtonRecord &button = pad->buttons[b];
       // The help text: the status-bar part, "\n", the tooltip part.
@@ -148,7 +155,12 @@ void Describe(std::string *out) {
                                               IsMenuCommandShownEnabled(button.command));
       s += "button\t" + std::to_string(i) + "\t" + std::to_string(b) + "\t" + std::to_string(button.kind) + "\t" +
            std::to_string(button.icon) + "\t" + (enabled ? "1" : "0") + "\t" + (button.checked ? "1" : "0") + "\t" +
-           Field(tip.c_str()) + "\t" + Field(statusPart.c_str()) + "\n";
+           Field(tip.c_str()) + "\t" + Field(statusPart.c_str());
+      // Where the button stands in the pad's window: the display's clicks on it go there.
+      int r[4] = {0, 0, 0, 0};
+      if (padWindow) GetShownPadButtonRect(pad, padWindow, static_cast<int>(b), r);
+      for (int v : r) s += "\t" + std::to_string(v);
+      s += "\n";
     }
   }
 }
@@ -175,9 +187,32 @@ void HostPaint(CvdWindow window) {
   if (GetPendingUpdate(w, nullptr)) UpdateWindowNow(w);
 }
 
+// The display's pointer and keys enter as every input does, through the framework's one
+// door: the capture, the held keys and buttons, the accelerators, the raw window procedure
+// (the wheel, middle-button scrolling, a ButtonPad's border) and then the window's events.
 int HostInput(CvdWindow window, const CvdInput *input) {
   if (!input || !FwObjectExists(static_cast<FwObject>(window))) return 0;
-  const int taken = DeliverDesktopInput(static_cast<FwObject>(window), *input);
+  FwInput in;
+  switch (input->kind) {
+    case CVD_PRESS: in.kind = kFwInputPress; break;
+    case CVD_RELEASE: in.kind = kFwInputRelease; break;
+    case CVD_MOVE: in.kind = kFwInputMove; break;
+    case CVD_DOUBLE_CLICK: in.kind = kFwInputDoubleClick; break;
+    case CVD_WHEEL: in.kind = kFwInputWheel; break;
+    case CVD_KEY: in.kind = kFwInputKey; break;
+    default: return 0;
+  }
+  in.x = input->x;
+  in.y = input->y;
+  in.button = input->button == 1 ? kFwButtonRight : input->button == 2 ? kFwButtonMiddle : kFwButtonLeft;
+  in.held = input->held != 0;
+  in.shift = input->shift != 0;
+  in.ctrl = input->ctrl != 0;
+  in.alt = input->alt != 0;
+  in.key = input->key;
+  in.delta = input->delta;
+  BeginFwWork();
+  const int taken = DeliverFwInput(static_cast<FwObject>(window), in);
   ReportErrors(1);
   return taken;
 }
@@ -329,7 +364,6 @@ void ClipboardClaimed() {
 
 // A right-click's shortcut menu: shown at the pointer, its item run when one is chosen.
 void ShowShortcutMenuOnDesktop(FwObject window) {
-  if (g_previousRegistryHooks.showShortcutMenu) g_previousRegistryHooks.showShortcutMenu(window);
   const CvdOps *display = FwDisplay();
   const std::vector<ShortcutEntry> *entries = ShowShortcutMenu(window);
   if (!display || !entries || entries->empty()) return;
@@ -343,11 +377,14 @@ void ShowShortcutMenuOnDesktop(FwObject window) {
                      e.separator ? 1 : 0, e.subMenu ? 1 : 0});
   }
   const int chosen = display->popupMenu(shown.data(), static_cast<int>(shown.size()));
-  if (chosen > 0) {
-    BeginFwWork();
-    ChooseShortcutItem(chosen);
-    ReportErrors(1);
+  if (chosen <= 0) {
+    // Dismissed (Esc, a click elsewhere): nothing of it can be chosen any more.
+    DismissShortcutMenu();
+    return;
   }
+  BeginFwWork();
+  ChooseShortcutItem(chosen);
+  ReportErrors(1);
 }
 
 // The file dialogs on the desktop: the desktop's own chooser, unless answers wait for them.
@@ -364,7 +401,8 @@ const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
-    HostClipboardData, HostClipboardOffer,
+    HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
+    PaintDesktopDialogControl,
 };
 
 bool Switch(const char *argument, const char *word) {
@@ -429,12 +467,14 @@ bool StartDesktopSession(bool asked) {
   FwClipboardExchange exchange;
   exchange.claimed = &ClipboardClaimed;
   SetFwClipboardExchange(exchange);
+  StartDesktopDialogs();
   return true;
 }
 
 void StopDesktopSession() {
   if (!g_active) return;
   g_active = false;
+  StopDesktopDialogs();
   StopFwDisplay();
   WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.showShortcutMenu = g_previousRegistryHooks.showShortcutMenu;

@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "desktop_session.h"
 #include "dialog_runner.h"
+#include "input_event_lines.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -89,6 +90,11 @@ struct LineReader {
   std::vector<DialogAnswer> answers;
   DialogAnswersFault *fault = nullptr;
   int line = 0;
+  // Event lines of the answer being read: the window aimed at (0 the dialog, a control id,
+  // kFwStepDropDown) and the button held between a press and its release.
+  int target = 0;
+  int held = -1;
+  bool pressFresh = false;
 
   bool Fail(unsigned message, const std::string &argument = std::string()) {
     if (fault) *fault = DialogAnswersFault{line, message, argument};
@@ -99,20 +105,26 @@ struct LineReader {
   bool Finish() {
     if (answers.empty()) return true;
     const DialogAnswer &a = answers.back();
+    if (a.menu) return true;
     if (a.messageBox) {
       if (a.buttonLine) return true;
       line = a.line;
       return Fail(kMsgAnswersOnePress);
     }
-    // A dialog that watches the tablet can end itself on the puck's buttons.
+    // A dialog that watches the tablet can end itself on the puck's buttons; input may end
+    // one too (a click on a cell of the reference grid).
     for (const FwScriptStep &s : a.steps)
-      if (s.kind == kFwStepCommand || s.kind == kFwStepKey || s.kind == kFwStepDevice) return true;
+      if (s.kind == kFwStepCommand || s.kind == kFwStepKey || s.kind == kFwStepDevice || s.kind == kFwStepInput)
+        return true;
     line = a.line;
     return Fail(kMsgAnswersNoButton, a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"');
   }
 
   bool Dialog(const std::string &rest) {
     if (!Finish()) return false;
+    target = 0;
+    held = -1;
+    pressFresh = false;
     DialogAnswer a;
     a.line = line;
     if (!rest.empty() && rest[0] == '"') {
@@ -147,6 +159,82 @@ struct LineReader {
       a.messageId = static_cast<unsigned>(id);
     }
     answers.push_back(std::move(a));
+    return true;
+  }
+
+  // A shortcut menu's answer: one line, the item by its text or its number.
+  bool Menu(const std::string &rest) {
+    if (!Finish()) return false;
+    DialogAnswer a;
+    a.line = line;
+    a.menu = true;
+    if (!rest.empty() && rest[0] == '"') {
+      std::string text, after;
+      if (!ReadQuoted(rest, &text, &after)) return Fail(kMsgAnswersOpenQuote);
+      if (!after.empty()) return Fail(kMsgAnswersExtraText, "menu");
+      if (text.empty()) return Fail(kMsgAnswersBadMenuName);
+      a.menuText = Utf8ToSystem(text.c_str());
+    } else {
+      long n = 0;
+      if (!ReadNumber(rest, &n) || n < 1 || n > kMaxAnswerControlId) return Fail(kMsgAnswersBadMenuName);
+      a.menuItem = static_cast<int>(n);
+    }
+    answers.push_back(std::move(a));
+    return true;
+  }
+
+  // An event line of a dialog's answer: input for the dialog, one of its controls or what
+  // dropped down from one.
+  bool Event(const std::string &text) {
+    if (answers.empty()) return Fail(kMsgAnswersNoDialogLine);
+    DialogAnswer &a = answers.back();
+    if (a.messageBox || a.menu) return Fail(kMsgAnswersEventTarget, text.substr(0, text.find(' ')));
+    InputEventLine event;
+    unsigned message = 0;
+    std::vector<std::string> args;
+    if (!ParseInputEventLine(Utf8ToSystem(text.c_str()), true, &event, &message, &args))
+      return Fail(kMsgAnswersEventLine, ExpandResText(message, args));
+    switch (event.kind) {
+      case InputEventLine::kWindow:
+        if (!event.windowName.empty() || (event.windowNumbered && (event.windowNumber < 1 ||
+                                                                   event.windowNumber > kMaxAnswerControlId)))
+          return Fail(kMsgAnswersBadControlId, event.word);
+        target = event.windowNone ? 0 : event.windowPopup ? kFwStepDropDown : static_cast<int>(event.windowNumber);
+        return true;
+      case InputEventLine::kChoose:
+        return Fail(kMsgAnswersEventTarget, event.word);
+      default:
+        break;
+    }
+    for (FwInput in : event.inputs) {
+      int advance = 0;
+      switch (in.kind) {
+        case kFwInputPress:
+          held = in.button;
+          pressFresh = true;
+          break;
+        case kFwInputDoubleClick:
+          held = in.button;
+          pressFresh = false;
+          break;
+        case kFwInputRelease:
+          if (held >= 0) in.button = held;
+          held = -1;
+          pressFresh = false;
+          break;
+        case kFwInputMove:
+          in.held = held >= 0;
+          if (in.held) in.button = held;
+          // The press is held past the drag threshold before the pointer moves.
+          if (in.held && pressFresh) advance = kHeldPressHundredths;
+          pressFresh = false;
+          break;
+        default:
+          break;
+      }
+      a.steps.push_back(FwInputStep(target, in, event.centre && in.kind != kFwInputKey, advance));
+      a.stepLines.push_back(line);
+    }
     return true;
   }
 
@@ -194,6 +282,7 @@ struct LineReader {
 
   bool Step(const std::string &word, std::string rest) {
     if (answers.empty()) return Fail(kMsgAnswersNoDialogLine);
+    if (answers.back().menu) return Fail(kMsgAnswersExtraText, "menu");
     if (answers.back().messageBox) return BoxPress(word, rest);
     FwScriptStep step;
     int id = 0;
@@ -236,10 +325,12 @@ struct LineReader {
   bool Line(const std::string &raw) {
     std::string text = Trim(raw);
     if (text.empty() || text[0] == '#') return true;
+    if (text[0] == '@') return Event(text);
     std::string rest = text;
     std::string word = LowerAscii(TakeWord(&rest));
     if (word == "dialog") return Dialog(rest);
     if (word == "message") return Message(rest);
+    if (word == "menu") return Menu(rest);
     return Step(word, rest);
   }
 };
@@ -290,13 +381,14 @@ std::string DialogName(FwObject dialog) {
 
 // An answer as its first line reads: dialog 1910, message "The map has", ...
 std::string AnswerDialogName(const DialogAnswer &a) {
+  if (a.menu) return "menu " + (a.menuItem ? std::to_string(a.menuItem) : '"' + a.menuText + '"');
   if (a.messageBox)
     return "message " + (a.messageId ? std::to_string(a.messageId) : '"' + a.messageText + '"');
   return "dialog " + (a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"');
 }
 
 bool Fits(const DialogAnswer &a, FwObject dialog, unsigned templateId) {
-  if (a.messageBox) return false;
+  if (a.messageBox || a.menu) return false;
   if (a.dialogId) return a.dialogId == templateId;
   return StringsEqualNoCase(a.title.c_str(), DialogTitle(dialog).c_str()) != 0;
 }
@@ -433,6 +525,7 @@ unsigned FaultText(int fault) {
     case kFwFaultBadValue: return kTextAnswersBadValue;
     case kFwFaultNotButton: return kTextAnswersNotButton;
     case kFwFaultNoDevice: return kTextAnswersNoTablet;
+    case kFwFaultNoDropDown: return kTextAnswersNoDropDown;
     default: return kTextAnswersNoValue;
   }
 }
@@ -579,6 +672,17 @@ bool LoadDialogAnswersFile(const char *path) {
 }
 
 std::size_t DialogAnswersLeft() { return Answers().queue.size(); }
+
+bool TakeMenuAnswer(std::string *text, int *number, std::string *where) {
+  AnswerState &st = Answers();
+  if (st.queue.empty() || !st.queue.front().answer.menu) return false;
+  const QueuedAnswer answer = std::move(st.queue.front());
+  st.queue.pop_front();
+  *text = answer.answer.menuText;
+  *number = answer.answer.menuItem;
+  *where = ExpandResText(kTextAnswersWhere, {std::to_string(answer.answer.line), answer.file});
+  return true;
+}
 
 void EndDialogAnswers() {
   AnswerState &st = Answers();

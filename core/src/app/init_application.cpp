@@ -34,6 +34,7 @@
 #include "object_record.h"
 #include "folder_name_memo.h"
 #include "paths.h"
+#include "table_structure.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
@@ -211,7 +212,7 @@ int StepStartupOptions() {
 int StepFontServices() { return InitFonts(); }
 int StepVectorSymbols() {
   SetSymbolMeasureWindow(g_hiddenWindow);
-  return LoadVectorSymbols();
+  return DeferVectorSymbols();
 }
 int StepBitmapSymbols() {
   StartCustomSymbols();
@@ -255,7 +256,7 @@ int StepIdentityTransform() {
   LoadPolygonMode();
   // The desktop policies come from the same settings store.
   LoadShellPolicies();
-  return LoadPenPatterns() ? 1 : 0;
+  return DeferPenPatterns() ? 1 : 0;
 }
 
 int StepToolWindows() {
@@ -351,6 +352,12 @@ int StepWorkgroupWarning() {
 }
 
 int StepDocuments() {
+  // What runs killed while they wrote in the working folder left there goes before anything
+  // is read from it (what a run that still goes on makes is left to it).
+  {
+    char folder[kMaxPath];
+    if (GetCurrentDirectorySlash(folder)) RemoveLeftoversBeside(folder);
+  }
   // The registered tools marked AutoLoad run before the documents named on the command line.
   AutoloadTools();
   OpenStartupDocuments();

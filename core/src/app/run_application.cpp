@@ -18,6 +18,7 @@
 #include "dialog_answers.h"
 #include "dialog_runner.h"
 #include "digitizer.h"
+#include "input_event_lines.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -134,6 +135,27 @@ bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
   return true;
 }
 
+// The events files named by "--events FILE" (or "--events=FILE"): their lines run before
+// standard input's, events and statements in their order. False when one is missing or
+// unreadable: the error was shown and the run does not start.
+bool LoadEventsFiles(int argumentCount, char **argumentVector) {
+  static const char kSwitch[] = "--events";
+  const std::size_t length = sizeof kSwitch - 1;
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (!a || std::strncmp(a, kSwitch, length) != 0 || (a[length] != 0 && a[length] != '=')) continue;
+    const char *file = a[length] == '=' ? a + length + 1 : nullptr;
+    if (!file && i + 1 < argumentCount) file = argumentVector[++i];
+    if (!file || !*file) {
+      ShowErrorMessage("%s", LoadResString(kMsgEventsNoFileName));
+      NoteAppError();
+      return false;
+    }
+    if (!LoadEventsFile(file)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const StartupFlags &GetStartupFlags() { return g_flags; }
@@ -195,8 +217,10 @@ int RunApplication(int argumentCount, char **argumentVector) {
   // A run that ended abruptly may have left answers, and its notes on.
   ForgetDialogAnswers();
   SetDialogAnswerNotes(false);
-  if (!LoadAnswersFiles(argumentCount, argumentVector)) {
+  ForgetEventsFiles();
+  if (!LoadAnswersFiles(argumentCount, argumentVector) || !LoadEventsFiles(argumentCount, argumentVector)) {
     ForgetDialogAnswers();
+    ForgetEventsFiles();
     return 1;
   }
   Ctl3dRegister(GetAppInstance());
@@ -209,6 +233,7 @@ int RunApplication(int argumentCount, char **argumentVector) {
   RestoreTerminationSignals();
   SetDialogAnswerNotes(false);
   EndDialogAnswers();
+  ForgetEventsFiles();
   // A start that ended before the application ran is a failed run, whoever started it.
   return g_startFailed ? 1 : 0;
 }

@@ -258,18 +258,18 @@ void OpenStartupDocuments() {
   }
   bool opened = false;
   FwStartupFile file;
-  bool answersFile = false;  // the word after "--answers" names its file, not a document
+  bool answersFile = false;  // the word after "--answers" or "--events" names its file, not a document
   for (int i = 0; i < count; ++i, NextStartupFileItem()) {
     if (!GetStartupFileItem(&file)) break;
     if (answersFile) {
       answersFile = false;
       continue;
     }
-    if (std::strcmp(file.name, "--answers") == 0) {
+    if (std::strcmp(file.name, "--answers") == 0 || std::strcmp(file.name, "--events") == 0) {
       answersFile = true;
       continue;
     }
-    if (std::strncmp(file.name, "--answers=", 10) == 0) continue;
+    if (std::strncmp(file.name, "--answers=", 10) == 0 || std::strncmp(file.name, "--events=", 9) == 0) continue;
     if (IsSkippedSwitch(file.name)) continue;
     // A document named on the command line is the user's own: a dialog it opens without
     // an answer is told, as it is for a typed statement.

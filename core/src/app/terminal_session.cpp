@@ -19,6 +19,7 @@
 #include "close_prompts.h"
 #include "desktop_session.h"
 #include "error_stack.h"
+#include "input_event_lines.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
@@ -47,6 +48,8 @@ unsigned g_reportsAtStart = 0;
 bool g_readline = false;
 bool g_lineEditorUsed = false;   // the line editor was opened and may hold history
 std::string g_pending;
+std::size_t g_scanned = 0;   // how much of the pending input holds no line end
+bool g_dropping = false;     // the line coming is too long: dropped to its end
 // Lines the line editor handed over, run once it has returned: a statement never runs
 // inside the editor's callback, so a fatal error unwinding from it crosses no C frames.
 std::string g_editedLine;
@@ -110,28 +113,58 @@ void EndOfInput() {
   }
 }
 
-void RunLine(std::string line) {
+// A line of input, from standard input (file null) or an events file. An event line
+// ("@...") goes to the windows as a display's input would; any other line runs as a
+// statement typed into the statement window.
+void RunSourceLine(std::string line, const char *file, long number) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // In a batch run an error names the line of the input it comes from.
+  const char *source = file ? file : LoadResString(kResStandardInputName);
+  if (!file) number = ++g_inputLine;
+  const bool named = file || !g_interactive;
   if (line.find('\0') != std::string::npos) {
-    ++g_inputLine;
     // The text after a zero byte would be lost without a word: the line is refused whole.
+    if (named) SetStatementSource(source, number);
     PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
     ReportErrors(1);
     NoteAppError();
+    SetStatementSource(nullptr, 0);
     return;
   }
   std::string text = Utf8ToSystem(line.c_str());
+  if (IsInputEventLine(text.c_str())) {
+    SetFwWaitingForInput(false, false);
+    if (named) SetStatementSource(source, number);
+    BeginFwWork();
+    RunInputEventLine(text.c_str());
+    DropFwPendingKeys();
+    SetStatementSource(nullptr, 0);
+    SetFwWaitingForInput(true, g_interactive);
+    return;
+  }
+  NoteNonEventLine();
   // The terminal types into the statement window: an open one keeps every line run (a
   // password masked: the window's text may be saved or copied).
   AppendLexaformWindowText(MaskStatementSecrets(text.c_str()).c_str());
   // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
   SetFwWaitingForInput(false, false);
-  // In a batch run an error names the line of the input it comes from.
-  ++g_inputLine;
-  if (!g_interactive) SetStatementSource(LoadResString(kResStandardInputName), g_inputLine);
+  if (named) SetStatementSource(source, number);
   RunTypedStatement(text.c_str());
   SetStatementSource(nullptr, 0);
   SetFwWaitingForInput(true, g_interactive);
+}
+
+void RunLine(std::string line) { RunSourceLine(std::move(line), nullptr, 0); }
+
+// A line of standard input longer than any statement can be: refused as it arrives, what
+// comes of it dropped until its end, so that it costs neither memory nor time.
+void RefuseLongLine() {
+  ++g_inputLine;
+  if (!g_interactive) SetStatementSource(LoadResString(kResStandardInputName), g_inputLine);
+  PostError(4, kMsgInputLineTooLong, std::to_string(kMaxInputLineBytes).c_str(), nullptr);
+  ReportErrors(1);
+  NoteAppError();
+  SetStatementSource(nullptr, 0);
 }
 
 #ifdef CV_HAVE_READLINE
@@ -170,6 +203,8 @@ bool AbandonLineOnInterrupt() {
 #endif
   std::size_t nl = g_pending.rfind('\n');
   g_pending.erase(nl == std::string::npos ? 0 : nl + 1);
+  g_scanned = 0;
+  g_dropping = false;
   WriteOutput("", true);
   g_promptShown = false;
   return true;
@@ -198,14 +233,36 @@ void TerminalInput(int timeoutMs, void *) {
     return;
   }
 #endif
+  // The lines of the events files come first, as if typed before standard input.
+  {
+    std::string line, file;
+    long number = 0;
+    if (TakeEventsFileLine(&line, &file, &number)) {
+      RunSourceLine(std::move(line), file.c_str(), number);
+      return;
+    }
+  }
   // One buffered line per call, so that timers and posted events run between statements.
-  std::size_t nl = g_pending.find('\n');
+  // The buffer is searched from where the last search ended: a long line costs its length.
+  std::size_t nl = g_pending.find('\n', g_scanned);
   if (nl != std::string::npos) {
     std::string line = g_pending.substr(0, nl);
     g_pending.erase(0, nl + 1);
+    g_scanned = 0;
     g_promptShown = false;
+    if (g_dropping) {
+      g_dropping = false;
+      RefuseLongLine();
+      return;
+    }
     RunLine(line);
     return;
+  }
+  g_scanned = g_pending.size();
+  if (g_dropping || g_pending.size() > kMaxInputLineBytes) {
+    g_dropping = true;
+    g_pending.clear();
+    g_scanned = 0;
   }
   if (g_interactive && !g_promptShown) {
     WriteOutput(kPrompt, false);
@@ -214,7 +271,7 @@ void TerminalInput(int timeoutMs, void *) {
   if (AbandonLineOnInterrupt()) return;
   bool ready = WaitReadable(timeoutMs);
   if (AbandonLineOnInterrupt() || !ready) return;
-  char buffer[4096];
+  char buffer[65536];
   ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n > 0) {
@@ -222,7 +279,13 @@ void TerminalInput(int timeoutMs, void *) {
     return;
   }
   // End of input: a last line without its line end still runs.
-  if (!g_pending.empty()) {
+  if (g_dropping) {
+    g_dropping = false;
+    g_pending.clear();
+    g_scanned = 0;
+    RefuseLongLine();
+    if (!g_active) return;
+  } else if (!g_pending.empty()) {
     std::string line;
     line.swap(g_pending);
     RunLine(line);
@@ -255,6 +318,9 @@ void StartTerminalSession() {
   g_interactive = !IsBatchRun();
   g_promptShown = false;
   g_pending.clear();
+  g_scanned = 0;
+  g_dropping = false;
+  ResetInputEventLines();
   // Print output goes to the message window, which hands every line to the terminal.
   g_previousEcho = SetMessageEchoSink(&MessageWindowLine);
   g_previousHooks = GetProgramControlHooks();
@@ -295,12 +361,17 @@ void StopTerminalSession() {
   SetProgramControlHooks(g_previousHooks);
   g_pending.clear();
   g_pending.shrink_to_fit();
+  g_scanned = 0;
+  g_dropping = false;
+  ResetInputEventLines();
+  ForgetEventsFiles();
 }
 
 bool IsTerminalSessionActive() { return g_active; }
 
 bool IsTerminalInputLeft() {
   if (!g_active || g_inputEnded) return false;
+  if (HasEventsFileLines()) return true;
   if (g_pending.find_first_not_of(" \t\r\n") != std::string::npos) return true;
   // Input not read yet: a statement waiting in the pipe is left unrun too.
   pollfd p{g_inputFd, POLLIN, 0};

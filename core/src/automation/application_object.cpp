@@ -122,7 +122,7 @@ class ApplicationObject final : public AutomationObject {
     } else if (name == "CVMapGen") {
       *result = ObjectValue(mapGenerator_);
     } else if (name == "Do" || name == "RunCommand") {
-      RunStatementQuiet(text(0).c_str(), 0);
+      RunOneStatementQuiet(text(0).c_str());
       return Record();
     } else if (name == "Eval") {
       bool haveText = false;

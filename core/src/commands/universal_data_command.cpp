@@ -165,7 +165,7 @@ bool IsWritableFolder(std::string *folder) {
   std::string f = path;
   if (f.back() != '/') f += '/';
   char temp[kMaxPath];
-  if (!MakeTempFileNameExt(temp, f.c_str(), ".TMP")) return false;
+  if (!MakeWorkFileName(temp, f.c_str(), ".TMP")) return false;
   std::FILE *probe = std::fopen(temp, "wb");  // the folder must take a new file
   if (!probe) return false;
   std::fclose(probe);

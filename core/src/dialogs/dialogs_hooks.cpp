@@ -1,9 +1,10 @@
 // What the dialog toolkit installs in the framework below it: the open and close steps
 // of every dialog window, the idle moments that drive the progress meter and the polls of
-// dialogs watching a device, and the picker cells scripts choose; and in the foundation,
-// the folder browser that ChooseFolder runs (the Directories dialog's Add, Modify and
-// Browse).
+// dialogs watching a device, the picker cells scripts choose, and the procedure of the
+// bitmap control class that the pointer and keys reach; and in the foundation, the folder
+// browser that ChooseFolder runs (the Directories dialog's Add, Modify and Browse).
 #include "app.h"
+#include "bitmap_buttons.h"
 #include "dialog_poll.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
@@ -23,6 +24,7 @@ void InstallDialogHooks() {
   SetFwDialogObservers(OnDialogOpened, ReleaseDialogControls);
   SetFwIdleHook(DialogIdleHook);
   SetFwPickHook(PickMatrixCell);
+  RegisterBitmapControlClass();
   SetChooseFolderHook(ChooseFolderWithBrowser);
 }
 

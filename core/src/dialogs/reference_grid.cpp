@@ -5,10 +5,17 @@
 #include <cstdio>
 
 #include "dialog_runner.h"
+#include "platform/framework/fw_input.h"
 
 namespace cv {
 
 namespace {
+
+// The grid's client pixels: a row header strip on the left, a column header strip on top,
+// then the cells, each as large as a picker's cell and a margin around it.
+constexpr int kRowHeaderWidth = 40;
+constexpr int kColumnHeaderHeight = 24;
+constexpr int kCellMargin = 8;
 
 struct GridState {
   bool active = true;
@@ -19,6 +26,7 @@ struct GridState {
   int selColumn = 0, selRow = 0;
   int result = 2;
   int x = 0, y = 0;
+  int pressed = -1;   // the cell a press went down on, until its release
 };
 
 GridState &Grid() {
@@ -32,6 +40,17 @@ void SelectCell(FwObject dialog, int column, int row) {
   g.selColumn = column;
   g.selRow = row;
   SetListSel(GetDlgCtl(dialog, 1), row * g.columns + column, 1);
+}
+
+// The cell under a point of the grid (row * columns + column); -1 on the headers and
+// outside the cells.
+int CellAt(int x, int y) {
+  const auto &g = Grid();
+  const int w = g.cellWidth + kCellMargin, h = g.cellHeight + kCellMargin;
+  if (x < kRowHeaderWidth || y < kColumnHeaderHeight || w <= 0 || h <= 0) return -1;
+  const int column = (x - kRowHeaderWidth) / w, row = (y - kColumnHeaderHeight) / h;
+  if (column >= g.columns || row >= g.rows) return -1;
+  return row * g.columns + column;
 }
 
 void Finish(FwObject dialog, int result) {
@@ -49,8 +68,9 @@ int GridProc(FwObject dialog, FwEvent *event) {
   auto &g = Grid();
   switch (event->code) {
     case kFwEventCreate: {
-      MoveWin(dialog, g.x, g.y, g.x + g.columns * (g.cellWidth + 8) + 40,
-              g.y + g.rows * (g.cellHeight + 8) + 24);
+      g.pressed = -1;
+      MoveWin(dialog, g.x, g.y, g.x + kRowHeaderWidth + g.columns * (g.cellWidth + kCellMargin),
+              g.y + kColumnHeaderHeight + g.rows * (g.cellHeight + kCellMargin));
       FwObject list = GetDlgCtl(dialog, 1);
       for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c)
@@ -83,6 +103,22 @@ int GridProc(FwObject dialog, FwEvent *event) {
       if (event->param == 1) Finish(dialog, 1);   // a click on a cell
       else if (event->param == 2) Finish(dialog, 2);
       break;
+    // The pointer (fw_input.h): a press on a cell makes it current, its release on the
+    // same cell chooses it; the headers take nothing.
+    case kFwEventMousePress: {
+      g.pressed = ((event->param >> kFwInputButtonShift) & 3) == kFwButtonLeft
+                      ? CellAt(static_cast<int>(event->a), static_cast<int>(event->b))
+                      : -1;
+      if (g.pressed >= 0 && g.columns > 0) SelectCell(dialog, g.pressed % g.columns, g.pressed / g.columns);
+      break;
+    }
+    case kFwEventMouseRelease: {
+      const int cell = CellAt(static_cast<int>(event->a), static_cast<int>(event->b));
+      const bool chosen = g.pressed >= 0 && cell == g.pressed;
+      g.pressed = -1;
+      if (chosen) Finish(dialog, 1);
+      break;
+    }
     default:
       break;
   }

@@ -149,8 +149,12 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   }
   if (!prefix.empty()) StoreText(s, prefix.c_str(), &e.prefixOffset, &e.prefixLength, &next);
   std::string shown1, shown2;
-  StoreText(s, ShownText(arg1, &shown1), &e.arg1Offset, &e.arg1Length, &next);
-  StoreText(s, ShownText(arg2, &shown2), &e.arg2Offset, &e.arg2Length, &next);
+  // No message shows the password of an address's user.
+  const char *text1 = ShownText(arg1, &shown1), *text2 = ShownText(arg2, &shown2);
+  const std::string masked1 = text1 ? MaskUrlPassword(text1) : std::string();
+  const std::string masked2 = text2 ? MaskUrlPassword(text2) : std::string();
+  StoreText(s, text1 ? masked1.c_str() : nullptr, &e.arg1Offset, &e.arg1Length, &next);
+  StoreText(s, text2 ? masked2.c_str() : nullptr, &e.arg2Offset, &e.arg2Length, &next);
 
   s->postCount = static_cast<std::uint16_t>(s->postCount + 1);
   s->postsSinceMark = static_cast<std::uint16_t>(s->postsSinceMark + 1);

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,67 @@ long MakerOf(const char *name) {
   return pid > 0 && end && *end == '-' ? pid : 0;
 }
 
+// A replacement of several files moves them in one by one; the list of its moves, written
+// first beside the first file (".~cv<process>-<n>.moves"), says for each new file where it
+// goes, whether a file was there and the name that file is put aside under. Removing the
+// list is the moment the replacement takes effect; until then a process killed on the way
+// leaves a list by which the next writer in the folder puts every target back.
+struct FileMove {
+  bool existed = false;
+  std::string temp, target, aside;
+};
+
+constexpr char kMovesTail[] = ".moves";
+
+bool EndsWith(const std::string &s, const char *tail) {
+  const std::size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Puts the targets of the moves back as they were before the first (in reverse order): a
+// file moved in goes (a file put aside comes back in its place), one not moved stays.
+void UndoFileMoves(const std::vector<FileMove> &moves) {
+  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+    struct stat st;
+    const bool movedIn = ::lstat(m->temp.c_str(), &st) != 0;
+    const bool asideThere = ::lstat(m->aside.c_str(), &st) == 0;
+    if (m->existed) {
+      if (asideThere) ::rename(m->aside.c_str(), m->target.c_str());
+    } else if (movedIn) {
+      ::unlink(m->target.c_str());
+    }
+    ::unlink(m->temp.c_str());
+  }
+  ForgetFolderNameMemo();
+}
+
+bool ReadFileMoves(const std::string &list, std::vector<FileMove> *moves) {
+  std::FILE *f = std::fopen(list.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;  // cut short: nothing was moved yet
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    FileMove m;
+    std::size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1),
+                c = b == std::string::npos ? b : line.find('\t', b + 1);
+    if (c == std::string::npos || a != 1) return false;
+    m.existed = line[0] == '1';
+    m.temp = line.substr(a + 1, b - a - 1);
+    m.target = line.substr(b + 1, c - b - 1);
+    m.aside = line.substr(c + 1);
+    moves->push_back(m);
+  }
+  return true;
+}
+
 }  // namespace
 
 void RemoveStaleFilesBeside(const char *osFolder) {
@@ -133,6 +195,13 @@ void RemoveStaleFilesBeside(const char *osFolder) {
   }
   ::closedir(d);
   const std::string folder = osFolder && *osFolder ? osFolder : ".";
+  // A replacement of several files that never took effect is taken back first.
+  for (const std::string &name : stale) {
+    if (!EndsWith(name, kMovesTail)) continue;
+    const std::string list = folder + (folder == "/" ? "" : "/") + name;
+    std::vector<FileMove> moves;
+    if (ReadFileMoves(list, &moves)) UndoFileMoves(moves);
+  }
   for (const std::string &name : stale) {
     std::error_code ignored;
     std::filesystem::remove_all(folder + (folder == "/" ? "" : "/") + name, ignored);
@@ -231,6 +300,77 @@ void DiscardFileBeside(const std::string &temp) {
   if (!os.empty()) ::unlink(os.c_str());
 }
 
+namespace {
+
+// Moves the new files of a replacement in together (see FileMove): 1 done, 0 failed with
+// every target as it was (the new files removed), -1 when the files are not all regular
+// files that a list can name (the caller then commits them one by one).
+int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &temps) {
+  std::vector<FileMove> moves;
+  for (std::size_t i = 0; i < temps.size(); ++i) {
+    FileMove m;
+    m.temp = OsPath(temps[i].c_str());
+    m.target = EffectiveTarget(OsPath(files[i].path.c_str()));
+    struct stat st;
+    if (::stat(m.target.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return -1;
+      m.existed = true;
+      ::chmod(m.temp.c_str(), st.st_mode & 07777);
+    }
+    m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
+    for (const std::string *p : {&m.temp, &m.target, &m.aside})
+      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) return -1;
+    moves.push_back(m);
+  }
+  std::string text;
+  for (const FileMove &m : moves) text += std::string(m.existed ? "1" : "0") + "\t" + m.temp + "\t" + m.target + "\t" + m.aside + "\n";
+  const std::string list = HiddenNameBeside(FolderOf(moves[0].target), kMovesTail);
+  const std::string part = list + "-part";
+  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
+  int err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(part.c_str(), list.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(part.c_str());
+    for (const FileMove &m : moves) ::unlink(m.temp.c_str());
+    PostWriteError(files[0].path.c_str(), err);
+    return 0;
+  }
+  std::size_t failed = moves.size();
+  for (std::size_t i = 0; i < moves.size() && failed == moves.size(); ++i) {
+    const FileMove &m = moves[i];
+    if ((m.existed && ::rename(m.target.c_str(), m.aside.c_str()) != 0) || ::rename(m.temp.c_str(), m.target.c_str()) != 0)
+      failed = i;
+  }
+  ForgetFolderNameMemo();
+  if (failed < moves.size()) {
+    err = errno;
+    UndoFileMoves(moves);
+    ::unlink(list.c_str());
+    PostWriteError(files[failed].path.c_str(), err);
+    return 0;
+  }
+  // The replacement takes effect here.
+  if (::unlink(list.c_str()) != 0) {
+    err = errno;
+    UndoFileMoves(moves);
+    PostWriteError(files[0].path.c_str(), err);
+    return 0;
+  }
+  for (const FileMove &m : moves)
+    if (m.existed) ::unlink(m.aside.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int ReplaceFiles(const FileContent *files, int count) {
   std::vector<std::string> temps;
   bool ok = true;
@@ -253,6 +393,10 @@ int ReplaceFiles(const FileContent *files, int count) {
       PostWriteError(files[i].path.c_str(), err);
       ok = false;
     }
+  }
+  if (ok && count > 1) {
+    const int moved = MoveFilesTogether(files, temps);
+    if (moved >= 0) return moved;
   }
   std::size_t next = 0;  // the first new file not yet dealt with
   while (ok && next < temps.size()) {

@@ -1012,7 +1012,7 @@ int DeleteFilesTogether(const int *handles, int count) {
     char dir[kMaxPath];
     VFileGetDirectory(handles[i], dir);
     char temp[kMaxPath];
-    if (!MakeTempFileName(temp, dir)) {
+    if (!MakeWorkFileName(temp, dir, ".TMP")) {
       ok = false;
       break;
     }

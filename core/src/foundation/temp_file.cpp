@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_replacement.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "vfile.h"
@@ -108,6 +109,34 @@ int MakeTempFileNameExt(char *dst, const char *dir, const char *ext) {
   std::string suffix = ext && *ext ? ext : "TMP";
   if (suffix[0] != '.') suffix = "." + suffix;
   return MakeName(dst, dir, suffix.c_str(), &g_extCounter);
+}
+
+int MakeWorkFileName(char *dst, const char *dir, const char *ext) {
+  if (!dst) return 0;
+  dst[0] = 0;
+  if (!dir || !*dir) return 0;
+  char os[4 * kMaxPath];
+  if (!PathToOs(dir, os, sizeof os)) return 0;
+  std::string folder = os;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string suffix = ext ? ext : "";
+  if (!suffix.empty() && suffix[0] != '.') suffix = "." + suffix;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string name = HiddenNameBeside(folder, suffix.c_str());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ForgetFolderNameMemo();
+      if (!PathFromOs(name.c_str(), dst, kMaxPath)) {
+        ::unlink(name.c_str());
+        dst[0] = 0;
+        return 0;
+      }
+      return 1;
+    }
+    if (errno != EEXIST) return 0;
+  }
+  return 0;
 }
 
 void SetTempNameCounters(int plain, int withExtension) {

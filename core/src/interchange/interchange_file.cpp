@@ -18,6 +18,7 @@
 #include "object_text.h"
 #include "paths.h"
 #include "preferences.h"
+#include "progress_meter.h"
 #include "value.h"
 #include "vfile.h"
 
@@ -502,6 +503,12 @@ int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
   h += "Data\n\n";
   std::string d;
   for (std::size_t r = 0; r < in.rows.size(); ++r) {
+    // The user's break, or a request from outside to end the run, stops the writing:
+    // nothing is written.
+    if (r % 256 == 255 && PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      return 0;
+    }
     const ObjectHandle object = r < in.objects.size() ? in.objects[r] : nullptr;
     ObjectRecord *o = object ? LockObject(object) : nullptr;
     if (!o || IsObjectEmpty(o) || !WriteObjectText(&h, o, &in.cs, kObjectTextPlain)) h += "none\n";

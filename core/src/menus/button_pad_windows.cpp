@@ -684,6 +684,15 @@ int HitTestPadButton(const ButtonPadRecord *pad, int x, int y) {
   return found;
 }
 
+bool GetShownPadButtonRect(const ButtonPadRecord *pad, FwObject window, int index, int rect[4]) {
+  if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return false;
+  const std::vector<PadButtonRecord> shown = ShownButtons(window, pad);
+  const PadButtonRecord &b = shown[static_cast<std::size_t>(index)];
+  if (b.kind == kPadSeparator) return false;
+  for (int i = 0; i < 4; ++i) rect[i] = b.rect[i];
+  return true;
+}
+
 int PadBorderHitTest(FwObject window, int x, int y) {
   int r[4];
   Rect(window, r);
@@ -777,7 +786,15 @@ int HandleToolbarManagerEvent(FwObject window, WindowEvent *event, void **) {
 
 std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
-  const int x = static_cast<std::int16_t>(lParam & 0xFFFF), y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  int x = static_cast<std::int16_t>(lParam & 0xFFFF), y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  // The mouse's messages carry the pad's client pixels; a drag and a sizing follow the
+  // pointer where the pad stands, in its parent's pixels.
+  if (message == kPadMsgLButtonDown || message == kPadMsgMouseMove || message == kPadMsgLButtonUp) {
+    int r[4] = {0, 0, 0, 0};
+    GetWinOuterRect(window, r);
+    x += r[0];
+    y += r[1];
+  }
   switch (message) {
     case kPadMsgSysCommand:
       if ((wParam & 0xFFF0) != kFwSysSize) return 0;

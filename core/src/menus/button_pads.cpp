@@ -13,6 +13,7 @@
 #include "button_pad_windows.h"
 #include "command_info.h"
 #include "error_stack.h"
+#include "map_tools.h"
 #include "mbstring.h"
 #include "platform/framework/fw_menus.h"
 #include "programs.h"
@@ -455,8 +456,16 @@ void HoldPadUpdates(int hold) {
 void PadButtonsFollowCommand(unsigned command, int what, int state) {
   if (AreMenusPending() || command == 0 || command >= 65535) return;
   const auto id = static_cast<std::uint16_t>(command);
-  if (what == 1) CheckPadButtonsByCommand(id, state);
-  else if (what == 2) EnablePadButtonsByCommand(id, state);
+  if (what == 1) {
+    // A built-in tool taken (its command checked) leaves no program tool in use: their
+    // buttons are unchecked, so that a click takes such a tool again.
+    if (state && IsToolCommand(id))
+      ForEachButton([](const PadButtonRecord &b) { return b.kind == kPadToolButton && !IsBuiltinCommand(b.command) && b.checked; },
+                    [](PadButtonRecord &b) { b.checked = 0; });
+    CheckPadButtonsByCommand(id, state);
+  } else if (what == 2) {
+    EnablePadButtonsByCommand(id, state);
+  }
 }
 
 int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command) {
@@ -489,11 +498,16 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
 void PressPadButton(ButtonPadRecord *pad, int index, int *result) {
   *result = 1;
   std::uint16_t command = 0;
-  if (PerformButtonAction(pad, index, &command) && command != 65535 && IsMenuCommandShownEnabled(command)) {
-    const ProgramControlHooks hooks = GetProgramControlHooks();
-    *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
+  if (PerformButtonAction(pad, index, &command)) {
+    if (command != 65535 && IsMenuCommandShownEnabled(command)) {
+      const ProgramControlHooks hooks = GetProgramControlHooks();
+      *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
+    }
+    return;
   }
-  // A custom tool taken sends nothing: its handler runs when the tool is used on a window.
+  // A custom tool taken runs nothing now: it becomes the tool of the map windows, whose
+  // gesture then calls its handler.
+  if (command != 0 && command != 65535 && !IsBuiltinCommand(command)) SetCurrentToolByCommand(command);
 }
 
 int PressButtonById(std::uint16_t buttonId, int *result) {

@@ -11,6 +11,8 @@
 #include "error_stack.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
+#include "menus/menus_internal.h"
+#include "platform/framework/fw_input.h"
 #include "platform/framework/fw_menus.h"
 #include "table_hooks.h"
 #include "tool_manager.h"
@@ -106,6 +108,8 @@ void InstallMenuHooks() {
     SetProgramGoneHook(ProgramGone);
   }
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
+  // The menu bar's accelerators take the keys typed with Ctrl or Alt and the function keys.
+  SetFwAcceleratorHook(RunMenuAccelerator);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
   InstallButtonPadWindows();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menu_records.h"
+#include "platform/framework/framework.h"
 
 namespace cv {
 
@@ -62,5 +63,8 @@ void ForEachMenuRecord(int withBar, Fn fn) {
   for (int i = withBar ? 0 : 1; i < kMenuSlotCount; ++i)
     if (MenuRecord *r = GetMenuSlot(i)) fn(r);
 }
+
+// The framework's accelerator hook (fw_input.h): the menu bar's item for the key runs.
+bool RunMenuAccelerator(FwObject window, int virtualKey, int modifiers);
 
 }  // namespace cv

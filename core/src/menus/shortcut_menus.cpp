@@ -8,6 +8,7 @@
 #include "command_info.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "mbstring.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
@@ -28,6 +29,7 @@ constexpr int kCommandInfoItemId = 8;
 struct ShortcutState {
   std::uint32_t current = 0;  // the menu shown last
   std::vector<ShortcutEntry> shown;
+  bool open = false;          // shown and neither chosen from nor dismissed yet
 };
 
 ShortcutState &Shortcuts() {
@@ -95,6 +97,7 @@ const std::vector<ShortcutEntry> *ShowShortcutMenu(FwObject window) {
   ShortcutState &s = Shortcuts();
   s.shown.clear();
   s.current = 0;
+  s.open = false;
   std::uint32_t id = ShortcutMenuIdOfWindow(window);
   if (!id) return nullptr;
   SyncMenuItemsWithCommands();
@@ -104,6 +107,7 @@ const std::vector<ShortcutEntry> *ShowShortcutMenu(FwObject window) {
   int counter = 1;
   Build(record, 0, &counter, &s.shown);
   s.current = id;
+  s.open = true;
   return &s.shown;
 }
 
@@ -114,12 +118,32 @@ int ChooseShortcutItem(int popupItemId) {
   for (const ShortcutEntry &e : s.shown) {
     if (e.separator || e.subMenu || e.popupItemId != popupItemId) continue;
     if (!e.enabled) return 0;  // a greyed item cannot be chosen
+    s.open = false;
     ClearCommandInfo();
     SetCommandInfo(kCommandInfoItemId, kTagSmallInt, static_cast<int>(e.itemId));
     const ProgramControlHooks hooks = GetProgramControlHooks();
     return hooks.runMenuCommand ? hooks.runMenuCommand(static_cast<long>(e.command))
                                 : PostMenuCommandNotAvailable(static_cast<long>(e.command));
   }
+  return 0;
+}
+
+bool IsShortcutMenuOpen() { return Shortcuts().open; }
+const std::vector<ShortcutEntry> &ShortcutMenuEntries() { return Shortcuts().shown; }
+void DismissShortcutMenu() { Shortcuts().open = false; }
+
+int FindShortcutItem(const char *text) {
+  if (!text) return 0;
+  auto shown = [](const std::string &item) {
+    std::string out;
+    for (char c : item) {
+      if (c == '\t') break;
+      if (c != '&') out += c;
+    }
+    return out;
+  };
+  for (const ShortcutEntry &e : Shortcuts().shown)
+    if (!e.separator && !e.subMenu && StringsEqualNoCase(shown(e.text).c_str(), text)) return e.popupItemId;
   return 0;
 }
 

@@ -52,32 +52,40 @@ bool TypeHasNodeBlock(int type) {
   }
 }
 
-// Node bytes of a non-collection object (0 for types without a node block).
-std::int32_t NodeBytesOf(const ObjectRecord *r) {
+// Node bytes of a non-collection object (0 for types without a node block), and the bytes
+// of its Z or M values. Both are taken in 64 bits: the counts of a record read from a
+// damaged file may claim more than 32 bits hold.
+std::int64_t NodeBytesOf(const ObjectRecord *r) {
   switch (r->type) {
     case kObjPolyline:
     case kObjRegion:
       return r->u.poly.dataSize;
     case kObjText:
-      return static_cast<std::int32_t>(r->u.text.textLength) + 1;
+      return static_cast<std::int64_t>(r->u.text.textLength) + 1;
     case kObjReserved11:
-      return r->u.reserved.nodeUnits * 12;
+      return static_cast<std::int64_t>(r->u.reserved.nodeUnits) * 12;
     case kObjReserved12:
-      return r->u.reserved.nodeUnits * 24;
+      return static_cast<std::int64_t>(r->u.reserved.nodeUnits) * 24;
     case kObjMultipoint:
-      return r->u.multipoint.nodeCount * kNodeSize;
+      return static_cast<std::int64_t>(r->u.multipoint.nodeCount) * kNodeSize;
     default:
       return 0;
   }
 }
 
-std::int32_t ZMBytesOf(const ObjectRecord *r) {
-  if (IsPoly(r)) return StoredNodes(r) * kNodeSize;
-  if (r->type == kObjMultipoint) return r->u.multipoint.nodeCount * kNodeSize;
+std::int64_t ZMBytesOf(const ObjectRecord *r) {
+  if (IsPoly(r)) return static_cast<std::int64_t>(StoredNodes(r)) * kNodeSize;
+  if (r->type == kObjMultipoint) return static_cast<std::int64_t>(r->u.multipoint.nodeCount) * kNodeSize;
   return 0;
 }
 
-int CopyDoubles(const double *src, std::int32_t bytes, double **dst) {
+// A size handed out in 32 bits: no object block is larger, so a larger one says damage
+// and stands at the largest value.
+std::int32_t Size32(std::int64_t bytes) {
+  return bytes > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(bytes);
+}
+
+int CopyDoubles(const double *src, std::int64_t bytes, double **dst) {
   *dst = nullptr;
   if (!src) return 1;
   void *block = nullptr;
@@ -333,14 +341,15 @@ int CopyObject(const ObjectRecord *src, ObjectRecord *dst) {
   if (!TypeHasNodeBlock(src->type)) return 1;
 
   if (!src->nodeBlock) return 0;
-  std::int32_t bytes = NodeBytesOf(src);
-  if (bytes < 0) return 0;
+  const std::int64_t bytes = NodeBytesOf(src);
+  if (bytes < 0 || bytes > kMaxObjectBlock) return 0;
   void *block = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(bytes), &block, nullptr)) return 0;
   if (bytes > 0) std::memcpy(block, src->nodeBlock, static_cast<std::size_t>(bytes));
   dst->nodeBlock = block;
   if (!CopyTextPathOf(src, dst)) return 0;
-  std::int32_t zm = ZMBytesOf(src);
+  const std::int64_t zm = ZMBytesOf(src);
+  if ((src->hasZ || src->hasM) && (zm < 0 || zm > kMaxObjectBlock)) return 0;
   if (src->hasZ && src->zBlock && !CopyDoubles(src->zBlock, zm, &dst->zBlock)) return 0;
   if (src->hasM && src->mBlock && !CopyDoubles(src->mBlock, zm, &dst->mBlock)) return 0;
   return 1;
@@ -434,19 +443,23 @@ int GetObjectDataSizes(const ObjectRecord *r, std::int32_t *nodeBytes, std::int3
   if (!r) return 0;
   if (r->type == kObjCollection) {
     if (!nodeBytes) return 0;
+    std::int64_t nodes = 0, zs = 0, ms = 0;
     for (auto *part : r->partHandles) {
       if (!part) continue;
       std::int32_t n = 0, z = 0, m = 0;
       GetObjectDataSizes(part, &n, &z, &m);
-      *nodeBytes += n;
-      if (zBytes) *zBytes += z;
-      if (mBytes) *mBytes += m;
+      nodes += n;
+      zs += z;
+      ms += m;
     }
+    *nodeBytes = Size32(nodes);
+    if (zBytes) *zBytes = Size32(zs);
+    if (mBytes) *mBytes = Size32(ms);
     return 1;
   }
   if (!TypeHasNodeBlock(r->type)) return 0;
-  if (nodeBytes) *nodeBytes = NodeBytesOf(r);
-  std::int32_t zm = ZMBytesOf(r);
+  if (nodeBytes) *nodeBytes = Size32(NodeBytesOf(r));
+  const std::int32_t zm = Size32(ZMBytesOf(r));
   if (zBytes && r->zBlock && r->hasZ) *zBytes = zm;
   if (mBytes && r->mBlock && r->hasM) *mBytes = zm;
   return 1;
@@ -477,7 +490,7 @@ std::int32_t GetObjectStorageKind(const ObjectRecord *r, int *kind, int ignoreZM
       break;
     }
     case kObjMultipoint:
-      size = NodeBytesOf(r);
+      size = Size32(NodeBytesOf(r));
       k = (size > 0x7FFFFF || (!ignoreZM && (r->hasZ || r->hasM))) ? 3 : 2;
       break;
     case kObjCollection: {
@@ -499,7 +512,7 @@ std::int32_t GetObjectStorageKind(const ObjectRecord *r, int *kind, int ignoreZM
       break;
     }
     default:
-      size = NodeBytesOf(r);
+      size = Size32(NodeBytesOf(r));
       k = 1;
       break;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "progress_meter.h"
 #include "object_internal.h"
 #include "topology_session.h"
 
@@ -340,13 +341,22 @@ int RunTopologyEngine(TopologySession *s, int operation, TopologyResultFn callba
 
   rules.feature = OnFeature;
   rules.featureContext = &fc;
-  rules.keepGoing = [](void *) { return 1; };
+  // A break (Ctrl+C, or the run ended from outside) stops the engine on its way, also
+  // inside a long repair or between the steps of a union; the run says so.
+  bool broken = false;
+  rules.keepGoing = [](void *context) {
+    if (!PollUserBreak()) return 1;
+    *static_cast<bool *>(context) = true;
+    return 0;
+  };
+  rules.keepGoingContext = &broken;
   rules.event = OnEvent;
   rules.eventContext = s;
   rules.error = OnError;
   rules.errorContext = s;
   if (!VerifyTopologyRules(&rules)) return 0;
   const int ok = RunTopologyFunction(s->items, &rules);
+  if (!ok && broken) PostError(4, kMsgOperationInterrupted, nullptr, nullptr);
   if (ok && statistics)
     for (int i = 0; i < 3; ++i) statistics[i] = rules.statistics[i];
   return ok;

@@ -76,6 +76,77 @@ struct JoinPair {
   bool inFirstSystem = false;
 };
 
+// The keys of the groups found, of one width, side by side in the order found, and an
+// open-addressing table of their hashes that finds a key's group: a row's key is looked up
+// where it was built, without a copy of its own.
+class GroupKeys {
+ public:
+  void Clear() {
+    keys_.clear();
+    hashes_.clear();
+    slots_.clear();
+  }
+  // The group of the key (width bytes); a key not seen before becomes the next group and
+  // sets *fresh. False when there is no room for it.
+  bool Find(const std::uint8_t *key, std::size_t width, std::size_t *group, bool *fresh) {
+    const std::uint64_t hash = Hash(key, width);
+    const std::size_t count = hashes_.size();
+    if (slots_.empty() || (count + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) {
+        slots_[i] = static_cast<std::uint32_t>(count + 1);
+        hashes_.push_back(hash);
+        keys_.insert(keys_.end(), key, key + width);
+        *group = count;
+        *fresh = true;
+        return true;
+      }
+      const std::size_t g = slot - 1;
+      if (hashes_[g] == hash && std::memcmp(keys_.data() + g * width, key, width) == 0) {
+        *group = g;
+        *fresh = false;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static std::uint64_t Hash(const std::uint8_t *key, std::size_t width) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ width;
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, key + i, 8);
+      h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    if (i < width) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, key + i, width - i);
+      h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    }
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+  }
+  void Grow() {
+    std::vector<std::uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t g = 0; g < hashes_.size(); ++g) {
+      std::size_t i = static_cast<std::size_t>(hashes_[g]) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = static_cast<std::uint32_t>(g + 1);
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<std::uint8_t> keys_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> slots_;  // a group + 1, or 0 for none
+};
+
 struct Scan {
   QueryBuild *build = nullptr;
   TableRecord *query = nullptr;
@@ -114,11 +185,13 @@ struct Scan {
     std::vector<std::unique_ptr<SpatialAggregate>> spatial;
     long count = 0;
   };
+  GroupKeys groupKeys;
+  // Per group key item, the column buffer it reads when it is one stored column.
+  std::vector<const Value *> directKeys;
   // The system the spatial aggregates make their objects in: the first source table's
   // that has objects (else the first object's), known from the first object on.
   bool haveSpatialCs = false;
   CoordSys spatialCs{};
-  std::unordered_map<std::string, std::size_t> groupIndex;
   std::vector<Group> groups;
 };
 
@@ -351,6 +424,8 @@ int PreparePairs(Scan *s) {
     if (p.op == kOpEqual) {
       const std::int32_t n = GetTableRowCount(right);
       for (std::int32_t r = 1; r <= n; ++r) {
+        // The keys of a large table take a while: a break stops the query here too.
+        if (PollBreak(s)) return 1;
         if (!FetchRow(right, kFetchRow, r)) continue;
         Value v{};
         if (EvaluateExpression(static_cast<const ExpressionCode *>(p.rightCode), &v))
@@ -378,7 +453,7 @@ void FreeGroups(Scan *s) {
   for (Scan::Group &g : s->groups)
     for (Value &v : g.values) FreeValue(&v);
   s->groups.clear();
-  s->groupIndex.clear();
+  s->groupKeys.Clear();
 }
 
 int EvaluateNumber(const ExpressionCode *code, double *out) {
@@ -491,13 +566,26 @@ int AccumulateGroup(Scan *s) {
   bool fresh = false;
   std::size_t index = 0;
   if (b->group.count) {
-    std::uint8_t key[kMaxQueryKeyWidth + 1];  // BuildSortKey writes every byte of the width
-    if (!BuildSortKey(&b->group, key)) return 0;
-    std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
-    auto found = s->groupIndex.find(k);
-    fresh = found == s->groupIndex.end();
-    if (fresh) s->groupIndex.emplace(std::move(k), s->groups.size());
-    else index = found->second;
+    // Every byte of the width is written: each item's encoding fills its own.
+    std::uint8_t key[kMaxQueryKeys * (kMaxQueryKeyWidth + 1)];
+    int at = 0;
+    for (int i = 0; i < b->group.count; ++i) {
+      const QueryKeyItem &item = b->group.items[i];
+      if (const Value *direct = s->directKeys[static_cast<std::size_t>(i)]) {
+        EncodeSortValue(direct, key + at, item.width, item.descending);
+      } else {
+        Value v{};
+        if (!EvaluateExpression(item.code, &v)) {
+          FreeValue(&v);
+          return 0;
+        }
+        if (v.tag == kTagRowObject) GetRowObjectValue(&v);
+        EncodeSortValue(&v, key + at, item.width, item.descending);
+        FreeValue(&v);
+      }
+      at += item.width;
+    }
+    if (!s->groupKeys.Find(key, static_cast<std::size_t>(at), &index, &fresh)) return 0;
   } else {
     // Aggregates without Group By: one group, no key to build or look up.
     fresh = s->groups.empty();
@@ -727,11 +815,57 @@ bool RectsMeet(const IntRect &a, const IntRect &b) {
   return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
 }
 
+// Whether the code gives the same value whatever rows are current: numbers, texts and the
+// operators between them (no column, object, RowID, name, variable, call or subquery).
+bool CodeReadsNoRow(const ExpressionCode *code) {
+  if (!code) return true;
+  const ExpressionCode *p = code;
+  std::uint8_t byte = 0;
+  std::uint16_t word = 0;
+  for (std::uint8_t op; (op = ReadExpressionCode(&p, &byte, &word)) != kOpEnd;) {
+    if (op == kOpOperand) {
+      if (byte != kOperandDecimal && byte != kOperandText && byte != kOperandLargeInt) return false;
+    } else if (op == kOpAny || op == kOpAll || op > kOpConcat) {
+      if (op != kOpNop) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the grouped result of a join needs nothing of its rows but their number: no
+// condition is left to test, and no result column (a count apart), group key or weight
+// reads a row.
+bool GroupReadsNoRow(const Scan &s) {
+  const QueryBuild &b = *s.build;
+  if (!b.grouped || !s.ownCondition || s.scanCondition) return false;
+  for (int c = 0; c < s.query->columnCount; ++c)
+    if (b.aggregates[static_cast<std::size_t>(c)] != kAggregateCount &&
+        !CodeReadsNoRow(static_cast<const ExpressionCode *>(s.query->columns[c].code)))
+      return false;
+  for (MemHandle weight : b.weights)
+    if (!CodeReadsNoRow(static_cast<const ExpressionCode *>(weight))) return false;
+  for (int k = 0; k < b.group.count; ++k)
+    if (!CodeReadsNoRow(b.group.items[k].code)) return false;
+  return true;
+}
+
 // The pairs of rows found (first table's row, second's) visited in the written join's
 // order: each pair's rows made current, the rest of the condition tested, the row kept.
 int VisitPairs(Scan *s, std::vector<std::pair<std::int32_t, std::int32_t>> *pairs) {
   TableRecord *first = s->sources[0];
   TableRecord *second = s->sources[1];
+  // A count (or any grouped result that reads no row) takes each pair as found, in no
+  // order and without reading the rows: each of them only adds one to its group.
+  if (GroupReadsNoRow(*s)) {
+    for (const auto &[row, other] : *pairs) {
+      if (s->stopped || s->failed) break;
+      if (PollBreak(s)) break;
+      if (RowNumberToRowId(first, row) <= 0 || RowNumberToRowId(second, other) <= 0) continue;
+      ++s->rows;
+      if (!AccumulateGroup(s)) s->failed = true;
+    }
+    return !s->failed;
+  }
   std::sort(pairs->begin(), pairs->end());
   // Nothing left to test or compute for a plain result of two tables: the pair's row ids
   // are the result row, without reading the rows.
@@ -839,20 +973,43 @@ struct HeldObject {
   geom::s2_geometry geometry;
 };
 
+// A held object as a cell lists it: its rectangle beside its place among the held objects,
+// so that a probe tests rectangles without reaching the objects.
+struct HeldEntry {
+  IntRect mbr;
+  std::int32_t index;
+};
+
+// The held objects under a grid whose cells are about the size of a typical one (the
+// medians of their widths and heights), laid over the union of the typical ones: a probe
+// meets a few candidates whatever the spread of the objects (a table reaching across the
+// date line spans the whole world, where a grid over the union of everything put most of
+// the objects into a few cells). Objects far larger than the typical one are listed apart
+// and every probe walks them. The entries of all the cells lie in one array, cell by cell.
 struct HeldGrid {
-  IntRect bounds{};
+  IntRect bounds{};  // the union of every held object's rectangle
+  IntRect span{};    // what the cells cover; beyond it the edge cells stand for the rest
   std::int64_t columns = 1, rows = 1;
-  std::vector<std::vector<std::int32_t>> cells;
+  std::vector<std::uint32_t> starts;  // per cell its first entry, and the end after the last
+  std::vector<HeldEntry> entries;
+  std::vector<HeldEntry> large;
 
   std::int64_t Column(std::int64_t x) const {
-    const std::int64_t width = static_cast<std::int64_t>(bounds.x2) - bounds.x1 + 1;
-    return std::clamp<std::int64_t>((x - bounds.x1) * columns / width, 0, columns - 1);
+    const std::int64_t width = static_cast<std::int64_t>(span.x2) - span.x1 + 1;
+    return std::clamp<std::int64_t>((x - span.x1) * columns / width, 0, columns - 1);
   }
   std::int64_t Row(std::int64_t y) const {
-    const std::int64_t height = static_cast<std::int64_t>(bounds.y2) - bounds.y1 + 1;
-    return std::clamp<std::int64_t>((y - bounds.y1) * rows / height, 0, rows - 1);
+    const std::int64_t height = static_cast<std::int64_t>(span.y2) - span.y1 + 1;
+    return std::clamp<std::int64_t>((y - span.y1) * rows / height, 0, rows - 1);
   }
 };
+
+void Widen(IntRect *r, const IntRect &m) {
+  r->x1 = std::min(r->x1, m.x1);
+  r->y1 = std::min(r->y1, m.y1);
+  r->x2 = std::max(r->x2, m.x2);
+  r->y2 = std::max(r->y2, m.y2);
+}
 
 void FreeHeld(std::vector<HeldObject> *held) {
   for (HeldObject &h : *held) FreeObject(&h.handle);
@@ -880,6 +1037,73 @@ bool HoldSmallerTable(const Scan *s) {
     if (MapFileLength(&st->objects.map) > room) return false;
   }
   return true;
+}
+
+void BuildHeldGrid(const std::vector<HeldObject> &held, HeldGrid *g) {
+  if (held.empty()) return;
+  g->bounds = held[0].record->mbr;
+  std::vector<std::int64_t> widths, heights;
+  widths.reserve(held.size());
+  heights.reserve(held.size());
+  for (const HeldObject &h : held) {
+    const IntRect &m = h.record->mbr;
+    Widen(&g->bounds, m);
+    widths.push_back(static_cast<std::int64_t>(m.x2) - m.x1 + 1);
+    heights.push_back(static_cast<std::int64_t>(m.y2) - m.y1 + 1);
+  }
+  const std::size_t middle = held.size() / 2;
+  std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(middle), widths.end());
+  std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(middle), heights.end());
+  const std::int64_t typicalWidth = std::max<std::int64_t>(widths[middle], 1);
+  const std::int64_t typicalHeight = std::max<std::int64_t>(heights[middle], 1);
+  auto isLarge = [&](const IntRect &m) {
+    return static_cast<std::int64_t>(m.x2) - m.x1 + 1 > 16 * typicalWidth ||
+           static_cast<std::int64_t>(m.y2) - m.y1 + 1 > 16 * typicalHeight;
+  };
+  bool any = false;
+  for (const HeldObject &h : held) {
+    if (isLarge(h.record->mbr)) continue;
+    if (!any) g->span = h.record->mbr;
+    else Widen(&g->span, h.record->mbr);
+    any = true;
+  }
+  if (!any) g->span = g->bounds;
+  // Cells of the typical size, at most four for each held object.
+  const double spanWidth = static_cast<double>(g->span.x2) - g->span.x1 + 1;
+  const double spanHeight = static_cast<double>(g->span.y2) - g->span.y1 + 1;
+  double columns = std::ceil(spanWidth / static_cast<double>(typicalWidth));
+  double rows = std::ceil(spanHeight / static_cast<double>(typicalHeight));
+  const double most = 4.0 * static_cast<double>(held.size()) + 64;
+  if (columns * rows > most) {
+    const double shrink = std::sqrt(columns * rows / most);
+    columns = std::ceil(columns / shrink);
+    rows = std::ceil(rows / shrink);
+  }
+  g->columns = std::clamp<std::int64_t>(static_cast<std::int64_t>(columns), 1, 1 << 14);
+  g->rows = std::clamp<std::int64_t>(static_cast<std::int64_t>(rows), 1, 1 << 14);
+  const auto cells = static_cast<std::size_t>(g->columns * g->rows);
+  g->starts.assign(cells + 1, 0);
+  for (const HeldObject &h : held) {
+    const IntRect &m = h.record->mbr;
+    if (isLarge(m)) continue;
+    for (std::int64_t r = g->Row(m.y1); r <= g->Row(m.y2); ++r)
+      for (std::int64_t c = g->Column(m.x1); c <= g->Column(m.x2); ++c)
+        ++g->starts[static_cast<std::size_t>(r * g->columns + c) + 1];
+  }
+  for (std::size_t c = 0; c < cells; ++c) g->starts[c + 1] += g->starts[c];
+  g->entries.resize(g->starts[cells]);
+  std::vector<std::uint32_t> next(g->starts.begin(), g->starts.end() - 1);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const IntRect &m = held[i].record->mbr;
+    const HeldEntry e{m, static_cast<std::int32_t>(i)};
+    if (isLarge(m)) {
+      g->large.push_back(e);
+      continue;
+    }
+    for (std::int64_t r = g->Row(m.y1); r <= g->Row(m.y2); ++r)
+      for (std::int64_t c = g->Column(m.x1); c <= g->Column(m.x2); ++c)
+        g->entries[next[static_cast<std::size_t>(r * g->columns + c)]++] = e;
+  }
 }
 
 int JoinThroughHeldObjects(Scan *s) {
@@ -929,26 +1153,8 @@ int JoinThroughHeldObjects(Scan *s) {
     FreeHeld(&held);
     return 0;
   }
-  // A grid of about four held objects a cell over their rectangles' union.
   HeldGrid grid;
-  if (!held.empty()) {
-    grid.bounds = held[0].record->mbr;
-    for (const HeldObject &h : held) {
-      grid.bounds.x1 = std::min(grid.bounds.x1, h.record->mbr.x1);
-      grid.bounds.y1 = std::min(grid.bounds.y1, h.record->mbr.y1);
-      grid.bounds.x2 = std::max(grid.bounds.x2, h.record->mbr.x2);
-      grid.bounds.y2 = std::max(grid.bounds.y2, h.record->mbr.y2);
-    }
-    const auto side = static_cast<std::int64_t>(std::sqrt(static_cast<double>(held.size()) / 4.0)) + 1;
-    grid.columns = grid.rows = std::min<std::int64_t>(side, 1024);
-    grid.cells.resize(static_cast<std::size_t>(grid.columns * grid.rows));
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      const IntRect &m = held[i].record->mbr;
-      for (std::int64_t r = grid.Row(m.y1); r <= grid.Row(m.y2); ++r)
-        for (std::int64_t c = grid.Column(m.x1); c <= grid.Column(m.x2); ++c)
-          grid.cells[static_cast<std::size_t>(r * grid.columns + c)].push_back(static_cast<std::int32_t>(i));
-    }
-  }
+  BuildHeldGrid(held, &grid);
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   std::vector<std::uint32_t> seen(held.size(), 0);
   std::uint32_t visit = 0;
@@ -976,24 +1182,37 @@ int JoinThroughHeldObjects(Scan *s) {
       }
       geom::s2_geometry geometry;
       int prepared = -1;  // the scanned object's geometry, made when first needed
-      for (std::int64_t r = grid.Row(m.y1); r <= grid.Row(m.y2); ++r) {
-        for (std::int64_t c = grid.Column(m.x1); c <= grid.Column(m.x2); ++c) {
-          for (std::int32_t k : grid.cells[static_cast<std::size_t>(r * grid.columns + c)]) {
-            if (seen[static_cast<std::size_t>(k)] == visit) continue;
-            seen[static_cast<std::size_t>(k)] = visit;
-            HeldObject &h = held[static_cast<std::size_t>(k)];
-            if (!RectsMeet(h.record->mbr, m)) continue;
-            int hit = 0;
-            if (firstHeld) {
-              hit = TestSpatialRelationPrepared(h.record, h.prepared ? &h.geometry : nullptr, o, p.op);
-            } else {
-              if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;
-              hit = TestSpatialRelationPrepared(o, prepared > 0 ? &geometry : nullptr, h.record, p.op);
+      auto tryHeld = [&](const HeldEntry &e) {
+        if (!RectsMeet(e.mbr, m)) return;
+        HeldObject &h = held[static_cast<std::size_t>(e.index)];
+        int hit = 0;
+        if (firstHeld) {
+          hit = TestSpatialRelationPrepared(h.record, h.prepared ? &h.geometry : nullptr, o, p.op);
+        } else {
+          if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;
+          hit = TestSpatialRelationPrepared(o, prepared > 0 ? &geometry : nullptr, h.record, p.op);
+        }
+        if (hit) pairs.emplace_back(firstHeld ? h.row : row, firstHeld ? row : h.row);
+      };
+      const std::int64_t r1 = grid.Row(m.y1), r2 = grid.Row(m.y2);
+      const std::int64_t c1 = grid.Column(m.x1), c2 = grid.Column(m.x2);
+      // An object in one cell meets each held object there once; one over several cells
+      // meets those spanning them in each, and takes them once.
+      const bool oneCell = r1 == r2 && c1 == c2;
+      for (std::int64_t r = r1; r <= r2; ++r) {
+        for (std::int64_t c = c1; c <= c2; ++c) {
+          const auto cell = static_cast<std::size_t>(r * grid.columns + c);
+          for (std::uint32_t i = grid.starts[cell]; i < grid.starts[cell + 1]; ++i) {
+            const HeldEntry &e = grid.entries[i];
+            if (!oneCell) {
+              if (seen[static_cast<std::size_t>(e.index)] == visit) continue;
+              seen[static_cast<std::size_t>(e.index)] = visit;
             }
-            if (hit) pairs.emplace_back(firstHeld ? h.row : row, firstHeld ? row : h.row);
+            tryHeld(e);
           }
         }
       }
+      for (const HeldEntry &e : grid.large) tryHeld(e);
     }
     RowCursorClose(&cursor);
   }
@@ -1573,11 +1792,13 @@ int ExecuteQuery(QueryBuild *build) {
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
   if (ok && !build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
-  if (ok) {
+  if (ok && !s.stopped) {
     CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
                          &s.quick);
     s.directColumns.assign(static_cast<std::size_t>(q->columnCount), nullptr);
     s.pointColumns.assign(static_cast<std::size_t>(q->columnCount), {nullptr, 0});
+    if (build->grouped)
+      for (int k = 0; k < build->group.count; ++k) s.directKeys.push_back(DirectColumnValue(build->group.items[k].code));
     if (build->grouped)
       for (int c = 0; c < q->columnCount; ++c) {
         const auto *code = static_cast<const ExpressionCode *>(q->columns[c].code);

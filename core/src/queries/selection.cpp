@@ -318,6 +318,12 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
     g_selection.table = table;
     g_selection.base = base;
     if (!RowIdListCreate(&g_selection.rows)) return 0;
+  } else if (g_selection.table != table) {
+    // A row added through another table than the one the selection stands on (which may be
+    // the query of the rows selected until now, holding only those): the selection then
+    // stands on the base table, which holds them all.
+    TableRecord *owner = GetOwnerTable(base);
+    g_selection.table = owner ? owner : table;
   }
   // A row already in the state asked for changes nothing the handlers hear of.
   const bool was = RowIdListContains(&g_selection.rows, rowId) != 0;

@@ -13,6 +13,7 @@
 #include "platform/graphics/graphics.h"
 #include "raster_engine.h"
 #include "raster_tables.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -130,6 +131,13 @@ int OpenRasterImageEx(const char *path, int mode, RasterTableRecord *record) {
     result = ops->open ? ops->open(path, mode, &state->image) : 0;
   if (!result) {
     PostSimpleError(kMsgRasterOpenFailed);
+    // Why, when the engine that opened it says: GDAL's message or the engine's own reason.
+    char reason[512] = "", none[4];
+    if (record->kind == kRasterGrid && grid->ops->getOpenFailure) grid->ops->getOpenFailure(reason, sizeof reason);
+    if (!reason[0] && ops->lastErrorText) {
+      ops->lastErrorText(nullptr, none, sizeof none, reason, sizeof reason);
+    }
+    if (reason[0] && path) PostError(4, kMsgRasterFileNotOpened, path, reason);
     delete state;
     return 0;
   }
@@ -207,6 +215,13 @@ void ReportRasterError(void *imageHandle) {
   }
   const long code = e->ops->lastError(imageHandle);
   if (!code) return;
+  // The file and GDAL's reason, when the engine has them.
+  char file[kMaxPath], reason[512];
+  if (e->ops->lastErrorText && e->ops->lastErrorText(imageHandle, file, sizeof file, reason, sizeof reason) &&
+      file[0] && reason[0]) {
+    PostError(4, kMsgRasterFileUnreadable, file, reason);
+    return;
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%ld", code);
   PostError(4, kMsgRasterEngineError, text, nullptr);

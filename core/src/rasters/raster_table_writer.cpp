@@ -25,6 +25,7 @@
 #include "raster_tables.h"
 #include "res_string.h"
 #include "table_definition.h"
+#include "table_metadata.h"
 #include "table_source.h"
 #include "table_versions.h"
 #include "units.h"
@@ -126,7 +127,7 @@ int WriteWmsTableFile(const char *descriptionPath, const char *tabPath, const Co
 
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
                          const CoordSys *cs, const ControlPoint *points, int count, int openAfter,
-                         const char *imageNow) {
+                         const char *imageNow, const MetadataNode *metadata) {
   if (!imagePath || !tabPath || count < 0 || (count > 0 && !points)) return 0;
   if (mode == kRasterWms) return WriteWmsTableFile(imagePath, tabPath, cs);
   for (int i = 0; i < count; ++i) {
@@ -170,7 +171,13 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     SetTableVersions(s, record->kind == kRasterGrid ? 500 : 300);
     s->source.file = NewVFileHandleUnchecked(imagePath, kKindRaster);
     s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
-    ok = s->source.file && s->tabFile && WriteTabFile(s, nullptr);
+    if (metadata && metadata->firstChild) {
+      int copied = 1;
+      s->metadata = NewMetadataNode();
+      if (s->metadata) s->metadata->firstChild = CopyMetadataNodes(metadata->firstChild, &copied);
+      if (!s->metadata || !copied) ok = 0;
+    }
+    ok = ok && s->source.file && s->tabFile && WriteTabFile(s, nullptr);
   }
   FreeTableStorage(s);
   return ok;

@@ -2,7 +2,12 @@
 //   Relief Shade Grid table Horizontal h Vertical v Scale s
 // shades the open grid table's file with the light from h degrees at an elevation of v
 // degrees, heights exaggerated by s, and keeps the three values in the table's metadata.
+#include <strings.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -12,6 +17,11 @@
 #include "raster_images.h"
 #include "raster_tables.h"
 #include "relief_shading.h"
+#include "table_metadata.h"
+#include "table_record.h"
+#include "table_structure.h"
+#include "paths.h"
+#include "vfile.h"
 #include "token.h"
 
 namespace cv {
@@ -29,6 +39,17 @@ const char *GridTableFile(TableRecord *table) {
       !raster->path[0])
     return nullptr;
   return raster->path;
+}
+
+// The path of the table's .TAB; "" when it has none.
+std::string TableDefinitionPath(TableRecord *table) {
+  if (!table || !table->ownsMembers || table->memberCount < 1 || !table->members[0] || !table->members[0]->tabFile)
+    return {};
+  char path[kMaxPath];
+  if (VFileGetPath(table->members[0]->tabFile, path) < 0) return {};
+  const std::string tab = path;
+  if (tab.size() < 5 || strcasecmp(tab.c_str() + tab.size() - 4, ".tab") != 0) return {};
+  return tab;
 }
 
 int RunReliefShadeStatement(int) {
@@ -60,13 +81,44 @@ int RunReliefShadeStatement(int) {
     PostError(4, kMsgReliefNotGrid, name, nullptr);
     return 0;
   }
-  const bool shaded = RunReliefShading(&settings, gridFile, table);
-  ReleaseReliefShading(&settings);
-  if (!shaded) {
+  // The shades and the .TAB with the three settings are written under the table's
+  // replacement names and moved in together, the .TAB last: a failure or a kill leaves the
+  // old shading with its settings, or the new ones, never one without the other.
+  const std::string tab = TableDefinitionPath(table);
+  if (tab.empty()) {
     PostError(4, kMsgReliefShadingFailed, name, nullptr);
     return 0;
   }
-  if (!WriteReliefShadingMetadata(&settings, table)) return 0;
+  RecoverTableCopy(tab.c_str());
+  std::string shadeMade;
+  const bool shaded = RunReliefShading(&settings, gridFile, table, tab.c_str(), &shadeMade);
+  ReleaseReliefShading(&settings);
+  std::vector<std::string> news;
+  if (!shadeMade.empty()) news.push_back(shadeMade);
+  auto dropNews = [&news]() {
+    for (const std::string &n : news) std::remove(n.c_str());
+  };
+  if (!shaded) {
+    dropNews();
+    PostError(4, kMsgReliefShadingFailed, name, nullptr);
+    return 0;
+  }
+  const std::string tabMade = TableReplacementName(tab.c_str(), tab.substr(tab.size() - 4).c_str());
+  MetadataNode *before = nullptr;
+  if (!WriteReliefShadingMetadata(&settings, table, tabMade.c_str(), &before)) {
+    std::remove(tabMade.c_str());
+    dropNews();
+    return 0;
+  }
+  news.push_back(tabMade);
+  if (!MoveInTableFiles(tab.c_str(), news)) {
+    RestoreTableMetadata(table, before);
+    dropNews();
+    PostError(4, kMsgReliefShadingFailed, name, nullptr);
+    return 0;
+  }
+  FinishTableFileMove(tab.c_str(), news, 1);
+  FreeMetadataTree(before);
   // A table that shows its shading shows the new shades.
   RasterTableRecord *record = GetTableRasterRecord(table);
   GridEngine *engine = GetGridEngine();

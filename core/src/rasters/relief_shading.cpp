@@ -1,21 +1,25 @@
 // Relief shading: each cell lit from the settings' direction by the slope its four neighbours
-// make, stored through the grid engine's hillshade entry points. A cell's neighbours come from
-// a window of three rows, each row read from the engine once, so a cell costs one read.
+// make, stored through the grid engine's hillshade entry points. The rows come from the engine
+// in bands of whole rows (a call per band, never per cell) and the shades go back a row a call.
 #include "relief_shading.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "lexaform_window.h"
 #include "numbers.h"
 #include "progress_meter.h"
+#include "raster_images.h"
 #include "raster_tables.h"
 #include "res_string.h"
 #include "system_services.h"
 #include "table_metadata.h"
+#include "table_structure.h"
 
 namespace cv {
 
@@ -39,20 +43,24 @@ Fn Entry(const ReliefShadingSettings *s, int word) {
   return BoundGridEntry<Fn>(s->holder, word);
 }
 
-// The slot holding grid row r, read on first need.
-int WindowRow(ReliefShadingSettings *s, std::int32_t r) {
-  const int slot = r % 3;
-  if (s->windowRow[slot] == r) return slot;
-  auto read = Entry<GE_GetContinuousValue_Fn>(s, kGridWord_GE_GetContinuousValue);
-  if (!read) return -1;
-  double *values = s->windowValues.data() + static_cast<std::size_t>(slot) * s->columns;
-  std::uint8_t *nulls = s->windowNulls.data() + static_cast<std::size_t>(slot) * s->columns;
-  s->windowRow[slot] = -1;
-  for (std::int32_t c = 0; c < s->columns; ++c) {
-    if (!read(s->grid, c, r, values + c, nulls + c)) return -1;
-  }
-  s->windowRow[slot] = r;
-  return slot;
+// The most cells a band of rows holds (whole rows, three at least).
+constexpr std::size_t kBandCells = std::size_t{1} << 16;
+
+// Makes the band hold rows r - 1 .. r + 1 (clamped to the grid), reading whole rows from the
+// engine in one call each time the run passes the band's end. False when a read failed.
+bool BandHolds(ReliefShadingSettings *s, std::int32_t r) {
+  const std::int32_t from = std::max(r - 1, 0), to = std::min(r + 1, s->rows - 1);
+  if (s->windowCount > 0 && from >= s->windowFirst && to < s->windowFirst + s->windowCount) return true;
+  auto read = Entry<GE_GetContinuousRows_Fn>(s, kGridWord_GE_GetContinuousRows);
+  if (!read) return false;
+  const std::size_t columns = static_cast<std::size_t>(s->columns);
+  const std::int32_t capacity = static_cast<std::int32_t>(s->windowValues.size() / columns);
+  const std::int32_t count = std::min(capacity, s->rows - from);
+  s->windowCount = 0;
+  if (count < to - from + 1 || !read(s->source ? s->source : s->grid, from, count, s->windowValues.data(), s->windowNulls.data())) return false;
+  s->windowFirst = from;
+  s->windowCount = count;
+  return true;
 }
 
 std::uint16_t ReliefStep(ProgressState *state) {
@@ -91,10 +99,18 @@ bool ReadMetadataDouble(TableRecord *table, const char *key, double *out) {
   return true;
 }
 
-bool WriteMetadataDouble(TableRecord *table, const char *key, double value) {
-  char text[kMetadataValueSize];
-  std::snprintf(text, sizeof text, "%g", value);
-  return SetTableMetadata(table, key, text) != 0;
+
+// The table's open grid when it shows the file being shaded and has scanned its range.
+CvGridHandle TableGrid(TableRecord *table, const char *gridFile, double *minimum, double *maximum) {
+  GridEngine *engine = table ? GetGridEngine() : nullptr;
+  CvGridHandle grid = table ? GetTableGridHandle(table) : nullptr;
+  CvGridRaster *raster = nullptr;
+  if (!engine || !engine->ops || !grid || !engine->ops->getRasterHandle(grid, &raster) || !raster ||
+      !raster->rangeValid || std::strcmp(raster->path, gridFile) != 0)
+    return nullptr;
+  *minimum = raster->minimum;
+  *maximum = raster->maximum;
+  return grid;
 }
 
 }  // namespace
@@ -124,6 +140,9 @@ void ReleaseReliefShading(ReliefShadingSettings *settings) {
   settings->holder = nullptr;
   settings->windowValues = {};
   settings->windowNulls = {};
+  settings->rowShades = {};
+  settings->source = nullptr;
+  settings->windowFirst = settings->windowCount = 0;
 }
 
 std::int32_t ReliefShade(const ReliefShadingSettings *s, double east, double west, double north,
@@ -152,40 +171,46 @@ bool ComputeReliefRow(ReliefShadingSettings *s, std::int32_t r, int *finished) {
     s->kx = -std::cos(h) * std::tan(v);
     s->ky = -std::sin(h) * std::tan(v);
     s->kz = std::sqrt(1.0 + s->kx * s->kx + s->ky * s->ky);
-    const std::size_t cells = static_cast<std::size_t>(s->columns) * 3;
-    if (s->windowValues.size() != cells) {
-      try {
-        s->windowValues.assign(cells, 0.0);
-        s->windowNulls.assign(cells, 1);
-      } catch (const std::bad_alloc &) {
-        return false;
-      }
+    const std::size_t columns = static_cast<std::size_t>(s->columns);
+    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(s->rows),
+                                                   std::max<std::size_t>(3, kBandCells / columns));
+    try {
+      s->windowValues.assign(rows * columns, 0.0);
+      s->windowNulls.assign(rows * columns, 1);
+      s->rowShades.assign(columns, 0);
+    } catch (const std::bad_alloc &) {
+      return false;
     }
-    s->windowRow[0] = s->windowRow[1] = s->windowRow[2] = -1;
+    s->windowFirst = s->windowCount = 0;
   }
-  auto set = Entry<GE_SetHillshade_Fn>(s, kGridWord_GE_SetHillshade);
-  if (!set) return false;
-  const int here = WindowRow(s, r);
-  const int above = WindowRow(s, std::max(r - 1, 0));
-  const int below = WindowRow(s, std::min(r + 1, s->rows - 1));
-  if (here < 0 || above < 0 || below < 0) return false;
+  auto set = Entry<GE_SetHillshadeRows_Fn>(s, kGridWord_GE_SetHillshadeRows);
+  if (!set || s->rowShades.size() != static_cast<std::size_t>(s->columns) || !BandHolds(s, r)) return false;
   const std::size_t n = static_cast<std::size_t>(s->columns);
+  const std::size_t here = static_cast<std::size_t>(r - s->windowFirst);
+  const std::size_t above = static_cast<std::size_t>(std::max(r - 1, 0) - s->windowFirst);
+  const std::size_t below = static_cast<std::size_t>(std::min(r + 1, s->rows - 1) - s->windowFirst);
   const double *row = s->windowValues.data() + here * n, *north = s->windowValues.data() + above * n,
                *south = s->windowValues.data() + below * n;
   const std::uint8_t *rowNull = s->windowNulls.data() + here * n,
                      *northNull = s->windowNulls.data() + above * n,
                      *southNull = s->windowNulls.data() + below * n;
+  std::int16_t *shades = s->rowShades.data();
   const std::int32_t last = s->columns - 1;
   for (std::int32_t c = 0; c < s->columns; ++c) {
-    if (rowNull[c]) continue;
+    // A cell without value keeps the shade of level ground unset (0).
+    if (rowNull[c]) {
+      shades[c] = 0;
+      continue;
+    }
     const double z = row[c];
     const std::int32_t e = std::min(c + 1, last), w = std::max(c - 1, 0);
     const double east = rowNull[e] ? z : row[e];
     const double west = rowNull[w] ? z : row[w];
     const double n1 = northNull[c] ? z : north[c];
     const double s1 = southNull[c] ? z : south[c];
-    if (!set(s->grid, c, r, ReliefShade(s, east, west, n1, s1))) return false;
+    shades[c] = static_cast<std::int16_t>(ReliefShade(s, east, west, n1, s1));
   }
+  if (!set(s->grid, r, 1, shades)) return false;
   return true;
 }
 
@@ -197,9 +222,12 @@ void SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *tabl
     setName(settings->grid, name);
 }
 
-bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table) {
+bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table, const char *tabPath,
+                      std::string *made) {
+  if (made) made->clear();
   if (!s || !gridFile) return false;
   bool ok = false;
+  std::string into;
   ReleaseReliefShading(s);
   s->holder = NewGridEngineHolder();
   if (IsGridEngineBound(s->holder)) {
@@ -214,7 +242,9 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
       SetOptionalHillshadeFile(s, table);
       if (dims(s->grid, &s->columns, &s->rows) && s->columns > 0 && s->rows > 0) {
         s->minimum = s->maximum = 0;
-        range(s->grid, &s->minimum, &s->maximum);
+        // The range the table's grid already scanned, and its heights, else one scan here.
+        s->source = TableGrid(table, gridFile, &s->minimum, &s->maximum);
+        if (!s->source) range(s->grid, &s->minimum, &s->maximum);
         const std::uint32_t feedback = ReliefFeedbackSetting();
         const auto started = std::chrono::steady_clock::now();
         ReliefRun run{s};
@@ -235,9 +265,28 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
       }
     }
     if (s->grid) {
-      // The shades are written whole at the close.
-      auto close = Entry<GE_CloseForHillshade_Fn>(s, kGridWord_GE_CloseForHillshade);
-      if (!close(&s->grid)) ok = false;
+      // A shading file of the table's own name (beside its .TAB, its name with more
+      // extensions) is written under the table's replacement name, for the caller to move in
+      // with the .TAB; any other is written whole by the engine under its own name.
+      char target[CV_GRID_PATH_SIZE] = "";
+      auto name = Entry<GE_GetNameOfHillshadeFile_Fn>(s, kGridWord_GE_GetNameOfHillshadeFile);
+      if (ok && made && tabPath && std::strlen(tabPath) > 4 && name(s->grid, target, sizeof target)) {
+        const std::string stem = std::string(tabPath, std::strlen(tabPath) - 4);
+        const std::string shade = target;
+        if (shade.size() > stem.size() + 1 && shade.compare(0, stem.size() + 1, stem + ".") == 0 &&
+            shade.find('/', stem.size()) == std::string::npos)
+          into = TableReplacementName(tabPath, shade.c_str() + stem.size());
+      }
+      if (!into.empty()) {
+        auto closeInto = Entry<GE_CloseForHillshadeInto_Fn>(s, kGridWord_GE_CloseForHillshadeInto);
+        if (!closeInto(&s->grid, into.c_str())) ok = false;
+        if (ok) *made = into;
+        else std::remove(into.c_str());
+      } else {
+        // The shades are written whole at the close.
+        auto close = Entry<GE_CloseForHillshade_Fn>(s, kGridWord_GE_CloseForHillshade);
+        if (!close(&s->grid)) ok = false;
+      }
       s->grid = nullptr;
     }
   }
@@ -245,11 +294,17 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
   return ok;
 }
 
-bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table) {
+bool WriteReliefShadingMetadata(const ReliefShadingSettings *s, TableRecord *table, const char *definitionPath,
+                                MetadataNode **before) {
+  if (before) *before = nullptr;
   if (!s || !table) return false;
-  return WriteMetadataDouble(table, kReliefHorizontalKey, s->horizontalAngle) &&
-         WriteMetadataDouble(table, kReliefVerticalKey, s->verticalAngle) &&
-         WriteMetadataDouble(table, kReliefScaleKey, s->scaleFactor);
+  char texts[3][kMetadataValueSize];
+  std::snprintf(texts[0], sizeof texts[0], "%g", s->horizontalAngle);
+  std::snprintf(texts[1], sizeof texts[1], "%g", s->verticalAngle);
+  std::snprintf(texts[2], sizeof texts[2], "%g", s->scaleFactor);
+  const char *const keys[] = {kReliefHorizontalKey, kReliefVerticalKey, kReliefScaleKey};
+  const char *const values[] = {texts[0], texts[1], texts[2]};
+  return SetTableMetadataValues(table, keys, values, 3, definitionPath, before) != 0;
 }
 
 bool ReadReliefShadingMetadata(ReliefShadingSettings *s, TableRecord *table) {

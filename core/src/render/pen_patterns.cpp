@@ -1,7 +1,7 @@
-// The pen pattern set: the pen pattern file read whole at start-up, every record and pass
-// program checked against the file's length before use, the path scratch and band buffer,
-// the interleave pass, the polygon limits, and the settings and output state that steer the
-// styled drawing.
+// The pen pattern set: the pen pattern file read whole at its first use (the start finds it),
+// every record and pass program checked against the file's length before use, the path
+// scratch and band buffer, the interleave pass, the polygon limits, and the settings and
+// output state that steer the styled drawing.
 //
 // A file that is damaged (an offset or pass running past its end, an instruction whose
 // operands do not fit its program, an unknown instruction, a loop with no element of
@@ -137,11 +137,29 @@ bool EnsureBuffers() {
   return g_set.pathScratch && g_set.bandBuffer;
 }
 
+// The start finds the pattern file and leaves reading it to the first use of a pattern: a
+// run that draws no line never opens it.
+bool g_deferred = false;
+
 void Unload() {
   g_set.file.clear();
   g_set.file.shrink_to_fit();
   g_set.loaded = false;
   g_set.count = 3;
+  g_deferred = false;
+}
+
+// A damaged file read at its first use says so then, apart from the errors of whatever
+// statement is using it.
+void EnsurePatterns() {
+  if (!g_deferred) return;
+  g_deferred = false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ClearErrors();
+  LoadPenPatterns();
+  if (GetErrorStack() && GetErrorStack()->entryCount) ReportErrors(1);
+  RestoreErrors(&saved);
 }
 
 }  // namespace
@@ -224,6 +242,17 @@ int LoadPenPatterns() {
   return 1;
 }
 
+int DeferPenPatterns() {
+  if (!EnsureBuffers()) return 0;
+  Unload();
+  char name[kMaxPath];
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgPenPatternFileName), kPenPatternFileKind);
+  if (!LocateSupportFile(name, kPenPatternFileKind, 0)) return 1;
+  SetKnownFolder(3, name);
+  g_deferred = true;
+  return 1;
+}
+
 int FreePenPatterns() {
   Unload();
   delete[] g_set.pathScratch;
@@ -233,10 +262,17 @@ int FreePenPatterns() {
   return 1;
 }
 
-bool PenPatternsLoaded() { return g_set.loaded; }
-int PenPatternCount() { return g_set.count; }
+bool PenPatternsLoaded() {
+  EnsurePatterns();
+  return g_set.loaded;
+}
+int PenPatternCount() {
+  EnsurePatterns();
+  return g_set.count;
+}
 
 const std::uint8_t *GetPenPatternRecord(int pattern, int *length) {
+  EnsurePatterns();
   if (!g_set.loaded) {
     if (length) *length = int(sizeof kBuiltinRecord);
     return kBuiltinRecord;
@@ -249,12 +285,14 @@ const std::uint8_t *GetPenPatternRecord(int pattern, int *length) {
 }
 
 int PenPassCount(int pattern) {
+  EnsurePatterns();
   int p = pattern & 127;
   if (!g_set.loaded || p >= g_set.count) return 1;
   return GetPenPatternRecord(p, nullptr)[0];
 }
 
 bool IsInterleavablePattern(int pattern) {
+  EnsurePatterns();
   int p = pattern & 127;
   if (!g_set.loaded || p >= g_set.count) return false;
   const std::uint8_t *r = GetPenPatternRecord(p, nullptr);
@@ -338,6 +376,7 @@ std::int32_t PenWidthScaleRounded(std::int16_t n, int code) {
 std::int16_t PenDrawnWidth(const FwPen *pen) {
   int w = pen->width < 0 ? 0 : (pen->width > kMaxPenWidthCode ? kMaxPenWidthCode : pen->width);
   int p = pen->pattern & 127;
+  if (pen->pattern > 2) EnsurePatterns();
   if (pen->pattern > 2 && p < g_set.count && g_set.loaded) {
     const std::uint8_t *r = GetPenPatternRecord(p, nullptr);
     int e = r[1], f = r[2];

@@ -1,10 +1,12 @@
-// The vector symbol set: read once at start-up from the vector symbol file, or the built-in
-// one-symbol set (a square) when no file can be read; its strokes are interpreted here.
+// The vector symbol set: read once from the vector symbol file (the start finds it, the first
+// symbol drawn or measured reads it), or the built-in one-symbol set (a square) when no file
+// can be read; its strokes are interpreted here.
 // Every offset of the file is checked before use: inside the file, after the offset table,
 // never decreasing. A damaged file leaves the built-in set and says why.
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "byte_order.h"
@@ -29,6 +31,11 @@ struct VectorSet {
 };
 VectorSet g_set;
 IntPoint *g_points = nullptr;   // the work buffer of 200 device points
+// The file the start found, read when a symbol is first drawn or measured.
+bool g_deferred = false;
+std::string g_deferredPath;
+
+void EnsureSymbols();
 
 const std::uint8_t kBuiltinStrokes[16] = {0xFF, 0x01, 0x00, 0xFF, 0xE2, 0xE2, 0xE2, 0x1E,
                                            0x1E, 0x1E, 0x1E, 0xE2, 0xE2, 0xE2, 0xFF, 0xFF};
@@ -80,6 +87,7 @@ int SetDefaultVectorSymbols() {
 
 void FreeVectorSymbols() {
   g_set = VectorSet{};
+  g_deferred = false;
 }
 
 void FreeVectorSymbolBuffer() {
@@ -87,14 +95,19 @@ void FreeVectorSymbolBuffer() {
   g_points = nullptr;
 }
 
-int VectorSymbolCount() { return g_set.count; }
+int VectorSymbolCount() {
+  EnsureSymbols();
+  return g_set.count;
+}
 
 int LoadVectorSymbolBytes(const std::uint8_t *bytes, int length, const char *name) {
   FreeVectorSymbols();
   VectorSet set;
   const char *why = bytes ? CheckFile(bytes, length, &set) : "empty";
   if (why) {
-    PostError(4, kMsgVectorSymbolFileDamaged, name ? name : "", why);
+    // A warning: whatever draws goes on with the built-in square, and the statement that
+    // happened to read the file first does not fail for it.
+    PostError(1, kMsgVectorSymbolFileDamaged, name ? name : "", why);
     return 0;
   }
   g_set = std::move(set);
@@ -127,7 +140,7 @@ int ReadVectorSymbolFile(const char *path) {
   VFileFree(h);
   if (!opened) return 0;
   if (tooLong) {
-    PostError(4, kMsgVectorSymbolFileDamaged, path, "too long");
+    PostError(1, kMsgVectorSymbolFileDamaged, path, "too long");
     return 0;
   }
   return LoadVectorSymbolBytes(bytes.data(), static_cast<int>(bytes.size()), path);
@@ -148,6 +161,41 @@ int LoadVectorSymbols() {
   return SetDefaultVectorSymbols();
 }
 
+int DeferVectorSymbols() {
+  if (!g_points) {
+    g_points = new (std::nothrow) IntPoint[kVectorSymbolPoints + 1];
+    if (!g_points) return 0;
+  }
+  FreeVectorSymbols();
+  char name[kMaxPath];
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgVectorSymbolFileName), kVectorSymbolFileKind);
+  if (!LocateSupportFile(name, kVectorSymbolFileKind, 0)) return SetDefaultVectorSymbols();
+  SetKnownFolder(4, name);
+  g_deferredPath = name;
+  g_deferred = true;
+  return 1;
+}
+
+namespace {
+
+// A damaged file read at its first use says so then, apart from the errors of whatever
+// statement is using it, and leaves the built-in set.
+void EnsureSymbols() {
+  if (!g_deferred) return;
+  g_deferred = false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ClearErrors();
+  if (!ReadVectorSymbolFile(g_deferredPath.c_str())) {
+    SetKnownFolder(4, "");
+    SetDefaultVectorSymbols();
+  }
+  if (GetErrorStack() && GetErrorStack()->entryCount) ReportErrors(1);
+  RestoreErrors(&saved);
+}
+
+}  // namespace
+
 void VectorSymbolScale(int size, int *width, int *height, double scale) {
   if (size == 0) size = 12;
   if (size < 1) size = 1;
@@ -166,6 +214,7 @@ void VectorSymbolScale(int size, int *width, int *height, double scale) {
 }
 
 static bool StrokeRange(int code, std::uint32_t *from, std::uint32_t *to) {
+  EnsureSymbols();
   if (g_set.count == 0 || code < 32) return false;
   if (code >= 32 + g_set.count) code = 32;
   *from = g_set.offsets[static_cast<std::size_t>(code - 32)];

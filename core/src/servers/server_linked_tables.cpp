@@ -29,6 +29,9 @@
 #include "table_hooks.h"
 #include "table_metadata.h"
 #include "table_record.h"
+#include "table_structure.h"
+#include "tables/structure/table_file_paths.h"
+#include "vfile.h"
 #include "table_versions.h"
 
 namespace cv {
@@ -128,7 +131,65 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
   return true;
 }
 
+// The name the copy of a link is made under beside its file ("x.~cv<process>.new.TAB").
+std::string LinkedCopyWorkName(const std::string &file) {
+  std::string ext = ExtensionOf(file);
+  if (!StringsEqualNoCase(ext.c_str(), ".tab")) ext = ".TAB";
+  return TableReplacementName((WithExtension(file, "") + ext).c_str(), ext.c_str());
+}
+
+// Whether no file of a table is at the path's name (any letter case of the extensions);
+// else says which one is, as Create Table does.
+bool NoTableFilesAt(const std::string &file) {
+  for (const char *ext : {".tab", ".dat", ".map", ".id", ".ind"}) {
+    const std::string p = WithExtension(file, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(p.c_str(), 0) == 0 || FindPathIgnoringCase(p.c_str(), found, sizeof found)) {
+      PostError(4, kMsgCreateTableExists, p.c_str(), nullptr);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The whole copy, closed, takes its file's name through the table's list of moves, and is
+// opened again there under its alias.
+bool MoveLinkedCopyIn(const char *alias, const std::string &file) {
+  TableRecord *t = FindTable(alias);
+  if (!t) return false;
+  // The rows and the definition reach the files before they move.
+  CloseTable(t);
+  VFileFlushBlocks(-1);
+  const std::string tab = WithExtension(file, "") + ExtensionOf(LinkedCopyWorkName(file));
+  const std::vector<std::string> news = TableReplacementFiles(tab.c_str());
+  if (!MoveInTableFiles(tab.c_str(), news) || !FinishTableFileMove(tab.c_str(), news, 1)) return false;
+  OpenTableOptions o{};
+  o.alias = alias;
+  return OpenTableFile(tab.c_str(), &o) != 0;
+}
+
 }  // namespace
+
+bool LinkedTableFileFree(const char *alias, std::string *file) {
+  if (file->empty()) {
+    // Where Create Table puts a table it names no file for: the working folder.
+    char folder[kMaxPath];
+    if (!GetCurrentDirectorySlash(folder)) {
+      PostError(4, kMsgFileAlreadyOpen, alias, nullptr);
+      return false;
+    }
+    *file = std::string(folder) + alias;
+  }
+  const std::size_t slash = file->find_last_of('/');
+  const std::size_t dot = file->rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) *file += ".TAB";
+  if (FindOpenTableOfFile(file->c_str())) {
+    PostError(4, kMsgFileAlreadyOpen, file->c_str(), nullptr);
+    return false;
+  }
+  // A table already there is not replaced, as Create Table replaces none.
+  return NoTableFilesAt(*file);
+}
 
 // A connection for the link: an open one with the same string and toolkit, or a new one
 // (*mine set: the caller disconnects it).
@@ -154,15 +215,12 @@ bool LinkServerTable(const LinkTableRequest &r) {
   strcpyn(alias, r.alias.c_str(), sizeof alias);
   if (IsTableNameInUse(alias, 1)) return false;
   std::string file = r.file;
-  if (!file.empty()) {
-    std::size_t slash = file.find_last_of('/');
-    std::size_t dot = file.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".TAB";
-    if (FindOpenTableOfFile(file.c_str())) {
-      PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
-      return false;
-    }
-  }
+  if (!LinkedTableFileFree(alias, &file)) return false;
+  // The copy is made under names of its own beside its file and takes the file's name only
+  // once it is whole: a link cut short (a failure, a stop, a process killed while the rows
+  // come) leaves no table there.
+  const std::string work = LinkedCopyWorkName(file);
+  if (work.empty()) return false;
   bool mine = false;
   DbmsConnection *c = ConnectLinkedTable(r.connectionString, r.toolkit, &mine);
   if (!c) return false;
@@ -188,10 +246,8 @@ bool LinkServerTable(const LinkTableRequest &r) {
   }
   s->fetchTable = new char[std::strlen(alias) + 1];
   std::strcpy(s->fetchTable, alias);
-  if (!file.empty()) {
-    s->fetchFile = new char[file.size() + 1];
-    std::strcpy(s->fetchFile, file.c_str());
-  }
+  s->fetchFile = new char[work.size() + 1];
+  std::strcpy(s->fetchFile, work.c_str());
   const bool created = BuildCreateTableForResult(c, s, objects.items);
   const std::vector<std::string> serverNames = created ? ResultColumnNames(c, s, objects.items) : std::vector<std::string>{};
   bool ok = created && (!objects.mappable || RunStatementQuiet(LinkedMapStatement(objects, alias).c_str(), 0));
@@ -211,9 +267,14 @@ bool LinkServerTable(const LinkTableRequest &r) {
     if (!ok) storage->dbmsLinked = 0;
   }
   DropLinkConnection(c, mine);
-  if (!ok && created) {
+  if (ok) ok = MoveLinkedCopyIn(alias, file);
+  if (!ok && created && FindTable(alias)) {
     // No half-made link stays behind: the table and its files go.
     RunStatementQuiet((std::string("Drop Table ") + alias).c_str(), 0);
+  }
+  if (!ok) {
+    // Nor anything else made under the copy's names.
+    for (const std::string &f : TableReplacementFiles(file.c_str())) RemoveFile(f.c_str());
   }
   return ok;
 }

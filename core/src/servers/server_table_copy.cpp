@@ -200,6 +200,14 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   DbmsConnection *c = NumberedConnection(request->connection);
   if (!c) return 0;
+  // The local file the link keeps is checked before anything goes to the server: a copy
+  // the link would then refuse is never made.
+  {
+    char alias[kTableNameSize] = "";
+    TableNameFromPath(tabPath, alias);
+    std::string file = tabPath;
+    if (!LinkedTableFileFree(alias, &file)) return 0;
+  }
   std::string owner, table, name, part;
   SplitName(request->table, &owner, &table);
   if (!owner.empty()) {
@@ -252,6 +260,9 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   if (!ServerBeginTransaction(c)) return 0;
   bool ok = Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
+  // A table the map catalog names already is refused before any row goes: the catalog row
+  // it would be given at the end could not be made.
+  if (ok && !geometryColumn.empty()) ok = !MapCatalogNames(c, owner, table);
   DblRect bounds{0, 0, 0, 0};
   bool haveBounds = false;
   int objectMask = 0;

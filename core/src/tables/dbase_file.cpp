@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "error_stack.h"
@@ -273,9 +275,10 @@ int ReadBlockRecords(DbfFile *d, bool follows) {
   return records > d->recordsPerBuffer ? records : d->recordsPerBuffer;
 }
 
-// Reads the block that starts at `record` into the buffer, flushing a dirty one first.
-int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
-  const bool follows = d->heldRecords > 0 && record == d->firstRecord + d->heldRecords;
+// Reads the block that starts at `record` into the buffer, flushing a dirty one first. A
+// read that goes on from the last (goesOn, or the record right after those held) doubles it.
+int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode, bool goesOn = false) {
+  const bool follows = goesOn || (d->heldRecords > 0 && record == d->firstRecord + d->heldRecords);
   if (Dirty(d)) {
     int r = FlushDbfFile(d);
     if (r != kDbfOk) return r;
@@ -298,17 +301,104 @@ bool Holds(const DbfFile *d, std::uint32_t record) {
 
 }  // namespace
 
+// The blocks of records read out of order: block b holds the `records` records from
+// b x records + 1, read whole once.
+struct DbfHeldBlocks {
+  std::uint32_t records = 0;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+  std::size_t bytes = 0;
+  // The record after the last block read, into the buffer or here (0: none yet).
+  std::uint32_t following = 0;
+  // The last record read out of the buffer, and whether the reads have gone back before
+  // it: reads that only move forwards (a scan, the rows an index gives in order) never come
+  // back to a block, and keep none.
+  std::uint32_t last = 0;
+  bool keeping = false;
+};
+
+void DropDbfHeldBlocks(DbfFile *d) {
+  if (!d || !d->held) return;
+  delete d->held;
+  d->held = nullptr;
+}
+
+namespace {
+
+// Whether a read of the record goes on forwards from the last one: past its end by less
+// than a block read out of order holds. Such reads stream through the buffer in growing
+// blocks; rows further apart (those an index gives) are read a small block each.
+bool GoesOn(const DbfFile *d, std::uint32_t record) {
+  const std::uint32_t end = d->held ? d->held->following : 0;
+  return end != 0 && record >= end && record - end < d->held->records;
+}
+
+// The record in a block kept for reads out of order: taken from it when held, or, once the
+// reads have gone back, its block read (aligned, whole) and kept when the read goes out of
+// order. Null when the reads only went forwards or this one goes on from the last (the
+// buffer reads it), or when the block could not be kept.
+int HeldRecord(DbfFile *d, std::uint32_t record, std::uint32_t count, const std::uint8_t **out) {
+  *out = nullptr;
+  if (!d->held) {
+    d->held = new (std::nothrow) DbfHeldBlocks;
+    if (!d->held) return kDbfOk;
+    std::uint32_t per = d->recordLength > 0 ? static_cast<std::uint32_t>(kDbfRandomReadBytes) / d->recordLength : 1;
+    d->held->records = per < 1 ? 1 : per;
+    if (d->heldRecords > 0) d->held->following = d->firstRecord + d->heldRecords;
+  }
+  DbfHeldBlocks &h = *d->held;
+  const std::size_t b = (record - 1) / h.records;
+  const std::uint32_t offset = (record - 1) % h.records;
+  if (b < h.blocks.size() && h.blocks[b]) {
+    *out = h.blocks[b].get() + static_cast<std::size_t>(offset) * d->recordLength;
+    return kDbfOk;
+  }
+  if (record < h.last) h.keeping = true;
+  h.last = record;
+  if (!h.keeping || GoesOn(d, record)) return kDbfOk;
+  const std::uint32_t first = static_cast<std::uint32_t>(b) * h.records + 1;
+  const std::uint32_t n = count - first + 1 < h.records ? count - first + 1 : h.records;
+  const std::size_t size = static_cast<std::size_t>(n) * d->recordLength;
+  if (h.bytes + size > kDbfHeldBlockBytes) {
+    // Past the bound the blocks kept so far go, and keeping starts again.
+    h.blocks.clear();
+    h.bytes = 0;
+  }
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size]);
+  if (!block) return kDbfOk;
+  if (!SeekTo(d, RecordOffset(d, first))) return Fail(kDbfErrReadSeek, kDbfFailed);
+  const int got = VFileRead(d->file, block.get(), static_cast<int>(size));
+  if (got < static_cast<int>((offset + 1) * d->recordLength)) return Fail(kDbfErrRead, kDbfFailed);
+  d->lastReadBytes = kDbfRandomReadBytes;
+  h.following = first + n;
+  if (got != static_cast<int>(size)) return kDbfOk;  // a short file: the buffer reads it
+  if (h.blocks.size() <= b) h.blocks.resize(b + 1);
+  h.blocks[b] = std::move(block);
+  h.bytes += size;
+  *out = h.blocks[b].get() + static_cast<std::size_t>(offset) * d->recordLength;
+  return kDbfOk;
+}
+
+}  // namespace
+
 int ReadDbfRecord(DbfFile *d, std::uint32_t record, std::uint8_t *bytes, int *deleted) {
   if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
   std::uint32_t count = 0;
   int r = GetDbfRecordCount(d, &count);
   if (r != kDbfOk) return r;
   if (record < 1 || record > count) return Fail(kDbfErrReadRange, kDbfRange);
-  if (!Holds(d, record)) {
-    r = LoadBlock(d, record, kDbfErrReadSeek, kDbfErrRead);
+  const std::uint8_t *p = nullptr;
+  if (Holds(d, record)) {
+    p = d->buffer + (record - d->firstRecord) * d->recordLength;
+  } else if (d->state == kDbfClean) {
+    r = HeldRecord(d, record, count, &p);
     if (r != kDbfOk) return r;
   }
-  const std::uint8_t *p = d->buffer + (record - d->firstRecord) * d->recordLength;
+  if (!p) {
+    r = LoadBlock(d, record, kDbfErrReadSeek, kDbfErrRead, d->held && GoesOn(d, record));
+    if (r != kDbfOk) return r;
+    if (d->held) d->held->following = d->firstRecord + d->heldRecords;
+    p = d->buffer + (record - d->firstRecord) * d->recordLength;
+  }
   if (deleted) *deleted = p[0] == '*';
   if (bytes) std::memcpy(bytes, p + 1, d->recordLength - 1);
   return kDbfOk;
@@ -316,6 +406,7 @@ int ReadDbfRecord(DbfFile *d, std::uint32_t record, std::uint8_t *bytes, int *de
 
 int AppendDbfRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes) {
   if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
+  DropDbfHeldBlocks(d);
   std::uint32_t count = 0;
   int r = GetDbfRecordCount(d, &count);
   if (r != kDbfOk) return r;
@@ -343,6 +434,7 @@ namespace {
 
 int ChangeRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes) {
   if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
+  DropDbfHeldBlocks(d);
   std::uint32_t count = 0;
   int r = GetDbfRecordCount(d, &count);
   if (r != kDbfOk) return r;
@@ -378,6 +470,7 @@ int DeleteDbfRecord(DbfFile *d, std::uint32_t record) { return ChangeRecord(d, r
 
 void DiscardDbfFile(DbfFile *d) {
   if (!d) return;
+  DropDbfHeldBlocks(d);
   VFileClose(d->file);
   ffree2(&d->buffer);
   ffree2(&d->fields);
@@ -409,6 +502,7 @@ int CloseDbfFile(DbfFile *d) {
     g_dbfError = kDbfErrCloseFile;
     result = kDbfFailed;
   }
+  DropDbfHeldBlocks(d);
   ffree2(&d->buffer);
   ffree2(&d->fields);
   ffree2(&d);

@@ -165,6 +165,7 @@ void FreeKept(DbfSource *source) {
   DbfFile *d = source->kept;
   if (!d) return;
   source->kept = nullptr;
+  DropDbfHeldBlocks(d);
   ffree2(&d->buffer);
   ffree2(&d->fields);
   ffree2(&d);
@@ -208,6 +209,9 @@ int CloseAfterReading(DbfSource *source, DbfFile *dbf, std::uint64_t writeOpens)
     return CloseDbfFile(dbf);
   const std::int64_t time = VFileEntryTime(dbf->file);
   const std::int32_t length = VFileLength(dbf->file);
+  // Blocks kept for reads out of order serve one use: another process may change the
+  // file before the next.
+  DropDbfHeldBlocks(dbf);
   if (VFileClose(dbf->file) < 0) {
     ffree2(&dbf->buffer);
     ffree2(&dbf->fields);

@@ -458,6 +458,8 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   // it (from a running statement file's folder) and as the disk spells it. The copy's
   // files come back first, so that the save's are looked for among the table's own.
   ResolveAgainstRunningFile(path);
+  // What processes killed while they wrote in the folder left there goes first.
+  RemoveLeftoversBeside(OnDiskTablePath(path).c_str());
   if (!RecoverTableCopy(OnDiskTablePath(path).c_str()) || !RecoverTableJournal(OnDiskTablePath(path).c_str())) {
     PostError(4, kMsgJournalRestoreFailed, name, nullptr);
     return 0;

@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +90,38 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
   if (outputPath.empty()) r.out = ReadFile(base + ".out");
   r.err = ReadFile(base + ".err");
   return r;
+}
+
+std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log, int signal) {
+  // The sanitizers' runtime, when the launcher has it, lets a library come before it.
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  std::string env = "LD_PRELOAD='" + std::string(CV_BINARY_DIR) + "/lib/libcv_step_killer.so' CV_STEP_KILL_DIR='" +
+                    folder + "' CV_STEP_KILL_AT=" + std::to_string(at) + " ASAN_OPTIONS='" + options + "'";
+  if (!log.empty()) env += " CV_STEP_KILL_LOG='" + log + "'";
+  if (signal) env += " CV_STEP_KILL_SIGNAL=" + std::to_string(signal);
+  return env;
+}
+
+int StepKillerSteps(const std::string &log) {
+  std::ifstream in(log);
+  std::string line;
+  int last = 0;
+  while (std::getline(in, line)) last = std::max(last, std::atoi(line.c_str()));
+  return last;
+}
+
+FolderFiles TakeFolderFiles(const std::string &folder) {
+  FolderFiles files;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadFile(e.path().string());
+  return files;
+}
+
+std::string FolderFileNames(const FolderFiles &files) {
+  std::string out;
+  for (const auto &[name, bytes] : files) out += name + "(" + std::to_string(bytes.size()) + ") ";
+  return out;
 }
 
 std::string OwnUserFolders(const std::string &folder, const std::string &home) {

@@ -1,6 +1,7 @@
 // Running the application inside a test: input from a pipe, steps recorded.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
                          const std::string &env = "", const std::string &folder = "",
                          const std::string &outputPath = "");
 
+// The environment additions (for RunLauncher) that preload the step killer
+// (core/tests/app/step_killer.c): the run's every change of the folder (a file made or
+// opened for writing, renamed or removed) is a step, and just before step `at` (0: none)
+// the run is sent SIGKILL, or the signal given; each step is written to the log when one
+// is named ("<n> <call> <path>" a line).
+std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log = "", int signal = 0);
+// The number of steps a run made, from its log.
+int StepKillerSteps(const std::string &log);
+// The bytes of every file of the folder (not of its subfolders), by name; and their names
+// with their sizes ("a.tab(148) a.dat(200) "), for messages.
+using FolderFiles = std::map<std::string, std::string>;
+FolderFiles TakeFolderFiles(const std::string &folder);
+std::string FolderFileNames(const FolderFiles &files);
 // The environment additions that give a run its own user folders (XDG config, data and
 // cache under folder) and its own home: what it saves there (preferences, colour file)
 // stays with it rather than reaching the runs after it.

@@ -7,6 +7,8 @@ set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/about_pictures_test.cpp"
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/popup_menu_control_test.cpp"
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The kill tests preload the step killer into the launchers they start.
+add_dependencies(${CV_TARGET} cv_step_killer)
 # The programs started through the launcher are assembled by the program tests' assembler
 # of compiled programs.
 target_sources(${CV_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/core/tests/programs/lxx_assembler_support.cpp")

@@ -3,7 +3,9 @@
 // the file chooser, Enter; the select tool clicked on a state), a screenshot of the screen, and the selection read through the
 // automation bus of a private session bus.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,18 @@ std::string Shell(const std::string &command) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
+// display's, so runs of two tests at once would work each other's windows.
+int LockTestDisplay(const std::string &display) {
+  std::string name = display;
+  for (char &c : name)
+    if (c == ':' || c == '/' || c == '.') c = '_';
+  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+
 TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
   ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
@@ -41,6 +55,13 @@ TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const std::string dir = cvtest::FreshFolder("desktop_display");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   // A session bus of this test's own.
+  const int displayLock = LockTestDisplay(display);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{displayLock};
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);

@@ -156,6 +156,43 @@ TEST(AutomationBus, ApplicationObjectRunsStatementsAndEvaluates) {
   EXPECT_NE(run.values["syntax_message"].find("Tabel"), std::string::npos) << run.values["syntax_message"];
 }
 
+// Do runs one statement a call: a client that builds the text from what it was given
+// (a name in quotes) cannot have a second one slipped in. The text is refused whole, the
+// message naming where the second begins, and nothing of it runs.
+TEST(AutomationBus, DoRunsOneStatementACall) {
+  ScenarioRun run = RunScenario("one_statement");
+  ExpectCleanEnd(run);
+  struct Case {
+    const char *key;
+    const char *code;  // the bus error's code: message id + 1000
+    const char *last;  // LastErrorCode, its low 16 bits
+    const char *ran;   // n and the length of s after the call
+    const char *word;  // where the message says the second statement begins
+  } cases[] = {
+      {"two_lines", "73300", "7764", "0,0", "\"n\""},
+      {"crlf", "73300", "7764", "0,0", "\"n\""},
+      {"same_line", "73300", "7764", "0,0", "\"n\""},
+      {"run_command", "73300", "7764", "0,0", "\"n\""},
+      {"file", "73300", "7764", "0,0", "\"Open\""},
+      {"trailing_break", "0", "0", "8,0", ""},
+      {"blank_lines", "0", "0", "9,0", ""},
+  };
+  for (const Case &c : cases) {
+    const std::string key = c.key;
+    EXPECT_EQ(run.values[key + "_code"], c.code) << key << "\n" << run.client;
+    EXPECT_EQ(run.values[key + "_last"], c.last) << key;
+    EXPECT_EQ(run.values[key + "_ran"], c.ran) << key;
+    const std::string message = run.values[key + "_message"];
+    if (*c.word) {
+      EXPECT_NE(message.find("runs one statement"), std::string::npos) << key << ": " << message;
+      EXPECT_NE(message.find(c.word), std::string::npos) << key << ": " << message;
+    } else {
+      EXPECT_EQ(message, "") << key;
+    }
+  }
+  EXPECT_EQ(run.values["made"], "False");
+}
+
 // A statement or expression holding a quoted text longer than a statement takes is the
 // plain error it is when typed (message 40200): its bus error names the whole code, the
 // server answers it and serves on, with its open tables.

@@ -112,10 +112,12 @@ def long_texts():
         show('do_%d' % n, code_of(lambda: a.Do('t = ' + quoted)))
     show('rows_after', a.Eval('TableInfo(counties, 8)'))
     show('len_after', a.Eval('Len(t)'))
-    # A text of several statements runs them in turn, and only when all of it parses.
-    a.Do('Dim n As Integer\nn = 5\nn = n + 1')
+    # Do runs one statement a call: Run Command runs a text of several in turn, and only
+    # when all of it parses.
+    a.Do('Dim n As Integer')
+    a.Do('Run Command "n = 5 n = n + 1"')
     show('several', a.Eval('n'))
-    show('damaged', code_of(lambda: a.Do('n = 7\nn = (')))
+    show('damaged', code_of(lambda: a.Do('Run Command "n = 7 n = ("')))
     show('after_damaged', a.Eval('n'))
 
 
@@ -517,9 +519,10 @@ def callbacks():
     c.RegisterCallback('/cb')
     c.SetCallbackEvents('/cb', dbus.Int32(6))
     c.Do('Open Table "%s"' % counties)
-    # Three changes of one window and two of the same status text before the loop is idle.
-    c.Do('Map From counties Set Map Zoom 500 Units "mi" Set Map Zoom 600 Units "mi" Set Map Zoom 700 Units "mi" '
-         'StatusBar Message "one" StatusBar Message "one"')
+    # Three changes of one window and two of the same status text before the loop is idle
+    # (Do runs one statement a call: Run Command runs them all within it).
+    c.Do('Run Command "Map From counties Set Map Zoom 500 Units ""mi"" Set Map Zoom 600 Units ""mi"" '
+         'Set Map Zoom 700 Units ""mi"" StatusBar Message ""one"" StatusBar Message ""one"""')
     loop = GLib.MainLoop()
     GLib.timeout_add(2500, loop.quit)
     loop.run()
@@ -618,6 +621,32 @@ def release_first():
     show('sum', a.Eval('1+2'))
     show('left', ref.Release())
     show('owned_after_release', bool(daemon.NameHasOwner(NAME)))
+
+
+def one_statement():
+    # Do and RunCommand run one statement a call: a text holding a second (after a line
+    # break, or on the same line after a quote a client put in) fails whole. What ran shows
+    # in n and s, and in the file the second statement would have made.
+    a.Do('Dim n As Integer')
+    a.Do('Dim s As String')
+    made = os.path.join(work, 'made.txt')
+    cases = [
+        ('two_lines', 'Do', 'n = 1\nn = 2'),
+        ('crlf', 'Do', 'n = 3\r\nn = 4'),
+        ('same_line', 'Do', 's = "x" n = 5'),
+        ('run_command', 'RunCommand', 'n = 6\nn = 7'),
+        ('file', 'Do', 's = "Open Table"\nOpen File "%s" For Output As #1' % made),
+        ('trailing_break', 'Do', 'n = 8\n'),
+        ('blank_lines', 'RunCommand', '\r\n  n = 9  \r\n\n'),
+    ]
+    for key, member, text in cases:
+        a.Do('n = 0')
+        a.Do('s = ""')
+        show(key + '_code', code_of(lambda: getattr(a, member)(text)))
+        show(key + '_last', get(app, 'ICorvane2', 'LastErrorCode'))
+        show(key + '_message', get(app, 'ICorvane2', 'LastErrorMessage').strip())
+        show(key + '_ran', '%s,%s' % (a.Eval('n'), a.Eval('Len(s)')))
+    show('made', os.path.exists(made))
 
 
 scenario = sys.argv[1]

@@ -12,6 +12,7 @@
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
 #include "test_support.h"
@@ -26,6 +27,8 @@ void AtStep(int phase, const char *step) {
   // Once the start has made the frame, its menus and pads and opened the documents.
   if (phase != 0 || std::string(step) != "FinalReport" || g_ran) return;
   g_ran = true;
+  // As once the start is over: its wait cursor is taken away (the last step does so too).
+  cv::SetWaitCursor(0);
   if (g_body) g_body();
 }
 }  // namespace

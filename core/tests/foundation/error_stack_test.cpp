@@ -72,6 +72,36 @@ TEST_F(ErrorStackTest, AbsentArgumentsFormatAsNothing) {
   EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Error 1234");
 }
 
+// The password of an address's user never reaches a message: whatever posts the address
+// (a file name, a server's answer), the texts are stored with it masked.
+TEST_F(ErrorStackTest, AnAddressPasswordIsMaskedInEveryMessage) {
+  struct Case {
+    const char *text, *shown;
+  } cases[] = {
+      {"http://ann:s3cret@127.0.0.1:1/x.tif", "http://ann:****@127.0.0.1:1/x.tif"},
+      {"HTTPS://ann:s3:cr@et@h", "HTTPS://ann:****@h"},
+      {"wfs+https://u:p@h/a?b=c@d", "wfs+https://u:****@h/a?b=c@d"},
+      // An address a path took in: one of its slashes is gone.
+      {"/data/http:/ann:s3cret@h:1/x.tab", "/data/http:/ann:****@h:1/x.tab"},
+      {"File ftp:/u:p@h", "File ftp:/u:****@h"},
+      // A user without a password, an @ after the host, no address: as they are.
+      {"ftp://me@h/ and http://h/@x", "ftp://me@h/ and http://h/@x"},
+      {"/data/a:b@c and x:/y:z@w", "/data/a:b@c and x:/y:z@w"},
+      {"mail me@h:/ now", "mail me@h:/ now"},
+      {"", ""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(MaskUrlPassword(c.text), c.shown) << c.text;
+    ClearErrors();
+    PostError(4, 1541, c.text, nullptr);  // "^0"
+    PostError(2, 848, nullptr, c.text);   // "Error ^0", the text as the second argument
+    ErrorStack *s = GetErrorStack();
+    EXPECT_EQ(std::string(FormatErrorEntry(&s->entries[0])), c.shown) << c.text;
+    EXPECT_EQ(Text().find("s3cret"), std::string::npos) << c.text;
+    EXPECT_STREQ(s->text + s->entries[1].arg2Offset, c.shown) << c.text;
+  }
+}
+
 // An entry without texts (a bare message, a marker) between two entries with texts: the
 // later texts must go after every earlier one, never over them.
 TEST_F(ErrorStackTest, TextsAfterAnEntryWithoutTextsKeepEarlierTexts) {

@@ -625,7 +625,8 @@ TEST_F(PathsTest, DeleteTogetherIsAllOrNothing) {
   // No parked file is left behind.
   int parked = 0;
   if (DIR *d = opendir(dir_.c_str())) {
-    while (dirent *e = readdir(d)) parked += std::strncmp(e->d_name, "~MAP", 4) == 0;
+    while (dirent *e = readdir(d))
+      parked += std::strncmp(e->d_name, "~MAP", 4) == 0 || std::strncmp(e->d_name, ".~cv", 4) == 0;
     closedir(d);
   }
   EXPECT_EQ(parked, 0);

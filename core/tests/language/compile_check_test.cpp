@@ -254,4 +254,42 @@ TEST_F(CompileCheck, AnExpressionLeftOpenEndsWithItsLine) {
   EXPECT_EQ(g_printed, (std::vector<std::string>{"3", "12", "5.0"}));
 }
 
+// A text that must be one statement (what an automation client's Do gives): another
+// statement after the first, on its line or the next, fails the text before anything runs.
+TEST_F(CompileCheck, AOneStatementTextHoldingAnotherRunsNothing) {
+  UseOneWordNote();
+  UseActingBeep();
+  struct Case {
+    const char *text;
+    int result;
+    const char *log;
+    const char *error;
+  } cases[] = {
+      {"Note a", 1, "check a, run a", ""},
+      {"\r\n  Note a  \r\n\n", 1, "check a, run a", ""},
+      {"Note a\nNote b", 0, "check a", "72300 Note / "},
+      {"Note a\r\nNote b\n", 0, "check a", "72300 Note / "},
+      {"Note a Note b", 0, "check a", "72300 Note / "},
+      {"Note a\nnodim42 = 1", 0, "check a", "72300 nodim42 / "},
+      // The first statement's own faults are told as they are.
+      {"Note", 0, "", "615"},
+      {"Note a Wher", 0, "check a", "72300 Wher / "},
+      // A statement that cannot be checked runs alone; what follows it is refused.
+      {"Beep", 1, "beep", ""},
+      {"Beep\nNote b", 0, "beep", "72301 Note / "},
+  };
+  for (const Case &c : cases) {
+    g_log.clear();
+    ClearErrors();
+    EXPECT_EQ(RunOneStatementQuiet(c.text), c.result) << c.text;
+    EXPECT_EQ(Log(), c.log) << c.text;
+    EXPECT_EQ(FirstError().substr(0, std::string(c.error).size()), c.error) << c.text;
+  }
+  // The statements a statement runs are not held to it.
+  g_log.clear();
+  ClearErrors();
+  EXPECT_EQ(RunOneStatementQuiet("Run Command \"Note a Note b\""), 1) << FirstError();
+  EXPECT_EQ(Log(), "check a, check b, run a, run b");
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "dialog_controls.h"
+#include "dialog_poll.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_support.h"
@@ -208,16 +210,19 @@ int CaptureScale(cv::FwObject dialog) {
 }
 
 // The map preference for scales as ratios, on for a test and off after it.
+// A record made here goes with it: the other tests of the folder run without one.
 struct ScalesAsRatios {
+  bool own = cv::GetPreferenceRecord() == nullptr;
   ScalesAsRatios() {
-    cv::AllocPreferences();
+    if (own) EXPECT_EQ(cv::AllocPreferences(), 1);
     const std::uint16_t on = 1;
     EXPECT_TRUE(cv::SetPreference(&on, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2));
   }
   ~ScalesAsRatios() {
     const std::uint16_t off = 0;
     cv::SetPreference(&off, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2);
-    cv::SetFwIdleHook(nullptr);
+    if (own) cv::FreePreferences();
+    cv::SetFwIdleHook(cv::DialogIdleHook);
   }
 };
 
@@ -239,7 +244,8 @@ TEST_F(ChangeView, WithScalesAsRatiosTheScaleIsTheNOfOneToN) {
   // Without the preference the scale is miles per inch of paper again.
   cv::SetFwIdleHook(CaptureScale);
   EXPECT_EQ(Run({cv::FwIdle(1), cv::FwPress(2)}), (std::vector<std::string>{}));
-  cv::SetFwIdleHook(nullptr);
+  // The toolkit's own idle hook again: it drives the progress meter of the tests after.
+  cv::SetFwIdleHook(cv::DialogIdleHook);
   EXPECT_NEAR(std::atof(g_scaleShown.c_str()) / (Zoom() / paper), 1, 1e-9) << g_scaleShown;
 }
 

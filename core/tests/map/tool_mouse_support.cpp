@@ -8,6 +8,8 @@
 #include "open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_input.h"
+#include "platform/framework/fw_key_state.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "queries.h"
@@ -32,22 +34,30 @@ ToolClock::ToolClock() { previous = cv::SetFwClock(ToolNow); }
 ToolClock::~ToolClock() { cv::SetFwClock(previous); }
 void AdvanceClock(std::uint32_t hundredths) { g_toolNow += hundredths; }
 
+// The pointer and the keys reach the map as a display's input does.
 void Post(std::int16_t code, int x, int y, int flags) {
-  cv::FwEvent e{};
-  e.code = code;
-  e.param = static_cast<std::int16_t>(flags);
-  e.a = x;
-  e.b = y;
-  cv::PostWinEvent(FrontMap(), e);
+  cv::FwInput in;
+  in.kind = code == cv::kEvMouseDown    ? cv::kFwInputPress
+            : code == cv::kEvMouseUp     ? cv::kFwInputRelease
+            : code == cv::kEvDoubleClick ? cv::kFwInputDoubleClick
+                                         : cv::kFwInputMove;
+  in.x = x;
+  in.y = y;
+  in.shift = (flags & 1) != 0;
+  in.ctrl = (flags & 2) != 0;
+  in.button = (flags >> 8) & 3;
+  in.held = code == cv::kEvMouseMove && (cv::GetFwKeyState(1) & 128) != 0;
+  cv::DeliverFwInput(FrontMap(), in);
   cv::ProcessPendingEvents();
 }
 
 void Key(int key, int modifiers) {
-  cv::FwEvent e{};
-  e.code = cv::kEvKey;
-  e.param = static_cast<std::int16_t>(key);
-  e.a = modifiers;
-  cv::PostWinEvent(FrontMap(), e);
+  cv::FwInput in;
+  in.kind = cv::kFwInputKey;
+  in.key = key;
+  in.shift = (modifiers & 1) != 0;
+  in.ctrl = (modifiers & 2) != 0;
+  cv::DeliverFwInput(FrontMap(), in);
   cv::ProcessPendingEvents();
 }
 

@@ -50,6 +50,14 @@ std::intptr_t Point(int x, int y) {
   return static_cast<std::intptr_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
 }
 
+// A point given in the pad's parent's pixels, as the pad's mouse messages carry it: in the
+// pad's client pixels.
+std::intptr_t ClientPoint(FwObject window, int x, int y) {
+  int r[4] = {0, 0, 0, 0};
+  GetWinOuterRect(window, r);
+  return Point(x - r[0], y - r[1]);
+}
+
 struct Box {
   int left, top, right, bottom;
   bool operator==(const Box &o) const {
@@ -258,10 +266,10 @@ TEST_F(ButtonPadWindows, SizingByEachBorderSnapsToWholeButtons) {
     // The Size command with the edge, the pointer moving through other places, its release.
     ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgSysCommand, kFwSysSize + c.edge, Point(kLeft, kTop)), 1) << c.what;
     EXPECT_TRUE(IsPadSizing()) << c.what;
-    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point(c.x + 200, c.y + 200));
-    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point(c.x, c.y));
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, ClientPoint(window, c.x + 200, c.y + 200));
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, ClientPoint(window, c.x, c.y));
     EXPECT_EQ(BoxOf(pad->floatRect), WindowBox(window)) << c.what << ": nothing moves before the release";
-    ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(c.x, c.y)), 1) << c.what;
+    ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, ClientPoint(window, c.x, c.y)), 1) << c.what;
     EXPECT_FALSE(IsPadSizing()) << c.what;
     EXPECT_EQ(WindowBox(window), c.expected) << c.what;
     EXPECT_EQ(BoxOf(pad->floatRect), c.expected) << c.what;
@@ -322,14 +330,14 @@ TEST_F(ButtonPadWindows, DraggingAPadMovesDocksAndFloatsIt) {
   ASSERT_NE(pad, nullptr);
   const FwObject floating = GetPadFloatWindow(pad);
   auto drag = [](FwObject window, int x0, int y0, int x1, int y1) {
-    const std::intptr_t taken = HandleButtonPadMouse(window, kPadMsgLButtonDown, 0, Point(x0, y0));
+    const std::intptr_t taken = HandleButtonPadMouse(window, kPadMsgLButtonDown, 0, ClientPoint(window, x0, y0));
     if (!taken) return false;
-    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point((x0 + x1) / 2, (y0 + y1) / 2));
-    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, Point(x1, y1));
-    return HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(x1, y1)) == 1;
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, ClientPoint(window, (x0 + x1) / 2, (y0 + y1) / 2));
+    HandleButtonPadMouse(window, kPadMsgMouseMove, 0, ClientPoint(window, x1, y1));
+    return HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, ClientPoint(window, x1, y1)) == 1;
   };
   // A press on a button is the button's, not a drag.
-  EXPECT_EQ(HandleButtonPadMouse(floating, kPadMsgLButtonDown, 0, Point(kLeft + 10, kTop + 10)), 0);
+  EXPECT_EQ(HandleButtonPadMouse(floating, kPadMsgLButtonDown, 0, ClientPoint(floating, kLeft + 10, kTop + 10)), 0);
   EXPECT_FALSE(IsPadDragging());
   // Held by the face 2 pixels in, the pad follows the pointer.
   ASSERT_TRUE(drag(floating, kLeft + 2, kTop + 2, kLeft + 202, kTop + 152));
@@ -399,7 +407,7 @@ TEST_F(ButtonPadWindows, TheStatusBarFollowsTheMouseOverAFloatingPad) {
   ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgSysCommand, kFwSysSize + 2, Point(kLeft, kTop)), 1);
   EXPECT_EQ(std::string(GetStatusBarMessage()).rfind("Drag the border", 0), 0u);
   EXPECT_EQ(move(10, 10), std::string(GetStatusBarMessage())) << "no status texts while sizing";
-  HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(kLeft + 132, kTop));
+  HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, ClientPoint(window, kLeft + 132, kTop));
   EXPECT_EQ(std::string(GetStatusBarMessage()), "Ready");
 }
 
@@ -424,7 +432,7 @@ TEST_F(ButtonPadWindows, BorderPartUnderThePointer) {
     ASSERT_EQ(HandleButtonPadMouse(window, kPadMsgSysCommand, kFwSysSize, Point(c.x, c.y)), 1);
     EXPECT_EQ(IsPadSizing(), c.hit != 0) << c.x << "," << c.y;
     EXPECT_EQ(GetWinCursor(window), c.cursor) << c.x << "," << c.y;
-    HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, Point(c.x, c.y));
+    HandleButtonPadMouse(window, kPadMsgLButtonUp, 0, ClientPoint(window, c.x, c.y));
     EXPECT_EQ(GetWinCursor(window), 0) << "the cursor comes back";
     // Let go where it was taken: nothing changes.
     EXPECT_EQ(WindowBox(window), (Box{kLeft, kTop, R, B}));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "coordsys.h"
 #include "map_file.h"
 #include "open_tables.h"
 #include "query_support.h"
@@ -62,6 +63,8 @@ class BoundaryPoints : public ::testing::Test {
     qtest::RunText("Undim sq1");
     qtest::RunText("Undim sq2");
     qtest::CloseEverything();
+    // The session's system goes back to the start's, for the suites that follow.
+    cv::InitSessionCoordSys();
   }
   void Run(const std::string &statement) {
     ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();

@@ -184,6 +184,13 @@ TEST_F(Select, AgreesWithTheReferenceEngine) {
       {"Select state_fips, min(name), max(name), count(*) From counties Group By state_fips Order By state_fips "
        "Into r",
        "county_name_extremes", true},
+      // Groups keyed by a text column, and by a number and a text: many groups, most keys
+      // met more than once.
+      {"Select name, count(*), sum(area_sqdeg) From counties Where state_fips <> 72 Group By name Into r",
+       "counties_by_name", false},
+      {"Select state_fips, Left$(name, 40), count(*), max(fips) From counties Where state_fips <> 72 "
+       "Group By 1, 2 Into r",
+       "counties_by_state_and_name", false},
       // Correlated subqueries: run again for each row of the outer table.
       {"Select name From states Where 100 < (Select count(*) From counties Where counties.state_fips = states.fips) "
        "Into r",

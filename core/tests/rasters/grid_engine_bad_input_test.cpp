@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "raster_images.h"
+#include "raster_tables.h"
+#include "error_stack.h"
 #include "test_support.h"
 
 namespace {
@@ -115,6 +118,63 @@ TEST(GridEngineBadInput, ForgedAndTruncatedGridsFailCleanly) {
     AskEverything(ops, h);
     cv::CvGridRaster *raster = nullptr;
     EXPECT_EQ(ops->getRasterHandle(h, &raster), 1);
+    EXPECT_EQ(ops->closeGrid(&h), 1);
+  }
+}
+
+// A header declaring blocks far larger than its grid (8000 x 8000 cells for 6 x 5: GDAL would
+// allocate 256 MB at each read of a cell, again after each read that fails) is refused at the
+// open by both engines, which say why; a block GDAL cannot read opens, its cells answer 0 and
+// the open says what GDAL said when drawing reads it. Files by scripts/make_damaged_grid_fixtures.py.
+TEST(GridEngineBadInput, BlocksFarLargerThanTheGridAreRefusedAtTheOpenSayingWhy) {
+  cv::CvGridEngine *ops = cv::GetGridEngine()->ops;
+  const std::string bad = std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/bad/";
+  const struct {
+    std::string file;
+    bool opens;
+    const char *reason;   // what the open failure says, "" none
+  } cases[] = {
+      {bad + "oversized_blocks.img", false,
+       "its header is damaged: it declares blocks of 8000 x 8000 cells for a grid of 6 x 5 cells"},
+      {bad + "false_compression.img", true, ""},
+      {cvtest::GridFixture("heights.img"), true, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    cv::CvGridHandle h = nullptr;
+    EXPECT_EQ(ops->openGrid(c.file.c_str(), nullptr, &h) != 0, c.opens);
+    char why[512] = "x";
+    EXPECT_EQ(ops->getOpenFailure(why, sizeof why), 1);
+    EXPECT_STREQ(why, c.reason);
+    // The raster engine refuses the same file as an image, posting the file and the reason
+    // after "Unable to open the raster image".
+    cv::ClearErrors();
+    cv::RasterTableRecord image;
+    image.kind = cv::kRasterImage;
+    const int imageOpened = cv::OpenRasterImage(c.file.c_str(), &image);
+    EXPECT_EQ(imageOpened != 0, c.opens);
+    if (!c.opens) {
+      const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+      ASSERT_EQ(posted.size(), 2u);
+      EXPECT_EQ(posted[0].id, static_cast<unsigned>(cv::kMsgRasterOpenFailed));
+      EXPECT_EQ(posted[1].id, static_cast<unsigned>(cv::kMsgRasterFileNotOpened));
+      EXPECT_EQ(posted[1].arg1, c.file);
+      EXPECT_EQ(posted[1].arg2,
+                "its header is damaged: it declares blocks of 8000 x 8000 pixels for an image of 6 x 5 pixels");
+    }
+    if (imageOpened) cv::CloseRasterImage(&image);
+    cv::ClearErrors();
+    if (!h) continue;
+    if (c.file.find("false_compression") != std::string::npos) {
+      // Nothing GDAL cannot read is made up: every cell and row fails, the first cell's failure
+      // stands for its row.
+      double v = 7;
+      std::uint8_t none = 0;
+      for (int column = 0; column < 6; ++column) EXPECT_EQ(ops->getContinuousValue(h, column, 0, &v, &none), 0);
+      std::vector<double> values(30);
+      std::vector<std::uint8_t> nulls(30);
+      EXPECT_EQ(ops->getContinuousRows(h, 0, 5, values.data(), nulls.data()), 0);
+    }
     EXPECT_EQ(ops->closeGrid(&h), 1);
   }
 }

@@ -1,4 +1,4 @@
-// Binding the grid engine library: the 35 entry points bound all or none, the library loaded
+// Binding the grid engine library: the 39 entry points bound all or none, the library loaded
 // only by its full path in the program's folder, the engine made on first use and looked for
 // again after a failure, and which handler serves a grid.
 #include <gtest/gtest.h>

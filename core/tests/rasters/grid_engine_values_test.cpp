@@ -3,9 +3,11 @@
 // tools read from the same files (references made by scripts/make_grid_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "grid_engine.h"
@@ -84,6 +86,39 @@ TEST(GridEngineValues, CellsRangeTypeAndPlaceAgreeWithGdalsTools) {
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(bounds[i], f.bounds[i]) << i;
     EXPECT_EQ(ops->closeGrid(&h), 1);
     EXPECT_EQ(h, nullptr);
+  }
+}
+
+// Whole rows in one call give each cell and its no-value flag as GDAL's tools read them; rows
+// past the grid are refused.
+TEST(GridEngineValues, RowsReadInOneCallAgreeWithGdalsTools) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  for (const Fixture &f : kFixtures) {
+    SCOPED_TRACE(f.file);
+    cvtest::GridReference ref;
+    ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture(std::string(f.file) + ".ref"), &ref));
+    cv::CvGridHandle h = nullptr;
+    ASSERT_EQ(ops->openGrid(cvtest::GridFixture(f.file).c_str(), nullptr, &h), 1);
+    const std::size_t cells = static_cast<std::size_t>(ref.columns) * ref.rows;
+    std::vector<double> values(cells, -1);
+    std::vector<std::uint8_t> none(cells, 9);
+    // The last rows first, then the first ones: each call reads its own rows.
+    const int split = ref.rows / 2;
+    ASSERT_EQ(ops->getContinuousRows(h, split, ref.rows - split, values.data() + split * ref.columns,
+                                     none.data() + split * ref.columns),
+              1);
+    ASSERT_EQ(ops->getContinuousRows(h, 0, split, values.data(), none.data()), 1);
+    for (const cvtest::GridReference::Cell &c : ref.cells) {
+      const std::size_t at = static_cast<std::size_t>(c.row) * ref.columns + c.column;
+      EXPECT_EQ(none[at] != 0, c.none) << c.column << "," << c.row;
+      EXPECT_DOUBLE_EQ(values[at], c.none ? 0.0 : c.value) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(ops->getContinuousRows(h, 0, ref.rows + 1, values.data(), none.data()), 0);
+    EXPECT_EQ(ops->getContinuousRows(h, ref.rows, 1, values.data(), none.data()), 0);
+    EXPECT_EQ(ops->getContinuousRows(h, -1, 1, values.data(), none.data()), 0);
+    EXPECT_EQ(ops->getContinuousRows(h, 0, 0, values.data(), none.data()), 0);
+    EXPECT_EQ(ops->closeGrid(&h), 1);
   }
 }
 
@@ -184,6 +219,24 @@ TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
   EXPECT_EQ(out, "-255\n255\n17\n0\n");
   ASSERT_TRUE(cvtest::RunForOutput("gdalinfo -json '" + grid + ".shade.tif'", &out));
   EXPECT_NE(out.find("\"size\":[\n    6,\n    5\n  ]"), std::string::npos) << out.substr(0, 400);
+
+  // Whole rows at once, written straight into a file of the caller's: no other file is made.
+  ASSERT_EQ(ops->openToAddHillshade(grid.c_str(), 0, &shading), 1);
+  const std::vector<std::int16_t> rows = {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6};
+  EXPECT_EQ(ops->setHillshadeRows(shading, 3, 2, rows.data()), 1);
+  EXPECT_EQ(ops->setHillshadeRows(shading, 4, 2, rows.data()), 0);   // past the last row
+  const std::vector<std::int16_t> bright(6, 256);
+  EXPECT_EQ(ops->setHillshadeRows(shading, 0, 1, bright.data()), 0);  // out of range
+  const std::string into = folder + "/into.tif";
+  EXPECT_EQ(ops->closeForHillshadeInto(&shading, into.c_str()), 1);
+  EXPECT_EQ(shading, nullptr);
+  ASSERT_TRUE(cvtest::RunForOutput("printf '0 3\n5 3\n0 4\n5 4\n0 0\n' | gdallocationinfo -valonly '" + into + "'",
+                                   &out));
+  EXPECT_EQ(out, "1\n6\n-1\n-6\n0\n");
+  std::vector<std::string> files;
+  for (const auto &e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"heights.asc", "heights.asc.shade.tif", "heights.prj", "into.tif"}));
 
   // A shading file of another name.
   ASSERT_EQ(ops->openGrid(grid.c_str(), nullptr, &h), 1);

@@ -198,8 +198,15 @@ TEST(RasterImageFiles, BadFilesFailCleanly) {
     EXPECT_EQ(ok, 0);
     cv::ReportRasterError(im.state()->image);
     ASSERT_FALSE(cvtest::PostedErrors().empty());
-    EXPECT_EQ(cvtest::PostedErrors().back().id, 1957u);
-    EXPECT_EQ(cvtest::PostedErrors().back().arg1, std::to_string(c.drawError));
+    if (c.drawError == CV_RASTER_ERROR_READ) {
+      // A read GDAL failed names the file and GDAL's reason, not the engine's number.
+      EXPECT_EQ(cvtest::PostedErrors().back().id, static_cast<unsigned>(cv::kMsgRasterFileUnreadable));
+      EXPECT_EQ(cvtest::PostedErrors().back().arg1, DataPath(c.file));
+      EXPECT_NE(cvtest::PostedErrors().back().arg2, "");
+    } else {
+      EXPECT_EQ(cvtest::PostedErrors().back().id, 1957u);
+      EXPECT_EQ(cvtest::PostedErrors().back().arg1, std::to_string(c.drawError));
+    }
   }
 }
 

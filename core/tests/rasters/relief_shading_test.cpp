@@ -3,6 +3,11 @@
 // shade, cells without value, the settings kept in the table's metadata and its messages.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -214,6 +219,96 @@ TEST_F(ReliefShadingTest, FailuresSayWhy) {
   EXPECT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgReliefShadingFailed) << cvtest::RasterErrorText();
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
+}
+
+// A Relief Shade killed (SIGKILL) before any move of its files, between any two or after the
+// last leaves, at the next open of the table, the old shading with the old .TAB whole or the
+// new ones whole, and nothing else beside them; a run that is not killed names its files after
+// its own process only.
+int g_killAt = 0;
+void KillAt(int step) {
+  if (step == g_killAt) raise(SIGKILL);
+}
+
+std::vector<std::string> FilesIn(const std::string &folder) {
+  std::vector<std::string> files;
+  for (const auto &e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOnes) {
+  const std::string oldLight = "Relief Shade Grid terrain Horizontal 250 Vertical 60 Scale 12.5";
+  const std::string newLight = "Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50";
+  const std::string tab = folder_ + "/terrain.TAB", shade = folder_ + "/terrain.asc.shade.tif";
+  // The two whole states, each made by a run that was not killed.
+  ASSERT_EQ(cvtest::RunRaster(newLight), 1) << cvtest::RasterErrorText();
+  const std::string newTab = cvtest::ReadWhole(tab), newShade = cvtest::ReadWhole(shade);
+  const std::vector<std::string> whole = FilesIn(folder_);
+  EXPECT_EQ(whole, (std::vector<std::string>{"terrain.TAB", "terrain.asc", "terrain.asc.shade.tif", "terrain.prj"}));
+  ASSERT_EQ(cvtest::RunRaster(oldLight), 1) << cvtest::RasterErrorText();
+  const std::string oldTab = cvtest::ReadWhole(tab), oldShade = cvtest::ReadWhole(shade);
+  ASSERT_NE(oldShade, newShade);
+  ASSERT_NE(oldTab.find("\"\\Relief Shading\\Horizontal Angle\" = \"250\""), std::string::npos) << oldTab;
+  ASSERT_NE(newTab.find("\"\\Relief Shading\\Vertical Scale Factor\" = \"50\""), std::string::npos) << newTab;
+  int sawOld = 0, sawNew = 0;
+  bool finished = false;
+  for (int killAt = 1; !finished && killAt < 20; ++killAt) {
+    SCOPED_TRACE(killAt);
+    cvtest::RunRaster("Close All");
+    cvtest::WriteWhole(tab, oldTab);
+    cvtest::WriteWhole(shade, oldShade);
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::RasterErrorText();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killAt = killAt;
+      cv::SetTableFileMoveWatcher(KillAt);
+      cvtest::RunRaster(newLight);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      // Past the last step: the run ended by itself, and its files are in.
+      ASSERT_EQ(WEXITSTATUS(status), 3);
+      finished = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      // The kill left the run's own files beside the table, named after its process.
+      const std::string mark = ".~cv" + std::to_string(child) + ".";
+      size_t left = 0;
+      for (const std::string &f : FilesIn(folder_)) {
+        left += f.find(".~cv") != std::string::npos;
+        if (f.find(".~cv") != std::string::npos) EXPECT_NE(f.find(mark), std::string::npos) << f;
+        EXPECT_EQ(f.find("~MAP"), std::string::npos) << f;
+      }
+      EXPECT_GT(left, 0u);
+    }
+    // A new session opens the table.
+    cvtest::RunRaster("Close All");
+    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::RasterErrorText();
+    const std::string tabNow = cvtest::ReadWhole(tab), shadeNow = cvtest::ReadWhole(shade);
+    const bool isNew = tabNow == newTab;
+    if (isNew) {
+      ++sawNew;
+      EXPECT_TRUE(shadeNow == newShade) << "the new settings beside the old shades";
+      EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "135");
+    } else {
+      ++sawOld;
+      EXPECT_EQ(tabNow, oldTab);
+      EXPECT_TRUE(shadeNow == oldShade) << "the old settings beside the new shades";
+      EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "250");
+    }
+    EXPECT_EQ(FilesIn(folder_), whole);
+  }
+  cv::SetTableFileMoveWatcher(nullptr);
+  EXPECT_TRUE(finished);
+  // Kills before the .TAB moved in kept the old state, after it the new one.
+  EXPECT_GE(sawOld, 3);
+  EXPECT_GE(sawNew, 2);
 }
 
 // The shade of one cell from its neighbours: a flat neighbourhood (and a grid of one height,

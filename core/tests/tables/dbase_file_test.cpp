@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,65 @@ TEST(DbaseFile, FailedFlushKeepsTheRecords) {
   cv::DiscardDbfFile(d);
   cv::VFileFree(h);
   EXPECT_EQ(FileBytes(p).size(), 32u + 32 + 1 + 5 + 1);  // unchanged
+}
+
+// The read system calls this process has made so far.
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// Records read in any order (the rows a join pairs, found object by object) read each block
+// of the file once while the file is clean: passes over the records in shuffled orders cost
+// a read per block, not one per record. A write lets the kept blocks go, so that what was
+// written is what the next read gives.
+TEST(DbaseFile, RecordsReadOutOfOrderReadEachBlockOnce) {
+  constexpr int kRecords = 20000;
+  std::string p = TempPath("scattered.dbf");
+  Bytes file = MakeFile(0x03, {8, 91}, kRecords, kRecords);  // 100 bytes a record
+  const std::size_t header = 32 + 32 * 2 + 1;
+  for (int r = 0; r < kRecords; ++r) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08d", r + 1);
+    std::memcpy(file.data() + header + static_cast<std::size_t>(r) * 100 + 1, text, 8);
+  }
+  WriteBytes(p, file);
+  if (ReadCalls() < 0) GTEST_SKIP() << "no read counts in /proc/self/io";
+  cv::DbfFile *d = nullptr;
+  ASSERT_EQ(OpenPath(p, &d, 2), cv::kDbfOk);
+  std::vector<std::uint32_t> order(kRecords);
+  for (int r = 0; r < kRecords; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(r + 1);
+  std::mt19937 random(7);
+  const long before = ReadCalls();
+  std::uint8_t rec[99];
+  for (int pass = 0; pass < 3; ++pass) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::uint32_t record : order) {
+      ASSERT_EQ(cv::ReadDbfRecord(d, record, rec, nullptr), cv::kDbfOk) << record;
+      char text[9];
+      std::snprintf(text, sizeof text, "%08u", record);
+      ASSERT_EQ(std::string(reinterpret_cast<char *>(rec), 8), text) << record;
+    }
+  }
+  const long reads = ReadCalls() - before;
+  // 2 MB in blocks of 4 KB: some 500 reads (60,000 when each record out of order reads its
+  // own).
+  EXPECT_LT(reads, 2000) << reads;
+  // A write in place, then the record read back (from a block kept before the write).
+  std::uint8_t changed[99];
+  std::memset(changed, ' ', sizeof changed);
+  std::memcpy(changed, "CHANGED!", 8);
+  ASSERT_EQ(cv::WriteDbfRecord(d, 5000, changed), cv::kDbfOk);
+  ASSERT_EQ(cv::ReadDbfRecord(d, 9000, rec, nullptr), cv::kDbfOk);
+  ASSERT_EQ(cv::ReadDbfRecord(d, 5000, rec, nullptr), cv::kDbfOk);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(rec), 8), "CHANGED!");
+  Close(d);
+  const Bytes written = FileBytes(p);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(written.data()) + header + 4999 * 100 + 1, 8), "CHANGED!");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "matrix_picker.h"
 #include "mbstring.h"
 #include "memory_handle.h"
+#include "platform/framework/fw_input.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 #include "reference_grid.h"
 #include "res_string.h"
@@ -911,6 +913,58 @@ void PaintBitmapButton(BitmapButton *b, DrawSurface *s) {
   if (b->image)
     DrawBitmapPart(s, b->image->bitmap, DrawRect{0, 0, b->image->width, b->image->height}, b->x,
                    b->y, b->image->width, b->image->height);
+}
+
+std::intptr_t BitmapControlProc(FwObject control, unsigned message, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+  const FwObject dialog = GetWinParent(control);
+  const int id = GetDlgCtlId(control);
+  BitmapButton *b = FindBitmapButton(dialog, id);
+  if (!b) return FwDefControlProc(control, message, wParam, lParam);
+  const int x = static_cast<std::int16_t>(lParam & 0xFFFF);
+  const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  const bool active = b->kind != kButtonPicture;
+  (void)active;
+  const int key = static_cast<int>(wParam & 0xFFFF);
+  switch (message) {
+    case kFwMsgLButtonDown:
+    case kFwMsgLButtonDblClk:
+      if (!IsWinEnabled(control)) return 1;
+      // The press takes the focus and the mouse until the release.
+      if (active) SetFwFocus(control);
+      CaptureFwMouse(control);
+      PressBitmapButton(dialog, id, message == kFwMsgLButtonDblClk ? 1 : 0);
+      return 1;
+    case kFwMsgMouseMove:
+      TrackBitmapButton(dialog, id, x, y);
+      return 1;
+    case kFwMsgLButtonUp:
+      if (GetFwMouseCapture() == control) ReleaseFwMouse();
+      ReleaseBitmapButtonPress(dialog, id, x, y);
+      return 1;
+    // The keys the control takes (what it asks of the dialog manager): Space for push and
+    // check buttons, the navigation keys and Alt+Up or Alt+Down for pickers. Others go on
+    // to the dialog (Enter, Esc, Tab).
+    case kFwMsgKeyDown:
+    case kFwMsgKeyUp: {
+      const bool pushes = b->kind == kButtonPush || b->kind == kButtonCheck;
+      const bool picks = b->kind == kButtonPicker || b->kind == kButtonPopupMenu;
+      if (!((pushes && key == ' ') || (picks && key >= 33 && key <= 40 && message == kFwMsgKeyDown))) return 0;
+      BitmapControlKey(dialog, id, key, message == kFwMsgKeyDown ? 1 : 0, 0);
+      return 1;
+    }
+    case kFwMsgSysKeyDown:
+      if ((b->kind != kButtonPicker && b->kind != kButtonPopupMenu) || (key != 38 && key != 40)) return 0;
+      BitmapControlSysKey(dialog, id, key);
+      return 1;
+    default:
+      return FwDefControlProc(control, message, wParam, lParam);
+  }
+}
+
+void RegisterBitmapControlClass() {
+  // Registrations last for the process: a second one changes nothing.
+  RegisterFwControlClass(kFwCtlBitmap, BitmapControlProc);
 }
 
 }  // namespace cv

@@ -10,6 +10,7 @@
 #include "linked_list.h"
 #include "memory_handle.h"
 #include "message_box.h"
+#include "platform/framework/fw_input.h"
 #include "window_painting.h"
 
 namespace cv {
@@ -49,10 +50,13 @@ void ShowPopup(MatrixControl *c, bool show) {
     c->flags |= kMatrixOpen;
     c->flags &= ~kMatrixTracking;
     if (c->popup) ShowWin(c->popup, 1);
+    // What a user clicks next in the dialog: the cells that dropped down.
+    if (c->popup) SetFwDropDown(c->owner, c->popup);
     g_open = c;
   } else {
     c->flags &= ~(kMatrixOpen | kMatrixTracking);
     if (c->popup) ShowWin(c->popup, 0);
+    if (GetFwDropDown(c->owner) == c->popup) SetFwDropDown(c->owner, 0);
     if (g_open == c) g_open = nullptr;
   }
 }
@@ -471,15 +475,23 @@ int HandleMatrixPickerEvent(FwObject popup, FwEvent *event, MatrixControl **pc) 
     case kMatrixEventActivate:
       if (event->param == 0) ShowPopup(c, false);
       break;
-    case kMatrixEventPress:
-      MatrixMouseDown(pc, static_cast<int>(event->a), static_cast<int>(event->b), event->param);
+    // The pointer's events carry the framework's input bits (fw_input.h); the cells are
+    // the left button's.
+    case kMatrixEventPress: {
+      if (((event->param >> kFwInputButtonShift) & 3) != kFwButtonLeft) break;
+      const int held = event->param;
+      const int modifiers = ((held & kFwInputCtrl) ? kFwModCtrl : 0) | ((held & kFwInputShift) ? kFwModShift : 0) |
+                            ((held & kFwInputAlt) ? kFwModAlt : 0);
+      MatrixMouseDown(pc, static_cast<int>(event->a), static_cast<int>(event->b), modifiers);
       break;
+    }
     case kMatrixEventRelease:
+      if (((event->param >> kFwInputButtonShift) & 3) != kFwButtonLeft) break;
       MatrixMouseUp(pc, static_cast<int>(event->a), static_cast<int>(event->b));
       break;
     case kMatrixEventMove:
       MatrixMouseMove(pc, static_cast<int>(event->a), static_cast<int>(event->b),
-                      (event->param & kMatrixButtonDown) != 0);
+                      (event->param & kFwInputHeld) != 0);
       break;
     case kFwEventKey:
       HandleMatrixKey(popup, event->param, static_cast<int>(event->a & kFwModCtrl),

@@ -7,6 +7,7 @@
 // Statement-level variables declared by a Dim of the text exist only once it runs: the
 // check keeps the names its own Dim and Undim statements declare and remove, so that a
 // later assignment to them parses as one.
+#include <cctype>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,12 +39,21 @@ std::string FoldedName(const char *name) {
 // parse ends early (a statement that cannot be checked), the rest is still scanned: a
 // lexical fault anywhere (a text in quotes left open, a number too large, a stray
 // character) fails the whole text, since the statements before it would otherwise run.
-int CheckCurrentSource() {
+//
+// With oneStatement, a checked first statement that is followed by anything but blanks
+// fails the text, naming the word the next statement begins with.
+int CheckCurrentSource(bool oneStatement) {
   const unsigned faultsBefore = LexicalFaultCount();
   const unsigned reportsBefore = ErrorReportsShown();
   int ok = 1;
   NextToken();
-  while (ok && g_interp.currentToken && !g_checkEnded) ok = DispatchStatement();
+  while (ok && g_interp.currentToken && !g_checkEnded) {
+    ok = DispatchStatement();
+    if (oneStatement && ok && g_interp.currentToken && !g_checkEnded) {
+      PostAnotherStatement(kMsgOneStatementOnly);
+      ok = 0;
+    }
+  }
   if (ok && g_interp.currentToken && LexicalFaultCount() == faultsBefore) {
     // What else the scan alone meets there (a Define that loops, a zero byte) is the
     // run's to report, where it reaches it, as before.
@@ -104,7 +114,17 @@ int CompileVariableState(const char *name) {
   return it->second ? 1 : 0;
 }
 
-int CheckStatementsWhole(const char *text, int file, long line) {
+void PostAnotherStatement(unsigned id) {
+  char found[33] = {};
+  const Token *t = g_interp.currentToken;
+  if (t) TokenText(t, found, sizeof found);
+  // A keyword is named as it was typed ("Note", not the keyword table's "note").
+  if (t && t->tag == kTokenKeyword && std::isalpha(static_cast<unsigned char>(TokenBuffer()[0])))
+    strcpyn(found, TokenBuffer(), sizeof found);
+  PostError(4, id, found, nullptr);
+}
+
+int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement) {
   if (!text && !file) return 1;
   // Errors left pending by the caller belong to its report, not to this check.
   SavedErrors *pending = nullptr;
@@ -124,7 +144,7 @@ int CheckStatementsWhole(const char *text, int file, long line) {
     g_interp.textStart = text;
     g_interp.textPosition = text;
     g_interp.fileReading = 0;
-    ok = CheckCurrentSource();
+    ok = CheckCurrentSource(oneStatement);
   } else {
     start = VFileStreamTell(file);
     StatementFileReader *reader = NewStatementFileReader(file, line, nullptr);
@@ -134,7 +154,7 @@ int CheckStatementsWhole(const char *text, int file, long line) {
       g_interp.reader = reader;
       g_interp.readerHandle = reader;
       g_interp.fileReading = 1;
-      ok = CheckCurrentSource();
+      ok = CheckCurrentSource(false);
       g_interp.reader = nullptr;
       g_interp.readerHandle = nullptr;
       g_interp.fileReading = 0;

@@ -123,7 +123,16 @@ void RestoreInterpreterState(const InterpreterState *state) {
 
 // --- Running ---------------------------------------------------------------------------
 
+namespace {
+
+// Set by RunOneStatementQuiet for the run it starts, never for the runs its statement starts.
+bool g_oneStatementNext = false;
+
+}  // namespace
+
 int RunStatements(const char *text, int file, long line, std::int32_t *definition) {
+  const bool oneStatement = g_oneStatementNext && text;
+  g_oneStatementNext = false;
   EnsureErrorContextProvider();
   // Nothing runs while statements are only being checked (a handler that would run
   // statements acts only outside compile mode).
@@ -141,7 +150,7 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
 
   // A text or a statement file runs only when all of it parses. A table definition file
   // only describes the table being opened: it is run as it is read.
-  int ok = (text || file) && !definition ? CheckStatementsWhole(text, file, line) : 1;
+  int ok = (text || file) && !definition ? CheckStatementsWhole(text, file, line, oneStatement) : 1;
   bool runProgram = false;
   if (!ok) {
     // Nothing of it runs.
@@ -174,6 +183,12 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
     SetWaitCursor(1);
     ok = DispatchStatement();
     SetWaitCursor(0);
+    if (oneStatement && ok && g_interp.currentToken) {
+      // The check ended before the first statement, which could not be checked: what
+      // follows it is refused now.
+      PostAnotherStatement(kMsgOneStatementRan);
+      ok = 0;
+    }
   }
 
   if (g_interp.reader) {
@@ -221,6 +236,13 @@ int RunStatementQuiet(const char *text, int reportFlag) {
   SetErrorReportMode(reportFlag ? 1 : 2);
   int ok = RunStatements(text, 0, 0, nullptr);
   SetErrorReportMode(previous);
+  return ok;
+}
+
+int RunOneStatementQuiet(const char *text) {
+  g_oneStatementNext = true;
+  const int ok = RunStatementQuiet(text, 0);
+  g_oneStatementNext = false;
   return ok;
 }
 

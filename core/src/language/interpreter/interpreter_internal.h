@@ -13,7 +13,10 @@ void ApplyFileTimeout(std::int32_t seconds);
 // Parses a text, or a statement file from its current position (put back there after), whole
 // in compile mode over the fresh globals of a run; 1 when every statement parses (or the
 // check ended before a handler that cannot be checked). Errors pending before are kept.
-int CheckStatementsWhole(const char *text, int file, long line);
+// With oneStatement, a text whose first statement is followed by another fails (72300).
+int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement = false);
+// Posts the message (72300, 72301) naming the current token, the next statement's first word.
+void PostAnotherStatement(unsigned id);
 // The handlers registered with kHandlerParsesInCompileMode (and the assignment statement
 // of statement-level variables, which parses in compile mode too).
 void MarkCheckedHandler(StatementHandler handler);

@@ -59,28 +59,6 @@ std::string MaskConnectionItems(const std::string &body) {
 
 }  // namespace
 
-std::string MaskUrlPassword(const std::string &text) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
-    const std::size_t start = at + 3;
-    // The authority: up to the path, the query, the fragment or the end of the address.
-    std::size_t end = start;
-    while (end < text.size() && std::strchr("/?#\"' \t\r\n<>", text[end]) == nullptr) ++end;
-    const std::size_t sign = text.rfind('@', end == 0 ? 0 : end - 1);
-    if (sign == std::string::npos || sign < start || sign >= end) continue;
-    const std::size_t colon = text.find(':', start);
-    if (colon == std::string::npos || colon >= sign) continue;  // a user without a password
-    out.append(text, from, colon + 1 - from);
-    out += kMask;
-    from = sign;
-    at = sign;
-  }
-  if (from == 0) return text;
-  out.append(text, from, std::string::npos);
-  return out;
-}
-
 std::string MaskStatementSecrets(const char *text) {
   std::string out;
   if (!text) return out;

@@ -178,6 +178,15 @@ int CatalogObjectMask(double number) {
   }
 }
 
+bool MapCatalogNames(DbmsConnection *c, const std::string &ownerGiven, const std::string &table) {
+  if (!MapCatalogExists(c)) return false;
+  const std::string owner = ownerGiven.empty() ? TableSchema(c, table) : ownerGiven;
+  MapCatalogEntry existing;
+  if (!ReadMapCatalogEntry(c, owner, table, &existing)) return false;
+  PostError(2, kMsgCatalogRowExists, table.c_str(), nullptr);
+  return true;
+}
+
 int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &given) {
   // A table named without its schema is catalogued under the schema it is in, as one
   // chosen from the server's lists is: whichever way it is named later, its row is found.

@@ -50,6 +50,9 @@ int CatalogObjectMask(double spatialNumber);
 // Inserts the row of a table (owner may be empty). Fails when the table has a row already
 // (message 46740) or the extents are not a rectangle.
 int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &row);
+// Whether the catalog has a row of owner.table already (owner empty: the schema the table
+// is in), which InsertMapCatalogRow would refuse; posts 46740 when it has.
+bool MapCatalogNames(DbmsConnection *c, const std::string &owner, const std::string &table);
 // Reads the row of owner.table; false (entry invalid) when there is none or it does not read.
 bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std::string &table,
                          MapCatalogEntry *entry);

@@ -325,6 +325,7 @@ int CustomDialogProc(FwObject dialog, FwEvent *event) {
 int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
   t->kind = kDialogKindModal;
   t->id = 0;
+  t->dialogUnits = true;
   t->title = def->title.substr(0, 255);
   MakeRect(t->rect, 0, 0, def->width, def->height);
   def->idMap.assign(2, {-1, 0});
@@ -340,6 +341,8 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
     if (c.disabled) d.style |= kFwStyleDisabled;
     if (c.type == kCtlOKButton) d.style |= kFwStyleDefault;
     if (c.type == kCtlMultiListBox) d.style |= kFwStyleMultiSelect;
+    if (c.type == kCtlEditText && c.password) d.style |= kFwStylePassword;
+    if (c.type == kCtlEditText && c.multiLine) d.style |= kFwStyleMultiLine;
     t->controls.push_back(d);
     if (static_cast<int>(def->idMap.size()) < id) def->idMap.resize(static_cast<std::size_t>(id), {-1, 0});
     def->idMap[static_cast<std::size_t>(id - 1)] = {static_cast<std::int16_t>(index),

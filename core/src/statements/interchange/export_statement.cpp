@@ -352,23 +352,30 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
       }
       text += '\n';
     }
-    for (std::size_t r = 0; r < f.rows.size(); ++r) {
+    for (std::size_t r = 0; r < f.rows.size() && ok; ++r) {
+      // A stop asked for on the way: nothing is written.
+      if (r % 256 == 255 && PollUserBreak()) {
+        PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+        ok = 0;
+      }
       for (std::size_t k = 0; k < f.rows[r].size(); ++k) {
         if (k) text += d;
         text += f.quoted[r][k] ? Quoted(f.rows[r][k]) : f.rows[r][k];
       }
       text += '\n';
     }
-    if (o.charset >= 0) {
+    if (ok && o.charset >= 0) {
       std::string converted;
       if (ConvertCharsetCopy(SystemCharset(), o.charset, text.data(), text.size(), &converted))
         text.swap(converted);
     }
     // Whole or not at all: a full disk leaves no partial file, and the file Overwrite
     // would replace stays as it was.
-    ok = ReplaceFile(path, text.data(), text.size());
-    // A full disk was told as such, naming the file.
-    if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
+    if (ok) {
+      ok = ReplaceFile(path, text.data(), text.size());
+      // A full disk was told as such, naming the file.
+      if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
+    }
   }
   FreeInterchangeFile(&f);
   return ok;

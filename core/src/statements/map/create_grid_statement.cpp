@@ -36,6 +36,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
 #include "raster_tables.h"
 #include "res_string.h"
 #include "row_fetch.h"
@@ -242,7 +243,16 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransfo
     return false;
   }
   const auto *code = static_cast<const ExpressionCode *>(r.expression);
+  std::uint32_t read = 0;
+  bool stopped = false;
   while (RowCursorNext(&cursor, 1, o)) {
+    // The user's break, or a request from outside to end the run, stops the reading of a
+    // large table too (every few hundred rows): nothing is written.
+    if (++read % 256 == 0 && PollUserBreak()) {
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      stopped = true;
+      break;
+    }
     const auto rowId = static_cast<std::int32_t>(o->rowId);
     IntPoint centroid{};
     if (!GetObjectCentroid(o, &centroid) || !FetchRowById(table, rowId)) continue;
@@ -268,7 +278,7 @@ bool ReadSamplePoints(TableRecord *table, const CoordSys *cs, const CoordTransfo
   }
   FreeObject(&handle);
   RowCursorClose(&cursor);
-  return true;
+  return !stopped;
 }
 
 // The clip of the grid: regions in the grid's system; a cell whose centre is in none of them
@@ -656,11 +666,25 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
     return 0;
   }
+  // The account of how the grid was made goes into its new .TAB, written whole with it:
+  // the table's files change in one step, with their metadata.
+  struct Described {
+    TableRecord record{};
+    ~Described() { FreeMetadataTree(record.ownMetadata); }
+  } described;
+  TableNameFromPath(tab.c_str(), described.record.name);
+  described.record.ownMetadata = NewMetadataNode();
+  if (!described.record.ownMetadata || !WriteCreateGridMetadata(&described.record, table, clipTable, *r, list)) {
+    ClearErrors();
+    PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
+    return 0;
+  }
   // The grid's table: three of its cells' corners tie the cells to the table's coordinate
   // system.
   ControlPoint corners[3];
   GridTiePoints(frame, CoordSysUnits(&cs) == kUnitDegree, corners);
-  if (!WriteRasterTableFile(path.c_str(), writeTab.c_str(), kRasterGrid, 0, &cs, corners, 3, 0, writeGrid.c_str()))
+  if (!WriteRasterTableFile(path.c_str(), writeTab.c_str(), kRasterGrid, 0, &cs, corners, 3, 0, writeGrid.c_str(),
+                            described.record.ownMetadata))
     return 0;
   // Every file the writer made (an ASCII grid's ".aux.xml" keeps its inflections), the
   // .TAB last; an old grid's ".aux.xml" that the new one lacks would describe other cells.
@@ -686,10 +710,19 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     if (!OpenTableByFile(tab.c_str(), nullptr, 0, 0, 0, 0)) return 0;
     grid = FindOpenTableOfFile(path.c_str(), tab.c_str());
   }
-  if (!grid || !WriteCreateGridMetadata(grid, table, clipTable, *r, list)) {
-    ClearErrors();
-    PostError(4, kMsgGridMetadataFailed, nullptr, nullptr);
-    return 0;
+  if (!grid) return 0;
+  // A grid table open before keeps its files' metadata in memory too.
+  if (openGrid && openGrid->memberCount > 0 && openGrid->members[0]) {
+    TableStorage *storage = openGrid->members[0];
+    int copied = 1;
+    MetadataNode *tree = NewMetadataNode();
+    if (tree) tree->firstChild = CopyMetadataNodes(described.record.ownMetadata->firstChild, &copied);
+    if (!tree || !copied) {
+      FreeMetadataTree(tree);
+      return 0;
+    }
+    FreeMetadataTree(storage->metadata);
+    storage->metadata = tree;
   }
   return 1;
 }

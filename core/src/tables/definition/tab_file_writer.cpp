@@ -264,7 +264,9 @@ int WriteBody(std::string *out, TableStorage *s, const TabWriteOptions &opt) {
 void SetTabMetadataWriters(const TabMetadataWriters &writers) { g_writers = writers; }
 const TabMetadataWriters &GetTabMetadataWriters() { return g_writers; }
 
-int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
+int WriteTabFile(TableStorage *s, const TabWriteOptions *options) { return WriteTabFileAs(s, options, nullptr); }
+
+int WriteTabFileAs(TableStorage *s, const TabWriteOptions *options, const char *newPath) {
   if (!s || !s->tabFile) return 0;
   TabWriteOptions opt{};
   if (options) opt = *options;
@@ -277,7 +279,11 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   // A new file beside the old one, put in its place once it is complete.
   // Never written over in place: a write cut short would leave no definition at all.
   char temp[kMaxPath];
-  if (!MakeTempFileNameExt(temp, dir, ".TAB")) {
+  if (newPath) {
+    // A file of the caller's own name, which it moves into place itself.
+    if (std::strlen(newPath) >= sizeof temp) return 0;
+    std::strcpy(temp, newPath);
+  } else if (!MakeWorkFileName(temp, dir, ".TAB")) {
     PostWriteError(path, errno);
     return 0;
   }
@@ -304,7 +310,12 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
     ok = 0;
   }
   VFileCloseOs(target);
-  if (ok) {
+  if (ok && newPath) {
+    // The old file keeps its place until the caller moves the new one in; its handle lets go
+    // of it so that the move leaves nothing open on the file put aside.
+    VFileCloseOs(s->tabFile);
+    KeepPermissions(path, temp);
+  } else if (ok) {
     VFileCloseOs(s->tabFile);
     KeepPermissions(path, temp);
     ok = RenameFile(temp, path) == 0;

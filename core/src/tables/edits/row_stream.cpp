@@ -42,6 +42,9 @@ struct RowStream {
   bool collecting = false;
   std::vector<MapBulkPoint> points;
   std::vector<ObjectHandle> likes;
+  // The values of a deleted row's record, made at the first.
+  FieldDef *empty = nullptr;
+  int emptyCount = 0;
 };
 
 namespace {
@@ -235,6 +238,24 @@ int StreamRowValues(RowStream *st, const FieldDef *values, std::int32_t *rowId) 
   return 0;
 }
 
+int StreamDeletedRow(RowStream *st, std::int32_t *rowId) {
+  if (!st || !rowId) return 0;
+  *rowId = 0;
+  TableStorage *s = st->storage;
+  if (!st->empty) {
+    st->empty = NewColumnBuffers(s, &st->emptyCount);
+    if (!st->empty && s->fieldCount > 0) {
+      st->failed = 1;
+      return 0;
+    }
+  }
+  if (TakeSaveStep() && AppendSourceRecord(&s->source, st->empty, rowId) && *rowId > 0 && TakeSaveStep() &&
+      DeleteSourceRecord(&s->source, *rowId))
+    return 1;
+  st->failed = 1;
+  return 0;
+}
+
 int StreamRowObject(RowStream *st, std::int32_t rowId, const ObjectRecord *object) {
   if (!st || !st->writing || rowId < 1 || !object) return 0;
   if (!TakeSaveStep()) {
@@ -271,6 +292,7 @@ int EndRowStream(RowStream *st, int finish) {
   int ok = !st->failed;
   if (ok && finish && (!WriteHeldObject(st) || !WriteCollected(st))) ok = 0;
   if (!CloseStream(st)) ok = 0;
+  if (st->empty) FreeColumnBuffers(&st->empty, st->emptyCount);
   delete st;
   if (ok && finish) {
     if (!TakeSaveStep() || VFileFlushBlocks(-1) < 0) ok = 0;

@@ -36,6 +36,7 @@
 #include "edit_store_internal.h"
 #include "column_key.h"
 #include "error_stack.h"
+#include "file_kinds.h"
 #include "index_file.h"
 #include "mbstring.h"
 #include "object_session.h"
@@ -44,6 +45,7 @@
 #include "folder_name_memo.h"
 #include "paths.h"
 #include "process_liveness.h"
+#include "progress_meter.h"
 #include "res_string.h"
 #include "row_edit.h"
 #include "table_hooks.h"
@@ -343,6 +345,11 @@ long Self() { return static_cast<long>(::getpid()); }
 std::string JournalTail(long pid) { return pid > 0 ? "-journal-" + std::to_string(pid) : std::string("-journal"); }
 std::string MarkerPath(const std::string &tab, long pid) { return tab + JournalTail(pid); }
 std::string CopyPath(const std::string &file, long pid) { return file + JournalTail(pid); }
+// The copy of a file listed in the marker: the definition itself (which a change of the
+// definition journals) would have the marker's own name, so its copy is told apart.
+std::string CopyPath(const std::string &file, const std::string &marker, long pid) {
+  return CopyPath(file, pid) == marker ? marker + "-old" : CopyPath(file, pid);
+}
 // A text file's new text, written beside it.
 std::string FreshTextPath(const std::string &data, long pid) {
   return pid > 0 ? data + "-new-" + std::to_string(pid) : data + "-new";
@@ -365,8 +372,12 @@ class TableLock {
     Release();
     if (s->source.file <= 0 || HandlePath(s->source.file).empty()) return 1;
     VFileCloseIdle();
+    // A data file its caller reads already (a Find that builds the index it needs) is
+    // taken up to writing under that caller's open, which the lock then must not close.
+    const int before = VFileOpenCount(s->source.file);
     if (VFileOpenBinary(s->source.file, kVFileReadWrite, nullptr) < 0) return 0;
     handle_ = s->source.file;
+    counted_ = VFileOpenCount(handle_) > before;
     return 1;
   }
   int Handle() const { return handle_; }
@@ -387,12 +398,14 @@ class TableLock {
   void Release() {
     for (int fd : held_) ::close(fd);
     held_.clear();
-    if (handle_) VFileClose(handle_);
+    if (handle_ && counted_) VFileClose(handle_);
     handle_ = 0;
+    counted_ = false;
   }
 
  private:
   int handle_ = 0;
+  bool counted_ = false;
   std::vector<int> held_;
 };
 
@@ -408,6 +421,10 @@ std::string FolderOf(const std::string &path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
+
+// A line of a marker that names a file which was not there when the journal began: it is
+// removed when the journal is taken back.
+constexpr char kAbsentMark = '-';
 
 // Puts the copies the process made, named by its marker, back; removes the marker when
 // all went back. Under a save's lock each copy is locked before it takes its file's place.
@@ -444,7 +461,12 @@ int RestoreFromMarker(const std::string &marker, long pid, TableLock *lock) {
       continue;
     }
     const std::string p = folder.empty() ? name : folder + "/" + name;
-    const std::string copy = CopyPath(p, pid);
+    if (listed[0] == kAbsentMark) {
+      // A file the change made where there was none goes again.
+      if (FileExists(p) && (!Step() || std::remove(p.c_str()) != 0)) ok = 0;
+      continue;
+    }
+    const std::string copy = CopyPath(p, marker, pid);
     if (!FileExists(copy)) continue;  // put back already
     if (changedOnly[i]) {
       // Changed in place: the file keeps its place (and the save's lock on it).
@@ -521,7 +543,8 @@ std::vector<LeftMarker> LeftMarkers(const std::string &tab) {
 
 // The files beside the .TAB whose names are the table's own followed by an extension and
 // "-journal", "-journal-new" or "-new", each with the process that made it after "journal"
-// or "new" (older versions of the program put none): what a save killed before its marker
+// or "new" (older versions of the program put none), and the copies of a definition
+// ("-journal-<process>-old"): what a save killed before its marker
 // existed, or after it took effect, leaves. Only called when no marker of a save that will
 // never end is there.
 void RemoveStaleCopies(const std::string &tab) {
@@ -549,6 +572,7 @@ void RemoveStaleCopies(const std::string &tab) {
     if (tail == "-journal" || tail == "-journal-new" || tail == "-new") pid = 0;
     else if (long p = TrailingProcess(tail, "-journal-")) pid = p;
     else if (long q = TrailingProcess(tail, "-journal-", "-new")) pid = q;
+    else if (long o = TrailingProcess(tail, "-journal-", "-old")) pid = o;
     else if (long r = TrailingProcess(tail, "-new-")) pid = r;
     if (pid >= 0) stale.push_back({folder + "/" + name, original, pid});
   }
@@ -663,7 +687,18 @@ struct SaveRun {
   ObjectHandle objectHandle;
   ObjectRecord *object;
   int failed;
+  std::uint32_t polled;
 };
+
+// The user's break, or a request from outside to end the run, stops a save on its way (it
+// is asked every few hundred rows): the journal puts the table back as it was, and a table
+// being made goes with its maker's files.
+bool StopAsked(SaveRun *run) {
+  if (++run->polled % 256 != 0 || !PollUserBreak()) return false;
+  PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  run->failed = 1;
+  return true;
+}
 
 int AppendRow(SaveRun *run, const FieldDef *values, std::uint32_t expected) {
   std::int32_t got = 0;
@@ -676,6 +711,7 @@ int AppendRow(SaveRun *run, const FieldDef *values, std::uint32_t expected) {
 int AppendHolesUpTo(SaveRun *run, std::uint32_t row) {
   TableStorage *s = run->storage;
   while (static_cast<std::uint32_t>(run->nextAppend) < row) {
+    if (StopAsked(run)) return 0;
     for (int i = 0; i < run->store->scratchCount; ++i) {
       FieldDef &c = run->store->scratch[i];
       if (c.type == kTagChar && GetValueString(&c.value)) {
@@ -698,6 +734,7 @@ int ApplyRowEntry(std::uint32_t row, std::uint8_t state, std::int32_t location, 
   auto *run = static_cast<SaveRun *>(context);
   TableStorage *s = run->storage;
   EditStore *es = run->store;
+  if (StopAsked(run)) return 0;
   switch (state) {
     case kEntryRowWritten:
       if (!RemoveOldKeys(s, run->index, row) || !LoadEditStoreValues(es, location, es->scratch) ||
@@ -723,6 +760,7 @@ int ApplyRowEntry(std::uint32_t row, std::uint8_t state, std::int32_t location, 
 
 int ApplyObjectEntry(std::uint32_t row, std::uint8_t state, std::int32_t, void *context) {
   auto *run = static_cast<SaveRun *>(context);
+  if (StopAsked(run)) return 0;
   if (state == kEntryObjectWritten) {
     if (!ReadObjectOfRow(&run->editRead, row, 1, run->object) || !Step() ||
         !ReplaceObject(&run->write, run->object, row))
@@ -805,11 +843,17 @@ struct DelimitedRun {
   std::vector<RowEntry> entries;
   std::size_t next;
   int failed;
+  std::uint32_t polled;
 };
 
 int DelimitedRow(std::int32_t row, FieldDef *columns, void *context) {
   auto *run = static_cast<DelimitedRun *>(context);
   if (!Step()) return kDelimitedRowFailed;
+  // A stop asked for ends the new text unfinished; the old one stays.
+  if (++run->polled % 256 == 0 && PollUserBreak()) {
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return kDelimitedRowFailed;
+  }
   const auto r = static_cast<std::uint32_t>(row);
   while (run->next < run->entries.size() && run->entries[run->next].row < r) ++run->next;
   if (run->next >= run->entries.size() || run->entries[run->next].row != r)
@@ -861,17 +905,18 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved, TableLoc
 
 using ChangeJournals = std::vector<std::unique_ptr<ChangedBytesJournal>>;
 
-// Keeps what the save may change of the table's files: a copy of each, or, with
+// Keeps what the change may alter of the table's files: a copy of each, or, with
 // `journals`, a journal of the bytes the save changes in each (for a save that writes the
-// files in place); then the marker naming them.
+// files in place); then the marker naming them, and the files in `absent` that the change
+// may make where there are none.
 int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker, long pid,
-                   ChangeJournals *journals) {
+                   ChangeJournals *journals, const std::vector<std::string> &absent = {}) {
   for (const SavedFile &f : files) {
     if (!Step()) return 0;
     if (journals) {
       journals->push_back(std::make_unique<ChangedBytesJournal>());
-      if (!journals->back()->Begin(f.path, CopyPath(f.path, pid))) return 0;
-    } else if (!CopyFileBytes(f.path, CopyPath(f.path, pid))) {
+      if (!journals->back()->Begin(f.path, CopyPath(f.path, marker, pid))) return 0;
+    } else if (!CopyFileBytes(f.path, CopyPath(f.path, marker, pid))) {
       return 0;
     }
   }
@@ -887,6 +932,11 @@ int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marke
   int err = 0;  // what the system said, when it refused (not a failure a test asked for)
   for (const SavedFile &f : files)
     if (ok && std::fprintf(m, "%s%s\n", f.path.c_str(), journals ? "\tchanged" : "") < 0) {
+      ok = false;
+      err = errno;
+    }
+  for (const std::string &a : absent)
+    if (ok && std::fprintf(m, "%c%s\n", kAbsentMark, a.c_str()) < 0) {
       ok = false;
       err = errno;
     }
@@ -908,8 +958,8 @@ int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marke
   return ok;
 }
 
-void RemoveCopies(const std::vector<SavedFile> &files, long pid) {
-  for (const SavedFile &f : files) std::remove(CopyPath(f.path, pid).c_str());
+void RemoveCopies(const std::vector<SavedFile> &files, const std::string &marker, long pid) {
+  for (const SavedFile &f : files) std::remove(CopyPath(f.path, marker, pid).c_str());
 }
 
 // Saves through the journal: `delimited` rewrites a text file, else the edits are applied
@@ -944,7 +994,7 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   ChangeJournals journals;
   if (!CopyTableFiles(files, marker, self, delimited ? nullptr : &journals)) {
     journals.clear();
-    RemoveCopies(files, self);
+    RemoveCopies(files, marker, self);
     return 0;
   }
   int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved, &lock) : ApplyEdits(s, es);
@@ -968,7 +1018,7 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
   }
   if (ok) {
-    RemoveCopies(files, self);
+    RemoveCopies(files, marker, self);
     lock.Release();
     // The text file is a new file now: its lines are counted again.
     if (delimited) RefreshStorage(s, files);
@@ -987,6 +1037,79 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     return 0;
   }
   RefreshStorage(s, files);
+  return 0;
+}
+
+// The path of the index file the storage has, or would be given beside its definition.
+std::string IndexFilePath(TableStorage *s) {
+  if (s->indexFile) return HandlePath(s->indexFile->file);
+  const int handle = NewVFileFor(s->tabFile, nullptr, kKindIndex);
+  if (!handle) return {};
+  const std::string path = HandlePath(handle);
+  VFileFree(handle);
+  return path;
+}
+
+int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *context) {
+  const std::string tab = TabPath(s);
+  const std::string index = IndexFilePath(s);
+  if (tab.empty() || index.empty()) return change(context);
+  const char *name = GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name;
+  const long self = Self();
+  const std::string marker = MarkerPath(tab, self);
+  // The journal's names are no names of the user's: what goes wrong while they are
+  // written (a full disk) is told by the files they keep.
+  struct ShownNames {
+    explicit ShownNames(const std::string &tail) {
+      for (const char *after : {"", "-new", "-old"}) PushShownName((tail + after).c_str(), "");
+    }
+    ~ShownNames() {
+      for (int i = 0; i < 3; ++i) PopShownName();
+    }
+  } shown(JournalTail(self));
+  TableLock lock;
+  if (!lock.Take(s)) return 0;
+  const std::vector<LeftMarker> left = LeftMarkers(tab);
+  if (!left.empty()) {
+    const std::vector<SavedFile> before = FilesOf(s);
+    const int back = TakeBackLeftSaves(left, &lock);
+    lock.Release();
+    if (!back) {
+      PostError(4, kMsgJournalRestoreFailed, name, nullptr);
+      return 0;
+    }
+    RefreshStorage(s, before);
+    if (!lock.Take(s)) return 0;
+  }
+  VFileFlushBlocks(-1);
+  std::vector<SavedFile> files;
+  std::vector<std::string> absent;
+  if (FileExists(tab)) files.push_back({s->tabFile, tab});
+  if (FileExists(index)) files.push_back({s->indexFile ? s->indexFile->file : 0, index});
+  else absent.push_back(index);
+  if (!CopyTableFiles(files, marker, self, nullptr, absent)) {
+    RemoveCopies(files, marker, self);
+    return 0;
+  }
+  int ok = change(context);
+  if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
+  if (ok && s->indexFile && VFileCloseOsIfOpen(s->indexFile->file) < 0) ok = 0;
+  // The change takes effect here.
+  if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
+  if (ok) {
+    RemoveCopies(files, marker, self);
+    return 1;
+  }
+  if (s->indexFile) VFileDiscardWrites(s->indexFile->file);
+  const int back = RestoreFromMarker(marker, self, &lock);
+  lock.Release();
+  if (!back) {
+    PostError(4, kMsgJournalRestoreFailed, name, nullptr);
+    return 0;
+  }
+  // What is held of the two files is read again at their next use.
+  ForgetFileState(s->tabFile);
+  if (s->indexFile) ForgetFileState(s->indexFile->file);
   return 0;
 }
 
@@ -1047,6 +1170,12 @@ void SetSaveFailureStep(int step, int count) {
 }
 int LastSaveStepCount() { return g_stepCount; }
 void SetSaveSync(int on) { g_sync = on != 0; }
+
+int JournalDefinitionChange(TableStorage *s, int (*change)(void *), void *context) {
+  if (!s || !change) return 0;
+  if (!s->tabFile || s->source.kind == kSourceKindRemote) return change(context);
+  return JournalDefinitionChangeOf(s, change, context);
+}
 
 int RecoverTableJournal(const char *tabPath) {
   if (!tabPath || !*tabPath) return 1;

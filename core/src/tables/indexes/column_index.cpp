@@ -20,6 +20,7 @@
 #include "numbers.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "row_edit.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "table_indexes.h"
@@ -376,10 +377,17 @@ void DropColumnIndexes(TableStorage *storage, const int *columns, int count) {
   }
 }
 
-int DropIndex(TableRecord *table, int column) {
-  if (!table || table->memberCount < 1 || !table->members[0]) return 0;
-  TableStorage *s = table->members[0];
-  if (column < 0 || column >= s->fieldCount) return 0;
+namespace {
+
+struct IndexDrop {
+  TableStorage *storage;
+  int column;
+};
+
+int DropColumnIndex(void *context) {
+  auto *d = static_cast<IndexDrop *>(context);
+  TableStorage *s = d->storage;
+  int column = d->column;
   // A definition that lists an index its file lost is written again without it.
   DropColumnIndexes(s, &column, 1);
   // With the last index gone its file goes too (an empty index file was left behind).
@@ -392,7 +400,18 @@ int DropIndex(TableRecord *table, int column) {
     CloseIndexFile(file);
     s->indexFile = nullptr;
   }
-  int ok = WriteTableDefinition(s);
+  return WriteTableDefinition(s);
+}
+
+}  // namespace
+
+int DropIndex(TableRecord *table, int column) {
+  if (!table || table->memberCount < 1 || !table->members[0]) return 0;
+  TableStorage *s = table->members[0];
+  if (column < 0 || column >= s->fieldCount) return 0;
+  // The index file and the definition change together or not at all, as for Create Index.
+  IndexDrop drop{s, column};
+  const int ok = JournalDefinitionChange(s, DropColumnIndex, &drop);
   GetTableEngineHooks().refreshMenus();
   return ok;
 }
@@ -478,6 +497,44 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
 
 }  // namespace
 
+namespace {
+
+// An index added to a column: built, then listed in the definition.
+struct IndexAddition {
+  TableStorage *storage;
+  int column, unique;
+  bool live, hadFile;
+  bool added = false;
+};
+
+int AddColumnIndex(void *context) {
+  auto *a = static_cast<IndexAddition *>(context);
+  TableStorage *storage = a->storage;
+  int column = a->column;
+  if (!BuildColumnIndex(storage, column, a->unique, 1)) {
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
+  if (!a->live && !WriteTableDefinition(storage)) {
+    // An index the definition does not list is not there: it goes again, and so does
+    // an index file made for it alone.
+    DropColumnIndexes(storage, &column, 1);
+    if (!a->hadFile && storage->indexFile) {
+      IndexFile *file = storage->indexFile;
+      while (file->uses > 0) EndIndexFileUse(file);
+      file->temporary = 1;  // closing deletes it
+      CloseIndexFile(file);
+      storage->indexFile = nullptr;
+    }
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
+  a->added = true;
+  return 1;
+}
+
+}  // namespace
+
 int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile **fileOut,
                       IndexRecord **recordOut) {
   if (fileOut) *fileOut = nullptr;
@@ -507,25 +564,18 @@ int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile *
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
   }
-  bool live = storage->source.kind == kSourceKindRemote;
-  const bool hadFile = storage->indexFile != nullptr;
-  int ok = BuildColumnIndex(storage, column, unique, 1);
+  IndexAddition addition{storage, column, unique, storage->source.kind == kSourceKindRemote,
+                         storage->indexFile != nullptr};
+  // A live table's index is a temporary file of its own; any other table's index file and
+  // definition change together or not at all.
+  const int ok = addition.live ? AddColumnIndex(&addition) : JournalDefinitionChange(storage, AddColumnIndex, &addition);
   if (!ok) {
-    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
-    return 0;
-  }
-  if (!live && !WriteTableDefinition(storage)) {
-    // An index the definition does not list is not there: it goes again, and so does
-    // an index file made for it alone.
-    DropColumnIndexes(storage, &column, 1);
-    if (!hadFile && storage->indexFile) {
-      IndexFile *file = storage->indexFile;
-      while (file->uses > 0) EndIndexFileUse(file);
-      file->temporary = 1;  // closing deletes it
-      CloseIndexFile(file);
-      storage->indexFile = nullptr;
+    if (addition.added) {
+      // The change could not be made to stand (its journal could not be ended): the files
+      // were put back without the index, which goes from memory too.
+      CloseIndexRecord(&storage->fields[column].index);
+      PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     }
-    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
   }
   GetTableEngineHooks().refreshMenus();

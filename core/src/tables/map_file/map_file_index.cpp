@@ -747,7 +747,9 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
       std::string bytes;
       n = static_cast<std::int32_t>(MapFileTextBytes(st, &o, &bytes));
     }
-    dataSize = static_cast<std::uint32_t>(n + z + m);
+    // Each part may be near a gigabyte: the sum is taken wide and kept in the header's 32 bits.
+    const std::int64_t total = static_cast<std::int64_t>(n) + z + m;
+    dataSize = total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
   }
   if (dataSize > image->maxDataSize) {
     image->maxDataSize = dataSize;
@@ -1204,7 +1206,7 @@ std::uint32_t ProgressOf(const ObjectRecord *o) {
 int SwapPackedFile(MapFileState *st, MapFileState *fresh) {
   char oldPath[kMaxPath] = "", dir[kMaxPath] = "", backup[kMaxPath] = "";
   if (VFileGetPath(st->file, oldPath) < 0 || VFileGetDirectory(st->file, dir) < 0 ||
-      !MakeTempFileName(backup, dir))
+      !MakeWorkFileName(backup, dir, ".TMP"))
     return 0;
   const int kind = VFileGetKind(st->file);
   RemoveFile(backup);
@@ -1228,7 +1230,7 @@ int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosit
   if (!progress) progress = g_defaultPackProgress;
   auto ticks = [&]() { return progress && progress->ticks ? progress->ticks(progress->context) : MonotonicMilliseconds(nullptr); };
   char dir[kMaxPath] = "", temp[kMaxPath] = "";
-  if (VFileGetDirectory(st->file, dir) < 0 || !MakeTempFileName(temp, dir)) {
+  if (VFileGetDirectory(st->file, dir) < 0 || !MakeWorkFileName(temp, dir, ".TMP")) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }

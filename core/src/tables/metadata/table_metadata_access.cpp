@@ -133,6 +133,56 @@ int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
   return before.Commit(table);
 }
 
+int SetTableMetadataValues(TableRecord *table, const char *const *paths, const char *const *values, int count,
+                           const char *definitionPath, MetadataNode **before) {
+  if (before) *before = nullptr;
+  MetadataNode *tree = WritableTree(table);
+  if (!tree || !paths || !values || count <= 0) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (!CheckChangedKey(paths[i])) return 0;
+    if (std::strcmp(paths[i], "\\") == 0) {
+      PostError(4, kMsgMetadataBadKey, paths[i], nullptr);
+      return 0;
+    }
+  }
+  TreeBefore old;
+  if (!old.Take(tree)) return 0;
+  const bool wasEmpty = IsMetadataEmpty(tree) != 0;
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) ok = SetMetadataValueChecked(tree, paths[i], values[i]) != 0;
+  if (ok && wasEmpty) ok = SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE") != 0;
+  if (ok) {
+    if (!definitionPath) {
+      ok = Rewrite(table) != 0;
+    } else if (table->ownsMembers && table->memberCount > 0 && table->members[0]) {
+      ok = WriteTabFileAs(table->members[0], nullptr, definitionPath) != 0;
+    } else {
+      ok = false;  // a tree in memory has no definition to write
+    }
+  }
+  if (!ok) {
+    FreeMetadataTree(tree->firstChild);
+    tree->firstChild = old.entries;
+    old.entries = nullptr;
+    return 0;
+  }
+  if (before) {
+    *before = old.entries;
+    old.entries = nullptr;
+  }
+  return 1;
+}
+
+void RestoreTableMetadata(TableRecord *table, MetadataNode *before) {
+  MetadataNode *tree = GetTableMetadataTree(table, 0);
+  if (!tree) {
+    FreeMetadataTree(before);
+    return;
+  }
+  FreeMetadataTree(tree->firstChild);
+  tree->firstChild = before;
+}
+
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
   if (wasSet) *wasSet = 0;
   MetadataNode *tree = WritableTree(table);

@@ -222,7 +222,7 @@ int DeleteObjectStoreFiles(ObjectStore *store) {
     // The temporary name is made (and its file created) to be unique; the rename wants
     // its place free.
     const bool named = VFileGetPath(idFile, idPath) >= 0 && VFileGetDirectory(idFile, dir) >= 0 &&
-                       MakeTempFileNameExt(setAside, dir, ".ID") && RemoveFile(setAside) == 0;
+                       MakeWorkFileName(setAside, dir, ".ID") && RemoveFile(setAside) == 0;
     if (!named || !VFileRenameFile(idFile, setAside, kKindId)) {
       if (setAside[0]) RemoveFile(setAside);
       store->flags &= ~kStoreTemporary;
@@ -275,7 +275,7 @@ int PackObjectStore(ObjectStore *store) {
   }
   char idPath[kMaxPath] = "", dir[kMaxPath] = "", temp[kMaxPath] = "";
   if (VFileGetPath(store->rowPositions.file, idPath) < 0 ||
-      VFileGetDirectory(store->rowPositions.file, dir) < 0 || !MakeTempFileNameExt(temp, dir, ".ID"))
+      VFileGetDirectory(store->rowPositions.file, dir) < 0 || !MakeWorkFileName(temp, dir, ".ID"))
     return 0;
   RowPositionFile fresh{};
   if (!OpenRowPositionFile(&fresh, 0, temp, kVFileCreate)) {

@@ -33,6 +33,7 @@
 #include "tables/access_tables.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "file_replacement.h"
 #include "process_liveness.h"
 #include "file_kinds.h"
 #include "held_files.h"
@@ -426,45 +427,127 @@ std::int32_t SetTableCopyPartRows(std::int32_t rows) {
   return old;
 }
 
+namespace {
+
+// Takes back what the maker left beside the target (typed as the caller named it). 1 when
+// nothing of it is left to take back.
+int TakeBackCopyOf(const std::string &typed, const Maker &m) {
+  const long maker = m.pid;
+  // The target under the names the maker gave its files.
+  const std::string tab = FolderPartOf(typed) + m.stem + typed.substr(typed.size() - 4);
+  Swap swap;
+  bool foreign = false;
+  int back = 1;
+  if (ReadSwapList(tab, maker, &swap, &foreign)) {
+    bool committed = false;
+    for (const std::string &n : swap.news)
+      if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
+          TableFileExists(TargetNameOf(tab, n)))
+        committed = true;
+    if (foreign) {
+      // Files the list names and we cannot tell stay as they are, and so does the list.
+      back = 0;
+    } else if (committed) {
+      for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, maker).c_str());
+    } else {
+      back = UndoSwap(tab, maker, swap);
+    }
+    if (back) RemoveFile(SwapList(tab, maker).c_str());
+  } else if (TableFileExists(SwapList(tab, maker))) {
+    // A list that cannot be read is kept with every file it may name.
+    back = 0;
+  }
+  RemoveFile((SwapList(tab, maker) + "-new").c_str());
+  // A copy that never reached its moves, or whose moves were taken back: its files go.
+  if (back)
+    for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
+  return back;
+}
+
+// The process number of a name made by a save of a table beside it, after `lead`
+// ("-journal-", "-new-"), with what must follow it; 0 for another name.
+long SaveMaker(const std::string &tail, const std::string &lead, const std::string &after = "") {
+  if (tail.size() <= lead.size() + after.size() || tail.compare(0, lead.size(), lead) != 0) return 0;
+  if (!after.empty() && tail.compare(tail.size() - after.size(), after.size(), after) != 0) return 0;
+  const std::string digits = tail.substr(lead.size(), tail.size() - lead.size() - after.size());
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+bool LeftByTheDead(long pid) { return pid > 0 && pid != Self() && !ProcessRuns(pid); }
+
+}  // namespace
+
 int RecoverTableCopy(const char *tabPath) {
   if (!tabPath || !HasTabExtension(tabPath)) return 1;
   const std::string typed = tabPath;
   int ok = 1;
   for (const Maker &m : MakersBeside(typed)) {
-    const long maker = m.pid;
     // A copy still being made by a process that runs is that process's own.
-    if (maker != Self() && ProcessRuns(maker)) continue;
-    // The target under the names the maker gave its files.
-    const std::string tab = FolderPartOf(typed) + m.stem + typed.substr(typed.size() - 4);
-    Swap swap;
-    bool foreign = false;
-    int back = 1;
-    if (ReadSwapList(tab, maker, &swap, &foreign)) {
-      bool committed = false;
-      for (const std::string &n : swap.news)
-        if (strcasecmp(ExtensionOf(n).c_str(), ".tab") == 0 && !TableFileExists(n) &&
-            TableFileExists(TargetNameOf(tab, n)))
-          committed = true;
-      if (foreign) {
-        // Files the list names and we cannot tell stay as they are, and so does the list.
-        back = 0;
-      } else if (committed) {
-        for (const std::string &o : swap.olds) RemoveFile(ParkedName(o, maker).c_str());
-      } else {
-        back = UndoSwap(tab, maker, swap);
-      }
-      if (back) RemoveFile(SwapList(tab, maker).c_str());
-    } else if (TableFileExists(SwapList(tab, maker))) {
-      // A list that cannot be read is kept with every file it may name.
-      back = 0;
-    }
-    RemoveFile((SwapList(tab, maker) + "-new").c_str());
-    // A copy that never reached its moves, or whose moves were taken back: its files go.
-    if (back)
-      for (const std::string &f : FilesNamed(StemOf(tab), Mark(maker) + ".new.")) RemoveFile(f.c_str());
-    ok = ok && back;
+    if (m.pid != Self() && ProcessRuns(m.pid)) continue;
+    ok = TakeBackCopyOf(typed, m) && ok;
   }
   return ok;
+}
+
+void RemoveLeftoversBeside(const char *tabPath) {
+  if (!tabPath || !*tabPath) return;
+  const std::string folder = FolderPartOf(tabPath);
+  // Hidden working names of ours (a file being written whole, a definition being written,
+  // an export's work folder).
+  {
+    const std::string os = OsName(folder.empty() ? std::string(".") : folder);
+    RemoveStaleFilesBeside(os.c_str());
+  }
+  const std::vector<std::string> names = NamesBeside(tabPath);
+  auto isTab = [](const std::string &name) { return HasTabExtension(name); };
+  // The definition of a table of the folder named by its stem ("x." with the dot), in its
+  // own letter case; "" when there is none.
+  auto tabOfStem = [&](const std::string &stem) -> std::string {
+    for (const std::string &n : names)
+      if (n.size() == stem.size() + 3 && isTab(n) && StringsEqualNoCase(n.substr(0, stem.size()).c_str(), stem.c_str()))
+        return n;
+    return {};
+  };
+  std::vector<std::pair<std::string, Maker>> copies;  // target (as a .tab path), maker
+  std::vector<std::string> saves;                      // definitions to take a save back for
+  for (const std::string &name : names) {
+    // A copy, a rewrite or a replacement of a table: "<stem>.~cv<process>.<...>".
+    const std::size_t mark = name.find(".~cv");
+    if (mark != std::string::npos && mark > 0) {
+      char *end = nullptr;
+      const long pid = std::strtol(name.c_str() + mark + 4, &end, 10);
+      if (end && *end == '.' && LeftByTheDead(pid)) {
+        const Maker m{name.substr(0, mark), pid};
+        bool known = false;
+        for (const auto &c : copies) known = known || (c.second.pid == pid && c.second.stem == m.stem);
+        if (!known) copies.push_back({folder + m.stem + ".tab", m});
+        continue;
+      }
+    }
+    // What a save leaves beside a table: "<table>.TAB-journal-<process>" (its marker),
+    // "<file>-journal-<process>[-new]" and "<file>-new-<process>".
+    const std::size_t journal = name.rfind("-journal-"), fresh = name.rfind("-new-");
+    const std::size_t dash = journal != std::string::npos ? journal : fresh;
+    if (dash == std::string::npos || dash == 0) continue;
+    const std::string tail = name.substr(dash);
+    long pid = journal != std::string::npos ? SaveMaker(tail, "-journal-") : SaveMaker(tail, "-new-");
+    if (!pid && journal != std::string::npos) pid = SaveMaker(tail, "-journal-", "-new");
+    if (!pid && journal != std::string::npos) pid = SaveMaker(tail, "-journal-", "-old");
+    if (!LeftByTheDead(pid)) continue;
+    const std::string file = name.substr(0, dash);
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string tab = isTab(file) ? file : tabOfStem(file.substr(0, dot + 1));
+    if (tab.empty()) {
+      // The table is gone: what its save left is of no use to anyone.
+      if (!isTab(file)) RemoveFile((folder + name).c_str());
+      continue;
+    }
+    if (std::find(saves.begin(), saves.end(), tab) == saves.end()) saves.push_back(tab);
+  }
+  for (const auto &c : copies) TakeBackCopyOf(c.first, c.second);
+  for (const std::string &tab : saves) RecoverTableJournal((folder + tab).c_str());
 }
 
 std::string TableReplacementName(const char *tabPath, const char *extension) {

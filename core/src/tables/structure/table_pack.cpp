@@ -24,6 +24,7 @@
 #include "progress_meter.h"
 #include "row_edit.h"
 #include "row_fetch.h"
+#include "row_stream.h"
 #include "table_indexes.h"
 #include "table_source.h"
 #include "table_structure.h"
@@ -35,45 +36,44 @@ namespace cv {
 
 namespace {
 
-// Writes the rows (and objects) of the storage into the empty table `copy`.
+// Writes the rows (and objects) of the storage into the empty table `copy`, straight into
+// its files (row_stream.h): nothing of them is held in memory on the way.
 int CopyRowsRaw(TableRecord *table, TableStorage *s, TableRecord *copy, int parts) {
   TableStorage *c = copy->members[0];
   c->undoOff = 1;
-  if (!MarkTableEdited(c, 0)) return 0;
   if (!OpenTableSource(s, &s->source, 1)) return 0;
   RowCursor cursor{};
   const bool objects = HasObjectStore(&s->objects) && table->objectMember;
   int ok = !objects || RowCursorOpen(&cursor, table);
+  RowStream *stream = ok ? BeginRowStream(c) : nullptr;
+  if (!stream) ok = 0;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  if (ok && objects) ok = NewObject(&h, &o, kObjPoint, 0);
   const std::int32_t rows = SourceRowCount(&s->source);
-  std::int32_t next = 0;
   for (std::int32_t r = 1; r <= rows && ok; ++r) {
     // The user's break, or a request from outside to end the run, stops the pack: the
     // table stays as it was.
-    if (PollUserBreak()) {
+    if (r % 256 == 0 && PollUserBreak()) {
       PostError(4, kMsgOperationCancelled, nullptr, nullptr);
       ok = 0;
       break;
     }
     const bool live = ReadSourceRecord(&s->source, s->fields, r) != 0;
     if (!live && (parts & kPackData)) continue;
-    const std::int32_t id = ++next;
+    std::int32_t id = 0;
     if (!live) {
       // Packing the objects alone keeps the row numbers: the row stays, deleted (its
       // values, whatever the record held, are never read).
-      ok = ApplyRowEdit(c, id, kEditAppendRow, s->fields, nullptr) &&
-           ApplyRowEdit(c, id, kEditDeleteRow, nullptr, nullptr);
+      ok = StreamDeletedRow(stream, &id);
       continue;
     }
-    ok = ApplyRowEdit(c, id, kEditAppendRow, s->fields, nullptr);
-    if (ok && objects) {
-      ObjectHandle h = nullptr;
-      ObjectRecord *o = nullptr;
-      ok = NewObject(&h, &o, kObjPoint, 0);
-      if (ok && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(r), 1, o))
-        ok = ApplyRowEdit(c, id, kEditStoreObject, nullptr, o);
-      if (h) FreeObject(&h);
-    }
+    ok = StreamRowValues(stream, s->fields, &id);
+    if (ok && objects && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(r), 1, o))
+      ok = StreamRowObject(stream, id, o);
   }
+  if (h) FreeObject(&h);
+  if (stream && !EndRowStream(stream, ok)) ok = 0;
   if (objects) RowCursorClose(&cursor);
   ReleaseTableSource(&s->source);
   return ok;
@@ -113,24 +113,23 @@ int PackTable(const char *name, int parts) {
   TableRewrite w;
   if (!BeginTableRewrite(&w, t, s->fields, s->fieldCount, s->tableVersion, nullptr, "Pack", kMsgPackFailed))
     return 0;
-  if (!EndTableCopy(&w, CopyRowsRaw(t, s, w.copy, parts))) return 0;
-
-  // The indexes are built again for the new row numbers.
-  std::vector<std::string> indexed;
+  int ok = CopyRowsRaw(t, s, w.copy, parts);
+  // The indexes are built for the new row numbers in the new table, each in the slot the
+  // table's definition names it by, so that the definition stays as it is.
+  std::vector<RewriteIndex> indexes;
   for (int i = 0; i < s->fieldCount; ++i)
-    if (s->fields[i].index) indexed.push_back(s->fields[i].name);
-  for (const std::string &column : indexed) {
-    int index = -1;
-    if (FindColumn(t, column.c_str(), &index)) DropIndex(t, index);
-  }
-  // The data, object and row-position files are replaced, each by its new one; the
+    if (s->fields[i].index) indexes.push_back({i, s->fields[i].index->unique ? 1 : 0, s->fields[i].index->slot});
+  if (ok) ok = BuildRewriteIndexes(&w, indexes);
+  if (!EndTableCopy(&w, ok)) return 0;
+  // The data, object, row-position and index files are replaced, each by its new one; the
   // definition stays as it is.
   std::vector<std::string> olds = {TableFilePath(s->source.file)};
   if (HasObjectStore(&s->objects)) {
     olds.push_back(TableFilePath(s->objects.map.file));
     olds.push_back(TableFilePath(s->objects.rowPositions.file));
   }
-  return SwapTableFiles(&w, olds, false, true, indexed);
+  if (!indexes.empty()) olds.push_back(TableFilePath(s->indexFile->file));
+  return SwapTableFiles(&w, olds, false, true, {});
 }
 
 }  // namespace cv

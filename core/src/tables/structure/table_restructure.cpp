@@ -25,6 +25,8 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "row_edit.h"
+#include "row_range_copy.h"
+#include "row_stream.h"
 #include "seamless_tables.h"
 #include "table_definition.h"
 #include "table_indexes.h"
@@ -88,6 +90,15 @@ int CopyMetadata(TableRecord *from, TableStorage *to, const std::vector<int> &ne
   return ok;
 }
 
+// The index file the table would be given beside its definition.
+std::string IndexFileNameOf(TableStorage *s) {
+  const int handle = NewVFileFor(s->tabFile, nullptr, kKindIndex);
+  if (!handle) return {};
+  const std::string path = TableFilePath(handle);
+  VFileFree(handle);
+  return path;
+}
+
 }  // namespace
 
 int RestructureTable(const char *name, const FieldDef *fields, const int *oldPositions, int count) {
@@ -147,26 +158,34 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   }
   int ok = 1;
   std::int32_t last = 0;
-  // With only new columns the rows still come over, empty, each with its object.
-  if (GetTableRowCount(t) > 0)
-    ok = CopyRows(w.copy, assignments.empty() ? nullptr : assignments.data(), static_cast<int>(assignments.size()),
-                  t, 0, &last);
-  if (ok && w.copy->members[0]->editStore) ok = SaveNewTableRows(w.copy->members[0]);
+  // With only new columns the rows still come over, empty, each with its object. They go
+  // straight into the new table's files (row_stream.h): nothing of them is held in memory.
+  const std::int32_t rows = GetTableRowCount(t);
+  if (rows > 0) {
+    RowStream *stream = BeginRowStream(w.copy->members[0]);
+    ok = stream && CopyRowRange(w.copy, assignments.empty() ? nullptr : assignments.data(),
+                                static_cast<int>(assignments.size()), t, 1, rows, &last, 0, stream);
+    if (stream && !EndRowStream(stream, ok)) ok = 0;
+  }
   if (ok) ok = CopyMetadata(t, w.copy->members[0], newNumberOfOld) && WriteTableDefinition(w.copy->members[0]);
+  // Kept columns that had an index have it in the new table before its files move in.
+  if (ok) {
+    std::vector<RewriteIndex> indexes;
+    for (int i = 0; i < count; ++i)
+      if (oldPositions[i] >= 0 && s->fields[oldPositions[i]].index)
+        indexes.push_back({i, s->fields[oldPositions[i]].index->unique ? 1 : 0, 0});
+    ok = BuildRewriteIndexes(&w, indexes);
+  }
   if (!EndTableCopy(&w, ok)) return 0;
 
-  // The columns whose index is built again: kept columns that had one.
-  std::vector<std::string> indexed;
-  for (int i = 0; i < count; ++i)
-    if (oldPositions[i] >= 0 && s->fields[oldPositions[i]].index) indexed.push_back(fields[i].name);
-  // Every file of the table is replaced; the old index file goes without a replacement.
+  // Every file of the table is replaced, the index file by the new one (or it goes).
   std::vector<std::string> olds = {w.tab, TableFilePath(s->source.file)};
   if (HasObjectStore(&s->objects)) {
     olds.push_back(TableFilePath(s->objects.map.file));
     olds.push_back(TableFilePath(s->objects.rowPositions.file));
   }
-  olds.push_back(s->indexFile ? TableFilePath(s->indexFile->file) : WithExtension(w.tab, ".ind"));
-  return SwapTableFiles(&w, olds, true, false, indexed);
+  olds.push_back(s->indexFile ? TableFilePath(s->indexFile->file) : IndexFileNameOf(s));
+  return SwapTableFiles(&w, olds, true, false, {});
 }
 
 }  // namespace cv

@@ -10,6 +10,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "index_file.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "object_store.h"
@@ -145,6 +146,53 @@ int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, i
   return ok;
 }
 
+int BuildRewriteIndexes(TableRewrite *w, const std::vector<RewriteIndex> &indexes) {
+  if (indexes.empty() || !w->copy) return 1;
+  TableStorage *c = w->copy->members[0];
+  std::vector<RewriteIndex> anySlot, bySlot;
+  int highest = 0;
+  for (const RewriteIndex &x : indexes) {
+    if (x.column < 0 || x.column >= c->fieldCount) return Fail(w, w->table->name);
+    (x.slot > 0 ? bySlot : anySlot).push_back(x);
+    highest = std::max(highest, x.slot);
+  }
+  std::vector<int> free;  // slots kept free on the way, freed again at the end
+  for (int slot = 1; slot <= highest; ++slot) {
+    const RewriteIndex *wanted = nullptr;
+    for (const RewriteIndex &x : bySlot)
+      if (x.slot == slot) wanted = &x;
+    if (wanted) {
+      if (!EnsureColumnIndex(c, wanted->column, wanted->unique, nullptr, nullptr) || !c->fields[wanted->column].index ||
+          c->fields[wanted->column].index->slot != slot)
+        return Fail(w, w->table->name);
+      continue;
+    }
+    // A slot the table's index file has free: taken by an empty index for now.
+    if (!c->indexFile) {
+      const int handle = NewVFileFor(c->tabFile, nullptr, kKindIndex);
+      IndexFile *file = nullptr;
+      if (!handle || !CreateIndexFile(handle, 0, &file)) return Fail(w, w->table->name);
+      file->owner = c;
+      c->indexFile = file;
+    }
+    int readers = 0, got = 0;
+    if (!BeginIndexWrite(c->indexFile, &readers)) return Fail(w, w->table->name);
+    const int added = AddIndexSlot(c->indexFile, 1, &got);
+    if (!EndIndexWrite(c->indexFile, readers) || !added || got != slot) return Fail(w, w->table->name);
+    free.push_back(slot);
+  }
+  if (!free.empty()) {
+    int readers = 0;
+    if (!BeginIndexWrite(c->indexFile, &readers)) return Fail(w, w->table->name);
+    int ok = 1;
+    for (int slot : free) ok = RemoveIndexSlot(c->indexFile, slot) && ok;
+    if (!EndIndexWrite(c->indexFile, readers) || !ok) return Fail(w, w->table->name);
+  }
+  for (const RewriteIndex &x : anySlot)
+    if (!EnsureColumnIndex(c, x.column, x.unique, nullptr, nullptr)) return Fail(w, w->table->name);
+  return 1;
+}
+
 int EndTableCopy(TableRewrite *w, int ok) {
   if (w->copy) {
     if (ok && w->copy->members[0]->editStore) ok = SaveNewTableRows(w->copy->members[0]);
@@ -178,11 +226,17 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   };
   std::vector<Move> moves;
   for (const std::string &name : olds) {
-    const std::string old = TableFileOnDisk(name);
-    if (old.empty()) continue;
+    if (name.empty()) continue;
+    std::string old = TableFileOnDisk(name);
     std::string fresh;
     for (const std::string &m : w->made)
-      if (StringsEqualNoCase(ExtensionOf(m).c_str(), ExtensionOf(old).c_str())) fresh = m;
+      if (StringsEqualNoCase(ExtensionOf(m).c_str(), ExtensionOf(name).c_str())) fresh = m;
+    if (old.empty()) {
+      // A file the table does not have yet (an index file): the new one comes in under
+      // the name asked for.
+      if (fresh.empty()) continue;
+      old = name;
+    }
     if (fresh.empty() && everyOldReplaced) {
       RemoveMade(w);
       return Fail(w, w->table->name);

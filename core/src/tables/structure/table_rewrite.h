@@ -47,6 +47,18 @@ std::string TableFileOnDisk(const std::string &path);
 // version: of the new table (its read and edit versions too); description may be null.
 int BeginTableRewrite(TableRewrite *w, TableRecord *table, const FieldDef *fields, int count, int version,
                       const char *description, const char *aliasBase, unsigned failMessage);
+// An index the new table is given before its files move in: its column (of the new
+// table), whether it is unique, and the slot of the index file it must have (0: any).
+struct RewriteIndex {
+  int column = 0;
+  int unique = 0;
+  int slot = 0;
+};
+// Builds the indexes on the filled copy (its index file and definition written under the
+// copy's names), so that the table's files are replaced with their indexes in one step.
+// Slots asked for are kept as asked (a free slot of the table's file stays free in the
+// new one). 1 when all were built.
+int BuildRewriteIndexes(TableRewrite *w, const std::vector<RewriteIndex> &indexes);
 // ok: whether the caller filled the copy; the copy is saved here when it has edits.
 int EndTableCopy(TableRewrite *w, int ok);
 // olds: the table's files to replace (missing or empty names are skipped). With

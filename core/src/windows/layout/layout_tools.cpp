@@ -400,7 +400,12 @@ int HandleLayoutMouse(FwObject window, LayoutRecord *l, WindowEvent *event) {
   if (!l || !event) return 0;
   switch (event->code) {
     case kEvMouseDown:
-      // The right and middle buttons are not a tool's.
+      // The right button opens the shortcut menu; neither it nor the middle one is a
+      // tool's.
+      if (event->button == 1 && GetWindowRegistryHooks().showShortcutMenu) {
+        GetWindowRegistryHooks().showShortcutMenu(window);
+        return 1;
+      }
       if (event->button != 0) return 1;
       return OnPress(window, l, ServedTool(GetCurrentMapTool()), event);
     case kEvMouseMove:

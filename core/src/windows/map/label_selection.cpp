@@ -139,7 +139,9 @@ int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer
   for (int i = 0; i < GetMapLayerCount(map) && !owner; ++i)
     if (GetMapLayer(map, i) == layer) owner = GetMapLayer(map, i);
   if (!label || !owner || !owner->labels) return 0;
-  // The pointer's movement in the layer's coordinates moves the label's anchor as much.
+  // The pointer's movement in the layer's coordinates moves the label's point, where its text
+  // stands (what the Anchor of an edited label gives), as much; the point on the object
+  // stays.
   DisplayContext ctx;
   InitCoordTransform(&ctx, &map->cs, &owner->tableCs);
   const IntPoint pixels[2] = {from, to};
@@ -147,7 +149,7 @@ int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer
   DisplayToWorldPointsCopy(pixels, world, &ctx, 2);
   LabelRowEdit edit;
   edit.given = kLabelEditAnchor;
-  edit.anchor = IntPoint{label->anchor.x + (world[1].x - world[0].x), label->anchor.y + (world[1].y - world[0].y)};
+  edit.anchor = IntPoint{label->labelPoint.x + (world[1].x - world[0].x), label->labelPoint.y + (world[1].y - world[0].y)};
   ApplyLabelRowEdit(owner->labels, row, edit);
   if (window && IsWindowInList(window)) RedrawMapWindow(window);
   return 1;

@@ -49,7 +49,8 @@ void DrawCrosshairLines(FwObject window, IntPoint p) {
   DrawLine(target, p.x + 1, p.y, view.x2, p.y);
   SetSmoothingMode(target, smoothing);
   SetDrawTools(target, &saved);
-  InvalidateWindow(window, nullptr);
+  // Over the picture the screen shows, which takes it as it is.
+  BlitOffscreen(window);
 }
 
 // The index of a node in a section (its nodes in order, a closed ring without the repeated

@@ -15,6 +15,7 @@
 #include "display_transform.h"
 #include "draw_stream.h"
 #include "label_placement.h"
+#include "label_settings.h"
 #include "map_clipping.h"
 #include "map_tools.h"
 #include "map_window.h"
@@ -566,59 +567,114 @@ int PaintMapWindow(FwObject window) {
   return ok;
 }
 
-int RepaintMapArea(FwObject window, const IntRect *area) {
-  MapWindowRecord *map = GetMapRecord(window);
-  if (!map || !area) return 0;
-  FwObject target = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
-  // Without a picture of the layers at the window's size there is nothing to mend.
-  if (!target || !map->layersPicture || map->pictureWidth != map->clientWidth ||
-      map->pictureHeight != map->clientHeight || IsDrawStreamRequested(map)) {
-    RedrawMapWindow(window);
-    return 1;
-  }
+namespace {
+
+// Whether the picture of the layers stands for the window as it is now.
+bool HasLayersPictureOfWindow(FwObject window, const MapWindowRecord *map) {
+  return HasOffscreenBitmap(window) && GetOffscreenTarget(window) && map->layersPicture &&
+         map->pictureWidth == map->clientWidth && map->pictureHeight == map->clientHeight &&
+         !IsDrawStreamRequested(map);
+}
+
+// The layers drawn again inside the parts only (window pixels), over the picture of the
+// rest: only the rows the parts meet are read. The highlight is left to the caller.
+int MendLayersPicture(FwObject window, MapWindowRecord *map, const std::vector<IntRect> &parts) {
   const IntRect rect{0, 0, map->clientWidth, map->clientHeight};
-  const IntRect part{std::max(rect.x1, area->x1), std::max(rect.y1, area->y1), std::min(rect.x2, area->x2),
-                     std::min(rect.y2, area->y2)};
-  if (part.x2 <= part.x1 || part.y2 <= part.y1) return 1;
   FwObject layers = BeginBitmapDraw(map->clientWidth, map->clientHeight);
-  if (!layers) {
-    RedrawMapWindow(window);
-    return 1;
-  }
-  // The picture as it was, with the part drawn anew over a blank: only the rows the part
-  // meets are read.
+  if (!layers) return -1;
   DrawBitmap(layers, map->layersPicture, 0, 0);
-  FwClipState saved{};
-  GetClipState(layers, &saved);
-  SetClipRect(layers, &part);
-  {
-    const FwPen none{1, 1, 0, 0xFFFFFF};
-    const FwBrush white{2, 0xFFFFFF};
-    SetPen(layers, &none);
-    SetBrush(layers, &white);
-    const IntRect blank{part.x1, part.y1, part.x2 + 1, part.y2 + 1};
-    DrawIntRect(layers, &blank);
+  int ok = 1;
+  for (const IntRect &area : parts) {
+    const IntRect part{std::max(rect.x1, area.x1), std::max(rect.y1, area.y1), std::min(rect.x2, area.x2),
+                       std::min(rect.y2, area.y2)};
+    if (part.x2 <= part.x1 || part.y2 <= part.y1) continue;
+    FwClipState saved{};
+    GetClipState(layers, &saved);
+    SetClipRect(layers, &part);
+    {
+      const FwPen none{1, 1, 0, 0xFFFFFF};
+      const FwBrush white{2, 0xFFFFFF};
+      SetPen(layers, &none);
+      SetBrush(layers, &white);
+      const IntRect blank{part.x1, part.y1, part.x2 + 1, part.y2 + 1};
+      DrawIntRect(layers, &blank);
+    }
+    std::vector<Highlight> highlights;
+    MapClipPaint clip;
+    BeginMapClipping(map, layers, &rect, &map->cs, &clip);
+    {
+      WindowSmoothingScope smoothing(window, layers);
+      if (!DrawMapLayers(map, layers, &part, &map->cs, &highlights, &clip)) ok = 0;
+      DrawMapLabels(map, layers, &rect, &map->cs, LayersInDrawingOrder(map), true);
+    }
+    EndMapClipping(layers, &rect, &clip);
+    SetClipState(layers, &saved);
   }
-  std::vector<Highlight> highlights;
-  MapClipPaint clip;
-  BeginMapClipping(map, layers, &rect, &map->cs, &clip);
-  int ok = 0;
-  {
-    WindowSmoothingScope smoothing(window, layers);
-    ok = DrawMapLayers(map, layers, &part, &map->cs, &highlights, &clip);
-    DrawMapLabels(map, layers, &rect, &map->cs, LayersInDrawingOrder(map), true);
-  }
-  EndMapClipping(layers, &rect, &clip);
-  SetClipState(layers, &saved);
   FreeRegionScratch();
   FreeLineScratch();
   ForgetLayersPicture(map);
   map->layersPicture = EndBitmapDraw(layers);
   map->pictureWidth = map->clientWidth;
   map->pictureHeight = map->clientHeight;
+  return ok;
+}
+
+}  // namespace
+
+int RepaintMapArea(FwObject window, const IntRect *area) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !area) return 0;
+  // Without a picture of the layers at the window's size there is nothing to mend.
+  if (!HasLayersPictureOfWindow(window, map)) {
+    RedrawMapWindow(window);
+    return 1;
+  }
+  const int ok = MendLayersPicture(window, map, {*area});
+  if (ok < 0) {
+    RedrawMapWindow(window);
+    return 1;
+  }
   // The highlight goes over the mended picture as after a change of the selection.
   RedrawMapHighlights(window);
   return ok;
+}
+
+int PanMapPicture(FwObject window, int dx, int dy) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || map->redrawOff || !HasLayersPictureOfWindow(window, map)) return 0;
+  const int w = map->clientWidth, h = map->clientHeight;
+  if (std::abs(dx) >= w || std::abs(dy) >= h) return 0;
+  // Labels are placed over the whole view and images fitted into it: those maps are drawn
+  // whole.
+  if (map->labelEdits || LayerHasLabelsToDraw(map->cosmetic)) return 0;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (LayerHasLabelsToDraw(l) || IsRasterLayer(l) || IsSeamlessLayer(l)) return 0;
+  // What stays in view moves with the map; the strips it uncovered are drawn anew.
+  FwObject moved = BeginBitmapDraw(w, h);
+  if (!moved) return 0;
+  ClearDrawTarget(moved, 0xFFFFFF);
+  DrawBitmap(moved, map->layersPicture, dx, dy);
+  ForgetLayersPicture(map);
+  map->layersPicture = EndBitmapDraw(moved);
+  map->pictureWidth = w;
+  map->pictureHeight = h;
+  std::vector<IntRect> strips;
+  if (dx > 0) strips.push_back(IntRect{0, 0, dx, h});
+  if (dx < 0) strips.push_back(IntRect{w + dx, 0, w, h});
+  // The corner both strips share is drawn once, with the columns.
+  const int x1 = dx > 0 ? dx : 0, x2 = dx < 0 ? w + dx : w;
+  if (dy > 0) strips.push_back(IntRect{x1, 0, x2, dy});
+  if (dy < 0) strips.push_back(IntRect{x1, h + dy, x2, h});
+  // The counts of rows drawn start again with the new view.
+  map->cosmetic->mostRowsDrawn = -1;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    l->mostRowsDrawn = -1;
+  if (MendLayersPicture(window, map, strips) < 0) {
+    ForgetLayersPicture(map);
+    return 0;
+  }
+  RedrawMapHighlights(window);
+  return 1;
 }
 
 int RedrawMapHighlights(FwObject window) {

@@ -27,13 +27,13 @@ struct PanState {
 } g_pan;
 
 // The view moved so that what was at pixel (0, 0) comes to (dx, dy).
-void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious) {
+void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious, int redraw = 1) {
   DblPoint a{}, b{};
   MapPixelToCoords(map, 0, 0, &a);
   MapPixelToCoords(map, dx, dy, &b);
   DblRect view = map->view;
   OffsetDblRect(&view, a.x - b.x, a.y - b.y);
-  SetMapViewRect(window, map, &view, 1, savePrevious);
+  SetMapViewRect(window, map, &view, redraw, savePrevious);
 }
 
 struct ZoomState {
@@ -109,7 +109,10 @@ int HandlePanTool(FwObject window, WindowEvent *event) {
       }
       const int dx = p.x - pan.origin.x, dy = p.y - pan.origin.y;
       if (dx == 0 && dy == 0) return 1;
-      MoveViewByPixels(window, map, dx, dy, 1);
+      // What stayed in view is kept: only the strips the drag uncovered are drawn.
+      MoveViewByPixels(window, map, dx, dy, 1, 0);
+      if (PanMapPicture(window, dx, dy)) RedrawWindowByEvent(window);
+      else RedrawMapWindow(window);
       return 1;
     }
     default:

@@ -211,7 +211,8 @@ int SnapMousePoint(FwObject window, WindowEvent *event) {
     SetSnapFound(window, 1);
     SetSnapPoint(window, at);
     event->position = PackToolPoint(at.x, at.y);
-    InvalidateWindow(window, nullptr);
+    // The marks are drawn over the picture the screen shows, which takes them as they are.
+    BlitOffscreen(window);
     return 1;
   }
   EraseCross();
@@ -224,7 +225,7 @@ int SnapMousePoint(FwObject window, WindowEvent *event) {
     DrawBox(window, box);
     g_feedback.boxDrawn = true;
   }
-  InvalidateWindow(window, nullptr);
+  BlitOffscreen(window);
   return 0;
 }
 

@@ -122,14 +122,16 @@ void ToolOutline::Show(FwObject window, IntPoint at) {
   offset = at;
   Draw(window);
   drawn = true;
-  InvalidateWindow(window, nullptr);
+  // Drawn over the picture the screen shows: the screen takes it as it is (a repaint would
+  // draw the window anew and wipe the outline).
+  BlitOffscreen(window);
 }
 
 void ToolOutline::Erase(FwObject window) {
   if (!drawn) return;
   Draw(window);
   drawn = false;
-  InvalidateWindow(window, nullptr);
+  BlitOffscreen(window);
 }
 
 }  // namespace cv

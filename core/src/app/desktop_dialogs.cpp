@@ -1,0 +1,348 @@
+// The dialogs on the desktop: the description of the shown dialogs the display's widgets
+// follow, and the user's input to them delivered as steps of a strict script, so that a
+// click, a typed key and an answers line reach the dialog procedure the same way.
+#include "desktop_dialogs.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bitmap_buttons.h"
+#include "charset.h"
+#include "dialog_controls.h"
+#include "dialog_drawing.h"
+#include "error_stack.h"
+#include "matrix_picker.h"
+#include "progress_meter.h"
+#include "res_string.h"
+#include "table_hooks.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
+#include "platform/graphics/graphics.h"
+
+namespace cv {
+
+namespace {
+
+std::string g_description;
+std::vector<unsigned char> g_face;  // the last face painted
+TableEngineHooks g_previousTableHooks;
+bool g_tableHooksSet = false;
+
+// Long table work (Commit Table As, Insert of many rows) on the desktop runs its steps under
+// the progress meter, whose Cancel the user can press between two steps.
+struct MeterRun {
+  int (*step)(void *context);
+  void *context;
+  bool failed;
+};
+
+std::uint16_t MeterStep(ProgressState *s) {
+  auto *run = static_cast<MeterRun *>(s->operation);
+  const int r = run->step(run->context);
+  if (r < 0) run->failed = true;
+  if (r == 0) s->complete = 1;
+  return r > 0 ? 1 : 0;
+}
+
+int RunTableWorkUnderMeter(unsigned caption, int (*step)(void *context), void *context) {
+  if (!step) return 0;
+  MeterRun run{step, context, false};
+  ProgressState state{};
+  InitProgressState(&state, &run, LoadResString(caption), kProgressCancel, 1);
+  const std::uint32_t done = RunProgressOperation(&state, MeterStep);
+  return done && !run.failed && state.complete ? 1 : 0;
+}
+
+// The items a list shows are bounded: a line of the description each.
+constexpr int kMaxDescribedItems = 20000;
+
+// A text as one field: UTF-8, its tabs, line ends and backslashes escaped.
+std::string EscapedField(const std::string &systemText) {
+  const std::string utf8 = SystemToUtf8(systemText.c_str());
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string WindowText(FwObject w) {
+  const int length = GetWinTextLength(w);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+  const int n = GetWinText(w, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  return text;
+}
+
+// Controls whose face their own drawing code paints: the bitmap control class (style
+// samples, pickers, colour controls, pictures, bitmap buttons) and the classes with a
+// procedure of their own.
+bool IsOwnerDrawn(FwObject dialog, FwObject c) {
+  return GetWinType(c) == kFwCtlBitmap || FindBitmapButton(dialog, GetDlgCtlId(c)) || HasFwControlProc(c);
+}
+
+bool HasItems(int controlClass) {
+  return controlClass == kFwCtlListBox || controlClass == kFwCtlComboBox || controlClass == kFwCtlTab ||
+         controlClass == kFwCtlListView || controlClass == kFwCtlPopupMenuControl ||
+         controlClass == kFwCtlPopupMenuButton;
+}
+
+void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
+  int r[4];
+  GetWinOuterRect(c, r);
+  const int cls = GetWinType(c);
+  int low = 0, high = 0;
+  GetCtlRange(c, &low, &high);
+  *s += "control\t" + std::to_string(static_cast<long long>(c)) + "\t" + std::to_string(GetDlgCtlId(c)) + "\t" +
+        std::to_string(cls) + "\t" + std::to_string(r[0]) + "\t" + std::to_string(r[1]) + "\t" +
+        std::to_string(r[2]) + "\t" + std::to_string(r[3]) + "\t" + std::to_string(GetFwControlStyle(c)) + "\t" +
+        (IsWinEnabled(c) ? "1" : "0") + "\t" + (IsWinVisible(c) ? "1" : "0") + "\t" +
+        std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
+        std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
+        "\t" + (IsOwnerDrawn(dialog, c) ? "1" : "0") + "\n";
+  if (HasItems(cls)) {
+    const int count = std::min(CountListItems(c), kMaxDescribedItems);
+    std::vector<char> item(4096);
+    for (int i = 0; i < count; ++i) {
+      GetListItemText(c, i, item.data(), static_cast<int>(item.size()));
+      *s += std::string("item\t") + (IsListItemSelected(c, i) ? "1" : "0") + "\t" + EscapedField(item.data()) + "\n";
+    }
+  }
+  if (cls == kFwCtlTreeView) {
+    const int count = std::min(CountTreeItems(c), kMaxDescribedItems);
+    std::vector<char> item(4096);
+    for (int i = 1; i <= count; ++i) {
+      GetTreeItemText(c, i, item.data(), static_cast<int>(item.size()));
+      *s += "node\t" + std::to_string(i) + "\t" + std::to_string(GetTreeItemParent(c, i)) + "\t" +
+            (IsTreeItemExpanded(c, i) ? "1" : "0") + "\t" + EscapedField(item.data()) + "\n";
+    }
+  }
+}
+
+int ShowOnDesktop(FwObject, int) { return FwDisplay() ? 1 : 0; }
+
+void WaitOnDesktop(FwObject) {
+  // A short wait: posted events and the idle hook get their turn between two.
+  if (const CvdOps *display = FwDisplay()) display->wait(nullptr, nullptr, nullptr, 0, 250);
+}
+
+void PollDesktop(FwObject) {
+  if (const CvdOps *display = FwDisplay()) display->wait(nullptr, nullptr, nullptr, 0, 0);
+}
+
+}  // namespace
+
+void StartDesktopDialogs() {
+  FwDialogDisplay display;
+  display.show = &ShowOnDesktop;
+  display.wait = &WaitOnDesktop;
+  display.poll = &PollDesktop;
+  SetFwDialogDisplay(display);
+  if (!g_tableHooksSet) {
+    g_previousTableHooks = GetTableEngineHooks();
+    TableEngineHooks tables = g_previousTableHooks;
+    tables.runProgress = &RunTableWorkUnderMeter;
+    SetTableEngineHooks(tables);
+    g_tableHooksSet = true;
+  }
+}
+
+void StopDesktopDialogs() {
+  SetFwDialogDisplay(FwDialogDisplay{});
+  g_description.clear();
+  if (g_tableHooksSet) {
+    TableEngineHooks tables = GetTableEngineHooks();
+    tables.runProgress = g_previousTableHooks.runProgress;
+    SetTableEngineHooks(tables);
+    g_tableHooksSet = false;
+  }
+}
+
+const char *DescribeDesktopDialogs() {
+  std::string &s = g_description;
+  s.clear();
+  for (FwObject d : ListFwShownDialogs()) {
+    int r[4];
+    GetWinOuterRect(d, r);
+    const FwObject parent = GetWinParent(d);
+    s += "dialog\t" + std::to_string(static_cast<long long>(d)) + "\t" +
+         std::to_string(static_cast<long long>(IsFwDialogShown(parent) ? parent : 0)) + "\t" +
+         (GetWinType(d) == kFwKindModelessDialog ? "0" : "1") + "\t" + (IsFwDialogInDialogUnits(d) ? "1" : "0") +
+         "\t" + std::to_string(GetFwDialogTemplateId(d)) + "\t" + std::to_string(r[0]) + "\t" + std::to_string(r[1]) +
+         "\t" + std::to_string(r[2]) + "\t" + std::to_string(r[3]) + "\t" + (IsWinVisible(d) ? "1" : "0") + "\t" +
+         EscapedField(WindowText(d)) + "\n";
+    for (FwObject c : GetWinControls(d)) DescribeControl(d, c, &s);
+    // A picker's cells popup that is open.
+    for (FwObject c : GetWinControls(d)) {
+      const int id = GetDlgCtlId(c);
+      MatrixControl *m = IsMatrixPopupOpen(d, id) ? FindMatrixControl(d, id) : nullptr;
+      if (!m) continue;
+      int w = 0, h = 0;
+      GetMatrixClientSize(m, &w, &h);
+      s += "popup\t" + std::to_string(id) + "\t" + std::to_string(w) + "\t" + std::to_string(h) + "\t" +
+           std::to_string(m->cellWidth) + "\t" + std::to_string(m->cellHeight) + "\t" + std::to_string(m->margin) +
+           "\t" + std::to_string(m->frameWidth) + "\t" + std::to_string(m->columns) + "\t" +
+           std::to_string(m->rows) + "\n";
+    }
+  }
+  return s.c_str();
+}
+
+void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
+  const FwObject dialog = static_cast<FwObject>(window);
+  if (!in || !IsFwDialogShown(dialog)) return;
+  const FwObject control = in->control ? GetDlgCtl(dialog, in->control) : 0;
+  switch (in->kind) {
+    case CVD_DLG_PRESS: DeliverFwDialogStep(dialog, FwPress(in->control)); break;
+    case CVD_DLG_CHECK: DeliverFwDialogStep(dialog, FwCheck(in->control, in->value)); break;
+    case CVD_DLG_RADIO: DeliverFwDialogStep(dialog, FwValue(in->control, "on")); break;
+    case CVD_DLG_TEXT: DeliverFwDialogStep(dialog, FwType(in->control, Utf8ToSystem(in->text ? in->text : ""))); break;
+    case CVD_DLG_SELECT: DeliverFwDialogStep(dialog, FwSelect(in->control, in->value)); break;
+    case CVD_DLG_SELECTION: {
+      if (!control || !IsWinEnabled(control) || !IsWinVisible(control)) break;
+      SetListSel(control, -1, 0);
+      for (int i = 0; i < in->count && in->selected; ++i) SetListSel(control, in->selected[i], 1);
+      DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifySelChange));
+      break;
+    }
+    case CVD_DLG_DOUBLE: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyDoubleClick)); break;
+    case CVD_DLG_POSITION: {
+      if (!control || !IsWinEnabled(control)) break;
+      SetCtlPos(control, in->value);
+      // The notification of a thumb moved.
+      DeliverFwDialogStep(dialog, FwNotify(in->control, 5));
+      break;
+    }
+    case CVD_DLG_KEY: DeliverFwDialogStep(dialog, FwKey(in->value)); break;
+    case CVD_DLG_CLOSE: RequestFwDialogClose(dialog); break;
+    case CVD_DLG_FOCUS:
+      if (control) SetFwFocus(control);
+      break;
+    case CVD_DLG_FOCUS_LOST: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyKillFocus)); break;
+    case CVD_DLG_POPUP_PRESS: {
+      // A click in the cells: as the popup's own press and release there.
+      MatrixControl *m = IsMatrixPopupOpen(dialog, in->control) ? FindMatrixControl(dialog, in->control) : nullptr;
+      if (!m) break;
+      MatrixMouseDown(&m, in->x, in->y, 0);
+      if (IsMatrixPopupOpen(dialog, in->control)) MatrixMouseUp(&m, in->x, in->y);
+      break;
+    }
+    case CVD_DLG_POPUP_CLOSE: CloseMatrixPopup(dialog, in->control); break;
+    case CVD_DLG_DOWN:
+      // An owner-drawn control works as its own class does: a picker opens its cells on the
+      // press, a button acts on a release inside it.
+      if (control && IsWinEnabled(control) && FindBitmapButton(dialog, in->control))
+        PressBitmapButton(dialog, in->control, 0);
+      break;
+    case CVD_DLG_UP:
+      if (control && FindBitmapButton(dialog, in->control)) {
+        ReleaseBitmapButtonPress(dialog, in->control, in->x, in->y);
+      } else if (control) {
+        int r[4];
+        GetWinOuterRect(control, r);
+        if (in->x >= 0 && in->y >= 0 && in->x < r[2] - r[0] && in->y < r[3] - r[1])
+          DeliverFwDialogStep(dialog, FwPress(in->control));
+      }
+      break;
+    default: break;
+  }
+  ReportErrors(1);
+}
+
+namespace {
+
+// The cells popup of a picker: its picture of the cells with the chosen cell outlined.
+int PaintPickerPopup(FwObject dialog, int id, CvdPixels *out) {
+  MatrixControl *m = IsMatrixPopupOpen(dialog, id) ? FindMatrixControl(dialog, id) : nullptr;
+  if (!m) return 0;
+  int width = 0, height = 0;
+  GetMatrixClientSize(m, &width, &height);
+  const BitmapHandle bitmap = CreateDialogBitmap(width, height);
+  if (!bitmap) return 0;
+  if (DrawSurface *surface = BeginDialogDraw(bitmap)) {
+    FillDrawRect(surface, DrawRect{0, 0, width, height}, GetInterfaceColour(15));
+    int pw = 0, ph = 0;
+    if (m->picture && DialogBitmapSize(m->picture, &pw, &ph)) {
+      const int rowHeight = m->cellHeight + m->frameWidth;
+      const int top = (m->flags & kMatrixScrollable) ? m->firstVisible * rowHeight : 0;
+      const int shownHeight = std::min(ph - top, height - 2 * m->margin);
+      if (shownHeight > 0)
+        DrawBitmapPart(surface, m->picture, DrawRect{0, top, pw, top + shownHeight}, m->margin, m->margin, pw,
+                         shownHeight);
+    }
+    if (m->selected >= 0 && m->columns > 0) {
+      const int row = m->selected / m->columns - ((m->flags & kMatrixScrollable) ? m->firstVisible : 0);
+      const int column = m->selected % m->columns;
+      const int x = m->margin + column * (m->cellWidth + m->frameWidth);
+      const int y = m->margin + row * (m->cellHeight + m->frameWidth);
+      OutlineDrawRect(surface, DrawRect{x, y, x + m->cellWidth + 2 * m->frameWidth, y + m->cellHeight + 2 * m->frameWidth},
+                      0x000000, 1);
+    }
+    EndDialogDraw(surface);
+  }
+  const unsigned char *data = nullptr;
+  int w = 0, h = 0, stride = 0;
+  bool opaque = true;
+  int painted = 0;
+  if (GetDrawTargetPixels(static_cast<FwObject>(bitmap), &data, &w, &h, &stride, &opaque) && data) {
+    g_face.assign(data, data + static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    *out = CvdPixels{g_face.data(), w, h, stride, 0};
+    painted = 1;
+  }
+  DestroyDialogBitmap(bitmap);
+  return painted;
+}
+
+}  // namespace
+
+int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
+  const FwObject dialog = static_cast<FwObject>(window);
+  if (id < 0 && out && IsFwDialogShown(dialog)) return PaintPickerPopup(dialog, -id, out);
+  const FwObject control = IsFwDialogShown(dialog) ? GetDlgCtl(dialog, id) : 0;
+  if (!control || !out) return 0;
+  int r[4];
+  GetWinOuterRect(control, r);
+  const int width = r[2] - r[0], height = r[3] - r[1];
+  const BitmapHandle bitmap = CreateDialogBitmap(width, height);
+  if (!bitmap) return 0;
+  int painted = 0;
+  if (DrawSurface *surface = BeginDialogDraw(bitmap)) {
+    // The dialog's face colour under whatever the control leaves unpainted.
+    FillDrawRect(surface, DrawRect{0, 0, width, height}, GetInterfaceColour(15));
+    if (BitmapButton *button = FindBitmapButton(dialog, id)) {
+      PaintBitmapButton(button, surface);
+      painted = 1;
+    } else if (HasFwControlProc(control)) {
+      SendFwControlMessage(control, kFwCtlMsgPaint, 0, reinterpret_cast<std::intptr_t>(surface));
+      painted = 1;
+    }
+    EndDialogDraw(surface);
+  }
+  const unsigned char *data = nullptr;
+  int w = 0, h = 0, stride = 0;
+  bool opaque = true;
+  if (painted && GetDrawTargetPixels(static_cast<FwObject>(bitmap), &data, &w, &h, &stride, &opaque) && data) {
+    g_face.assign(data, data + static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    out->data = g_face.data();
+    out->width = w;
+    out->height = h;
+    out->stride = stride;
+    out->serial = 0;
+  } else {
+    painted = 0;
+  }
+  DestroyDialogBitmap(bitmap);
+  return painted;
+}
+
+}  // namespace cv

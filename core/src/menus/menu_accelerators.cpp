@@ -1,0 +1,58 @@
+// The keyboard accelerators of the menu bar ("Copy/W^C", "Clear/W%46"): a key with its
+// modifiers runs the command of the first item that names it, as a click on the item would,
+// when the command is enabled now.
+#include <cctype>
+#include <cstdint>
+
+#include "command_info.h"
+#include "menu_records.h"
+#include "menus/menus_internal.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kCommandInfoItemId = 8;
+constexpr int kMaxMenuDepth = 8;
+
+// The first item of the record and its sub-menus whose accelerator is the key.
+const MenuItemRecord *FindAccelerated(const MenuRecord *record, int virtualKey, std::uint8_t flags, int depth) {
+  if (!record || depth > kMaxMenuDepth) return nullptr;
+  for (const MenuItemRecord &item : record->items) {
+    if (item.flags & kMenuItemSubMenu) {
+      if (const MenuItemRecord *found = FindAccelerated(FindMenuRecord(item.commandId), virtualKey, flags, depth + 1))
+        return found;
+      continue;
+    }
+    if (!item.accelKey || (item.accelFlags & (kAccelShift | kAccelCtrl | kAccelAlt)) != flags) continue;
+    const int key = (item.accelFlags & kAccelVirtualKey)
+                        ? static_cast<int>(item.accelKey)
+                        : std::toupper(static_cast<unsigned char>(item.accelKey));
+    if (key == virtualKey) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool RunMenuAccelerator(FwObject, int virtualKey, int modifiers) {
+  const std::uint8_t flags = static_cast<std::uint8_t>(((modifiers & 1) ? kAccelShift : 0) |
+                                                        ((modifiers & 2) ? kAccelCtrl : 0) |
+                                                        ((modifiers & 4) ? kAccelAlt : 0));
+  const MenuItemRecord *item = FindAccelerated(GetMenuSlot(0), virtualKey, flags, 0);
+  if (!item || !item->commandId) return false;
+  // A greyed command does nothing, as its item cannot be clicked; the key is taken all the same.
+  if (item->commandId < kFirstCustomCommand ? !IsMenuCommandShownEnabled(item->commandId)
+                                            : !(item->flags & kMenuItemEnabled))
+    return true;
+  SetCommandInfo(kCommandInfoItemId, kTagSmallInt, static_cast<int>(item->itemId));
+  const ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand) hooks.runMenuCommand(static_cast<long>(item->commandId));
+  else PostMenuCommandNotAvailable(static_cast<long>(item->commandId));
+  return true;
+}
+
+}  // namespace cv

@@ -1,0 +1,398 @@
+// The map tools worked through event lines of a batch run: each click, drag and key gives
+// what the statement form of the same action gives, on the states of the shared fixtures
+// (the state the lines leave, and the picture the map or Info window then shows).
+//
+// The map of the states is 640 x 480 pixels; the prelude keeps the map's coordinates of its
+// top left corner (x0, y0) and the size of a pixel (s), so that pixel (px, py) is the point
+// (x0 + px * s, y0 - py * s) of the statements.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "app_support.h"
+#include "lxx_assembler_support.h"
+#include "test_support.h"
+
+namespace {
+namespace map_tool_events_launcher_test {
+
+std::string X(int px) { return "(x0 + " + std::to_string(px) + " * s)"; }
+std::string Y(int py) { return "(y0 - " + std::to_string(py) + " * s)"; }
+std::string P(int px, int py) { return "(" + X(px) + ", " + Y(py) + ")"; }
+
+struct Map {
+  std::string dir, table;
+  explicit Map(const char *name) : dir(cvtest::FreshFolder(name)), table(cvtest::CopyFixtureTable("us/states", dir)) {}
+
+  std::string Prelude() const {
+    return "Open Table \"" + table + "\" As states\n"
+           "Map From states\n"
+           "Set CoordSys Table states\n"
+           "Dim s As Float\nDim x0 As Float\nDim y0 As Float\nDim w As Integer\n"
+           "w = FrontWindow()\n"
+           "x0 = ZarareVave(w, 5)\n"
+           "y0 = ZarareVave(w, 8)\n"
+           "s = (ZarareVave(w, 7) - x0) / 640\n"
+           "Set Map Layer 0 Editable On\n";
+  }
+
+  apptest::ProcessResult Run(const std::string &lines, const std::string &picture) const {
+    std::string input = Prelude() + lines;
+    if (!picture.empty()) input += "Save Window w As \"" + dir + "/" + picture + "\" Type \"PNG\"\n";
+    return apptest::RunLauncher("-nosplash", input, "HOME='" + dir + "/home'", dir);
+  }
+
+  // The events and the statements, each followed by what is looked at: the same output and
+  // the same picture of the map.
+  // pictures: the pictures are compared too (a text standing on a pixel's edge may fall on
+  // either side of it for the least difference of its place).
+  void ExpectSame(const std::string &what, const std::string &events, const std::string &statements,
+                  const std::string &look, bool pictures = true) const {
+    const auto a = Run(events + look, "events.png");
+    const auto b = Run(statements + look, "statements.png");
+    EXPECT_EQ(a.status, 0) << what << ": " << a.err;
+    EXPECT_EQ(b.status, 0) << what << ": " << b.err;
+    EXPECT_FALSE(a.out.empty()) << what;
+    EXPECT_EQ(a.out, b.out) << what << "\n" << a.err << b.err;
+    const std::string pa = cvtest::ReadWhole(dir + "/events.png"), pb = cvtest::ReadWhole(dir + "/statements.png");
+    EXPECT_FALSE(pa.empty()) << what;
+    if (pictures) EXPECT_TRUE(pa == pb) << what << ": the pictures differ";
+  }
+};
+
+// The select tool's click selects the object under it, Shift adds to the selection, a
+// click on nothing empties it: as a Select of what contains the point.
+TEST(MapToolEvents, ClickSelectsWhatContainsThePoint) {
+  const Map m("map_tool_click_select");
+  const std::string look = "Print SelectionInfo(3)\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"Utah", "@click 425 290\n",
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Into hit\n"},
+      {"Utah and Michigan", "@click 425 290\n@click 520 270 Shift\n",
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Or obj Contains CreatePoint" +
+           P(520, 270) + " Into hit\n"},
+      // The selection looked at between the clicks (a query of its rows is made then).
+      {"Utah, looked at, and Michigan", "@click 425 290\nPrint SelectionInfo(3)\n@click 520 270 Shift\n",
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Into hit\nPrint SelectionInfo(3)\n"
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Or obj Contains CreatePoint" +
+           P(520, 270) + " Into hit\n"},
+      {"the ocean", "@click 425 290\n@click 200 310\n",
+       "Select * From states Where obj Contains CreatePoint" + P(425, 290) + " Into hit\nRun Menu Command 304\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+}
+
+// The marquee, radius and polygon selections take what their centroids lie in.
+TEST(MapToolEvents, ShapeSelectionsTakeTheObjectsWhoseCentroidsTheyEnclose) {
+  const Map m("map_tool_shape_select");
+  const std::string look = "Print SelectionInfo(3)\n";
+  const std::string centroid = "CreatePoint(CentroidX(obj), CentroidY(obj))";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"marquee", "Run Menu Command 1722\n@drag 380 240 480 330\n",
+       "Select * From states Where CentroidX(obj) Between " + X(380) + " And " + X(480) + " And CentroidY(obj) Between " +
+           Y(330) + " And " + Y(240) + " Into want\n"},
+      {"radius", "Run Menu Command 1703\n@drag 425 290 475 290\n",
+       "Select * From states Where (CentroidX(obj) - " + X(425) + ") ^ 2 + (CentroidY(obj) - " + Y(290) +
+           ") ^ 2 <= (50 * s) ^ 2 Into want\n"},
+      {"polygon", "Run Menu Command 1733\n@click 380 240\n@click 480 240\n@double-click 430 330\n",
+       "Dim r As Object\nCreate Region Into Variable r 1 3 " + P(380, 240) + " " + P(480, 240) + " " + P(430, 330) +
+           "\nSelect * From states Where " + centroid + " Within r Into want\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+}
+
+// The zoom tools, the pan tool, the wheel and the keys move the view as Set Map Center and
+// Zoom do: a zoom click about the point clicked, a pan by the pixels dragged, a notch of the
+// wheel and "+" about the middle of the view, an arrow key by a tenth of it.
+TEST(MapToolEvents, ZoomPanWheelAndKeysMoveTheViewAsSetMapDoes) {
+  const Map m("map_tool_zoom_pan");
+  const std::string look =
+      "Print Format$(ZarareVave(w, 3) / 1000, \"0.0\") + \" \" + Format$(ZarareVave(w, 4) / 1000, \"0.0\") + \" \" + "
+      "Format$((ZarareVave(w, 7) - ZarareVave(w, 5)) / 1000, \"0.0\") + \" \" + "
+      "Format$((ZarareVave(w, 8) - ZarareVave(w, 6)) / 1000, \"0.0\")\n";
+  // The zoom the events leave is the statement's (the map measures its zoom on the earth,
+  // where the tools halve and double the view's width, and a pan keeps the width).
+  const std::string zoomOf = "Print Format$(ZarareVave(w, 1), \"0.0000000000\")\n";
+  const struct {
+    const char *what;
+    std::string events;
+    std::string centre;   // the centre the statement sets
+  } cases[] = {
+      {"zoom in", "Run Menu Command 1705\n@click 425 290\n", P(425, 290)},
+      {"zoom out", "Run Menu Command 1706\n@click 425 290\n", P(425, 290)},
+      {"pan", "Run Menu Command 1702\n@drag 300 200 340 230\n", P(320 - 40, 240 - 30)},
+      {"wheel", "@wheel 1 100 100\n", P(320, 240)},
+      {"plus", "@key +\n", P(320, 240)},
+      {"left", "@key Left\n", P(320 - 64, 240)},
+  };
+  for (const auto &c : cases) {
+    const auto a = m.Run(c.events + zoomOf, "");
+    ASSERT_EQ(a.status, 0) << c.what << ": " << a.err;
+    const std::string zoom = a.out.substr(0, a.out.find('\n'));
+    m.ExpectSame(c.what, c.events, "Set Map Window w Center " + c.centre + " Zoom " + zoom + " Units \"mi\"\n", look);
+  }
+  // The zoom click halves the view about the point clicked: its width is half the map's.
+  const auto half = m.Run("Run Menu Command 1705\n@click 425 290\n"
+                          "Print Format$((ZarareVave(w, 7) - ZarareVave(w, 5)) / (640 * s), \"0.000000\")\n"
+                          "Print Format$(ZarareVave(w, 3) - " + X(425) + ", \"0.0\")\n",
+                          "");
+  EXPECT_EQ(half.out, "0.500000\n0.0\n") << half.err;
+}
+
+// The Info tool shows the row under the click in the Info window, as Set Window Info does.
+TEST(MapToolEvents, InfoToolShowsTheRowUnderTheClick) {
+  const Map m("map_tool_info");
+  const std::string info = m.dir + "/info.png";
+  const auto a = m.Run("Run Menu Command 1707\n@click 425 290\nSave Window 1008 As \"" + m.dir + "/a.png\" Type \"PNG\"\n"
+                       "Print WindowInfo(1008, 1)\n", "");
+  const auto b = m.Run("Select RowID \"r\" From states Where name = \"Utah\" Into u\n"
+                       "Set Window Info Table states Rec u.r\nSave Window 1008 As \"" + m.dir + "/b.png\" Type \"PNG\"\n"
+                       "Print WindowInfo(1008, 1)\n", "");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  const std::string pa = cvtest::ReadWhole(m.dir + "/a.png"), pb = cvtest::ReadWhole(m.dir + "/b.png");
+  EXPECT_FALSE(pa.empty());
+  EXPECT_TRUE(pa == pb) << "the Info windows differ";
+}
+
+// The label tool places the label of the object clicked; the select tool selects a shown
+// label with a click and moves it with a drag, as the Label Object clause does.
+TEST(MapToolEvents, LabelToolPlacesALabelTheSelectToolSelectsAndDragsIt) {
+  const Map m("map_tool_labels");
+  const std::string utah = "Select RowID \"r\" From states Where name = \"Utah\" Into u\nRun Menu Command 304\n";
+  m.ExpectSame("placed", "Run Menu Command 1708\n@click 425 290\n",
+               utah + "Set Map Window w Layer 1 Label Object u.r Anchor " + P(425, 290) + "\n", "Print 1\n");
+  // A click on the label selects it (and no state).
+  const auto selected = m.Run(utah + "Run Menu Command 1708\n@click 425 290\nRun Menu Command 1701\n@click 425 290\n"
+                              "Print LabelFindByID(w, 1, u.r, \"\", 0) + \" \" + LabelInfo(w, 1, 19) + \" \" + SelectionInfo(3)\n",
+                              "");
+  EXPECT_EQ(selected.out, "T T 0\n") << selected.err;
+  // Pressed again and dragged, it moves as far as the pointer; a click on the ocean leaves
+  // the label where it went and selects nothing.
+  m.ExpectSame("dragged", utah + "Run Menu Command 1708\n@click 425 290\nRun Menu Command 1701\n@click 425 290\n"
+               "@drag 425 290 465 250\n@click 200 310\n",
+               utah + "Set Map Window w Layer 1 Label Object u.r Anchor " + P(465, 250) + "\n",
+               "Print LabelFindByID(w, 1, u.r, \"\", 1) + \" \" + LabelInfo(w, 1, 19) + \" \" + SelectionInfo(3) + \" \" + "
+               "Format$(LabelInfo(w, 1, 3) / 1000, \"0.00\") + \" \" + Format$(LabelInfo(w, 1, 4) / 1000, \"0.00\")\n",
+               false);
+}
+
+// The drawing tools make in the editable layer what the Create statements make: a line, a
+// rectangle and an ellipse dragged (the ellipse from its centre), a symbol clicked, a
+// polyline and a polygon clicked node by node and ended with a double-click.
+TEST(MapToolEvents, DrawingToolsMakeWhatCreateStatementsMake) {
+  const Map m("map_tool_drawing");
+  const std::string look = "Fetch First From Cosmetic1\nPrint TableInfo(Cosmetic1, 8) + \" \" + ObjectInfo(Cosmetic1.obj, 1)"
+                           " + \" \" + Format$(CentroidX(Cosmetic1.obj) / 1000, \"0.0\") + \" \" + "
+                           "Format$(CentroidY(Cosmetic1.obj) / 1000, \"0.0\")\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"line", "Run Menu Command 1712\n@drag 100 100 200 150\n",
+       "Create Line Into Window w " + P(100, 100) + " " + P(200, 150) + "\n"},
+      {"rectangle", "Run Menu Command 1717\n@drag 100 100 200 150\n",
+       "Create Rect Into Window w " + P(100, 100) + " " + P(200, 150) + "\n"},
+      {"ellipse", "Run Menu Command 1715\n@drag 100 100 200 150\n",
+       "Create Ellipse Into Window w " + P(0, 50) + " " + P(200, 150) + "\n"},
+      {"symbol", "Run Menu Command 1711\n@click 150 120\n", "Create Point Into Window w " + P(150, 120) + "\n"},
+      {"polyline", "Run Menu Command 1713\n@click 100 100\n@click 200 100\n@double-click 200 200\n",
+       "Create Pline Into Window w 3 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) + "\n"},
+      {"polygon", "Run Menu Command 1714\n@click 100 100\n@click 200 100\n@click 200 200\n@double-click 100 200\n",
+       "Create Region Into Window w 1 4 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) + " " + P(100, 200) + "\n"},
+      // The arc is the quarter of the ellipse twice the drag's size on which both ends lie:
+      // from the press (its left end) down to the release (its bottom end).
+      {"arc", "Run Menu Command 1716\n@drag 100 100 200 150\n",
+       "Create Arc Into Window w " + P(100, 50) + " " + P(300, 150) + " 180 270\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+  // The rounded rectangle's corners are rounded an eighth of an inch (12 pixels) across.
+  const std::string bounds = "Fetch First From Cosmetic1\nPrint ObjectInfo(Cosmetic1.obj, 1) + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 1) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 2) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 3) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 4) / 1000, \"0.0\") + \" \" + "
+                             "Format$(ObjectGeography(Cosmetic1.obj, 5) / 1000, \"0.0\")\n";
+  m.ExpectSame("rounded rectangle", "Run Menu Command 1718\n@drag 100 100 200 150\n",
+               "Create RoundRect Into Window w " + P(100, 100) + " " + P(200, 150) + " (12 * s)\n", bounds, false);
+}
+
+// The text tool: a click starts a text whose top left corner is the point, the keys type it
+// (Backspace takes the last character back, Enter starts a line) and a click elsewhere
+// stores it, as Create Text makes it at that corner with the size its font gives it.
+TEST(MapToolEvents, TheTextToolTypesWhatCreateTextMakes) {
+  const Map m("map_tool_text");
+  const std::string look = "Fetch First From Cosmetic1\nPrint TableInfo(Cosmetic1, 8) + \" \" + ObjectInfo(Cosmetic1.obj, 3) + "
+                           "\" \" + Format$(ObjectGeography(Cosmetic1.obj, 1) / 1000, \"0.0\") + \" \" + "
+                           "Format$(ObjectGeography(Cosmetic1.obj, 4) / 1000, \"0.0\")\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"a word", "Run Menu Command 1709\n@click 150 120\n@type \"Hel\"\n@key Backspace\n@type \"llo\"\n@click 300 300\n",
+       "Create Text Into Window w \"Hello\" " + P(150, 120) + " " + P(186, 135) + "\n"},
+      {"two lines, stored by another tool", "Run Menu Command 1709\n@click 150 120\n@type \"Helo\"\n@key Enter\n"
+       "@type \"World\"\nRun Menu Command 1701\n",
+       "Create Text Into Window w \"Helo\" + Chr$(10) + \"World\" " + P(150, 120) + " " + P(186, 150) + "\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+}
+
+// The boundary tool selects, from the first layer that has any, the objects whose centroids
+// lie in the area clicked (the area itself aside): a region of the cosmetic layer takes the
+// states a Select of centroids within it takes.
+TEST(MapToolEvents, TheBoundaryToolSelectsWhatTheClickedAreaHolds) {
+  const Map m("map_tool_boundary");
+  const std::string region = "Dim r As Object\nCreate Region Into Variable r 1 4 " + P(380, 240) + " " + P(480, 240) + " " +
+                             P(480, 330) + " " + P(380, 330) + "\nInsert Into Cosmetic1 (obj) Values (r)\n";
+  m.ExpectSame("boundary", region + "Run Menu Command 1704\n@click 430 300\n",
+               region + "Select * From states Where CreatePoint(CentroidX(obj), CentroidY(obj)) Within r Into want\n",
+               "Print SelectionInfo(3) + \" \" + SelectionInfo(1)\n");
+  // A click on a state: no other state's centroid lies in it.
+  const auto utah = m.Run("Run Menu Command 1704\n@click 425 290\nPrint SelectionInfo(3)\n", "");
+  EXPECT_EQ(utah.out, "0\n") << utah.err;
+}
+
+// Reshape mode: a node dragged goes where the pointer went, the add-node tool adds one where
+// an edge is clicked; the selected object dragged with the select tool moves as far; Delete
+// deletes the selected objects of the editable layer.
+TEST(MapToolEvents, NodeDragsMovesAndDeleteChangeTheEditableLayer) {
+  const Map m("map_tool_reshape");
+  const std::string square = "Create Region Into Window w 1 4 " + P(100, 100) + " " + P(200, 100) + " " + P(200, 200) +
+                             " " + P(100, 200) + "\n";
+  const std::string look = "Fetch First From Cosmetic1\nPrint TableInfo(Cosmetic1, 8) + \" \" + ObjectNodeX(Cosmetic1.obj, 1, 2)"
+                           " + \" \" + ObjectNodeY(Cosmetic1.obj, 1, 2)\nRun Menu Command 304\n";
+  m.ExpectSame("node dragged", square + "@click 150 150\nRun Menu Command 1601\n@drag 200 100 260 80\n",
+               "Create Region Into Window w 1 4 " + P(100, 100) + " " + P(260, 80) + " " + P(200, 200) + " " +
+                   P(100, 200) + "\n",
+               look);
+  m.ExpectSame("object moved", square + "@click 150 150\n@drag 150 150 180 170\n",
+               "Create Region Into Window w 1 4 " + P(130, 120) + " " + P(230, 120) + " " + P(230, 220) + " " +
+                   P(130, 220) + "\n",
+               look);
+  // The add-node tool puts a node where the edge was clicked.
+  const std::string nodes = "Fetch First From Cosmetic1\nPrint Format$(ObjectNodeX(Cosmetic1.obj, 1, 2) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeY(Cosmetic1.obj, 1, 2) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeX(Cosmetic1.obj, 1, 3) / 1000, \"0.0\") + \" \" + "
+                            "Format$(ObjectNodeY(Cosmetic1.obj, 1, 5) / 1000, \"0.0\")\nRun Menu Command 304\n";
+  m.ExpectSame("node added", square + "@click 150 150\nRun Menu Command 1601\nRun Menu Command 1723\n@click 150 100\n",
+               "Create Region Into Window w 1 5 " + P(100, 100) + " " + P(150, 100) + " " + P(200, 100) + " " +
+                   P(200, 200) + " " + P(100, 200) + "\n",
+               nodes);
+  const std::string count = "Print TableInfo(Cosmetic1, 8)\n";
+  m.ExpectSame("deleted", square + "@click 150 150\n@key Delete\n", square + "Delete From Cosmetic1\n", count);
+}
+
+// A click of the HotLink tool on an object asks before it opens the layer's target (a
+// table here, opened by the system as Open Table does); Cancel opens nothing.
+TEST(MapToolEvents, AHotLinkClickedOpensItsTargetOnceAgreedTo) {
+  const Map m("map_tool_hotlink");
+  cvtest::CopyFixtureTable("world/places", m.dir);
+  const std::string lines = m.Prelude() + "Set Map Layer 1 Activate Using \"places.tab\" On Objects Relative Path On\n"
+                                          "Run Menu Command 1736\n@click 425 290\nPrint NumTables()\n";
+  const struct {
+    const char *button;
+    const char *out;
+  } cases[] = {{"Open", "2\n"}, {"Cancel", "1\n"}};
+  for (const auto &c : cases) {
+    const std::string answers = m.dir + "/answers.txt";
+    cvtest::WriteWhole(answers, std::string("message 59505\npress \"") + c.button + "\"\n");
+    const auto r = apptest::RunLauncher("-nosplash --answers '" + answers + "'", lines, "HOME='" + m.dir + "/home'", m.dir);
+    EXPECT_EQ(r.status, 0) << c.button << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.button << ": " << r.err;
+  }
+  const auto typed = m.Run("Open Table \"" + m.dir + "/places.tab\"\nPrint NumTables()\n", "");
+  EXPECT_EQ(typed.out, "2\n") << typed.err;
+}
+
+// A program's own tools: a drag with a tool of DrawMode 32 calls its procedure at the
+// release with the two points (CommandInfo 1, 2, 5, 6), Shift (3) and the button's id (7);
+// a click with one of DrawMode 34 calls it with the point. The points are those of the
+// pixels pressed and released, in the program's coordinates (longitude and latitude as it
+// starts). The tool is taken by its button, clicked or pressed by Run Menu Command ID.
+const char *kToolProgram = R"(
+proc Main
+  code 252 kw:Create kw:ButtonPad 253 "Draw" 255 kw:As
+           kw:ToolButton kw:Calling 'Dragged kw:ID 253 #61 255 kw:DrawMode 253 #32 255
+           kw:ToolButton kw:Calling 'Clicked kw:ID 253 #62 255 kw:DrawMode 253 #34 255 254
+       248
+endproc
+proc Dragged
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #5 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #6 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #3 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Clicked
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+// The longitude and latitude of pixels, as the statements give them.
+std::string PrintLongLat(std::initializer_list<std::pair<int, int>> pixels) {
+  std::string out;
+  int i = 0;
+  for (const auto &[px, py] : pixels) {
+    ++i;
+    out += "Dim pt" + std::to_string(i) + " As Object\npt" + std::to_string(i) + " = CreatePoint" + P(px, py) + "\n";
+  }
+  out += "Set CoordSys Earth Projection 1, 104\n";
+  for (int k = 1; k <= i; ++k)
+    out += "Print CentroidX(pt" + std::to_string(k) + ")\nPrint CentroidY(pt" + std::to_string(k) + ")\n";
+  return out;
+}
+
+TEST(MapToolEvents, AProgramsToolCallsItsProcedureWithThePointsWorked) {
+  const Map m("map_tool_program");
+  std::string error;
+  const std::string bytes = cvtest::AssembleProgram(kToolProgram, &error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  cvtest::WriteWhole(m.dir + "/tools.lxx", bytes);
+  const std::string start = "Run Application \"" + m.dir + "/tools.lxx\"\n";
+  const std::string clicked = PrintLongLat({{425, 290}}) + "Print 62\n";
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"drag", "Run Menu Command ID 61\n@drag 100 120 300 200 Shift\n",
+       PrintLongLat({{100, 120}, {300, 200}}) + "Print \"T\"\nPrint 61\n"},
+      {"click", "Run Menu Command ID 62\n@click 425 290\n", clicked},
+      // The button clicked on its pad, after another tool was used.
+      {"pad", "Run Menu Command ID 62\nRun Menu Command 1705\n@window \"Draw\"\n@click 41 15\n@window\n@click 425 290\n",
+       clicked},
+  };
+  for (const auto &c : cases) {
+    const auto a = m.Run(start + c.events, ""), b = m.Run(c.statements, "");
+    EXPECT_EQ(a.status, 0) << c.what << ": " << a.err;
+    EXPECT_FALSE(a.out.empty()) << c.what << ": " << a.err;
+    // The same numbers, to the last digit printed.
+    std::istringstream got(a.out), want(b.out);
+    std::string g, w;
+    int lines = 0;
+    while (std::getline(want, w)) {
+      ++lines;
+      ASSERT_TRUE(std::getline(got, g)) << c.what << ": " << a.out;
+      if (w == "T") EXPECT_EQ(g, w) << c.what;
+      else EXPECT_NEAR(std::stod(g), std::stod(w), 2e-6) << c.what << " line " << lines;
+    }
+    EXPECT_FALSE(std::getline(got, g)) << c.what << ": " << a.out;
+  }
+}
+
+}  // namespace map_tool_events_launcher_test
+}  // namespace

@@ -1,0 +1,226 @@
+/* A library the tests preload into a launcher they start, to kill it at a chosen step of a
+ * write. Every call that changes what a folder holds (a file opened for writing or made,
+ * renamed, removed, a folder made or removed) counts as a step when it names a path inside
+ * the folder CV_STEP_KILL_DIR; the process sends itself SIGKILL just before step
+ * CV_STEP_KILL_AT (from 1) is done (CV_STEP_KILL_SIGNAL names another signal to send there
+ * instead, after which the process goes on: a request to end the run). With CV_STEP_KILL_LOG set each step is written to that
+ * file ("<n> <call> <path>"), and a process that ends on its own writes "end <n>" there.
+ * Nothing else is changed: every call goes on to the system's own. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static char g_folder[PATH_MAX];
+static size_t g_folderLength;
+static long g_killAt;
+static int g_signal = SIGKILL;
+static int g_log = -1;
+static atomic_long g_steps;
+static int g_ready;
+
+static void Setup(void) {
+  if (g_ready) return;
+  g_ready = 1;
+  const char *folder = getenv("CV_STEP_KILL_DIR");
+  const char *at = getenv("CV_STEP_KILL_AT");
+  const char *log = getenv("CV_STEP_KILL_LOG");
+  if (folder && *folder && strlen(folder) + 2 < sizeof g_folder) {
+    strcpy(g_folder, folder);
+    g_folderLength = strlen(g_folder);
+    while (g_folderLength > 1 && g_folder[g_folderLength - 1] == '/') g_folder[--g_folderLength] = 0;
+  }
+  g_killAt = at ? strtol(at, NULL, 10) : 0;
+  const char *signal = getenv("CV_STEP_KILL_SIGNAL");
+  if (signal && *signal) g_signal = (int)strtol(signal, NULL, 10);
+  if (log && *log) {
+    int (*realOpen)(const char *, int, ...) = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
+    if (realOpen) g_log = realOpen(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+}
+
+static void WriteLog(const char *text) {
+  if (g_log < 0) return;
+  ssize_t ignored = write(g_log, text, strlen(text));
+  (void)ignored;
+}
+
+static void AtEnd(void) __attribute__((destructor));
+static void AtEnd(void) {
+  char line[64];
+  snprintf(line, sizeof line, "end %ld\n", (long)atomic_load(&g_steps));
+  WriteLog(line);
+}
+
+/* Whether the path (relative to the folder of `dirfd`) lies in the watched folder. */
+static int Inside(int dirfd, const char *path) {
+  if (!path || !g_folderLength) return 0;
+  char full[PATH_MAX * 2];
+  if (path[0] == '/') {
+    snprintf(full, sizeof full, "%s", path);
+  } else {
+    char base[PATH_MAX];
+    if (dirfd == AT_FDCWD) {
+      if (!getcwd(base, sizeof base)) return 0;
+    } else {
+      char link[64];
+      snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+      const ssize_t n = readlink(link, base, sizeof base - 1);
+      if (n <= 0) return 0;
+      base[n] = 0;
+    }
+    snprintf(full, sizeof full, "%s/%s", base, path);
+  }
+  return strncmp(full, g_folder, g_folderLength) == 0 && full[g_folderLength] == '/';
+}
+
+static void Step(const char *call, int dirfd, const char *path, const char *other) {
+  Setup();
+  if (!Inside(dirfd, path) && !Inside(dirfd, other)) return;
+  const long n = atomic_fetch_add(&g_steps, 1) + 1;
+  if (g_log >= 0) {
+    char line[PATH_MAX * 3];
+    snprintf(line, sizeof line, "%ld %s %s%s%s\n", n, call, path ? path : "", other ? " " : "", other ? other : "");
+    WriteLog(line);
+  }
+  if (g_killAt > 0 && n == g_killAt) kill(getpid(), g_signal);
+}
+
+static int Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
+static int WritesMode(const char *mode) { return mode && (strchr(mode, 'w') || strchr(mode, 'a') || strchr(mode, '+')); }
+
+#define NEXT(fn)                \
+  static __typeof__(&fn) real; \
+  if (!real) real = (__typeof__(&fn))dlsym(RTLD_NEXT, #fn)
+
+int rename(const char *from, const char *to) {
+  NEXT(rename);
+  Step("rename", AT_FDCWD, from, to);
+  return real(from, to);
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to) {
+  NEXT(renameat);
+  Step("rename", fromDir, from, NULL);
+  if (!Inside(fromDir, from)) Step("rename", toDir, to, NULL);
+  return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+  NEXT(renameat2);
+  Step("rename", fromDir, from, NULL);
+  if (!Inside(fromDir, from)) Step("rename", toDir, to, NULL);
+  return real(fromDir, from, toDir, to, flags);
+}
+
+int unlink(const char *path) {
+  NEXT(unlink);
+  Step("unlink", AT_FDCWD, path, NULL);
+  return real(path);
+}
+
+int unlinkat(int dir, const char *path, int flags) {
+  NEXT(unlinkat);
+  Step("unlink", dir, path, NULL);
+  return real(dir, path, flags);
+}
+
+int remove(const char *path) {
+  NEXT(remove);
+  Step("unlink", AT_FDCWD, path, NULL);
+  return real(path);
+}
+
+int rmdir(const char *path) {
+  NEXT(rmdir);
+  Step("rmdir", AT_FDCWD, path, NULL);
+  return real(path);
+}
+
+int mkdir(const char *path, mode_t mode) {
+  NEXT(mkdir);
+  Step("mkdir", AT_FDCWD, path, NULL);
+  return real(path, mode);
+}
+
+int link(const char *from, const char *to) {
+  NEXT(link);
+  Step("link", AT_FDCWD, to, NULL);
+  return real(from, to);
+}
+
+int truncate(const char *path, off_t length) {
+  NEXT(truncate);
+  Step("truncate", AT_FDCWD, path, NULL);
+  return real(path, length);
+}
+
+#define OPEN_LIKE(name, call)                                                  \
+  int name(const char *path, int flags, ...) {                                 \
+    NEXT(name);                              \
+    mode_t mode = 0;                                                           \
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                       \
+      va_list a;                                                               \
+      va_start(a, flags);                                                      \
+      mode = va_arg(a, mode_t);                                                \
+      va_end(a);                                                               \
+    }                                                                          \
+    if (Writes(flags)) Step(call, AT_FDCWD, path, NULL);                       \
+    return real(path, flags, mode);                                            \
+  }
+OPEN_LIKE(open, "open")
+OPEN_LIKE(open64, "open")
+
+#define OPENAT_LIKE(name)                                                      \
+  int name(int dir, const char *path, int flags, ...) {                        \
+    NEXT(name);                         \
+    mode_t mode = 0;                                                           \
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                       \
+      va_list a;                                                               \
+      va_start(a, flags);                                                      \
+      mode = va_arg(a, mode_t);                                                \
+      va_end(a);                                                               \
+    }                                                                          \
+    if (Writes(flags)) Step("open", dir, path, NULL);                          \
+    return real(dir, path, flags, mode);                                       \
+  }
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+int creat(const char *path, mode_t mode) {
+  NEXT(creat);
+  Step("open", AT_FDCWD, path, NULL);
+  return real(path, mode);
+}
+
+int creat64(const char *path, mode_t mode) {
+  NEXT(creat64);
+  Step("open", AT_FDCWD, path, NULL);
+  return real(path, mode);
+}
+
+FILE *fopen(const char *path, const char *mode) {
+  NEXT(fopen);
+  if (WritesMode(mode)) Step("open", AT_FDCWD, path, NULL);
+  return real(path, mode);
+}
+
+FILE *fopen64(const char *path, const char *mode) {
+  NEXT(fopen64);
+  if (WritesMode(mode)) Step("open", AT_FDCWD, path, NULL);
+  return real(path, mode);
+}
+
+FILE *freopen(const char *path, const char *mode, FILE *stream) {
+  NEXT(freopen);
+  if (path && WritesMode(mode)) Step("open", AT_FDCWD, path, NULL);
+  return real(path, mode, stream);
+}

@@ -1,0 +1,223 @@
+// Every writer killed at every step: the launcher runs a statement that changes files of a
+// folder with a library preloaded (step_killer.c) that sends it SIGKILL just before its n-th
+// change of the folder (a file made or opened for writing, renamed or removed), for each n
+// up to the last change the whole run makes. A new run in the folder then opens what the
+// writer wrote, as a user would. Whatever the step, the folder then holds, byte for byte,
+// what it held before the write or what the whole write leaves: never a part of the write,
+// never a name of the dead process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace writer_step_kills_test {
+
+namespace fs = std::filesystem;
+
+using Snapshot = apptest::FolderFiles;
+
+void PutBack(const std::string &folder, const Snapshot &s) {
+  for (const auto &e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+  for (const auto &[name, bytes] : s) {
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out << bytes;
+  }
+}
+
+struct Writer {
+  const char *what;
+  // Run whole, in the folder, before each write.
+  std::string setup;
+  // The write.
+  std::string write;
+  // Run after the write in a new launcher: opens what was written, as a user does next.
+  std::string look;
+};
+
+const char kPoints[] =
+    "Create Table pts (id Integer, name Char(12)) File \"pts.tab\"\n"
+    "Create Map For pts CoordSys Earth Projection 1, 0\n"
+    "Insert Into pts (id, name, obj) Values (1, \"one\", CreatePoint(1, 2))\n"
+    "Insert Into pts (id, name, obj) Values (2, \"two\", CreatePoint(3, 4))\n"
+    "Insert Into pts (id, name, obj) Values (3, \"three\", CreatePoint(5, 6))\n"
+    "Commit Table pts\n"
+    "Close All\n";
+
+const std::string kUtm = " CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
+
+std::vector<Writer> Writers() {
+  const std::string points = kPoints;
+  const std::string open = "Open Table \"pts.tab\" As pts\n";
+  const std::string look = "Open Table \"pts.tab\" As pts\nPrint TableInfo(pts, 8) + \" \" + NumCols(pts)\n";
+  const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
+  return {
+      {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
+       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n"},
+      {"Commit Table As over a table", points + open + "Select * From pts Where id = 1 Into one\n"
+                                                       "Commit Table one As \"copy.tab\"\nClose All\n",
+       open + "Commit Table pts As \"copy.tab\"\n", "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n"},
+      {"Commit Table", points, open + "Update pts Set name = \"changed\" Where RowID = 2\nDelete From pts Where RowID = 3\n"
+                                      "Commit Table pts\n",
+       look},
+      {"Create Index", points, open + "Create Index On pts (name)\n", look},
+      {"Drop Index", points + open + "Create Index On pts (name)\nClose All\n", open + "Drop Index pts (name)\n", look},
+      {"Pack Table", points + open + "Delete From pts Where RowID = 2\nCommit Table pts\nClose All\n",
+       open + "Pack Table pts Graphic Data\n", look},
+      {"Alter Table", points + open + "Create Index On pts (id)\nClose All\n",
+       open + "Alter Table pts (Add extra Integer Drop name)\n", look},
+      {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
+      {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
+      {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},
+      {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
+      {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
+      {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "
+                             "Scale 50\n",
+       "Open Table \"terrain\" As terrain\n"},
+      {"Relief Shade again", grid + "Open Table \"terrain\" As terrain\n"
+                                    "Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50\nClose All\n",
+       "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 300 Vertical 30 Scale 20\n",
+       "Open Table \"terrain\" As terrain\n"},
+      {"Register Table of a grid", "", grid, "Open Table \"terrain\" As terrain\n"},
+      {"Register Table of an image",
+       points + open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
+                       "Interpolate With \"IDW\" Using 0\nClose All\n",
+       "Register Table \"heights.tif\" Type \"RASTER\" Into \"image\"\n",
+       "Open Table \"image\" As image\nPrint TableInfo(image, 8)\n"},
+      {"Create Grid", points, open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
+                                     "Interpolate With \"IDW\" Using 0\n",
+       "Open Table \"heights\" As heights\nPrint TableInfo(heights, 8)\n"},
+      {"Create Grid again", points + open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 1 "
+                                            "Interpolate With \"IDW\" Using 0\nClose All\n",
+       open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
+              "Interpolate With \"IDW\" Using 0\n",
+       "Open Table \"heights\" As heights\n"},
+  };
+}
+
+TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWhole) {
+  const std::vector<Writer> writers = Writers();
+  for (std::size_t k = 0; k < writers.size(); ++k) {
+    const Writer &w = writers[k];
+    SCOPED_TRACE(w.what);
+    const std::string folder = cvtest::FreshFolder("step_kills_" + std::to_string(k));
+    fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.asc", folder + "/terrain.asc");
+    fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.prj", folder + "/terrain.prj");
+    if (!w.setup.empty()) {
+      const auto made = apptest::RunLauncher("", w.setup, "", folder);
+      ASSERT_EQ(made.status, 0) << made.err;
+    }
+    const Snapshot before = apptest::TakeFolderFiles(folder);
+    // What a new run sees of the folder as it was, and then after the whole write.
+    auto lookAt = [&]() {
+      const auto seen = apptest::RunLauncher("", w.look, "", folder);
+      return std::to_string(seen.status) + " " + seen.out;
+    };
+    const std::string seenBefore = lookAt();
+    const Snapshot old = apptest::TakeFolderFiles(folder);
+    PutBack(folder, before);
+    const std::string log = cvtest::TempDir() + "/step_kills.log";
+    fs::remove(log);
+    const auto whole = apptest::RunLauncher("", w.write, apptest::StepKillerEnvironment(folder, 0, log), folder);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const int steps = apptest::StepKillerSteps(log);
+    ASSERT_GT(steps, 0) << "the write changed nothing";
+    const std::string seenAfter = lookAt();
+    const Snapshot fresh = apptest::TakeFolderFiles(folder);
+    ASSERT_TRUE(fresh != old) << "the write changed nothing";
+    for (int at = 1; at <= steps; ++at) {
+      SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+      PutBack(folder, before);
+      const auto killed = apptest::RunLauncher("", w.write, apptest::StepKillerEnvironment(folder, at, ""), folder);
+      EXPECT_NE(killed.status, 0) << "the run went to its end";
+      const std::string seen = lookAt();
+      const Snapshot after = apptest::TakeFolderFiles(folder);
+      const bool isOld = after == old, isNew = after == fresh;
+      EXPECT_TRUE(isOld || isNew) << "left: " << apptest::FolderFileNames(after) << "\nold:  " << apptest::FolderFileNames(old) << "\nnew:  " << apptest::FolderFileNames(fresh);
+      EXPECT_EQ(seen, isNew ? seenAfter : seenBefore);
+    }
+  }
+}
+
+}  // namespace writer_step_kills_test
+}  // namespace
+
+namespace {
+namespace writer_step_kills_test {
+
+// A table of many rows ("big.tab") in the folder, made by the launcher from a text file.
+std::string ManyPoints(const std::string &folder, int rows) {
+  {
+    std::ofstream text(folder + "/big.txt", std::ios::binary);
+    text << "id,x,y\n";
+    for (int i = 1; i <= rows; ++i) text << i << "," << (i % 997) * 0.01 - 5 << "," << 45 + (i % 991) * 0.004 << "\n";
+  }
+  return "Register Table \"big.txt\" Type ASCII Delimiter 44 Titles Into \"bigtext.tab\"\n"
+         "Open Table \"bigtext.tab\" As t\nCommit Table t As \"big.tab\"\nClose Table t\n"
+         "Open Table \"big.tab\" As big\nCreate Map For big CoordSys Earth Projection 1, 0\n"
+         "Update big Set obj = CreatePoint(x, y)\nCommit Table big\nClose All\n";
+}
+
+// The first step of the log whose line names the text; 0 when none does.
+int FirstStepNaming(const std::string &log, const std::string &text) {
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(text) != std::string::npos) return std::atoi(line.c_str());
+  return 0;
+}
+
+// A request to end the run (SIGTERM) that comes while long work writes a table's new
+// files stops the work at once: the run ends without the change, the table whole as it
+// was, and nothing of the work stays in the folder.
+TEST(WriterStepKills, ARequestToEndTheRunStopsLongWorkWithTheTableWhole) {
+  struct Work {
+    const char *what, *statement;
+  } works[] = {
+      {"Alter Table", "Alter Table big (Add extra Integer)"},
+      {"Pack Table", "Pack Table big Graphic Data"},
+  };
+  const std::string folder = cvtest::FreshFolder("step_signals");
+  const auto made = apptest::RunLauncher("", ManyPoints(folder, 20000), "", folder);
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char *file : {"big.txt", "bigtext.tab"}) fs::remove(folder + "/" + file);
+  const Snapshot before = apptest::TakeFolderFiles(folder);
+  const std::string look = "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8) + \" \" + NumCols(big)\n";
+  const auto seenBefore = apptest::RunLauncher("", look, "", folder);
+  ASSERT_EQ(seenBefore.out, "20000 3\n");
+  const Snapshot old = apptest::TakeFolderFiles(folder);
+  for (const Work &w : works) {
+    SCOPED_TRACE(w.what);
+    const std::string run = "Open Table \"big.tab\" As big\n" + std::string(w.statement) + "\nPrint \"after\"\n";
+    const std::string log = cvtest::TempDir() + "/step_signals.log";
+    PutBack(folder, before);
+    fs::remove(log);
+    ASSERT_EQ(apptest::RunLauncher("", run, apptest::StepKillerEnvironment(folder, 0, log), folder).status, 0);
+    // The request comes as the new data file is made, before any row is in it.
+    const int at = FirstStepNaming(log, ".new.dat");
+    ASSERT_GT(at, 0) << cvtest::ReadWhole(log);
+    PutBack(folder, before);
+    fs::remove(log);
+    const auto stopped =
+        apptest::RunLauncher("", run, apptest::StepKillerEnvironment(folder, at, log, SIGTERM), folder);
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_EQ(stopped.out, "") << "the run went on";
+    const auto seen = apptest::RunLauncher("", look, "", folder);
+    EXPECT_EQ(seen.out, "20000 3\n");
+    const Snapshot after = apptest::TakeFolderFiles(folder);
+    EXPECT_TRUE(after == old) << apptest::FolderFileNames(after) << "\n" << cvtest::ReadWhole(log);
+  }
+}
+
+}  // namespace writer_step_kills_test
+}  // namespace

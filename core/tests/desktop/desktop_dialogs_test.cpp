@@ -1,0 +1,427 @@
+// The dialogs on the desktop (Qt's offscreen platform): every template of the resource file
+// shown as a window of real widgets at its rectangles, the default button the template's;
+// dialogs the menus open worked by clicks and keys on their widgets, reaching the same
+// dialog procedures the answers of a batch run do; dialogs drawn to PNG.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop_support.h"
+#include "dialog_answers.h"
+#include "lxx_assembler_support.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/resources/resources.h"
+#include "test_support.h"
+
+namespace {
+namespace desktop_dialogs_test {
+
+using namespace desktoptest;
+
+std::vector<std::string> Fields(const std::string &line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', at);
+    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> LinesStarting(const std::string &dump, const std::string &start) {
+  std::vector<std::string> out;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(start, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// The ids of every dialog template of the resource file the run uses.
+std::vector<unsigned> TemplateIds() {
+  std::vector<unsigned> ids;
+  std::ifstream in(cv::DefaultResourcePath());
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("[dialog ", 0) == 0) ids.push_back(static_cast<unsigned>(std::atol(line.c_str() + 8)));
+  return ids;
+}
+
+int NoEvents(cv::FwObject, cv::FwEvent *) { return 0; }
+
+TEST(DesktopDialogs, EveryTemplateShowsItsControlsAtTheirRectangles) {
+  const std::vector<unsigned> ids = TemplateIds();
+  ASSERT_GT(ids.size(), 100u) << cv::DefaultResourcePath();
+  std::vector<std::string> faults;
+  std::size_t checkedControls = 0;
+  const int rc = RunOnDesktop("", [&] {
+    for (unsigned id : ids) {
+      cv::FwDialogTemplate t;
+      ASSERT_TRUE(cv::LoadDialogTemplate(id, &t)) << id;
+      const auto dialog = static_cast<cv::FwObject>(cv::OpenTemplateDialog(9, id, 0, NoEvents, nullptr));
+      if (!dialog) {
+        faults.push_back("template " + std::to_string(id) + " did not open");
+        continue;
+      }
+      const std::string dump = Dump();
+      const std::vector<std::string> heads = LinesStarting(dump, "dialog\t" + std::to_string(id) + "\t");
+      if (heads.size() != 1) {
+        faults.push_back("template " + std::to_string(id) + " is not shown once:\n" + dump);
+        cv::CloseFwWindow(dialog);
+        continue;
+      }
+      const std::vector<std::string> head = Fields(heads[0]);
+      // dialog id title modality shown width height average line units l t r b
+      EXPECT_EQ(head[2], t.title) << id;
+      EXPECT_EQ(head[3], "modeless") << id;
+      EXPECT_EQ(head[4], "shown") << id;
+      const int average = std::atoi(head[7].c_str()), lineHeight = std::atoi(head[8].c_str());
+      ASSERT_GT(average, 0);
+      ASSERT_GT(lineHeight, 0);
+      auto px = [&](int v) { return static_cast<int>(std::lround(v * average / 6.0)); };
+      auto py = [&](int v) { return static_cast<int>(std::lround(v * lineHeight / 13.0)); };
+      const int width = std::atoi(head[5].c_str()), height = std::atoi(head[6].c_str());
+      EXPECT_EQ(width, px(t.rect[2] - t.rect[0])) << id;
+      EXPECT_EQ(height, py(t.rect[3] - t.rect[1])) << id;
+      const std::vector<std::string> controls = LinesStarting(dump, "control\t" + std::to_string(id) + "\t");
+      // Each control of the template, in its order (a control of an own class may refuse
+      // to be made: it is then absent).
+      std::size_t at = 0;
+      for (const cv::FwControlDef &def : t.controls) {
+        std::size_t found = at;
+        while (found < controls.size() && std::atoi(Fields(controls[found])[2].c_str()) != def.id) ++found;
+        if (found == controls.size()) {
+          faults.push_back("template " + std::to_string(id) + ": control " + std::to_string(def.id) + " not made");
+          continue;
+        }
+        at = found + 1;
+        ++checkedControls;
+        const std::vector<std::string> c = Fields(controls[found]);
+        // control template id class widget x y w h l t r b default enabled shown text
+        const int x = std::atoi(c[5].c_str()), y = std::atoi(c[6].c_str());
+        const int w = std::atoi(c[7].c_str()), h = std::atoi(c[8].c_str());
+        const std::string where = "template " + std::to_string(id) + " control " + std::to_string(def.id);
+        EXPECT_EQ(x, px(def.rect[0])) << where;
+        EXPECT_EQ(y, py(def.rect[1])) << where;
+        EXPECT_EQ(w, px(def.rect[2]) - px(def.rect[0])) << where;
+        const int cls = std::atoi(c[3].c_str());
+        const std::string widget = c[4];
+        // A combo's rectangle holds its dropped list; closed, it shows its edit part only.
+        if (widget == "QComboBox") {
+          EXPECT_LE(h, py(def.rect[3]) - py(def.rect[1])) << where;
+          EXPECT_GT(h, 0) << where;
+        } else {
+          EXPECT_EQ(h, py(def.rect[3]) - py(def.rect[1])) << where;
+        }
+        if (x < 0 || y < 0 || x + w > width || y + h > height)
+          faults.push_back(where + " falls outside its dialog: " + controls[found]);
+        EXPECT_EQ(c[13] == "default", (def.style & cv::kFwStyleDefault) != 0) << where;
+        EXPECT_EQ(c[14] == "enabled", (def.style & cv::kFwStyleDisabled) == 0) << where;
+        EXPECT_EQ(c[15] == "shown", (def.style & cv::kFwStyleHidden) == 0) << where;
+        const char *expected = cls == cv::kFwCtlButton || cls == cv::kFwCtlBitmap ? "QPushButton"
+                               : cls == cv::kFwCtlCheckBox                        ? "QCheckBox"
+                               : cls == cv::kFwCtlRadio                           ? "QRadioButton"
+                               : cls == cv::kFwCtlComboBox                        ? "QComboBox"
+                               : cls == cv::kFwCtlListBox                         ? "QListWidget"
+                               : cls == cv::kFwCtlGroup                           ? "QGroupBox"
+                               : cls == cv::kFwCtlStatic                          ? "QLabel"
+                               : cls == cv::kFwCtlTrackBar                        ? "QSlider"
+                               : cls == cv::kFwCtlTreeView                        ? "QTreeWidget"
+                                                                                  : nullptr;
+        if (expected) {
+          EXPECT_EQ(widget, expected) << where;
+        }
+        if (cls == cv::kFwCtlEdit) {
+          EXPECT_TRUE(widget == "QLineEdit" || widget == "QPlainTextEdit") << where << " " << widget;
+        }
+      }
+      cv::CloseFwWindow(dialog);
+    }
+    // Closed by the program, its window goes.
+    const std::string after = Dump();
+    EXPECT_TRUE(LinesStarting(after, "dialog\t").empty()) << after;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_GT(checkedControls, 1000u);
+  std::string all;
+  for (const std::string &f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << all;
+}
+
+// Line Style from the Options menu, worked by the mouse and keys on its widgets: the
+// width in points typed into its combo after the Points radio button is clicked, and OK.
+TEST(DesktopDialogs, LineStyleWorkedByClicksSetsTheCurrentPen) {
+  std::string before, after, shown;
+  const int rc = RunOnDesktop("", [&] {
+    before = Eval("CurrentPen()");
+    for (const char *action : {"dialog later 6150 press 20", "dialog later 6150 type 19 6",
+                               "dialog later 6150 press 1"})
+      ASSERT_EQ(Display()->trigger(action), 1) << action;
+    RunStatement("Run Menu Command 501");
+    after = Eval("CurrentPen()");
+    shown = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(before, after);
+  // 6 points: the width's code is 10 more than ten times the points.
+  EXPECT_NE(after.find("(70,"), std::string::npos) << before << " -> " << after;
+  // The dialog closed with OK: its window is gone.
+  EXPECT_TRUE(LinesStarting(shown, "dialog\t").empty()) << shown;
+}
+
+// The same dialog cancelled by Esc and by its close box changes nothing.
+TEST(DesktopDialogs, EscapeAndTheCloseBoxCancel) {
+  std::string before, afterEsc, afterClose;
+  const int rc = RunOnDesktop("", [&] {
+    before = Eval("CurrentPen()");
+    Display()->trigger("dialog later 6150 press 20");
+    Display()->trigger("dialog later 6150 type 19 9");
+    Display()->trigger("dialog later 6150 key esc");
+    RunStatement("Run Menu Command 501");
+    afterEsc = Eval("CurrentPen()");
+    Display()->trigger("dialog later 6150 press 20");
+    Display()->trigger("dialog later 6150 type 19 9");
+    Display()->trigger("dialog later 6150 close");
+    RunStatement("Run Menu Command 501");
+    afterClose = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(before, afterEsc);
+  EXPECT_EQ(before, afterClose);
+}
+
+// Enter presses the template's default button (OK).
+TEST(DesktopDialogs, EnterPressesTheDefaultButton) {
+  std::string after;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger("dialog later 6150 press 20");
+    Display()->trigger("dialog later 6150 type 19 4");
+    Display()->trigger("dialog later 6150 key enter");
+    RunStatement("Run Menu Command 501");
+    after = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(after.find("(50,"), std::string::npos) << after;
+}
+
+// Pictures of dialogs as the user sees them, opened by their menu commands.
+TEST(DesktopDialogs, DialogsDrawnToPictures) {
+  const std::string dir = cvtest::FreshFolder("desktop_dialog_pictures");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Case {
+    const char *name;
+    unsigned templateId;
+    const char *statement;
+  } cases[] = {
+      {"line_style", 6150, "Run Menu Command 501"},
+      {"region_style", 3300, "Run Menu Command 502"},
+      {"layer_control", 1800, "Run Menu Command 801"},
+      {"thematic_step1", 5050, "Run Menu Command 307"},
+  };
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    for (const Case &c : cases) {
+      const std::string png = dir + "/" + c.name + ".png";
+      Display()->trigger(("dialog later " + std::to_string(c.templateId) + " png " + png).c_str());
+      Display()->trigger(("dialog later " + std::to_string(c.templateId) + " press 2").c_str());
+      RunStatement(c.statement);
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const Case &c : cases) {
+    const std::string png = dir + "/" + c.name + ".png";
+    ASSERT_TRUE(std::filesystem::exists(png)) << c.name;
+    EXPECT_GT(std::filesystem::file_size(png), 2000u) << c.name;
+    // Kept beside the build for a look.
+    std::filesystem::copy_file(png, std::string(CV_BINARY_DIR) + "/dialog_" + c.name + ".png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace desktop_dialogs_test
+}  // namespace
+
+namespace {
+namespace desktop_dialogs_test {
+
+using namespace desktoptest;
+
+std::vector<std::string> TableFiles(const std::string &dir, const std::string &stem) {
+  std::vector<std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    if (e.path().stem() == stem) out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A long Commit Table As cancelled by its progress meter's Cancel button: the table it
+// copied is untouched, byte for byte, and no copy is left.
+TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
+  const std::string dir = cvtest::FreshFolder("desktop_progress_cancel");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string big = dir + "/big.tab", copy = dir + "/copy.tab";
+  std::vector<std::string> files;
+  std::vector<std::string> bytes;
+  std::string rows, error;
+  int committed = -1;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Commit Table states As \"" + big + "\"");
+    RunStatement("Open Table \"" + big + "\" As big");
+    // Doubled: enough rows for the copy to run under the meter (the Cancel is pressed as
+    // soon as the meter shows, before its first step).
+    for (int i = 0; i < 4; ++i) RunStatement("Insert Into big Select * From big");
+    RunStatement("Commit Table big");
+    rows = Eval("TableInfo(big, 8)");
+    RunStatement("Close Table big");
+    files = TableFiles(dir, "big");
+    for (const std::string &f : files) bytes.push_back(cvtest::ReadWhole(f));
+    RunStatement("Open Table \"" + big + "\" As big");
+    ASSERT_EQ(Display()->trigger("dialog later 4000 press 2"), 1);
+    committed = RunStatement("Commit Table big As \"" + copy + "\"");
+    RunStatement("Close Table big");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(rows, "896");  // the 56 rows of the states, doubled four times
+  EXPECT_EQ(committed, 0);
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(TableFiles(dir, "big"), files);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_TRUE(cvtest::ReadWhole(files[i]) == bytes[i]) << files[i] << " changed";
+  EXPECT_TRUE(TableFiles(dir, "copy").empty());
+}
+
+}  // namespace desktop_dialogs_test
+}  // namespace
+
+namespace {
+namespace desktop_dialogs_test {
+
+using namespace desktoptest;
+
+// The same Line Style answers given by an answers file and by clicks: the same pen. With
+// answers waiting, the dialog takes them and is never shown.
+TEST(DesktopDialogs, AnswersFileAndClicksGiveTheSamePen) {
+  const std::string dir = cvtest::FreshFolder("desktop_answers_clicks");
+  const std::string answers = dir + "/answers.txt", picture = dir + "/shown.png";
+  {
+    std::ofstream out(answers);
+    out << "dialog 6150\nset 20 on\ntype 19 6\nok\n";
+  }
+  std::string start, answered, clicked;
+  bool shownWhileAnswered = true;
+  const int rc = RunOnDesktop("", [&] {
+    start = Eval("CurrentPen()");
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
+    // Waits for a Line Style window; the answered dialog never makes one.
+    Display()->trigger(("dialog later 6150 png " + picture).c_str());
+    RunStatement("Run Menu Command 501");
+    answered = Eval("CurrentPen()");
+    shownWhileAnswered = std::filesystem::exists(picture);
+    RunStatement("Set Style Pen " + start);
+    Display()->trigger("dialog later 6150 press 20");
+    Display()->trigger("dialog later 6150 type 19 6");
+    Display()->trigger("dialog later 6150 press 1");
+    RunStatement("Run Menu Command 501");
+    clicked = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(answered, start);
+  EXPECT_EQ(answered, clicked);
+  EXPECT_FALSE(shownWhileAnswered);
+  EXPECT_TRUE(std::filesystem::exists(picture));  // the clicked one was shown
+}
+
+// A line width picked by a click in the cells popup of Line Style's width picker.
+TEST(DesktopDialogs, WidthPickedInThePickersPopup) {
+  std::string start, clicked, dump;
+  const std::string shown = cvtest::FreshFolder("desktop_picker_popup") + "/shown.txt";
+  const int rc = RunOnDesktop("", [&] {
+    start = Eval("CurrentPen()");
+    Display()->trigger("dialog later 6150 press 8");
+    Display()->trigger(("dialog later 6150 dump " + shown).c_str());
+    Display()->trigger("dialog later 6150 cell 8 0 2");
+    Display()->trigger("dialog later 6150 press 1");
+    RunStatement("Run Menu Command 501");
+    clicked = Eval("CurrentPen()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  dump = cvtest::ReadWhole(shown);
+  const std::vector<std::string> popup = LinesStarting(dump, "popup\t6150\t8\t");
+  ASSERT_EQ(popup.size(), 1u) << dump;
+  EXPECT_EQ(Fields(popup[0])[5], "shown");
+  // The third row of the one column of widths: 3 pixels.
+  EXPECT_EQ(start, "Pen (1, 2, 0)");
+  EXPECT_EQ(clicked, "Pen (3, 2, 0)");
+}
+
+// A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
+// an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
+// the Into variables take what the widgets were given.
+const char *kValues = R"(
+global S char
+global P char
+global B logical
+proc Main
+  code 235 G:S "before" 255
+       252 kw:Dialog kw:Title 253 "Values" 255
+           kw:Control kw:EditText kw:Value 253 "start" 255 kw:Into G:S
+           kw:Control kw:EditText kw:Password kw:Into G:P
+           kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
+           kw:Control kw:OKButton
+           kw:Control kw:CancelButton 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:P 255 254
+       252 kw:Print 253 G:B 255 254
+       248
+endproc
+)";
+
+TEST(DesktopDialogs, ProgramDialogWorkedByClicks) {
+  const std::string program = cvtest::WriteProgram("desktop_dialog.lxx", kValues);
+  const std::string shown = cvtest::FreshFolder("desktop_program_dialog") + "/shown.txt";
+  std::string dump, printed;
+  int ran = 0;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger("dialog later 0 type 3 typed here");
+    Display()->trigger("dialog later 0 type 4 hidden");
+    Display()->trigger("dialog later 0 press 5");
+    Display()->trigger(("dialog later 0 dump " + shown).c_str());
+    Display()->trigger("dialog later 0 press 1");
+    // What the program prints goes to standard output (no message window is open).
+    testing::internal::CaptureStdout();
+    ran = RunStatement("Run Application \"" + program + "\"");
+    std::fflush(stdout);
+    printed = testing::internal::GetCapturedStdout();
+  });
+  dump = cvtest::ReadWhole(shown);
+  // Laid out in dialog units; the password edit shows its text hidden.
+  const std::vector<std::string> head = LinesStarting(dump, "dialog\t0\tValues\tmodal\tshown\t");
+  ASSERT_EQ(head.size(), 1u) << dump;
+  EXPECT_EQ(Fields(head[0])[9], "units");
+  const std::vector<std::string> password = LinesStarting(dump, "control\t0\t4\t");
+  ASSERT_EQ(password.size(), 1u) << dump;
+  EXPECT_EQ(Fields(password[0])[16], "password");
+  const std::vector<std::string> edit = LinesStarting(dump, "control\t0\t3\t");
+  ASSERT_EQ(edit.size(), 1u) << dump;
+  EXPECT_EQ(Fields(edit[0])[16], "typed here");
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(ran, 1);
+  // The check box starts checked: the click clears it.
+  EXPECT_NE(printed.find("typed here\nhidden\nF"), std::string::npos) << printed;
+}
+
+}  // namespace desktop_dialogs_test
+}  // namespace

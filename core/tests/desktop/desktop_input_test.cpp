@@ -1,0 +1,249 @@
+// The display's pointer and keys on Qt's offscreen platform, entering through the framework's
+// one door of input: a menu's accelerator typed in a map window runs its command, the middle
+// button scrolls the map, a right click's shortcut menu runs the item chosen (and a menu
+// dismissed is closed), a right click on a ButtonPad opens the Toolbars dialog, a zoom drag
+// shows its rubber band and the tools show their cursors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "desktop_support.h"
+#include "map_window.h"
+#include "pan_scroll.h"
+#include "queries.h"
+#include "shortcut_menus.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace desktop_input_test {
+
+using namespace desktoptest;
+
+std::string StatesTable(const std::string &name) {
+  const std::string dir = cvtest::FreshFolder(name);
+  return cvtest::CopyFixtureTable("us/states", dir);
+}
+
+// The states' map with Kansas in the middle of a 5 by 3 inch window; its size in pixels.
+// The statements typed into the statement window.
+cv::FwObject KansasMap(const std::string &states, int *width, int *height) {
+  for (const std::string &statement :
+       {"Open Table \"" + states + "\" As states", std::string("Map From states"),
+        std::string("Set Window FrontWindow() Width 5 Units \"in\" Height 3 Units \"in\""),
+        std::string("Set Map Center (-98.4, 38.5) Zoom 400 Units \"mi\"")})
+    EXPECT_EQ(Display()->trigger(("type " + statement).c_str()), 1);
+  Dump();
+  const cv::FwObject map = cv::GetFrontWindow();
+  int rect[4];
+  cv::GetWindowClientRect(map, rect);
+  *width = rect[2] - rect[0];
+  *height = rect[3] - rect[1];
+  return map;
+}
+
+void Send(cv::FwObject window, int kind, int x, int y, int button = 0, bool held = false) {
+  CvdInput in{};
+  in.kind = kind;
+  in.x = x;
+  in.y = y;
+  in.button = button;
+  in.held = held ? 1 : 0;
+  Display()->sendInput(window, &in);
+}
+
+void Key(cv::FwObject window, int key, bool ctrl) {
+  CvdInput in{};
+  in.kind = CVD_KEY;
+  in.key = key;
+  in.ctrl = ctrl ? 1 : 0;
+  Display()->sendInput(window, &in);
+}
+
+TEST(DesktopInput, AcceleratorAndMiddleButtonReachTheMapThroughTheFramework) {
+  const std::string states = StatesTable("desktop_input_keys");
+  std::uint32_t selected = 0, afterCtrlW = 0;
+  bool scrolling = false, scrollingAfter = true;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    Click(map, w / 2, h / 2);
+    selected = cv::SelectedRowCount();
+    Dump();
+    // Ctrl+W is Unselect All's accelerator: the framework runs it before the map sees the key.
+    Key(map, 'w', true);
+    afterCtrlW = cv::GetSelectionTable() ? cv::SelectedRowCount() : 0;
+    // The middle button scrolls the map while it is held and the pointer moved away.
+    Send(map, CVD_PRESS, w / 2, h / 2, 2);
+    scrolling = cv::IsPanScrollOn();
+    Send(map, CVD_MOVE, w / 2 + 80, h / 2, 2, true);
+    Send(map, CVD_RELEASE, w / 2 + 80, h / 2, 2);
+    scrollingAfter = cv::IsPanScrollOn();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(selected, 1u);
+  EXPECT_EQ(afterCtrlW, 0u);
+  EXPECT_TRUE(scrolling);
+  EXPECT_FALSE(scrollingAfter);
+}
+
+TEST(DesktopInput, ShortcutMenuRunsTheItemChosenAndClosesWhenDismissed) {
+  const std::string states = StatesTable("desktop_input_shortcut");
+  std::uint32_t selected = 0, afterChoice = 0;
+  bool openAfterDismiss = true, openAfterChoice = true;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    Click(map, w / 2, h / 2);
+    selected = cv::SelectedRowCount();
+    Dump();
+    // Esc on the menu: nothing runs, and the menu is not left open.
+    Display()->trigger("choose");
+    Click(map, w / 2, h / 2, 1);
+    openAfterDismiss = cv::IsShortcutMenuOpen();
+    Display()->trigger("choose Unselect All");
+    Click(map, w / 2, h / 2, 1);
+    openAfterChoice = cv::IsShortcutMenuOpen();
+    afterChoice = cv::GetSelectionTable() ? cv::SelectedRowCount() : 0;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(selected, 1u);
+  EXPECT_FALSE(openAfterDismiss);
+  EXPECT_FALSE(openAfterChoice);
+  EXPECT_EQ(afterChoice, 0u);
+}
+
+TEST(DesktopInput, RightClickOnAButtonPadOpensTheToolbarsDialog) {
+  const std::string folder = cvtest::FreshFolder("desktop_input_pad");
+  const std::string answers = folder + "/answers.txt";
+  // The dialog's answer hides the Main pad.
+  cvtest::WriteWhole(answers, "dialog 5022\nset 5 Main\nset 10 off\nok\n");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string before, after;
+  int tool = -1;
+  const int rc = RunOnDesktop("--answers \"" + answers + "\"", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    // Kansas selected: the commands follow the front map.
+    Click(map, w / 2, h / 2);
+    before = Dump();
+    // A left click on a pad's button chooses its tool through the pad's window.
+    EXPECT_EQ(Display()->trigger("click Main/Zoom In"), 1);
+    tool = cv::GetCurrentMapTool();
+    EXPECT_EQ(Display()->trigger("rightclick Drawing/Line"), 1) << before;
+    after = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(tool, 10);
+  EXPECT_EQ(Line(before, "pad\tMain\t"), "pad\tMain\tshown\tdocked") << before;
+  EXPECT_EQ(Line(after, "pad\tMain\t"), "pad\tMain\thidden\tdocked") << after;
+}
+
+TEST(DesktopInput, ZoomDragShowsItsRubberBandAndToolsTheirCursors) {
+  const std::string states = StatesTable("desktop_input_zoom");
+  std::vector<std::uint32_t> plain, dragging;
+  std::string selectCursor, zoomCursor;
+  double zoomBefore = 0, zoomAfter = 0;
+  int w = 0, h = 0;
+  const int rc = RunOnDesktop("", [&] {
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    auto grab = [&](std::vector<std::uint32_t> *out) {
+      Dump();
+      out->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 0);
+      int gw = 0, gh = 0;
+      Display()->grab(map, out->data(), static_cast<int>(out->size()), &gw, &gh);
+      out->resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+    };
+    Click(map, w / 2, h / 2);
+    Send(map, CVD_MOVE, w / 2, h / 2);
+    selectCursor = Line(Dump(), "window\t" + std::to_string(static_cast<long long>(map)) + "\t");
+    EXPECT_EQ(Display()->trigger("click Main/Zoom In"), 1);
+    Send(map, CVD_MOVE, w / 2 + 1, h / 2);
+    zoomCursor = Line(Dump(), "window\t" + std::to_string(static_cast<long long>(map)) + "\t");
+    const cv::MapWindowRecord *record = cv::GetMapRecord(map);
+    zoomBefore = record->view.x2 - record->view.x1;
+    grab(&plain);
+    Send(map, CVD_PRESS, 100, 80);
+    Send(map, CVD_MOVE, 150, 120, 0, true);
+    Send(map, CVD_MOVE, 200, 160, 0, true);
+    grab(&dragging);
+    Send(map, CVD_RELEASE, 200, 160);
+    Dump();
+    zoomAfter = record->view.x2 - record->view.x1;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(plain.size(), dragging.size());
+  ASSERT_GT(w, 200);
+  // The outline from (100, 80) to (200, 160) is drawn over the map while the button is held:
+  // the pixels on its edges changed, those inside and outside it did not.
+  int onOutline = 0, elsewhere = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      if (plain[i] == dragging[i]) continue;
+      // Within two pixels of the rectangle's edges.
+      const bool inOuter = x >= 98 && x <= 202 && y >= 78 && y <= 162;
+      const bool inInner = x >= 102 && x <= 198 && y >= 82 && y <= 158;
+      ++(inOuter && !inInner ? onOutline : elsewhere);
+    }
+  EXPECT_GT(onOutline, 300);
+  EXPECT_EQ(elsewhere, 0);
+  // The release zoomed to the rectangle, 100 by 80 of the window's pixels, fitted whole.
+  const double share = std::max(100.0 / w, 80.0 / h);
+  EXPECT_NEAR(zoomAfter, zoomBefore * share, zoomBefore * share * 0.02);
+  // The select tool's arrow, the zoom tool's magnifier.
+  EXPECT_NE(selectCursor.find("\tcursor arrow"), std::string::npos) << selectCursor;
+  EXPECT_NE(zoomCursor.find("\tcursor zoom in"), std::string::npos) << zoomCursor;
+}
+
+// A drag of the pan tool keeps what stayed in view and draws only the strips it uncovered:
+// what the window shows then is what drawing the whole new view gives.
+TEST(DesktopInput, PanKeepsWhatStaysInViewAndDrawsTheRest) {
+  const std::string states = StatesTable("desktop_input_pan");
+  std::vector<std::uint32_t> panned, whole;
+  double centreBefore = 0, centreAfter = 0, degreesPerPixel = 0;
+  int w = 0, h = 0, rowsPanned = -1, rowsWhole = -1;
+  const int rc = RunOnDesktop("", [&] {
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    Click(map, w / 2, h / 2);  // Kansas selected: its highlight moves too
+    EXPECT_EQ(Display()->trigger("click Main/Grabber"), 1);
+    const cv::MapWindowRecord *record = cv::GetMapRecord(map);
+    centreBefore = (record->view.x1 + record->view.x2) / 2;
+    degreesPerPixel = (record->view.x2 - record->view.x1) / w;
+    auto grab = [&](std::vector<std::uint32_t> *out) {
+      Dump();
+      out->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 0);
+      int gw = 0, gh = 0;
+      Display()->grab(map, out->data(), static_cast<int>(out->size()), &gw, &gh);
+      out->resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+    };
+    Send(map, CVD_PRESS, 200, 150);
+    for (int k = 1; k <= 4; ++k) Send(map, CVD_MOVE, 200 + 15 * k, 150 - 8 * k, 0, true);
+    Send(map, CVD_RELEASE, 260, 118);
+    centreAfter = (record->view.x1 + record->view.x2) / 2;
+    rowsPanned = cv::GetMapLayer(record, 0)->mostRowsDrawn;
+    grab(&panned);
+    cv::RedrawMapWindow(map);
+    rowsWhole = cv::GetMapLayer(record, 0)->mostRowsDrawn;
+    grab(&whole);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // The map moved 60 pixels to the right: its centre 60 pixels' worth to the west.
+  EXPECT_NEAR(centreBefore - centreAfter, 60 * degreesPerPixel, degreesPerPixel / 4);
+  // Only the states the uncovered strips meet were read and drawn.
+  EXPECT_GT(rowsPanned, 0);
+  EXPECT_LT(rowsPanned, rowsWhole);
+  ASSERT_EQ(panned.size(), whole.size());
+  ASSERT_FALSE(panned.empty());
+  int differing = 0;
+  for (std::size_t i = 0; i < panned.size(); ++i)
+    if (panned[i] != whole[i]) ++differing;
+  // Edges smoothed across a strip's border may differ in a shade.
+  EXPECT_LE(differing, static_cast<int>(panned.size() / 200)) << differing << " of " << panned.size();
+}
+
+}  // namespace desktop_input_test
+}  // namespace

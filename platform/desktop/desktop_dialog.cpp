@@ -1,0 +1,1114 @@
+// The program's dialogs on the display. The host describes every dialog it shows as lines
+// of text (CvdHost.describeDialogs):
+//   dialog  obj parent modal units template l t r b visible title
+//   control obj id class l t r b style enabled visible checked min max pos focus text
+//   item    selected text                         (the items of the control above)
+//   node    handle parent expanded text           (the tree items of the control above)
+// texts in UTF-8 with \\, \t and \n escaped. Each dialog becomes a window (a page shown
+// inside another dialog, a child of that dialog's window) whose widgets stand at the
+// template's rectangles converted by the dialog font's metrics: the resource file's
+// templates are drawn for a dialog font of 6 pixels average width and 13 pixels a line, the
+// programs' dialogs are in dialog units (4 a character's width, 8 a line's height).
+//
+// The widgets follow the description after every round of the program; what the user does
+// goes to the host as CvdDialogInput, never to the widget's state alone: the dialog
+// procedure decides, and the next description shows what it made of it. Programmatic
+// updates run with the widgets' signals blocked, so every signal that arrives is the user's.
+#include "platform/desktop/desktop_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "platform/desktop/desktop_widgets.h"
+
+namespace cvd {
+
+namespace {
+
+// Control classes and style bits of the framework (platform/framework/fw_dialogs.h).
+enum : int {
+  kStatic = 101, kButton = 102, kCheck = 103, kRadio = 104, kEdit = 105, kCombo = 106, kList = 107,
+  kListView = 108, kTree = 109, kTrack = 110, kUpDown = 111, kTab = 112, kGroup = 113, kBitmap = 114,
+  kRich = 115, kChild = 116, kPopupButton = 25, kPopupControl = 117,
+};
+enum : unsigned {
+  kStyleMulti = 4, kStyleDefault = 16, kStylePassword = 64, kStyleMultiLine = 128, kStyleReadOnly = 256,
+  kStyleNumber = 512, kStyleDropList = 1024,
+};
+// Framework key codes.
+constexpr int kKeyEnter = 13, kKeyEsc = 27;
+
+struct Item {
+  bool selected = false;
+  std::string text;
+};
+struct Node {
+  int handle = 0, parent = 0;
+  bool expanded = false;
+  std::string text;
+};
+struct ControlScene {
+  CvdWindow obj = 0;
+  int id = 0, cls = 0;
+  int rect[4] = {0, 0, 0, 0};
+  unsigned style = 0;
+  bool enabled = true, visible = true, focus = false, drawn = false;
+  int checked = 0, low = 0, high = 0, pos = 0;
+  std::string text;
+  std::vector<Item> items;
+  std::vector<Node> nodes;
+};
+// The cells popup of a picker control that is open.
+struct PopupScene {
+  int id = 0, width = 0, height = 0, cellWidth = 0, cellHeight = 0, margin = 0, frame = 0, columns = 0, rows = 0;
+};
+struct DialogScene {
+  CvdWindow obj = 0, parent = 0;
+  bool modal = true, units = false, visible = true;
+  unsigned templateId = 0;
+  int rect[4] = {0, 0, 0, 0};
+  std::string title;
+  std::vector<ControlScene> controls;
+  std::vector<PopupScene> popups;
+};
+
+std::vector<std::string> Split(const std::string &line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', at);
+    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return out;
+}
+
+std::string Unescaped(const std::string &field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      out += field[i];
+      continue;
+    }
+    const char c = field[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+long long Num(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? std::atoll(f[i].c_str()) : 0; }
+std::string Str(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? Unescaped(f[i]) : std::string(); }
+
+std::vector<DialogScene> ReadDialogs(const char *text) {
+  std::vector<DialogScene> out;
+  std::istringstream in(text ? text : "");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = Split(line);
+    if (f[0] == "dialog") {
+      DialogScene d;
+      d.obj = static_cast<CvdWindow>(Num(f, 1));
+      d.parent = static_cast<CvdWindow>(Num(f, 2));
+      d.modal = Num(f, 3) != 0;
+      d.units = Num(f, 4) != 0;
+      d.templateId = static_cast<unsigned>(Num(f, 5));
+      for (int i = 0; i < 4; ++i) d.rect[i] = static_cast<int>(Num(f, 6 + static_cast<std::size_t>(i)));
+      d.visible = Num(f, 10) != 0;
+      d.title = Str(f, 11);
+      out.push_back(std::move(d));
+    } else if (f[0] == "control" && !out.empty()) {
+      ControlScene c;
+      c.obj = static_cast<CvdWindow>(Num(f, 1));
+      c.id = static_cast<int>(Num(f, 2));
+      c.cls = static_cast<int>(Num(f, 3));
+      for (int i = 0; i < 4; ++i) c.rect[i] = static_cast<int>(Num(f, 4 + static_cast<std::size_t>(i)));
+      c.style = static_cast<unsigned>(Num(f, 8));
+      c.enabled = Num(f, 9) != 0;
+      c.visible = Num(f, 10) != 0;
+      c.checked = static_cast<int>(Num(f, 11));
+      c.low = static_cast<int>(Num(f, 12));
+      c.high = static_cast<int>(Num(f, 13));
+      c.pos = static_cast<int>(Num(f, 14));
+      c.focus = Num(f, 15) != 0;
+      c.text = Str(f, 16);
+      c.drawn = Num(f, 17) != 0;
+      out.back().controls.push_back(std::move(c));
+    } else if (f[0] == "popup" && !out.empty()) {
+      PopupScene p;
+      int *fields[] = {&p.id, &p.width, &p.height, &p.cellWidth, &p.cellHeight, &p.margin, &p.frame, &p.columns, &p.rows};
+      for (std::size_t i = 0; i < 9; ++i) *fields[i] = static_cast<int>(Num(f, i + 1));
+      out.back().popups.push_back(p);
+    } else if (f[0] == "item" && !out.empty() && !out.back().controls.empty()) {
+      out.back().controls.back().items.push_back(Item{Num(f, 1) != 0, Str(f, 2)});
+    } else if (f[0] == "node" && !out.empty() && !out.back().controls.empty()) {
+      out.back().controls.back().nodes.push_back(
+          Node{static_cast<int>(Num(f, 1)), static_cast<int>(Num(f, 2)), Num(f, 3) != 0, Str(f, 4)});
+    }
+  }
+  return out;
+}
+
+QString Q(const std::string &text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The dialog font's measures: the average character width (of the 52 letters, as the dialog
+// manager measures it) and the line height.
+struct FontMeasure {
+  int average = 6, line = 13;
+};
+FontMeasure MeasureDialogFont() {
+  const QFontMetrics fm(QApplication::font());
+  FontMeasure m;
+  m.average = std::max(1, (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + 26) / 52);
+  m.line = std::max(1, fm.height());
+  return m;
+}
+
+// A template coordinate in the display's pixels.
+int ToPixelsX(int v, bool units, const FontMeasure &m) {
+  return static_cast<int>(std::lround(static_cast<double>(v) * m.average / (units ? 4.0 : 6.0)));
+}
+int ToPixelsY(int v, bool units, const FontMeasure &m) {
+  return static_cast<int>(std::lround(static_cast<double>(v) * m.line / (units ? 8.0 : 13.0)));
+}
+QRect ToPixels(const int r[4], bool units, const FontMeasure &m) {
+  const int l = ToPixelsX(r[0], units, m), t = ToPixelsY(r[1], units, m);
+  return QRect(l, t, std::max(0, ToPixelsX(r[2], units, m) - l), std::max(0, ToPixelsY(r[3], units, m) - t));
+}
+
+void Send(CvdWindow dialog, int kind, int control, int value = 0, const std::string &text = std::string(),
+          const std::vector<int> *selected = nullptr) {
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  CvdDialogInput in{};
+  in.kind = kind;
+  in.control = control;
+  in.value = value;
+  in.text = text.c_str();
+  in.selected = selected && !selected->empty() ? selected->data() : nullptr;
+  in.count = selected ? static_cast<int>(selected->size()) : 0;
+  host->dialogInput(dialog, &in);
+  NoteHostCalled();
+  // What the procedure made of it shows at once.
+  SyncDialogs();
+}
+
+class DialogView;
+
+// The cells popup of a picker: the cells as the program draws them, a click picks one.
+class PickerPopup : public QWidget {
+ public:
+  PickerPopup(CvdWindow dialog, const PopupScene &scene, QWidget *parent)
+      : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+        dialog_(dialog),
+        scene_(scene) {
+    // Not a grabbing popup: the dialog's other controls stay live, and a click on one of
+    // them is the program's to answer (a picker closes its cells when another opens).
+    setFixedSize(std::max(1, scene.width), std::max(1, scene.height));
+  }
+  const PopupScene &scene() const { return scene_; }
+  void Dismiss() {
+    dismissed_ = true;
+    hide();
+    deleteLater();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    const CvdHost *host = Host();
+    CvdPixels pixels{};
+    if (host && host->paintControl && host->paintControl(dialog_, -scene_.id, &pixels) && pixels.data)
+      painter.drawImage(QPoint(0, 0), QImage(pixels.data, pixels.width, pixels.height, pixels.stride,
+                                             QImage::Format_ARGB32_Premultiplied));
+  }
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Escape) close();
+  }
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  CvdWindow dialog_;
+  PopupScene scene_;
+  bool dismissed_ = false;
+};
+
+// A control whose face the program's own drawing code paints (style samples, pickers, colour
+// controls, pictures, bitmap buttons): a button showing that face, scaled to its place.
+class DrawnButton : public QPushButton {
+ public:
+  DrawnButton(CvdWindow dialog, int id, QWidget *parent) : QPushButton(parent), dialog_(dialog), id_(id) {}
+  // The control's size in its template: the pointer is given in its units.
+  void SetTemplateSize(int width, int height) {
+    templateWidth_ = width;
+    templateHeight_ = height;
+  }
+
+ protected:
+  // The press and release go to the control's own handling (a picker opens its cells on the
+  // press); the keyboard's Space still clicks.
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::LeftButton) return;
+    setDown(true);
+    Pointer(CVD_DLG_DOWN, event);
+  }
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::LeftButton) return;
+    setDown(false);
+    Pointer(CVD_DLG_UP, event);
+  }
+  void mouseMoveEvent(QMouseEvent *) override {}
+  void Pointer(int kind, QMouseEvent *event) {
+    const CvdHost *host = Host();
+    if (!host || !host->dialogInput || width() <= 0 || height() <= 0) return;
+    const QPoint at = event->position().toPoint();
+    CvdDialogInput in{};
+    in.kind = kind;
+    in.control = id_;
+    in.text = "";
+    in.x = at.x() * templateWidth_ / width();
+    in.y = at.y() * templateHeight_ / height();
+    const QPointer<DrawnButton> self(this);
+    host->dialogInput(dialog_, &in);
+    NoteHostCalled();
+    SyncDialogs();
+    if (self) update();
+  }
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    const CvdHost *host = Host();
+    CvdPixels pixels{};
+    if (host && host->paintControl && host->paintControl(dialog_, id_, &pixels) && pixels.data) {
+      const QImage face(pixels.data, pixels.width, pixels.height, pixels.stride, QImage::Format_ARGB32_Premultiplied);
+      painter.drawImage(rect(), face);
+    }
+    if (hasFocus()) {
+      painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+  }
+
+ private:
+  CvdWindow dialog_;
+  int id_;
+  int templateWidth_ = 1, templateHeight_ = 1;
+};
+
+// A control's widget with what it was last made to show.
+struct Shown {
+  QPointer<QWidget> widget;
+  ControlScene last;
+  bool made = false;
+};
+
+class DialogView : public QDialog {
+ public:
+  DialogView(const DialogScene &scene, QWidget *owner, bool page)
+      : QDialog(owner, page ? Qt::Widget : Qt::Dialog), id_(scene.obj), page_(page) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setModal(scene.modal && !page);
+    templateId_ = scene.templateId;
+  }
+  CvdWindow id() const { return id_; }
+  unsigned templateId() const { return templateId_; }
+  bool page() const { return page_; }
+  bool modal() const { return isModal(); }
+  const DialogScene &scene() const { return scene_; }
+  QWidget *WidgetOf(int id) const {
+    for (const auto &[obj, s] : shown_)
+      if (s.last.id == id && s.widget) return s.widget;
+    return nullptr;
+  }
+  const ControlScene *ControlOf(int id) const {
+    for (const auto &[obj, s] : shown_)
+      if (s.last.id == id) return &s.last;
+    return nullptr;
+  }
+  QRect ControlRectOf(const ControlScene &c) const { return ToPixels(c.rect, scene_.units, measure_); }
+
+  void Apply(const DialogScene &scene, const FontMeasure &m) {
+    const bool first = scene_.obj == 0;
+    scene_ = scene;
+    measure_ = m;
+    if (windowTitle() != Q(scene.title)) setWindowTitle(Q(scene.title));
+    // The dialog's size converted as a size: where the program places it does not change it.
+    const int size[4] = {0, 0, scene.rect[2] - scene.rect[0], scene.rect[3] - scene.rect[1]};
+    const QRect r = ToPixels(scene.rect, scene.units, m);
+    const QRect sized = ToPixels(size, scene.units, m);
+    if (page_) {
+      setGeometry(r);
+    } else if (this->size() != sized.size() || first) {
+      setFixedSize(sized.size());
+    }
+    // Controls gone from the dialog.
+    for (auto it = shown_.begin(); it != shown_.end();) {
+      bool kept = false;
+      for (const ControlScene &c : scene.controls) kept = kept || c.obj == it->first;
+      if (!kept) {
+        if (it->second.widget) it->second.widget->deleteLater();
+        it = shown_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::vector<QWidget *> order;
+    bool added = false;
+    for (const ControlScene &c : scene.controls) {
+      Shown &s = shown_[c.obj];
+      if (!s.made) {
+        Make(c, &s);
+        added = true;
+      }
+      Update(c, &s);
+      if (s.widget && s.widget->focusPolicy() != Qt::NoFocus) order.push_back(s.widget);
+    }
+    if (added) {
+      // The Tab order is the template's; a label's mnemonic moves to the control after it.
+      for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+      Buddies(scene);
+      for (auto &[obj, s] : shown_)
+        if (s.widget && s.last.cls == kGroup) s.widget->lower();
+    }
+    // The focus the procedure gives a control (a change of it: the user's own moves of the
+    // focus reach the procedure after the widget took it).
+    CvdWindow focus = 0;
+    for (const ControlScene &c : scene.controls)
+      if (c.focus) focus = c.obj;
+    if (focus && focus != focus_ && shown_[focus].widget) shown_[focus].widget->setFocus(Qt::OtherFocusReason);
+    focus_ = focus;
+    if (first && !page_) {
+      // Centred on its owner.
+      QWidget *owner = parentWidget();
+      const QRect around = owner ? owner->frameGeometry() : QRect();
+      if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+    }
+    if (scene.visible && !isVisible()) show();
+    if (!scene.visible && isVisible()) hide();
+    // The pickers' popups: open below their picker, gone once the program closed them.
+    for (auto it = popups_.begin(); it != popups_.end();) {
+      bool open = false;
+      for (const PopupScene &p : scene.popups) open = open || p.id == it->first;
+      if (!open || !it->second) {
+        if (it->second) it->second->Dismiss();
+        it = popups_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const PopupScene &p : scene.popups) {
+      auto &popup = popups_[p.id];
+      if (!popup) {
+        QWidget *picker = WidgetOf(p.id);
+        popup = new PickerPopup(id_, p, this);
+        popup->move(picker ? picker->mapToGlobal(QPoint(1, picker->height())) : mapToGlobal(QPoint(0, 0)));
+        popup->show();
+      }
+      popup->update();
+    }
+    if (first && !page_) {
+      if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();
+        activateWindow();
+      }
+      if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != this)
+        for (QWidget *w : order)
+          if (w->isEnabled() && w->isVisible()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+          }
+    }
+  }
+
+  std::string Dump() const {
+    std::ostringstream out;
+    out << "dialog\t" << templateId_ << '\t' << windowTitle().toStdString() << '\t'
+        << (page_ ? "page" : isModal() ? "modal" : "modeless") << '\t' << (isVisible() ? "shown" : "hidden") << '\t'
+        << width() << '\t' << height() << '\t' << measure_.average << '\t' << measure_.line << '\t'
+        << (scene_.units ? "units" : "template") << '\t' << scene_.rect[0] << '\t' << scene_.rect[1] << '\t'
+        << scene_.rect[2] << '\t' << scene_.rect[3] << '\n';
+    for (const ControlScene &c : scene_.controls) {
+      auto it = shown_.find(c.obj);
+      if (it == shown_.end() || !it->second.widget) continue;
+      QWidget *w = it->second.widget;
+      const QPushButton *push = qobject_cast<const QPushButton *>(w);
+      out << "control\t" << templateId_ << '\t' << c.id << '\t' << c.cls << '\t' << w->metaObject()->className()
+          << '\t' << w->x() << '\t' << w->y() << '\t' << w->width() << '\t' << w->height() << '\t' << c.rect[0] << '\t'
+          << c.rect[1] << '\t' << c.rect[2] << '\t' << c.rect[3] << '\t' << (push && push->isDefault() ? "default" : "")
+          << '\t' << (w->isEnabled() ? "enabled" : "disabled") << '\t' << (w->isVisibleTo(this) ? "shown" : "hidden")
+          << '\t' << Shows(w) << '\n';
+    }
+    for (const auto &[id, popup] : popups_)
+      if (popup)
+        out << "popup\t" << templateId_ << '\t' << id << '\t' << popup->width() << '\t' << popup->height() << '\t'
+            << (popup->isVisible() ? "shown" : "hidden") << '\n';
+    return out.str();
+  }
+
+ protected:
+  void closeEvent(QCloseEvent *event) override {
+    // The program decides: its dialog closes when its procedure closes it.
+    event->ignore();
+    if (!page_) Send(id_, CVD_DLG_CLOSE, 0);
+  }
+  void reject() override {
+    // Esc: as the dialog manager does, the Cancel command.
+    Send(id_, CVD_DLG_KEY, 0, kKeyEsc);
+  }
+  void accept() override {}
+  void keyPressEvent(QKeyEvent *event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !DefaultButton()) {
+      // No default button: the dialog gets Enter as its procedure expects.
+      Send(id_, CVD_DLG_KEY, 0, kKeyEnter);
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      const auto *focus = static_cast<QFocusEvent *>(event);
+      for (const auto &[obj, s] : shown_) {
+        if (s.widget != object) continue;
+        if (focus->reason() == Qt::ActiveWindowFocusReason || focus->reason() == Qt::PopupFocusReason) break;
+        const int id = s.last.id;
+        const bool edit = s.last.cls == kEdit || s.last.cls == kRich;
+        const CvdWindow dialog = id_;
+        // After the widget's own handling: the procedure may move the focus itself.
+        if (event->type() == QEvent::FocusIn)
+          QTimer::singleShot(0, this, [dialog, id] { Send(dialog, CVD_DLG_FOCUS, id); });
+        else if (edit)
+          QTimer::singleShot(0, this, [dialog, id] { Send(dialog, CVD_DLG_FOCUS_LOST, id); });
+        break;
+      }
+    }
+    return QDialog::eventFilter(object, event);
+  }
+
+ private:
+  QPushButton *DefaultButton() const {
+    for (const auto &[obj, s] : shown_)
+      if (auto *b = qobject_cast<QPushButton *>(s.widget.data()); b && b->isDefault()) return b;
+    return nullptr;
+  }
+
+  static std::string Shows(const QWidget *w) {
+    if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->echoMode() == QLineEdit::Password ? "password" : e->text().toStdString();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w)) return e->toPlainText().toStdString();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+      return b->text().toStdString() + (b->isCheckable() ? (b->isChecked() ? " [on]" : " [off]") : "");
+    if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().toStdString();
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) return g->title().toStdString();
+    if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentText().toStdString() + " (" + std::to_string(c->count()) + ")";
+    if (auto *l = qobject_cast<const QListWidget *>(w)) {
+      std::string out = std::to_string(l->count()) + ":";
+      for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected()) out += " " + l->item(i)->text().toStdString();
+      return out;
+    }
+    if (auto *t = qobject_cast<const QTabBar *>(w)) return std::to_string(t->count()) + ": " + t->tabText(t->currentIndex()).toStdString();
+    if (auto *s = qobject_cast<const QAbstractSlider *>(w)) return std::to_string(s->value());
+    if (auto *t = qobject_cast<const QTreeWidget *>(w)) return std::to_string(t->topLevelItemCount());
+    return std::string();
+  }
+
+  void Make(const ControlScene &c, Shown *s) {
+    s->made = true;
+    s->last = c;
+    s->last.text = "\x01";  // so that the first update sets every part
+    s->last.items.clear();
+    s->last.nodes.clear();
+    const CvdWindow dialog = id_;
+    const int id = c.id;
+    QWidget *w = nullptr;
+    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo;
+    switch (drawn ? kBitmap : c.cls) {
+      case kBitmap: {
+        auto *b = new DrawnButton(dialog, id, this);
+        b->setAutoDefault(false);
+        b->setDefault((c.style & kStyleDefault) != 0);
+        connect(b, &QPushButton::clicked, this, [dialog, id] { Send(dialog, CVD_DLG_PRESS, id); });
+        w = b;
+        break;
+      }
+      case kButton: case kPopupButton: {
+        auto *b = new QPushButton(this);
+        b->setAutoDefault(false);
+        b->setDefault((c.style & kStyleDefault) != 0);
+        connect(b, &QPushButton::clicked, this, [dialog, id] { Send(dialog, CVD_DLG_PRESS, id); });
+        w = b;
+        break;
+      }
+      case kCheck: {
+        auto *b = new QCheckBox(this);
+        connect(b, &QCheckBox::clicked, this, [dialog, id](bool on) { Send(dialog, CVD_DLG_CHECK, id, on ? 1 : 0); });
+        w = b;
+        break;
+      }
+      case kRadio: {
+        auto *b = new QRadioButton(this);
+        // The dialog's procedure keeps the groups.
+        b->setAutoExclusive(false);
+        connect(b, &QRadioButton::clicked, this, [dialog, id] { Send(dialog, CVD_DLG_RADIO, id); });
+        w = b;
+        break;
+      }
+      case kEdit: case kRich: {
+        if ((c.style & kStyleMultiLine) || c.cls == kRich) {
+          auto *e = new QPlainTextEdit(this);
+          e->setTabChangesFocus(true);
+          connect(e, &QPlainTextEdit::textChanged, this,
+                  [dialog, id, e] { Send(dialog, CVD_DLG_TEXT, id, 0, e->toPlainText().toStdString()); });
+          w = e;
+        } else {
+          auto *e = new QLineEdit(this);
+          if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
+          if (c.style & kStyleNumber)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+          connect(e, &QLineEdit::textEdited, this,
+                  [dialog, id](const QString &t) { Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString()); });
+          w = e;
+        }
+        break;
+      }
+      case kCombo: case kPopupControl: {
+        auto *b = new QComboBox(this);
+        // A combo has an edit part unless it is a drop-down list.
+        if (c.cls == kCombo && !(c.style & kStyleDropList)) {
+          b->setEditable(true);
+          b->setInsertPolicy(QComboBox::NoInsert);
+          connect(b->lineEdit(), &QLineEdit::textEdited, this,
+                  [dialog, id](const QString &t) { Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString()); });
+        }
+        connect(b, QOverload<int>::of(&QComboBox::activated), this,
+                [dialog, id](int index) { Send(dialog, CVD_DLG_SELECT, id, index); });
+        w = b;
+        break;
+      }
+      case kList: case kListView: {
+        auto *l = new QListWidget(this);
+        const bool multi = (c.style & kStyleMulti) != 0;
+        l->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        connect(l, &QListWidget::itemSelectionChanged, this, [dialog, id, l, multi] {
+          std::vector<int> chosen;
+          for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->isSelected()) chosen.push_back(i);
+          if (multi) Send(dialog, CVD_DLG_SELECTION, id, 0, std::string(), &chosen);
+          else if (!chosen.empty()) Send(dialog, CVD_DLG_SELECT, id, chosen.front());
+        });
+        connect(l, &QListWidget::itemDoubleClicked, this, [dialog, id] { Send(dialog, CVD_DLG_DOUBLE, id); });
+        w = l;
+        break;
+      }
+      case kTree: {
+        auto *t = new QTreeWidget(this);
+        t->setHeaderHidden(true);
+        w = t;
+        break;
+      }
+      case kTrack: {
+        auto *t = new QSlider(Qt::Horizontal, this);
+        connect(t, &QSlider::valueChanged, this, [dialog, id](int v) { Send(dialog, CVD_DLG_POSITION, id, v); });
+        w = t;
+        break;
+      }
+      case kUpDown: {
+        // Up increases, as an up-down's arrows do.
+        auto *t = new QScrollBar(Qt::Vertical, this);
+        t->setInvertedAppearance(true);
+        t->setInvertedControls(true);
+        connect(t, &QScrollBar::valueChanged, this, [dialog, id](int v) { Send(dialog, CVD_DLG_POSITION, id, v); });
+        w = t;
+        break;
+      }
+      case kTab: {
+        auto *t = new QTabBar(this);
+        t->setDrawBase(true);
+        connect(t, &QTabBar::currentChanged, this, [dialog, id](int index) {
+          if (index >= 0) Send(dialog, CVD_DLG_SELECT, id, index);
+        });
+        w = t;
+        break;
+      }
+      case kGroup: {
+        auto *g = new QGroupBox(this);
+        g->setFocusPolicy(Qt::NoFocus);
+        w = g;
+        break;
+      }
+      case kChild: {
+        auto *f = new QFrame(this);
+        f->setFocusPolicy(Qt::NoFocus);
+        w = f;
+        break;
+      }
+      default: {
+        auto *l = new QLabel(this);
+        l->setFocusPolicy(Qt::NoFocus);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = l;
+        break;
+      }
+    }
+    w->installEventFilter(this);
+    s->widget = w;
+  }
+
+  void Update(const ControlScene &c, Shown *s) {
+    QWidget *w = s->widget;
+    if (!w) return;
+    const QSignalBlocker block(w);
+    ControlScene &was = s->last;
+    QRect r = ToPixels(c.rect, scene_.units, measure_);
+    // A combo's rectangle holds its dropped list: closed, it is as high as its edit part.
+    if (auto *b = qobject_cast<QComboBox *>(w)) r.setHeight(std::min(r.height(), b->sizeHint().height()));
+    if (w->geometry() != r) w->setGeometry(r);
+    if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
+    if (w->isVisibleTo(this) != c.visible || !s->last.obj) w->setVisible(c.visible);
+    const bool textChanged = was.text != c.text;
+    const QString text = Q(c.text);
+    if (auto *d = dynamic_cast<DrawnButton *>(w)) {
+      d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
+      d->update();  // its face is painted anew
+    }
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+      if (textChanged && !c.drawn) b->setText(text);
+      if (c.cls == kCheck || c.cls == kRadio) {
+        b->setCheckable(true);
+        if (b->isChecked() != (c.checked != 0)) b->setChecked(c.checked != 0);
+      }
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+      if (e->text() != text) e->setText(text);
+      e->setReadOnly((c.style & kStyleReadOnly) != 0);
+    } else if (auto *e = qobject_cast<QPlainTextEdit *>(w)) {
+      if (e->toPlainText() != text) e->setPlainText(text);
+      e->setReadOnly((c.style & kStyleReadOnly) != 0);
+    } else if (auto *l = qobject_cast<QLabel *>(w)) {
+      if (textChanged) l->setText(text);
+    } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+      if (textChanged) g->setTitle(text);
+    } else if (auto *b = qobject_cast<QComboBox *>(w)) {
+      if (!SameItems(was.items, c.items)) {
+        b->clear();
+        for (const Item &i : c.items) b->addItem(Q(i.text));
+      }
+      int selected = -1;
+      for (std::size_t i = 0; i < c.items.size() && selected < 0; ++i)
+        if (c.items[i].selected) selected = static_cast<int>(i);
+      if (b->currentIndex() != selected) b->setCurrentIndex(selected);
+      if (b->isEditable() && b->currentText() != text) {
+        const QSignalBlocker blockEdit(b->lineEdit());
+        b->setEditText(text);
+      }
+    } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+      if (!SameItems(was.items, c.items)) {
+        l->clear();
+        for (const Item &i : c.items) l->addItem(Q(i.text));
+      }
+      for (int i = 0; i < l->count() && i < static_cast<int>(c.items.size()); ++i)
+        if (l->item(i)->isSelected() != c.items[static_cast<std::size_t>(i)].selected)
+          l->item(i)->setSelected(c.items[static_cast<std::size_t>(i)].selected);
+    } else if (auto *t = qobject_cast<QTabBar *>(w)) {
+      if (!SameItems(was.items, c.items)) {
+        while (t->count()) t->removeTab(0);
+        for (const Item &i : c.items) t->addTab(Q(i.text));
+      }
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i].selected && t->currentIndex() != static_cast<int>(i)) t->setCurrentIndex(static_cast<int>(i));
+    } else if (auto *a = qobject_cast<QAbstractSlider *>(w)) {
+      const int lo = std::min(c.low, c.high), hi = std::max(c.low, c.high);
+      if (a->minimum() != lo || a->maximum() != hi) a->setRange(lo, hi);
+      if (a->value() != c.pos) a->setValue(c.pos);
+    } else if (auto *t = qobject_cast<QTreeWidget *>(w)) {
+      if (!SameNodes(was.nodes, c.nodes)) {
+        t->clear();
+        std::map<int, QTreeWidgetItem *> made;
+        for (const Node &n : c.nodes) {
+          auto parent = made.find(n.parent);
+          auto *item = parent == made.end() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(parent->second);
+          item->setText(0, Q(n.text));
+          made[n.handle] = item;
+        }
+        for (const Node &n : c.nodes)
+          if (n.expanded) made[n.handle]->setExpanded(true);
+      }
+    }
+    s->last = c;
+  }
+
+  static bool SameItems(const std::vector<Item> &a, const std::vector<Item> &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].text != b[i].text) return false;
+    return true;
+  }
+  static bool SameNodes(const std::vector<Node> &a, const std::vector<Node> &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].text != b[i].text || a[i].parent != b[i].parent || a[i].expanded != b[i].expanded) return false;
+    return true;
+  }
+
+  // A static's mnemonic moves the focus to the control that follows it.
+  void Buddies(const DialogScene &scene) {
+    for (std::size_t i = 0; i < scene.controls.size(); ++i) {
+      auto *label = qobject_cast<QLabel *>(shown_[scene.controls[i].obj].widget.data());
+      if (!label || scene.controls[i].text.find('&') == std::string::npos) continue;
+      for (std::size_t k = i + 1; k < scene.controls.size(); ++k) {
+        QWidget *next = shown_[scene.controls[k].obj].widget;
+        if (next && next->focusPolicy() != Qt::NoFocus) {
+          label->setBuddy(next);
+          break;
+        }
+      }
+    }
+  }
+
+  CvdWindow id_;
+  bool page_;
+  unsigned templateId_ = 0;
+  DialogScene scene_;
+  FontMeasure measure_;
+  std::map<CvdWindow, Shown> shown_;
+  CvdWindow focus_ = 0;
+
+ public:
+  std::map<int, QPointer<PickerPopup>> popups_;
+};
+
+void PickerPopup::mousePressEvent(QMouseEvent *event) {
+  const QPoint at = event->position().toPoint();
+  if (!rect().contains(at)) {
+    close();
+    return;
+  }
+  CvdDialogInput in{};
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  in.kind = CVD_DLG_POPUP_PRESS;
+  in.control = scene_.id;
+  in.x = at.x();
+  in.y = at.y();
+  in.text = "";
+  host->dialogInput(dialog_, &in);
+  NoteHostCalled();
+  SyncDialogs();
+}
+
+void PickerPopup::closeEvent(QCloseEvent *event) {
+  QWidget::closeEvent(event);
+  if (dismissed_) return;
+  dismissed_ = true;
+  // Dismissed by the user: the program closes its popup.
+  Send(dialog_, CVD_DLG_POPUP_CLOSE, scene_.id);
+}
+
+std::map<CvdWindow, QPointer<DialogView>> &Views() {
+  static auto *m = new std::map<CvdWindow, QPointer<DialogView>>;
+  return *m;
+}
+std::vector<CvdWindow> g_order;  // the shown dialogs in the order they were opened
+bool g_syncing = false;
+
+// The tests' queued input: each waits for a dialog of its template to be the front one.
+struct Pending {
+  unsigned templateId = 0;
+  std::string action;
+};
+std::deque<Pending> g_pending;
+QTimer *g_pendingTimer = nullptr;
+
+DialogView *FrontView() {
+  for (auto it = g_order.rbegin(); it != g_order.rend(); ++it) {
+    auto v = Views().find(*it);
+    if (v != Views().end() && v->second && !v->second->page() && v->second->isVisible()) return v->second;
+  }
+  return nullptr;
+}
+
+DialogView *ViewOfTemplate(unsigned templateId) {
+  for (auto it = g_order.rbegin(); it != g_order.rend(); ++it) {
+    auto v = Views().find(*it);
+    if (v != Views().end() && v->second && v->second->templateId() == templateId) return v->second;
+  }
+  return nullptr;
+}
+
+void MouseClick(QWidget *w, QPoint at) {
+  const QPointF local(at);
+  const QPointF global = w->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// One action of the tests on a dialog window, through the widgets' own event handling:
+//   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
+//   cell ID COLUMN ROW (in a picker's popup) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+bool Act(DialogView *view, const std::string &action) {
+  std::istringstream in(action);
+  std::string verb;
+  in >> verb;
+  int id = 0;
+  if (verb == "press" || verb == "check" || verb == "type" || verb == "select" || verb == "position") in >> id;
+  QWidget *w = id ? view->WidgetOf(id) : nullptr;
+  if (verb == "press" || verb == "check") {
+    if (!w) return false;
+    MouseClick(w, w->rect().center());
+    return true;
+  }
+  if (verb == "type") {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (!w) return false;
+    w->setFocus(Qt::MouseFocusReason);
+    if (auto *b = qobject_cast<QComboBox *>(w); b && b->lineEdit()) w = b->lineEdit();
+    if (auto *e = qobject_cast<QLineEdit *>(w)) e->selectAll();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w)) e->selectAll();
+    Key(w, Qt::Key_Delete);
+    for (QChar ch : QString::fromStdString(rest)) Key(w, 0, QString(ch));
+    return true;
+  }
+  if (verb == "select") {
+    int index = 0;
+    in >> index;
+    if (auto *l = qobject_cast<QListWidget *>(w)) {
+      if (index < 0 || index >= l->count()) return false;
+      l->scrollToItem(l->item(index));
+      MouseClick(l->viewport(), l->visualItemRect(l->item(index)).center());
+      return true;
+    }
+    if (auto *b = qobject_cast<QComboBox *>(w)) {
+      if (index < 0 || index >= b->count() || !b->isEnabled()) return false;
+      // As the drop-down's list does when an entry is clicked.
+      b->setCurrentIndex(index);
+      emit b->activated(index);
+      return true;
+    }
+    if (auto *t = qobject_cast<QTabBar *>(w)) {
+      if (index < 0 || index >= t->count()) return false;
+      MouseClick(t, t->tabRect(index).center());
+      return true;
+    }
+    return false;
+  }
+  if (verb == "position") {
+    int value = 0;
+    in >> value;
+    auto *a = qobject_cast<QAbstractSlider *>(w);
+    if (!a || !a->isEnabled()) return false;
+    a->setValue(value);
+    return true;
+  }
+  if (verb == "key") {
+    std::string name;
+    in >> name;
+    QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == view
+                          ? QApplication::focusWidget() : view;
+    if (name == "enter") Key(target, Qt::Key_Return);
+    else if (name == "esc") Key(target, Qt::Key_Escape);
+    else if (name == "tab") Key(target, Qt::Key_Tab);
+    else return false;
+    return true;
+  }
+  if (verb == "close") {
+    view->close();
+    return true;
+  }
+  if (verb == "cell") {
+    // cell ID COLUMN ROW: a click in the middle of a cell of the picker's open popup.
+    int column = 0, row = 0;
+    in >> id >> column >> row;
+    auto it = view->popups_.find(id);
+    if (it == view->popups_.end() || !it->second) return false;
+    const PopupScene &p = it->second->scene();
+    MouseClick(it->second, QPoint(p.margin + column * (p.cellWidth + p.frame) + p.cellWidth / 2,
+                                  p.margin + row * (p.cellHeight + p.frame) + p.cellHeight / 2));
+    return true;
+  }
+  if (verb == "dump") {
+    std::string path;
+    std::getline(in, path);
+    if (!path.empty() && path[0] == ' ') path.erase(0, 1);
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const std::string text = DumpDialogs();
+    return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  }
+  if (verb == "png") {
+    std::string path;
+    std::getline(in, path);
+    if (!path.empty() && path[0] == ' ') path.erase(0, 1);
+    return view->grab().save(QString::fromStdString(path), "PNG");
+  }
+  return false;
+}
+
+void RunPending() {
+  while (!g_pending.empty()) {
+    DialogView *front = FrontView();
+    if (!front || front->templateId() != g_pending.front().templateId) return;  // not yet
+    const Pending p = g_pending.front();
+    g_pending.pop_front();
+    Act(front, p.action);
+    // One action a round: the program answers it before the next.
+    if (!g_pending.empty() && g_pendingTimer) g_pendingTimer->start(0);
+    return;
+  }
+}
+
+void ArmPending() {
+  if (g_pending.empty()) return;
+  if (!g_pendingTimer) {
+    g_pendingTimer = new QTimer;
+    g_pendingTimer->setSingleShot(true);
+    QObject::connect(g_pendingTimer, &QTimer::timeout, [] { RunPending(); });
+  }
+  if (!g_pendingTimer->isActive()) g_pendingTimer->start(0);
+}
+
+}  // namespace
+
+void SyncDialogs() {
+  const CvdHost *host = Host();
+  if (!host || !host->describeDialogs || g_syncing) return;
+  g_syncing = true;
+  const std::vector<DialogScene> scenes = ReadDialogs(host->describeDialogs());
+  const FontMeasure measure = MeasureDialogFont();
+  auto &views = Views();
+  // Dialogs closed by the program.
+  for (auto it = views.begin(); it != views.end();) {
+    bool kept = false;
+    for (const DialogScene &d : scenes) kept = kept || d.obj == it->first;
+    if (!kept || !it->second) {
+      if (it->second) {
+        it->second->hide();
+        it->second->deleteLater();
+      }
+      it = views.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::vector<CvdWindow> order;
+  for (const DialogScene &d : scenes) {
+    order.push_back(d.obj);
+    auto it = views.find(d.obj);
+    DialogView *parent = nullptr;
+    if (d.parent) {
+      auto p = views.find(d.parent);
+      if (p != views.end()) parent = p->second;
+    }
+    const bool page = parent != nullptr;
+    if (it != views.end() && it->second && it->second->page() != page) {
+      it->second->hide();
+      it->second->deleteLater();
+      views.erase(it);
+      it = views.end();
+    }
+    if (it == views.end()) {
+      // A dialog's owner: the dialog in front of which it opened, else the frame.
+      QWidget *owner = parent;
+      if (!owner)
+        for (auto o = order.rbegin() + 1; o != order.rend() && !owner; ++o) {
+          auto v = views.find(*o);
+          if (v != views.end() && v->second && !v->second->page()) owner = v->second;
+        }
+      if (!owner) owner = TheFrame();
+      auto *view = new DialogView(d, owner, page);
+      it = views.emplace(d.obj, view).first;
+    }
+    it->second->Apply(d, measure);
+  }
+  g_order = order;
+  g_syncing = false;
+  ArmPending();
+}
+
+std::string DumpDialogs() {
+  std::string out;
+  for (CvdWindow id : g_order) {
+    auto v = Views().find(id);
+    if (v != Views().end() && v->second) out += v->second->Dump();
+  }
+  return out;
+}
+
+bool TriggerDialog(const std::string &what) {
+  // "dialog later TEMPLATE ACTION": once a dialog of the template is in front.
+  // "dialog TEMPLATE ACTION": now, on the newest dialog of the template.
+  std::istringstream in(what);
+  std::string word, second;
+  in >> word >> second;
+  if (word != "dialog") return false;
+  if (second == "later") {
+    Pending p;
+    in >> p.templateId;
+    std::getline(in, p.action);
+    if (!p.action.empty() && p.action[0] == ' ') p.action.erase(0, 1);
+    g_pending.push_back(p);
+    ArmPending();
+    return true;
+  }
+  const unsigned templateId = static_cast<unsigned>(std::atol(second.c_str()));
+  std::string action;
+  std::getline(in, action);
+  if (!action.empty() && action[0] == ' ') action.erase(0, 1);
+  DialogView *view = ViewOfTemplate(templateId);
+  return view && Act(view, action);
+}
+
+void DropDialogs() {
+  for (auto &[id, view] : Views())
+    if (view) delete view.data();
+  Views().clear();
+  g_order.clear();
+  g_pending.clear();
+  delete g_pendingTimer;
+  g_pendingTimer = nullptr;
+}
+
+}  // namespace cvd
