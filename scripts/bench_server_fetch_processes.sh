@@ -8,11 +8,15 @@
 #
 #   CV_PG_STATE=/tmp/cv-pg-bench.env ./scripts/pg_test_server.sh start
 #   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/make_server_points.sh
-#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_server_fetch_processes.sh [build/release] [runs]
+#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_server_fetch_processes.sh [build/release] [runs] [build before]
+#
+# With a third build (one made before a change), it takes its turn in each round too and
+# its best time, ratio and peak are printed after.
 set -eu
 . "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
 BUILD=${1:-build/release}
 RUNS=${2:-3}
+BEFORE=${3:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CONNECTION="DRIVER={PostgreSQL Unicode};SERVER=$CV_PG_HOST;PORT=$CV_PG_PORT;DATABASE=$CV_PG_DATABASE;UID=$CV_PG_USER;PWD=$CV_PG_PASSWORD"
@@ -29,8 +33,14 @@ STATEMENTS
 PG="PG:host=$CV_PG_HOST port=$CV_PG_PORT dbname=$CV_PG_DATABASE user=$CV_PG_USER password=$CV_PG_PASSWORD"
 best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 most() { if [ -z "$1" ] || [ "$2" -gt "$1" ]; then echo "$2"; else echo "$1"; fi; }
-ours="" theirs="" ourPeak="" theirPeak=""
+ours="" theirs="" ourPeak="" theirPeak="" old="" oldPeak=""
 for i in $(seq "$RUNS"); do
+  if [ -n "$BEFORE" ]; then
+    rm -f "$WORK"/out/*
+    /usr/bin/time -o "$WORK/time" -f "%e %M" "$BEFORE/bin/zodavozi" < "$WORK/fetch.txt" > "$WORK/log" 2>&1 || { cat "$WORK/log"; exit 1; }
+    old=$(best "$old" "$(cut -d' ' -f1 "$WORK/time")")
+    oldPeak=$(most "$oldPeak" "$(cut -d' ' -f2 "$WORK/time")")
+  fi
   rm -f "$WORK"/out/*
   /usr/bin/time -o "$WORK/time" -f "%e %M" "$BUILD/bin/zodavozi" < "$WORK/fetch.txt" > "$WORK/log" 2>&1 || { cat "$WORK/log"; exit 1; }
   if grep -q . "$WORK/log"; then cat "$WORK/log"; exit 1; fi
@@ -42,3 +52,6 @@ for i in $(seq "$RUNS"); do
   theirPeak=$(most "$theirPeak" "$(cut -d' ' -f2 "$WORK/time")")
 done
 echo "zodavozi: $ours s, peak $((ourPeak / 1024)) MiB  ogr2ogr: $theirs s, peak $((theirPeak / 1024)) MiB  ratio: $(echo "scale=2; $ours / $theirs" | bc)"
+if [ -n "$BEFORE" ]; then
+  echo "before: $old s, peak $((oldPeak / 1024)) MiB  ratio: $(echo "scale=2; $old / $theirs" | bc)"
+fi

@@ -182,6 +182,17 @@ int VFileTruncate(int handle, std::int32_t length);
 int SetFileSize(int descriptor, std::int64_t size);
 int VFileCopy(int from, int to, int append);
 
+// A watch on one file's changes, for a writer that keeps what it changes of a file so as
+// to put it back (a save's journal). Before any byte the file holds changes on disk, or
+// the file is cut short, through any handle of this layer or SetFileSize, the watch is
+// told the range (offset and length; a length of -1 runs to the file's end). It returns
+// false to refuse the change: the write then fails (errno as the watch left it).
+using VFileChangeWatch = bool (*)(void *context, std::int64_t offset, std::int64_t length);
+// Watches the file open as `descriptor` (the file, whatever handle or name reaches it);
+// 0 when it cannot be told which file that is.
+int VFileWatchChanges(int descriptor, VFileChangeWatch watch, void *context);
+void VFileEndWatch(void *context);
+
 // Stream access.
 int VFileGetChar(int handle);
 char *VFileGetLine(char *buffer, int size, int handle);

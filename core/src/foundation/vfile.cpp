@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "charset.h"
@@ -31,6 +33,8 @@
 namespace cv {
 
 namespace {
+
+bool BeforeFileChange(int fd, std::int64_t offset, std::int64_t length);
 
 std::vector<VFileEntry> g_table;
 int g_openOsHandles = 0;
@@ -109,7 +113,7 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
     return EACCES;
   }
   // Truncation waits for the lock, so a file someone else holds is never emptied.
-  if (mode == kVFileCreate && ::ftruncate(fd, 0) != 0) {
+  if (mode == kVFileCreate && (!BeforeFileChange(fd, 0, -1) || ::ftruncate(fd, 0) != 0)) {
     int err = errno;
     ::close(fd);
     return err;
@@ -347,7 +351,46 @@ std::int64_t DescriptorModTime(int fd) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+namespace {
+
+// The watched files: told before their bytes change on disk. Saves watch their files
+// while other threads may write others, so the list is looked at under its mutex, and
+// only when it holds any.
+struct ChangeWatch {
+  dev_t device;
+  ino_t inode;
+  VFileChangeWatch watch;
+  void *context;
+};
+std::mutex g_watchMutex;
+std::vector<ChangeWatch> g_watches;
+std::atomic<int> g_watchCount{0};
+
+bool BeforeFileChange(int fd, std::int64_t offset, std::int64_t length) {
+  if (g_watchCount.load(std::memory_order_acquire) == 0) return true;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return true;
+  VFileChangeWatch watch = nullptr;
+  void *context = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_watchMutex);
+    for (const ChangeWatch &w : g_watches)
+      if (w.device == st.st_dev && w.inode == st.st_ino) {
+        watch = w.watch;
+        context = w.context;
+        break;
+      }
+  }
+  return !watch || watch(context, offset, length);
+}
+
+}  // namespace
+
 bool WriteAllAt(int fd, const void *data, std::size_t n, std::int64_t offset) {
+  if (n > 0 && !BeforeFileChange(fd, offset, static_cast<std::int64_t>(n))) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
   const char *p = static_cast<const char *>(data);
   while (n > 0) {
     ssize_t w = ::pwrite(fd, p, n, offset);
@@ -761,6 +804,7 @@ int VFileReadText(int handle, char *buffer, int n) {
 
 int SetFileSize(int descriptor, std::int64_t size) {
   if (descriptor < 0 || size < 0) return -1;
+  if (!BeforeFileChange(descriptor, size, -1)) return -1;
   return ::ftruncate(descriptor, size) == 0 ? 0 : -1;
 }
 
@@ -958,6 +1002,22 @@ void VFileShutdown() {
   VFileCloseIdle();
   VFileFlushBlocks(-1);
   CacheFree();
+}
+
+int VFileWatchChanges(int descriptor, VFileChangeWatch watch, void *context) {
+  struct stat st;
+  if (descriptor < 0 || !watch || ::fstat(descriptor, &st) != 0) return 0;
+  std::lock_guard<std::mutex> hold(g_watchMutex);
+  g_watches.push_back({st.st_dev, st.st_ino, watch, context});
+  g_watchCount.store(static_cast<int>(g_watches.size()), std::memory_order_release);
+  return 1;
+}
+
+void VFileEndWatch(void *context) {
+  std::lock_guard<std::mutex> hold(g_watchMutex);
+  for (std::size_t i = g_watches.size(); i-- > 0;)
+    if (g_watches[i].context == context) g_watches.erase(g_watches.begin() + static_cast<std::ptrdiff_t>(i));
+  g_watchCount.store(static_cast<int>(g_watches.size()), std::memory_order_release);
 }
 
 }  // namespace cv

@@ -416,6 +416,88 @@ TEST_F(TableCommitTest, AFailedSaveLeavesTheIndexesAsTheyWere) {
   }
 }
 
+// A save that adds rows to a large table keeps only what it changes of the files it
+// writes in place (their heads, the blocks around their ends, the object index's nodes),
+// not a copy of each: a table saved in parts no longer copies all it holds at every part.
+// What it kept still puts the table back whole.
+std::string OpenGrownCopy(const std::string &folderName) {
+  const std::string folder = OpenCopy(folderName);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(cvtest::RunText("Insert Into places Select * From places"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+void AddTwoRows() {
+  ASSERT_EQ(cvtest::RunText("Insert Into places (code, name, obj) Values (903, \"D\", CreatePoint(2, 2))"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"E\" Where RowID = 3000"), 1);
+}
+
+TEST_F(TableCommitTest, ASaveKeepsOnlyWhatItChangesOfTheFiles) {
+  const std::string good = OpenGrownCopy("journal_size_good");
+  AddTwoRows();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  const int steps = cv::LastSaveStepCount();
+  const std::vector<std::string> saved = ReopenedRows(good);
+  ASSERT_GT(saved.size(), 5000u);
+  cvtest::CloseEverything();
+
+  const std::string folder = OpenGrownCopy("journal_size");
+  const char *const files[] = {"places.dat", "places.map", "places.id"};
+  std::vector<std::string> before;
+  std::uintmax_t total = 0;
+  for (const char *f : files) {
+    before.push_back(cvtest::FileBytes(folder + "/" + f));
+    total += before.back().size();
+  }
+  ASSERT_GT(total, 300000u);
+  AddTwoRows();
+  // Stuck from the last step on: the save's journals stay on the disk, as after a crash.
+  cv::SetSaveFailureStep(steps, 1000);
+  EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+  cv::SetSaveFailureStep(0);
+  cv::ClearErrors();
+  std::uintmax_t kept = 0;
+  int journals = 0;
+  for (const std::string &n : LeftOvers(folder)) {
+    if (n.find(".tab") != std::string::npos || n.find(".TAB") != std::string::npos) continue;
+    ++journals;
+    kept += fs::file_size(folder + "/" + n);
+  }
+  EXPECT_EQ(journals, 3);
+  EXPECT_LT(kept, 64u * 1024) << "of " << total << " bytes";
+  // Opening again puts every file back byte for byte; saving again gives the same rows.
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+  for (std::size_t i = 0; i < std::size(files); ++i)
+    EXPECT_EQ(cvtest::FileBytes(folder + "/" + files[i]), before[i]) << files[i];
+  EXPECT_TRUE(LeftOvers(folder).empty());
+  AddTwoRows();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(ReopenedRows(folder), saved);
+  cvtest::CloseEverything();
+
+  // Stuck from any step on, as when the process dies there (the bytes not written yet
+  // never reach the files): opening puts every file back as it was.
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("stuck from step " + std::to_string(step));
+    const std::string stuck = OpenGrownCopy("journal_stuck_" + std::to_string(step));
+    std::vector<std::string> was;
+    for (const char *f : files) was.push_back(cvtest::FileBytes(stuck + "/" + f));
+    AddTwoRows();
+    cv::SetSaveFailureStep(step, 1000);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    cvtest::CloseEverything();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + stuck + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+    for (std::size_t i = 0; i < std::size(files); ++i)
+      EXPECT_EQ(cvtest::FileBytes(stuck + "/" + files[i]), was[i]) << files[i];
+    EXPECT_TRUE(LeftOvers(stuck).empty());
+    cvtest::CloseEverything();
+  }
+}
+
 // Tables kept on a server are saved by their layer's saver: without it the save says
 // "not available yet" and keeps the edits; with it, the saver gets the save.
 int g_remoteSaves = 0;

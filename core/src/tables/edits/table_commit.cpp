@@ -3,13 +3,17 @@
 // A save is all or nothing. It holds the table's lock for its whole length: the table's data
 // file open for writing, which a save (or a read) of the table by another program meets and
 // waits for. Before any file of the table changes, each file the save may write (data,
-// objects, row positions, indexes) is copied beside itself as "<file>-journal-<process>",
-// and then a marker "<table>.TAB-journal-<process>" naming those files is made (written
-// under a temporary name and renamed, so it exists only complete). The edits are then
-// applied to the table's files. Removing the marker is the moment the save takes effect;
-// the copies go afterwards. A failure before that moment renames every copy back over its
-// file, so the table is exactly what it was, and the edit store stays for another save or
-// a rollback. Every name carries the process that made it, so that a save only ever takes
+// objects, row positions, indexes) gets its journal beside itself as
+// "<file>-journal-<process>", and then a marker "<table>.TAB-journal-<process>" naming
+// those files is made (written under a temporary name and renamed, so it exists only
+// complete). The edits are then applied to the table's files in place; the journal of a
+// file holds its length and the bytes it held of each stretch the save changes, kept
+// before the change reaches the file (rows added past the end need nothing kept). A text
+// file, whose new text is renamed over it, is copied whole instead. Removing the marker is
+// the moment the save takes effect; the journals go afterwards. A failure before that puts
+// every file back from its journal (or renames its copy back over it), so the table is
+// exactly what it was, and the edit store stays for another save or a rollback. Every
+// name carries the process that made it, so that a save only ever takes
 // back its own journal: a marker left by a process that no longer runs (killed on the way),
 // or by a take-back of ours that failed, is found when the table is opened again, or saved
 // again, and its copies are put back the same way. Names without a process are what an
@@ -18,10 +22,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +135,186 @@ bool CopyFileBytes(const std::string &from, const std::string &to) {
   }
   if (!ok) TellWriteFailed(to, err);
   return ok;
+}
+
+// What a save keeps of a file it changes in place: the length the file had and, of each
+// stretch of it the save is about to change, the bytes it held, kept as the change comes
+// (the layer of files tells the watch before the bytes change on disk). Rows a save adds
+// past the end need nothing kept: cutting the file back to its length takes them away.
+// So the journal of a save that adds rows holds a few blocks, not a copy of the file. The
+// journal starts with a mark and the length; then each stretch: its offset, its length
+// and its bytes. A stretch cut short (the process killed while keeping it) was never
+// changed, since the change waits for it.
+constexpr char kChangedBytesMark[8] = {'C', 'V', 'C', 'H', 'G', 'J', '1', '\n'};
+constexpr std::int64_t kJournalGranule = 4096;
+constexpr std::int64_t kJournalChunk = 1 << 20;
+
+bool WriteAllBytes(int fd, const void *data, std::size_t n, std::int64_t at) {
+  const char *p = static_cast<const char *>(data);
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+bool ReadAllBytes(int fd, void *data, std::size_t n, std::int64_t at) {
+  char *p = static_cast<char *>(data);
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r == 0) errno = EIO;
+      return false;
+    }
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    at += r;
+  }
+  return true;
+}
+
+class ChangedBytesJournal {
+ public:
+  ChangedBytesJournal() = default;
+  ChangedBytesJournal(const ChangedBytesJournal &) = delete;
+  ChangedBytesJournal &operator=(const ChangedBytesJournal &) = delete;
+  ~ChangedBytesJournal() { End(); }
+
+  // Makes the journal of `file` (its mark and length on disk) and watches the file.
+  bool Begin(const std::string &file, const std::string &journal) {
+    source_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source_ < 0) {
+      TellWriteFailed(file, errno);
+      return false;
+    }
+    struct stat st;
+    if (::fstat(source_, &st) != 0) {
+      TellWriteFailed(file, errno);
+      return false;
+    }
+    length_ = st.st_size;
+    kept_.assign(static_cast<std::size_t>((length_ + kJournalGranule - 1) / kJournalGranule), false);
+    out_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    unsigned char head[16];
+    std::memcpy(head, kChangedBytesMark, 8);
+    std::memcpy(head + 8, &length_, 8);
+    if (out_ < 0 || !WriteAllBytes(out_, head, sizeof head, 0) || (g_sync && ::fsync(out_) != 0)) {
+      TellWriteFailed(journal, errno);
+      return false;
+    }
+    end_ = sizeof head;
+    if (!VFileWatchChanges(source_, &ChangedBytesJournal::Told, this)) {
+      TellWriteFailed(journal, errno ? errno : EIO);
+      return false;
+    }
+    watching_ = true;
+    return true;
+  }
+
+  void End() {
+    if (watching_) VFileEndWatch(this);
+    watching_ = false;
+    if (source_ >= 0) ::close(source_);
+    if (out_ >= 0) ::close(out_);
+    source_ = out_ = -1;
+  }
+
+ private:
+  static bool Told(void *context, std::int64_t offset, std::int64_t length) {
+    return static_cast<ChangedBytesJournal *>(context)->Keep(offset, length);
+  }
+
+  // Keeps what the file holds of [offset, offset + length) (length -1: to its end) that
+  // was not kept yet, before it changes.
+  bool Keep(std::int64_t offset, std::int64_t length) {
+    const std::int64_t end = length < 0 ? length_ : std::min(length_, offset + length);
+    if (offset < 0 || offset >= end) return true;
+    bool wrote = false;
+    std::size_t g = static_cast<std::size_t>(offset / kJournalGranule);
+    const std::size_t last = static_cast<std::size_t>((end - 1) / kJournalGranule);
+    while (g <= last) {
+      if (kept_[g]) {
+        ++g;
+        continue;
+      }
+      std::size_t h = g;
+      while (h + 1 <= last && !kept_[h + 1] &&
+             static_cast<std::int64_t>(h + 2 - g) * kJournalGranule <= kJournalChunk)
+        ++h;
+      const std::int64_t from = static_cast<std::int64_t>(g) * kJournalGranule;
+      const std::int64_t to = std::min(length_, static_cast<std::int64_t>(h + 1) * kJournalGranule);
+      const std::int64_t n = to - from;
+      buffer_.resize(static_cast<std::size_t>(16 + n));
+      std::memcpy(buffer_.data(), &from, 8);
+      std::memcpy(buffer_.data() + 8, &n, 8);
+      if (!ReadAllBytes(source_, buffer_.data() + 16, static_cast<std::size_t>(n), from) ||
+          !WriteAllBytes(out_, buffer_.data(), buffer_.size(), end_))
+        return false;
+      end_ += static_cast<std::int64_t>(buffer_.size());
+      for (std::size_t k = g; k <= h; ++k) kept_[k] = true;
+      wrote = true;
+      g = h + 1;
+    }
+    // What was kept reaches the disk before the change does.
+    if (wrote && g_sync && ::fdatasync(out_) != 0) return false;
+    return true;
+  }
+
+  int source_ = -1;
+  int out_ = -1;
+  bool watching_ = false;
+  std::int64_t length_ = 0;
+  std::int64_t end_ = 0;
+  std::vector<bool> kept_;
+  std::vector<unsigned char> buffer_;
+};
+
+// Puts a file back from its journal of changed bytes: the bytes kept go back, the file is
+// cut back to its length, and the journal goes. Putting back again what was put back
+// already changes nothing, so a take-back killed on the way is simply done again.
+bool PutBackChangedBytes(const std::string &journal, const std::string &file) {
+  const int in = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  unsigned char head[16];
+  std::int64_t length = 0;
+  bool ok = ReadAllBytes(in, head, sizeof head, 0) && std::memcmp(head, kChangedBytesMark, 8) == 0;
+  if (ok) std::memcpy(&length, head + 8, 8);
+  const int fd = ok ? ::open(file.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  if (fd < 0) ok = false;
+  struct stat st;
+  const std::int64_t size = ok && ::fstat(in, &st) == 0 ? st.st_size : 0;
+  std::vector<unsigned char> bytes;
+  for (std::int64_t at = sizeof head; ok && at + 16 <= size;) {
+    std::int64_t offset = 0, n = 0;
+    if (!ReadAllBytes(in, head, sizeof head, at)) {
+      ok = false;
+      break;
+    }
+    std::memcpy(&offset, head, 8);
+    std::memcpy(&n, head + 8, 8);
+    if (offset < 0 || n <= 0 || n > kJournalChunk || offset + n > length) {
+      ok = false;  // not a journal of ours
+      break;
+    }
+    if (at + 16 + n > size) break;  // kept in part: never changed
+    bytes.resize(static_cast<std::size_t>(n));
+    if (!ReadAllBytes(in, bytes.data(), bytes.size(), at + 16) ||
+        !WriteAllBytes(fd, bytes.data(), bytes.size(), offset))
+      ok = false;
+    at += 16 + n;
+  }
+  if (ok && (::ftruncate(fd, length) != 0 || (g_sync && ::fsync(fd) != 0))) ok = false;
+  if (fd >= 0) ::close(fd);
+  ::close(in);
+  return ok && std::remove(journal.c_str()) == 0;
 }
 
 // The files of the table a save may write, with their virtual file handles.
@@ -245,12 +431,19 @@ constexpr char kAbsentMark = '-';
 int RestoreFromMarker(const std::string &marker, long pid, TableLock *lock) {
   std::FILE *f = std::fopen(marker.c_str(), "rb");
   if (!f) return FileExists(marker) ? 0 : 1;
+  // A line names a file whose copy is beside it; "<file>\tchanged" one whose journal
+  // holds the bytes the save changed.
   std::vector<std::string> paths;
+  std::vector<bool> changedOnly;
   char line[kMaxPath * 2];
   while (std::fgets(line, sizeof line, f)) {
     std::size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-    if (n > 0) paths.emplace_back(line);
+    if (n == 0) continue;
+    std::string entry(line, n);
+    const std::size_t tab = entry.find('\t');
+    changedOnly.push_back(tab != std::string::npos && entry.compare(tab, std::string::npos, "\tchanged") == 0);
+    paths.push_back(tab == std::string::npos ? entry : entry.substr(0, tab));
   }
   std::fclose(f);
   // Only files beside the marker are ever put back: a damaged or foreign marker cannot
@@ -259,7 +452,8 @@ int RestoreFromMarker(const std::string &marker, long pid, TableLock *lock) {
   // the folder moved elsewhere, so each is taken by its name in the marker's folder.
   const std::string folder = FolderOf(marker);
   int ok = 1;
-  for (const std::string &listed : paths) {
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string &listed = paths[i];
     const std::size_t slash = listed.rfind('/');
     const std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
@@ -274,6 +468,11 @@ int RestoreFromMarker(const std::string &marker, long pid, TableLock *lock) {
     }
     const std::string copy = CopyPath(p, marker, pid);
     if (!FileExists(copy)) continue;  // put back already
+    if (changedOnly[i]) {
+      // Changed in place: the file keeps its place (and the save's lock on it).
+      if (!Step() || !PutBackChangedBytes(copy, p)) ok = 0;
+      continue;
+    }
     if (lock) lock->Adopt(copy);
     if (!Step() || std::rename(copy.c_str(), p.c_str()) != 0) ok = 0;
   }
@@ -704,20 +903,35 @@ int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved, TableLoc
   return 1;
 }
 
+using ChangeJournals = std::vector<std::unique_ptr<ChangedBytesJournal>>;
+
+// Keeps what the change may alter of the table's files: a copy of each, or, with
+// `journals`, a journal of the bytes the save changes in each (for a save that writes the
+// files in place); then the marker naming them, and the files in `absent` that the change
+// may make where there are none.
 int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker, long pid,
-                   const std::vector<std::string> &absent = {}) {
-  for (const SavedFile &f : files)
-    if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path, marker, pid))) return 0;
+                   ChangeJournals *journals, const std::vector<std::string> &absent = {}) {
+  for (const SavedFile &f : files) {
+    if (!Step()) return 0;
+    if (journals) {
+      journals->push_back(std::make_unique<ChangedBytesJournal>());
+      if (!journals->back()->Begin(f.path, CopyPath(f.path, marker, pid))) return 0;
+    } else if (!CopyFileBytes(f.path, CopyPath(f.path, marker, pid))) {
+      return 0;
+    }
+  }
   const std::string temp = marker + "-new";
+  // The marker's working name means nothing to the user: the table's definition is named.
+  const std::string tab = marker.substr(0, marker.size() - JournalTail(pid).size());
   std::FILE *m = std::fopen(temp.c_str(), "wb");
   if (!m) {
-    TellWriteFailed(temp, errno);
+    TellWriteFailed(tab, errno);
     return 0;
   }
   bool ok = Step();
   int err = 0;  // what the system said, when it refused (not a failure a test asked for)
   for (const SavedFile &f : files)
-    if (ok && std::fprintf(m, "%s\n", f.path.c_str()) < 0) {
+    if (ok && std::fprintf(m, "%s%s\n", f.path.c_str(), journals ? "\tchanged" : "") < 0) {
       ok = false;
       err = errno;
     }
@@ -739,7 +953,7 @@ int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marke
     ok = false;
     err = errno;
   }
-  if (err) TellWriteFailed(temp, err);
+  if (err) TellWriteFailed(tab, err);
   if (!ok) std::remove(temp.c_str());
   return ok;
 }
@@ -775,7 +989,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   VFileFlushBlocks(-1);
   const std::vector<SavedFile> files = FilesOf(s);
   const std::uint8_t usesBefore = s->source.useCount;
-  if (!CopyTableFiles(files, marker, self)) {
+  // A text file's new text is renamed over it: its copy is kept whole. Other saves change
+  // the files in place, and keep only what they change.
+  ChangeJournals journals;
+  if (!CopyTableFiles(files, marker, self, delimited ? nullptr : &journals)) {
+    journals.clear();
     RemoveCopies(files, marker, self);
     return 0;
   }
@@ -790,6 +1008,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
       if (told < 0) ok = 0;
     }
   }
+  // What the files could not write back must not reach them once they are put back (nor
+  // be told again when they close).
+  if (!ok)
+    for (const SavedFile &f : files) VFileDiscardWrites(f.handle);
+  journals.clear();
   if (ok) {
     // The save takes effect here.
     if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
@@ -802,10 +1025,8 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     return 1;
   }
   if (delimited) std::remove(FreshTextPath(HandlePath(s->source.file), self).c_str());
-  // What the files could not write back is the failed save's: it must not reach the
-  // files put back (nor be told again when they close), and the rows are read from them
-  // again.
-  for (const SavedFile &f : files) VFileDiscardWrites(f.handle);
+  // What the files could not write back was the failed save's (dropped above); the rows
+  // are read from the files again.
   AbandonTableSourceWrites(&s->source, usesBefore);
   const int back = RestoreFromMarker(marker, self, &lock);
   lock.Release();
@@ -866,7 +1087,7 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   if (FileExists(tab)) files.push_back({s->tabFile, tab});
   if (FileExists(index)) files.push_back({s->indexFile ? s->indexFile->file : 0, index});
   else absent.push_back(index);
-  if (!CopyTableFiles(files, marker, self, absent)) {
+  if (!CopyTableFiles(files, marker, self, nullptr, absent)) {
     RemoveCopies(files, marker, self);
     return 0;
   }
