@@ -287,6 +287,7 @@ bool PutBackChangedBytes(const std::string &journal, const std::string &file) {
   std::int64_t length = 0;
   bool ok = ReadAllBytes(in, head, sizeof head, 0) && std::memcmp(head, kChangedBytesMark, 8) == 0;
   if (ok) std::memcpy(&length, head + 8, 8);
+  if (length < 0) ok = false;  // not a journal of ours
   const int fd = ok ? ::open(file.c_str(), O_RDWR | O_CLOEXEC) : -1;
   if (fd < 0) ok = false;
   struct stat st;
