@@ -101,24 +101,24 @@ bool PrintLauncherInformation(int argumentCount, char **argumentVector) {
   return false;
 }
 
-// The answers files named by "--answers FILE" (or "--answers=FILE"), queued in their
-// order. False when one is missing, unreadable or malformed: the error was shown and
-// the run does not start, so that no dialog meets half of what was meant for it.
-bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
-  static const char kSwitch[] = "--answers";
-  const std::size_t length = sizeof kSwitch - 1;
+// Each file named by the switch ("--answers FILE" or "--answers=FILE", likewise
+// "--events"), handed in its order to the loader. False when a switch has no name or the
+// loader refused its file: the error was shown and the run does not start. The command
+// line keeps the quotes that group a name holding blanks; inside them a doubled quote is
+// one quote of the name.
+bool LoadSwitchFiles(int argumentCount, char **argumentVector, const char *name, unsigned noNameMessage,
+                     bool (*load)(const char *path)) {
+  const std::size_t length = std::strlen(name);
   for (int i = 1; i < argumentCount && argumentVector; ++i) {
     const char *a = argumentVector[i];
-    if (!a || std::strncmp(a, kSwitch, length) != 0 || (a[length] != 0 && a[length] != '=')) continue;
+    if (!a || std::strncmp(a, name, length) != 0 || (a[length] != 0 && a[length] != '=')) continue;
     const char *file = a[length] == '=' ? a + length + 1 : nullptr;
     if (!file && i + 1 < argumentCount) file = argumentVector[++i];
     if (!file || !*file) {
-      ShowErrorMessage("%s", LoadResString(kMsgAnswersNoFileName));
+      ShowErrorMessage("%s", LoadResString(noNameMessage));
       NoteAppError();
       return false;
     }
-    // The command line keeps the quotes that group a name holding blanks; inside them a
-    // doubled quote is one quote of the name.
     std::string path;
     bool quoted = false;
     for (const char *p = file; *p; ++p) {
@@ -130,30 +130,23 @@ bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
         path += *p;
       }
     }
-    if (!LoadDialogAnswersFile(path.c_str())) return false;
+    if (!load(path.c_str())) return false;
   }
   return true;
 }
 
-// The events files named by "--events FILE" (or "--events=FILE"): their lines run before
-// standard input's, events and statements in their order. False when one is missing or
-// unreadable: the error was shown and the run does not start.
+// The answers files, queued in their order, so that no dialog meets half of what was
+// meant for it when one is missing, unreadable or malformed.
+bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
+  return LoadSwitchFiles(argumentCount, argumentVector, "--answers", kMsgAnswersNoFileName,
+                         LoadDialogAnswersFile);
+}
+
+// The events files: their lines run before standard input's, events and statements in
+// their order.
 bool LoadEventsFiles(int argumentCount, char **argumentVector) {
-  static const char kSwitch[] = "--events";
-  const std::size_t length = sizeof kSwitch - 1;
-  for (int i = 1; i < argumentCount && argumentVector; ++i) {
-    const char *a = argumentVector[i];
-    if (!a || std::strncmp(a, kSwitch, length) != 0 || (a[length] != 0 && a[length] != '=')) continue;
-    const char *file = a[length] == '=' ? a + length + 1 : nullptr;
-    if (!file && i + 1 < argumentCount) file = argumentVector[++i];
-    if (!file || !*file) {
-      ShowErrorMessage("%s", LoadResString(kMsgEventsNoFileName));
-      NoteAppError();
-      return false;
-    }
-    if (!LoadEventsFile(file)) return false;
-  }
-  return true;
+  return LoadSwitchFiles(argumentCount, argumentVector, "--events", kMsgEventsNoFileName,
+                         LoadEventsFile);
 }
 
 }  // namespace
