@@ -1,0 +1,132 @@
+#include "desktop_display_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "test_support.h"
+
+namespace desktopdisplay {
+
+std::string Shell(const std::string &command) {
+  std::string out;
+  if (FILE *p = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+namespace {
+// A text in single quotes for the shell.
+std::string Quoted(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+}  // namespace
+
+DisplayLock::DisplayLock(const std::string &display) {
+  std::string name = display;
+  for (char &c : name)
+    if (c == ':' || c == '/' || c == '.') c = '_';
+  fd_ = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+}
+
+DisplayLock::~DisplayLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+PrivateBus::PrivateBus() {
+  const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
+  address_ = bus.substr(0, bus.find(' '));
+  if (bus.find(' ') != std::string::npos) pid_ = std::atoi(bus.c_str() + bus.find(' ') + 1);
+}
+
+PrivateBus::~PrivateBus() {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+DesktopRun::DesktopRun(const std::string &display, const PrivateBus &bus, const std::string &dir,
+                       const std::string &name, const std::string &arguments)
+    : display_(display), busAddress_(bus.Address()), log_(dir + "/" + name + ".err") {
+  const std::string home = dir + "/home-" + name;
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  pid_ = ::fork();
+  if (pid_ != 0) return;
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("QT_QPA_PLATFORM");
+  // The display's keyboard library copies strings with strndup from buffers that end
+  // without a terminator, which the sanitizer's strict string checks take for overflows.
+  if (const char *asan = std::getenv("ASAN_OPTIONS"))
+    ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+  std::freopen("/dev/null", "r", stdin);
+  std::freopen(log_.c_str(), "w", stderr);
+  const std::string line = Quoted(launcher) + " --desktop -nosplash " + arguments;
+  ::execl("/bin/sh", "sh", "-c", ("exec " + line).c_str(), static_cast<char *>(nullptr));
+  ::_exit(127);
+}
+
+DesktopRun::~DesktopRun() {
+  int status = 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+std::string DesktopRun::Xdo() const { return "DISPLAY=" + Quoted(display_) + " xdotool "; }
+
+std::string DesktopRun::WaitForFrame() {
+  // The frame of this run: its title, and the process that owns it.
+  std::string frame;
+  for (int i = 0; i < 300 && frame.empty(); ++i, Pause(100)) {
+    frame = Shell(Xdo() + "search --all --onlyvisible --pid " + std::to_string(pid_) +
+                  " --name '^Corvane$' 2>/dev/null | head -1");
+  }
+  return frame;
+}
+
+std::string DesktopRun::Call(const std::string &method, const std::string &text) const {
+  return Shell("DBUS_SESSION_BUS_ADDRESS=" + Quoted(busAddress_) +
+               " gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(pid_) +
+               " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2." + method + " " +
+               Quoted(text) + " 2>/dev/null");
+}
+
+std::string DesktopRun::WaitForValue(const std::string &expression, const std::string &want, int tries) const {
+  std::string value;
+  for (int i = 0; i < tries && value != want; ++i) {
+    value = Call("Eval", expression);
+    if (value != want) Pause(100);
+  }
+  return value;
+}
+
+bool DesktopRun::WaitForEnd(int tries, int *status) {
+  for (int i = 0; i < tries; ++i, Pause(100)) {
+    if (pid_ > 0 && ::waitpid(pid_, status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string DesktopRun::Errors() const { return cvtest::ReadWhole(log_); }
+
+}  // namespace desktopdisplay
