@@ -121,6 +121,35 @@ TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {
       << menus;
 }
 
+// A ButtonPad button whose command follows the front window (the map tools, greyed for a
+// browser) changes at once when a click brings another window to the front, not at the
+// next refresh of the menus.
+TEST(DesktopWindows, PadButtonsFollowTheFrontWindowAtOnce) {
+  const std::string folder = cvtest::FreshFolder("desktop_pad_front");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string mapFront, browserFront, mapAgain;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    mapFront = Dump();
+    RunStatement("Browse * From states");
+    const cv::FwObject browser = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 612");
+    Dump();
+    Click(browser, 20, 40);
+    browserFront = Dump();
+    Click(map, 20, 20);
+    mapAgain = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const char *button : {"button\tZoom In\t", "button\tGrabber\t"}) {
+    EXPECT_NE(Line(mapFront, button).find("\tenabled"), std::string::npos) << mapFront;
+    EXPECT_NE(Line(browserFront, button).find("\tdisabled"), std::string::npos) << browserFront;
+    EXPECT_NE(Line(mapAgain, button).find("\tenabled"), std::string::npos) << mapAgain;
+  }
+}
+
 // Closing a table with edits nobody saved: the save prompt is a real box on the desktop, and
 // what the user presses on it is done (Save writes the table, Discard drops the edits, both
 // close it; Cancel keeps it open with its edits).
