@@ -1,5 +1,6 @@
 #include "desktop_display_support.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -47,6 +48,54 @@ DisplayLock::DisplayLock(const std::string &display) {
 
 DisplayLock::~DisplayLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+// The display protocol's client message as the display's library lays it out (its
+// header is not included: its macros would meet the other files of a unity batch).
+struct ClientMessageEvent {
+  int type;
+  unsigned long serial;
+  int sendEvent;
+  void *display;
+  unsigned long window;
+  unsigned long messageType;
+  int format;
+  long data[5];
+};
+union AnyEvent {
+  ClientMessageEvent client;
+  long pad[24];
+};
+constexpr int kClientMessage = 33;
+}  // namespace
+
+bool SendCloseRequest(const std::string &display, const std::string &windowId) {
+  // The display's library is loaded here, so that the tests link nothing of it.
+  void *x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!x11) return false;
+  auto open = reinterpret_cast<void *(*)(const char *)>(::dlsym(x11, "XOpenDisplay"));
+  auto atom = reinterpret_cast<unsigned long (*)(void *, const char *, int)>(::dlsym(x11, "XInternAtom"));
+  auto send = reinterpret_cast<int (*)(void *, unsigned long, int, long, AnyEvent *)>(::dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(void *)>(::dlsym(x11, "XFlush"));
+  auto close = reinterpret_cast<int (*)(void *)>(::dlsym(x11, "XCloseDisplay"));
+  bool sent = false;
+  if (open && atom && send && flush && close) {
+    if (void *d = open(display.c_str())) {
+      AnyEvent event{};
+      event.client.type = kClientMessage;
+      event.client.window = std::strtoul(windowId.c_str(), nullptr, 10);
+      event.client.messageType = atom(d, "WM_PROTOCOLS", 0);
+      event.client.format = 32;
+      event.client.data[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", 0));
+      event.client.data[1] = 0;  // the current time
+      sent = send(d, event.client.window, 0, 0, &event) != 0;
+      flush(d);
+      close(d);
+    }
+  }
+  ::dlclose(x11);
+  return sent;
 }
 
 PrivateBus::PrivateBus() {

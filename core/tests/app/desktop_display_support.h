@@ -26,6 +26,11 @@ class DisplayLock {
   int fd_ = -1;
 };
 
+// What a window manager sends when the user clicks a window's close box (WM_DELETE_WINDOW),
+// sent to the window of that id on the display; false when the display could not be reached.
+// The tests' display has no window manager to draw the box.
+bool SendCloseRequest(const std::string &display, const std::string &windowId);
+
 // A session bus of its own, stopped with the value.
 class PrivateBus {
  public:
