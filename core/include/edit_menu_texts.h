@@ -9,8 +9,6 @@ enum EditMenuText : unsigned {
   kTextEditCopy = 2142,
   kTextEditPaste = 2144,
   kTextEditPasteWindow = 2145,  // Paste when the clipboard holds a copied window
-  kTextEditCopyLayoutWindow = 73300,   // Copy of a layout with nothing selected
-  kTextEditCopyBrowserWindow = 73301,  // Copy of a browser that shows no selection
 };
 
 }  // namespace cv

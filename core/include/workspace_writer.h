@@ -71,9 +71,6 @@ int CopyWindowToWorkspaceClipboard(FwObject window);
 // formats than the window copy (the window's data object); 1 when something was copied.
 using WindowCopyHandler = int (*)(FwObject window);
 void SetWindowCopyHandler(WindowCopyHandler handler);
-// Copy of a whole window (a map, layout or browser with nothing of it selected): the
-// window's data object when a layer offers it, else the window copy alone. 1 when copied.
-int CopyWholeWindow(FwObject window);
 // Runs the window copy on the clipboard: checked whole first (version, size, the end
 // byte, every statement parsed and of the kinds a window copy holds), then run. 1 done.
 int PasteWindowWorkspace();

@@ -501,10 +501,6 @@ WindowCopyHandler g_windowCopyHandler = nullptr;
 
 void SetWindowCopyHandler(WindowCopyHandler handler) { g_windowCopyHandler = handler; }
 
-int CopyWholeWindow(FwObject window) {
-  return g_windowCopyHandler ? g_windowCopyHandler(window) : CopyWindowToWorkspaceClipboard(window);
-}
-
 int CopyWindowToWorkspaceClipboard(FwObject window) {
   std::string text;
   if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition, &text)) return 0;
@@ -605,7 +601,7 @@ int WorkspaceMenuCommand(long id) {
   if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();
   const FwObject front = GetFrontDocWindow();
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
-    return CopyWholeWindow(front);
+    return g_windowCopyHandler ? g_windowCopyHandler(front) : CopyWindowToWorkspaceClipboard(front);
   if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
   if (id == 203 && !front && !GetFrontWindow()) {
     // No window to copy, nor a selection of one.

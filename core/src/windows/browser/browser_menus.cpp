@@ -46,9 +46,8 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   }, b);
   Enable(202, editable && selection);
   Enable(205, editable && selection);
-  // Without a selection it shows, Copy copies the browser window itself.
-  SetFwMenuCommandText(203, LoadResString(selection ? kTextEditCopy : kTextEditCopyBrowserWindow));
-  Enable(203, true);
+  SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
+  Enable(203, selection);
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
     SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);

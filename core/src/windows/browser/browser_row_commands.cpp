@@ -19,7 +19,6 @@
 #include "queries.h"
 #include "row_fetch.h"
 #include "value.h"
-#include "workspace_writer.h"
 
 namespace cv {
 
@@ -109,8 +108,7 @@ int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
   }
   switch (id) {
     case 202: return CopyBrowserSelection(b) && DeleteBrowserSelection(b) ? 1 : 0;
-    // Without a selection it shows, the browser window itself is copied.
-    case 203: return BrowserShowsSelection(b) ? CopyBrowserSelection(b) : CopyWholeWindow(window);
+    case 203: return CopyBrowserSelection(b);
     case 204: {
       // A copied window comes first (Paste makes the window again); then rows of text;
       // anything else on the clipboard is left to the commands behind.

@@ -332,7 +332,7 @@ int LayoutMenuCommand(long id) {
       return ReorderLayoutObjects(window, l, rows, id == 906);
     }
     case 202: return CopyToClipboard(kCopyEveryFormat) ? ClearLayoutSelection(window, l) : 0;
-    case 203: return SelectedLayoutRows(l).empty() ? CopyWholeWindow(window) : CopyToClipboard(kCopyEveryFormat);
+    case 203: return CopyToClipboard(kCopyEveryFormat);
     case 204: {
       // A copied window is made again, copied objects become objects of the layout, and
       // text a text object.

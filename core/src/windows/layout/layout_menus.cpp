@@ -37,9 +37,8 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   // A layout has no node editing, so nothing holds Cut and Clear back but the selection.
   Enable(202, selectionHere);
   Enable(205, selectionHere);
-  // With nothing selected Copy copies the layout window itself.
-  SetFwMenuCommandText(203, LoadResString(selectionHere ? kTextEditCopy : kTextEditCopyLayoutWindow));
-  Enable(203, true);
+  SetFwMenuCommandText(203, LoadResString(kTextEditCopy));
+  Enable(203, selectionHere);
   if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
     SetFwMenuCommandText(204, LoadResString(kTextEditPasteWindow));
     Enable(204, true);
