@@ -1,6 +1,7 @@
 // The desktop's clipboard between two runs on the tests' display: Ctrl+C on the map window of
 // one run puts a picture of it there that another program (xclip, ImageMagick) reads as a
-// PNG, with the window copy; Ctrl+V in a second run makes the map window again.
+// PNG, with the window copy (a graph's copy likewise); Ctrl+V in a second run makes the map
+// window again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,9 +39,10 @@ TEST(DesktopClipboard, CopiedMapPastesAsPictureAndAsWindowInAnotherRun) {
   // Copy by its key, as a user presses it with the map window in front and nothing selected.
   Shell(first.Xdo() + "windowfocus --sync " + frame + " key ctrl+c");
   std::string targets;
-  for (int i = 0; i < 50 && targets.find("image/png") == std::string::npos; ++i, Pause(100))
+  for (int i = 0; i < 50 && targets.find("Embed Source") == std::string::npos; ++i, Pause(100))
     targets = Shell(clip + "-t TARGETS -o 2>/dev/null");
   ASSERT_NE(targets.find("image/png"), std::string::npos) << targets;
+  ASSERT_NE(targets.find("Embed Source"), std::string::npos) << targets;
   EXPECT_NE(targets.find("application/x-corvane-Corvane Window Workspace"), std::string::npos) << targets;
 
   // The picture as another program reads it: a PNG of the map, the states drawn on white.
@@ -72,6 +74,18 @@ TEST(DesktopClipboard, CopiedMapPastesAsPictureAndAsWindowInAnotherRun) {
   EXPECT_EQ(second.WaitForValue("WindowInfo(FrontWindow(), 3)", "('1',)"), "('1',)") << second.Errors();
   EXPECT_EQ(second.Call("Eval", "NumWindows()"), "('1',)");
   EXPECT_EQ(second.Call("Eval", "TableInfo(1, 1)"), "('states',)");
+
+  // A graph's copy reaches other programs as its picture too.
+  first.Call("Do", "Graph name, area_sqdeg From states");
+  ASSERT_EQ(first.WaitForValue("WindowInfo(FrontWindow(), 3)", "('4',)"), "('4',)") << first.Errors();
+  Shell(first.Xdo() + "windowfocus --sync " + frame + " key ctrl+c");
+  std::string graphTargets;
+  for (int i = 0; i < 50 && graphTargets.find("Corvane Graph Picture") == std::string::npos; ++i, Pause(100))
+    graphTargets = Shell(clip + "-t TARGETS -o 2>/dev/null");
+  EXPECT_NE(graphTargets.find("image/png"), std::string::npos) << graphTargets;
+  const std::string graphPng = dir + "/graph.png";
+  Shell(clip + "-t image/png -o > '" + graphPng + "'");
+  EXPECT_EQ(Shell("identify -format '%m' '" + graphPng + "'"), "PNG");
 
   int status = 0;
   for (DesktopRun *run : {&first, &second}) {
