@@ -19,11 +19,6 @@ namespace desktop_close_box_launcher_test {
 
 using namespace desktopdisplay;
 
-int GeometryValue(const std::string &shell, const std::string &name) {
-  const std::size_t at = shell.find(name + "=");
-  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
-
 TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
   ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";

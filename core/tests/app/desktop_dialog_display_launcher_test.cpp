@@ -15,41 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "desktop_display_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_dialog_display_launcher_test {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
-// display's, so runs of two tests at once would work each other's windows.
-int LockTestDisplay(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
-  return fd;
-}
-
-
-// "WIDTH=360\nHEIGHT=..." of xdotool's --shell output.
-int GeometryValue(const std::string &shell, const std::string &name) {
-  const std::size_t at = shell.find(name + "=");
-  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
+using desktopdisplay::GeometryValue;
+using desktopdisplay::Pause;
+using desktopdisplay::Shell;
 
 TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -59,13 +33,7 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
             0)
       << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_dialog_display");
-  const int displayLock = LockTestDisplay(display);
-  struct Unlock {
-    int fd;
-    ~Unlock() {
-      if (fd >= 0) ::close(fd);
-    }
-  } unlock{displayLock};
+  desktopdisplay::DisplayLock lock(display);
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);

@@ -29,6 +29,11 @@ std::string Shell(const std::string &command) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int GeometryValue(const std::string &shell, const std::string &name) {
+  const std::size_t at = shell.find(name + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+}
+
 namespace {
 // A text in single quotes for the shell.
 std::string Quoted(const std::string &text) {

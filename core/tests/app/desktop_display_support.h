@@ -12,6 +12,8 @@ namespace desktopdisplay {
 // A command's standard output, trailing line breaks and spaces cut.
 std::string Shell(const std::string &command);
 void Pause(int ms);
+// A value of xdotool's --shell output ("WIDTH=360\nHEIGHT=..."); -1 when absent.
+int GeometryValue(const std::string &shell, const std::string &name);
 
 // The tests' display, taken for the life of the value: the keyboard's focus and the pointer
 // are the display's, so two tests at once would work each other's windows.
