@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/framework_app.h"
 
@@ -32,6 +33,10 @@ void OpenDroppedFile(const char *path);
 // never cut.
 std::string ComposeOpenTableStatement(const char *path, int direct);
 std::string ComposeRunWorkspaceStatement(const char *path);
+
+// The full paths of the documents named on the command line, in order (a relative name
+// taken from the current folder).
+std::vector<std::string> CommandLineDocumentPaths();
 
 void RunStartupWorkspaces();
 // The "AddUser" workspace of the program folder, after a per-user set-up.

@@ -3,9 +3,13 @@
 // compiled programs run at once, tables open through a queued Open Table statement),
 // and with no document the exit workspace of the previous run. Files dropped on the
 // frame take the same road with queued statements.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "charset.h"
@@ -84,6 +88,27 @@ std::string FolderSlash(int id) {
   std::string s = buf;
   if (s.back() != '/') s += '/';
   return s;
+}
+
+// Each document word of the command line, in order: switches and the files named by
+// "--answers" and "--events" are left out.
+void ForEachCommandLineDocument(int count, const std::function<void(const FwStartupFile &)> &take) {
+  FwStartupFile file;
+  bool answersFile = false;  // the word after "--answers" or "--events" names its file, not a document
+  for (int i = 0; i < count; ++i, NextStartupFileItem()) {
+    if (!GetStartupFileItem(&file)) break;
+    if (answersFile) {
+      answersFile = false;
+      continue;
+    }
+    if (std::strcmp(file.name, "--answers") == 0 || std::strcmp(file.name, "--events") == 0) {
+      answersFile = true;
+      continue;
+    }
+    if (std::strncmp(file.name, "--answers=", 10) == 0 || std::strncmp(file.name, "--events=", 9) == 0) continue;
+    if (IsSkippedSwitch(file.name)) continue;
+    take(file);
+  }
 }
 
 }  // namespace
@@ -257,27 +282,33 @@ void OpenStartupDocuments() {
     return;
   }
   bool opened = false;
-  FwStartupFile file;
-  bool answersFile = false;  // the word after "--answers" or "--events" names its file, not a document
-  for (int i = 0; i < count; ++i, NextStartupFileItem()) {
-    if (!GetStartupFileItem(&file)) break;
-    if (answersFile) {
-      answersFile = false;
-      continue;
-    }
-    if (std::strcmp(file.name, "--answers") == 0 || std::strcmp(file.name, "--events") == 0) {
-      answersFile = true;
-      continue;
-    }
-    if (std::strncmp(file.name, "--answers=", 10) == 0 || std::strncmp(file.name, "--events=", 9) == 0) continue;
-    if (IsSkippedSwitch(file.name)) continue;
+  ForEachCommandLineDocument(count, [&](const FwStartupFile &file) {
     // A document named on the command line is the user's own: a dialog it opens without
     // an answer is told, as it is for a typed statement.
     SetDialogAnswerNotes(true);
     if (OpenCommandLineFile(&file, 1, refuse)) opened = true;
     SetDialogAnswerNotes(false);
-  }
+  });
   if (!opened) OpenExitWorkspaceOrQuickStart(1);
+}
+
+std::vector<std::string> CommandLineDocumentPaths() {
+  std::int16_t refuse = 0;
+  const int count = GetStartupFileList(&refuse);
+  std::vector<std::string> paths;
+  if (refuse) return paths;
+  char here[kMaxPath] = "";
+  if (!::getcwd(here, sizeof here)) here[0] = 0;
+  ForEachCommandLineDocument(count, [&](const FwStartupFile &file) {
+    std::string path;
+    int kind = 0;
+    ResolveStartupFile(&file, &path, &kind);
+    if (!path.empty() && path[0] != '/' && here[0]) path = std::string(here) + "/" + path;
+    paths.push_back(path);
+  });
+  // The list is read again by the start.
+  GetStartupFileList(&refuse);
+  return paths;
 }
 
 }  // namespace cv
