@@ -117,6 +117,44 @@ TEST(DesktopRegistration, RegServerWritesTheEntryIconsAndTypesAndUnregServerRemo
   EXPECT_EQ(Shell(data, "xdg-mime query default application/x-corvane-table").out, "");
 }
 
+// The desktop entry starts the very program that registered, with the files opened, as the
+// desktop's launcher reads its Exec line (GLib's, through gio launch), even from a folder whose
+// name holds a blank, quotes, a dollar, a backquote and a backslash.
+TEST(DesktopRegistration, TheEntryStartsTheRegisteredProgramWithTheFiles) {
+  ASSERT_EQ(std::system("command -v gio > /dev/null"), 0) << "gio (libglib2.0-bin) is needed";
+  const std::string folder = cvtest::FreshFolder("desktop_registration_exec");
+  const std::string data = folder + "/data";
+  // The build's folders under the odd name, the launcher itself a file of its own there
+  // (the registration takes the program's path from the system, which resolves links).
+  const std::string prefix = folder + "/a b\"$`\\c";
+  std::filesystem::create_directories(prefix + "/bin");
+  for (const auto &e : std::filesystem::directory_iterator(CV_BINARY_DIR))
+    if (e.path().filename() != "bin") std::filesystem::create_directory_symlink(e.path(), std::filesystem::path(prefix) / e.path().filename());
+  for (const auto &e : std::filesystem::directory_iterator(std::string(CV_BINARY_DIR) + "/bin"))
+    if (e.path().filename() != "zodavozi") std::filesystem::create_symlink(e.path(), prefix + "/bin/" + e.path().filename().string());
+  const std::string program = prefix + "/bin/zodavozi";
+  std::error_code linked;
+  std::filesystem::create_hard_link(Launcher(), program, linked);
+  if (linked) std::filesystem::copy_file(Launcher(), program);
+  const Outcome reg = Shell(data, "'" + folder + "/a b\"$`\\c/bin/zodavozi' -RegServer");
+  ASSERT_EQ(reg.status, 0) << reg.out;
+  EXPECT_EQ(Shell(data, "desktop-file-validate '" + EntryPath(data) + "'").out, "");
+  // In the program's place, a script that notes how it was started.
+  std::filesystem::remove(program);
+  const std::string started = folder + "/started.txt";
+  cvtest::WriteWhole(program, "#!/bin/sh\nprintf '[%s]' \"$0\" \"$@\" > '" + started + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const Outcome launched =
+      Shell(data, "gio launch '" + EntryPath(data) + "' '" + folder + "/states.TAB' '" + folder + "/my world.WOR'");
+  ASSERT_EQ(launched.status, 0) << launched.out;
+  std::string seen;
+  for (int i = 0; i < 100 && seen.empty(); ++i) {
+    seen = cvtest::ReadWhole(started);
+    if (seen.empty()) std::system("sleep 0.1");
+  }
+  EXPECT_EQ(seen, "[" + program + "][--desktop][" + folder + "/states.TAB][" + folder + "/my world.WOR]");
+}
+
 // A registration that cannot write one of its files says which and why, fails the run, and
 // leaves nothing of itself behind: neither the files made before it nor a working copy.
 TEST(DesktopRegistration, AFileThatCannotBeWrittenLeavesNothingBehind) {
