@@ -360,19 +360,20 @@ std::string AutomationServiceFilePath() {
 int RegisterApplication(int write, int, int) {
   const std::string file = AutomationServiceFilePath();
   if (!write) {
-    // The desktop's entry, icons and file types go with the service.
-    bool desktop = false;
-    const int desktopRemoved = UnregisterDesktopFiles(&desktop);
     // Nothing registered is no failure, but nothing was removed either: say which.
     unsigned said = kMsgAutomationUnregistered;
     if (std::remove(file.c_str()) != 0) {
       if (errno != ENOENT) {
+        PostError(4, kMsgDesktopFileNotRemoved, file.c_str(), std::strerror(errno));
         ReportErrors(1);
         return 0;
       }
       said = kMsgAutomationNotRegistered;
     }
     std::printf("%s\n", SystemToUtf8(LoadResString(said)).c_str());
+    // The desktop's entry, icons and file types go with the service.
+    bool desktop = false;
+    const int desktopRemoved = UnregisterDesktopFiles(&desktop);
     ReportErrors(1);
     return desktopRemoved;
   }
