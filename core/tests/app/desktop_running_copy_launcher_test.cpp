@@ -53,25 +53,13 @@ class DesktopCopy {
     if (address.empty()) return;
     env_ = "DISPLAY='" + std::string(display) + "' DBUS_SESSION_BUS_ADDRESS='" + address + "' HOME='" + dir +
            "/home' XDG_DATA_HOME='" + dir + "/data' ";
-    app_ = ::fork();
-    if (app_ == 0) {
-      ::setenv("DISPLAY", display, 1);
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-      ::setenv("HOME", (dir + "/home").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-      if (!path.empty()) ::setenv("PATH", (path + ":" + std::getenv("PATH")).c_str(), 1);
-      ::unsetenv("QT_QPA_PLATFORM");
-      if (const char *asan = std::getenv("ASAN_OPTIONS"))
-        ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-      std::freopen("/dev/null", "r", stdin);
-      std::freopen((dir + "/first.err").c_str(), "w", stderr);
-      std::vector<char *> argv{const_cast<char *>(Launcher().c_str())};
-      static std::string launcher = Launcher();
-      argv[0] = launcher.data();
-      for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(launcher.c_str(), argv.data());
-      ::_exit(127);
+    // The display server starts afresh when its last client leaves (the previous test's
+    // desktop): a copy that came in the moment it did so is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      app_ = Start(display, address, arguments, path);
+      if (app_ <= 0 || !EndedUnconnected()) break;
+      app_ = -1;
+      Pause(500);
     }
     gdbus_ = env_ + "gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(app_) +
              " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2.";
@@ -108,6 +96,41 @@ class DesktopCopy {
   }
 
  private:
+  pid_t Start(const char *display, const std::string &address, const std::vector<std::string> &arguments,
+              const std::string &path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("DISPLAY", display, 1);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+      ::setenv("HOME", (dir_ + "/home").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+      if (!path.empty()) ::setenv("PATH", (path + ":" + std::getenv("PATH")).c_str(), 1);
+      ::unsetenv("QT_QPA_PLATFORM");
+      // The display's keyboard library copies strings with strndup from buffers that end
+      // without a terminator, which the sanitizer's strict string checks take for overflows.
+      if (const char *asan = std::getenv("ASAN_OPTIONS"))
+        ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+      std::freopen("/dev/null", "r", stdin);
+      std::freopen((dir_ + "/first.err").c_str(), "w", stderr);
+      std::string launcher = Launcher();
+      std::vector<char *> argv{launcher.data()};
+      for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(launcher.c_str(), argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // Whether the copy ended within its first moments for want of the display.
+  bool EndedUnconnected() {
+    for (int i = 0; i < 20; ++i, Pause(100)) {
+      int status = 0;
+      if (::waitpid(app_, &status, WNOHANG) == app_)
+        return Errors().find("could not connect to display") != std::string::npos;
+    }
+    return false;
+  }
+
   std::string dir_, env_, gdbus_;
   pid_t app_ = -1;
   int busPid_ = -1, lock_ = -1;
