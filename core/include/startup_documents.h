@@ -29,6 +29,9 @@ void ResolveStartupFile(const FwStartupFile *file, std::string *path, int *kind)
 int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse);
 // A file dropped on the frame: as a command-line document with queued statements.
 void OpenDroppedFile(const char *path);
+// A document a later run handed to this one (a file manager's open): as a document of the
+// command line, a table opening in its view.
+void OpenHandedDocument(const char *path);
 // The statements the start composes; the path is quoted with inner quotes doubled and
 // never cut.
 std::string ComposeOpenTableStatement(const char *path, int direct);

@@ -189,7 +189,9 @@ int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   return 0;
 }
 
-void OpenDroppedFile(const char *path) {
+namespace {
+
+void OpenFileAsDocument(const char *path, int direct) {
   if (!path || !*path) return;
   FwStartupFile file{};
   std::string utf8 = SystemToUtf8(path);
@@ -197,7 +199,18 @@ void OpenDroppedFile(const char *path) {
   const char *cut = std::strrchr(path, '.');
   const char *sep = std::strpbrk(cut ? cut : "", "/\\:");
   if (cut && !sep) std::snprintf(file.typeCode, sizeof file.typeCode, "%.4s", cut + 1);
-  OpenCommandLineFile(&file, 0, 0);
+  OpenCommandLineFile(&file, direct, 0);
+}
+
+}  // namespace
+
+void OpenDroppedFile(const char *path) { OpenFileAsDocument(path, 0); }
+
+void OpenHandedDocument(const char *path) {
+  // As a document of the command line: the user's own, its table shown in its view.
+  SetDialogAnswerNotes(true);
+  OpenFileAsDocument(path, 1);
+  SetDialogAnswerNotes(false);
 }
 
 void RunStartupWorkspaces() {

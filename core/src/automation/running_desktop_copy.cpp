@@ -2,8 +2,8 @@
 // name org.corvane.Corvane.Desktop and serves /org/corvane/Desktop (interface
 // org.corvane.Desktop, OpenDocument (s path) -> b). A later run that would open the desktop
 // with documents (a file manager's double click) hands their full paths to it and ends; the
-// running copy opens each as File > Open or a drop on the frame does, by its kind (a table
-// opens, a workspace or compiled program runs). The path travels as the call's text
+// running copy opens each as a document of its own command line, by its kind (a table opens
+// in its view, a workspace or compiled program runs). The path travels as the call's text
 // argument, never as statement text: the statement that opens it quotes it as a whole. The
 // call is answered at once, and the documents open when the loop is idle, so that a dialog
 // they bring up does not hold the calling run.
@@ -96,7 +96,7 @@ void OpenHandedDocuments() {
   while (!g_handed.empty() && g_bus) {
     const std::string path = g_handed.front();
     g_handed.erase(g_handed.begin());
-    OpenDroppedFile(path.c_str());
+    OpenHandedDocument(path.c_str());
     RunDeferredStatements();
     ReportErrors(1);
   }

@@ -169,15 +169,19 @@ TEST(DesktopRunningCopy, DocumentsOfLaterRunsOpenInTheRunningCopy) {
   for (int i = 0; i < 100 && owned != "(true,)"; ++i, Pause(100)) owned = ShellOutput(desktopOwned);
   ASSERT_EQ(owned, "(true,)");
 
-  // Later runs hand their documents over and end.
+  // Later runs hand their documents over and end; a table opens in its view, as the
+  // command line's do (with a map in front: as its new top layer).
   struct Later {
     const char *what;
     std::string arguments;
-    const char *tables;
+    const char *tables, *layers;  // the map's first two layers
   } later[] = {
-      {"a table whose name holds a statement", "--desktop '" + hostile + ".tab'", "('2',)"},
-      {"a workspace, started as a file manager does", "'" + workspace + "'", "('3',)"},
-      {"a name relative to the run's folder", "--desktop counties.tab", "('4',)"},
+      {"a table whose name holds a statement", "--desktop '" + hostile + ".tab'", "('2',)",
+       "('places__As_evil_End_Corvane_No states',)"},
+      {"a workspace, started as a file manager does", "'" + workspace + "'", "('3',)",
+       "('places__As_evil_End_Corvane_No states',)"},
+      {"a name relative to the run's folder", "--desktop counties.tab", "('4',)",
+       "('places__As_evil_End_Corvane_No counties',)"},
   };
   for (const Later &l : later) {
     SCOPED_TRACE(l.what);
@@ -190,7 +194,10 @@ TEST(DesktopRunningCopy, DocumentsOfLaterRunsOpenInTheRunningCopy) {
     EXPECT_EQ(cvtest::ReadWhole(log), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the run opened a desktop";
     EXPECT_EQ(copy.WaitFor("NumTables()", l.tables), l.tables) << copy.Errors();
+    const std::string layers = "LayerInfo(FrontWindow(), 1, 1) + \" \" + LayerInfo(FrontWindow(), 2, 1)";
+    EXPECT_EQ(copy.WaitFor(layers, l.layers), l.layers);
   }
+  EXPECT_EQ(copy.Eval("NumWindows()"), "('1',)");
   // The hostile name opened as one table under its own name; nothing of it ran.
   EXPECT_EQ(copy.Eval("TableInfo(2, 1)"), "('places__As_evil_End_Corvane_No',)");
   EXPECT_EQ(copy.Eval("TableInfo(\"evil\", 1)"), "");
