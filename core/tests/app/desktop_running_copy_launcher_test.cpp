@@ -3,7 +3,8 @@
 // running opens the desktop itself; later runs with documents (a table whose name holds
 // quotes and a statement, a workspace, a name relative to the run's folder) hand them to
 // that copy and end at once, and the copy opens each by its kind. A run whose statements come
-// from a pipe stays headless and opens its documents itself.
+// from a pipe stays headless and opens its documents itself. The Help menu worked with the
+// keys on the display opens the help file with the desktop's opener.
 #include <gtest/gtest.h>
 
 #include <signal.h>
