@@ -59,15 +59,6 @@ std::string IconPath(int size) {
 
 std::string Text(unsigned id) { return SystemToUtf8(LoadResString(id)); }
 
-std::string Fill(unsigned id, const std::string &first, const std::string &second = "") {
-  std::string text = LoadResString(id);
-  std::size_t at = text.find("^0");
-  if (at != std::string::npos) text.replace(at, 2, first);
-  at = text.find("^1");
-  if (at != std::string::npos) text.replace(at, 2, second);
-  return text;
-}
-
 std::string Xml(const std::string &text) {
   std::string out;
   for (char c : text) {
@@ -198,7 +189,7 @@ int RegisterDesktopFiles() {
   const std::vector<std::string> *rows = module ? FindResourceBlock(module, "bitmap", kLogoPicture) : nullptr;
   if (!rows || !DecodeIconRows(*rows, &logo) || logo.width <= 0 || logo.height <= 0) {
     PostError(4, kMsgDesktopFileNotWritten, IconPath(kIconSizes[0]).c_str(),
-              Fill(kMsgDesktopNoLogo, std::to_string(kLogoPicture)).c_str());
+              ExpandResText(kMsgDesktopNoLogo, {std::to_string(kLogoPicture)}).c_str());
     return 0;
   }
   // Everything is made beside its place first; only then does anything move in.
@@ -240,7 +231,7 @@ int RegisterDesktopFiles() {
     }
   }
   RefreshDatabases();
-  std::printf("%s\n", SystemToUtf8(Fill(kMsgDesktopRegistered, EntryPath()).c_str()).c_str());
+  std::printf("%s\n", SystemToUtf8(ExpandResText(kMsgDesktopRegistered, {EntryPath()}).c_str()).c_str());
   return 1;
 }
 
