@@ -15,15 +15,24 @@
 #include <string>
 #include <thread>
 
-#include "desktop_display_support.h"
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_dialog_display_launcher_test {
 
-using desktopdisplay::GeometryValue;
-using desktopdisplay::Pause;
-using desktopdisplay::Shell;
+const auto Shell = apptest::ShellOutput;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using apptest::LockTestDisplay;
+
+
+// "WIDTH=360\nHEIGHT=..." of xdotool's --shell output.
+int GeometryValue(const std::string &shell, const std::string &name) {
+  const std::size_t at = shell.find(name + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+}
 
 TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -33,7 +42,13 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
             0)
       << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_dialog_display");
-  desktopdisplay::DisplayLock lock(display);
+  const int displayLock = LockTestDisplay(display);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{displayLock};
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);

@@ -15,14 +15,18 @@
 #include <string>
 #include <thread>
 
-#include "desktop_display_support.h"
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_display_launcher_test {
 
-using desktopdisplay::Pause;
-using desktopdisplay::Shell;
+const auto Shell = apptest::ShellOutput;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using apptest::LockTestDisplay;
+
 
 TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -34,7 +38,13 @@ TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const std::string dir = cvtest::FreshFolder("desktop_display");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   // A session bus of this test's own.
-  desktopdisplay::DisplayLock lock(display);
+  const int displayLock = LockTestDisplay(display);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{displayLock};
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);

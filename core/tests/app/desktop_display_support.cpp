@@ -1,9 +1,7 @@
 #include "desktop_display_support.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,20 +10,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app_support.h"
 #include "test_support.h"
 
 namespace desktopdisplay {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -43,13 +33,7 @@ std::string Quoted(const std::string &text) {
 }
 }  // namespace
 
-DisplayLock::DisplayLock(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  fd_ = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-}
+DisplayLock::DisplayLock(const std::string &display) : fd_(apptest::LockTestDisplay(display)) {}
 
 DisplayLock::~DisplayLock() {
   if (fd_ >= 0) ::close(fd_);
