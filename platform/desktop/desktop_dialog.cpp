@@ -53,6 +53,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/desktop/desktop_pickers.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -526,6 +527,7 @@ class DialogView : public QDialog {
   }
 
   static std::string Shows(const QWidget *w) {
+    if (auto *d = dynamic_cast<const DrawnList *>(w)) return d->Shown();
     if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->echoMode() == QLineEdit::Password ? "password" : e->text().toStdString();
     if (auto *e = qobject_cast<const QPlainTextEdit *>(w)) return e->toPlainText().toStdString();
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
@@ -554,7 +556,17 @@ class DialogView : public QDialog {
     const CvdWindow dialog = id_;
     const int id = c.id;
     QWidget *w = nullptr;
-    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo;
+    const bool drawnList = c.drawn && (c.cls == kList || c.cls == kListView);
+    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo && !drawnList;
+    if (drawnList) {
+      // A check list: its rows as the program draws them.
+      // A drawn list view (a grid of cells) takes no selection of rows from the arrow
+      // keys: its keys are the dialog's.
+      w = new DrawnList(dialog, id, c.cls == kListView, this);
+      w->installEventFilter(this);
+      s->widget = w;
+      return;
+    }
     switch (drawn ? kBitmap : c.cls) {
       case kBitmap: {
         auto *b = new DrawnButton(dialog, id, this);
@@ -704,6 +716,19 @@ class DialogView : public QDialog {
     if (auto *d = dynamic_cast<DrawnButton *>(w)) {
       d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
       d->update();  // its face is painted anew
+    }
+    if (auto *d = dynamic_cast<DrawnList *>(w)) {
+      d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
+      std::string shown = std::to_string(c.items.size()) + ":";
+      int selected = -1;
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i].selected) {
+          shown += " " + CheckRowText(c.items[i].text);
+          if (selected < 0) selected = static_cast<int>(i);
+        }
+      d->SetShown(shown);
+      d->SetRows(static_cast<int>(c.items.size()), selected);
+      d->update();
     }
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
       if (textChanged && !c.drawn) b->setText(text);
@@ -886,7 +911,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
-//   cell ID COLUMN ROW (in a picker's popup) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -956,6 +981,17 @@ bool Act(DialogView *view, const std::string &action) {
   }
   if (verb == "close") {
     view->close();
+    return true;
+  }
+  if (verb == "click") {
+    // click ID X Y: a press and release at a point of a drawn list, in its template's pixels.
+    int x = 0, y = 0;
+    in >> id >> x >> y;
+    auto *d = dynamic_cast<DrawnList *>(view->WidgetOf(id));
+    const ControlScene *c = view->ControlOf(id);
+    const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
+    if (!d || tw <= 0 || th <= 0 || x < 0 || y < 0 || x >= tw || y >= th) return false;
+    MouseClick(d, QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th)));
     return true;
   }
   if (verb == "cell") {
