@@ -156,7 +156,8 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
     const std::string shown = cvtest::ReadWhole(dir + "/" + c.name + ".txt");
     const std::vector<std::string> list = LinesStarting(shown, "control\t1800\t4\t");
     ASSERT_EQ(list.size(), 1u) << shown;
-    EXPECT_EQ(Fields(list[0])[16], c.row == 1 ? "2: states" : "2: Cosmetic1") << c.name;
+    // (the cosmetic layer is named after its window's number)
+    EXPECT_EQ(Fields(list[0])[16].substr(0, 11), c.row == 1 ? "2: states" : "2: Cosmetic") << c.name;
     KeepPicture(dir + "/" + c.name + ".png", std::string("layer_control_") + c.name);
   }
 }
