@@ -921,7 +921,9 @@ bool Act(DialogView *view, const std::string &action) {
   QWidget *w = id ? view->WidgetOf(id) : nullptr;
   if (verb == "press" || verb == "check") {
     if (!w) return false;
-    MouseClick(w, w->rect().center());
+    // A check box or radio button takes a click on its box and label only, not on the rest
+    // of its rectangle: "check" clicks its box.
+    MouseClick(w, verb == "check" ? QPoint(std::min(8, w->width() / 2), w->height() / 2) : w->rect().center());
     return true;
   }
   if (verb == "type") {

@@ -23,7 +23,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QHelpEvent>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -288,6 +290,7 @@ void Frame::Apply(const Scene &scene) {
   }
   if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
   ApplyMenus(scene);
+  SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
   ApplyWindows(scene);
   applying_ = false;
@@ -675,6 +678,25 @@ bool Frame::Trigger(const std::string &what) {
       }
       if (!found->menu()) return false;
       actions = found->menu()->actions();
+    }
+    return false;
+  }
+  if (what.rfind("tip ", 0) == 0) {
+    // "tip PAD/TIP": the pointer rests on the button: true when its tooltip shows.
+    const std::string rest = what.substr(4);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    for (const auto &[index, pad] : pads_) {
+      if (pad.bar->windowTitle().toStdString() != rest.substr(0, slash)) continue;
+      for (QAction *a : pad.actions) {
+        QWidget *button = a->isSeparator() ? nullptr : pad.bar->widgetForAction(a);
+        if (!button || a->toolTip().toStdString() != rest.substr(slash + 1)) continue;
+        QToolTip::hideText();
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() && QToolTip::text() == a->toolTip();
+      }
     }
     return false;
   }

@@ -139,6 +139,15 @@ bool Canvas::event(QEvent *event) {
 
 namespace {
 
+bool g_padTips = true;
+
+}  // namespace
+
+void SetPadTipsShown(bool shown) { g_padTips = shown; }
+bool PadTipsShown() { return g_padTips; }
+
+namespace {
+
 // The pointer over a pad's button, in the pad's window: the button's middle while the
 // pointer is on it, a point off the pad once it left it (a press released elsewhere does
 // nothing, as on the pad itself).
@@ -153,6 +162,7 @@ class PadButtonInput : public QObject {
       case QEvent::MouseButtonRelease: kind = CVD_RELEASE; break;
       case QEvent::MouseButtonDblClick: kind = CVD_DOUBLE_CLICK; break;
       case QEvent::MouseMove: kind = CVD_MOVE; break;
+      case QEvent::ToolTip: return !PadTipsShown();
       default: return false;
     }
     Frame *frame = TheFrame();

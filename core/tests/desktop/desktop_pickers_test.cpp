@@ -1,6 +1,7 @@
 // The owner-drawn controls of the dialogs on the desktop (Qt's offscreen platform): the
 // colour control's cells popup opened by a press and a colour picked by a click in it; the
-// Layer Control's check list drawn by its own row drawing, a click on a box toggling it.
+// Layer Control's check list drawn by its own row drawing, a click on a box toggling it; the
+// ButtonPads' tooltips as the Toolbars dialog sets them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -160,6 +161,30 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
     EXPECT_EQ(Fields(list[0])[16].substr(0, 11), c.row == 1 ? "2: states" : "2: Cosmetic") << c.name;
     KeepPicture(dir + "/" + c.name + ".png", std::string("layer_control_") + c.name);
   }
+}
+
+// A ButtonPad button's tooltip shows when the pointer rests on it, and no longer once the
+// Toolbars dialog's Show ToolTips is cleared by a click (and OK); set again, it shows again.
+TEST(DesktopPickers, ButtonTooltipsFollowTheToolbarsSetting) {
+  int before = -1, cleared = -1, again = -1;
+  const int rc = RunOnDesktop("", [&] {
+    Dump();
+    before = Display()->trigger("tip Main/Zoom In");
+    Display()->trigger("dialog later 5022 check 8");
+    Display()->trigger("dialog later 5022 press 1");
+    RunStatement("Run Menu Command 605");
+    Dump();
+    cleared = Display()->trigger("tip Main/Zoom In");
+    Display()->trigger("dialog later 5022 check 8");
+    Display()->trigger("dialog later 5022 press 1");
+    RunStatement("Run Menu Command 605");
+    Dump();
+    again = Display()->trigger("tip Main/Zoom In");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(cleared, 0);
+  EXPECT_EQ(again, 1);
 }
 
 }  // namespace desktop_pickers_test
