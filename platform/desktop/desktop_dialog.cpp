@@ -88,6 +88,7 @@ struct ControlScene {
   int rect[4] = {0, 0, 0, 0};
   unsigned style = 0;
   bool enabled = true, visible = true, focus = false, drawn = false;
+  bool drawnGrid = false;  // a grid of cells drawn in its place, its pointer and keys the dialog's
   int checked = 0, low = 0, high = 0, pos = 0;
   std::string text;
   std::vector<Item> items;
@@ -168,6 +169,7 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       c.focus = Num(f, 15) != 0;
       c.text = Str(f, 16);
       c.drawn = Num(f, 17) != 0;
+      c.drawnGrid = Num(f, 17) == 2;
       out.back().controls.push_back(std::move(c));
     } else if (f[0] == "popup" && !out.empty()) {
       PopupScene p;
@@ -556,13 +558,13 @@ class DialogView : public QDialog {
     const CvdWindow dialog = id_;
     const int id = c.id;
     QWidget *w = nullptr;
-    const bool drawnList = c.drawn && (c.cls == kList || c.cls == kListView);
+    const bool drawnList = c.drawn && (c.cls == kList || c.drawnGrid);
     const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo && !drawnList;
     if (drawnList) {
       // A check list: its rows as the program draws them.
-      // A drawn list view (a grid of cells) takes no selection of rows from the arrow
-      // keys: its keys are the dialog's.
-      w = new DrawnList(dialog, id, c.cls == kListView, this);
+      // A grid of cells takes no selection of rows from the arrow keys: its keys are the
+      // dialog's.
+      w = new DrawnList(dialog, id, c.drawnGrid, this);
       w->installEventFilter(this);
       s->widget = w;
       return;

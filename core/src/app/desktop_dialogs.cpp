@@ -14,6 +14,7 @@
 #include "dialog_drawing.h"
 #include "error_stack.h"
 #include "matrix_picker.h"
+#include "palette_editor.h"
 #include "progress_meter.h"
 #include "reference_grid.h"
 #include "res_string.h"
@@ -89,9 +90,15 @@ std::string WindowText(FwObject w) {
 // Controls whose face their own drawing code paints: the bitmap control class (style
 // samples, pickers, colour controls, pictures, bitmap buttons) and the classes with a
 // procedure of their own.
-bool IsOwnerDrawn(FwObject dialog, FwObject c) {
-  return GetWinType(c) == kFwCtlBitmap || FindBitmapButton(dialog, GetDlgCtlId(c)) || HasFwControlProc(c) ||
-         IsCheckListAttached(c) || IsReferenceGridControl(dialog, GetDlgCtlId(c));
+// 2: a grid of cells drawn in its place (the reference grid, the palette editor's) whose
+// pointer and keys are its dialog's.
+int IsOwnerDrawn(FwObject dialog, FwObject c) {
+  const int id = GetDlgCtlId(c);
+  if (IsReferenceGridControl(dialog, id) || IsPaletteEditorGrid(dialog, id)) return 2;
+  return GetWinType(c) == kFwCtlBitmap || FindBitmapButton(dialog, id) || HasFwControlProc(c) ||
+                 IsCheckListAttached(c)
+             ? 1
+             : 0;
 }
 
 bool HasItems(int controlClass) {
@@ -112,7 +119,7 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
         (IsWinEnabled(c) ? "1" : "0") + "\t" + (IsWinVisible(c) ? "1" : "0") + "\t" +
         std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
         std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
-        "\t" + (IsOwnerDrawn(dialog, c) ? "1" : "0") + "\n";
+        "\t" + std::to_string(IsOwnerDrawn(dialog, c)) + "\n";
   if (HasItems(cls)) {
     const int count = std::min(CountListItems(c), kMaxDescribedItems);
     std::vector<char> item(4096);
@@ -241,6 +248,10 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       break;
     }
     case CVD_DLG_DOUBLE:
+      if (control && IsPaletteEditorGrid(dialog, in->control)) {
+        PaletteEditorPointer(dialog, true, in->x, in->y);
+        break;
+      }
       if (control && IsCheckListAttached(control)) {
         if (!IsWinEnabled(control)) break;
         CheckListDoubleClick(control, in->x, in->y, CheckListModifiers(in->value));
@@ -270,6 +281,10 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
     }
     case CVD_DLG_POPUP_CLOSE: CloseMatrixPopup(dialog, in->control); break;
     case CVD_DLG_DOWN:
+      if (control && IsPaletteEditorGrid(dialog, in->control)) {
+        PaletteEditorPointer(dialog, false, in->x, in->y);
+        break;
+      }
       if (control && IsReferenceGridControl(dialog, in->control)) {
         ReferenceGridPointer(dialog, true, in->x, in->y);
         break;
@@ -383,6 +398,9 @@ int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
       painted = 1;
     } else if (IsReferenceGridControl(dialog, id)) {
       PaintReferenceGrid(dialog, surface, width, height);
+      painted = 1;
+    } else if (IsPaletteEditorGrid(dialog, id)) {
+      PaintPaletteEditorGrid(dialog, surface, width, height);
       painted = 1;
     } else if (IsCheckListAttached(control)) {
       // Its visible rows, each by the list's own drawing of a row.

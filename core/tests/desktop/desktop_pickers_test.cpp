@@ -163,6 +163,43 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
   }
 }
 
+// The palette editor (Options > Color Palette): its grid of the palette's colours drawn in
+// the place of the template's grid, a click selecting a cell, Edit changing that cell's
+// colour through the colour dialog and OK making it the palette's.
+TEST(DesktopPickers, PaletteEditorCellClickedAndEdited) {
+  const std::string dir = cvtest::FreshFolder("desktop_palette_editor");
+  std::uint32_t before2 = 0, after2 = 0, after3 = 0, before3 = 0;
+  const int rc = RunOnDesktop("", [&] {
+    before2 = cv::GetPaletteColor(2);
+    before3 = cv::GetPaletteColor(3);
+    // The grid's cells in its place (400 by 130 of the template): 16 a row, a frame of 2.
+    const int rows = cv::GetPaletteCount() / 16;
+    const int w = (400 - 2) / 16 - 2, h = (130 - 2) / rows - 2;
+    const std::string cell2 = std::to_string(2 + 2 * (w + 2) + w / 2) + " " + std::to_string(2 + h / 2);
+    Display()->trigger(("dialog later 6380 png " + dir + "/before.png").c_str());
+    Display()->trigger(("dialog later 6380 click 9 " + cell2).c_str());
+    Display()->trigger(("dialog later 6380 png " + dir + "/selected.png").c_str());
+    Display()->trigger("dialog later 6380 press 5");
+    Display()->trigger("dialog later 1750 type 4 10");
+    Display()->trigger("dialog later 1750 type 5 20");
+    Display()->trigger("dialog later 1750 type 6 30");
+    Display()->trigger("dialog later 1750 press 1");
+    Display()->trigger(("dialog later 6380 png " + dir + "/edited.png").c_str());
+    Display()->trigger("dialog later 6380 press 6");
+    RunStatement("Run Menu Command 617");
+    after2 = cv::GetPaletteColor(2);
+    after3 = cv::GetPaletteColor(3);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(before2, 0xFF0000u);
+  EXPECT_EQ(after2, 0x0A141Eu);
+  EXPECT_EQ(after3, before3);
+  for (const char *name : {"before", "selected", "edited"}) {
+    ASSERT_TRUE(std::filesystem::exists(dir + "/" + name + ".png")) << name;
+    KeepPicture(dir + "/" + name + ".png", std::string("palette_editor_") + name);
+  }
+}
+
 // A ButtonPad button's tooltip shows when the pointer rests on it, and no longer once the
 // Toolbars dialog's Show ToolTips is cleared by a click (and OK); set again, it shows again.
 TEST(DesktopPickers, ButtonTooltipsFollowTheToolbarsSetting) {
