@@ -154,6 +154,10 @@ typedef struct CvdHost {
      control's size in its template (a negative control: the cells popup of picker -control);
      0 when it draws nothing. Valid until the next call. */
   int (*paintControl)(CvdWindow dialog, int control, CvdPixels *out);
+  /* The tooltip a window has armed, asked when the pointer rested at x, y of its client
+     area: its text (UTF-8) and the tool's rectangle there (the tip goes once the pointer
+     leaves it); 0 when there is none. Valid until the next call. */
+  const char *(*tooltip)(CvdWindow window, int x, int y, int rect[4]);
 } CvdHost;
 
 typedef struct CvdOps {

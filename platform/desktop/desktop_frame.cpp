@@ -681,6 +681,23 @@ bool Frame::Trigger(const std::string &what) {
     }
     return false;
   }
+  if (what.rfind("windowtip ", 0) == 0) {
+    // "windowtip WINDOW X Y TEXT": the pointer rests at x, y of a window: true when the
+    // tooltip shows the text.
+    std::istringstream in(what.substr(10));
+    long long id = 0;
+    int x = 0, y = 0;
+    std::string text;
+    in >> id >> x >> y;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    Canvas *canvas = CanvasOf(static_cast<CvdWindow>(id));
+    if (!canvas) return false;
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, y), canvas->mapToGlobal(QPoint(x, y)));
+    QApplication::sendEvent(canvas, &help);
+    return !canvas->ShownTip().isEmpty() && canvas->ShownTip() == U(text) && QToolTip::text() == U(text);
+  }
   if (what.rfind("tip ", 0) == 0) {
     // "tip PAD/TIP": the pointer rests on the button: true when its tooltip shows.
     const std::string rest = what.substr(4);

@@ -4,9 +4,11 @@
 // every input is delivered. Every pointer, wheel and key event of the windows' pictures and of
 // the ButtonPads' buttons passes here.
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/desktop/desktop_widgets.h"
@@ -131,6 +133,21 @@ bool Canvas::event(QEvent *event) {
       event->accept();
       return true;
     }
+  }
+  if (event->type() == QEvent::ToolTip) {
+    // The pointer rested: the tip the window armed there (the map's object tips), shown in
+    // the display's own tooltip, gone once the pointer leaves the tool's rectangle.
+    auto *help = static_cast<QHelpEvent *>(event);
+    const CvdHost *host = Host();
+    int r[4] = {0, 0, 0, 0};
+    const char *text = host && host->tooltip ? host->tooltip(id_, help->pos().x(), help->pos().y(), r) : nullptr;
+    NoteHostCalled();
+    tip_ = text ? QString::fromUtf8(text) : QString();
+    if (!tip_.isEmpty())
+      QToolTip::showText(help->globalPos(), tip_, this, QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]));
+    else
+      QToolTip::hideText();
+    return true;
   }
   return QWidget::event(event);
 }

@@ -109,6 +109,8 @@ class Canvas : public QWidget {
   bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
   void SetCursorShape(int cursor);
   std::string CursorName() const;
+  // The text of the tooltip last shown over the window (empty: none shows).
+  const QString &ShownTip() const { return tip_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -127,6 +129,7 @@ class Canvas : public QWidget {
   CvdWindow id_;
   std::uint32_t shownSerial_ = 0;
   int cursor_ = -1;
+  QString tip_;
 };
 
 // ---- The frame ----------------------------------------------------------------------------------

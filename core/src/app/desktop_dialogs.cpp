@@ -19,6 +19,7 @@
 #include "reference_grid.h"
 #include "res_string.h"
 #include "table_hooks.h"
+#include "tooltip_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -433,6 +434,17 @@ int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
   }
   DestroyDialogBitmap(bitmap);
   return painted;
+}
+
+const char *DesktopTooltip(CvdWindow window, int x, int y, int rect[4]) {
+  static std::string shown;
+  std::string text;
+  int r[4] = {0, 0, 0, 0};
+  if (!ShowArmedTooltipAt(static_cast<FwObject>(window), x, y, &text, r)) return nullptr;
+  shown = SystemToUtf8(text.c_str());
+  if (rect)
+    for (int i = 0; i < 4; ++i) rect[i] = r[i];
+  return shown.c_str();
 }
 
 }  // namespace cv

@@ -405,7 +405,7 @@ const CvdHost kHost = {
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
-    PaintDesktopDialogControl,
+    PaintDesktopDialogControl, DesktopTooltip,
 };
 
 bool Switch(const char *argument, const char *word) {

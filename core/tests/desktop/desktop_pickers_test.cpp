@@ -12,6 +12,9 @@
 #include "desktop_support.h"
 #include "colour_palette.h"
 #include "dialog_drawing.h"
+#include "map_window.h"
+#include "preferences.h"
+#include "window_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -222,6 +225,46 @@ TEST(DesktopPickers, ButtonTooltipsFollowTheToolbarsSetting) {
   EXPECT_EQ(before, 1);
   EXPECT_EQ(cleared, 0);
   EXPECT_EQ(again, 1);
+}
+
+// A map's object tip on the desktop: with the tips' preference on and the Select tool, the
+// pointer resting over Kansas shows its label text in the display's tooltip; over the sea
+// no tip shows.
+TEST(DesktopPickers, ObjectTipShownWhereThePointerRests) {
+  const std::string dir = cvtest::FreshFolder("desktop_object_tip");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  int overKansas = -1, overSea = -1, offTheTool = -1;
+  const int rc = RunOnDesktop("", [&] {
+    const std::int16_t on = 1;
+    ASSERT_EQ(cv::SetPreference(&on, cv::kPrefMap, 52, 2), 1);
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Map Center (-98.4, 38.5) Zoom 400 Units \"mi\"");
+    RunStatement("Set Map Layer 1 Label With name");
+    Dump();
+    const cv::FwObject map = cv::GetFrontWindow();
+    int rect[4];
+    cv::GetWindowClientRect(map, rect);
+    const int x = (rect[2] - rect[0]) / 2, y = (rect[3] - rect[1]) / 2;
+    auto rest = [&](int px, int py) {
+      CvdInput in{};
+      in.kind = CVD_MOVE;
+      in.x = px;
+      in.y = py;
+      Display()->sendInput(static_cast<CvdWindow>(map), &in);
+    };
+    const std::string id = std::to_string(static_cast<long long>(map));
+    rest(x, y);
+    overKansas = Display()->trigger(("windowtip " + id + " " + std::to_string(x) + " " + std::to_string(y) + " Kansas").c_str());
+    // The tip's tool is a few pixels round where it was armed: farther, none shows.
+    offTheTool = Display()->trigger(("windowtip " + id + " " + std::to_string(x + 30) + " " + std::to_string(y) + " Kansas").c_str());
+    rest(5, 5);
+    overSea = Display()->trigger(("windowtip " + id + " 5 5 ").c_str());
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(overKansas, 1);
+  EXPECT_EQ(offTheTool, 0);
+  EXPECT_EQ(overSea, 0);
 }
 
 }  // namespace desktop_pickers_test
