@@ -3,9 +3,7 @@
 // by xdotool's real pointer, a colour cell of the reference grid that opens clicked, and OK;
 // the current pen read back through the bus.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,21 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_picker_display_launcher_test {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -56,12 +46,7 @@ TEST(DesktopPickerDisplay, ColourCellPickedByRealClicks) {
             0)
       << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_picker_display");
-  // One desktop at a time on the display: its pointer and focus are shared.
-  std::string lockName = display;
-  for (char &c : lockName)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int lock = ::open(("/tmp/cv-test-display" + lockName + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
+  const int lock = apptest::LockTestDisplay(display);
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);
