@@ -610,6 +610,8 @@ Scene ReadScene(const char *text) {
       m.text = Text(f, 8);
       m.keys = Text(f, 9);
       scene.menu.push_back(m);
+    } else if (word == "tips") {
+      scene.padTips = Int(f, 1) != 0;
     } else if (word == "pad") {
       ScenePad p;
       p.index = Int(f, 1);
