@@ -37,6 +37,14 @@ constexpr double kGoneWithin = 5.0;
 constexpr double kGoneWithin = 1.0;
 #endif
 
+// Rows enough for the join and the Export to last well past the signal (two seconds or
+// more), in each build: the sanitizers make the work some ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRows = 60000;
+#else
+constexpr int kRows = 500000;
+#endif
+
 // The launcher on the statements in the folder, its standard output a pipe the test reads
 // and its errors in err.txt beside the folder.
 struct Running {
@@ -98,8 +106,7 @@ void MakeTables(const std::string &folder, int rows) {
 TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASecond) {
   const std::string folder = cvtest::FreshFolder("long_work_termination");
   const std::string scratch = cvtest::FreshFolder("long_work_termination_scratch");
-  // Rows enough for each work to last well past the signal in an optimised build.
-  MakeTables(folder, 300000);
+  MakeTables(folder, kRows);
   const apptest::FolderFiles before = apptest::TakeFolderFiles(folder);
   const std::string open = "Open Table \"a.tab\" As a\nOpen Table \"b.tab\" As b\nOpen Table \"counties.tab\" As c\n";
   const struct {
