@@ -7,7 +7,8 @@
 #       a campaign: every target for SECONDS each, JOBS of them at a time (6 by default),
 #       each at a lower priority (nice 10). It ends with a table of the targets (seconds
 #       run, executions, corpus size, inputs that failed), also kept in build/fuzz/campaign.md;
-#       the status is 1 when an input failed.
+#       the status is 1 when an input failed. CV_FUZZ_TARGETS="a b ..." limits the campaign
+#       to those targets, run in that order; CV_FUZZ_NICE sets their priority (10 by default).
 #   scripts/fuzz.sh keep TARGET [MAX-BYTES]
 #       adds to the committed corpus fuzz/corpus/TARGET the inputs of the working corpus no
 #       larger than MAX-BYTES (4096 by default) that reach code its files do not (a libFuzzer
@@ -24,10 +25,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 usage() {
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 jobs="${CV_FUZZ_JOBS:-6}"
+priority="${CV_FUZZ_NICE:-10}"
+[[ "$priority" =~ ^[0-9]+$ ]] || usage
 if [[ "${1:-}" == -j ]]; then
   jobs="${2:?-j needs a number}"
   shift 2
@@ -43,10 +46,12 @@ build="${CV_FUZZ_BUILD_DIR:-build/fuzz}"
 artifacts_of() { echo "$root/$build/artifacts/$1"; }
 work_of() { echo "$root/$build/work/$1"; }
 
-build_tree() {
+build_tree() {  # [TARGET...]: only those targets' programs (all when none is named)
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
     -DCV_BUILD_TESTS=OFF > /dev/null
-  nice -n 10 cmake --build "$build" -j "$jobs"
+  local programs=()
+  for n in "$@"; do programs+=(--target "fuzz_$n"); done
+  nice -n 10 cmake --build "$build" -j "$jobs" "${programs[@]}"
 }
 
 exists() {
@@ -78,7 +83,7 @@ session() {
     (( left > 0 )) || break
     runs=$(( runs + 1 ))
     echo "=== run $runs: $left s" >> "$log"
-    if nice -n 10 "$build/bin/fuzz_$name" -max_total_time="$left" "${options[@]}" \
+    if nice -n "$priority" "$build/bin/fuzz_$name" -max_total_time="$left" "${options[@]}" \
         -artifact_prefix="$(artifacts_of "$name")/" "$@" "$(work_of "$name")" >> "$log" 2>&1; then
       break
     fi
@@ -127,14 +132,21 @@ fi
 if [[ "$target" == all ]]; then
   seconds="${1:?usage: scripts/fuzz.sh [-j JOBS] all SECONDS [libFuzzer options...]}"
   shift
-  build_tree
   logs="$root/$build/logs"
   mkdir -p "$logs"
   names=()
-  for f in fuzz/fuzz_*.cpp; do
-    n="$(basename "$f" .cpp)"
-    names+=("${n#fuzz_}")
-  done
+  if [[ -n "${CV_FUZZ_TARGETS:-}" ]]; then
+    for n in $CV_FUZZ_TARGETS; do
+      exists "$n"
+      names+=("$n")
+    done
+  else
+    for f in fuzz/fuzz_*.cpp; do
+      n="$(basename "$f" .cpp)"
+      names+=("${n#fuzz_}")
+    done
+  fi
+  if [[ -n "${CV_FUZZ_TARGETS:-}" ]]; then build_tree "${names[@]}"; else build_tree; fi
   echo "Campaign of ${#names[@]} targets, $seconds s each, $jobs at a time; logs in $logs"
   running=0
   for name in "${names[@]}"; do
@@ -168,5 +180,5 @@ seconds="${1:-300}"
 build_tree
 prepare "$target"
 echo "Fuzzing $target for $seconds s; new inputs in $(work_of "$target"), findings in $(artifacts_of "$target")"
-nice -n 10 "$build/bin/fuzz_$target" -max_total_time="$seconds" "${options[@]}" \
+nice -n "$priority" "$build/bin/fuzz_$target" -max_total_time="$seconds" "${options[@]}" \
   -artifact_prefix="$(artifacts_of "$target")/" "$@" "$(work_of "$target")"

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys.h"
 #include "linked_list.h"
@@ -74,6 +75,9 @@ void RulerRedraw(FwObject window, RulerWindowRecord *record, int fromDraw);
 // The two lines the window shows (system character set), as RulerRedraw drew them last.
 void GetRulerLines(char *first, int firstSize, char *second, int secondSize);
 void ReleaseRulerWindowRecord(AppWindowRecord *record);
+// The two lines the window shows, recomputed now and joined by a line break: what
+// WindowInfo gives for the ruler window (code 10). Empty while no window is measured.
+std::string RulerText();
 
 // The ruler tool's events in a map window (tool 16); 1 when it took the event.
 int TrackRulerTool(FwObject window, WindowEvent *event);

@@ -177,10 +177,22 @@ bool UnionInChunks(Run &run, std::vector<s2_geometry> inputs, double shareBefore
     *out = s2_geometry();
     return true;
   }
-  std::sort(inputs.begin(), inputs.end(), [](const s2_geometry &a, const s2_geometry &b) {
-    s2_envelope ea = a.getEnvelope(), eb = b.getEnvelope();
-    return ea.minX + ea.maxX < eb.minX + eb.maxX;
-  });
+  // Each envelope is made once: made in the comparison, a sort of many inputs spent
+  // seconds walking their nodes again and again, with no break polled.
+  {
+    std::vector<std::pair<double, std::size_t>> order(inputs.size());
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      const s2_envelope e = inputs[k].getEnvelope();
+      order[k] = {e.minX + e.maxX, k};
+      if (k % 4096 == 4095 && !run.Event(kEventTime)) return false;
+    }
+    // The keys alone are compared, as before, so that the order (and the union) is the same.
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<s2_geometry> sorted;
+    sorted.reserve(inputs.size());
+    for (const auto &[key, k] : order) sorted.push_back(std::move(inputs[k]));
+    inputs = std::move(sorted);
+  }
   const std::size_t chunks = std::min<std::size_t>(8, std::max<std::size_t>(1, inputs.size() / 64));
   const std::size_t per = (inputs.size() + chunks - 1) / chunks;
   std::vector<s2_geometry> partial;

@@ -1,6 +1,7 @@
 // Opening an image file through GDAL and reading windows of it as ARGB pixels.
 #include "platform/raster/engine_image.h"
 #include "platform/raster/raster_block_bounds.h"
+#include "platform/raster/text_grid_body.h"
 
 #include <cpl_error.h>
 #include <gdal.h>
@@ -191,6 +192,12 @@ EngineImage *OpenEngineImage(const char *path, int *error) {
   }
   if (!BlocksAreSane(ds, &OpenFailureText())) {
     *error = CV_RASTER_ERROR_TOO_LARGE;
+    GDALClose(ds);
+    return nullptr;
+  }
+  const char *driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds));
+  if (driver && (std::strcmp(driver, "AAIGrid") == 0 || std::strcmp(driver, "GRASSASCIIGrid") == 0) &&
+      !text_grids::TextGridBodyIsWhole(path, &OpenFailureText())) {
     GDALClose(ds);
     return nullptr;
   }

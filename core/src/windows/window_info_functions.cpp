@@ -217,6 +217,11 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         SetId(slot, 0);
         return 1;
       }
+      // The ruler's distances as its two lines show them, for a program to read back.
+      if (type == kWinRuler) {
+        SlotText(slot, RulerText().c_str());
+        return 1;
+      }
       SlotText(slot, "");
       return 1;
     case 11:

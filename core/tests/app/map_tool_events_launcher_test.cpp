@@ -394,5 +394,88 @@ TEST(MapToolEvents, AProgramsToolCallsItsProcedureWithThePointsWorked) {
   }
 }
 
+// The number after "= " on the line of the ruler's text that begins with the label.
+double RulerNumber(const std::string &text, const std::string &label) {
+  const std::size_t at = text.find(label + "\t= ");
+  if (at == std::string::npos) return -1;
+  std::string number;
+  for (std::size_t k = at + label.size() + 3; k < text.size() && text[k] != ' '; ++k)
+    if (text[k] != ',') number += text[k];
+  return number.empty() ? -1 : std::stod(number);
+}
+
+// The ruler tool measures the path clicked point by point to its double-click; its window
+// (1007) gives the distances it shows through WindowInfo, which are those of the same points
+// measured as the map measures (Cartesian, on the projected map): while the path is under
+// way the part measured so far, and at its end the whole path.
+TEST(MapToolEvents, TheRulersDistancesAreThoseOfTheClickedPoints) {
+  const Map m("map_tool_ruler");
+  const auto a = m.Run("Run Menu Command 1710\n@click 300 200\n@click 360 240\nPrint WindowInfo(1007, 10)\n"
+                       "@double-click 400 330\nPrint WindowInfo(1007, 10)\n", "");
+  ASSERT_EQ(a.status, 0) << a.err;
+  auto d = [](int x1, int y1, int x2, int y2) {
+    return "CartesianDistance(" + X(x1) + ", " + Y(y1) + ", " + X(x2) + ", " + Y(y2) + ", \"mi\")";
+  };
+  const auto b = m.Run("Print Format$(" + d(300, 200, 360, 240) + ", \"0.000000\")\nPrint Format$(" +
+                       d(300, 200, 360, 240) + " + " + d(360, 240, 400, 330) + ", \"0.000000\")\n", "");
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::istringstream want(b.out);
+  double first = 0, whole = 0;
+  want >> first >> whole;
+  ASSERT_GT(first, 10);
+  ASSERT_GT(whole, first + 10);
+  const std::size_t end = a.out.find("Distance", 1);
+  ASSERT_NE(end, std::string::npos) << a.out;
+  const std::string under = a.out.substr(0, end), ended = a.out.substr(end);
+  // Two decimals shown.
+  EXPECT_NEAR(RulerNumber(under, "Distance"), first, 0.006) << a.out;
+  EXPECT_NEAR(RulerNumber(under, "Total"), first, 0.006) << a.out;
+  EXPECT_NEAR(RulerNumber(ended, "Distance"), 0, 0.006) << a.out;
+  EXPECT_NEAR(RulerNumber(ended, "Total"), whole, 0.006) << a.out;
+  EXPECT_NE(a.out.find(" mi (cartesian)"), std::string::npos) << a.out;
+  // Nothing measured yet: no text.
+  const auto none = m.Run("Print \"[\" + WindowInfo(1007, 10) + \"]\"\n", "");
+  EXPECT_EQ(none.out, "[]\n") << none.err;
+}
+
+// The drag-window tool: a map pressed and released over another map adds its layers to that
+// map, which comes to the front, as the statements ZarareVave gives do; released over the
+// empty document area it opens a copy, as the statements of WindowInfo 15 do; released over
+// itself it does nothing.
+TEST(MapToolEvents, TheDragWindowToolDropsAMapAsTheStatementsOfTheDropDo) {
+  const std::string dir = cvtest::FreshFolder("map_tool_drag_window");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  // The two maps side by side, 3 inches wide, the dragged one on the left (4 inches, 384
+  // pixels, from the other).
+  const std::string prelude = "Open Table \"" + states + "\" As states\nOpen Table \"" + countries + "\" As world\n"
+                              "Map From states Position (4.25, 0.25) Width 3 Height 2\n"
+                              "Dim t As Integer\nt = FrontWindow()\n"
+                              "Map From world Position (0.25, 0.25) Width 3 Height 2\n"
+                              "Dim w As Integer\nw = FrontWindow()\n";
+  const std::string look = "Print NumWindows() + \" \" + (FrontWindow() = t) + \" \" + (FrontWindow() = w) + \" \" + "
+                           "WindowInfo(FrontWindow(), 1) + \" \" + ZarareVave(FrontWindow(), 9) + \" \" + "
+                           "LayerInfo(FrontWindow(), 1, 1) + \" \" + ZarareVave(t, 9)\n";
+  auto run = [&](const std::string &lines) {
+    return apptest::RunLauncher("-nosplash", prelude + lines + look, "HOME='" + dir + "/home'", dir);
+  };
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"onto the other map", "Run Menu Command 1734\n@drag 20 20 484 40\n",
+       "Set Window t Front\nRun Command ZarareVave(w, 27)\n"},
+      {"onto the document area", "Run Menu Command 1734\n@drag 20 20 20 320\n", "Run Command WindowInfo(w, 15)\n"},
+      {"over itself", "Run Menu Command 1734\n@drag 20 20 60 40\n", ""},
+  };
+  for (const auto &c : cases) {
+    const auto a = run(c.events), b = run(c.statements);
+    EXPECT_EQ(a.status, 0) << c.what << ": " << a.err;
+    EXPECT_EQ(b.status, 0) << c.what << ": " << b.err;
+    EXPECT_FALSE(a.out.empty()) << c.what;
+    EXPECT_EQ(a.out, b.out) << c.what << "\n" << a.err << b.err;
+  }
+}
+
 }  // namespace map_tool_events_launcher_test
 }  // namespace

@@ -76,6 +76,15 @@ std::vector<Writer> Writers() {
        open + "Pack Table pts Graphic Data\n", look},
       {"Alter Table", points + open + "Create Index On pts (id)\nClose All\n",
        open + "Alter Table pts (Add extra Integer Drop name)\n", look},
+      {"Commit Table As of the redistricter's district table", points,
+       open + "Map From pts\nCreate Redistricter pts By name With Count, Brush\n"
+              "Commit Table Redistricting As \"districts.tab\"\n",
+       "Open Table \"districts.tab\" As d\nPrint TableInfo(d, 8) + \" \" + NumCols(d)\n"},
+      {"Commit Table of rows the redistricter assigned", points,
+       open + "Map From pts\nCreate Redistricter pts By name With Count\n"
+              "Select * From pts Where id = 1\nRun Menu Command 706\n"
+              "Select * From pts Where id = 2\nRun Menu Command 705\nCommit Table pts\n",
+       open + "Select * From pts Where name = \"one\" Into q\nPrint TableInfo(q, 8)\n"},
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},

@@ -479,6 +479,15 @@ void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
     std::snprintf(second, static_cast<std::size_t>(secondSize), "%s", g_lines[1].c_str());
 }
 
+std::string RulerText() {
+  RulerWindowRecord *rec = GetRulerRecord();
+  const MapWindowRecord *map = rec ? MeasuredMap(rec) : nullptr;
+  if (!map) return std::string();
+  if (!LastPoint(rec)) rec->stretching = 0;
+  Recompute(rec);
+  return Line(kResDistance, rec->current, map) + "\n" + Line(kResTotal, rec->total + rec->current, map);
+}
+
 void InstallRulerWindow() { SetWindowTypeHandler(kWinRuler, HandleRulerEvent); }
 
 }  // namespace cv
