@@ -148,6 +148,7 @@ void StartDesktopDialogs() {
   display.wait = &WaitOnDesktop;
   display.poll = &PollDesktop;
   SetFwDialogDisplay(display);
+  StartDesktopChoosers();
   if (!g_tableHooksSet) {
     g_previousTableHooks = GetTableEngineHooks();
     TableEngineHooks tables = g_previousTableHooks;
@@ -159,6 +160,7 @@ void StartDesktopDialogs() {
 
 void StopDesktopDialogs() {
   SetFwDialogDisplay(FwDialogDisplay{});
+  StopDesktopChoosers();
   g_description.clear();
   if (g_tableHooksSet) {
     TableEngineHooks tables = GetTableEngineHooks();
