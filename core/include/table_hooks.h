@@ -125,10 +125,11 @@ struct TableEngineHooks {
   // The CoordSys clause text of a system, and a system from clause text.
   int (*coordSysToText)(const CoordSys *cs, char *text, int size) = nullptr;
   int (*coordSysFromText)(const char *text, CoordSys *cs) = nullptr;
-  // Runs a step function under the progress meter with a caption: step answers 1 while
-  // work remains, 0 when done, -1 on failure; the result is 1 when done, 0 when failed or
-  // cancelled. Default: the steps run to the end.
-  int (*runProgress)(unsigned caption, int (*step)(void *context), void *context) = nullptr;
+  // Runs a step function under the progress meter with a caption (name: the table its ^0
+  // stands for, null for none): step answers 1 while work remains, 0 when done, -1 on
+  // failure; the result is 1 when done, 0 when failed or cancelled. Default: the steps run
+  // to the end.
+  int (*runProgress)(unsigned caption, const char *name, int (*step)(void *context), void *context) = nullptr;
 };
 
 void SetTableEngineHooks(const TableEngineHooks &hooks);

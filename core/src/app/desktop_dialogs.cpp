@@ -47,11 +47,14 @@ std::uint16_t MeterStep(ProgressState *s) {
   return r > 0 ? 1 : 0;
 }
 
-int RunTableWorkUnderMeter(unsigned caption, int (*step)(void *context), void *context) {
+int RunTableWorkUnderMeter(unsigned caption, const char *name, int (*step)(void *context), void *context) {
   if (!step) return 0;
   MeterRun run{step, context, false};
   ProgressState state{};
-  InitProgressState(&state, &run, LoadResString(caption), kProgressCancel, 1);
+  // The caption names its table where it has a place for it.
+  std::string text = LoadResString(caption);
+  if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, name ? name : "");
+  InitProgressState(&state, &run, text.c_str(), kProgressCancel, 1);
   const std::uint32_t done = RunProgressOperation(&state, MeterStep);
   return done && !run.failed && state.complete ? 1 : 0;
 }

@@ -126,7 +126,7 @@ int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
 // Long work (a copy's rows, an index) runs step by step; a request from outside to end
 // the run stops it before each step (work done in parts, a copy's, is asked at each
 // part), and the work fails as a cancelled one does.
-int RunToEnd(unsigned, int (*step)(void *), void *context) {
+int RunToEnd(unsigned, const char *, int (*step)(void *), void *context) {
   for (;;) {
     if (IsFwTerminationRaised()) {
       PostError(4, kMsgWorkStopped, nullptr, nullptr);

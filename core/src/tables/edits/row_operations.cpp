@@ -423,7 +423,7 @@ int RunRowOperation(RowOperation *op, int threshold) {
   g_lastUsedProgress = 1;
   ProgressRun run{op, cursor, first, 0};
   const TableEngineHooks &h = GetTableEngineHooks();
-  int done = h.runProgress ? h.runProgress(op->progressText, ProgressStep, &run) : 0;
+  int done = h.runProgress ? h.runProgress(op->progressText, op->table ? op->table->name : nullptr, ProgressStep, &run) : 0;
   if (!h.runProgress) {
     int r;
     while ((r = ProgressStep(&run)) > 0) {
