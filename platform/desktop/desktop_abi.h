@@ -199,6 +199,9 @@ typedef struct CvdOps {
   /* The desktop's colour chooser showing *colour (0x00RRGGBB): 1 with the colour chosen in
      *colour, 0 when cancelled. */
   int (*chooseColour)(const char *title, uint32_t *colour);
+  /* While the program works: the display's pending events let through, the user's input held
+     back from the windows; 1 when Esc was pressed meanwhile. */
+  int (*pollBreak)(void);
 } CvdOps;
 
 typedef const CvdOps *(*CvdGetOpsFn)(void);

@@ -32,6 +32,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_common_dialogs.h"
 #include "platform/desktop/desktop_dialog.h"
 #include "platform/desktop/desktop_widgets.h"
@@ -435,6 +436,7 @@ void WindowBorders(int borders[4]) {
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
     ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders, ChooseFolder, ChooseColour,
+    PollBreak,
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Long work stopped by the progress meter's Cancel on the tests' display, as a user stops it:
-// "zodavozi --desktop" started with no input, statements typed into its statement window and
-// the meter's Cancel clicked, all by xdotool's real key and pointer events. A Commit Table As
-// of a table of four million rows leaves the table byte for byte as it was and no copy; a
-// Create Grid leaves no grid.
+// Long work stopped on the tests' display as a user stops it: "zodavozi --desktop" started with
+// no input, statements typed into its statement window, the progress meter's Cancel clicked
+// and Esc pressed, all by xdotool's real key and pointer events. A Commit Table As of a table
+// of four million rows leaves the table byte for byte as it was and no copy; a Create Grid
+// leaves no grid; a query broken by Esc tells so in a box and keeps the rows found so far.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -89,11 +89,13 @@ bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::ui
   return out.good();
 }
 
-TEST(DesktopProgressDisplay, CancelOfTheMeterStopsCommitTableAsAndCreateGrid) {
+TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
   ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null"), 0)
-      << "xdotool and dbus-daemon are needed";
+  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
+                        "command -v gdbus > /dev/null"),
+            0)
+      << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_progress_display");
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
   ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));
@@ -194,6 +196,25 @@ TEST(DesktopProgressDisplay, CancelOfTheMeterStopsCommitTableAsAndCreateGrid) {
   Pause(800);
   type("Commit Table big As \"" + dir + "/copy.tab\"");
   EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << cvtest::ReadWhole(dir + "/run.err");
+  // A query over every row broken off by Esc: the box tells so, the rows found so far stay.
+  type("Select * From big Where n = 7 And s Like \"%gh\" Into found");
+  Pause(400);
+  Shell(xdo + "key Escape");
+  // The box is a second window of the program's name beside the frame.
+  int shown = 0;
+  for (int i = 0; i < 100 && shown < 2; ++i, Pause(100))
+    shown = std::atoi(Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | wc -l").c_str());
+  EXPECT_EQ(shown, 2) << "no box told of the interrupted query";
+  Pause(500);
+  Shell(xdo + "key Return");
+  Pause(500);
+  const std::string gdbus = "DBUS_SESSION_BUS_ADDRESS='" + address +
+                            "' gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(app) +
+                            " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2.";
+  const std::string found = Shell(gdbus + "Eval 'TableInfo(found, 8)' 2>&1");
+  const long foundRows = found.rfind("('", 0) == 0 ? std::atol(found.c_str() + 2) : -1;
+  EXPECT_GT(foundRows, 0) << found;
+  EXPECT_LT(foundRows, 4000000) << found;
   type("Open Table \"" + places + "\" As places");
   Pause(800);
   type("Create Grid From places With pop Into \"" + dir +
