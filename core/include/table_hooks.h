@@ -134,6 +134,10 @@ struct TableEngineHooks {
 
 void SetTableEngineHooks(const TableEngineHooks &hooks);
 const TableEngineHooks &GetTableEngineHooks();
+// How far the table work under the progress meter has come: told by its steps (done of
+// total rows), read by the meter after each step; false while nothing was told.
+void NoteTableWorkProgress(std::int64_t done, std::int64_t total);
+bool GetTableWorkProgress(std::int64_t *done, std::int64_t *total);
 // The defaults (what SetTableEngineHooks falls back to for every null member).
 TableEngineHooks DefaultTableEngineHooks();
 

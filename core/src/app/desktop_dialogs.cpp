@@ -43,6 +43,12 @@ std::uint16_t MeterStep(ProgressState *s) {
   auto *run = static_cast<MeterRun *>(s->operation);
   const int r = run->step(run->context);
   if (r < 0) run->failed = true;
+  // The bar shows the rows done, as the work tells them.
+  std::int64_t done = 0, total = 0;
+  if (GetTableWorkProgress(&done, &total)) {
+    s->total = 10000;
+    s->done = static_cast<std::int32_t>(10000.0 * static_cast<double>(std::min(done, total)) / static_cast<double>(total));
+  }
   if (r == 0) s->complete = 1;
   return r > 0 ? 1 : 0;
 }
@@ -55,6 +61,7 @@ int RunTableWorkUnderMeter(unsigned caption, const char *name, int (*step)(void 
   std::string text = LoadResString(caption);
   if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, name ? name : "");
   InitProgressState(&state, &run, text.c_str(), kProgressCancel, 1);
+  NoteTableWorkProgress(0, 0);
   const std::uint32_t done = RunProgressOperation(&state, MeterStep);
   return done && !run.failed && state.complete ? 1 : 0;
 }

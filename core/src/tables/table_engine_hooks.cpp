@@ -202,6 +202,21 @@ TableEngineHooks DefaultTableEngineHooks() {
   return h;
 }
 
+namespace {
+std::int64_t g_workDone = 0, g_workTotal = 0;
+}  // namespace
+
+void NoteTableWorkProgress(std::int64_t done, std::int64_t total) {
+  g_workDone = done;
+  g_workTotal = total;
+}
+
+bool GetTableWorkProgress(std::int64_t *done, std::int64_t *total) {
+  *done = g_workDone;
+  *total = g_workTotal;
+  return g_workTotal > 0;
+}
+
 void SetTableEngineHooks(const TableEngineHooks &hooks) {
   TableEngineHooks d = DefaultTableEngineHooks();
   TableEngineHooks h = hooks;

@@ -893,6 +893,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
         return -1;
       }
       p->first = end + 1;
+      NoteTableWorkProgress(p->first - 1, p->rows);
       return p->first > p->rows ? 0 : 1;
     };
     if (ok) {
