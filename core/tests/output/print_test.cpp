@@ -159,16 +159,19 @@ struct RenderedPage {
   }
 };
 
-bool RenderPdf(const std::string &path, RenderedPage *out) {
+// A PDF file opened with poppler; null when it cannot be read.
+PopplerDocument *OpenPdf(const std::string &path) {
   GError *error = nullptr;
   gchar *uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-  if (!uri) return false;
-  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, &error);
+  PopplerDocument *doc = uri ? poppler_document_new_from_file(uri, nullptr, &error) : nullptr;
   g_free(uri);
-  if (!doc) {
-    if (error) g_error_free(error);
-    return false;
-  }
+  if (error) g_error_free(error);
+  return doc;
+}
+
+bool RenderPdf(const std::string &path, RenderedPage *out) {
+  PopplerDocument *doc = OpenPdf(path);
+  if (!doc) return false;
   out->pages = poppler_document_get_n_pages(doc);
   PopplerPage *page = poppler_document_get_page(doc, 0);
   poppler_page_get_size(page, &out->width, &out->height);
@@ -484,15 +487,8 @@ TEST_F(Printing, PrinterContextsMeasureThePage) {
 // The text of each page of a PDF, as poppler reads it.
 std::vector<std::string> PdfPageTexts(const std::string &path) {
   std::vector<std::string> texts;
-  GError *error = nullptr;
-  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-  if (!uri) return texts;
-  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, &error);
-  g_free(uri);
-  if (!doc) {
-    if (error) g_error_free(error);
-    return texts;
-  }
+  PopplerDocument *doc = OpenPdf(path);
+  if (!doc) return texts;
   for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
     PopplerPage *page = poppler_document_get_page(doc, i);
     gchar *text = poppler_page_get_text(page);
