@@ -20,38 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "display_launch_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_progress_display_launcher_test {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// One desktop at a time on the tests' display (its focus and pointer are shared).
-int LockTestDisplay(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
-  return fd;
-}
-
-int GeometryValue(const std::string &shell, const std::string &name) {
-  const std::size_t at = shell.find(name + "=");
-  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
+using namespace displaytest;
 
 // The names in a folder beginning with a stem ("copy" finds copy.tab and copy.~cv12.new.dat).
 std::vector<std::string> NamesStarting(const std::string &dir, const std::string &stem) {
@@ -115,22 +90,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   const std::string address = bus.substr(0, bus.find(' '));
   const std::string busPid = bus.substr(bus.find(' ') + 1);
   ASSERT_FALSE(address.empty());
-  const pid_t app = ::fork();
-  if (app == 0) {
-    ::setenv("DISPLAY", display, 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ::setenv("HOME", (dir + "/home").c_str(), 1);
-    ::unsetenv("QT_QPA_PLATFORM");
-    // The display's keyboard library copies strings with strndup from buffers that end
-    // without a terminator, which the sanitizer's strict string checks take for overflows.
-    if (const char *asan = std::getenv("ASAN_OPTIONS"))
-      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-    const std::string log = dir + "/run.err";
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen(log.c_str(), "w", stderr);
-    ::execl(launcher.c_str(), launcher.c_str(), "--desktop", "-nosplash", static_cast<char *>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t app = StartDesktop(display, address, dir);
   ASSERT_GT(app, 0);
   struct Ending {
     pid_t app;
