@@ -1,8 +1,6 @@
 // What the tests that work a desktop on the tests' display share (display_launch_support.h).
 #include "display_launch_support.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -13,27 +11,7 @@
 
 namespace displaytest {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int LockTestDisplay(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
-  return fd;
-}
 
 int GeometryValue(const std::string &shell, const std::string &name) {
   const std::size_t at = shell.find(name + "=");

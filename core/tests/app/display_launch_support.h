@@ -5,15 +5,14 @@
 
 #include <string>
 
+#include "app_support.h"
+
 namespace displaytest {
 
 // The command's standard output, its last line ends and blanks cut.
-std::string Shell(const std::string &command);
+inline std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
 void Pause(int ms);
-// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
-// display's, so runs of two tests at once would work each other's windows. Answers the lock's
-// descriptor (closed to let the next test in).
-int LockTestDisplay(const std::string &display);
+using apptest::LockTestDisplay;
 // A value of xdotool's "getwindowgeometry --shell" output ("WIDTH=360\nHEIGHT=..."); -1 when
 // it has none.
 int GeometryValue(const std::string &shell, const std::string &name);
