@@ -10,6 +10,10 @@ namespace cv {
 // The display shows the dialogs from now on (the desktop session opened) or no longer.
 void StartDesktopDialogs();
 void StopDesktopDialogs();
+// The folder browser and the colour dialog ask the display's own choosers from now on, or no
+// longer.
+void StartDesktopChoosers();
+void StopDesktopChoosers();
 // The host's operations: the shown dialogs as text, and the user's input to one of them.
 const char *DescribeDesktopDialogs();
 void DeliverDesktopDialogInput(CvdWindow dialog, const CvdDialogInput *input);

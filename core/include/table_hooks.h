@@ -125,14 +125,19 @@ struct TableEngineHooks {
   // The CoordSys clause text of a system, and a system from clause text.
   int (*coordSysToText)(const CoordSys *cs, char *text, int size) = nullptr;
   int (*coordSysFromText)(const char *text, CoordSys *cs) = nullptr;
-  // Runs a step function under the progress meter with a caption: step answers 1 while
-  // work remains, 0 when done, -1 on failure; the result is 1 when done, 0 when failed or
-  // cancelled. Default: the steps run to the end.
-  int (*runProgress)(unsigned caption, int (*step)(void *context), void *context) = nullptr;
+  // Runs a step function under the progress meter with a caption (name: the table its ^0
+  // stands for, null for none): step answers 1 while work remains, 0 when done, -1 on
+  // failure; the result is 1 when done, 0 when failed or cancelled. Default: the steps run
+  // to the end.
+  int (*runProgress)(unsigned caption, const char *name, int (*step)(void *context), void *context) = nullptr;
 };
 
 void SetTableEngineHooks(const TableEngineHooks &hooks);
 const TableEngineHooks &GetTableEngineHooks();
+// How far the table work under the progress meter has come: told by its steps (done of
+// total rows), read by the meter after each step; false while nothing was told.
+void NoteTableWorkProgress(std::int64_t done, std::int64_t total);
+bool GetTableWorkProgress(std::int64_t *done, std::int64_t *total);
 // The defaults (what SetTableEngineHooks falls back to for every null member).
 TableEngineHooks DefaultTableEngineHooks();
 

@@ -199,6 +199,15 @@ typedef struct CvdOps {
   /* What the display adds around a document window's client area (its borders and title
      bar), in pixels: left, top, right, bottom. */
   void (*windowBorders)(int borders[4]);
+  /* The desktop's folder chooser opened at start (UTF-8): 1 with the folder chosen in out,
+     0 when cancelled. */
+  int (*chooseFolder)(const char *title, const char *start, char *out, int outSize);
+  /* The desktop's colour chooser showing *colour (0x00RRGGBB): 1 with the colour chosen in
+     *colour, 0 when cancelled. */
+  int (*chooseColour)(const char *title, uint32_t *colour);
+  /* While the program works: the display's pending events let through, the user's input held
+     back from the windows; 1 when Esc was pressed meanwhile. */
+  int (*pollBreak)(void);
 } CvdOps;
 
 typedef const CvdOps *(*CvdGetOpsFn)(void);

@@ -34,6 +34,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/desktop/desktop_break_poll.h"
+#include "platform/desktop/desktop_common_dialogs.h"
 #include "platform/desktop/desktop_dialog.h"
 #include "platform/desktop/desktop_widgets.h"
 
@@ -468,6 +470,7 @@ int Grab(CvdWindow window, uint32_t *out, int max, int *width, int *height) {
 int SendInput(CvdWindow window, const CvdInput *input);
 int Trigger(const char *what) {
   if (g_frame && what && std::strncmp(what, "dialog ", 7) == 0) return TriggerDialog(what) ? 1 : 0;
+  if (what && TriggerCommonDialog(what)) return 1;
   // "choose TEXT": the next popup menu's item of that text is chosen ("choose" alone: none).
   if (what && std::strncmp(what, "choose", 6) == 0) {
     g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
@@ -491,7 +494,8 @@ void WindowBorders(int borders[4]) {
 
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
-    ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders,
+    ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders, ChooseFolder, ChooseColour,
+    PollBreak,
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace {
 const CvdOps *g_ops = nullptr;
 bool g_open = false;
 FwFileChooser g_chooser = nullptr;
+FwFolderChooser g_folderChooser = nullptr;
+FwColourChooser g_colourChooser = nullptr;
 }  // namespace
 
 std::string FwDisplayModulePath() {
@@ -64,5 +66,12 @@ const CvdOps *FwDisplay() { return g_open ? g_ops : nullptr; }
 
 void SetFwFileChooser(FwFileChooser chooser) { g_chooser = chooser; }
 FwFileChooser GetFwFileChooser() { return g_chooser; }
+
+void SetFwCommonChoosers(FwFolderChooser folder, FwColourChooser colour) {
+  g_folderChooser = folder;
+  g_colourChooser = colour;
+}
+FwFolderChooser GetFwFolderChooser() { return g_folderChooser; }
+FwColourChooser GetFwColourChooser() { return g_colourChooser; }
 
 }  // namespace cv

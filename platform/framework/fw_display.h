@@ -11,6 +11,7 @@
 // standard error as before).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/desktop/desktop_abi.h"
@@ -32,5 +33,14 @@ const CvdOps *FwDisplay();
 using FwFileChooser = int (*)(const CvdFileQuestion *question, std::string *chosen, int *filterIndex);
 void SetFwFileChooser(FwFileChooser chooser);
 FwFileChooser GetFwFileChooser();
+
+// The folder and colour choosers of the program's folder browser and colour dialog, asked
+// the same way: 1 chosen (the folder in the system's text), 0 cancelled, -1 run as without a
+// display.
+using FwFolderChooser = int (*)(const std::string &start, std::string *chosen);
+using FwColourChooser = int (*)(std::uint32_t *colour);
+void SetFwCommonChoosers(FwFolderChooser folder, FwColourChooser colour);
+FwFolderChooser GetFwFolderChooser();
+FwColourChooser GetFwColourChooser();
 
 }  // namespace cv

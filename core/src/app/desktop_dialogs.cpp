@@ -47,15 +47,25 @@ std::uint16_t MeterStep(ProgressState *s) {
   auto *run = static_cast<MeterRun *>(s->operation);
   const int r = run->step(run->context);
   if (r < 0) run->failed = true;
+  // The bar shows the rows done, as the work tells them.
+  std::int64_t done = 0, total = 0;
+  if (GetTableWorkProgress(&done, &total)) {
+    s->total = 10000;
+    s->done = static_cast<std::int32_t>(10000.0 * static_cast<double>(std::min(done, total)) / static_cast<double>(total));
+  }
   if (r == 0) s->complete = 1;
   return r > 0 ? 1 : 0;
 }
 
-int RunTableWorkUnderMeter(unsigned caption, int (*step)(void *context), void *context) {
+int RunTableWorkUnderMeter(unsigned caption, const char *name, int (*step)(void *context), void *context) {
   if (!step) return 0;
   MeterRun run{step, context, false};
   ProgressState state{};
-  InitProgressState(&state, &run, LoadResString(caption), kProgressCancel, 1);
+  // The caption names its table where it has a place for it.
+  std::string text = LoadResString(caption);
+  if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, name ? name : "");
+  InitProgressState(&state, &run, text.c_str(), kProgressCancel, 1);
+  NoteTableWorkProgress(0, 0);
   const std::uint32_t done = RunProgressOperation(&state, MeterStep);
   return done && !run.failed && state.complete ? 1 : 0;
 }
@@ -181,6 +191,7 @@ void StartDesktopDialogs() {
   display.wait = &WaitOnDesktop;
   display.poll = &PollDesktop;
   SetFwDialogDisplay(display);
+  StartDesktopChoosers();
   if (!g_tableHooksSet) {
     g_previousTableHooks = GetTableEngineHooks();
     TableEngineHooks tables = g_previousTableHooks;
@@ -192,6 +203,7 @@ void StartDesktopDialogs() {
 
 void StopDesktopDialogs() {
   SetFwDialogDisplay(FwDialogDisplay{});
+  StopDesktopChoosers();
   g_description.clear();
   if (g_tableHooksSet) {
     TableEngineHooks tables = GetTableEngineHooks();

@@ -12,6 +12,7 @@
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
+#include "platform/framework/fw_display.h"
 #include "res_string.h"
 
 namespace cv {
@@ -57,17 +58,8 @@ int BrowseProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-}  // namespace
-
-std::int16_t BrowseForFolder(char *path, int size) {
-  if (!path || size <= 1) return 0;
-  BrowseRecord rec;
-  rec.start = path;
-  if (rec.start.empty()) {
-    char cwd[kFilePathSize] = "";
-    GetCurrentDirectorySlash(cwd);
-    rec.start = cwd;
-  }
+// The folder browser as a dialog of the toolkit (batch runs, answers waiting for it).
+void BrowseInDialog(BrowseRecord *rec) {
   FwDialogTemplate t;
   t.id = kFolderBrowserDialogId;
   for (int id : {kCtlShown, kCtlFolder, kCtlOk, kCtlCancel}) {
@@ -79,9 +71,40 @@ std::int16_t BrowseForFolder(char *path, int size) {
   FwStrList *enabled = ListEnabledWins();
   EnableWinList(enabled, 0);
   // The system browser is not one of the runner's dialogs.
-  OpenDefinitionDialog(&t, 0, BrowseProc, &rec);
+  OpenDefinitionDialog(&t, 0, BrowseProc, rec);
   EnableWinList(enabled, 1);
   DestroyStrList(enabled);
+}
+
+}  // namespace
+
+std::int16_t BrowseForFolder(char *path, int size) {
+  if (!path || size <= 1) return 0;
+  BrowseRecord rec;
+  rec.start = path;
+  if (rec.start.empty()) {
+    char cwd[kFilePathSize] = "";
+    GetCurrentDirectorySlash(cwd);
+    rec.start = cwd;
+  }
+  // The desktop's own folder chooser, unless answers wait for the browser; a folder it gives
+  // that is none (gone meanwhile, or typed) is refused as the browser refuses it, and the
+  // chooser opens again.
+  if (FwFolderChooser chooser = GetFwFolderChooser()) {
+    for (;;) {
+      std::string chosen;
+      const int answer = chooser(rec.start, &chosen);
+      if (answer < 0) break;
+      if (answer == 0) return 0;
+      if (!chosen.empty() && IsDirectory(chosen.c_str())) {
+        rec.chosen = chosen;
+        rec.ok = true;
+        break;
+      }
+      ShowMessage(LoadResString(kMsgFolderInvalid), chosen.c_str());
+    }
+  }
+  if (!rec.ok) BrowseInDialog(&rec);
   if (!rec.ok) return 0;
   // The folder keeps its letter case: the file system tells names apart by it.
   std::string out = rec.chosen;

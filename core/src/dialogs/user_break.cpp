@@ -3,6 +3,7 @@
 // runs, with pending paints let through now and then.
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_interrupt.h"
 #include "progress_meter.h"
 
@@ -93,6 +94,17 @@ void ProcessPendingPaints() {
 
 std::int16_t CheckUserBreakKey(int which) {
   int key = which == 0 ? 27 : which == 1 ? 3 : 0;
+  // On the desktop the key comes with the display's events, looked at now; a dialog of the
+  // work's own (the progress meter) handles its keys itself, and a window being drawn is
+  // not to see the display's events in the middle of it.
+  auto &b = Break();
+  const bool drawing = b.hooks.isWindowDrawing && b.hooks.isWindowDrawing();
+  if (const CvdOps *display = FwDisplay();
+      display && display->pollBreak && key == 27 && GetModalDepth() == 0 && !drawing && display->pollBreak()) {
+    GetFwAsyncKeyPressed(key);
+    DropFwPendingKeys();
+    return 1;
+  }
   if (!key || !GetFwAsyncKeyPressed(key) || !IsAppForeground()) return 0;
   DropFwPendingKeys();
   return 1;

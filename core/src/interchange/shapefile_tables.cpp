@@ -271,7 +271,7 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
           const std::int32_t rowCount = GetTableRowCount(table);
           const std::int32_t records = GetShapeRecordCount(c->file);
           c->rows = rowCount < records ? rowCount : records;
-          const int done = GetTableEngineHooks().runProgress(kResShapefileCaption, BuildStep, c);
+          const int done = GetTableEngineHooks().runProgress(kResShapefileCaption, table->name, BuildStep, c);
           if (!done || c->failed) ok = false;
           EndObjectWrite(&c->write);
         }

@@ -532,7 +532,7 @@ int LoadTranslatorTable(TableRecord *table) {
       ok = writing;
     }
     if (ok) {
-      const int done = GetTableEngineHooks().runProgress(kResTranslatorLoading, LoadStep, c);
+      const int done = GetTableEngineHooks().runProgress(kResTranslatorLoading, table->name, LoadStep, c);
       if (!done || c->failed) ok = 0;
     }
     if (writing && CoordSysSupportsMZ(&c->cs)) SetObjectStoreZFlag(&s->objects, c->rowsWithZ > 0);

@@ -128,7 +128,9 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
   for (int more = pager.layout(window, s, 1); ok && more; more = pager.layout(window, s, 0)) {
     for (int copy = 0; ok && copy < copies; ++copy) {
       if (pages++ > 0) ShowDrawPage(target);
-      SetClipRect(target, nullptr);
+      // The page's clip in the device's pixels: without one the surface's own extent, in
+      // points, would stand for the page and cut off whatever lies below its first inches.
+      SetClipRect(target, &page);
       ok = pager.draw(window, s, target, &page) && GetLastErrorCode() == 0;
       SetClipRect(target, nullptr);
     }

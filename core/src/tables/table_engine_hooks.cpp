@@ -126,7 +126,7 @@ int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
 // Long work (a copy's rows, an index) runs step by step; a request from outside to end
 // the run stops it before each step (work done in parts, a copy's, is asked at each
 // part), and the work fails as a cancelled one does.
-int RunToEnd(unsigned, int (*step)(void *), void *context) {
+int RunToEnd(unsigned, const char *, int (*step)(void *), void *context) {
   for (;;) {
     if (IsFwTerminationRaised()) {
       PostError(4, kMsgWorkStopped, nullptr, nullptr);
@@ -200,6 +200,21 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.coordSysFromText = NoCoordSysFromText;
   h.runProgress = RunToEnd;
   return h;
+}
+
+namespace {
+std::int64_t g_workDone = 0, g_workTotal = 0;
+}  // namespace
+
+void NoteTableWorkProgress(std::int64_t done, std::int64_t total) {
+  g_workDone = done;
+  g_workTotal = total;
+}
+
+bool GetTableWorkProgress(std::int64_t *done, std::int64_t *total) {
+  *done = g_workDone;
+  *total = g_workTotal;
+  return g_workTotal > 0;
 }
 
 void SetTableEngineHooks(const TableEngineHooks &hooks) {

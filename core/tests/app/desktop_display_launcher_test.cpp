@@ -15,18 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "app_support.h"
+#include "display_launch_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_display_launcher_test {
 
-const auto Shell = apptest::ShellOutput;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-using apptest::LockTestDisplay;
-
+using namespace displaytest;
 
 TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -51,23 +46,7 @@ TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   ASSERT_FALSE(address.empty());
   const std::string env = "DISPLAY='" + std::string(display) + "' ";
   const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS='" + address + "' ";
-  const pid_t app = ::fork();
-  if (app == 0) {
-    ::setenv("DISPLAY", display, 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ::setenv("HOME", (dir + "/home").c_str(), 1);
-    ::unsetenv("QT_QPA_PLATFORM");
-    // The display's keyboard library copies strings with strndup from buffers that end
-    // without a terminator, which the sanitizer's strict string checks take for overflows.
-    if (const char *asan = std::getenv("ASAN_OPTIONS"))
-      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-    const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
-    const std::string log = dir + "/run.err";
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen(log.c_str(), "w", stderr);
-    ::execl(launcher.c_str(), launcher.c_str(), "--desktop", "-nosplash", static_cast<char *>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t app = StartDesktop(display, address, dir);
   ASSERT_GT(app, 0);
   // Whatever becomes of the test, the run and the bus end with it.
   struct Ending {

@@ -7,10 +7,13 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "error_stack.h"
 #include "preferences.h"
 #include "interpreter.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "window_export.h"
@@ -155,16 +159,19 @@ struct RenderedPage {
   }
 };
 
-bool RenderPdf(const std::string &path, RenderedPage *out) {
+// A PDF file opened with poppler; null when it cannot be read.
+PopplerDocument *OpenPdf(const std::string &path) {
   GError *error = nullptr;
   gchar *uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-  if (!uri) return false;
-  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, &error);
+  PopplerDocument *doc = uri ? poppler_document_new_from_file(uri, nullptr, &error) : nullptr;
   g_free(uri);
-  if (!doc) {
-    if (error) g_error_free(error);
-    return false;
-  }
+  if (error) g_error_free(error);
+  return doc;
+}
+
+bool RenderPdf(const std::string &path, RenderedPage *out) {
+  PopplerDocument *doc = OpenPdf(path);
+  if (!doc) return false;
   out->pages = poppler_document_get_n_pages(doc);
   PopplerPage *page = poppler_document_get_page(doc, 0);
   poppler_page_get_size(page, &out->width, &out->height);
@@ -475,6 +482,60 @@ TEST_F(Printing, PrinterContextsMeasureThePage) {
   LocalePaper(&pw, &ph);
   EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsPhysicalWidth), static_cast<int>(std::lround(pw * 300 / 25.4)));
   DeletePrintRecordDc(dc);
+}
+
+// The text of each page of a PDF, as poppler reads it.
+std::vector<std::string> PdfPageTexts(const std::string &path) {
+  std::vector<std::string> texts;
+  PopplerDocument *doc = OpenPdf(path);
+  if (!doc) return texts;
+  for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
+    PopplerPage *page = poppler_document_get_page(doc, i);
+    gchar *text = poppler_page_get_text(page);
+    texts.emplace_back(text ? text : "");
+    g_free(text);
+    g_object_unref(page);
+  }
+  g_object_unref(doc);
+  return texts;
+}
+
+// A browser printed through the Print dialog prints every row of its table, page after page,
+// each page filled down to its foot, not the few rows the window shows.
+TEST_F(Printing, ABrowserPrintsEveryRowAcrossPages) {
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", cvtest::TempDir());
+  ASSERT_EQ(Run("Open Table \"" + counties + "\" As counties"), 0u);
+  ASSERT_EQ(Run("Browse fips, name From counties Width 4 Units \"in\" Height 2 Units \"in\""), 0u);
+  const std::string pdf = Path("counties.pdf");
+  ClearScriptedDialogs();
+  PushScriptedDialog({kPrintDialog, {FwPress(1)}});
+  ASSERT_EQ(Run("PrintWin Interactive File \"" + pdf + "\""), 0u);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  const std::vector<std::string> pages = PdfPageTexts(pdf);
+  ASSERT_GT(pages.size(), 1u);
+  // Each printed row begins with its fips code; every row of the table is there once.
+  std::set<long> fips;
+  std::size_t rows = 0, firstPageRows = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::istringstream in(pages[p]);
+    std::string line;
+    while (std::getline(in, line)) {
+      // The code as the number format shows it, with or without thousands separators.
+      std::string first = line.substr(0, line.find(' '));
+      first.erase(std::remove(first.begin(), first.end(), ','), first.end());
+      char *end = nullptr;
+      const long code = std::strtol(first.c_str(), &end, 10);
+      if (first.empty() || *end != '\0' || code <= 0) continue;
+      ++rows;
+      if (p == 0) ++firstPageRows;
+      fips.insert(code);
+    }
+  }
+  EXPECT_EQ(rows, 3230u);
+  EXPECT_EQ(fips.size(), 3230u);
+  // Rows a tenth of an inch high or so on an A4 or Letter sheet: far more than a dozen.
+  EXPECT_GT(firstPageRows, 40u);
+  EXPECT_LE(pages.size(), 3230u / 40 + 1);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(RowEditTest, FastEditSavesEachOperation) {
 }
 
 int g_progressCalls = 0;
-int CountingProgress(unsigned, int (*step)(void *), void *context) {
+int CountingProgress(unsigned, const char *, int (*step)(void *), void *context) {
   ++g_progressCalls;
   int r;
   while ((r = step(context)) > 0) {

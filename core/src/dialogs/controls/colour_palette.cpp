@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "memory_handle.h"
 #include "message_box.h"
+#include "platform/framework/fw_display.h"
 #include "reference_grid.h"
 #include "res_string.h"
 #include "style_dialogs.h"
@@ -321,6 +322,15 @@ void SetColourDialogRunner(ColourDialogRunner runner) { Pal().dialogRunner = run
 int RunColourDialog(std::uint32_t *colour) {
   if (!colour) return 0;
   if (Pal().dialogRunner) return Pal().dialogRunner(colour);
+  // The desktop's own colour chooser, unless answers wait for the dialog.
+  if (FwColourChooser chooser = GetFwColourChooser()) {
+    std::uint32_t shown = Rgb(*colour);
+    const int answer = chooser(&shown);
+    if (answer >= 0) {
+      if (answer > 0) *colour = Rgb(shown);
+      return answer > 0 ? 1 : 0;
+    }
+  }
   ColourDialogRecord rec{Rgb(*colour), 0};
   RunDialog(kDialogKindModal, kColourDialogId, kDialogStyle, ColourDialogProc, &rec);
   if (rec.ok) *colour = rec.colour;

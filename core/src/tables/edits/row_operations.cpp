@@ -45,6 +45,7 @@ struct ProgressRun {
   RowIdCursor cursor;
   std::int32_t row;
   int failed;
+  std::int64_t done, count;
 };
 
 int ProgressStep(void *context) {
@@ -58,8 +59,10 @@ int ProgressStep(void *context) {
       return -1;
     }
     run->row = NextRow(run->op, &run->cursor);
+    ++run->done;
     if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200)) break;
   }
+  NoteTableWorkProgress(run->done, run->count);
   return run->row >= 0 ? 1 : 0;
 }
 
@@ -421,9 +424,9 @@ int RunRowOperation(RowOperation *op, int threshold) {
     return 1;
   }
   g_lastUsedProgress = 1;
-  ProgressRun run{op, cursor, first, 0};
+  ProgressRun run{op, cursor, first, 0, 0, count};
   const TableEngineHooks &h = GetTableEngineHooks();
-  int done = h.runProgress ? h.runProgress(op->progressText, ProgressStep, &run) : 0;
+  int done = h.runProgress ? h.runProgress(op->progressText, op->table ? op->table->name : nullptr, ProgressStep, &run) : 0;
   if (!h.runProgress) {
     int r;
     while ((r = ProgressStep(&run)) > 0) {

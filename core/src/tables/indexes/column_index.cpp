@@ -466,7 +466,7 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
     build.total = GetTableRowCount(table);
     if (build.total > 0 || live) {
       const TableEngineHooks &h = GetTableEngineHooks();
-      ok = h.runProgress(live ? kMsgIndexBuildingRemote : kMsgIndexBuilding, BuildStep, &build) != 0;
+      ok = h.runProgress(live ? kMsgIndexBuildingRemote : kMsgIndexBuilding, table->name, BuildStep, &build) != 0;
     }
     FreeIndexKey(&build.key);
   }

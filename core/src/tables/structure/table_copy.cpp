@@ -50,6 +50,7 @@
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "row_range_copy.h"
+#include "table_hooks.h"
 #include "row_stream.h"
 #include "table_copy_parts.h"
 #include "table_source.h"
@@ -869,17 +870,35 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
       ok = 0;
     }
-    const std::int32_t rows = GetTableRowCount(table);
-    for (std::int32_t first = 1; ok && first <= rows; first += g_copyPartRows) {
+    // The parts are the steps of one progress meter (on the desktop, whose Cancel stops the
+    // copy between two parts); a part's own rows never show a meter of their own.
+    struct Parts {
+      TableRecord *copy, *table;
+      std::vector<ColumnAssignment> *assignments;
+      RowStream *stream;
+      const std::string *tab;
+      std::int32_t rows, first;
+    } parts{copy, table, &assignments, stream, &tab, GetTableRowCount(table), 1};
+    auto part = [](void *context) -> int {
+      auto *p = static_cast<Parts *>(context);
+      if (p->first > p->rows) return 0;
       std::int32_t last = 0;
-      const std::int32_t end = rows - first < g_copyPartRows ? rows : first + g_copyPartRows - 1;
+      const std::int32_t end = p->rows - p->first < g_copyPartRows ? p->rows : p->first + g_copyPartRows - 1;
       // The row copy converts each object from the table's system into the copy's.
-      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last, 1,
-                        stream);
-      if (ok && !stream && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
-        PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
-        ok = 0;
+      if (!CopyRowRange(p->copy, p->assignments->data(), static_cast<int>(p->assignments->size()), p->table,
+                        p->first, end, &last, 1, p->stream))
+        return -1;
+      if (!p->stream && p->copy->members[0]->editStore && !SaveNewTableRows(p->copy->members[0])) {
+        PostError(4, kMsgCopyNotWritten, p->table->name, p->tab->c_str());
+        return -1;
       }
+      p->first = end + 1;
+      NoteTableWorkProgress(p->first - 1, p->rows);
+      return p->first > p->rows ? 0 : 1;
+    };
+    if (ok) {
+      const std::string shown = FileNameOf(StemOf(tab));
+      ok = GetTableEngineHooks().runProgress(kResInsertingRows, shown.c_str(), part, &parts) != 0;
     }
     if (stream && !EndRowStream(stream, ok)) {
       PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());

@@ -1,0 +1,196 @@
+// Long work stopped on the tests' display as a user stops it: "zodavozi --desktop" started with
+// no input, statements typed into its statement window, the progress meter's Cancel clicked
+// and Esc pressed, all by xdotool's real key and pointer events. A Commit Table As of a table
+// of four million rows leaves the table byte for byte as it was and no copy; a Create Grid
+// leaves no grid; a query broken by Esc tells so in a box and keeps the rows found so far.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display_launch_support.h"
+#include "test_support.h"
+
+namespace {
+namespace desktop_progress_display_launcher_test {
+
+using namespace displaytest;
+
+// The names in a folder beginning with a stem ("copy" finds copy.tab and copy.~cv12.new.dat).
+std::vector<std::string> NamesStarting(const std::string &dir, const std::string &stem) {
+  std::vector<std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(stem, 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+// A native table of `rows` rows: a one-row table written by the program headless, whose data
+// file then takes the same record over and over (the row count in its header told).
+bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::uint32_t rows) {
+  const std::string script = dir + "/make.txt";
+  cvtest::WriteWhole(script, "Create Table one (n Integer, s Char(16)) File \"" + dir +
+                                 "/one.tab\"\nInsert Into one (n, s) Values (7, \"abcdefgh\")\nCommit Table one\n");
+  Shell(launcher + " < '" + script + "' 2>&1");
+  const std::string one = cvtest::ReadWhole(dir + "/one.dat");
+  if (one.size() < 32) return false;
+  const std::size_t header = static_cast<unsigned char>(one[8]) | static_cast<unsigned char>(one[9]) << 8;
+  const std::size_t record = static_cast<unsigned char>(one[10]) | static_cast<unsigned char>(one[11]) << 8;
+  if (header + record + 1 != one.size()) return false;
+  std::string head = one.substr(0, header);
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  std::ofstream out(dir + "/big.dat", std::ios::binary);
+  out << head;
+  const std::string row = one.substr(header, record);
+  std::string block;
+  for (int i = 0; i < 4096; ++i) block += row;
+  for (std::uint32_t done = 0; done < rows; done += 4096) out << (rows - done >= 4096 ? block : block.substr(0, (rows - done) * record));
+  out << '\x1a';
+  out.close();
+  cvtest::WriteWhole(dir + "/big.tab", cvtest::ReadWhole(dir + "/one.tab"));
+  return out.good();
+}
+
+TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
+  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
+                        "command -v gdbus > /dev/null"),
+            0)
+      << "xdotool, dbus-daemon and gdbus are needed";
+  const std::string dir = cvtest::FreshFolder("desktop_progress_display");
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));
+  const std::string places = cvtest::CopyFixtureTable("world/places", dir);
+  std::vector<std::string> bigFiles = {dir + "/big.tab", dir + "/big.dat"};
+  std::vector<std::string> bigBytes;
+  for (const std::string &f : bigFiles) bigBytes.push_back(cvtest::ReadWhole(f));
+
+  const int displayLock = LockTestDisplay(display);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{displayLock};
+  const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
+  const std::string address = bus.substr(0, bus.find(' '));
+  const std::string busPid = bus.substr(bus.find(' ') + 1);
+  ASSERT_FALSE(address.empty());
+  const pid_t app = StartDesktop(display, address, dir);
+  ASSERT_GT(app, 0);
+  struct Ending {
+    pid_t app;
+    int bus;
+    ~Ending() {
+      int status = 0;
+      if (app > 0 && ::waitpid(app, &status, WNOHANG) == 0) {
+        ::kill(app, SIGKILL);
+        ::waitpid(app, &status, 0);
+      }
+      if (bus > 0) ::kill(bus, SIGTERM);
+    }
+  } ending{app, std::atoi(busPid.c_str())};
+  const std::string xdo = "DISPLAY='" + std::string(display) + "' xdotool ";
+  std::string frame;
+  for (int i = 0; i < 300 && frame.empty(); ++i, Pause(100))
+    frame = Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1");
+  ASSERT_FALSE(frame.empty()) << cvtest::ReadWhole(dir + "/run.err");
+  Shell(xdo + "windowactivate --sync " + frame + " 2>/dev/null");
+  Pause(1000);
+  const std::string frameGeometry = Shell(xdo + "getwindowgeometry --shell " + frame);
+  const int frameWidth = GeometryValue(frameGeometry, "WIDTH"), frameHeight = GeometryValue(frameGeometry, "HEIGHT");
+  ASSERT_GT(frameHeight, 100) << frameGeometry;
+  // A statement typed into the statement window's line (at the frame's foot, above the status
+  // bar) and Enter pressed.
+  auto type = [&](const std::string &statement) {
+    Shell(xdo + "mousemove --window " + frame + " " + std::to_string(frameWidth / 2) + " " +
+          std::to_string(frameHeight - 36) + " click 1");
+    Pause(300);
+    Shell(xdo + "type --delay 2 '" + statement + "'");
+    Shell(xdo + "key Return");
+  };
+  // The meter's Cancel clicked once it shows; false when no meter came or it stayed.
+  auto cancelMeter = [&](std::string *why) {
+    std::string meter;
+    for (int i = 0; i < 1000 && meter.empty(); ++i, Pause(10))
+      meter = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
+    if (meter.empty()) {
+      *why = "no progress meter came";
+      return false;
+    }
+    Pause(200);
+    const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + meter);
+    const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
+    // Cancel at 125 80 195 104 of the meter's 320 by 120 template.
+    Shell(xdo + "mousemove --window " + meter + " " + std::to_string(std::lround(160.0 * width / 320)) + " " +
+          std::to_string(std::lround(92.0 * height / 120)) + " click 1");
+    std::string still = "x";
+    for (int i = 0; i < 300 && !still.empty(); ++i, Pause(50))
+      still = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
+    if (!still.empty()) {
+      *why = "the meter stayed";
+      return false;
+    }
+    // The box telling that the work was cancelled, closed by Enter.
+    Pause(800);
+    Shell(xdo + "key Return");
+    Pause(300);
+    return true;
+  };
+  std::string why;
+  type("Open Table \"" + dir + "/big.tab\" As big");
+  Pause(800);
+  type("Commit Table big As \"" + dir + "/copy.tab\"");
+  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << cvtest::ReadWhole(dir + "/run.err");
+  // A query over every row broken off by Esc: the box tells so, the rows found so far stay.
+  type("Select * From big Where n = 7 And s Like \"%gh\" Into found");
+  Pause(400);
+  Shell(xdo + "key Escape");
+  // The box is a second window of the program's name beside the frame.
+  int shown = 0;
+  for (int i = 0; i < 100 && shown < 2; ++i, Pause(100))
+    shown = std::atoi(Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | wc -l").c_str());
+  EXPECT_EQ(shown, 2) << "no box told of the interrupted query";
+  Pause(500);
+  Shell(xdo + "key Return");
+  Pause(500);
+  const std::string gdbus = "DBUS_SESSION_BUS_ADDRESS='" + address +
+                            "' gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(app) +
+                            " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2.";
+  const std::string found = Shell(gdbus + "Eval 'TableInfo(found, 8)' 2>&1");
+  const long foundRows = found.rfind("('", 0) == 0 ? std::atol(found.c_str() + 2) : -1;
+  EXPECT_GT(foundRows, 0) << found;
+  EXPECT_LT(foundRows, 4000000) << found;
+  type("Open Table \"" + places + "\" As places");
+  Pause(800);
+  type("Create Grid From places With pop Into \"" + dir +
+       "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.05 Interpolate With \"IDW\" Version \"100\" Using -1");
+  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << cvtest::ReadWhole(dir + "/run.err");
+  type("End Corvane");
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && (ended = ::waitpid(app, &status, WNOHANG)) == 0; ++i) Pause(100);
+  EXPECT_EQ(ended, app) << "the run did not end";
+  if (ended == app) ending.app = -1;
+  for (std::size_t i = 0; i < bigFiles.size(); ++i)
+    EXPECT_TRUE(cvtest::ReadWhole(bigFiles[i]) == bigBytes[i]) << bigFiles[i] << " changed";
+  EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});
+  EXPECT_EQ(NamesStarting(dir, "made"), std::vector<std::string>{});
+}
+
+}  // namespace desktop_progress_display_launcher_test
+}  // namespace

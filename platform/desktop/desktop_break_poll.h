@@ -1,0 +1,10 @@
+// The user's break of long work on the desktop (desktop_break_poll.cpp).
+#pragma once
+
+namespace cvd {
+
+// Lets the display's pending events through while the program works, the user's input held
+// back from the windows; 1 when Esc was pressed meanwhile (the module's pollBreak).
+int PollBreak();
+
+}  // namespace cvd

@@ -1,0 +1,81 @@
+// The desktop's own folder and colour choosers (Qt's dialogs, as the file chooser is), modal
+// over the frame and closed when the run is asked to end. The tests answer the next one as a
+// user would ("answer TEXT": a folder typed, or a colour #RRGGBB picked, then OK; "answer"
+// alone: Cancel), once it shows.
+#include "platform/desktop/desktop_common_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstring>
+
+#include "platform/desktop/desktop_widgets.h"
+
+namespace cvd {
+
+namespace {
+
+bool g_answerWaiting = false;
+QString g_answer;
+
+// The answer waiting for the next chooser, worked once the chooser is up.
+template <typename Work>
+void AnswerWhenShown(QDialog *dialog, Work work) {
+  if (!g_answerWaiting) return;
+  g_answerWaiting = false;
+  const QString answer = g_answer;
+  QTimer::singleShot(0, dialog, [dialog, answer, work] {
+    if (answer.isEmpty()) dialog->reject();
+    else work(answer);
+  });
+}
+
+}  // namespace
+
+int ChooseFolder(const char *title, const char *start, char *out, int outSize) {
+  QFileDialog dialog(TheFrame(), QString::fromUtf8(title ? title : ""), QString::fromUtf8(start ? start : ""));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  AnswerWhenShown(&dialog, [&dialog](const QString &folder) {
+    // Typed into the name field and accepted, as a user types a path.
+    if (auto *edit = dialog.findChild<QLineEdit *>("fileNameEdit")) edit->setText(folder);
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+  });
+  CloseWhenTheRunEnds(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return 0;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return 0;
+  const QByteArray path = chosen.front().toUtf8();
+  if (path.isEmpty() || path.size() >= outSize) return 0;
+  std::memcpy(out, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+  return 1;
+}
+
+int ChooseColour(const char *title, uint32_t *colour) {
+  QColorDialog dialog(QColor::fromRgb(static_cast<QRgb>(*colour & 0xFFFFFF)), TheFrame());
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  if (title && *title) dialog.setWindowTitle(QString::fromUtf8(title));
+  AnswerWhenShown(&dialog, [&dialog](const QString &name) {
+    dialog.setCurrentColor(QColor(name));
+    dialog.accept();
+  });
+  CloseWhenTheRunEnds(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return 0;
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return 0;
+  *colour = static_cast<uint32_t>(chosen.rgb() & 0xFFFFFF);
+  return 1;
+}
+
+bool TriggerCommonDialog(const std::string &what) {
+  if (what.rfind("answer", 0) != 0 || (what.size() > 6 && what[6] != ' ')) return false;
+  g_answerWaiting = true;
+  g_answer = QString::fromUtf8(what.size() > 7 ? what.c_str() + 7 : "");
+  return true;
+}
+
+}  // namespace cvd

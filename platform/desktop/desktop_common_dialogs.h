@@ -1,0 +1,17 @@
+// The desktop's folder and colour choosers (desktop_common_dialogs.cpp).
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace cvd {
+
+// The operations of the module's table (desktop_abi.h).
+int ChooseFolder(const char *title, const char *start, char *out, int outSize);
+int ChooseColour(const char *title, uint32_t *colour);
+// The tests' answer to the next chooser ("answer TEXT", "answer"); false when the words are
+// not one.
+bool TriggerCommonDialog(const std::string &what);
+
+}  // namespace cvd
