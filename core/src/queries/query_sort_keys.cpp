@@ -3,7 +3,11 @@
 // items side by side. Texts are normalised (case and accents folded as the system's
 // comparisons fold them); numbers are written big-endian with the sign arranged so that
 // negative values come first; a descending item has its bytes inverted.
+//
+// A group key decides which rows are one group, so its texts keep everything `=` looks at:
+// the whole text, normalised as comparisons normalise it, its trailing blanks included.
 #include <cstring>
+#include <vector>
 
 #include "charset.h"
 #include "column_key.h"
@@ -142,6 +146,26 @@ void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int desce
   }
   if (descending)
     for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+}
+
+void AppendGroupKeyValue(const Value *value, int width, std::vector<std::uint8_t> *key) {
+  const std::size_t at = key->size();
+  if (value && (IsStringTag(value->tag) || value->tag == kTagMemo)) {
+    // A kind byte keeps a text apart from an item of another kind in the same place; the
+    // text ends with a zero byte, which no text holds, so the items after it stay apart.
+    const char *text = GetValueString(value);
+    if (!text) text = "";
+    const std::size_t n = std::strlen(text);
+    key->resize(at + 1 + n + 1);
+    (*key)[at] = 1;
+    char *copy = reinterpret_cast<char *>(key->data() + at + 1);
+    std::memcpy(copy, text, n + 1);
+    NormalizeText(copy, 0);
+    return;
+  }
+  key->resize(at + 1 + static_cast<std::size_t>(width));
+  (*key)[at] = 2;
+  EncodeSortValue(value, key->data() + at + 1, width, 0);
 }
 
 int BuildSortKey(const QueryKeyList *list, std::uint8_t *key) {

@@ -339,9 +339,10 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
       PostError(4, kMsgKeyWithoutType, nullptr, nullptr);
       return 0;
     }
-    if (list->totalWidth + item.width > kMaxQueryKeyWidth) {
+    // A sort key has a width of its own; a group key is only looked up, at any length.
+    if (!group && list->totalWidth + item.width > kMaxQueryKeyWidth) {
       ffree2(&item.ownCode);
-      PostError(4, group ? kMsgGroupKeyTooWide : kMsgOrderKeyTooWide, nullptr, nullptr);
+      PostError(4, kMsgOrderKeyTooWide, nullptr, nullptr);
       return 0;
     }
     list->totalWidth += item.width;
