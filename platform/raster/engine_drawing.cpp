@@ -139,53 +139,59 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
   return 1;
 }
 
-// Sampling: the image position of every destination pixel first (NaN where nothing is
-// drawn), then band after band of destination rows, the decimated read of the part of the
-// window the band needs and its samples.
+// The image position a destination pixel samples: false where nothing is drawn.
+struct PixelPositions {
+  const CvRasterDrawRequest *r;
+  double limX0, limY0, limX1, limY1;   // the part of the image that may be drawn
+  double rx, ry;                       // image pixels a destination pixel, without a mesh
+
+  bool At(int i, int j, double *x, double *y) const {
+    double &ix = *x, &iy = *y;
+    bool inside;
+    if (r->mesh) {
+      inside = MeshSourcePoint(*r->mesh, r->meshVertices, r->destination.left + i + 0.5, r->destination.top + j + 0.5,
+                               &ix, &iy);
+    } else {
+      ix = r->source.left + (i + 0.5) * rx;
+      iy = r->source.top + (j + 0.5) * ry;
+      inside = true;
+    }
+    return inside && ix >= limX0 && ix < limX1 && iy >= limY0 && iy < limY1;
+  }
+};
+
+// Sampling: a first pass over the destination finds the image window its pixels sample and
+// how densely, then band after band of destination rows has its image positions worked out
+// again (NaN where nothing is drawn), the decimated read of the part of the window the band
+// needs and its samples. Only a band's positions are held, never the whole destination's.
 int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
-  const std::size_t count = static_cast<std::size_t>(t.width) * t.height;
+  const CvRasterRect &s = r->source;
+  PixelPositions at{r, 0, 0, static_cast<double>(im->width), static_cast<double>(im->height), 0, 0};
+  if (r->mesh) {
+    at.limX0 = std::max(at.limX0, static_cast<double>(s.left));
+    at.limY0 = std::max(at.limY0, static_cast<double>(s.top));
+    at.limX1 = std::min(at.limX1, static_cast<double>(s.right));
+    at.limY1 = std::min(at.limY1, static_cast<double>(s.bottom));
+  }
+  const double rx = static_cast<double>(s.right - s.left) / t.width;
+  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
+  at.rx = rx;
+  at.ry = ry;
   std::vector<float> xs, ys;
   try {
-    xs.resize(count);
-    ys.resize(count);
+    xs.resize(static_cast<std::size_t>(t.width) * kRowsPerBlock);
+    ys.resize(xs.size());
   } catch (const std::bad_alloc &) {
     im->lastError = CV_RASTER_ERROR_TOO_LARGE;
     return 0;
   }
-  // The part of the image that may be drawn: the image, and with a mesh its source rectangle.
-  double limX0 = 0, limY0 = 0, limX1 = im->width, limY1 = im->height;
-  const CvRasterRect &s = r->source;
-  if (r->mesh) {
-    limX0 = std::max(limX0, static_cast<double>(s.left));
-    limY0 = std::max(limY0, static_cast<double>(s.top));
-    limX1 = std::min(limX1, static_cast<double>(s.right));
-    limY1 = std::min(limY1, static_cast<double>(s.bottom));
-  }
-  const double rx = static_cast<double>(s.right - s.left) / t.width;
-  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
   double bx0 = std::numeric_limits<double>::max(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
   std::size_t used = 0;
   for (int j = 0; j < t.height; ++j) {
     for (int i = 0; i < t.width; ++i) {
       double ix, iy;
-      bool inside;
-      if (r->mesh) {
-        inside = MeshSourcePoint(*r->mesh, r->meshVertices, r->destination.left + i + 0.5,
-                                 r->destination.top + j + 0.5, &ix, &iy);
-      } else {
-        ix = s.left + (i + 0.5) * rx;
-        iy = s.top + (j + 0.5) * ry;
-        inside = true;
-      }
-      inside = inside && ix >= limX0 && ix < limX1 && iy >= limY0 && iy < limY1;
-      const std::size_t k = static_cast<std::size_t>(j) * t.width + i;
-      if (!inside) {
-        xs[k] = std::numeric_limits<float>::quiet_NaN();
-        continue;
-      }
-      xs[k] = static_cast<float>(ix);
-      ys[k] = static_cast<float>(iy);
+      if (!at.At(i, j, &ix, &iy)) continue;
       bx0 = std::min(bx0, ix);
       by0 = std::min(by0, iy);
       bx1 = std::max(bx1, ix);
@@ -250,9 +256,20 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       return 0;
     }
     const int end = std::min(t.height, row + kRowsPerBlock);
-    // The picture pixels the band's positions fall in.
+    // The band's positions, and the picture pixels they fall in.
+    for (int j = row; j < end; ++j)
+      for (int i = 0; i < t.width; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j - row) * t.width + i;
+        double ix, iy;
+        if (at.At(i, j, &ix, &iy)) {
+          xs[k] = static_cast<float>(ix);
+          ys[k] = static_cast<float>(iy);
+        } else {
+          xs[k] = std::numeric_limits<float>::quiet_NaN();
+        }
+      }
     double lx = std::numeric_limits<double>::max(), ly = lx, hx = -lx, hy = -lx;
-    for (std::size_t k = static_cast<std::size_t>(row) * t.width; k < static_cast<std::size_t>(end) * t.width; ++k) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(end - row) * t.width; ++k) {
       if (std::isnan(xs[k])) continue;
       lx = std::min(lx, static_cast<double>(xs[k]));
       hx = std::max(hx, static_cast<double>(xs[k]));
@@ -302,7 +319,7 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
     }
     for (int j = row; j < end; ++j) {
       std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(j) * t.stride;
-      const std::size_t base = static_cast<std::size_t>(j) * t.width;
+      const std::size_t base = static_cast<std::size_t>(j - row) * t.width;
       for (int i = 0; i < t.width; ++i) {
         const float ix = xs[base + i];
         if (std::isnan(ix)) continue;
