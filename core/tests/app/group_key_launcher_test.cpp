@@ -66,7 +66,8 @@ TEST(GroupKeyLauncher, TextsGroupTogetherExactlyWhenEqualSaysSo) {
   EXPECT_EQ(seen, pairs.size()) << r.out;
 }
 
-// Five keys as wide as keys come, the Char(254) column among them: every distinct row its group.
+// Five keys as wide as keys come, the Char(254) columns among them: every distinct row its
+// group, and the groups ordered by wide keys too.
 TEST(GroupKeyLauncher, WideKeysTogetherKeepTheirGroups) {
   const std::string folder = cvtest::FreshFolder("group_key_wide_launcher");
   std::string input = "Create Table w (a Char(254), b Char(254), c Char(254), d Char(254), e Integer) File \"" +
@@ -78,14 +79,17 @@ TEST(GroupKeyLauncher, WideKeysTogetherKeepTheirGroups) {
   for (const auto &row : rows)
     input += "Insert Into w (a, b, c, d, e) Values (\"" + wide + row[0] + "\", \"" + wide + row[1] + "\", \"" +
              wide + row[2] + "\", \"" + wide + row[3] + "\", " + row[4] + ")\n";
-  input += "Select a, b, c, d, e, Count(*) From w Group By a, b, c, d, e Into g\n"
+  input += "Select a, b, c, d, e, Count(*) From w Group By a, b, c, d, e Order By d, a, e Desc Into g\n"
            "Print TableInfo(g, 8)\n"
-           "Select Max(col6) From g Into m\nFetch First From m\nPrint m.col1\n"
-           "Rollback Table w\n";
+           "Fetch First From g\n";
+  for (int i = 0; i < 4; ++i)
+    input += std::string(i ? "Fetch Next From g\n" : "") +
+             "Print Right$(g.d, 2) + \" \" + Right$(g.a, 1) + \" \" + Str$(g.e) + \" \" + Str$(g.col6)\n";
+  input += "Rollback Table w\n";
   const auto r = apptest::RunLauncher("", input, "", folder);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "4\n2\n");
+  EXPECT_EQ(r.out, "4\nqz 1 2 1\nqz 1 1 2\nqz 2 1 1\nzz 1 1 1\n");
 }
 
 }  // namespace group_key_launcher_test
