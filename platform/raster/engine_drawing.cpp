@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/colour_adjustment.h"
@@ -139,18 +140,91 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
   return 1;
 }
 
-// The image position a destination pixel samples: false where nothing is drawn.
+// A warp mesh's image positions along a row of destination pixels: a device point inside the
+// mesh's display bounds (and its clip, when it has one) falls in a cell of the grid, whose
+// corners' image positions are interpolated bilinearly. What belongs to the row and to the
+// cell is worked out once for all the pixels that share it; false outside the mesh.
+class MeshRowPositions {
+ public:
+  MeshRowPositions(const CvRasterWarpMesh &m, const double *v) : m_(m), v_(v) {
+    minX_ = m.displayBounds[0];
+    minY_ = m.displayBounds[1];
+    maxX_ = m.displayBounds[2];
+    maxY_ = m.displayBounds[3];
+    valid_ = v && m.columns >= 1 && m.rows >= 1 && maxX_ > minX_ && maxY_ > minY_;
+    clipped_ = m.clip[2] > m.clip[0] && m.clip[3] > m.clip[1];
+    cols_ = m.columns + 1;
+    n_ = static_cast<std::size_t>(cols_) * (m.rows + 1);
+  }
+  void Row(double py) {
+    py_ = py;
+    cell_ = -1;
+    rowInside_ = valid_ && !(py < minY_ || py >= maxY_) && !(clipped_ && (py < m_.clip[1] || py >= m_.clip[3]));
+    if (rowInside_) r_ = std::clamp(static_cast<int>((py - minY_) / (maxY_ - minY_) * m_.rows), 0, m_.rows - 1);
+  }
+  bool At(double px, double *x, double *y) {
+    if (!rowInside_ || px < minX_ || px >= maxX_ || (clipped_ && (px < m_.clip[0] || px >= m_.clip[2]))) return false;
+    const int c = std::clamp(static_cast<int>((px - minX_) / (maxX_ - minX_) * m_.columns), 0, m_.columns - 1);
+    if (c != cell_) Cell(c);
+    const double u = dx_ != 0 ? (px - x0_) / dx_ : 0;
+    for (int k = 0; k < 2; ++k) {
+      const double top = top_[k] + topStep_[k] * u;
+      const double bottom = bottom_[k] + bottomStep_[k] * u;
+      (k ? *y : *x) = top + (bottom - top) * w_;
+    }
+    return std::isfinite(*x) && std::isfinite(*y);
+  }
+
+ private:
+  double Device(int c, int r, int k) const { return v_[2 * (static_cast<std::size_t>(r) * cols_ + c) + k]; }
+  double Image(int c, int r, int k) const { return v_[2 * (n_ + static_cast<std::size_t>(r) * cols_ + c) + k]; }
+  void Cell(int c) {
+    cell_ = c;
+    const int r = r_;
+    x0_ = Device(c, r, 0);
+    dx_ = Device(c + 1, r, 0) - x0_;
+    const double dy = Device(c, r + 1, 1) - Device(c, r, 1);
+    w_ = dy != 0 ? (py_ - Device(c, r, 1)) / dy : 0;
+    for (int k = 0; k < 2; ++k) {
+      top_[k] = Image(c, r, k);
+      topStep_[k] = Image(c + 1, r, k) - Image(c, r, k);
+      bottom_[k] = Image(c, r + 1, k);
+      bottomStep_[k] = Image(c + 1, r + 1, k) - Image(c, r + 1, k);
+    }
+  }
+
+  const CvRasterWarpMesh &m_;
+  const double *v_;
+  double minX_, minY_, maxX_, maxY_;
+  bool valid_, clipped_;
+  int cols_;
+  std::size_t n_;
+  // The row, and the cell of its last pixel.
+  double py_ = 0;
+  bool rowInside_ = false;
+  int r_ = 0, cell_ = -1;
+  double x0_ = 0, dx_ = 0, w_ = 0;
+  double top_[2] = {}, topStep_[2] = {}, bottom_[2] = {}, bottomStep_[2] = {};
+};
+
+// The image position a destination pixel samples: false where nothing is drawn. Pixels are
+// asked for row by row.
 struct PixelPositions {
   const CvRasterDrawRequest *r;
   double limX0, limY0, limX1, limY1;   // the part of the image that may be drawn
   double rx, ry;                       // image pixels a destination pixel, without a mesh
+  std::optional<MeshRowPositions> mesh;
+  int row = -1;
 
-  bool At(int i, int j, double *x, double *y) const {
+  bool At(int i, int j, double *x, double *y) {
     double &ix = *x, &iy = *y;
     bool inside;
-    if (r->mesh) {
-      inside = MeshSourcePoint(*r->mesh, r->meshVertices, r->destination.left + i + 0.5, r->destination.top + j + 0.5,
-                               &ix, &iy);
+    if (mesh) {
+      if (j != row) {
+        mesh->Row(r->destination.top + j + 0.5);
+        row = j;
+      }
+      inside = mesh->At(r->destination.left + i + 0.5, &ix, &iy);
     } else {
       ix = r->source.left + (i + 0.5) * rx;
       iy = r->source.top + (j + 0.5) * ry;
@@ -167,8 +241,9 @@ struct PixelPositions {
 int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
   const CvRasterRect &s = r->source;
-  PixelPositions at{r, 0, 0, static_cast<double>(im->width), static_cast<double>(im->height), 0, 0};
+  PixelPositions at{r, 0, 0, static_cast<double>(im->width), static_cast<double>(im->height), 0, 0, std::nullopt};
   if (r->mesh) {
+    at.mesh.emplace(*r->mesh, r->meshVertices);
     at.limX0 = std::max(at.limX0, static_cast<double>(s.left));
     at.limY0 = std::max(at.limY0, static_cast<double>(s.top));
     at.limX1 = std::min(at.limX1, static_cast<double>(s.right));
@@ -352,32 +427,6 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
 }
 
 }  // namespace
-
-bool MeshSourcePoint(const CvRasterWarpMesh &m, const double *v, double px, double py, double *x, double *y) {
-  if (!v || m.columns < 1 || m.rows < 1) return false;
-  const double minX = m.displayBounds[0], minY = m.displayBounds[1];
-  const double maxX = m.displayBounds[2], maxY = m.displayBounds[3];
-  if (!(maxX > minX) || !(maxY > minY) || px < minX || px >= maxX || py < minY || py >= maxY) return false;
-  if (m.clip[2] > m.clip[0] && m.clip[3] > m.clip[1] &&
-      (px < m.clip[0] || px >= m.clip[2] || py < m.clip[1] || py >= m.clip[3]))
-    return false;
-  const int cols = m.columns + 1;
-  const std::size_t n = static_cast<std::size_t>(cols) * (m.rows + 1);
-  const int c = std::clamp(static_cast<int>((px - minX) / (maxX - minX) * m.columns), 0, m.columns - 1);
-  const int r = std::clamp(static_cast<int>((py - minY) / (maxY - minY) * m.rows), 0, m.rows - 1);
-  auto device = [&](int cc, int rr, int k) { return v[2 * (static_cast<std::size_t>(rr) * cols + cc) + k]; };
-  auto image = [&](int cc, int rr, int k) { return v[2 * (n + static_cast<std::size_t>(rr) * cols + cc) + k]; };
-  const double dx = device(c + 1, r, 0) - device(c, r, 0);
-  const double dy = device(c, r + 1, 1) - device(c, r, 1);
-  const double u = dx != 0 ? (px - device(c, r, 0)) / dx : 0;
-  const double w = dy != 0 ? (py - device(c, r, 1)) / dy : 0;
-  for (int k = 0; k < 2; ++k) {
-    const double top = image(c, r, k) + (image(c + 1, r, k) - image(c, r, k)) * u;
-    const double bottom = image(c, r + 1, k) + (image(c + 1, r + 1, k) - image(c, r + 1, k)) * u;
-    (k ? *y : *x) = top + (bottom - top) * w;
-  }
-  return std::isfinite(*x) && std::isfinite(*y);
-}
 
 int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   if (!im) return 0;
