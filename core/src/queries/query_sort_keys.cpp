@@ -6,6 +6,7 @@
 //
 // A group key decides which rows are one group, so its texts keep everything `=` looks at:
 // the whole text, normalised as comparisons normalise it, its trailing blanks included.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -165,6 +166,21 @@ void AppendGroupKeyValue(const Value *value, int width, std::vector<std::uint8_t
   }
   key->resize(at + 1 + static_cast<std::size_t>(width));
   (*key)[at] = 2;
+  if (value && (value->tag == kTagFloat || value->tag == kTagDecimal) &&
+      (std::isnormal(value->u.number) || value->u.number == 0)) {
+    // `=` takes two numbers of one binary exponent for equal when their mantissas differ by
+    // less than one part in 10^14, so the last 5 of the 52 bits of the mantissa are left
+    // out: a sum's last-digit error (0.1 + 0.2 against 0.3) mostly falls in the group of the
+    // number it stands for, and the numbers one group holds are always equal to `=`. -0 is 0.
+    std::uint64_t bits = 0;
+    const double d = value->u.number == 0 ? 0.0 : value->u.number;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (d != 0) bits &= ~std::uint64_t{0x1F};
+    Value rounded = *value;
+    std::memcpy(&rounded.u.number, &bits, sizeof bits);
+    EncodeSortValue(&rounded, key->data() + at + 1, width, 0);
+    return;
+  }
   EncodeSortValue(value, key->data() + at + 1, width, 0);
 }
 

@@ -66,6 +66,53 @@ TEST(GroupKeyLauncher, TextsGroupTogetherExactlyWhenEqualSaysSo) {
   EXPECT_EQ(seen, pairs.size()) << r.out;
 }
 
+// Floats: computed values that `=` takes for the number they stand for group with it, and
+// numbers `=` tells apart stay apart.
+TEST(GroupKeyLauncher, FloatsGroupTogetherWhenEqualSaysSo) {
+  const std::string folder = cvtest::FreshFolder("group_key_float_launcher");
+  const std::vector<Pair> pairs = {
+      {"0.1 + 0.2", "0.3"},
+      {"1 / 3 * 3", "1"},
+      {"0.3", "0.3000000000001"},
+      {"-0.5 * 0", "0"},
+      {"1e300 * 10", "1e301"},
+      {"2", "2.000000000000001"},
+  };
+  std::string input = "Create Table f (pair Integer, x Float) File \"" + folder + "/f.tab\"\n";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    input += "Insert Into f (pair, x) Values (" + std::to_string(i) + ", " + pairs[i].a + ")\n";
+    input += "Insert Into f (pair, x) Values (" + std::to_string(i) + ", " + pairs[i].b + ")\n";
+  }
+  input += "Select pair, x, Count(*) From f Group By pair, x Into g\n";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string n = std::to_string(i);
+    input += "Select Count(*), Sum(col3) From g Where pair = " + n + " Into c" + n + "\n";
+    input += "Fetch First From c" + n + "\n";
+    input += "Print \"" + n + " \" + Str$((" + pairs[i].a + ") = (" + pairs[i].b + ")) + \" \" + Str$(c" + n +
+             ".col1) + \" \" + Str$(c" + n + ".col2)\n";
+  }
+  input += "Rollback Table f\n";
+  const auto r = apptest::RunLauncher("", input, "", folder);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::istringstream out(r.out);
+  std::string line;
+  std::size_t seen = 0;
+  while (std::getline(out, line)) {
+    std::istringstream fields(line);
+    std::size_t pair = 0;
+    std::string equal;
+    int groups = 0, rows = 0;
+    ASSERT_TRUE(fields >> pair >> equal >> groups >> rows) << line;
+    ASSERT_LT(pair, pairs.size());
+    SCOPED_TRACE("pair " + std::to_string(pair) + ": " + pairs[pair].a + " and " + pairs[pair].b);
+    EXPECT_EQ(groups, equal == "T" ? 1 : 2);
+    EXPECT_EQ(rows, 2);
+    ++seen;
+  }
+  EXPECT_EQ(seen, pairs.size()) << r.out;
+}
+
 // Five keys as wide as keys come, the Char(254) columns among them: every distinct row its
 // group, and the groups ordered by wide keys too.
 TEST(GroupKeyLauncher, WideKeysTogetherKeepTheirGroups) {
