@@ -155,6 +155,11 @@ int IsQueryResultTable(const TableRecord *table);
 int BuildSortKey(const QueryKeyList *list, std::uint8_t *key);
 // The encoding of one value into width bytes (descending inverts them).
 void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int descending);
+// One item of a group key appended to the key: a text whole and normalised as `=` compares
+// texts (no width: its trailing blanks count, a long text is never cut), a float with the
+// last bits of its mantissa, which `=` does not tell apart, left out, any other value as
+// its encoding in width bytes.
+void AppendGroupKeyValue(const Value *value, int width, std::vector<std::uint8_t> *key);
 // The key width of a value type (strings: their length + 1); 0 when the type has none.
 int SortKeyWidth(unsigned type, int textLength);
 

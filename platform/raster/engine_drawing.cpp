@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/colour_adjustment.h"
@@ -139,53 +140,133 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
   return 1;
 }
 
-// Sampling: the image position of every destination pixel first (NaN where nothing is
-// drawn), then band after band of destination rows, the decimated read of the part of the
-// window the band needs and its samples.
+// A warp mesh's image positions along a row of destination pixels: a device point inside the
+// mesh's display bounds (and its clip, when it has one) falls in a cell of the grid, whose
+// corners' image positions are interpolated bilinearly. What belongs to the row and to the
+// cell is worked out once for all the pixels that share it; false outside the mesh.
+class MeshRowPositions {
+ public:
+  MeshRowPositions(const CvRasterWarpMesh &m, const double *v) : m_(m), v_(v) {
+    minX_ = m.displayBounds[0];
+    minY_ = m.displayBounds[1];
+    maxX_ = m.displayBounds[2];
+    maxY_ = m.displayBounds[3];
+    valid_ = v && m.columns >= 1 && m.rows >= 1 && maxX_ > minX_ && maxY_ > minY_;
+    clipped_ = m.clip[2] > m.clip[0] && m.clip[3] > m.clip[1];
+    cols_ = m.columns + 1;
+    n_ = static_cast<std::size_t>(cols_) * (m.rows + 1);
+  }
+  void Row(double py) {
+    py_ = py;
+    cell_ = -1;
+    rowInside_ = valid_ && !(py < minY_ || py >= maxY_) && !(clipped_ && (py < m_.clip[1] || py >= m_.clip[3]));
+    if (rowInside_) r_ = std::clamp(static_cast<int>((py - minY_) / (maxY_ - minY_) * m_.rows), 0, m_.rows - 1);
+  }
+  bool At(double px, double *x, double *y) {
+    if (!rowInside_ || px < minX_ || px >= maxX_ || (clipped_ && (px < m_.clip[0] || px >= m_.clip[2]))) return false;
+    const int c = std::clamp(static_cast<int>((px - minX_) / (maxX_ - minX_) * m_.columns), 0, m_.columns - 1);
+    if (c != cell_) Cell(c);
+    const double u = dx_ != 0 ? (px - x0_) / dx_ : 0;
+    for (int k = 0; k < 2; ++k) {
+      const double top = top_[k] + topStep_[k] * u;
+      const double bottom = bottom_[k] + bottomStep_[k] * u;
+      (k ? *y : *x) = top + (bottom - top) * w_;
+    }
+    return std::isfinite(*x) && std::isfinite(*y);
+  }
+
+ private:
+  double Device(int c, int r, int k) const { return v_[2 * (static_cast<std::size_t>(r) * cols_ + c) + k]; }
+  double Image(int c, int r, int k) const { return v_[2 * (n_ + static_cast<std::size_t>(r) * cols_ + c) + k]; }
+  void Cell(int c) {
+    cell_ = c;
+    const int r = r_;
+    x0_ = Device(c, r, 0);
+    dx_ = Device(c + 1, r, 0) - x0_;
+    const double dy = Device(c, r + 1, 1) - Device(c, r, 1);
+    w_ = dy != 0 ? (py_ - Device(c, r, 1)) / dy : 0;
+    for (int k = 0; k < 2; ++k) {
+      top_[k] = Image(c, r, k);
+      topStep_[k] = Image(c + 1, r, k) - Image(c, r, k);
+      bottom_[k] = Image(c, r + 1, k);
+      bottomStep_[k] = Image(c + 1, r + 1, k) - Image(c, r + 1, k);
+    }
+  }
+
+  const CvRasterWarpMesh &m_;
+  const double *v_;
+  double minX_, minY_, maxX_, maxY_;
+  bool valid_, clipped_;
+  int cols_;
+  std::size_t n_;
+  // The row, and the cell of its last pixel.
+  double py_ = 0;
+  bool rowInside_ = false;
+  int r_ = 0, cell_ = -1;
+  double x0_ = 0, dx_ = 0, w_ = 0;
+  double top_[2] = {}, topStep_[2] = {}, bottom_[2] = {}, bottomStep_[2] = {};
+};
+
+// The image position a destination pixel samples: false where nothing is drawn. Pixels are
+// asked for row by row.
+struct PixelPositions {
+  const CvRasterDrawRequest *r;
+  double limX0, limY0, limX1, limY1;   // the part of the image that may be drawn
+  double rx, ry;                       // image pixels a destination pixel, without a mesh
+  std::optional<MeshRowPositions> mesh;
+  int row = -1;
+
+  bool At(int i, int j, double *x, double *y) {
+    double &ix = *x, &iy = *y;
+    bool inside;
+    if (mesh) {
+      if (j != row) {
+        mesh->Row(r->destination.top + j + 0.5);
+        row = j;
+      }
+      inside = mesh->At(r->destination.left + i + 0.5, &ix, &iy);
+    } else {
+      ix = r->source.left + (i + 0.5) * rx;
+      iy = r->source.top + (j + 0.5) * ry;
+      inside = true;
+    }
+    return inside && ix >= limX0 && ix < limX1 && iy >= limY0 && iy < limY1;
+  }
+};
+
+// Sampling: a first pass over the destination finds the image window its pixels sample and
+// how densely, then band after band of destination rows has its image positions worked out
+// again (NaN where nothing is drawn), the decimated read of the part of the window the band
+// needs and its samples. Only a band's positions are held, never the whole destination's.
 int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
-  const std::size_t count = static_cast<std::size_t>(t.width) * t.height;
+  const CvRasterRect &s = r->source;
+  PixelPositions at{r, 0, 0, static_cast<double>(im->width), static_cast<double>(im->height), 0, 0, std::nullopt};
+  if (r->mesh) {
+    at.mesh.emplace(*r->mesh, r->meshVertices);
+    at.limX0 = std::max(at.limX0, static_cast<double>(s.left));
+    at.limY0 = std::max(at.limY0, static_cast<double>(s.top));
+    at.limX1 = std::min(at.limX1, static_cast<double>(s.right));
+    at.limY1 = std::min(at.limY1, static_cast<double>(s.bottom));
+  }
+  const double rx = static_cast<double>(s.right - s.left) / t.width;
+  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
+  at.rx = rx;
+  at.ry = ry;
   std::vector<float> xs, ys;
   try {
-    xs.resize(count);
-    ys.resize(count);
+    xs.resize(static_cast<std::size_t>(t.width) * kRowsPerBlock);
+    ys.resize(xs.size());
   } catch (const std::bad_alloc &) {
     im->lastError = CV_RASTER_ERROR_TOO_LARGE;
     return 0;
   }
-  // The part of the image that may be drawn: the image, and with a mesh its source rectangle.
-  double limX0 = 0, limY0 = 0, limX1 = im->width, limY1 = im->height;
-  const CvRasterRect &s = r->source;
-  if (r->mesh) {
-    limX0 = std::max(limX0, static_cast<double>(s.left));
-    limY0 = std::max(limY0, static_cast<double>(s.top));
-    limX1 = std::min(limX1, static_cast<double>(s.right));
-    limY1 = std::min(limY1, static_cast<double>(s.bottom));
-  }
-  const double rx = static_cast<double>(s.right - s.left) / t.width;
-  const double ry = static_cast<double>(s.bottom - s.top) / t.height;
   double bx0 = std::numeric_limits<double>::max(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
   std::size_t used = 0;
   for (int j = 0; j < t.height; ++j) {
     for (int i = 0; i < t.width; ++i) {
       double ix, iy;
-      bool inside;
-      if (r->mesh) {
-        inside = MeshSourcePoint(*r->mesh, r->meshVertices, r->destination.left + i + 0.5,
-                                 r->destination.top + j + 0.5, &ix, &iy);
-      } else {
-        ix = s.left + (i + 0.5) * rx;
-        iy = s.top + (j + 0.5) * ry;
-        inside = true;
-      }
-      inside = inside && ix >= limX0 && ix < limX1 && iy >= limY0 && iy < limY1;
-      const std::size_t k = static_cast<std::size_t>(j) * t.width + i;
-      if (!inside) {
-        xs[k] = std::numeric_limits<float>::quiet_NaN();
-        continue;
-      }
-      xs[k] = static_cast<float>(ix);
-      ys[k] = static_cast<float>(iy);
+      if (!at.At(i, j, &ix, &iy)) continue;
       bx0 = std::min(bx0, ix);
       by0 = std::min(by0, iy);
       bx1 = std::max(bx1, ix);
@@ -250,9 +331,20 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       return 0;
     }
     const int end = std::min(t.height, row + kRowsPerBlock);
-    // The picture pixels the band's positions fall in.
+    // The band's positions, and the picture pixels they fall in.
+    for (int j = row; j < end; ++j)
+      for (int i = 0; i < t.width; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j - row) * t.width + i;
+        double ix, iy;
+        if (at.At(i, j, &ix, &iy)) {
+          xs[k] = static_cast<float>(ix);
+          ys[k] = static_cast<float>(iy);
+        } else {
+          xs[k] = std::numeric_limits<float>::quiet_NaN();
+        }
+      }
     double lx = std::numeric_limits<double>::max(), ly = lx, hx = -lx, hy = -lx;
-    for (std::size_t k = static_cast<std::size_t>(row) * t.width; k < static_cast<std::size_t>(end) * t.width; ++k) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(end - row) * t.width; ++k) {
       if (std::isnan(xs[k])) continue;
       lx = std::min(lx, static_cast<double>(xs[k]));
       hx = std::max(hx, static_cast<double>(xs[k]));
@@ -302,7 +394,7 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
     }
     for (int j = row; j < end; ++j) {
       std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(j) * t.stride;
-      const std::size_t base = static_cast<std::size_t>(j) * t.width;
+      const std::size_t base = static_cast<std::size_t>(j - row) * t.width;
       for (int i = 0; i < t.width; ++i) {
         const float ix = xs[base + i];
         if (std::isnan(ix)) continue;
@@ -335,32 +427,6 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
 }
 
 }  // namespace
-
-bool MeshSourcePoint(const CvRasterWarpMesh &m, const double *v, double px, double py, double *x, double *y) {
-  if (!v || m.columns < 1 || m.rows < 1) return false;
-  const double minX = m.displayBounds[0], minY = m.displayBounds[1];
-  const double maxX = m.displayBounds[2], maxY = m.displayBounds[3];
-  if (!(maxX > minX) || !(maxY > minY) || px < minX || px >= maxX || py < minY || py >= maxY) return false;
-  if (m.clip[2] > m.clip[0] && m.clip[3] > m.clip[1] &&
-      (px < m.clip[0] || px >= m.clip[2] || py < m.clip[1] || py >= m.clip[3]))
-    return false;
-  const int cols = m.columns + 1;
-  const std::size_t n = static_cast<std::size_t>(cols) * (m.rows + 1);
-  const int c = std::clamp(static_cast<int>((px - minX) / (maxX - minX) * m.columns), 0, m.columns - 1);
-  const int r = std::clamp(static_cast<int>((py - minY) / (maxY - minY) * m.rows), 0, m.rows - 1);
-  auto device = [&](int cc, int rr, int k) { return v[2 * (static_cast<std::size_t>(rr) * cols + cc) + k]; };
-  auto image = [&](int cc, int rr, int k) { return v[2 * (n + static_cast<std::size_t>(rr) * cols + cc) + k]; };
-  const double dx = device(c + 1, r, 0) - device(c, r, 0);
-  const double dy = device(c, r + 1, 1) - device(c, r, 1);
-  const double u = dx != 0 ? (px - device(c, r, 0)) / dx : 0;
-  const double w = dy != 0 ? (py - device(c, r, 1)) / dy : 0;
-  for (int k = 0; k < 2; ++k) {
-    const double top = image(c, r, k) + (image(c + 1, r, k) - image(c, r, k)) * u;
-    const double bottom = image(c, r + 1, k) + (image(c + 1, r + 1, k) - image(c, r + 1, k)) * u;
-    (k ? *y : *x) = top + (bottom - top) * w;
-  }
-  return std::isfinite(*x) && std::isfinite(*y);
-}
 
 int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
   if (!im) return 0;

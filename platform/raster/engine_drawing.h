@@ -9,9 +9,4 @@ namespace cv::raster {
 // callback stopped it; what was drawn so far stays in the buffer).
 int DrawEngineImage(EngineImage *image, const CvRasterDrawRequest *request);
 
-// The image position (x, y, in image pixels) of the device point (px, py) through the mesh;
-// false outside the mesh.
-bool MeshSourcePoint(const CvRasterWarpMesh &mesh, const double *vertices, double px, double py,
-                     double *x, double *y);
-
 }  // namespace cv::raster

@@ -76,20 +76,21 @@ struct JoinPair {
   bool inFirstSystem = false;
 };
 
-// The keys of the groups found, of one width, side by side in the order found, and an
-// open-addressing table of their hashes that finds a key's group: a row's key is looked up
-// where it was built, without a copy of its own.
+// The keys of the groups found, side by side in the order found (a key may be of any
+// length), and an open-addressing table of their hashes that finds a key's group: a row's
+// key is looked up where it was built, without a copy of its own.
 class GroupKeys {
  public:
   void Clear() {
     keys_.clear();
+    ends_.clear();
     hashes_.clear();
     slots_.clear();
   }
-  // The group of the key (width bytes); a key not seen before becomes the next group and
-  // sets *fresh. False when there is no room for it.
-  bool Find(const std::uint8_t *key, std::size_t width, std::size_t *group, bool *fresh) {
-    const std::uint64_t hash = Hash(key, width);
+  // The group of the key (length bytes); a key not seen before becomes the next group and
+  // sets *fresh.
+  bool Find(const std::uint8_t *key, std::size_t length, std::size_t *group, bool *fresh) {
+    const std::uint64_t hash = Hash(key, length);
     const std::size_t count = hashes_.size();
     if (slots_.empty() || (count + 1) * 2 > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
@@ -98,13 +99,16 @@ class GroupKeys {
       if (slot == 0) {
         slots_[i] = static_cast<std::uint32_t>(count + 1);
         hashes_.push_back(hash);
-        keys_.insert(keys_.end(), key, key + width);
+        keys_.insert(keys_.end(), key, key + length);
+        ends_.push_back(keys_.size());
         *group = count;
         *fresh = true;
         return true;
       }
       const std::size_t g = slot - 1;
-      if (hashes_[g] == hash && std::memcmp(keys_.data() + g * width, key, width) == 0) {
+      if (hashes_[g] != hash) continue;
+      const std::size_t start = g ? ends_[g - 1] : 0;
+      if (ends_[g] - start == length && std::memcmp(keys_.data() + start, key, length) == 0) {
         *group = g;
         *fresh = false;
         return true;
@@ -113,18 +117,18 @@ class GroupKeys {
   }
 
  private:
-  static std::uint64_t Hash(const std::uint8_t *key, std::size_t width) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ width;
+  static std::uint64_t Hash(const std::uint8_t *key, std::size_t length) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
     std::size_t i = 0;
-    for (; i + 8 <= width; i += 8) {
+    for (; i + 8 <= length; i += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, key + i, 8);
       h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
-    if (i < width) {
+    if (i < length) {
       std::uint64_t word = 0;
-      std::memcpy(&word, key + i, width - i);
+      std::memcpy(&word, key + i, length - i);
       h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
     }
     h ^= h >> 29;
@@ -143,6 +147,7 @@ class GroupKeys {
   }
 
   std::vector<std::uint8_t> keys_;
+  std::vector<std::size_t> ends_;     // where each group's key ends in keys_
   std::vector<std::uint64_t> hashes_;
   std::vector<std::uint32_t> slots_;  // a group + 1, or 0 for none
 };
@@ -186,6 +191,7 @@ struct Scan {
     long count = 0;
   };
   GroupKeys groupKeys;
+  std::vector<std::uint8_t> groupKey;   // the current row's, kept for its room
   // Per group key item, the column buffer it reads when it is one stored column.
   std::vector<const Value *> directKeys;
   // The system the spatial aggregates make their objects in: the first source table's
@@ -566,13 +572,12 @@ int AccumulateGroup(Scan *s) {
   bool fresh = false;
   std::size_t index = 0;
   if (b->group.count) {
-    // Every byte of the width is written: each item's encoding fills its own.
-    std::uint8_t key[kMaxQueryKeys * (kMaxQueryKeyWidth + 1)];
-    int at = 0;
+    std::vector<std::uint8_t> &key = s->groupKey;
+    key.clear();
     for (int i = 0; i < b->group.count; ++i) {
       const QueryKeyItem &item = b->group.items[i];
       if (const Value *direct = s->directKeys[static_cast<std::size_t>(i)]) {
-        EncodeSortValue(direct, key + at, item.width, item.descending);
+        AppendGroupKeyValue(direct, item.width, &key);
       } else {
         Value v{};
         if (!EvaluateExpression(item.code, &v)) {
@@ -580,12 +585,11 @@ int AccumulateGroup(Scan *s) {
           return 0;
         }
         if (v.tag == kTagRowObject) GetRowObjectValue(&v);
-        EncodeSortValue(&v, key + at, item.width, item.descending);
+        AppendGroupKeyValue(&v, item.width, &key);
         FreeValue(&v);
       }
-      at += item.width;
     }
-    if (!s->groupKeys.Find(key, static_cast<std::size_t>(at), &index, &fresh)) return 0;
+    if (!s->groupKeys.Find(key.data(), key.size(), &index, &fresh)) return 0;
   } else {
     // Aggregates without Group By: one group, no key to build or look up.
     fresh = s->groups.empty();

@@ -3,7 +3,12 @@
 // items side by side. Texts are normalised (case and accents folded as the system's
 // comparisons fold them); numbers are written big-endian with the sign arranged so that
 // negative values come first; a descending item has its bytes inverted.
+//
+// A group key decides which rows are one group, so its texts keep everything `=` looks at:
+// the whole text, normalised as comparisons normalise it, its trailing blanks included.
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "charset.h"
 #include "column_key.h"
@@ -142,6 +147,41 @@ void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int desce
   }
   if (descending)
     for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+}
+
+void AppendGroupKeyValue(const Value *value, int width, std::vector<std::uint8_t> *key) {
+  const std::size_t at = key->size();
+  if (value && (IsStringTag(value->tag) || value->tag == kTagMemo)) {
+    // A kind byte keeps a text apart from an item of another kind in the same place; the
+    // text ends with a zero byte, which no text holds, so the items after it stay apart.
+    const char *text = GetValueString(value);
+    if (!text) text = "";
+    const std::size_t n = std::strlen(text);
+    key->resize(at + 1 + n + 1);
+    (*key)[at] = 1;
+    char *copy = reinterpret_cast<char *>(key->data() + at + 1);
+    std::memcpy(copy, text, n + 1);
+    NormalizeText(copy, 0);
+    return;
+  }
+  key->resize(at + 1 + static_cast<std::size_t>(width));
+  (*key)[at] = 2;
+  if (value && (value->tag == kTagFloat || value->tag == kTagDecimal) &&
+      (std::isnormal(value->u.number) || value->u.number == 0)) {
+    // `=` takes two numbers of one binary exponent for equal when their mantissas differ by
+    // less than one part in 10^14, so the last 5 of the 52 bits of the mantissa are left
+    // out: a sum's last-digit error (0.1 + 0.2 against 0.3) mostly falls in the group of the
+    // number it stands for, and the numbers one group holds are always equal to `=`. -0 is 0.
+    std::uint64_t bits = 0;
+    const double d = value->u.number == 0 ? 0.0 : value->u.number;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (d != 0) bits &= ~std::uint64_t{0x1F};
+    Value rounded = *value;
+    std::memcpy(&rounded.u.number, &bits, sizeof bits);
+    EncodeSortValue(&rounded, key->data() + at + 1, width, 0);
+    return;
+  }
+  EncodeSortValue(value, key->data() + at + 1, width, 0);
 }
 
 int BuildSortKey(const QueryKeyList *list, std::uint8_t *key) {

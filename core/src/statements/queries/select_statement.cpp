@@ -339,9 +339,11 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
       PostError(4, kMsgKeyWithoutType, nullptr, nullptr);
       return 0;
     }
-    if (list->totalWidth + item.width > kMaxQueryKeyWidth) {
+    // The rows' sort records have a width of their own; a group key is only looked up,
+    // and the groups of a grouped result are ordered by keys held in memory, at any length.
+    if (!group && !b->grouped && list->totalWidth + item.width > kMaxQueryKeyWidth) {
       ffree2(&item.ownCode);
-      PostError(4, group ? kMsgGroupKeyTooWide : kMsgOrderKeyTooWide, nullptr, nullptr);
+      PostError(4, kMsgOrderKeyTooWide, nullptr, nullptr);
       return 0;
     }
     list->totalWidth += item.width;
