@@ -1018,6 +1018,9 @@ bool Act(DialogView *view, const std::string &action) {
 void RunPending() {
   while (!g_pending.empty()) {
     DialogView *front = FrontView();
+    // With no dialog in front, a tool window's panel of the template takes it.
+    if (!front)
+      if (DialogView *panel = ViewOfTemplate(g_pending.front().templateId); panel && panel->scene().panel) front = panel;
     if (!front || front->templateId() != g_pending.front().templateId) return;  // not yet
     const Pending p = g_pending.front();
     g_pending.pop_front();

@@ -6,7 +6,9 @@
 // - a program's own dialog whose buttons' handler reads a control (ReadControlValue) and
 //   alters it (Alter Control), by the button pressed (TriggerControl), then OK;
 // - an image registered in the registration window: points placed by clicks on the image,
-//   their map coordinates typed into the point dialog, OK; the .TAB written holds them.
+//   their map coordinates typed into the point dialog, OK; the .TAB written holds them;
+// - an image table's display adjusted: its transparent colour picked by a click on the
+//   image, its contrast by a drag of the slider.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -418,6 +420,54 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   // At one zoom: the pixels between them are those between the clicks, both ways alike.
   EXPECT_NEAR(static_cast<double>(points[1].px - points[0].px) / 60, static_cast<double>(points[2].py - points[0].py) / 50,
               0.05);
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
+// The adjustment window of an image table: Transparent checked and Pick pressed, a click on
+// the image picks its transparent colour (the pixel's, as GDAL reads it); the contrast slider
+// dragged to the right; OK: the table's file keeps both.
+TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
+  DesktopRun run("desktop_adjustment_display");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  const std::string image = run.dir() + "/rgb.tif", tab = run.dir() + "/rgb.tab";
+  std::filesystem::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/rgb.tif", image);
+  ASSERT_EQ(run.Do("Register Table \"" + image + "\" Type \"RASTER\" Into \"" + tab + "\""), "()") << run.Log();
+  ASSERT_EQ(run.Do("Open Table \"" + tab + "\" As rgb"), "()");
+  run.DoLater("Run Menu Command 414");
+  const std::string window = run.WaitForWindow("^Adjust Image Styles");
+  ASSERT_FALSE(window.empty()) << "the adjustment window did not come\n" << run.Log();
+  run.Xdo("windowactivate --sync " + window + " 2>/dev/null");
+  Pause(1000);
+  auto at = [&](int x, int y) { return "--window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
+  // Transparent (440 204 530 220), Pick (570 202 650 224), then the image, whose pixel
+  // (0, 0) stands at the view's corner (10, 10) at one screen pixel a pixel.
+  run.Xdo("mousemove " + at(450, 212) + " click 1");
+  Pause(600);
+  run.Xdo("mousemove " + at(610, 213) + " click 1");
+  Pause(600);
+  run.Xdo("mousemove " + at(40, 30) + " click 1");
+  Pause(600);
+  // The contrast slider (440 90 600 106) from its middle, where 50 stands, to the right.
+  run.Xdo("mousemove " + at(520, 98) + " mousedown 1 mousemove " + at(540, 98) + " mousemove " + at(560, 98) +
+          " mouseup 1");
+  Pause(600);
+  EXPECT_TRUE(run.Screenshot("desktop_adjustment_screenshot.png"));
+  // OK (440 440 510 462).
+  run.Xdo("mousemove " + at(475, 451) + " click 1");
+  EXPECT_TRUE(run.Gone("^Adjust Image Styles")) << "the window stayed open\n" << run.Log();
+  std::string text;
+  for (int i = 0; i < 50 && text.find("RasterStyle 7") == std::string::npos; ++i, Pause(100))
+    text = cvtest::ReadWhole(tab);
+  const std::string rgb = Shell("gdallocationinfo -valonly '" + image + "' 30 20 | tr '\\n' ' '");
+  int r = -1, g = -1, b = -1;
+  ASSERT_EQ(std::sscanf(rgb.c_str(), "%d %d %d", &r, &g, &b), 3) << rgb;
+  EXPECT_NE(text.find("RasterStyle 4 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RasterStyle 7 " + std::to_string(r << 16 | g << 8 | b) + "\n"), std::string::npos)
+      << text << "\nthe pixel: " << rgb;
+  const std::size_t contrast = text.find("RasterStyle 2 ");
+  ASSERT_NE(contrast, std::string::npos) << text;
+  EXPECT_GT(std::atoi(text.c_str() + contrast + 14), 55) << text;
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 
