@@ -170,6 +170,8 @@ void StopDesktopDialogs() {
   }
 }
 
+namespace {
+
 // The image tool windows (registration, adjustment) shown by the frame as pictures: their
 // controls, for the desktop to stand over the picture ("panel" lines, client pixels).
 void DescribeToolWindowPanels(std::string *s) {
@@ -205,6 +207,8 @@ void DeliverToolWindowInput(FwObject window, const CvdDialogInput *in) {
   }
   ReportErrors(1);
 }
+
+}  // namespace
 
 const char *DescribeDesktopDialogs() {
   std::string &s = g_description;
