@@ -265,14 +265,15 @@ TEST(DesktopWindowsDisplay, PrismMapTurnedZoomedAndPickedByTheRealPointer) {
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 
-// A program's dialog of 200 by 120 dialog units: the edit starts at "1"; the buttons Double
+// A program's dialog of 260 by 150 dialog units with every kind of control a program's
+// dialog has: the edit starts at "1"; the buttons Double
 // (id 20) and Triple (id 30) share a handler that multiplies the edit's value by the pressed
 // button's id over ten and shows it there again; OK stores it and the program makes it the
 // current pen's width.
 const char *kAlteredByHandler = R"(
 global W integer
 proc Main
-  code 252 kw:Dialog kw:Title 253 "Widths" 255 kw:Width 253 #200 255 kw:Height 253 #120 255
+  code 252 kw:Dialog kw:Title 253 "Widths" 255 kw:Width 253 #260 255 kw:Height 253 #150 255
            kw:Control kw:StaticText kw:Title 253 "Width:" 255 kw:Position 253 #10 255 kw:, 253 #10 255
            kw:Control kw:EditText kw:ID 253 #10 255 kw:Value 253 "1" 255 kw:Into G:W
              kw:Position 253 #50 255 kw:, 253 #8 255 kw:Width 253 #60 255 kw:Height 253 #12 255
@@ -286,8 +287,18 @@ proc Main
              kw:Width 253 #80 255 kw:Height 253 #34 255
            kw:Control kw:PopupMenu kw:Title 253 "red;green;blue" 255 kw:Position 253 #110 255 kw:, 253 #66 255
              kw:Width 253 #80 255
-           kw:Control kw:OKButton kw:Position 253 #40 255 kw:, 253 #98 255 kw:Width 253 #40 255 kw:Height 253 #14 255
-           kw:Control kw:CancelButton kw:Position 253 #100 255 kw:, 253 #98 255 kw:Width 253 #40 255
+           kw:Control kw:GroupBox kw:Title 253 "Styles" 255 kw:Position 253 #200 255 kw:, 253 #4 255
+             kw:Width 253 #56 255 kw:Height 253 #110 255
+           kw:Control kw:PenPicker kw:Value 253 #2 #5 #255 245 fn:MakePen 3 255 kw:Position 253 #208 255 kw:, 253 #16 255
+             kw:Width 253 #40 255 kw:Height 253 #20 255
+           kw:Control kw:BrushPicker kw:Value 253 #2 #16711680 #0 245 fn:MakeBrush 3 255
+             kw:Position 253 #208 255 kw:, 253 #40 255 kw:Width 253 #40 255 kw:Height 253 #20 255
+           kw:Control kw:SymbolPicker kw:Position 253 #208 255 kw:, 253 #64 255 kw:Width 253 #40 255 kw:Height 253 #20 255
+           kw:Control kw:FontPicker kw:Position 253 #208 255 kw:, 253 #88 255 kw:Width 253 #40 255 kw:Height 253 #20 255
+           kw:Control kw:MultiListBox kw:Title 253 "a;b;c" 255 kw:Position 253 #110 255 kw:, 253 #84 255
+             kw:Width 253 #80 255 kw:Height 253 #30 255
+           kw:Control kw:OKButton kw:Position 253 #40 255 kw:, 253 #128 255 kw:Width 253 #40 255 kw:Height 253 #14 255
+           kw:Control kw:CancelButton kw:Position 253 #100 255 kw:, 253 #128 255 kw:Width 253 #40 255
              kw:Height 253 #14 255 254
        252 kw:Set kw:Style kw:Pen 253 G:W #2 #0 245 fn:MakePen 3 255 254
        248
@@ -314,8 +325,8 @@ TEST(DesktopWindowsDisplay, ProgramDialogHandlersAlterTheShownDialog) {
   ASSERT_GT(height, 0) << geometry;
   // A point of the dialog in its dialog units.
   auto at = [&](double x, double y) {
-    return "--window " + dialog + " " + std::to_string(std::lround(x * width / 200.0)) + " " +
-           std::to_string(std::lround(y * height / 120.0));
+    return "--window " + dialog + " " + std::to_string(std::lround(x * width / 260.0)) + " " +
+           std::to_string(std::lround(y * height / 150.0));
   };
   EXPECT_TRUE(run.Screenshot("desktop_program_dialog_screenshot.png"));
   // Double, then Triple: 1 -> 2 -> 6, each shown in the edit by the handler.
@@ -323,7 +334,7 @@ TEST(DesktopWindowsDisplay, ProgramDialogHandlersAlterTheShownDialog) {
   Pause(800);
   run.Xdo("mousemove " + at(80, 35) + " click 1");
   Pause(800);
-  run.Xdo("mousemove " + at(60, 105) + " click 1");
+  run.Xdo("mousemove " + at(60, 135) + " click 1");
   EXPECT_TRUE(run.Gone("^Widths$")) << "the dialog stayed open";
   std::string pen;
   for (int i = 0; i < 50 && pen.find("(6,") == std::string::npos; ++i, Pause(100)) pen = run.Eval("CurrentPen()");
