@@ -30,15 +30,6 @@ std::vector<std::string> Fields(const std::string &line) {
   return out;
 }
 
-// The line of the dump that begins with the text (empty when none).
-std::string LineOf(const std::string &dump, const std::string &start) {
-  std::istringstream in(dump);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(start, 0) == 0) return line;
-  return std::string();
-}
-
 // The registration window of an image without georeference: New Point clicked twice gives
 // two points in its list, Cancel closes it and no table is written.
 TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
@@ -58,7 +49,7 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   const std::string first = cvtest::ReadWhole(opened), after = cvtest::ReadWhole(pressed);
-  const std::vector<std::string> head = Fields(LineOf(first, "dialog\t6370\t"));
+  const std::vector<std::string> head = Fields(Line(first, "dialog\t6370\t"));
   ASSERT_GT(head.size(), 3u) << first;
   EXPECT_EQ(head[3], "panel");
   // Controls at the template's pixels (New Point 440 258 540 280, the list 440 42 650 250),
@@ -67,17 +58,17 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
     int id, x, y, width, height;
   } const places[] = {{19, 440, 258, 100, 22}, {13, 440, 42, 210, 208}, {4, 440, 440, 70, 22}};
   for (const Place &p : places) {
-    const std::vector<std::string> f = Fields(LineOf(first, "control\t6370\t" + std::to_string(p.id) + "\t"));
+    const std::vector<std::string> f = Fields(Line(first, "control\t6370\t" + std::to_string(p.id) + "\t"));
     ASSERT_GT(f.size(), 16u) << p.id << "\n" << first;
     EXPECT_EQ(f[5] + " " + f[6] + " " + f[7] + " " + f[8],
               std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
                   std::to_string(p.height))
         << p.id;
   }
-  EXPECT_TRUE(LineOf(first, "control\t6370\t3\t").empty()) << first;
+  EXPECT_TRUE(Line(first, "control\t6370\t3\t").empty()) << first;
   // The list before and after the two presses; the second point selected.
-  EXPECT_EQ(Fields(LineOf(first, "control\t6370\t13\t")).back(), "0:");
-  const std::string list = LineOf(after, "control\t6370\t13\t");
+  EXPECT_EQ(Fields(Line(first, "control\t6370\t13\t")).back(), "0:");
+  const std::string list = Line(after, "control\t6370\t13\t");
   EXPECT_NE(list.find("\t2: Point 2\t"), std::string::npos) << list;
   // Cancelled: the statement fails and writes nothing.
   EXPECT_EQ(ok, 0);
@@ -104,8 +95,8 @@ TEST(DesktopToolWindows, AdjustmentSliderAndChoiceReachTheTable) {
   EXPECT_EQ(ok, 1);
   const std::string dump = cvtest::ReadWhole(shown);
   // The slider's percentage shown beside it, the grey-scale choice on.
-  EXPECT_EQ(Fields(LineOf(dump, "control\t6430\t14\t")).back(), " 70%") << dump;
-  EXPECT_EQ(Fields(LineOf(dump, "control\t6430\t9\t")).back(), "Grey-scale [on]") << dump;
+  EXPECT_EQ(Fields(Line(dump, "control\t6430\t14\t")).back(), " 70%") << dump;
+  EXPECT_EQ(Fields(Line(dump, "control\t6430\t9\t")).back(), "Grey-scale [on]") << dump;
   const std::string tab = cvtest::ReadWhole(dir + "/rgb.tab");
   EXPECT_NE(tab.find("RasterStyle 2 70\n"), std::string::npos) << tab;  // the contrast
   EXPECT_NE(tab.find("RasterStyle 3 1\n"), std::string::npos) << tab;   // grey-scale
