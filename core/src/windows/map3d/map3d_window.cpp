@@ -42,6 +42,7 @@
 #include "value.h"
 #include "window_export.h"
 #include "window_registry.h"
+#include "windows/map/tool_feedback.h"
 #include "workspace_writer.h"
 
 namespace cv {
@@ -133,6 +134,7 @@ struct Map3DRecord {
   // A press of a zoom tool: where it began (a click, or a rectangle's first corner).
   bool zooming = false;
   int zoomX = 0, zoomY = 0;
+  ToolOutline zoomOutline;  // the rectangle dragged, drawn over the picture meanwhile
 };
 
 std::set<const Map3DRecord *> g_live;
@@ -1096,10 +1098,23 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     case kEvMouseMove:
       if (m->dragging && (tool == kToolRotate || tool == kToolPan)) DragStep(window, m, tool, x, y);
+      if (m->zooming && (tool == kToolZoomIn || tool == kToolZoomOut)) {
+        m->zoomOutline.Erase(window);
+        ToolOutline::Ring ring;
+        const IntPoint a{m->zoomX, m->zoomY};
+        const IntPoint p{x, y};
+        ring.points = {a, IntPoint{p.x, a.y}, p, IntPoint{a.x, p.y}};
+        ring.closed = true;
+        m->zoomOutline.Clear();
+        m->zoomOutline.rings.push_back(std::move(ring));
+        m->zoomOutline.Show(window, IntPoint{0, 0});
+      }
       return 1;
     case kEvMouseUp:
       if (m->zooming) {
         m->zooming = false;
+        m->zoomOutline.Erase(window);
+        m->zoomOutline.Clear();
         if (tool == kToolZoomIn || tool == kToolZoomOut) ZoomTool(window, m, tool == kToolZoomIn, m->zoomX, m->zoomY, x, y);
         return 1;
       }
