@@ -24,6 +24,7 @@
 #include "mbstring.h"
 #include "platform/framework/fw_menus.h"
 #include "res_string.h"
+#include "fonts.h"
 #include "map3d_window.h"
 #include "map_window.h"
 #include "map_window_writer.h"
@@ -78,8 +79,6 @@ constexpr int kToolRotate = 0;
 constexpr int kToolPan = 19;
 constexpr int kToolZoomIn = 10;
 constexpr int kToolZoomOut = 11;
-// A zoom tool's press and release this far apart (either way) span a rectangle.
-constexpr int kZoomDragPixels = 4;
 constexpr int kToolPick = 15;
 // The key that switches red-blue stereo.
 constexpr int kKeyStereo = 333;
@@ -965,7 +964,11 @@ void ZoomTool(FwObject window, Map3DRecord *m, bool in, int x1, int y1, int x2, 
   GetWindowClientRect(window, cr);
   const int width = std::max(1, cr[2] - cr[0]), height = std::max(1, cr[3] - cr[1]);
   const int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
-  const bool rectangle = w >= kZoomDragPixels || h >= kZoomDragPixels;
+  // As a map's zoom tools tell them: a press and release a tenth of an inch apart (either
+  // way) span a rectangle.
+  const double ppiX = ScreenResolutionX() > 0 ? ScreenResolutionX() : 96;
+  const double ppiY = ScreenResolutionY() > 0 ? ScreenResolutionY() : 96;
+  const bool rectangle = w / ppiX >= 0.1 || h / ppiY >= 0.1;
   const int tx = rectangle ? x1 + (x2 - x1) / 2 : x2, ty = rectangle ? y1 + (y2 - y1) / 2 : y2;
   Cv3dCamera c{};
   ops->getCamera(m->scene, &c);
