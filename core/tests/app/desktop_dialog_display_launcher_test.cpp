@@ -15,13 +15,24 @@
 #include <string>
 #include <thread>
 
-#include "display_session_support.h"
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_dialog_display_launcher_test {
 
-using namespace displaytest;
+const auto Shell = apptest::ShellOutput;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using apptest::LockTestDisplay;
+
+
+// "WIDTH=360\nHEIGHT=..." of xdotool's --shell output.
+int GeometryValue(const std::string &shell, const std::string &name) {
+  const std::size_t at = shell.find(name + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+}
 
 TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   const char *display = std::getenv("CV_TEST_DISPLAY");

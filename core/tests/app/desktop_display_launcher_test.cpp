@@ -15,13 +15,18 @@
 #include <string>
 #include <thread>
 
-#include "display_session_support.h"
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_display_launcher_test {
 
-using namespace displaytest;
+const auto Shell = apptest::ShellOutput;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using apptest::LockTestDisplay;
+
 
 TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
   const char *display = std::getenv("CV_TEST_DISPLAY");

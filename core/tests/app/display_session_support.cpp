@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app_support.h"
 #include "test_support.h"
 
 namespace displaytest {
@@ -28,31 +28,13 @@ std::string Quoted(const std::string &text) {
 
 }  // namespace
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int GeometryValue(const std::string &shell, const std::string &name) {
   const std::size_t at = shell.find(name + "=");
   return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
-
-int LockTestDisplay(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
-  return fd;
 }
 
 DesktopRun::DesktopRun(const std::string &name) : dir_(cvtest::FreshFolder(name)) {}
@@ -78,7 +60,7 @@ bool DesktopRun::Start(std::string *why) {
     *why = "xdotool, dbus-daemon, gdbus and ImageMagick's import are needed";
     return false;
   }
-  lock_ = LockTestDisplay(display);
+  lock_ = apptest::LockTestDisplay(display);
   const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
   const std::string address = bus.substr(0, bus.find(' '));
   bus_ = std::atoi(bus.substr(bus.find(' ') + 1).c_str());

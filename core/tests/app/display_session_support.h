@@ -1,7 +1,8 @@
 // The desktop on the tests' display, for the tests that work it as a user does: a run of
 // "zodavozi --desktop" with a session bus of its own, statements through its automation
 // bus, xdotool's real pointer and keys, and screenshots. One desktop at a time on the
-// display (its pointer and keyboard focus are shared): each run holds the display's lock.
+// display (its pointer and keyboard focus are shared): each run holds the display's lock
+// (apptest::LockTestDisplay).
 #pragma once
 
 #include <sys/types.h>
@@ -15,8 +16,6 @@ std::string Shell(const std::string &command);
 void Pause(int ms);
 // A value of xdotool's --shell output ("WIDTH=360\nHEIGHT=..."); -1 when missing.
 int GeometryValue(const std::string &shell, const std::string &name);
-// Takes the display's lock (released when the descriptor is closed); the descriptor.
-int LockTestDisplay(const std::string &display);
 
 class DesktopRun {
  public:
