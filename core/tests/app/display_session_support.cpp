@@ -28,15 +28,6 @@ std::string Quoted(const std::string &text) {
 
 }  // namespace
 
-std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int GeometryValue(const std::string &shell, const std::string &name) {
-  const std::size_t at = shell.find(name + "=");
-  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
-
 DesktopRun::DesktopRun(const std::string &name) : dir_(cvtest::FreshFolder(name)) {}
 
 DesktopRun::~DesktopRun() {

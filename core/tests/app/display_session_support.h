@@ -9,13 +9,13 @@
 
 #include <string>
 
+#include "desktop_display_support.h"
+
 namespace displaytest {
 
-// A shell command's standard output, its final line ends and spaces cut.
-std::string Shell(const std::string &command);
-void Pause(int ms);
-// A value of xdotool's --shell output ("WIDTH=360\nHEIGHT=..."); -1 when missing.
-int GeometryValue(const std::string &shell, const std::string &name);
+using desktopdisplay::GeometryValue;
+using desktopdisplay::Pause;
+using desktopdisplay::Shell;
 
 class DesktopRun {
  public:
