@@ -76,6 +76,11 @@ TableRecord *Map3DPrismTable(FwObject window);
 // The statements that recreate the window (workspace form); copies leave the placement out.
 int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out);
 
+// A notch of the mouse wheel over the window: away from the user (delta above 0) zooms in
+// by 1.1, towards the user out by 0.91; zooming in stops a tenth of the scene's larger side
+// from the focal point. 1 when the window is a 3D window.
+int ZoomMap3DByWheel(FwObject window, int delta);
+
 // Picking: the scene point under the window pixel and the row of the prism there (0 none).
 int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row);
 

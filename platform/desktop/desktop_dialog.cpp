@@ -4,11 +4,15 @@
 //   control obj id class l t r b style enabled visible checked min max pos focus text
 //   item    selected text                         (the items of the control above)
 //   node    handle parent expanded text           (the tree items of the control above)
+//   panel   obj template width height title       (a tool window's controls, client pixels)
 // texts in UTF-8 with \\, \t and \n escaped. Each dialog becomes a window (a page shown
 // inside another dialog, a child of that dialog's window) whose widgets stand at the
 // template's rectangles converted by the dialog font's metrics: the resource file's
 // templates are drawn for a dialog font of 6 pixels average width and 13 pixels a line, the
 // programs' dialogs are in dialog units (4 a character's width, 8 a line's height).
+// A panel's controls stand over the picture of the frame's tool window (an image
+// registration or adjustment window) at their own pixels, the picture left to the pointer
+// wherever no control stands.
 //
 // The widgets follow the description after every round of the program; what the user does
 // goes to the host as CvdDialogInput, never to the widget's state alone: the dialog
@@ -100,7 +104,7 @@ struct PopupScene {
 };
 struct DialogScene {
   CvdWindow obj = 0, parent = 0;
-  bool modal = true, units = false, visible = true;
+  bool modal = true, units = false, visible = true, panel = false;
   unsigned templateId = 0;
   int rect[4] = {0, 0, 0, 0};
   std::string title;
@@ -152,6 +156,16 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       for (int i = 0; i < 4; ++i) d.rect[i] = static_cast<int>(Num(f, 6 + static_cast<std::size_t>(i)));
       d.visible = Num(f, 10) != 0;
       d.title = Str(f, 11);
+      out.push_back(std::move(d));
+    } else if (f[0] == "panel") {
+      DialogScene d;
+      d.obj = static_cast<CvdWindow>(Num(f, 1));
+      d.panel = true;
+      d.modal = false;
+      d.templateId = static_cast<unsigned>(Num(f, 2));
+      d.rect[2] = static_cast<int>(Num(f, 3));
+      d.rect[3] = static_cast<int>(Num(f, 4));
+      d.title = Str(f, 5);
       out.push_back(std::move(d));
     } else if (f[0] == "control" && !out.empty()) {
       ControlScene c;
@@ -343,6 +357,9 @@ class DialogView : public QDialog {
  public:
   DialogView(const DialogScene &scene, QWidget *owner, bool page)
       : QDialog(owner, page ? Qt::Widget : Qt::Dialog), id_(scene.obj), page_(page) {
+    // A dialog is a window of its own whatever its flags say; a page (a panel) is a part of
+    // the window it stands in.
+    if (page) setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setModal(scene.modal && !page);
     templateId_ = scene.templateId;
@@ -407,6 +424,13 @@ class DialogView : public QDialog {
       for (auto &[obj, s] : shown_)
         if (s.widget && s.last.cls == kGroup) s.widget->lower();
     }
+    // A panel takes the pointer only on its controls: elsewhere the window's picture has it.
+    if (scene.panel) {
+      QRegion region;
+      for (const auto &[obj, shown] : shown_)
+        if (shown.widget && shown.widget->isVisibleTo(this) && shown.last.cls != kGroup) region += shown.widget->geometry();
+      if (region != mask()) setMask(region);
+    }
     // The focus the procedure gives a control (a change of it: the user's own moves of the
     // focus reach the procedure after the widget took it).
     CvdWindow focus = 0;
@@ -460,7 +484,7 @@ class DialogView : public QDialog {
   std::string Dump() const {
     std::ostringstream out;
     out << "dialog\t" << templateId_ << '\t' << windowTitle().toStdString() << '\t'
-        << (page_ ? "page" : isModal() ? "modal" : "modeless") << '\t' << (isVisible() ? "shown" : "hidden") << '\t'
+        << (scene_.panel ? "panel" : page_ ? "page" : isModal() ? "modal" : "modeless") << '\t' << (isVisible() ? "shown" : "hidden") << '\t'
         << width() << '\t' << height() << '\t' << measure_.average << '\t' << measure_.line << '\t'
         << (scene_.units ? "units" : "template") << '\t' << scene_.rect[0] << '\t' << scene_.rect[1] << '\t'
         << scene_.rect[2] << '\t' << scene_.rect[3] << '\n';
@@ -654,7 +678,11 @@ class DialogView : public QDialog {
         break;
       }
       case kTrack: {
-        auto *t = new QSlider(Qt::Horizontal, this);
+        // Taller than wide: upright, its low end at the top (a view's vertical scroll bar).
+        const bool upright = c.rect[3] - c.rect[1] > c.rect[2] - c.rect[0];
+        auto *t = new QSlider(upright ? Qt::Vertical : Qt::Horizontal, this);
+        t->setInvertedAppearance(upright);
+        t->setInvertedControls(upright);
         connect(t, &QSlider::valueChanged, this, [dialog, id](int v) { Send(dialog, CVD_DLG_POSITION, id, v); });
         w = t;
         break;
@@ -1030,6 +1058,9 @@ bool Act(DialogView *view, const std::string &action) {
 void RunPending() {
   while (!g_pending.empty()) {
     DialogView *front = FrontView();
+    // With no dialog in front, a tool window's panel of the template takes it.
+    if (!front)
+      if (DialogView *panel = ViewOfTemplate(g_pending.front().templateId); panel && panel->scene().panel) front = panel;
     if (!front || front->templateId() != g_pending.front().templateId) return;  // not yet
     const Pending p = g_pending.front();
     g_pending.pop_front();
@@ -1082,7 +1113,10 @@ void SyncDialogs() {
       auto p = views.find(d.parent);
       if (p != views.end()) parent = p->second;
     }
-    const bool page = parent != nullptr;
+    // A panel's controls stand on the picture of the frame's tool window.
+    QWidget *canvas = d.panel ? TheFrame()->CanvasOf(d.obj) : nullptr;
+    if (d.panel && !canvas) continue;  // the frame makes the window first
+    const bool page = parent != nullptr || d.panel;
     if (it != views.end() && it->second && it->second->page() != page) {
       it->second->hide();
       it->second->deleteLater();
@@ -1098,10 +1132,13 @@ void SyncDialogs() {
           if (v != views.end() && v->second && !v->second->page()) owner = v->second;
         }
       if (!owner) owner = TheFrame();
+      if (canvas) owner = canvas;
       auto *view = new DialogView(d, owner, page);
       it = views.emplace(d.obj, view).first;
     }
-    it->second->Apply(d, measure);
+    // A panel's rectangles are the window's own pixels.
+    it->second->Apply(d, d.panel ? FontMeasure{} : measure);
+    if (d.panel) it->second->setVisible(it->second->mask().isEmpty() ? false : true);
   }
   g_order = order;
   g_syncing = false;

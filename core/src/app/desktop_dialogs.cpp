@@ -13,6 +13,7 @@
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "error_stack.h"
+#include "image_tool_windows.h"
 #include "matrix_picker.h"
 #include "palette_editor.h"
 #include "progress_meter.h"
@@ -20,6 +21,7 @@
 #include "res_string.h"
 #include "table_hooks.h"
 #include "tooltip_window.h"
+#include "window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -213,9 +215,50 @@ void StopDesktopDialogs() {
   }
 }
 
+namespace {
+
+// The image tool windows (registration, adjustment) shown by the frame as pictures: their
+// controls, for the desktop to stand over the picture ("panel" lines, client pixels).
+void DescribeToolWindowPanels(std::string *s) {
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    const int templateId = r->hasOffscreen && IsAppWindowShown(r->window) ? IsImageToolWindow(r->window) : 0;
+    if (!templateId) continue;
+    int c[4] = {0, 0, 0, 0};
+    GetWindowClientRect(r->window, c);
+    *s += "panel\t" + std::to_string(static_cast<long long>(r->window)) + "\t" + std::to_string(templateId) + "\t" +
+          std::to_string(c[2] - c[0]) + "\t" +
+          std::to_string(c[3] - c[1]) + "\t" + EscapedField(WindowText(r->window)) + "\n";
+    for (FwObject control : GetWinControls(r->window)) DescribeControl(r->window, control, s);
+  }
+}
+
+// What the user did to a control of an image tool window, as the step an answer gives.
+void DeliverToolWindowInput(FwObject window, const CvdDialogInput *in) {
+  switch (in->kind) {
+    case CVD_DLG_PRESS: case CVD_DLG_CHECK: case CVD_DLG_RADIO: DeliverImageWindowStep(window, FwPress(in->control)); break;
+    case CVD_DLG_TEXT: DeliverImageWindowStep(window, FwType(in->control, Utf8ToSystem(in->text ? in->text : ""))); break;
+    case CVD_DLG_SELECT: DeliverImageWindowStep(window, FwSelect(in->control, in->value)); break;
+    case CVD_DLG_DOUBLE: DeliverImageWindowStep(window, FwNotify(in->control, kFwNotifyDoubleClick)); break;
+    case CVD_DLG_POSITION: DeliverImageWindowStep(window, FwValue(in->control, std::to_string(in->value))); break;
+    case CVD_DLG_KEY: DeliverImageWindowStep(window, FwKey(in->value)); break;
+    case CVD_DLG_CLOSE: {
+      WindowEvent e{};
+      e.code = kEvClose;
+      DispatchWindowEvent(window, &e);
+      break;
+    }
+    default: break;
+  }
+  ReportErrors(1);
+}
+
+}  // namespace
+
 const char *DescribeDesktopDialogs() {
   std::string &s = g_description;
   s.clear();
+  DescribeToolWindowPanels(&s);
   for (FwObject d : ListFwShownDialogs()) {
     int r[4];
     GetWinOuterRect(d, r);
@@ -245,6 +288,10 @@ const char *DescribeDesktopDialogs() {
 
 void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
   const FwObject dialog = static_cast<FwObject>(window);
+  if (in && IsImageToolWindow(dialog)) {
+    DeliverToolWindowInput(dialog, in);
+    return;
+  }
   if (!in || !IsFwDialogShown(dialog)) return;
   const FwObject control = in->control ? GetDlgCtl(dialog, in->control) : 0;
   switch (in->kind) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "browser_window.h"
+#include "map3d_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "window_registry.h"
 
@@ -73,7 +74,8 @@ int HandleMouseWheel(FwObject window, int delta, int ctrl) {
   if (steps == 0) return 0;
   const bool zooms = !ctrl && (type == kWinMap || type == kWinLayout);
   for (int i = 0; i < std::abs(steps); ++i) {
-    if (zooms) ZoomStep(window, steps > 0);
+    if (type == kWin3DMap) ZoomMap3DByWheel(window, steps > 0 ? kWheelNotch : -kWheelNotch);
+    else if (zooms) ZoomStep(window, steps > 0);
     else LineStep(window, type, steps < 0);
   }
   return steps;

@@ -3,15 +3,21 @@
 // window's template ("dialog 6370" in an answers file) works its controls in order, each
 // step as a click or an entry would (a press of a disabled button, a list item the list
 // does not hold, ... end the answer with the usual error). Dialogs that a step opens
-// take the answers after it. A window left open when its answer is used up, or opened
-// with no answer for it, is cancelled, the same as a dialog would be.
+// take the answers after it. A window left open when its answer is used up is cancelled,
+// the same as a dialog would be; one opened with no answer for it is cancelled too, unless
+// the desktop shows it: its user then works it there (DeliverImageWindowStep, the same
+// steps as an answer's), and the opening waits until the window is closed.
 #include "image_window_answers.h"
+
+#include "image_tool_windows.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
+#include "platform/framework/fw_interrupt.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -64,6 +70,13 @@ void SelectItem(FwObject window, FwObject list, int id, int index) {
   SendControl(window, id, kFwNotifySelChange);
 }
 
+// The Cancel button of each image tool window (its template's).
+constexpr struct {
+  int type;
+  int cancelId;
+  int templateId;
+} kImageToolWindows[] = {{kWinRasterRegistration, 5, 6370}, {kWinRasterAdjust, 5, 6430}};
+
 int ApplyStep(FwObject window, const FwScriptStep &s, int cancelId) {
   if (s.kind == kFwStepKey) {
     if (s.value == kFwKeyEsc) SendControl(window, cancelId, kFwNotifyClicked);
@@ -91,6 +104,10 @@ int ApplyStep(FwObject window, const FwScriptStep &s, int cancelId) {
     case kFwStepText:
       SetWinText(ctl, s.text.c_str());
       SendControl(window, s.id, kFwNotifyChange);
+      return kFwFaultNone;
+    case kFwStepNotify:
+      // A double click in the point list (the window's one notification of its own kind).
+      SendControl(window, s.id, s.value);
       return kFwFaultNone;
     case kFwStepSelect:
       if (type != kFwCtlListBox && type != kFwCtlComboBox) return kFwFaultNoValue;
@@ -153,11 +170,37 @@ int WorkImageWindowAnswers(FwObject window, unsigned templateId, int cancelId) {
     }
     if (!Alive(window)) return 1;
     if (hooks.cancelled) hooks.cancelled(window, 1);
+  } else if (given == kFwScriptNone && FwDisplay()) {
+    // On the desktop: the user works the window until it is closed (or the run ends).
+    while (Alive(window) && !IsFwTerminationRaised()) {
+      ProcessPendingEvents();
+      if (!Alive(window)) break;
+      if (const CvdOps *display = FwDisplay()) display->wait(nullptr, nullptr, nullptr, 0, 250);
+      else break;
+    }
   } else if (given == kFwScriptNone && hooks.cancelled) {
     hooks.cancelled(window, 0);
   }
   if (Alive(window)) SendControl(window, cancelId, kFwNotifyClicked);
   return given == kFwScriptGiven ? 1 : 0;
+}
+
+int IsImageToolWindow(FwObject window) {
+  if (!Alive(window)) return 0;
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  for (const auto &w : kImageToolWindows)
+    if (w.type == type) return w.templateId;
+  return 0;
+}
+
+int DeliverImageWindowStep(FwObject window, const FwScriptStep &step) {
+  if (!Alive(window)) return kFwFaultNoControl;
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  for (const auto &w : kImageToolWindows)
+    if (w.type == type) return ApplyStep(window, step, w.cancelId);
+  return kFwFaultNoControl;
 }
 
 }  // namespace cv

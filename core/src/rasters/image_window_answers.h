@@ -7,7 +7,8 @@ namespace cv {
 
 // Works the answer waiting for the window's template on the window's controls; the window
 // is cancelled (its control cancelId pressed) when it is still open afterwards, or when no
-// answer waits. 1 when an answer was given.
+// answer waits. 1 when an answer was given. On the desktop, with no answer waiting, the window stays open for its user and the call
+// returns once it is closed.
 int WorkImageWindowAnswers(FwObject window, unsigned templateId, int cancelId);
 
 }  // namespace cv

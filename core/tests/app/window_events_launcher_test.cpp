@@ -2,7 +2,7 @@
 // run: a frame of a layout or of a legend dragged moves as far as the pointer, as Create
 // Frame or Alter Cartographic Frame puts it; a bar of a graph linked to the selection picks
 // its row as Select does, and a title dragged stands where Set Graph Frame puts it; the 3D
-// window's tools turn, pan, dolly and pick, and its camera then is the one Set Map3D gives.
+// window's tools turn, pan, zoom and pick, and its camera then is the one Set Map3D gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,7 +144,7 @@ TEST(WindowEvents, ThreeDToolsTurnPanDollyAndPick) {
   } cases[] = {
       {"turned", "Run Menu Command 1701\n@drag 300 200 340 200\n"},
       {"panned", "Run Menu Command 1702\n@drag 300 200 260 200\n"},
-      {"dollied", "Run Menu Command 1705\n@click 300 200\n"},
+      {"zoomed", "Run Menu Command 1705\n@click 300 200\n"},
   };
   for (const auto &c : cases) {
     const auto r = s.Run(prisms + camera + c.events + camera, env);
@@ -163,7 +163,9 @@ TEST(WindowEvents, ThreeDToolsTurnPanDollyAndPick) {
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.p[i] - before.p[i], after.f[i] - before.f[i], 1e-3);
       EXPECT_GT(std::abs(after.f[0] - before.f[0]), 1);
     } else {
-      EXPECT_NEAR(Distance(after), Distance(before) / std::pow(1.02, 50), 1e-6 * Distance(before));
+      // A click of the zoom-in tool: the point comes to the middle, 4/3 closer.
+      EXPECT_NEAR(Distance(after), Distance(before) / 1.333, 1e-6 * Distance(before));
+      EXPECT_GT(std::abs(after.f[0] - before.f[0]) + std::abs(after.f[1] - before.f[1]), 1);
     }
     // The camera the events left is one Set Map3D gives.
     s.ExpectSame(c.what, prisms + c.events, prisms + "Set Map3D Window w " + after.clause + "\n",

@@ -133,6 +133,26 @@ TEST_F(Buttons, LooksByStateAndPress) {
   }
 }
 
+// A push button given a face (a program's picker, a font button) shows that face in each of
+// its four looks, not a blank: the looks are copies of the face, one above the other, each
+// in a frame of its own.
+TEST_F(Buttons, APushButtonShowsItsFaceInEveryLook) {
+  dlgtest::RecordingDrawing drawing;
+  BitmapRecord *face = Picture(20, 10);
+  SetButtonBitmap(dialog, 5, &face, 0, 0, 4);
+  BitmapButton *b = FindBitmapButton(dialog, 5);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->image, nullptr);
+  std::vector<int> tops;
+  for (const auto &c : drawing.Calls(b->image->bitmap))
+    if (c.op == "bitmap") tops.push_back(c.rect.top);
+  EXPECT_EQ(tops, (std::vector<int>{0, 10, 20, 30}));
+  ASSERT_NE(b->frames, nullptr);
+  int framed = 0;
+  for (const auto &c : drawing.Calls(b->frames->bitmap)) framed += c.op == "rect" ? 1 : 0;
+  EXPECT_GE(framed, 4);
+}
+
 TEST_F(Buttons, PopupListsSkipSeparatorsAndScrollPastTenItems) {
   FillPopupList(dialog, 6, "One;(-;Three", 0);
   EXPECT_EQ(GetPopupCount(dialog, 6), 2);

@@ -1,6 +1,7 @@
 // Navigation and picking through the window's own mouse and key events: a drag of the rotate
 // tool turns the camera a quarter of a degree a pixel, the pan tool moves camera and focal
-// point together, the zoom tools dolly by 1.02^50, the previous view swaps back and forth,
+// point together, the zoom tools bring the point or rectangle to the middle and zoom by
+// 4/3 (3/4) a click or by the rectangle's share of the view, the wheel by 1.1 a notch, the previous view swaps back and forth,
 // the pick tool selects the row of the prism under the click, W switches wireframe.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "map_tools.h"
 #include "map_window.h"
 #include "menu_records.h"
+#include "mouse_wheel.h"
 #include "platform/framework/fw_menus.h"
 #include "queries.h"
 #include "test_support.h"
@@ -117,20 +119,86 @@ TEST_F(Map3DNavigation, PanMovesCameraAndFocalPointTogether) {
   EXPECT_NEAR(moved[1], 0, 1e-6);
 }
 
-TEST_F(Map3DNavigation, ZoomToolsDollyByTheSameFactorBothWays) {
-  const double factor = std::pow(1.02, 50);
-  for (int tool : {10, 11}) {
-    SCOPED_TRACE(tool);
+struct ZoomCase {
+  const char *what;
+  int tool;
+  int dx1, dy1, dx2, dy2;  // press and release, from the middle of the view
+  double factor;           // the distance to the focal point is divided by it
+};
+
+TEST_F(Map3DNavigation, ZoomToolsZoomByAClickOrTheRectangleDragged) {
+  const ZoomCase cases[] = {
+      {"click in", 10, 0, 0, 0, 0, 1.333},
+      {"click out", 11, 0, 0, 0, 0, 0.75},
+      {"a press and release 3 pixels apart is a click", 10, -2, 3, 0, 0, 1.333},
+      {"half the width in", 10, 0, 0, 0, 0, std::pow(1.02, 50)},
+      {"half the width out", 11, 0, 0, 0, 0, std::pow(1.02, -50)},
+  };
+  int c[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(window_, c);
+  const int width = c[2] - c[0], height = c[3] - c[1];
+  const int cx = width / 2, cy = height / 2;
+  for (const ZoomCase &k : cases) {
+    SCOPED_TRACE(k.what);
     Home();
-    cv::SetCurrentMapTool(tool);
+    cv::SetCurrentMapTool(k.tool);
+    int x1 = cx + k.dx1, y1 = cy + k.dy1, x2 = cx + k.dx2, y2 = cy + k.dy2;
+    if (std::string(k.what).rfind("half", 0) == 0) {
+      // A rectangle half the view's width and a quarter of its height, around the middle.
+      x1 = cx - width / 4;
+      x2 = x1 + width / 2;
+      y1 = cy - height / 8;
+      y2 = y1 + height / 4;
+    }
     double p0[3], f0[3], u0[3];
     Camera(p0, f0, u0);
-    Mouse(cv::kEvMouseDown, 300, 200);
-    Mouse(cv::kEvMouseUp, 300, 200);
+    Mouse(cv::kEvMouseDown, x1, y1);
+    Mouse(cv::kEvMouseMove, x2, y2);
+    Mouse(cv::kEvMouseUp, x2, y2);
     double p1[3], f1[3], u1[3];
     Camera(p1, f1, u1);
-    const double expected = tool == 10 ? Length(p0, f0) / factor : Length(p0, f0) * factor;
-    EXPECT_NEAR(Length(p1, f1), expected, 1e-6 * expected);
+    const double expected = Length(p0, f0) / k.factor;
+    EXPECT_NEAR(Length(p1, f1), expected, 1e-3 * expected);
+    // Centred on the middle: the focal point stays.
+    EXPECT_NEAR(Length(f1, f0), 0, 2.0);
+  }
+}
+
+TEST_F(Map3DNavigation, AZoomClickBringsThePointClickedToTheMiddle) {
+  int c[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(window_, c);
+  const int cx = (c[2] - c[0]) / 2, cy = (c[3] - c[1]) / 2;
+  double before[3];
+  std::int32_t row = 0;
+  // A point of the middle square's top, right of the middle of the view.
+  ASSERT_EQ(cv::PickMap3D(window_, cx + 15, cy, before, &row), 1);
+  ASSERT_EQ(row, 2);
+  cv::SetCurrentMapTool(10);
+  Mouse(cv::kEvMouseDown, cx + 15, cy);
+  Mouse(cv::kEvMouseUp, cx + 15, cy);
+  double after[3];
+  ASSERT_EQ(cv::PickMap3D(window_, cx, cy, after, &row), 1);
+  EXPECT_NEAR(after[0], before[0], 3.0);
+  EXPECT_NEAR(after[1], before[1], 3.0);
+  EXPECT_GT(after[0], 126.0) << "the view moved east, where the click was";
+}
+
+// The wheel over the window: a notch away zooms in by 1.1, one towards the user out by 0.91.
+TEST_F(Map3DNavigation, TheWheelZoomsANotchAtATime) {
+  const struct {
+    int delta;
+    double factor;
+  } notches[] = {{120, 1.1}, {-120, 0.91}, {240, 1.1 * 1.1}};
+  for (const auto &n : notches) {
+    SCOPED_TRACE(n.delta);
+    Home();
+    double p0[3], f0[3], u0[3];
+    Camera(p0, f0, u0);
+    cv::ResetMouseWheel();
+    cv::HandleMouseWheel(window_, n.delta, 0);
+    double p1[3], f1[3], u1[3];
+    Camera(p1, f1, u1);
+    EXPECT_NEAR(Length(p1, f1), Length(p0, f0) / n.factor, 1e-3 * Length(p0, f0));
   }
 }
 

@@ -59,6 +59,22 @@ void BuildLooks(BitmapButton *b, BitmapRecord **source) {
                            : CreateDialogBitmap(w, 4 * h);
   BitmapHandle frames = g_sampleHooks.makeButtonFrames ? g_sampleHooks.makeButtonFrames(w, h)
                                                         : CreateDialogBitmap(4 * (w + 6), h + 6);
+  // Without looks of their own the four are the face itself, each in a button's frame (a
+  // raised edge; the pressed one sunken), so that the face shows rather than a blank.
+  if (!g_sampleHooks.makeButtonImage && looks && *source && (*source)->bitmap)
+    if (DrawSurface *s = BeginDialogDraw(looks)) {
+      for (int i = 0; i < 4; ++i) DrawBitmapPart(s, (*source)->bitmap, DrawRect{0, 0, w, h}, 0, i * h, w, h);
+      EndDialogDraw(s);
+    }
+  if (!g_sampleHooks.makeButtonFrames && frames)
+    if (DrawSurface *s = BeginDialogDraw(frames)) {
+      for (int f = 0; f < 4; ++f) {
+        const DrawRect r{f * (w + 6), 0, (f + 1) * (w + 6), h + 6};
+        FillDrawRect(s, r, GetInterfaceColour(15));
+        OutlineDrawRect(s, r, GetInterfaceColour(f == 1 ? 21 : 16), 1);
+      }
+      EndDialogDraw(s);
+    }
   FreeBitmapRecord(source);
   FreeBitmapRecord(&b->image);
   FreeBitmapRecord(&b->frames);

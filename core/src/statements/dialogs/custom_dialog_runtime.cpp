@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_buttons.h"
 #include "charset.h"
 #include "command_info.h"
 #include "custom_dialogs.h"
@@ -115,6 +116,26 @@ int TakeStyleValue(DialogControlDef *c, const Value *v) {
   return ok;
 }
 
+// A picker's face: the sample of the style it holds, drawn by the style's own drawing code
+// (what the desktop shows on the button, and what an Alter Control or a pick changes).
+void ShowPickerFace(const CustomDialogDef *def, const DialogControlDef &c) {
+  if (!def->window || !ControlWindow(def, c)) return;
+  const FwObject dialog = def->window;
+  const int id = c.firstId;
+  BitmapRecord *face = nullptr;
+  switch (c.type) {
+    case kCtlPenPicker: face = DrawPenSample(dialog, id, &c.styles.linePen); break;
+    case kCtlBrushPicker: face = DrawBrushSample(dialog, id, &c.styles); break;
+    case kCtlSymbolPicker: face = DrawSymbolSample(dialog, id, &c.styles.symbol); break;
+    case kCtlFontPicker: face = DrawFontSample(dialog, id, &c.styles.font); break;
+    default: return;
+  }
+  if (!face) return;
+  if (FindBitmapButton(dialog, id)) ReplaceButtonBitmap(dialog, id, &face);
+  else SetButtonBitmap(dialog, id, &face, 0, 0, kButtonPush);
+  FreeBitmapRecord(&face);
+}
+
 // The index of the control a framework id belongs to; -1 when none.
 int ControlOfId(const CustomDialogDef *def, int id, int *item) {
   if (id < 1 || id > static_cast<int>(def->idMap.size())) return -1;
@@ -219,6 +240,9 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
         break;
       }
       case kCtlDocumentWindow: c.value = static_cast<std::int32_t>(GetWinAttr(w, kFwAttrNativeWindow)); break;
+      case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
+        ShowPickerFace(def, c);
+        break;
       default: break;
     }
     if (c.disabled) ForEachWindow(def, c, EnableWin, 0);
@@ -290,6 +314,7 @@ void CommandEvent(CustomDialogDef *def, FwObject dialog, const FwEvent *event) {
       }
       case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
         PickStyle(*c);
+        ShowPickerFace(def, *c);
         break;
       case kCtlButton:
         break;
@@ -595,6 +620,7 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
       }
       case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
         if (!TakeStyleValue(c, &change->value)) return 0;
+        ShowPickerFace(def, *c);
         break;
       default:
         break;   // OK, Cancel and document windows take no value

@@ -24,6 +24,7 @@
 #include "mbstring.h"
 #include "platform/framework/fw_menus.h"
 #include "res_string.h"
+#include "fonts.h"
 #include "map3d_window.h"
 #include "map_window.h"
 #include "map_window_writer.h"
@@ -42,6 +43,7 @@
 #include "value.h"
 #include "window_export.h"
 #include "window_registry.h"
+#include "windows/map/tool_feedback.h"
 #include "workspace_writer.h"
 
 namespace cv {
@@ -128,6 +130,10 @@ struct Map3DRecord {
   // A drag of the rotate or pan tool.
   bool dragging = false;
   int dragX = 0, dragY = 0;
+  // A press of a zoom tool: where it began (a click, or a rectangle's first corner).
+  bool zooming = false;
+  int zoomX = 0, zoomY = 0;
+  ToolOutline zoomOutline;  // the rectangle dragged, drawn over the picture meanwhile
 };
 
 std::set<const Map3DRecord *> g_live;
@@ -922,10 +928,59 @@ void PickAt(FwObject window, int x, int y) {
   ClearErrors();
 }
 
-void ZoomTool(FwObject window, Map3DRecord *m, bool in) {
+// Zooming in stops at a camera a tenth of the scene's larger side from its focal point.
+bool ZoomInStopped(const Cv3dOps *ops, Map3DRecord *m) {
+  double b[6];
+  if (!ops->bounds(m->scene, b)) return false;
+  const double limit = 0.1 * std::max(b[1] - b[0], b[3] - b[2]);
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  const double d[3] = {c.position[0] - c.focal[0], c.position[1] - c.focal[1], c.position[2] - c.focal[2]};
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= limit;
+}
+
+// A zoom by the factor: closer above 1. A parallel view shrinks its scale, a perspective
+// one moves the camera towards the focal point.
+void ZoomByFactor(const Cv3dOps *ops, Map3DRecord *m, double factor) {
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  if (c.parallel) {
+    c.parallelScale /= factor;
+    ops->setCamera(m->scene, &c);
+  } else {
+    ops->turnCamera(m->scene, CV3D_DOLLY, factor);
+    ops->resetClipping(m->scene);
+  }
+}
+
+// The zoom tools: a click brings the point to the middle of the view and zooms by 4/3 (or
+// out by 3/4); a rectangle dragged is brought to the middle and zoomed so that it fills the
+// view, by 1.02 to the power of 100 times the part of the view it leaves.
+void ZoomTool(FwObject window, Map3DRecord *m, bool in, int x1, int y1, int x2, int y2) {
   const Cv3dOps *ops = SceneOps();
   if (!ops || !m->scene) return;
-  ops->turnCamera(m->scene, CV3D_DOLLY, in ? std::pow(1.02, 50) : 1 / std::pow(1.02, 50));
+  if (in && ZoomInStopped(ops, m)) return;
+  int cr[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, cr);
+  const int width = std::max(1, cr[2] - cr[0]), height = std::max(1, cr[3] - cr[1]);
+  const int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+  // As a map's zoom tools tell them: a press and release a tenth of an inch apart (either
+  // way) span a rectangle.
+  const double ppiX = ScreenResolutionX() > 0 ? ScreenResolutionX() : 96;
+  const double ppiY = ScreenResolutionY() > 0 ? ScreenResolutionY() : 96;
+  const bool rectangle = w / ppiX >= 0.1 || h / ppiY >= 0.1;
+  const int tx = rectangle ? x1 + (x2 - x1) / 2 : x2, ty = rectangle ? y1 + (y2 - y1) / 2 : y2;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  PanCamera(window, &c, width / 2 - tx, height / 2 - ty);
+  ops->setCamera(m->scene, &c);
+  double factor = in ? 1.333 : 0.75;
+  if (rectangle) {
+    const double ratio = std::max(static_cast<double>(w) / width, static_cast<double>(h) / height);
+    const double exponent = 100 * (1 - ratio);
+    factor = std::pow(1.02, in ? exponent : -exponent);
+  }
+  ZoomByFactor(ops, m, factor);
   ops->resetClipping(m->scene);
   RedrawMap3D(window);
 }
@@ -1036,15 +1091,36 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         m->dragX = x;
         m->dragY = y;
       } else if (code == kEvMouseDown && (tool == kToolZoomIn || tool == kToolZoomOut)) {
-        ZoomTool(window, m, tool == kToolZoomIn);
+        // The zoom happens at the release: a click there, or the rectangle dragged to it.
+        m->zooming = true;
+        m->zoomX = x;
+        m->zoomY = y;
       } else if (code == kEvMouseDown && tool == kToolPick) {
         PickAt(window, x, y);
       }
       return 1;
     case kEvMouseMove:
       if (m->dragging && (tool == kToolRotate || tool == kToolPan)) DragStep(window, m, tool, x, y);
+      if (m->zooming && (tool == kToolZoomIn || tool == kToolZoomOut)) {
+        m->zoomOutline.Erase(window);
+        ToolOutline::Ring ring;
+        const IntPoint a{m->zoomX, m->zoomY};
+        const IntPoint p{x, y};
+        ring.points = {a, IntPoint{p.x, a.y}, p, IntPoint{a.x, p.y}};
+        ring.closed = true;
+        m->zoomOutline.Clear();
+        m->zoomOutline.rings.push_back(std::move(ring));
+        m->zoomOutline.Show(window, IntPoint{0, 0});
+      }
       return 1;
     case kEvMouseUp:
+      if (m->zooming) {
+        m->zooming = false;
+        m->zoomOutline.Erase(window);
+        m->zoomOutline.Clear();
+        if (tool == kToolZoomIn || tool == kToolZoomOut) ZoomTool(window, m, tool == kToolZoomIn, m->zoomX, m->zoomY, x, y);
+        return 1;
+      }
       if (m->dragging) {
         if (x != m->dragX || y != m->dragY) DragStep(window, m, tool, x, y);
         m->dragging = false;
@@ -1412,6 +1488,16 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
   ops->resetClipping(m->scene);
   RedrawMap3D(window);
   return ok ? 1 : 0;
+}
+
+int ZoomMap3DByWheel(FwObject window, int delta) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops) return 0;
+  if (delta >= 0 && ZoomInStopped(ops, m)) return 1;
+  ZoomByFactor(ops, m, delta > 0 ? 1.1 : 0.91);
+  RedrawMap3D(window);
+  return 1;
 }
 
 int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row) {

@@ -1,0 +1,106 @@
+// The image tool windows on the desktop (Qt's offscreen platform): the registration and
+// adjustment windows shown by the frame as their pictures, their controls as real widgets
+// standing over the picture at their template's pixels; the widgets worked by clicks reach
+// the window as the steps of an answer do, and the window stays open for its user until a
+// button of its own closes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop_support.h"
+#include "test_support.h"
+
+namespace {
+namespace desktop_tool_windows_test {
+
+using namespace desktoptest;
+
+std::vector<std::string> Fields(const std::string &line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', at);
+    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return out;
+}
+
+// The registration window of an image without georeference: New Point clicked twice gives
+// two points in its list, Cancel closes it and no table is written.
+TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
+  const std::string dir = cvtest::FreshFolder("desktop_registration_panel");
+  std::filesystem::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/registration_data/plain.png",
+                             dir + "/plain.png");
+  const std::string opened = dir + "/opened.txt", pressed = dir + "/pressed.txt";
+  int ok = -1;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger(("dialog later 6370 dump " + opened).c_str());
+    Display()->trigger("dialog later 6370 press 19");
+    Display()->trigger("dialog later 6370 press 19");
+    Display()->trigger(("dialog later 6370 dump " + pressed).c_str());
+    Display()->trigger("dialog later 6370 press 5");
+    ok = RunStatement("Register Table \"" + dir + "/plain.png\" Type \"RASTER\" Interactive Into \"" + dir +
+                      "/plain.tab\"");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string first = cvtest::ReadWhole(opened), after = cvtest::ReadWhole(pressed);
+  const std::vector<std::string> head = Fields(Line(first, "dialog\t6370\t"));
+  ASSERT_GT(head.size(), 3u) << first;
+  EXPECT_EQ(head[3], "panel");
+  // Controls at the template's pixels (New Point 440 258 540 280, the list 440 42 650 250),
+  // the view's place (control 3) left to the picture.
+  struct Place {
+    int id, x, y, width, height;
+  } const places[] = {{19, 440, 258, 100, 22}, {13, 440, 42, 210, 208}, {4, 440, 440, 70, 22}};
+  for (const Place &p : places) {
+    const std::vector<std::string> f = Fields(Line(first, "control\t6370\t" + std::to_string(p.id) + "\t"));
+    ASSERT_GT(f.size(), 16u) << p.id << "\n" << first;
+    EXPECT_EQ(f[5] + " " + f[6] + " " + f[7] + " " + f[8],
+              std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
+                  std::to_string(p.height))
+        << p.id;
+  }
+  EXPECT_TRUE(Line(first, "control\t6370\t3\t").empty()) << first;
+  // The list before and after the two presses; the second point selected.
+  EXPECT_EQ(Fields(Line(first, "control\t6370\t13\t")).back(), "0:");
+  const std::string list = Line(after, "control\t6370\t13\t");
+  EXPECT_NE(list.find("\t2: Point 2\t"), std::string::npos) << list;
+  // Cancelled: the statement fails and writes nothing.
+  EXPECT_EQ(ok, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plain.tab"));
+}
+
+// The adjustment window over an image table: grey-scale chosen and the contrast slider moved
+// on its widgets, OK: the table's file keeps them.
+TEST(DesktopToolWindows, AdjustmentSliderAndChoiceReachTheTable) {
+  const std::string dir = cvtest::FreshFolder("desktop_adjustment_panel");
+  std::filesystem::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/rgb.tif", dir + "/rgb.tif");
+  const std::string shown = dir + "/shown.txt";
+  int ok = -1;
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(RunStatement("Register Table \"" + dir + "/rgb.tif\" Type \"RASTER\" Into \"" + dir + "/rgb.tab\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + dir + "/rgb.tab\" As rgb"), 1);
+    Display()->trigger("dialog later 6430 position 12 70");
+    Display()->trigger("dialog later 6430 press 9");
+    Display()->trigger(("dialog later 6430 dump " + shown).c_str());
+    Display()->trigger("dialog later 6430 press 4");
+    ok = RunStatement("Run Menu Command 414");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(ok, 1);
+  const std::string dump = cvtest::ReadWhole(shown);
+  // The slider's percentage shown beside it, the grey-scale choice on.
+  EXPECT_EQ(Fields(Line(dump, "control\t6430\t14\t")).back(), " 70%") << dump;
+  EXPECT_EQ(Fields(Line(dump, "control\t6430\t9\t")).back(), "Grey-scale [on]") << dump;
+  const std::string tab = cvtest::ReadWhole(dir + "/rgb.tab");
+  EXPECT_NE(tab.find("RasterStyle 2 70\n"), std::string::npos) << tab;  // the contrast
+  EXPECT_NE(tab.find("RasterStyle 3 1\n"), std::string::npos) << tab;   // grey-scale
+}
+
+}  // namespace desktop_tool_windows_test
+}  // namespace
