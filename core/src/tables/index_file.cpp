@@ -1133,12 +1133,24 @@ std::vector<std::uint32_t> NodeSizes(std::uint32_t total, std::uint32_t max) {
 }  // namespace
 
 int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint32_t count) {
+  struct Array {
+    const std::uint8_t *at;
+    std::size_t size;
+  } array{entries, SlotOf(f, slot) ? static_cast<std::size_t>(SlotOf(f, slot)->width) + 4 : 0};
+  return FillIndexSlotFrom(f, slot, count, [](void *context, std::uint8_t *entry, std::uint32_t n) {
+    auto *a = static_cast<Array *>(context);
+    std::memcpy(entry, a->at, n * a->size);
+    a->at += n * a->size;
+    return 1;
+  }, &array);
+}
+
+int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySource next, void *context) {
   IndexSlot *s = SlotOf(f, slot);
   if (!s) return 0;
   if (!Writable(f)) return 0;
   if (count == 0) return 1;
   const int w = s->width;
-  const std::size_t es = static_cast<std::size_t>(w) + 4;
   const std::uint32_t max = s->maxEntries;
   ForgetBuffers(f);
   std::vector<std::uint8_t> block(f->blockSize);
@@ -1167,7 +1179,9 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     o = allocate();
     if (!o) return 0;
   }
-  std::vector<std::uint32_t> firstKey(sizes.size());  // entry index of each node's first key
+  // The first key of each node, for the level above it: the entries themselves are
+  // only passed through, never held.
+  std::vector<std::uint8_t> firstKeys(sizes.size() * static_cast<std::size_t>(w));
   // Leaves at consecutive places are written together, a run of up to a megabyte at a
   // time: a million keys are tens of thousands of leaves, and a write each was most of
   // the build's time.
@@ -1195,10 +1209,11 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     n.setCount(static_cast<int>(sizes[i]));
     n.setPrev(i > 0 ? offsets[i - 1] : 0);
     n.setNext(i + 1 < sizes.size() ? offsets[i + 1] : 0);
-    std::memcpy(n.entry(0), entries + at * es, sizes[i] * es);
-    firstKey[i] = at;
+    if (!next(context, n.entry(0), sizes[i])) return 0;
+    std::memcpy(&firstKeys[i * static_cast<std::size_t>(w)], n.entry(0), static_cast<std::size_t>(w));
     at += sizes[i];
   }
+  if (at != count) return 0;
   if (!writeRun()) {
     PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
     return 0;
@@ -1209,7 +1224,7 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
   while (offsets.size() > 1) {
     std::vector<std::uint32_t> upSizes = NodeSizes(static_cast<std::uint32_t>(offsets.size()), max);
     std::vector<std::uint32_t> upOffsets(upSizes.size());
-    std::vector<std::uint32_t> upFirst(upSizes.size());
+    std::vector<std::uint8_t> upFirst(upSizes.size() * static_cast<std::size_t>(w));
     for (std::uint32_t &o : upOffsets) {
       o = allocate();
       if (!o) return 0;
@@ -1221,9 +1236,10 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
       n.setCount(static_cast<int>(upSizes[i]));
       n.setPrev(i > 0 ? upOffsets[i - 1] : 0);
       n.setNext(i + 1 < upSizes.size() ? upOffsets[i + 1] : 0);
-      upFirst[i] = firstKey[child];
+      std::memcpy(&upFirst[i * static_cast<std::size_t>(w)], &firstKeys[child * static_cast<std::size_t>(w)],
+                  static_cast<std::size_t>(w));
       for (std::uint32_t e = 0; e < upSizes[i]; ++e, ++child) {
-        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), entries + firstKey[child] * es, w);
+        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), &firstKeys[child * static_cast<std::size_t>(w)], w);
         n.setValue(static_cast<int>(e), offsets[child]);
       }
       if (!WriteAt(f, upOffsets[i], block.data(), f->blockSize)) {
@@ -1232,7 +1248,7 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
       }
     }
     offsets.swap(upOffsets);
-    firstKey.swap(upFirst);
+    firstKeys.swap(upFirst);
     ++depth;
   }
   if (!EnsurePathLevels(f, depth)) return 0;

@@ -525,6 +525,12 @@ void RemoveLeftoversBeside(const char *tabPath) {
         continue;
       }
     }
+    // What an index build sorting its keys in a working file left: "<index>-sort-<process>".
+    const std::size_t sorting = name.rfind("-sort-");
+    if (sorting != std::string::npos && sorting > 0 && LeftByTheDead(SaveMaker(name.substr(sorting), "-sort-"))) {
+      RemoveFile((folder + name).c_str());
+      continue;
+    }
     // What a save leaves beside a table: "<table>.TAB-journal-<process>" (its marker),
     // "<file>-journal-<process>[-new]" and "<file>-new-<process>".
     const std::size_t journal = name.rfind("-journal-"), fresh = name.rfind("-new-");
