@@ -31,6 +31,8 @@ class IndexKeyRuns {
   // All keys are in: the last run is sorted and the merge made ready. False: a failure.
   bool Finish();
   std::uint32_t Count() const { return count_; }
+  // Entries given by Next since the start (or the last Rewind).
+  std::uint32_t Given() const { return givenEntries_; }
   // The next `n` entries (key bytes and the little-endian row) in the tree's order: by
   // key, and among equal keys each later row before the first, as inserting the rows one
   // by one leaves them. 1 given, 0 a failure (posted), -1 two equal keys met with
@@ -78,6 +80,7 @@ class IndexKeyRuns {
   std::size_t entrySize_;
   std::size_t runEntries_;
   std::uint32_t count_ = 0;
+  std::uint32_t givenEntries_ = 0;
   std::vector<std::uint8_t> entries_;  // the run being gathered
   std::vector<Record> records_;
   std::size_t given_ = 0;  // of the in-memory run's sorted records

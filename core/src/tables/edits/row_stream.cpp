@@ -17,11 +17,13 @@
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "insert_plan.h"
+#include "map_bulk_points.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "row_stream.h"
 #include "table_source.h"
 #include "vfile.h"
@@ -40,7 +42,7 @@ struct RowStream {
   // While the copy's objects are all plain points: the points, and the objects their
   // records take everything but place and row from.
   bool collecting = false;
-  std::vector<MapBulkPoint> points;
+  MapBulkPoints points{MapBulkMemoryPoints()};
   std::vector<ObjectHandle> likes;
   // The values of a deleted row's record, made at the first.
   FieldDef *empty = nullptr;
@@ -98,7 +100,7 @@ void PointWithoutPlace(const ObjectRecord *o, ObjectRecord *out) {
 void DropCollected(RowStream *st) {
   for (ObjectHandle &h : st->likes) FreeObject(&h);
   st->likes.clear();
-  std::vector<MapBulkPoint>().swap(st->points);
+  st->points.Clear();
   st->collecting = false;
 }
 
@@ -131,12 +133,12 @@ bool CollectPoint(RowStream *st, std::int32_t rowId, const ObjectRecord *object)
     }
   }
   try {
-    st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
-                                      static_cast<std::uint32_t>(like), 0});
+    // Without room to keep it the points go in one by one.
+    return st->points.Add(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
+                                       static_cast<std::uint32_t>(like), 0});
   } catch (const std::bad_alloc &) {
-    return false;  // no room to keep it: the points go in one by one
+    return false;
   }
-  return true;
 }
 
 // The points kept so far go in one by one, in their order (the bytes the copy writes when
@@ -145,9 +147,14 @@ int InsertCollected(RowStream *st) {
   int ok = 1;
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
-  if (!st->points.empty() && !NewObject(&h, &o, kObjPoint, 0)) ok = 0;
-  for (std::size_t i = 0; ok && i < st->points.size(); ++i) {
-    const MapBulkPoint &p = st->points[i];
+  if (st->points.Size() > 0 && !NewObject(&h, &o, kObjPoint, 0)) ok = 0;
+  if (ok && !st->points.Rewind()) ok = 0;
+  MapBulkPoint p{};
+  for (int got = 0; ok && (got = st->points.Next(&p)) != 0;) {
+    if (got < 0) {
+      ok = 0;
+      break;
+    }
     std::memcpy(o, LockObject(st->likes[p.like]), sizeof *o);
     UnlockObject(st->likes[p.like]);
     o->u.point.x = p.x;
@@ -167,12 +174,12 @@ int InsertCollected(RowStream *st) {
 int WriteCollected(RowStream *st) {
   if (!st->collecting) return 1;
   const std::size_t least = g_bottomUpPoints ? g_bottomUpPoints : kBottomUpPoints;
-  if (st->points.size() < least) return InsertCollected(st);
+  if (st->points.Size() < least) return InsertCollected(st);
   // At most kMostLikes of them.
   const ObjectRecord *likes[kMostLikes];
   std::size_t n = 0;
   for (ObjectHandle h : st->likes) likes[n++] = LockObject(h);
-  const int ok = WritePointObjects(&st->write, st->points.data(), st->points.size(), likes);
+  const int ok = WritePointObjects(&st->write, &st->points, likes);
   for (ObjectHandle h : st->likes) UnlockObject(h);
   DropCollected(st);
   return ok;
@@ -213,9 +220,11 @@ RowStream *BeginRowStream(TableStorage *s) {
     // reaches the disk in long runs when the stream ends. Without room for that, while
     // the shared file cache holds it (the copy gives that cache room for it): its blocks
     // go there once, not also into a cache of its own.
-    if (ok && !HoldMapFileImage(&s->objects.map) && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
-    // So are the row positions, which a leaf's split rewrites for rows all over.
-    if (ok && s->objects.rowPositions.file) HoldRowPositionImage(&s->objects.rowPositions);
+    if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    // Points kept for the bulk build past those memory holds go to working files beside
+    // the map file.
+    char mapPath[kMaxPath];
+    if (ok && s->objects.map.file && VFileGetPath(s->objects.map.file, mapPath) >= 0) st->points.SetWorkBeside(mapPath);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
     // Into a map file that holds no object yet, points may be kept for a bulk build.
     st->collecting = ok && s->objects.map.depth == 0;

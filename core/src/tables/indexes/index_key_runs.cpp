@@ -280,6 +280,7 @@ bool IndexKeyRuns::Finish() {
 bool IndexKeyRuns::Rewind() {
   if (failed_) return false;
   haveHeld_ = havePeek_ = false;
+  givenEntries_ = 0;
   if (runs_.empty()) {
     given_ = 0;
     return true;
@@ -291,6 +292,7 @@ int IndexKeyRuns::Next(std::uint8_t *entries, std::uint32_t n, bool unique) {
   const std::size_t w = static_cast<std::size_t>(width_);
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint8_t *out = entries + i * entrySize_;
+    ++givenEntries_;
     if (!haveHeld_) {
       if (!havePeek_) {
         const int got = Pull(peek_.data());
