@@ -62,7 +62,8 @@ timed() {
 ours() { # build work
   fresh
   timed "$WORK/times.$2.$(basename "$1")" "$1/bin/zodavozi" < "$WORK/$2.txt"
-  if grep -q . "$WORK/log"; then cat "$WORK/log" >&2; exit 1; fi
+  # Only warnings (points the Transverse Mercator cannot place) may be told.
+  if grep -v '^Warning: ' "$WORK/log" | grep -q .; then cat "$WORK/log" >&2; exit 1; fi
 }
 peer() { # work
   fresh

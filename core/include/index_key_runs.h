@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "sort_work_file.h"
+
 namespace cv {
 
 class IndexKeyRuns {
  public:
   // The memory of one run (its entries and their sort records) by default.
-  static constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kRunBytes = std::size_t{512} << 10;
   // Keys of `width` bytes; `runBytes` (at least one entry's worth) bounds a run.
   explicit IndexKeyRuns(int width, std::size_t runBytes = kRunBytes);
   ~IndexKeyRuns();
@@ -65,7 +67,6 @@ class IndexKeyRuns {
   bool SpillRun();
   bool Write(std::uint64_t offset, const std::uint8_t *bytes, std::size_t size);
   bool Read(std::uint64_t offset, std::uint8_t *bytes, std::size_t size);
-  bool OpenWork();
   bool StartMerge(std::size_t first, std::size_t last);
   bool Refill(Cursor &c);
   // The next entry in key order (before equal keys are arranged): 1, 0 at the end, -1 a
@@ -74,7 +75,7 @@ class IndexKeyRuns {
   bool MergeDown();
   bool Less(std::size_t a, std::size_t b) const;
   void HeapDown(std::size_t i);
-  void Fail(const char *why);
+  void Fail(int error);
 
   int width_;
   std::size_t entrySize_;
@@ -84,8 +85,8 @@ class IndexKeyRuns {
   std::vector<std::uint8_t> entries_;  // the run being gathered
   std::vector<Record> records_;
   std::size_t given_ = 0;  // of the in-memory run's sorted records
-  std::string beside_, workPath_;
-  int fd_ = -1;
+  std::string beside_;
+  SortWorkFile work_;
   std::uint64_t fileEnd_ = 0;
   std::vector<Run> runs_;
   std::vector<Cursor> cursors_;

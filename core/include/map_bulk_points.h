@@ -12,6 +12,7 @@
 
 #include "map_file.h"
 #include "rect.h"
+#include "sort_work_file.h"
 
 namespace cv {
 
@@ -46,14 +47,14 @@ class MapBulkPoints {
 
  private:
   bool Spill();
-  void Fail(const char *why);
+  void Fail(int error);
 
   std::size_t memoryPoints_;
   std::size_t count_ = 0;
   IntRect box_{};
   std::vector<MapBulkPoint> held_;  // the points after those in the file
-  std::string beside_, workPath_;
-  int fd_ = -1;
+  std::string beside_;
+  SortWorkFile work_;
   std::uint64_t filed_ = 0;  // points in the file
   // Reading back.
   std::uint64_t read_ = 0;    // of the file's points
@@ -74,8 +75,13 @@ std::size_t MapBulkMemoryPoints();
 // The place of a point on the Hilbert curve over the extent (a 65536 x 65536 grid).
 std::uint32_t MapCurveKey(std::int32_t x, std::int32_t y, const IntRect &extent);
 
-// The points of the store written as BuildMapIndexFromPoints writes them: the same files
-// byte for byte, in memory bounded whatever their number.
+// Writes the store's points into a file whose index is empty, the index built from its
+// leaves up: the points in their order along a Hilbert curve over their extent, each leaf
+// filled while its records fit (those within reach of the leaf's base point compressed),
+// the inner levels made from the level below, nodes full, every block written once,
+// leaves first and the root last. The records are those one-by-one insertion writes for
+// the same objects into the same leaves. Memory stays bounded whatever the number of
+// points. 0 on failure (posted), the file then to be given up.
 int BuildMapIndexFromPointStore(MapWriteSession *s, MapFileState *st, MapHeaderImage *image, MapBulkPoints *points,
                                 const ObjectRecord *const *like, MapSetPosition setPosition, void *context);
 

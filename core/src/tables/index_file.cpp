@@ -1132,19 +1132,6 @@ std::vector<std::uint32_t> NodeSizes(std::uint32_t total, std::uint32_t max) {
 
 }  // namespace
 
-int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint32_t count) {
-  struct Array {
-    const std::uint8_t *at;
-    std::size_t size;
-  } array{entries, SlotOf(f, slot) ? static_cast<std::size_t>(SlotOf(f, slot)->width) + 4 : 0};
-  return FillIndexSlotFrom(f, slot, count, [](void *context, std::uint8_t *entry, std::uint32_t n) {
-    auto *a = static_cast<Array *>(context);
-    std::memcpy(entry, a->at, n * a->size);
-    a->at += n * a->size;
-    return 1;
-  }, &array);
-}
-
 int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySource next, void *context) {
   IndexSlot *s = SlotOf(f, slot);
   if (!s) return 0;
@@ -1173,15 +1160,18 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     return offset;
   };
   // The leaves, written in key order with their links.
-  std::vector<std::uint32_t> sizes = NodeSizes(count, max);
-  std::vector<std::uint32_t> offsets(sizes.size());
+  // As NodeSizes shares them out, told without a list of them: `leaves` nodes, the first
+  // `count % leaves` of them one entry more.
+  const std::uint32_t leaves = (count + max - 1) / max;
+  auto leafSize = [&](std::size_t i) { return count / leaves + (i < count % leaves ? 1u : 0u); };
+  std::vector<std::uint32_t> offsets(leaves);
   for (std::uint32_t &o : offsets) {
     o = allocate();
     if (!o) return 0;
   }
   // The first key of each node, for the level above it: the entries themselves are
   // only passed through, never held.
-  std::vector<std::uint8_t> firstKeys(sizes.size() * static_cast<std::size_t>(w));
+  std::vector<std::uint8_t> firstKeys(offsets.size() * static_cast<std::size_t>(w));
   // Leaves at consecutive places are written together, a run of up to a megabyte at a
   // time: a million keys are tens of thousands of leaves, and a write each was most of
   // the build's time.
@@ -1197,7 +1187,7 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     return written;
   };
   std::uint32_t at = 0;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
     if (!run.empty() && (offsets[i] != runStart + run.size() || run.size() >= runBlocks * bs) &&
         !writeRun()) {
       PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
@@ -1206,12 +1196,13 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     if (run.empty()) runStart = offsets[i];
     run.resize(run.size() + bs, 0);
     NodeView n{run.data() + run.size() - bs, w};
-    n.setCount(static_cast<int>(sizes[i]));
+    const std::uint32_t size = leafSize(i);
+    n.setCount(static_cast<int>(size));
     n.setPrev(i > 0 ? offsets[i - 1] : 0);
-    n.setNext(i + 1 < sizes.size() ? offsets[i + 1] : 0);
-    if (!next(context, n.entry(0), sizes[i])) return 0;
+    n.setNext(i + 1 < offsets.size() ? offsets[i + 1] : 0);
+    if (!next(context, n.entry(0), size)) return 0;
     std::memcpy(&firstKeys[i * static_cast<std::size_t>(w)], n.entry(0), static_cast<std::size_t>(w));
-    at += sizes[i];
+    at += size;
   }
   if (at != count) return 0;
   if (!writeRun()) {

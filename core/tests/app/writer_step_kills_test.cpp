@@ -106,6 +106,9 @@ std::vector<Writer> Writers() {
        open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
               "Interpolate With \"IDW\" Using 0\n",
        "Open Table \"heights\" As heights\n"},
+      // Points enough for the copy to keep some in working files for its index.
+      {"Commit Table As of many points", "", "Open Table \"big.tab\" As big\nCommit Table big As \"copy.tab\"\n",
+       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n", 50000},
       // Keys enough for more than one sorted run: the build sorts them in a working file.
       {"Create Index of many rows", "", "Open Table \"big.tab\" As big\nCreate Index On big (id)\n",
        "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8)\n", 50000},

@@ -4,9 +4,6 @@
 // written from its leaves up.
 #include "index_key_runs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,7 +17,7 @@ namespace {
 
 // Runs merged at once, and the bytes each one's reading takes.
 constexpr std::size_t kFanIn = 64;
-constexpr std::size_t kCursorBytes = std::size_t{16} << 10;
+constexpr std::size_t kCursorBytes = std::size_t{8} << 10;
 // Sorted entries are written through a buffer of this size.
 constexpr std::size_t kWriteBytes = std::size_t{64} << 10;
 
@@ -43,67 +40,29 @@ IndexKeyRuns::IndexKeyRuns(int width, std::size_t runBytes)
   peek_.resize(entrySize_);
 }
 
-IndexKeyRuns::~IndexKeyRuns() {
-  if (fd_ >= 0) ::close(fd_);
-}
+IndexKeyRuns::~IndexKeyRuns() = default;
 
-std::string IndexKeyRuns::WorkName(const std::string &indexPath) {
-  return indexPath + "-sort-" + std::to_string(static_cast<long>(::getpid()));
-}
+std::string IndexKeyRuns::WorkName(const std::string &indexPath) { return SortWorkFile::NameBeside(indexPath); }
 
 void IndexKeyRuns::SetWorkBeside(const std::string &indexPath) { beside_ = indexPath; }
 
-void IndexKeyRuns::Fail(const char *why) {
+void IndexKeyRuns::Fail(int error) {
   if (failed_) return;
   failed_ = true;
-  const std::string &name = workPath_.empty() ? beside_ : workPath_;
-  PostError(4, kMsgIndexSortFile, name.c_str(), why);
-}
-
-bool IndexKeyRuns::OpenWork() {
-  if (beside_.empty()) {
-    Fail(std::strerror(ENOENT));
-    return false;
-  }
-  workPath_ = WorkName(beside_);
-  fd_ = ::open(workPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
-    Fail(std::strerror(errno));
-    return false;
-  }
-  // Open, the file needs no name: nothing of it stays once the build ends, however it ends.
-  ::unlink(workPath_.c_str());
-  return true;
+  const std::string &name = work_.Name().empty() ? beside_ : work_.Name();
+  PostError(4, kMsgIndexSortFile, name.c_str(), std::strerror(error));
 }
 
 bool IndexKeyRuns::Write(std::uint64_t offset, const std::uint8_t *bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(std::strerror(n < 0 ? errno : ENOSPC));
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  const int error = work_.Write(offset, bytes, size);
+  if (error) Fail(error);
+  return !error;
 }
 
 bool IndexKeyRuns::Read(std::uint64_t offset, std::uint8_t *bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(std::strerror(n < 0 ? errno : EIO));
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  const int error = work_.Read(offset, bytes, size);
+  if (error) Fail(error);
+  return !error;
 }
 
 bool IndexKeyRuns::Add(const std::uint8_t *key, std::uint32_t row) {
@@ -145,7 +104,13 @@ bool IndexKeyRuns::SortRun() {
 
 bool IndexKeyRuns::SpillRun() {
   if (records_.empty()) return true;
-  if (fd_ < 0 && !OpenWork()) return false;
+  if (!work_.IsOpen()) {
+    const int error = work_.Open(beside_);
+    if (error) {
+      Fail(error);
+      return false;
+    }
+  }
   SortRun();
   const Run run{fileEnd_, records_.size()};
   std::vector<std::uint8_t> out;
@@ -298,7 +263,7 @@ int IndexKeyRuns::Next(std::uint8_t *entries, std::uint32_t n, bool unique) {
         const int got = Pull(peek_.data());
         if (got < 0) return 0;
         if (got == 0) {
-          Fail(std::strerror(EIO));  // fewer entries than were asked for
+          Fail(EIO);  // fewer entries than were asked for
           return 0;
         }
       }

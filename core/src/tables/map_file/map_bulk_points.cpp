@@ -1,9 +1,6 @@
 // The plain points of a copy kept for the bottom-up index build, in bounded memory.
 #include "map_bulk_points.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -82,19 +79,16 @@ std::uint32_t MapCurveKey(std::int32_t x, std::int32_t y, const IntRect &extent)
 
 MapBulkPoints::MapBulkPoints(std::size_t memoryPoints) : memoryPoints_(std::max<std::size_t>(1, memoryPoints)) {}
 
-MapBulkPoints::~MapBulkPoints() {
-  if (fd_ >= 0) ::close(fd_);
-}
+MapBulkPoints::~MapBulkPoints() = default;
 
-void MapBulkPoints::Fail(const char *why) {
+void MapBulkPoints::Fail(int error) {
   if (failed_) return;
   failed_ = true;
-  PostError(4, kMsgIndexSortFile, (workPath_.empty() ? beside_ : workPath_).c_str(), why);
+  PostError(4, kMsgIndexSortFile, (work_.Name().empty() ? beside_ : work_.Name()).c_str(), std::strerror(error));
 }
 
 void MapBulkPoints::Clear() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  work_.Close();
   count_ = 0;
   box_ = IntRect{};
   std::vector<MapBulkPoint>().swap(held_);
@@ -107,18 +101,12 @@ void MapBulkPoints::Clear() {
 }
 
 bool MapBulkPoints::Spill() {
-  if (fd_ < 0) {
-    if (beside_.empty()) {
-      Fail(std::strerror(ENOENT));
+  if (!work_.IsOpen()) {
+    const int error = work_.Open(beside_ + "-points");
+    if (error) {
+      Fail(error);
       return false;
     }
-    workPath_ = beside_ + "-points-sort-" + std::to_string(static_cast<long>(::getpid()));
-    fd_ = ::open(workPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      Fail(std::strerror(errno));
-      return false;
-    }
-    ::unlink(workPath_.c_str());  // open, it needs no name
   }
   std::vector<std::uint8_t> bytes(held_.size() * kFiledBytes);
   for (std::size_t i = 0; i < held_.size(); ++i) {
@@ -128,19 +116,10 @@ bool MapBulkPoints::Spill() {
     PutLittle(b + 8, held_[i].row);
     PutLittle(b + 12, held_[i].like);
   }
-  const std::uint8_t *at = bytes.data();
-  std::size_t left = bytes.size();
-  std::uint64_t offset = filed_ * kFiledBytes;
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd_, at, left, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(std::strerror(n < 0 ? errno : ENOSPC));
-      return false;
-    }
-    at += n;
-    left -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
+  const int error = work_.Write(filed_ * kFiledBytes, bytes.data(), bytes.size());
+  if (error) {
+    Fail(error);
+    return false;
   }
   filed_ += held_.size();
   held_.clear();
@@ -179,16 +158,10 @@ int MapBulkPoints::Next(MapBulkPoint *p) {
     if (bufferAt_ >= readBuffer_.size()) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPoints, filed_ - read_));
       std::vector<std::uint8_t> bytes(n * kFiledBytes);
-      std::size_t got = 0;
-      while (got < bytes.size()) {
-        const ssize_t r = ::pread(fd_, bytes.data() + got, bytes.size() - got,
-                                  static_cast<off_t>(read_ * kFiledBytes + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-          Fail(std::strerror(r < 0 ? errno : EIO));
-          return -1;
-        }
-        got += static_cast<std::size_t>(r);
+      const int error = work_.Read(read_ * kFiledBytes, bytes.data(), bytes.size());
+      if (error) {
+        Fail(error);
+        return -1;
       }
       readBuffer_.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
@@ -234,8 +207,7 @@ bool MapBulkPoints::SortAlongCurve() {
     if (!runs_->Add(entry, p.row)) return false;
   }
   // The points in their order are no longer needed.
-  ::close(fd_);
-  fd_ = -1;
+  work_.Close();
   std::vector<MapBulkPoint>().swap(held_);
   std::vector<MapBulkPoint>().swap(readBuffer_);
   filed_ = read_ = 0;

@@ -1,7 +1,7 @@
 // The spatial index of a new map file built from its leaves up, for the points of a table
-// copied whole: sorted along a Hilbert curve, packed into full leaves, the inner levels
-// made from the level below. Linear in the points (their sort is a radix sort), and
-// every block is written once, in file order.
+// copied whole: sorted along a Hilbert curve (MapBulkPoints), packed into full leaves, the
+// inner levels made from the level below. The points pass through a window of a leaf's
+// worth; every block is written once, in file order.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -25,39 +25,6 @@ using namespace mapimpl;
 namespace {
 
 using Entry = IndexEntry;
-
-// Puts the points in their order along the curve (ties in their given order): each one's
-// key its curve position, sorted in three stable passes of 11 bits, the points moved
-// whole so that the leaves then read them one after the other.
-bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
-  IntRect box{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (std::size_t i = 1; i < count; ++i) {
-    box.x1 = std::min(box.x1, points[i].x);
-    box.y1 = std::min(box.y1, points[i].y);
-    box.x2 = std::max(box.x2, points[i].x);
-    box.y2 = std::max(box.y2, points[i].y);
-  }
-  for (std::size_t i = 0; i < count; ++i) points[i].key = MapCurveKey(points[i].x, points[i].y, box);
-  std::vector<MapBulkPoint> spare;
-  spare.resize(count);
-  MapBulkPoint *from = points, *to = spare.data();
-  std::vector<std::uint32_t> counts(2048);
-  for (const int shift : {0, 11, 22}) {
-    std::fill(counts.begin(), counts.end(), 0u);
-    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0x7FF];
-    std::uint32_t at = 0;
-    for (std::uint32_t &c : counts) {
-      const std::uint32_t n = c;
-      c = at;
-      at += n;
-    }
-    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0x7FF]++] = from[i];
-    std::swap(from, to);
-  }
-  // An odd number of passes: the points end in the spare array.
-  std::copy(from, from + count, points);
-  return true;
-}
 
 // A node's entries in the order one-by-one insertion keeps them: centres from right to
 // left, a later entry before an earlier one of the same centre.
@@ -245,29 +212,6 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed
 }
 
 }  // namespace
-
-int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
-                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
-                            MapSetPosition setPosition, void *context) {
-  if (count == 0) return 1;
-  if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
-  try {
-    if (!SortAlongCurve(points, count)) return 0;
-    struct Array {
-      MapBulkPoint *at, *end;
-    } array{points, points + count};
-    auto next = [](void *context, MapBulkPoint *p) {
-      auto *a = static_cast<Array *>(context);
-      if (a->at == a->end) return 0;
-      *p = *a->at++;
-      return 1;
-    };
-    return Build(w, st, image, next, &array, count, like, setPosition, context);
-  } catch (const std::bad_alloc &) {
-    PostError(4, kMsgOutOfMemory, nullptr, nullptr);
-    return 0;
-  }
-}
 
 int BuildMapIndexFromPointStore(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoints *points,
                                 const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
