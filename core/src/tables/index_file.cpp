@@ -1172,11 +1172,11 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
   // The first key of each node, for the level above it: the entries themselves are
   // only passed through, never held.
   std::vector<std::uint8_t> firstKeys(offsets.size() * static_cast<std::size_t>(w));
-  // Leaves at consecutive places are written together, a run of up to a megabyte at a
-  // time: a million keys are tens of thousands of leaves, and a write each was most of
-  // the build's time.
+  // Leaves at consecutive places are written together, a run of up to 256 KiB at a time:
+  // a million keys are tens of thousands of leaves, and a write each was most of the
+  // build's time.
   const std::size_t bs = static_cast<std::size_t>(f->blockSize);
-  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{1} << 20) / bs);
+  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{256} << 10) / bs);
   std::vector<std::uint8_t> run;
   run.reserve(runBlocks * bs);
   std::uint32_t runStart = 0;
