@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/framework/framework_app.h"
 
@@ -172,6 +174,9 @@ struct AppHooks {
   bool (*hasAutomationClients)() = nullptr;
   void (*setToolWindowsVisible)(int visible) = nullptr;
   int (*registerApplication)(int write, int a, int b) = nullptr;
+  // A run that would open the desktop with documents offers them to a copy already on the
+  // desktop: 1 taken (the run ends), 0 no copy runs, -1 refused (the error posted).
+  int (*handDocumentsToRunningCopy)(const std::vector<std::string> &documents) = nullptr;
   // The automation server: registered at start-up (automationStart: the process was started
   // to serve clients), revoked at exit. Null: no automation in this build.
   int (*registerAutomationServer)(int automationStart) = nullptr;

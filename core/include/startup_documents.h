@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/framework_app.h"
 
@@ -28,10 +29,17 @@ void ResolveStartupFile(const FwStartupFile *file, std::string *path, int *kind)
 int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse);
 // A file dropped on the frame: as a command-line document with queued statements.
 void OpenDroppedFile(const char *path);
+// A document a later run handed to this one (a file manager's open): as a document of the
+// command line, a table opening in its view.
+void OpenHandedDocument(const char *path);
 // The statements the start composes; the path is quoted with inner quotes doubled and
 // never cut.
 std::string ComposeOpenTableStatement(const char *path, int direct);
 std::string ComposeRunWorkspaceStatement(const char *path);
+
+// The full paths of the documents named on the command line, in order (a relative name
+// taken from the current folder).
+std::vector<std::string> CommandLineDocumentPaths();
 
 void RunStartupWorkspaces();
 // The "AddUser" workspace of the program folder, after a per-user set-up.

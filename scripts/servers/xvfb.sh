@@ -13,7 +13,9 @@ case "${1:-}" in
     fi
     for ((n = 90; n < 190; n++)); do
       [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 &
+      # -noreset: the server stays as it is when its last client leaves, instead of
+      # starting afresh under a client that connects in that moment (which then fails).
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$dir/xvfb.log" 2>&1 &
       pid=$!
       for ((i = 0; i < 50; i++)); do
         [[ -e "/tmp/.X11-unix/X$n" ]] && break

@@ -24,6 +24,8 @@
 #include "platform/framework/framework.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "startup_documents.h"
+#include "error_stack.h"
 #include "platform/framework/ctl3d.h"
 #include "system_services.h"
 
@@ -207,6 +209,16 @@ int RunApplication(int argumentCount, char **argumentVector) {
     return g_hooks.registerApplication(g_flags.registrationWrite, 1, 1) ? 0 : 1;
   }
   ReportUnavailableSwitches(argumentCount, argumentVector);
+  // Documents meant for the desktop go to the copy already running there (a file
+  // manager starts a run for each file opened); without one this run opens the desktop.
+  if (g_hooks.handDocumentsToRunningCopy && IsDesktopRequested(argumentCount, argumentVector)) {
+    const std::vector<std::string> documents = CommandLineDocumentPaths();
+    const int handed = documents.empty() ? 0 : g_hooks.handDocumentsToRunningCopy(documents);
+    if (handed != 0) {
+      ReportErrors(1);
+      return handed > 0 ? 0 : 1;
+    }
+  }
   // A run that ended abruptly may have left answers, and its notes on.
   ForgetDialogAnswers();
   SetDialogAnswerNotes(false);

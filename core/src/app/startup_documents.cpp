@@ -3,9 +3,13 @@
 // compiled programs run at once, tables open through a queued Open Table statement),
 // and with no document the exit workspace of the previous run. Files dropped on the
 // frame take the same road with queued statements.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "charset.h"
@@ -86,6 +90,27 @@ std::string FolderSlash(int id) {
   return s;
 }
 
+// Each document word of the command line, in order: switches and the files named by
+// "--answers" and "--events" are left out.
+void ForEachCommandLineDocument(int count, const std::function<void(const FwStartupFile &)> &take) {
+  FwStartupFile file;
+  bool answersFile = false;  // the word after "--answers" or "--events" names its file, not a document
+  for (int i = 0; i < count; ++i, NextStartupFileItem()) {
+    if (!GetStartupFileItem(&file)) break;
+    if (answersFile) {
+      answersFile = false;
+      continue;
+    }
+    if (std::strcmp(file.name, "--answers") == 0 || std::strcmp(file.name, "--events") == 0) {
+      answersFile = true;
+      continue;
+    }
+    if (std::strncmp(file.name, "--answers=", 10) == 0 || std::strncmp(file.name, "--events=", 9) == 0) continue;
+    if (IsSkippedSwitch(file.name)) continue;
+    take(file);
+  }
+}
+
 }  // namespace
 
 void ResolveStartupFile(const FwStartupFile *file, std::string *path, int *kind) {
@@ -164,7 +189,9 @@ int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   return 0;
 }
 
-void OpenDroppedFile(const char *path) {
+namespace {
+
+void OpenFileAsDocument(const char *path, int direct) {
   if (!path || !*path) return;
   FwStartupFile file{};
   std::string utf8 = SystemToUtf8(path);
@@ -172,7 +199,18 @@ void OpenDroppedFile(const char *path) {
   const char *cut = std::strrchr(path, '.');
   const char *sep = std::strpbrk(cut ? cut : "", "/\\:");
   if (cut && !sep) std::snprintf(file.typeCode, sizeof file.typeCode, "%.4s", cut + 1);
-  OpenCommandLineFile(&file, 0, 0);
+  OpenCommandLineFile(&file, direct, 0);
+}
+
+}  // namespace
+
+void OpenDroppedFile(const char *path) { OpenFileAsDocument(path, 0); }
+
+void OpenHandedDocument(const char *path) {
+  // As a document of the command line: the user's own, its table shown in its view.
+  SetDialogAnswerNotes(true);
+  OpenFileAsDocument(path, 1);
+  SetDialogAnswerNotes(false);
 }
 
 void RunStartupWorkspaces() {
@@ -257,27 +295,33 @@ void OpenStartupDocuments() {
     return;
   }
   bool opened = false;
-  FwStartupFile file;
-  bool answersFile = false;  // the word after "--answers" or "--events" names its file, not a document
-  for (int i = 0; i < count; ++i, NextStartupFileItem()) {
-    if (!GetStartupFileItem(&file)) break;
-    if (answersFile) {
-      answersFile = false;
-      continue;
-    }
-    if (std::strcmp(file.name, "--answers") == 0 || std::strcmp(file.name, "--events") == 0) {
-      answersFile = true;
-      continue;
-    }
-    if (std::strncmp(file.name, "--answers=", 10) == 0 || std::strncmp(file.name, "--events=", 9) == 0) continue;
-    if (IsSkippedSwitch(file.name)) continue;
+  ForEachCommandLineDocument(count, [&](const FwStartupFile &file) {
     // A document named on the command line is the user's own: a dialog it opens without
     // an answer is told, as it is for a typed statement.
     SetDialogAnswerNotes(true);
     if (OpenCommandLineFile(&file, 1, refuse)) opened = true;
     SetDialogAnswerNotes(false);
-  }
+  });
   if (!opened) OpenExitWorkspaceOrQuickStart(1);
+}
+
+std::vector<std::string> CommandLineDocumentPaths() {
+  std::int16_t refuse = 0;
+  const int count = GetStartupFileList(&refuse);
+  std::vector<std::string> paths;
+  if (refuse) return paths;
+  char here[kMaxPath] = "";
+  if (!::getcwd(here, sizeof here)) here[0] = 0;
+  ForEachCommandLineDocument(count, [&](const FwStartupFile &file) {
+    std::string path;
+    int kind = 0;
+    ResolveStartupFile(&file, &path, &kind);
+    if (!path.empty() && path[0] != '/' && here[0]) path = std::string(here) + "/" + path;
+    paths.push_back(path);
+  });
+  // The list is read again by the start.
+  GetStartupFileList(&refuse);
+  return paths;
 }
 
 }  // namespace cv

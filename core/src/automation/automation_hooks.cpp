@@ -11,6 +11,7 @@
 #include "automation/dde/dde_layer.h"
 #include "automation/ole/ole_layer.h"
 #include "command_info.h"
+#include "desktop_session.h"
 #include "programs.h"
 #include "status_bar.h"
 #include "tool_windows.h"
@@ -32,9 +33,12 @@ int RegisterServerHook(int automationStart) {
   if (StartDdeServer(GetStartupFlags().noExec ? 1 : 0)) HoldDdeExecutes(0);
   const int registered = RegisterAutomationServer(automationStart != 0);
   if (registered) RegisterFrameDropTarget();
+  // The copy on the desktop takes the documents later runs are started with.
+  if (registered && !automationStart && IsDesktopSessionActive()) ClaimDesktopCopy();
   return registered;
 }
 void RevokeServerHook() {
+  ReleaseDesktopCopy();
   RevokeFrameDropTarget();
   StopDdeServer();
   StopSharedClipboard();
@@ -53,6 +57,7 @@ void IdleWork() {
   CheckUnclaimedAutomationStart();
   PostDdeAdvises();
   RunPendingDrops();
+  OpenHandedDocuments();
 }
 
 // A menu item or button whose handler another application serves was chosen: "CV:" and
@@ -80,6 +85,7 @@ void InstallAutomationHooks() {
   app.revokeAutomationServer = &RevokeServerHook;
   app.hasAutomationClients = &HasClientsHook;
   app.registerApplication = &RegisterApplication;
+  app.handDocumentsToRunningCopy = &HandDocumentsToRunningCopy;
   app.setToolWindowsVisible = &ToolWindowsHook;
   if (app.idleWork != &IdleWork) {
     g_previousIdleWork = app.idleWork;

@@ -24,6 +24,19 @@ enum AutomationMessage : unsigned {
   kMsgAutomationUnregistered = 4965,
   kMsgAutomationNotRegistered = 4966,  // -UnregServer found no service to remove
   kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
+  kMsgDesktopRegistered = 73200,    // ^0 the desktop entry
+  kMsgDesktopUnregistered = 73201,
+  kMsgDesktopFileNotWritten = 73202,  // ^0 the file, ^1 why
+  kMsgDesktopProgramPath = 73203,     // ^0 the program's path
+  kMsgDesktopTableType = 73204,
+  kMsgDesktopWorkspaceType = 73205,
+  kMsgDesktopProgramType = 73206,
+  kMsgDesktopToolFailed = 73207,      // ^0 the tool, ^1 its exit status
+  kMsgDesktopComment = 73208,
+  kMsgRunningCopyRefused = 73209,     // ^0 the document, ^1 why
+  kMsgDesktopFileNotRemoved = 73210,  // ^0 the file, ^1 why
+  kMsgDesktopNoLogo = 73211,          // ^0 the picture's id
+  kMsgDesktopIconNotWritten = 73212,
 };
 
 // --- The application object --------------------------------------------------------------------
@@ -165,6 +178,30 @@ void CheckUnclaimedAutomationStart();
 int RegisterApplication(int write, int explicitCall, int fileClasses);
 // The service file's path in the user's data folder.
 std::string AutomationServiceFilePath();
+// The user's data folder ($XDG_DATA_HOME, else ~/.local/share), and the folders of a path
+// made as needed (false when one cannot be).
+std::string AutomationDataHome();
+bool MakeDataFolders(const std::string &path);
+
+// --- The desktop's registration ------------------------------------------------------------------
+// Writes the desktop entry, its icons and the file types of tables, workspaces and compiled
+// programs under the user's data folder (1 when all were written, else 0 with the error
+// posted and nothing of the files changed), then refreshes the desktop's databases.
+int RegisterDesktopFiles();
+// Removes them; *removed tells whether any was there. 0 when one could not be removed.
+int UnregisterDesktopFiles(bool *removed);
+// The files the registration writes, by their paths under the data folder.
+std::vector<std::string> DesktopRegistrationFiles();
+
+// --- The running desktop copy --------------------------------------------------------------------
+// The desktop copy claims the bus name that later runs with documents hand them to.
+void ClaimDesktopCopy();
+void ReleaseDesktopCopy();
+// Work left from calls: documents handed over, opened when the loop is idle.
+void OpenHandedDocuments();
+// A run that would open the desktop with documents: 1 when a running desktop copy took
+// them all, 0 when there is none (the run starts its own), -1 when one refused (posted).
+int HandDocumentsToRunningCopy(const std::vector<std::string> &documents);
 
 // The bus names and paths.
 constexpr const char *kAutomationBusName = "org.corvane.Corvane";

@@ -325,6 +325,7 @@ bool DeliverCallback(const std::string &client, const std::string &path, const c
 void AfterServe() {
   FlushRemovals();
   NotifyAutomationClients();
+  OpenHandedDocuments();
   // A process started for clients that can no longer reach it has nothing left to do.
   if (g_bus && g_automationStart && IsSessionBusLost(g_bus)) {
     if (FwObject frame = GetFwFrame()) {
@@ -334,14 +335,16 @@ void AfterServe() {
   }
 }
 
-std::string DataHome() {
+}  // namespace
+
+std::string AutomationDataHome() {
   const char *xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return xdg;
   const char *home = std::getenv("HOME");
   return std::string(home && *home ? home : "/tmp") + "/.local/share";
 }
 
-bool MakeFolders(const std::string &path) {
+bool MakeDataFolders(const std::string &path) {
   for (std::size_t at = 1; at != std::string::npos;) {
     at = path.find('/', at + 1);
     const std::string part = path.substr(0, at);
@@ -350,10 +353,8 @@ bool MakeFolders(const std::string &path) {
   return true;
 }
 
-}  // namespace
-
 std::string AutomationServiceFilePath() {
-  return DataHome() + "/dbus-1/services/" + kAutomationBusName + ".service";
+  return AutomationDataHome() + "/dbus-1/services/" + kAutomationBusName + ".service";
 }
 
 int RegisterApplication(int write, int, int) {
@@ -362,14 +363,22 @@ int RegisterApplication(int write, int, int) {
     // Nothing registered is no failure, but nothing was removed either: say which.
     unsigned said = kMsgAutomationUnregistered;
     if (std::remove(file.c_str()) != 0) {
-      if (errno != ENOENT) return 0;
+      if (errno != ENOENT) {
+        PostError(4, kMsgDesktopFileNotRemoved, file.c_str(), std::strerror(errno));
+        ReportErrors(1);
+        return 0;
+      }
       said = kMsgAutomationNotRegistered;
     }
     std::printf("%s\n", SystemToUtf8(LoadResString(said)).c_str());
-    return 1;
+    // The desktop's entry, icons and file types go with the service.
+    bool desktop = false;
+    const int desktopRemoved = UnregisterDesktopFiles(&desktop);
+    ReportErrors(1);
+    return desktopRemoved;
   }
   const std::size_t slash = file.rfind('/');
-  if (!MakeFolders(file.substr(0, slash))) return 0;
+  if (!MakeDataFolders(file.substr(0, slash))) return 0;
   // The bus reads Exec as a shell would: the program's path is quoted, its own quotes and
   // backslashes escaped.
   std::string program;
@@ -392,7 +401,10 @@ int RegisterApplication(int write, int, int) {
   const std::size_t at = shown.find("^0");
   if (at != std::string::npos) shown.replace(at, 2, file);
   std::printf("%s\n", SystemToUtf8(shown.c_str()).c_str());
-  return 1;
+  // What the desktop needs to start the program and to know its documents.
+  const int desktop = RegisterDesktopFiles();
+  ReportErrors(1);
+  return desktop;
 }
 
 CvBusConnection *AutomationBusConnection() { return g_bus; }

@@ -1,5 +1,7 @@
 #include "app_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,26 @@ int RunApp(const std::string &commandLine, const std::string &input) {
   cv::SetTerminalInput(0, -1);
   ::close(fds[0]);
   return rc;
+}
+
+std::string ShellOutput(const std::string &command) {
+  std::string out;
+  if (FILE *p = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+int LockTestDisplay(const std::string &display) {
+  std::string name = display;
+  for (char &c : name)
+    if (c == ':' || c == '/' || c == '.') c = '_';
+  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
 }
 
 const std::vector<std::string> &Steps() { return g_steps; }

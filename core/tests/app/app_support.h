@@ -7,6 +7,13 @@
 
 namespace apptest {
 
+// The output of a shell command, its trailing line breaks and blanks cut.
+std::string ShellOutput(const std::string &command);
+// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
+// display's, so runs of two tests at once would work each other's windows. Answers the
+// lock's descriptor, held until closed.
+int LockTestDisplay(const std::string &display);
+
 // Runs VelMain with the command line; the statements are its terminal input (batch).
 int RunApp(const std::string &commandLine, const std::string &input = "");
 // Also called for every step of the runs that follow (null: none).

@@ -15,34 +15,17 @@
 #include <string>
 #include <thread>
 
+#include "app_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_dialog_display_launcher_test {
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+const auto Shell = apptest::ShellOutput;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// One desktop at a time on the tests' display: the keyboard's focus and the pointer are the
-// display's, so runs of two tests at once would work each other's windows.
-int LockTestDisplay(const std::string &display) {
-  std::string name = display;
-  for (char &c : name)
-    if (c == ':' || c == '/' || c == '.') c = '_';
-  const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
-  return fd;
-}
+using apptest::LockTestDisplay;
 
 
 // "WIDTH=360\nHEIGHT=..." of xdotool's --shell output.

@@ -723,7 +723,7 @@ TEST(AutomationBus, UnregisteringSaysWhetherAServiceWasRemoved) {
   } cases[] = {
       {"-UnregServer", "No automation service was registered: nothing was removed.\n", false},
       {"-RegServer", nullptr, true},
-      {"-UnregServer", "Removed the automation service.\n", false},
+      {"-UnregServer", "Removed the automation service.\nRemoved the desktop entry, its icons and the file types.\n", false},
       {"/unregserver", "No automation service was registered: nothing was removed.\n", false},
   };
   for (const Case &c : cases) {
