@@ -1,14 +1,15 @@
 // Rows written straight into the files of a table being made. The data file is held open
 // for appending and the object store for writing for the whole stream: each row's record
-// is appended as it comes, and its object goes into the map file's index at once (the
-// map file held whole in memory while there is room, written in long runs at the end), so
-// a copy holds one row at a time besides that image. An object goes into the index one row
+// is appended as it comes, and its object goes into the map file's index at once (through
+// the shared file cache), so a copy holds one row at a time whatever the number of rows.
+// An object goes into the index one row
 // late: its descent is made when it comes and its leaf asked of the memory, which brings it
 // while the next row is read and its values written. The bytes are those a save of the same
 // rows as pending edits writes (records appended in row order, objects inserted in row order).
 // A copy whose objects are all plain points, enough of them for the index's depth to tell,
-// keeps them until the end instead and writes them with the index built from its leaves up
-// (BuildMapIndexFromPoints): the data file and the objects' records are the same, the
+// keeps them until the end instead (in bounded memory, the rest in working files:
+// MapBulkPoints) and writes them with the index built from its leaves up
+// (BuildMapIndexFromPointStore): the data file and the objects' records are the same, the
 // records' leaves and so their positions, and the index nodes, are those of that build.
 #include <cstring>
 #include <new>
@@ -216,10 +217,9 @@ RowStream *BeginRowStream(TableStorage *s) {
   if (ok && HasObjectFiles(s)) {
     ok = BeginObjectStoreUse(&s->objects, 2);
     st->objectsInUse = ok;
-    // The file is written all over, at random places: it is held whole in memory and
-    // reaches the disk in long runs when the stream ends. Without room for that, while
-    // the shared file cache holds it (the copy gives that cache room for it): its blocks
-    // go there once, not also into a cache of its own.
+    // The file is written all over, at random places: its blocks stay in the shared file
+    // cache alone, not also in a cache of its own (nor held whole, which would grow with
+    // the rows).
     if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
     // Points kept for the bulk build past those memory holds go to working files beside
     // the map file.

@@ -527,7 +527,8 @@ void RemoveLeftoversBeside(const char *tabPath) {
         continue;
       }
     }
-    // What an index build sorting its keys in a working file left: "<index>-sort-<process>".
+    // The working file of a sort's runs (an index build's keys, a copy's points) that its
+    // process, killed, could not remove: "<file>-sort-<process>".
     const std::size_t sorting = name.rfind("-sort-");
     if (sorting != std::string::npos && sorting > 0 && LeftByTheDead(SaveMaker(name.substr(sorting), "-sort-"))) {
       RemoveFile((folder + name).c_str());
