@@ -21,7 +21,7 @@ class IndexKeyRuns;
 class MapBulkPoints {
  public:
   // Points held in memory at most by default.
-  static constexpr std::size_t kMemoryPoints = 48 * 1024;
+  static constexpr std::size_t kMemoryPoints = 16 * 1024;
   explicit MapBulkPoints(std::size_t memoryPoints = kMemoryPoints);
   ~MapBulkPoints();
   MapBulkPoints(const MapBulkPoints &) = delete;

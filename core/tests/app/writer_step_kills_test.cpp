@@ -108,10 +108,10 @@ std::vector<Writer> Writers() {
        "Open Table \"heights\" As heights\n"},
       // Points enough for the copy to keep some in working files for its index.
       {"Commit Table As of many points", "", "Open Table \"big.tab\" As big\nCommit Table big As \"copy.tab\"\n",
-       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n", 50000},
+       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n", 25000},
       // Keys enough for more than one sorted run: the build sorts them in a working file.
       {"Create Index of many rows", "", "Open Table \"big.tab\" As big\nCreate Index On big (id)\n",
-       "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8)\n", 50000},
+       "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8)\n", 25000},
   };
 }
 
