@@ -119,12 +119,14 @@ endfunction()
 # header (which must be made with the same options; -Winvalid-pch says when it is not).
 function(cv_test_code_options target)
   # GCC 12 reports the standard library's own string concatenation ("text" + string)
-  # as overlapping copies when optimising; the tests use that form freely. A test folder
+  # as overlapping copies when optimising; the tests use that form freely. The test code
+  # itself is not optimised in any build type (the code under test is): it only drives the
+  # core, and compiling it unoptimised takes a good part off the optimised tree's build. A test folder
   # compiled as one unit puts each file's helpers in an unnamed namespace, which GCC then
   # reports for every fixture class that uses them (-Wsubobject-linkage): harmless there.
   target_compile_options(${target} PRIVATE
                          "$<$<CXX_COMPILER_ID:GNU>:-Wno-restrict;-Wno-subobject-linkage>"
-                         $<$<CONFIG:Release>:-O1> -fPIC -Winvalid-pch)
+                         $<$<CONFIG:Release>:-O0> -fPIC -Winvalid-pch)
 endfunction()
 
 # The functions a short run executes (cmake/start_functions.txt, written by

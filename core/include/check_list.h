@@ -66,6 +66,9 @@ bool DestroyListControl(FwObject list);
 bool IsCheckListAttached(FwObject list);
 int GetCheckListItemHeight(FwObject list);
 void GetListControlInfo(FwObject list, CheckListClick *out);
+// The last click is forgotten once its notification was handled (not while the button is
+// held), so that a selection made another way (keys, a script) is not taken for a click.
+void ForgetCheckListClick(FwObject list);
 void GetListControlDragInfo(FwObject list, CheckListDrag *out);
 void SetCheckListDragBlocked(FwObject list, int flag);
 void GetDropMarkerPoint(FwObject list, const CheckListDrag *drag, int point[2]);

@@ -14,5 +14,7 @@ void StopDesktopDialogs();
 const char *DescribeDesktopDialogs();
 void DeliverDesktopDialogInput(CvdWindow dialog, const CvdDialogInput *input);
 int PaintDesktopDialogControl(CvdWindow dialog, int control, CvdPixels *out);
+// The tooltip a window armed (the map's object tips), once the pointer rested at x, y.
+const char *DesktopTooltip(CvdWindow window, int x, int y, int rect[4]);
 
 }  // namespace cv

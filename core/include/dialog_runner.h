@@ -39,7 +39,9 @@ constexpr int kCommandHelpMode = 1207;
 // Framework attributes of our own that the runner reads.
 enum DialogAttrKey : int {
   kFwAttrMinimised = 20004,    // of the frame: non-zero while minimised
-  kFwAttrInactive = 20005,     // of the application: non-zero while another one is in front
+  // of the application: non-zero while another one is in front (apart from the framework's
+  // own attributes of the application: 20005 is its document frame's height)
+  kFwAttrInactive = 20060,
   kFwAttrDialogUser = 20006,   // the user long of a dialog (tabbed dialogs keep their record)
   kFwAttrHostWindow = 10050,   // of the application
   kFwAttrQuestionKind = 10041, // of the application

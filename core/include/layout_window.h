@@ -89,6 +89,9 @@ void LayoutRulerUnits(int paperUnit, std::int16_t *minorDivisions, std::int16_t 
 // ---- View --------------------------------------------------------------------------------
 // The window's drawing area in pixels (the client less the rulers when they show).
 IntRect LayoutViewArea(FwObject window, const LayoutRecord *layout);
+// A point of the layout window's client area on the paper, in inches; false for a window
+// that is not a layout.
+bool LayoutClientToInches(FwObject window, IntPoint client, DblPoint *inches);
 void SetLayoutViewRect(FwObject window, LayoutRecord *layout, const DblRect &view, bool redraw,
                        bool recordPrevious);
 void SetLayoutViewCentre(FwObject window, LayoutRecord *layout, DblPoint centre, double zoom,

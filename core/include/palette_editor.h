@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dialog_drawing.h"
 #include "platform/framework/fw_dialogs.h"
 #include "rect.h"
 
@@ -28,6 +29,11 @@ FwObject OpenPaletteEditor();
 // The menu command (617): the editor, worked by the run's answers (cancelled without any).
 int RunPaletteEditor();
 FwObject GetPaletteEditorWindow();
+// The grid on a display: whether a control of a window is the editor's grid, its picture at
+// the control's size, and a click (or a double click) at a point of the control.
+bool IsPaletteEditorGrid(FwObject window, int id);
+void PaintPaletteEditorGrid(FwObject window, DrawSurface *surface, int width, int height);
+void PaletteEditorPointer(FwObject window, bool twice, int x, int y);
 int HandleGridPickerEvent(FwObject window, FwEvent *event, PaletteEditorData *data);
 void InitPaletteEditorLayout(PaletteEditorData *data, const IntRect &templateRect);
 int HitTestPaletteEditor(const PaletteEditorData *data, int x, int y);

@@ -27,6 +27,12 @@ bool OpenReferenceGrid(FwObject owner, int id);
 bool InitReferenceGrid(const MatrixControl *control, int itemCount);
 bool ShowReferenceGrid(int x, int y, std::int16_t *column, std::int16_t *row);
 void DestroyReferenceGrid();
+// The grid shown on a display: whether a dialog's control is the grid, its picture (the
+// headers, each cell's part of the picker's picture, the selected cell framed) at the
+// window's size, and a press or release of the pointer at a point of it.
+bool IsReferenceGridControl(FwObject dialog, int id);
+void PaintReferenceGrid(FwObject dialog, DrawSurface *surface, int width, int height);
+void ReferenceGridPointer(FwObject dialog, bool press, int x, int y);
 
 // The grid's own rules.
 std::string ReferenceGridColumnName(int column);        // "A", "B", ...

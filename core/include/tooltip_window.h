@@ -31,6 +31,10 @@ std::int16_t AreButtonTipsOn();
 void SetButtonTipsOn(int on);
 // The timer: with the pointer's screen position. Answers the next interval (0: stopped).
 int TooltipTimerStep(int pointerX, int pointerY);
+// A display's own tooltip showing the one armed over a window, once the pointer rested at
+// x, y of its client area: the text and the tool's rectangle there, or false (and the tip
+// gone) when the point is off the tool or the text is empty.
+bool ShowArmedTooltipAt(FwObject owner, int x, int y, std::string *text, int rect[4]);
 bool IsTooltipArmed();
 bool IsTooltipVisible();
 int GetTooltipInterval();

@@ -83,7 +83,7 @@ enum CvdDialogInputKind {
   CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` */
   CVD_DLG_SELECT = 5,     /* item `value` chosen in a list, combo or tab control */
   CVD_DLG_SELECTION = 6,  /* a list of several selections: the `count` items `selected` */
-  CVD_DLG_DOUBLE = 7,     /* an item double-clicked */
+  CVD_DLG_DOUBLE = 7,     /* an item double-clicked (at x, y of a drawn list) */
   CVD_DLG_POSITION = 8,   /* a slider, scroll bar or up-down moved to `value` */
   CVD_DLG_KEY = 9,        /* a key the dialog gets (the framework's code in `value`) */
   CVD_DLG_CLOSE = 10,     /* the dialog's close box */
@@ -92,7 +92,9 @@ enum CvdDialogInputKind {
   CVD_DLG_POPUP_PRESS = 13, /* a click at x, y in the cells popup of a picker control */
   CVD_DLG_POPUP_CLOSE = 14, /* the picker's popup dismissed (Esc, a click elsewhere) */
   CVD_DLG_DOWN = 15,        /* the button pressed on an owner-drawn control, at x, y of its */
-  CVD_DLG_UP = 16           /* template size; and released */
+  CVD_DLG_UP = 16,          /* template size; and released (value: 1 Shift, 2 Ctrl held) */
+  CVD_DLG_MOVE = 17,        /* the pointer moved with the button held, at x, y */
+  CVD_DLG_SCROLL = 18       /* a drawn list scrolled by `value` rows (the wheel) */
 };
 typedef struct CvdDialogInput {
   int kind;
@@ -152,6 +154,10 @@ typedef struct CvdHost {
      control's size in its template (a negative control: the cells popup of picker -control);
      0 when it draws nothing. Valid until the next call. */
   int (*paintControl)(CvdWindow dialog, int control, CvdPixels *out);
+  /* The tooltip a window has armed, asked when the pointer rested at x, y of its client
+     area: its text (UTF-8) and the tool's rectangle there (the tip goes once the pointer
+     leaves it); 0 when there is none. Valid until the next call. */
+  const char *(*tooltip)(CvdWindow window, int x, int y, int rect[4]);
 } CvdHost;
 
 typedef struct CvdOps {

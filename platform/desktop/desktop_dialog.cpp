@@ -53,6 +53,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/desktop/desktop_pickers.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -87,6 +88,7 @@ struct ControlScene {
   int rect[4] = {0, 0, 0, 0};
   unsigned style = 0;
   bool enabled = true, visible = true, focus = false, drawn = false;
+  bool drawnGrid = false;  // a grid of cells drawn in its place, its pointer and keys the dialog's
   int checked = 0, low = 0, high = 0, pos = 0;
   std::string text;
   std::vector<Item> items;
@@ -167,6 +169,7 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       c.focus = Num(f, 15) != 0;
       c.text = Str(f, 16);
       c.drawn = Num(f, 17) != 0;
+      c.drawnGrid = Num(f, 17) == 2;
       out.back().controls.push_back(std::move(c));
     } else if (f[0] == "popup" && !out.empty()) {
       PopupScene p;
@@ -526,6 +529,7 @@ class DialogView : public QDialog {
   }
 
   static std::string Shows(const QWidget *w) {
+    if (auto *d = dynamic_cast<const DrawnList *>(w)) return d->Shown();
     if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->echoMode() == QLineEdit::Password ? "password" : e->text().toStdString();
     if (auto *e = qobject_cast<const QPlainTextEdit *>(w)) return e->toPlainText().toStdString();
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
@@ -554,7 +558,17 @@ class DialogView : public QDialog {
     const CvdWindow dialog = id_;
     const int id = c.id;
     QWidget *w = nullptr;
-    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo;
+    const bool drawnList = c.drawn && (c.cls == kList || c.drawnGrid);
+    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo && !drawnList;
+    if (drawnList) {
+      // A check list: its rows as the program draws them.
+      // A grid of cells takes no selection of rows from the arrow keys: its keys are the
+      // dialog's.
+      w = new DrawnList(dialog, id, c.drawnGrid, this);
+      w->installEventFilter(this);
+      s->widget = w;
+      return;
+    }
     switch (drawn ? kBitmap : c.cls) {
       case kBitmap: {
         auto *b = new DrawnButton(dialog, id, this);
@@ -704,6 +718,19 @@ class DialogView : public QDialog {
     if (auto *d = dynamic_cast<DrawnButton *>(w)) {
       d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
       d->update();  // its face is painted anew
+    }
+    if (auto *d = dynamic_cast<DrawnList *>(w)) {
+      d->SetTemplateSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]);
+      std::string shown = std::to_string(c.items.size()) + ":";
+      int selected = -1;
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i].selected) {
+          shown += " " + CheckRowText(c.items[i].text);
+          if (selected < 0) selected = static_cast<int>(i);
+        }
+      d->SetShown(shown);
+      d->SetRows(static_cast<int>(c.items.size()), selected);
+      d->update();
     }
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
       if (textChanged && !c.drawn) b->setText(text);
@@ -886,7 +913,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
-//   cell ID COLUMN ROW (in a picker's popup) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -896,7 +923,9 @@ bool Act(DialogView *view, const std::string &action) {
   QWidget *w = id ? view->WidgetOf(id) : nullptr;
   if (verb == "press" || verb == "check") {
     if (!w) return false;
-    MouseClick(w, w->rect().center());
+    // A check box or radio button takes a click on its box and label only, not on the rest
+    // of its rectangle: "check" clicks its box.
+    MouseClick(w, verb == "check" ? QPoint(std::min(8, w->width() / 2), w->height() / 2) : w->rect().center());
     return true;
   }
   if (verb == "type") {
@@ -956,6 +985,17 @@ bool Act(DialogView *view, const std::string &action) {
   }
   if (verb == "close") {
     view->close();
+    return true;
+  }
+  if (verb == "click") {
+    // click ID X Y: a press and release at a point of a drawn list, in its template's pixels.
+    int x = 0, y = 0;
+    in >> id >> x >> y;
+    auto *d = dynamic_cast<DrawnList *>(view->WidgetOf(id));
+    const ControlScene *c = view->ControlOf(id);
+    const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
+    if (!d || tw <= 0 || th <= 0 || x < 0 || y < 0 || x >= tw || y >= th) return false;
+    MouseClick(d, QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th)));
     return true;
   }
   if (verb == "cell") {

@@ -23,7 +23,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QHelpEvent>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -288,6 +290,7 @@ void Frame::Apply(const Scene &scene) {
   }
   if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
   ApplyMenus(scene);
+  SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
   ApplyWindows(scene);
   applying_ = false;
@@ -675,6 +678,42 @@ bool Frame::Trigger(const std::string &what) {
       }
       if (!found->menu()) return false;
       actions = found->menu()->actions();
+    }
+    return false;
+  }
+  if (what.rfind("windowtip ", 0) == 0) {
+    // "windowtip WINDOW X Y TEXT": the pointer rests at x, y of a window: true when the
+    // tooltip shows the text.
+    std::istringstream in(what.substr(10));
+    long long id = 0;
+    int x = 0, y = 0;
+    std::string text;
+    in >> id >> x >> y;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    Canvas *canvas = CanvasOf(static_cast<CvdWindow>(id));
+    if (!canvas) return false;
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, y), canvas->mapToGlobal(QPoint(x, y)));
+    QApplication::sendEvent(canvas, &help);
+    return !canvas->ShownTip().isEmpty() && canvas->ShownTip() == U(text) && QToolTip::text() == U(text);
+  }
+  if (what.rfind("tip ", 0) == 0) {
+    // "tip PAD/TIP": the pointer rests on the button: true when its tooltip shows.
+    const std::string rest = what.substr(4);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    for (const auto &[index, pad] : pads_) {
+      if (pad.bar->windowTitle().toStdString() != rest.substr(0, slash)) continue;
+      for (QAction *a : pad.actions) {
+        QWidget *button = a->isSeparator() ? nullptr : pad.bar->widgetForAction(a);
+        if (!button || a->toolTip().toStdString() != rest.substr(slash + 1)) continue;
+        QToolTip::hideText();
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() && QToolTip::text() == a->toolTip();
+      }
     }
     return false;
   }

@@ -4,9 +4,11 @@
 // every input is delivered. Every pointer, wheel and key event of the windows' pictures and of
 // the ButtonPads' buttons passes here.
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/desktop/desktop_widgets.h"
@@ -132,10 +134,34 @@ bool Canvas::event(QEvent *event) {
       return true;
     }
   }
+  if (event->type() == QEvent::ToolTip) {
+    // The pointer rested: the tip the window armed there (the map's object tips), shown in
+    // the display's own tooltip, gone once the pointer leaves the tool's rectangle.
+    auto *help = static_cast<QHelpEvent *>(event);
+    const CvdHost *host = Host();
+    int r[4] = {0, 0, 0, 0};
+    const char *text = host && host->tooltip ? host->tooltip(id_, help->pos().x(), help->pos().y(), r) : nullptr;
+    NoteHostCalled();
+    tip_ = text ? QString::fromUtf8(text) : QString();
+    if (!tip_.isEmpty())
+      QToolTip::showText(help->globalPos(), tip_, this, QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]));
+    else
+      QToolTip::hideText();
+    return true;
+  }
   return QWidget::event(event);
 }
 
 // ---- ButtonPads ---------------------------------------------------------------------------------
+
+namespace {
+
+bool g_padTips = true;
+
+}  // namespace
+
+void SetPadTipsShown(bool shown) { g_padTips = shown; }
+bool PadTipsShown() { return g_padTips; }
 
 namespace {
 
@@ -153,6 +179,7 @@ class PadButtonInput : public QObject {
       case QEvent::MouseButtonRelease: kind = CVD_RELEASE; break;
       case QEvent::MouseButtonDblClick: kind = CVD_DOUBLE_CLICK; break;
       case QEvent::MouseMove: kind = CVD_MOVE; break;
+      case QEvent::ToolTip: return !PadTipsShown();
       default: return false;
     }
     Frame *frame = TheFrame();

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,8 +72,54 @@ long long Long(const std::vector<std::string> &f, std::size_t i) {
 std::string Text(const std::vector<std::string> &f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
 
 // The program's formats on the desktop's clipboard: each as a type of our own, plain text
-// as text, a picture of the window as an image when the program put one.
+// as text, and a picture of the window (the bitmap of a window copy, or the pixels of a
+// graph's or legend's copy) as an image, which other programs take as image/png.
 const char kMimePrefix[] = "application/x-corvane-";
+constexpr int kKindBitmap = 2;
+
+std::uint32_t U32(const unsigned char *p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// A device-independent bitmap (its info header, no file header) as an image; null when the
+// bytes are not one.
+QImage DibImage(const QByteArray &dib) {
+  if (dib.size() < 40) return QImage();
+  const auto *p = reinterpret_cast<const unsigned char *>(dib.constData());
+  const std::uint32_t headerSize = U32(p);
+  if (headerSize < 40 || headerSize > static_cast<std::uint32_t>(dib.size())) return QImage();
+  // The file header the image reader wants before it: "BM", the size, the pixels' offset.
+  const std::uint16_t bits = static_cast<std::uint16_t>(p[14] | p[15] << 8);
+  const std::uint32_t colours = bits <= 8 ? (U32(p + 32) ? U32(p + 32) : 1u << bits) : 0;
+  const std::uint64_t offset = 14 + static_cast<std::uint64_t>(headerSize) + 4ull * colours;
+  const std::uint64_t total = 14 + static_cast<std::uint64_t>(dib.size());
+  if (offset > total || total > 0x7fffffff) return QImage();
+  QByteArray file(14, '\0');
+  file[0] = 'B';
+  file[1] = 'M';
+  for (int i = 0; i < 4; ++i) {
+    file[2 + i] = static_cast<char>(total >> (8 * i));
+    file[10 + i] = static_cast<char>(offset >> (8 * i));
+  }
+  file += dib;
+  return QImage::fromData(file, "BMP");
+}
+
+// A picture block of the program's own: width and height (32-bit words), then the pixels
+// row by row, 0x00RRGGBB each.
+QImage PixelBlockImage(const QByteArray &block) {
+  if (block.size() < 8) return QImage();
+  const auto *p = reinterpret_cast<const unsigned char *>(block.constData());
+  const std::uint32_t w = U32(p), h = U32(p + 4);
+  if (w == 0 || h == 0 || w > 32768 || h > 32768 ||
+      static_cast<std::uint64_t>(block.size()) != 8 + 4ull * w * h)
+    return QImage();
+  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+  for (std::uint32_t y = 0; y < h; ++y)
+    std::memcpy(image.scanLine(static_cast<int>(y)), p + 8 + 4ull * w * y, 4ull * w);
+  return image;
+}
 
 void ClaimClipboard() {
   if (!g_host || !g_app) return;
@@ -79,18 +127,26 @@ void ClaimClipboard() {
   int kinds[32];
   const int count = g_host->clipboardFormats(names, kinds, 32);
   auto *data = new QMimeData;
+  QImage picture;
   for (int i = 0; i < count; ++i) {
     std::size_t size = 0;
     const void *bytes = g_host->clipboardData(kinds[i], names[i], &size);
     const QByteArray array(static_cast<const char *>(bytes), static_cast<qsizetype>(size));
     if (kinds[i] == 1) {
-      data->setText(QString::fromUtf8(array));
+      // The text ends with its terminator on the program's clipboard.
+      QByteArray text = array;
+      if (const qsizetype end = text.indexOf('\0'); end >= 0) text.truncate(end);
+      data->setText(QString::fromUtf8(text));
       continue;
     }
     const std::string name = kinds[i] == 0 ? std::string(names[i]) : std::to_string(kinds[i]);
     data->setData(QString::fromStdString(kMimePrefix + name), array);
-    if (name == "PNG") data->setImageData(QImage::fromData(array, "PNG"));
+    if (!picture.isNull()) continue;
+    if (name == "PNG") picture = QImage::fromData(array, "PNG");
+    else if (kinds[i] == kKindBitmap) picture = DibImage(array);
+    else if (name == "Corvane Graph Picture" || name == "Corvane Legend Picture") picture = PixelBlockImage(array);
   }
+  if (!picture.isNull()) data->setImageData(picture);
   g_ownClipboardChange = true;
   QApplication::clipboard()->setMimeData(data);
   g_ownClipboardChange = false;
@@ -183,6 +239,9 @@ int Start(const CvdHost *host, char *error, int errorSize) {
     QApplication::setDesktopFileName("corvane");
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] { ClipboardChanged(); });
+    // What the desktop's clipboard holds already (a copy made in another copy of the
+    // program before this one started) is the program's to paste.
+    ClipboardChanged();
   }
   g_frame = new Frame;
   g_frame->Apply(ReadScene(host->describe()));
@@ -551,6 +610,8 @@ Scene ReadScene(const char *text) {
       m.text = Text(f, 8);
       m.keys = Text(f, 9);
       scene.menu.push_back(m);
+    } else if (word == "tips") {
+      scene.padTips = Int(f, 1) != 0;
     } else if (word == "pad") {
       ScenePad p;
       p.index = Int(f, 1);

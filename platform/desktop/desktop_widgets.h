@@ -69,6 +69,7 @@ struct Scene {
   std::string frameTitle, status;
   CvdWindow front = 0;
   bool ending = false;  // the run was asked to end
+  bool padTips = true;  // the ButtonPads' buttons show their tooltips
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
@@ -88,7 +89,11 @@ CvdInput WheelInput(const QWheelEvent *event);
 CvdInput KeyInput(const QKeyEvent *event, int key);
 // Hands an input to the window (1 when something took it).
 int Deliver(CvdWindow window, const CvdInput &input);
-// The pointer on a ButtonPad's button goes to the pad's window, at the button's place there.
+// Whether the ButtonPads' buttons show their tooltips (the user's setting, from the scene).
+void SetPadTipsShown(bool shown);
+bool PadTipsShown();
+// The pointer on a ButtonPad's button goes to the pad's window, at the button's place there;
+// its tooltip shows when the user's setting says so.
 void WatchPadButton(QWidget *button, int pad, int index);
 // A button pressed without the pointer (its keys, the tests): a click in its middle.
 void PressPadButtonAsClicked(int pad, int index);
@@ -104,6 +109,8 @@ class Canvas : public QWidget {
   bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
   void SetCursorShape(int cursor);
   std::string CursorName() const;
+  // The text of the tooltip last shown over the window (empty: none shows).
+  const QString &ShownTip() const { return tip_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -122,6 +129,7 @@ class Canvas : public QWidget {
   CvdWindow id_;
   std::uint32_t shownSerial_ = 0;
   int cursor_ = -1;
+  QString tip_;
 };
 
 // ---- The frame ----------------------------------------------------------------------------------

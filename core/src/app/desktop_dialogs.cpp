@@ -9,13 +9,17 @@
 
 #include "bitmap_buttons.h"
 #include "charset.h"
+#include "check_list.h"
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "error_stack.h"
 #include "matrix_picker.h"
+#include "palette_editor.h"
 #include "progress_meter.h"
+#include "reference_grid.h"
 #include "res_string.h"
 #include "table_hooks.h"
+#include "tooltip_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -87,8 +91,15 @@ std::string WindowText(FwObject w) {
 // Controls whose face their own drawing code paints: the bitmap control class (style
 // samples, pickers, colour controls, pictures, bitmap buttons) and the classes with a
 // procedure of their own.
-bool IsOwnerDrawn(FwObject dialog, FwObject c) {
-  return GetWinType(c) == kFwCtlBitmap || FindBitmapButton(dialog, GetDlgCtlId(c)) || HasFwControlProc(c);
+// 2: a grid of cells drawn in its place (the reference grid, the palette editor's) whose
+// pointer and keys are its dialog's.
+int IsOwnerDrawn(FwObject dialog, FwObject c) {
+  const int id = GetDlgCtlId(c);
+  if (IsReferenceGridControl(dialog, id) || IsPaletteEditorGrid(dialog, id)) return 2;
+  return GetWinType(c) == kFwCtlBitmap || FindBitmapButton(dialog, id) || HasFwControlProc(c) ||
+                 IsCheckListAttached(c)
+             ? 1
+             : 0;
 }
 
 bool HasItems(int controlClass) {
@@ -109,7 +120,7 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
         (IsWinEnabled(c) ? "1" : "0") + "\t" + (IsWinVisible(c) ? "1" : "0") + "\t" +
         std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
         std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
-        "\t" + (IsOwnerDrawn(dialog, c) ? "1" : "0") + "\n";
+        "\t" + std::to_string(IsOwnerDrawn(dialog, c)) + "\n";
   if (HasItems(cls)) {
     const int count = std::min(CountListItems(c), kMaxDescribedItems);
     std::vector<char> item(4096);
@@ -127,6 +138,28 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
             (IsTreeItemExpanded(c, i) ? "1" : "0") + "\t" + EscapedField(item.data()) + "\n";
     }
   }
+}
+
+int CheckListModifiers(int value) { return ((value & 1) ? kFwModShift : 0) | ((value & 2) ? kFwModCtrl : 0); }
+
+// The rows a check list shows at once.
+int GetCheckListRows(FwObject list) {
+  int r[4];
+  GetWinOuterRect(list, r);
+  const int height = GetCheckListItemHeight(list);
+  return height > 0 ? (r[3] - r[1]) / height : 0;
+}
+
+// The button down on a check list: the list's own handling first (the boxes' hit test, the
+// selection of the row when the list passes the click on), then, as the list box itself
+// tells its dialog of every click on a row, the selection's notification, which the dialog
+// reads the click from.
+void PressCheckList(FwObject dialog, FwObject list, const CvdDialogInput *in) {
+  if (!IsWinEnabled(list) || !IsWinVisible(list)) return;
+  const int passed = CheckListButtonDown(list, in->x, in->y, CheckListModifiers(in->value));
+  CheckListClick click{-1, -1, -1, {2, 2, 1}, 0};
+  GetListControlInfo(list, &click);
+  if (passed && click.item >= 0) DeliverFwDialogStep(dialog, FwNotify(GetDlgCtlId(list), kFwNotifySelChange));
 }
 
 int ShowOnDesktop(FwObject, int) { return FwDisplay() ? 1 : 0; }
@@ -215,7 +248,17 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifySelChange));
       break;
     }
-    case CVD_DLG_DOUBLE: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyDoubleClick)); break;
+    case CVD_DLG_DOUBLE:
+      if (control && IsPaletteEditorGrid(dialog, in->control)) {
+        PaletteEditorPointer(dialog, true, in->x, in->y);
+        break;
+      }
+      if (control && IsCheckListAttached(control)) {
+        if (!IsWinEnabled(control)) break;
+        CheckListDoubleClick(control, in->x, in->y, CheckListModifiers(in->value));
+      }
+      DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyDoubleClick));
+      break;
     case CVD_DLG_POSITION: {
       if (!control || !IsWinEnabled(control)) break;
       SetCtlPos(control, in->value);
@@ -239,12 +282,34 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
     }
     case CVD_DLG_POPUP_CLOSE: CloseMatrixPopup(dialog, in->control); break;
     case CVD_DLG_DOWN:
+      if (control && IsPaletteEditorGrid(dialog, in->control)) {
+        PaletteEditorPointer(dialog, false, in->x, in->y);
+        break;
+      }
+      if (control && IsReferenceGridControl(dialog, in->control)) {
+        ReferenceGridPointer(dialog, true, in->x, in->y);
+        break;
+      }
+      if (control && IsCheckListAttached(control)) {
+        PressCheckList(dialog, control, in);
+        break;
+      }
       // An owner-drawn control works as its own class does: a picker opens its cells on the
       // press, a button acts on a release inside it.
       if (control && IsWinEnabled(control) && FindBitmapButton(dialog, in->control))
         PressBitmapButton(dialog, in->control, 0);
       break;
     case CVD_DLG_UP:
+      if (control && IsReferenceGridControl(dialog, in->control)) {
+        ReferenceGridPointer(dialog, false, in->x, in->y);
+        break;
+      }
+      if (control && IsCheckListAttached(control)) {
+        // A box of a row in a multiple selection reports itself here, as the list's command.
+        CheckListButtonUp(control, in->x, in->y);
+        ForgetCheckListClick(control);
+        break;
+      }
       if (control && FindBitmapButton(dialog, in->control)) {
         ReleaseBitmapButtonPress(dialog, in->control, in->x, in->y);
       } else if (control) {
@@ -252,6 +317,16 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
         GetWinOuterRect(control, r);
         if (in->x >= 0 && in->y >= 0 && in->x < r[2] - r[0] && in->y < r[3] - r[1])
           DeliverFwDialogStep(dialog, FwPress(in->control));
+      }
+      break;
+    case CVD_DLG_MOVE:
+      if (control && IsCheckListAttached(control)) CheckListMouseMove(control, in->x, in->y);
+      break;
+    case CVD_DLG_SCROLL:
+      if (control && IsCheckListAttached(control)) {
+        const int rows = std::max(1, GetCheckListRows(control));
+        const int top = std::clamp(GetListTopIndex(control) + in->value, 0, std::max(0, CountListItems(control) - rows));
+        SetListTopIndex(control, top);
       }
       break;
     default: break;
@@ -322,6 +397,22 @@ int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
     if (BitmapButton *button = FindBitmapButton(dialog, id)) {
       PaintBitmapButton(button, surface);
       painted = 1;
+    } else if (IsReferenceGridControl(dialog, id)) {
+      PaintReferenceGrid(dialog, surface, width, height);
+      painted = 1;
+    } else if (IsPaletteEditorGrid(dialog, id)) {
+      PaintPaletteEditorGrid(dialog, surface, width, height);
+      painted = 1;
+    } else if (IsCheckListAttached(control)) {
+      // Its visible rows, each by the list's own drawing of a row.
+      FillDrawRect(surface, DrawRect{0, 0, width, height}, GetInterfaceColour(18));
+      const int rowHeight = GetCheckListItemHeight(control);
+      const int top = GetListTopIndex(control), count = CountListItems(control);
+      for (int i = top; rowHeight > 0 && i < count && (i - top) * rowHeight < height; ++i) {
+        const int y = (i - top) * rowHeight;
+        DrawCheckListItem(control, i, surface, DrawRect{0, y, width, y + rowHeight});
+      }
+      painted = 1;
     } else if (HasFwControlProc(control)) {
       SendFwControlMessage(control, kFwCtlMsgPaint, 0, reinterpret_cast<std::intptr_t>(surface));
       painted = 1;
@@ -343,6 +434,17 @@ int PaintDesktopDialogControl(CvdWindow window, int id, CvdPixels *out) {
   }
   DestroyDialogBitmap(bitmap);
   return painted;
+}
+
+const char *DesktopTooltip(CvdWindow window, int x, int y, int rect[4]) {
+  static std::string shown;
+  std::string text;
+  int r[4] = {0, 0, 0, 0};
+  if (!ShowArmedTooltipAt(static_cast<FwObject>(window), x, y, &text, r)) return nullptr;
+  shown = SystemToUtf8(text.c_str());
+  if (rect)
+    for (int i = 0; i < 4; ++i) rect[i] = r[i];
+  return shown.c_str();
 }
 
 }  // namespace cv

@@ -36,6 +36,7 @@
 #include "platform/graphics/graphics.h"
 #include "res_string.h"
 #include "shortcut_menus.h"
+#include "toolbars_dialog.h"
 #include "startup_documents.h"
 #include "statement_files.h"
 #include "status_bar.h"
@@ -104,6 +105,8 @@ void Describe(std::string *out) {
     if (IsStatusPaneVisible(pane) && GetStatusPaneText(pane) && *GetStatusPaneText(pane))
       status += "   |   " + Field(GetStatusPaneText(pane));
   s += "status\t" + status + "\n";
+  // Whether the ButtonPads' buttons show their tooltips (the Toolbars dialog's setting).
+  s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
   // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
   // loop's wait returns, so that the end is taken at the next tick.
@@ -402,7 +405,7 @@ const CvdHost kHost = {
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
-    PaintDesktopDialogControl,
+    PaintDesktopDialogControl, DesktopTooltip,
 };
 
 bool Switch(const char *argument, const char *word) {

@@ -471,9 +471,19 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
     case kCtlVisible: case kCtlSelectable: case kCtlEditable: case kCtlLabels:
       ToggleColumn(dialog, m, static_cast<int>(event->param));
       break;
-    case kCtlList:
+    case kCtlList: {
       if (event->a == kFwNotifySelChange) UpdateButtons(dialog, m);
+      // A click on a box the row lets change (no Shift or Ctrl held) works its column as
+      // the column's button does: the click reaches here as the list's notification.
+      CheckListClick click{-1, -1, -1, {2, 2, 1}, 0};
+      GetListControlInfo(GetDlgCtl(dialog, kCtlList), &click);
+      ForgetCheckListClick(GetDlgCtl(dialog, kCtlList));
+      static constexpr int kColumnCommands[4] = {kCtlVisible, kCtlEditable, kCtlSelectable, kCtlLabels};
+      if ((event->a == kFwNotifySelChange || event->a == kFwNotifyClicked) && click.item >= 0 && click.box >= 0 &&
+          click.box < 4 && !click.modifier && IsListCheckEnabled(&click.state))
+        ToggleColumn(dialog, m, kColumnCommands[click.box]);
       break;
+    }
     case kCtlLabel:
       OpenLabelOptions(dialog, m);
       break;

@@ -8,7 +8,9 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "dialog_drawing.h"
 #include "help.h"
+#include "platform/framework/fw_display.h"
 
 namespace cv {
 
@@ -126,7 +128,8 @@ int HandleGridPickerEvent(FwObject window, FwEvent *event, PaletteEditorData *d)
     case kFwEventCreate: {
       int rect[4] = {0, 0, 0, 0};
       GetWinOuterRect(GetDlgCtl(window, kCtlGrid), rect);
-      ShowWin(GetDlgCtl(window, kCtlGrid), 0);
+      // The grid's place: on a display its picture (PaintPaletteEditorGrid) stands there.
+      ShowWin(GetDlgCtl(window, kCtlGrid), FwDisplay() ? 1 : 0);
       InitPaletteEditorLayout(d, IntRect{rect[0], rect[1], rect[2], rect[3]});
       SetCtlChecked(GetDlgCtl(window, kCtlSave), d->save);
       InitDialogCommon(window, 0);
@@ -214,6 +217,36 @@ int RunPaletteEditor() {
   // Without a display its user is the run's answers.
   WorkModelessDialog(w);
   return 1;
+}
+
+bool IsPaletteEditorGrid(FwObject window, int id) {
+  return id == kCtlGrid && window && window == GetPaletteEditorWindow() && GetWinData(window);
+}
+
+void PaintPaletteEditorGrid(FwObject window, DrawSurface *surface, int width, int height) {
+  const auto *d = IsPaletteEditorGrid(window, kCtlGrid) ? static_cast<const PaletteEditorData *>(GetWinData(window))
+                                                         : nullptr;
+  if (!d || !surface) return;
+  // The grid's picture in the place of its control: the window's points less its corner.
+  int place[4] = {0, 0, 0, 0};
+  GetWinOuterRect(GetDlgCtl(window, kCtlGrid), place);
+  auto at = [&](const IntRect &r) { return DrawRect{r.x1 - place[0], r.y1 - place[1], r.x2 - place[0], r.y2 - place[1]}; };
+  FillDrawRect(surface, DrawRect{0, 0, width, height}, GetInterfaceColour(15));
+  FillDrawRect(surface, at(d->grid), GetInterfaceColour(5));
+  const PenStyle outline = SolidPen(GetInterfaceColour(20));
+  for (int i = 0; i < PaletteEditorColourCount(); ++i) {
+    const BrushStyle fill = SolidBrush(d->colours[i] & 0xFFFFFF);
+    DrawRectangle(surface, at(PaletteEditorCellRect(d, i)), &outline, &fill);
+  }
+  if (Exists(d->selected)) OutlineDrawRect(surface, at(PaletteEditorFrameRect(d, d->selected)), GetInterfaceColour(8), 1);
+}
+
+void PaletteEditorPointer(FwObject window, bool twice, int x, int y) {
+  if (!IsPaletteEditorGrid(window, kCtlGrid)) return;
+  int place[4] = {0, 0, 0, 0};
+  GetWinOuterRect(GetDlgCtl(window, kCtlGrid), place);
+  FwEvent e{twice ? kEventDoubleClick : kEventClick, 0, x + place[0], y + place[1]};
+  SendWinEvent(window, &e);
 }
 
 FwObject GetPaletteEditorWindow() { return g_editor && FwObjectExists(g_editor) ? g_editor : 0; }

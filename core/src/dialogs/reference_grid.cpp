@@ -3,7 +3,10 @@
 #include "reference_grid.h"
 
 #include <cstdio>
+#include <string>
 
+#include "dialog_controls.h"
+#include "dialog_drawing.h"
 #include "dialog_runner.h"
 #include "platform/framework/fw_input.h"
 
@@ -69,9 +72,12 @@ int GridProc(FwObject dialog, FwEvent *event) {
   switch (event->code) {
     case kFwEventCreate: {
       g.pressed = -1;
-      MoveWin(dialog, g.x, g.y, g.x + kRowHeaderWidth + g.columns * (g.cellWidth + kCellMargin),
-              g.y + kColumnHeaderHeight + g.rows * (g.cellHeight + kCellMargin));
+      const int width = kRowHeaderWidth + g.columns * (g.cellWidth + kCellMargin);
+      const int height = kColumnHeaderHeight + g.rows * (g.cellHeight + kCellMargin);
+      MoveWin(dialog, g.x, g.y, g.x + width, g.y + height);
       FwObject list = GetDlgCtl(dialog, 1);
+      // The grid fills the window: its points are the window's.
+      MoveWin(list, 0, 0, width, height);
       for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c)
           AddListItem(list, -1, ReferenceGridCellTip(c, r).c_str());
@@ -126,6 +132,60 @@ int GridProc(FwObject dialog, FwEvent *event) {
 }
 
 }  // namespace
+
+bool IsReferenceGridControl(FwObject dialog, int id) {
+  return id == 1 && dialog && GetFwDialogTemplateId(dialog) == kReferenceGridDialogId && Grid().created;
+}
+
+void PaintReferenceGrid(FwObject dialog, DrawSurface *surface, int width, int height) {
+  const auto &g = Grid();
+  if (!surface) return;
+  const std::uint32_t face = GetInterfaceColour(15), text = 0x000000;
+  FillDrawRect(surface, DrawRect{0, 0, width, height}, 0xFFFFFF);
+  FillDrawRect(surface, DrawRect{0, 0, width, kColumnHeaderHeight}, face);
+  FillDrawRect(surface, DrawRect{0, 0, kRowHeaderWidth, height}, face);
+  int ascent = 0, descent = 0, leading = 0;
+  GetDialogFontMetrics(&ascent, &descent, &leading);
+  const int w = g.cellWidth + kCellMargin, h = g.cellHeight + kCellMargin;
+  // The headers: the columns' letters and the rows' numbers, in the middle of their strips.
+  for (int c = 0; c < g.columns; ++c) {
+    const std::string name = ReferenceGridColumnName(c);
+    const int x = kRowHeaderWidth + c * w + (w - MeasureDialogText(name.c_str(), -1)) / 2;
+    DrawDialogText(surface, x, (kColumnHeaderHeight + ascent - descent) / 2, name.c_str(), -1, nullptr, text);
+  }
+  for (int r = 0; r < g.rows; ++r) {
+    const std::string name = std::to_string(r + 1);
+    const int x = (kRowHeaderWidth - MeasureDialogText(name.c_str(), -1)) / 2;
+    DrawDialogText(surface, x, kColumnHeaderHeight + r * h + (h + ascent - descent) / 2, name.c_str(), -1, nullptr,
+                   text);
+  }
+  const int selected = GetListSelIndex(GetDlgCtl(dialog, 1));
+  MatrixControl source{};
+  source.cellWidth = g.cellWidth;
+  source.cellHeight = g.cellHeight;
+  source.margin = g.margin;
+  source.frameWidth = g.frame;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) {
+      // Each cell its part of the picker's picture, scaled into the cell, framed in black;
+      // the selected cell framed in blue, three wide.
+      const DrawRect cell{kRowHeaderWidth + c * w, kColumnHeaderHeight + r * h, kRowHeaderWidth + (c + 1) * w,
+                          kColumnHeaderHeight + (r + 1) * h};
+      if (g.picture)
+        DrawBitmapPart(surface, g.picture, ReferenceGridSourceRect(&source, c, r), cell.left, cell.top,
+                       cell.right - cell.left, cell.bottom - cell.top);
+      OutlineDrawRect(surface, cell, 0x000000, 1);
+      if (r * g.columns + c == selected)
+        OutlineDrawRect(surface, DrawRect{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1}, 0x0000FF, 3);
+    }
+}
+
+void ReferenceGridPointer(FwObject dialog, bool press, int x, int y) {
+  if (!IsReferenceGridControl(dialog, 1)) return;
+  FwEvent e{press ? kFwEventMousePress : kFwEventMouseRelease,
+            static_cast<std::int16_t>(kFwButtonLeft << kFwInputButtonShift), x, y};
+  SendWinEvent(dialog, &e);
+}
 
 void SetReferenceGridActive(int flag) {
   Grid().active = flag != 0;

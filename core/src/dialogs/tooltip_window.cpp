@@ -17,6 +17,7 @@ constexpr int kCursorHeight = 32;
 
 struct TooltipState {
   FwObject window = 0;
+  FwObject owner = 0;
   bool visible = false;
   int hot[4] = {0, 0, 0, 0};
   TooltipTextCallback callback = nullptr;
@@ -63,6 +64,7 @@ bool Arm(FwObject owner, const char *text, const int toolRect[4], int quick,
   TranslateWinPoints(owner, 0, origin, 1);
   for (int i = 0; i < 4; ++i) t.hot[i] = toolRect[i] + origin[i % 2];
   t.callback = callback;
+  t.owner = owner;
   t.text = text ? text : "";
   t.window = CreateFwObject(kFwKindWindow, owner);
   if (!t.window) return false;
@@ -173,6 +175,30 @@ int TooltipTimerStep(int pointerX, int pointerY) {
   t.visible = true;
   t.interval = kTooltipWatch;
   return t.interval;
+}
+
+bool ShowArmedTooltipAt(FwObject owner, int x, int y, std::string *text, int rect[4]) {
+  auto &t = Tip();
+  if (!t.window || !owner || t.owner != owner || !FwObjectExists(owner)) return false;
+  int origin[2] = {0, 0};
+  TranslateWinPoints(owner, 0, origin, 1);
+  const int sx = x + origin[0], sy = y + origin[1];
+  if (sx < t.hot[0] || sx >= t.hot[2] || sy < t.hot[1] || sy >= t.hot[3]) {
+    HideTooltip();
+    return false;
+  }
+  const std::string shown = CurrentText();
+  if (shown.empty()) {
+    HideTooltip();
+    return false;
+  }
+  t.text = shown;
+  t.visible = true;
+  t.interval = kTooltipWatch;
+  if (text) *text = shown;
+  if (rect)
+    for (int i = 0; i < 4; ++i) rect[i] = t.hot[i] - origin[i % 2];
+  return true;
 }
 
 bool IsTooltipArmed() { return Tip().window != 0; }

@@ -454,7 +454,11 @@ void HoldPadUpdates(int hold) {
 }
 
 void PadButtonsFollowCommand(unsigned command, int what, int state) {
-  if (AreMenusPending() || command == 0 || command >= 65535) return;
+  if (command == 0 || command >= 65535) return;
+  if (AreMenusPending()) {
+    NotePendingCommandState(command, what, state);
+    return;
+  }
   const auto id = static_cast<std::uint16_t>(command);
   if (what == 1) {
     // A built-in tool taken (its command checked) leaves no program tool in use: their

@@ -195,6 +195,17 @@ void NotePendingEllipsis(std::uint32_t commandId, int add) {
   p.ellipsis = add != 0;
 }
 
+void NotePendingCommandState(std::uint32_t commandId, int what, int state) {
+  PendingCommandState &p = Pending(commandId);
+  if (what == 2) {
+    p.enableAt = ++g_pendingCount;
+    p.enabled = state != 0;
+  } else if (what == 1) {
+    p.checkAt = ++g_pendingCount;
+    p.checked = state != 0;
+  }
+}
+
 void ApplyPendingCommandStates() {
   struct Step {
     int at;

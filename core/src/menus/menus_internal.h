@@ -48,6 +48,10 @@ void ForgetPendingMenus();
 void ApplyPendingCommandStates();
 void DropPendingCommandStates();
 void NotePendingEllipsis(std::uint32_t commandId, int add);
+// A command's state given straight to the framework while the menus wait (the tools a
+// window allows): noted as EnableMenuCommand notes it, so that the pads built later take
+// it and not an older one (what 2 enabled, 1 checked).
+void NotePendingCommandState(std::uint32_t commandId, int what, int state);
 // The items of the command get "..." (add 1) or lose it.
 void EditItemEllipsis(std::uint32_t commandId, int add);
 // The program that owns what menu and ButtonPad statements make: the current one, none

@@ -2,7 +2,15 @@
 // them. Over the window itself nothing is dropped; on another map the dragged map's content
 // is added to it and that map comes to the front; on the document area the window is
 // recreated where it was dropped.
+#include <cstdio>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "memory_handle.h"
+#include "name_binding.h"
 #include "interpreter.h"
+#include "layout_window.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "platform/framework/framework.h"
@@ -84,6 +92,51 @@ TEST(OleWindowDrag, DropOverItselfOnAnotherMapAndOnTheDocumentArea) {
   EXPECT_EQ(corner.x, drop.x);
   EXPECT_EQ(corner.y, drop.y);
 
+  cv::SetCurrentMapTool(cv::kToolSelect);
+  cv::RunStatementText("Close All", 0);
+}
+
+
+// A map dropped on a layout window becomes a frame of the layout, its top left corner at the
+// drop point; the session's coordinate system is what it was.
+std::string Eval(const std::string &expression) {
+  cv::MemHandle code = cv::ParseExpressionText(expression.c_str(), 0);
+  char text[1024] = "";
+  const bool ok = code && cv::ResolveExpressionNames(0, nullptr, &code) &&
+                  cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), text, sizeof text, 0);
+  ffree2(&code);
+  cv::ClearErrors();
+  return ok ? std::string(text) : std::string("<error>");
+}
+
+TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
+  const std::string folder = cvtest::FreshFolder("ole-drag-layout");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  ASSERT_TRUE(cv::RunStatementText(("Open Table \"" + states + "\" As draglayout").c_str(), 0));
+  ASSERT_TRUE(cv::RunStatementText("Layout Position (3.2, 0.2) Width 4 Height 3", 0));
+  const cv::FwObject layout = cv::GetFrontDocWindow();
+  ASSERT_TRUE(cv::GetLayoutRecord(layout));
+  ASSERT_TRUE(cv::RunStatementText("Map From draglayout Position (0.2, 0.2) Width 2.5 Height 2", 0));
+  const cv::FwObject map = cv::GetFrontDocWindow();
+  const std::string coordSys = Eval("SessionInfo(1)");
+  ASSERT_TRUE(cv::RunStatementText("Run Menu Command 1734", 0));
+  const cv::IntPoint drop{60, 50};
+  cv::DblPoint at{0, 0};
+  ASSERT_TRUE(cv::LayoutClientToInches(layout, drop, &at));
+  Mouse(map, cv::kEvMouseDown, {20, 20});
+  Mouse(map, cv::kEvMouseUp, PointIn(layout, drop, map));
+  EXPECT_EQ(cv::GetFrontDocWindow(), layout);
+  EXPECT_EQ(Eval("SessionInfo(1)"), coordSys);
+  std::string statements;
+  ASSERT_TRUE(cv::WriteLayoutWindowStatements(layout, &statements, 0, 0));
+  const std::size_t frame = statements.find("Create Frame (");
+  ASSERT_NE(frame, std::string::npos) << statements;
+  EXPECT_NE(statements.find("Title \"draglayout Map\""), std::string::npos) << statements;
+  // The corner in inches, as the statements write it in the layout's paper units.
+  double x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(statements.c_str() + frame, "Create Frame (%lf,%lf)", &x, &y), 2) << statements;
+  EXPECT_NEAR(x, at.x, 0.02) << statements;
+  EXPECT_NEAR(y, at.y, 0.02) << statements;
   cv::SetCurrentMapTool(cv::kToolSelect);
   cv::RunStatementText("Close All", 0);
 }

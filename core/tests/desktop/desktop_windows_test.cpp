@@ -11,6 +11,7 @@
 
 #include "desktop_support.h"
 #include "test_support.h"
+#include "platform/framework/fw_window_services.h"
 #include "window_registry.h"
 
 namespace {
@@ -119,6 +120,80 @@ TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {
   EXPECT_NE(Line(menus, "window\t" + std::to_string(static_cast<long long>(map)) + "\t").find("\tactive"),
             std::string::npos)
       << menus;
+}
+
+// A ButtonPad button whose command follows the front window (the map tools, greyed for a
+// browser) changes at once when a click brings another window to the front, not at the
+// next refresh of the menus.
+TEST(DesktopWindows, PadButtonsFollowTheFrontWindowAtOnce) {
+  const std::string folder = cvtest::FreshFolder("desktop_pad_front");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string mapFront, browserFront, mapAgain;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    mapFront = Dump();
+    RunStatement("Browse * From states");
+    const cv::FwObject browser = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 612");
+    Dump();
+    Click(browser, 20, 40);
+    browserFront = Dump();
+    Click(map, 20, 20);
+    mapAgain = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const char *button : {"button\tZoom In\t", "button\tGrabber\t"}) {
+    EXPECT_NE(Line(mapFront, button).find("\tenabled"), std::string::npos) << mapFront;
+    EXPECT_NE(Line(browserFront, button).find("\tdisabled"), std::string::npos) << browserFront;
+    EXPECT_NE(Line(mapAgain, button).find("\tenabled"), std::string::npos) << mapAgain;
+  }
+}
+
+// The drag-window tool on the desktop: the map pressed and the pointer let go over a layout
+// window makes a frame of the map in the layout.
+TEST(DesktopWindows, AMapDraggedOntoALayoutBecomesItsFrame) {
+  const std::string folder = cvtest::FreshFolder("desktop_drag_layout");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string before, after, front;
+  cv::FwObject layout = 0;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Layout");
+    layout = cv::GetFrontWindow();
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 612");
+    RunStatement("Run Menu Command 1734");
+    Dump();
+    before = Eval("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
+    // The middle of the layout's client area, in the map's client pixels.
+    int rect[4];
+    cv::GetWindowClientRect(layout, rect);
+    cv::IntPoint drop{(rect[2] - rect[0]) / 2, (rect[3] - rect[1]) / 2};
+    cv::TranslateWinPoints(layout, map, &drop, 1);
+    CvdInput in{};
+    in.kind = CVD_PRESS;
+    in.x = 30;
+    in.y = 30;
+    Display()->sendInput(map, &in);
+    in.kind = CVD_MOVE;
+    in.held = 1;
+    in.x = drop.x;
+    in.y = drop.y;
+    Display()->sendInput(map, &in);
+    in.kind = CVD_RELEASE;
+    in.held = 0;
+    Display()->sendInput(map, &in);
+    Dump();
+    after = Eval("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
+    front = Eval("FrontWindow()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(before, "0");
+  EXPECT_EQ(after, "1");
+  EXPECT_EQ(front, std::to_string(static_cast<long long>(layout)));
 }
 
 // Closing a table with edits nobody saved: the save prompt is a real box on the desktop, and

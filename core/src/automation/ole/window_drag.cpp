@@ -2,14 +2,18 @@
 // drag of that window, the release drops it where the pointer is. Dropped on another map
 // window, the dragged map's content is added to that map (the statements ZarareVave gives
 // with attribute 27); dropped on the document area, the window is recreated there (the
-// statements of WindowInfo attribute 15); over the dragged window itself nothing is dropped.
+// statements of WindowInfo attribute 15); dropped on a layout window, a frame of the window is
+// made there, its top left corner at the drop point; over the dragged window itself nothing
+// is dropped.
 // Released out of the frame, the window is offered to the frames of other processes
 // (remote_drag.cpp); a window dragged from another process comes through the frame's drop
 // target (frame_drop_target.cpp).
+#include <algorithm>
 #include <cstdio>
 
 #include "automation/ole/ole_layer.h"
 #include "interpreter.h"
+#include "layout_window.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "platform/framework/framework.h"
@@ -37,6 +41,31 @@ int Run(const char *format, unsigned long id) {
   return RunStatementQuiet(statement, 1);
 }
 
+// A frame of the dragged window in the layout, of the window's size on the screen (96 pixels
+// to the inch), its top left corner where it was dropped; the session's coordinate system
+// is put back after the frame is made in paper inches.
+void DropOnLayout(FwObject dragged, FwObject layout, IntPoint frameClient) {
+  IntPoint p = frameClient;
+  TranslateWinPoints(GetFwFrame(), layout, &p, 1);
+  DblPoint at{0, 0};
+  if (!LayoutClientToInches(layout, p, &at)) return;
+  int rect[4] = {0, 0, 0, 0};
+  GetWindowClientRect(dragged, rect);
+  const double width = std::max(1, rect[2] - rect[0]) / 96.0, height = std::max(1, rect[3] - rect[1]) / 96.0;
+  char text[768];
+  std::snprintf(text, sizeof text,
+                "Dim dropCoordSysClause As String\n"
+                "dropCoordSysClause = \"Set \" + SessionInfo(1)\n"
+                "Set CoordSys Layout Units \"in\"\n"
+                "Create Frame Into Window %lu (%.6f, %.6f) (%.6f, %.6f) From Window %lu\n"
+                "Run Command dropCoordSysClause\n"
+                "Undim dropCoordSysClause\n"
+                "Set Window %lu Front\n",
+                static_cast<unsigned long>(layout), at.x, at.y, at.x + width, at.y + height,
+                static_cast<unsigned long>(dragged), static_cast<unsigned long>(layout));
+  RunStatements(text, 0, 0, nullptr);
+}
+
 void Drop(FwObject dragged, IntPoint sourceClient) {
   IntPoint p = sourceClient;
   TranslateWinPoints(dragged, GetFwFrame(), &p, 1);
@@ -55,6 +84,10 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
     ClearPendingDropPoint();
     if (Run("Set Window %lu Front", static_cast<unsigned long>(under)))
       Run("Run Command ZarareVave(%lu,27)", static_cast<unsigned long>(dragged));
+    return;
+  }
+  if (under && IsWindowType(under, kWinLayout)) {
+    DropOnLayout(dragged, under, p);
     return;
   }
   if (under) return;  // refused

@@ -292,6 +292,14 @@ void GetListControlInfo(FwObject list, CheckListClick *out) {
   if (CheckListRecord *r = Find(list); r && out) *out = r->click;
 }
 
+void ForgetCheckListClick(FwObject list) {
+  if (CheckListRecord *r = Find(list); r && !r->pressed) {
+    r->click.row = r->click.item = r->click.box = -1;
+    r->click.state = ListCheckState{2, 2, 1};
+    r->click.modifier = 0;
+  }
+}
+
 void GetListControlDragInfo(FwObject list, CheckListDrag *out) {
   if (CheckListRecord *r = Find(list); r && out) *out = r->drag;
 }

@@ -43,6 +43,15 @@ double ClampLayoutZoomValue(double zoom) {
   return zoom;
 }
 
+bool LayoutClientToInches(FwObject window, IntPoint client, DblPoint *inches) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l || !inches) return false;
+  const IntRect a = LayoutViewArea(window, l);
+  inches->x = l->view.x1 + (client.x - a.x1) * (l->view.x2 - l->view.x1) / (a.x2 - a.x1);
+  inches->y = l->view.y1 + (client.y - a.y1) * (l->view.y2 - l->view.y1) / (a.y2 - a.y1);
+  return true;
+}
+
 IntRect LayoutViewArea(FwObject window, const LayoutRecord *l) {
   int c[4] = {0, 0, 0, 0};
   if (window) GetWindowClientRect(window, c);

@@ -1,0 +1,170 @@
+#include "desktop_display_support.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace desktopdisplay {
+
+std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int GeometryValue(const std::string &shell, const std::string &name) {
+  const std::size_t at = shell.find(name + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+}
+
+namespace {
+// A text in single quotes for the shell.
+std::string Quoted(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+}  // namespace
+
+DisplayLock::DisplayLock(const std::string &display) : fd_(apptest::LockTestDisplay(display)) {}
+
+DisplayLock::~DisplayLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+// The display protocol's client message as the display's library lays it out (its
+// header is not included: its macros would meet the other files of a unity batch).
+struct ClientMessageEvent {
+  int type;
+  unsigned long serial;
+  int sendEvent;
+  void *display;
+  unsigned long window;
+  unsigned long messageType;
+  int format;
+  long data[5];
+};
+union AnyEvent {
+  ClientMessageEvent client;
+  long pad[24];
+};
+constexpr int kClientMessage = 33;
+}  // namespace
+
+bool SendCloseRequest(const std::string &display, const std::string &windowId) {
+  // The display's library is loaded here, so that the tests link nothing of it.
+  void *x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!x11) return false;
+  auto open = reinterpret_cast<void *(*)(const char *)>(::dlsym(x11, "XOpenDisplay"));
+  auto atom = reinterpret_cast<unsigned long (*)(void *, const char *, int)>(::dlsym(x11, "XInternAtom"));
+  auto send = reinterpret_cast<int (*)(void *, unsigned long, int, long, AnyEvent *)>(::dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(void *)>(::dlsym(x11, "XFlush"));
+  auto close = reinterpret_cast<int (*)(void *)>(::dlsym(x11, "XCloseDisplay"));
+  bool sent = false;
+  if (open && atom && send && flush && close) {
+    if (void *d = open(display.c_str())) {
+      AnyEvent event{};
+      event.client.type = kClientMessage;
+      event.client.window = std::strtoul(windowId.c_str(), nullptr, 10);
+      event.client.messageType = atom(d, "WM_PROTOCOLS", 0);
+      event.client.format = 32;
+      event.client.data[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", 0));
+      event.client.data[1] = 0;  // the current time
+      sent = send(d, event.client.window, 0, 0, &event) != 0;
+      flush(d);
+      close(d);
+    }
+  }
+  ::dlclose(x11);
+  return sent;
+}
+
+PrivateBus::PrivateBus() {
+  const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
+  address_ = bus.substr(0, bus.find(' '));
+  if (bus.find(' ') != std::string::npos) pid_ = std::atoi(bus.c_str() + bus.find(' ') + 1);
+}
+
+PrivateBus::~PrivateBus() {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+DesktopRun::DesktopRun(const std::string &display, const PrivateBus &bus, const std::string &dir,
+                       const std::string &name, const std::string &arguments)
+    : display_(display), busAddress_(bus.Address()), log_(dir + "/" + name + ".err") {
+  const std::string home = dir + "/home-" + name;
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  pid_ = ::fork();
+  if (pid_ != 0) return;
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("QT_QPA_PLATFORM");
+  // The display's keyboard library copies strings with strndup from buffers that end
+  // without a terminator, which the sanitizer's strict string checks take for overflows.
+  if (const char *asan = std::getenv("ASAN_OPTIONS"))
+    ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+  std::freopen("/dev/null", "r", stdin);
+  std::freopen(log_.c_str(), "w", stderr);
+  const std::string line = Quoted(launcher) + " --desktop -nosplash " + arguments;
+  ::execl("/bin/sh", "sh", "-c", ("exec " + line).c_str(), static_cast<char *>(nullptr));
+  ::_exit(127);
+}
+
+DesktopRun::~DesktopRun() {
+  int status = 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+std::string DesktopRun::Xdo() const { return "DISPLAY=" + Quoted(display_) + " xdotool "; }
+
+std::string DesktopRun::WaitForFrame() {
+  // The frame of this run: its title, and the process that owns it.
+  std::string frame;
+  for (int i = 0; i < 300 && frame.empty(); ++i, Pause(100)) {
+    frame = Shell(Xdo() + "search --all --onlyvisible --pid " + std::to_string(pid_) +
+                  " --name '^Corvane$' 2>/dev/null | head -1");
+  }
+  return frame;
+}
+
+std::string DesktopRun::Call(const std::string &method, const std::string &text) const {
+  return Shell("DBUS_SESSION_BUS_ADDRESS=" + Quoted(busAddress_) +
+               " gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(pid_) +
+               " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2." + method + " " +
+               Quoted(text) + " 2>/dev/null");
+}
+
+std::string DesktopRun::WaitForValue(const std::string &expression, const std::string &want, int tries) const {
+  std::string value;
+  for (int i = 0; i < tries && value != want; ++i) {
+    value = Call("Eval", expression);
+    if (value != want) Pause(100);
+  }
+  return value;
+}
+
+bool DesktopRun::WaitForEnd(int tries, int *status) {
+  for (int i = 0; i < tries; ++i, Pause(100)) {
+    if (pid_ > 0 && ::waitpid(pid_, status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string DesktopRun::Errors() const { return cvtest::ReadWhole(log_); }
+
+}  // namespace desktopdisplay
