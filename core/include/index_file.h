@@ -38,6 +38,7 @@ enum IndexMessage : unsigned {
   kMsgIndexWriteFailed = 14001,   // a block or the header could not be written
   kMsgIndexDamaged = 14002,       // a node's contents make no sense
   kMsgIndexNormalization = 3706,
+  kMsgIndexSortFile = 73700,      // the working file of a build's sorted keys failed
 };
 
 struct IndexSlot {
@@ -117,8 +118,11 @@ int InsertIndexEntry(IndexFile *file, int slot, const std::uint8_t *key, std::ui
                      int unique);
 // Fills an empty slot with `count` entries given in their order in the tree (key bytes
 // and the little-endian value, as in a leaf), building it from the leaves up: nodes as
-// full as the count allows, written in one pass. 1 done, 0 a failure (posted).
-int FillIndexSlot(IndexFile *file, int slot, const std::uint8_t *entries, std::uint32_t count);
+// full as the count allows, written in one pass. The entries are given by `next` as they
+// are written, `n` at a time into `entry` (n * (width + 4) bytes): 1 given, 0 a failure
+// (the source posts it, if any). 1 done, 0 a failure (posted).
+using IndexEntrySource = int (*)(void *context, std::uint8_t *entry, std::uint32_t n);
+int FillIndexSlotFrom(IndexFile *file, int slot, std::uint32_t count, IndexEntrySource next, void *context);
 // 1 deleted, 0 not found or failure.
 int DeleteIndexEntry(IndexFile *file, int slot, const std::uint8_t *key, std::uint32_t rowId);
 // Scan position: before the first / after the last entry.

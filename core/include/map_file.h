@@ -353,16 +353,8 @@ struct MapBulkPoint {
   std::uint32_t like;
   std::uint32_t key;  // the build's own
 };
-// Writes the points into a file whose index is empty, the index built from its leaves up:
-// the points in their order along a Hilbert curve over their extent, each leaf filled
-// while its records fit (those within reach of the leaf's base point compressed), the
-// inner levels made from the level below, nodes full, every block written once, leaves
-// first and the root last. The records are those one-by-one insertion writes for the
-// same objects into the same leaves. The points are left in the curve's order. 0 on
-// failure (posted), the file then to be given up.
-int BuildMapIndexFromPoints(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
-                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
-                            MapSetPosition setPosition, void *context);
+// (The points are written into a file whose index is empty by BuildMapIndexFromPointStore,
+// map_bulk_points.h.)
 int DeleteMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
                     std::uint32_t row, MapGetPosition getPosition, void *context,
                     int *hadObject, int *oldType, std::uint16_t *oldMask);

@@ -19,6 +19,7 @@
 namespace cv {
 
 struct CoordTransform;  // a window layer's display context (coordsys.h)
+class MapBulkPoints;    // map_bulk_points.h
 
 constexpr unsigned kMsgEmptyObjectRefused = 894;
 
@@ -92,10 +93,9 @@ void EndObjectWrite(ObjectWriteSession *session);
 // any other empty object is refused (894).
 int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row);
 // Points of rows that have no object yet, into a map file that holds none: its index
-// built from the leaves up (BuildMapIndexFromPoints), the counts, bounds and change counter
-// as WriteObject keeps them. like[p.like] gives each point's type and styles.
-int WritePointObjects(ObjectWriteSession *session, MapBulkPoint *points, std::size_t count,
-                      const ObjectRecord *const *like);
+// built from the leaves up (BuildMapIndexFromPointStore), the counts, bounds and change
+// counter as WriteObject keeps them. like[p.like] gives each point's type and styles.
+int WritePointObjects(ObjectWriteSession *session, MapBulkPoints *points, const ObjectRecord *const *like);
 // The row's object, whether or not it had one.
 int ReplaceObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row);
 // Removes the row's object; a row without one succeeds.

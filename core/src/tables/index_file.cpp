@@ -1132,13 +1132,12 @@ std::vector<std::uint32_t> NodeSizes(std::uint32_t total, std::uint32_t max) {
 
 }  // namespace
 
-int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint32_t count) {
+int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySource next, void *context) {
   IndexSlot *s = SlotOf(f, slot);
   if (!s) return 0;
   if (!Writable(f)) return 0;
   if (count == 0) return 1;
   const int w = s->width;
-  const std::size_t es = static_cast<std::size_t>(w) + 4;
   const std::uint32_t max = s->maxEntries;
   ForgetBuffers(f);
   std::vector<std::uint8_t> block(f->blockSize);
@@ -1161,18 +1160,23 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     return offset;
   };
   // The leaves, written in key order with their links.
-  std::vector<std::uint32_t> sizes = NodeSizes(count, max);
-  std::vector<std::uint32_t> offsets(sizes.size());
+  // As NodeSizes shares them out, told without a list of them: `leaves` nodes, the first
+  // `count % leaves` of them one entry more.
+  const std::uint32_t leaves = (count + max - 1) / max;
+  auto leafSize = [&](std::size_t i) { return count / leaves + (i < count % leaves ? 1u : 0u); };
+  std::vector<std::uint32_t> offsets(leaves);
   for (std::uint32_t &o : offsets) {
     o = allocate();
     if (!o) return 0;
   }
-  std::vector<std::uint32_t> firstKey(sizes.size());  // entry index of each node's first key
-  // Leaves at consecutive places are written together, a run of up to a megabyte at a
-  // time: a million keys are tens of thousands of leaves, and a write each was most of
-  // the build's time.
+  // The first key of each node, for the level above it: the entries themselves are
+  // only passed through, never held.
+  std::vector<std::uint8_t> firstKeys(offsets.size() * static_cast<std::size_t>(w));
+  // Leaves at consecutive places are written together, a run of up to 256 KiB at a time:
+  // a million keys are tens of thousands of leaves, and a write each was most of the
+  // build's time.
   const std::size_t bs = static_cast<std::size_t>(f->blockSize);
-  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{1} << 20) / bs);
+  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{256} << 10) / bs);
   std::vector<std::uint8_t> run;
   run.reserve(runBlocks * bs);
   std::uint32_t runStart = 0;
@@ -1183,7 +1187,7 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     return written;
   };
   std::uint32_t at = 0;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
     if (!run.empty() && (offsets[i] != runStart + run.size() || run.size() >= runBlocks * bs) &&
         !writeRun()) {
       PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
@@ -1192,13 +1196,15 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     if (run.empty()) runStart = offsets[i];
     run.resize(run.size() + bs, 0);
     NodeView n{run.data() + run.size() - bs, w};
-    n.setCount(static_cast<int>(sizes[i]));
+    const std::uint32_t size = leafSize(i);
+    n.setCount(static_cast<int>(size));
     n.setPrev(i > 0 ? offsets[i - 1] : 0);
-    n.setNext(i + 1 < sizes.size() ? offsets[i + 1] : 0);
-    std::memcpy(n.entry(0), entries + at * es, sizes[i] * es);
-    firstKey[i] = at;
-    at += sizes[i];
+    n.setNext(i + 1 < offsets.size() ? offsets[i + 1] : 0);
+    if (!next(context, n.entry(0), size)) return 0;
+    std::memcpy(&firstKeys[i * static_cast<std::size_t>(w)], n.entry(0), static_cast<std::size_t>(w));
+    at += size;
   }
+  if (at != count) return 0;
   if (!writeRun()) {
     PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
     return 0;
@@ -1209,7 +1215,7 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
   while (offsets.size() > 1) {
     std::vector<std::uint32_t> upSizes = NodeSizes(static_cast<std::uint32_t>(offsets.size()), max);
     std::vector<std::uint32_t> upOffsets(upSizes.size());
-    std::vector<std::uint32_t> upFirst(upSizes.size());
+    std::vector<std::uint8_t> upFirst(upSizes.size() * static_cast<std::size_t>(w));
     for (std::uint32_t &o : upOffsets) {
       o = allocate();
       if (!o) return 0;
@@ -1221,9 +1227,10 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
       n.setCount(static_cast<int>(upSizes[i]));
       n.setPrev(i > 0 ? upOffsets[i - 1] : 0);
       n.setNext(i + 1 < upSizes.size() ? upOffsets[i + 1] : 0);
-      upFirst[i] = firstKey[child];
+      std::memcpy(&upFirst[i * static_cast<std::size_t>(w)], &firstKeys[child * static_cast<std::size_t>(w)],
+                  static_cast<std::size_t>(w));
       for (std::uint32_t e = 0; e < upSizes[i]; ++e, ++child) {
-        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), entries + firstKey[child] * es, w);
+        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), &firstKeys[child * static_cast<std::size_t>(w)], w);
         n.setValue(static_cast<int>(e), offsets[child]);
       }
       if (!WriteAt(f, upOffsets[i], block.data(), f->blockSize)) {
@@ -1232,7 +1239,7 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
       }
     }
     offsets.swap(upOffsets);
-    firstKey.swap(upFirst);
+    firstKeys.swap(upFirst);
     ++depth;
   }
   if (!EnsurePathLevels(f, depth)) return 0;

@@ -43,7 +43,11 @@ struct Writer {
   std::string write;
   // Run after the write in a new launcher: opens what was written, as a user does next.
   std::string look;
+  // Rows of a table "big.tab" of points made before the setup (0: none).
+  int rows = 0;
 };
+
+std::string ManyPoints(const std::string &folder, int rows);
 
 const char kPoints[] =
     "Create Table pts (id Integer, name Char(12)) File \"pts.tab\"\n"
@@ -111,6 +115,12 @@ std::vector<Writer> Writers() {
        open + "Create Grid From pts With id Into \"heights.tif\" Inflect 0 Cell Size 0.5 "
               "Interpolate With \"IDW\" Using 0\n",
        "Open Table \"heights\" As heights\n"},
+      // Points enough for the copy to keep some in working files for its index.
+      {"Commit Table As of many points", "", "Open Table \"big.tab\" As big\nCommit Table big As \"copy.tab\"\n",
+       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n", 25000},
+      // Keys enough for more than one sorted run: the build sorts them in a working file.
+      {"Create Index of many rows", "", "Open Table \"big.tab\" As big\nCreate Index On big (id)\n",
+       "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8)\n", 25000},
   };
 }
 
@@ -122,8 +132,9 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     const std::string folder = cvtest::FreshFolder("step_kills_" + std::to_string(k));
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.asc", folder + "/terrain.asc");
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.prj", folder + "/terrain.prj");
-    if (!w.setup.empty()) {
-      const auto made = apptest::RunLauncher("", w.setup, "", folder);
+    const std::string setup = (w.rows ? ManyPoints(folder, w.rows) : std::string()) + w.setup;
+    if (!setup.empty()) {
+      const auto made = apptest::RunLauncher("", setup, "", folder);
       ASSERT_EQ(made.status, 0) << made.err;
     }
     const Snapshot before = apptest::TakeFolderFiles(folder);

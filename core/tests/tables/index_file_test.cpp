@@ -371,7 +371,13 @@ TEST(IndexFile, AFilledSlotIsTheTreeOfItsEntriesAndTakesEdits) {
       entries.insert(entries.end(), k.begin(), k.end());
       for (int i = 0; i < 4; ++i) entries.push_back(static_cast<std::uint8_t>(row >> (8 * i)));
     }
-    ASSERT_EQ(cv::FillIndexSlot(ix.f, slot, entries.data(), count), 1);
+    const std::uint8_t *next = entries.data();
+    ASSERT_EQ(cv::FillIndexSlotFrom(ix.f, slot, count, [](void *context, std::uint8_t *entry, std::uint32_t n) {
+      auto *at = static_cast<const std::uint8_t **>(context);
+      std::memcpy(entry, *at, n * 8u);
+      *at += n * 8u;
+      return 1;
+    }, &next), 1);
     std::uint32_t n = 0;
     ASSERT_EQ(cv::CheckIndexTree(ix.f, slot, &n), 1);
     EXPECT_EQ(n, count);

@@ -1,7 +1,8 @@
 // Commit Table As streams the rows into the copy's files: the copy keeps no pending rows,
-// its map file's blocks are held once (in the file's image in memory, neither in the
-// shared file cache nor in a block cache of its own), the files are those a
-// save of the same rows as pending edits writes, and the size of the parts changes no byte.
+// its map file's blocks are held once (in the shared file cache, not in a block cache of
+// its own) and neither its files nor the table's are held whole in memory, the files are
+// those a save of the same rows as pending edits writes, and the size of the parts
+// changes no byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,8 +79,9 @@ TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
   EXPECT_EQ(g_seen.pendingRows, 0) << "the rows reach the files as they come";
   EXPECT_EQ(g_seen.ownBlocks, 0) << "the copy's map blocks are not kept a second time";
   EXPECT_LE(g_seen.sharedBlocks, 2) << "nor in the shared file cache (but the header the file was made with)";
-  EXPECT_EQ(g_seen.heldWhole, 5) << "the map file is held whole while the rows come";
-  EXPECT_EQ(g_seen.sourceHeldWhole, 5) << "so is the table's, read by row";
+  // Memory that grows with the rows: neither file is held whole.
+  EXPECT_EQ(g_seen.heldWhole, 0) << "the map file is not held whole while the rows come";
+  EXPECT_EQ(g_seen.sourceHeldWhole, 0) << "nor is the table's, read by row";
   const cv::TableStorage *source = cvtest::StorageOf("places");
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->objects.map.image, nullptr) << "and let go after the copy";

@@ -1,14 +1,15 @@
 // Rows written straight into the files of a table being made. The data file is held open
 // for appending and the object store for writing for the whole stream: each row's record
-// is appended as it comes, and its object goes into the map file's index at once (the
-// map file held whole in memory while there is room, written in long runs at the end), so
-// a copy holds one row at a time besides that image. An object goes into the index one row
+// is appended as it comes, and its object goes into the map file's index at once (through
+// the shared file cache), so a copy holds one row at a time whatever the number of rows.
+// An object goes into the index one row
 // late: its descent is made when it comes and its leaf asked of the memory, which brings it
 // while the next row is read and its values written. The bytes are those a save of the same
 // rows as pending edits writes (records appended in row order, objects inserted in row order).
 // A copy whose objects are all plain points, enough of them for the index's depth to tell,
-// keeps them until the end instead and writes them with the index built from its leaves up
-// (BuildMapIndexFromPoints): the data file and the objects' records are the same, the
+// keeps them until the end instead (in bounded memory, the rest in working files:
+// MapBulkPoints) and writes them with the index built from its leaves up
+// (BuildMapIndexFromPointStore): the data file and the objects' records are the same, the
 // records' leaves and so their positions, and the index nodes, are those of that build.
 #include <cstring>
 #include <new>
@@ -17,11 +18,13 @@
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "insert_plan.h"
+#include "map_bulk_points.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "row_stream.h"
 #include "table_source.h"
 #include "vfile.h"
@@ -40,7 +43,7 @@ struct RowStream {
   // While the copy's objects are all plain points: the points, and the objects their
   // records take everything but place and row from.
   bool collecting = false;
-  std::vector<MapBulkPoint> points;
+  MapBulkPoints points{MapBulkMemoryPoints()};
   std::vector<ObjectHandle> likes;
   // The values of a deleted row's record, made at the first.
   FieldDef *empty = nullptr;
@@ -98,7 +101,7 @@ void PointWithoutPlace(const ObjectRecord *o, ObjectRecord *out) {
 void DropCollected(RowStream *st) {
   for (ObjectHandle &h : st->likes) FreeObject(&h);
   st->likes.clear();
-  std::vector<MapBulkPoint>().swap(st->points);
+  st->points.Clear();
   st->collecting = false;
 }
 
@@ -131,12 +134,12 @@ bool CollectPoint(RowStream *st, std::int32_t rowId, const ObjectRecord *object)
     }
   }
   try {
-    st->points.push_back(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
-                                      static_cast<std::uint32_t>(like), 0});
+    // Without room to keep it the points go in one by one.
+    return st->points.Add(MapBulkPoint{object->u.point.x, object->u.point.y, static_cast<std::uint32_t>(rowId),
+                                       static_cast<std::uint32_t>(like), 0});
   } catch (const std::bad_alloc &) {
-    return false;  // no room to keep it: the points go in one by one
+    return false;
   }
-  return true;
 }
 
 // The points kept so far go in one by one, in their order (the bytes the copy writes when
@@ -145,9 +148,14 @@ int InsertCollected(RowStream *st) {
   int ok = 1;
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
-  if (!st->points.empty() && !NewObject(&h, &o, kObjPoint, 0)) ok = 0;
-  for (std::size_t i = 0; ok && i < st->points.size(); ++i) {
-    const MapBulkPoint &p = st->points[i];
+  if (st->points.Size() > 0 && !NewObject(&h, &o, kObjPoint, 0)) ok = 0;
+  if (ok && !st->points.Rewind()) ok = 0;
+  MapBulkPoint p{};
+  for (int got = 0; ok && (got = st->points.Next(&p)) != 0;) {
+    if (got < 0) {
+      ok = 0;
+      break;
+    }
     std::memcpy(o, LockObject(st->likes[p.like]), sizeof *o);
     UnlockObject(st->likes[p.like]);
     o->u.point.x = p.x;
@@ -167,12 +175,12 @@ int InsertCollected(RowStream *st) {
 int WriteCollected(RowStream *st) {
   if (!st->collecting) return 1;
   const std::size_t least = g_bottomUpPoints ? g_bottomUpPoints : kBottomUpPoints;
-  if (st->points.size() < least) return InsertCollected(st);
+  if (st->points.Size() < least) return InsertCollected(st);
   // At most kMostLikes of them.
   const ObjectRecord *likes[kMostLikes];
   std::size_t n = 0;
   for (ObjectHandle h : st->likes) likes[n++] = LockObject(h);
-  const int ok = WritePointObjects(&st->write, st->points.data(), st->points.size(), likes);
+  const int ok = WritePointObjects(&st->write, &st->points, likes);
   for (ObjectHandle h : st->likes) UnlockObject(h);
   DropCollected(st);
   return ok;
@@ -209,13 +217,14 @@ RowStream *BeginRowStream(TableStorage *s) {
   if (ok && HasObjectFiles(s)) {
     ok = BeginObjectStoreUse(&s->objects, 2);
     st->objectsInUse = ok;
-    // The file is written all over, at random places: it is held whole in memory and
-    // reaches the disk in long runs when the stream ends. Without room for that, while
-    // the shared file cache holds it (the copy gives that cache room for it): its blocks
-    // go there once, not also into a cache of its own.
-    if (ok && !HoldMapFileImage(&s->objects.map) && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
-    // So are the row positions, which a leaf's split rewrites for rows all over.
-    if (ok && s->objects.rowPositions.file) HoldRowPositionImage(&s->objects.rowPositions);
+    // The file is written all over, at random places: its blocks stay in the shared file
+    // cache alone, not also in a cache of its own (nor held whole, which would grow with
+    // the rows).
+    if (ok && VFileCacheActive()) KeepMapBlocksInFileCache(&s->objects.map);
+    // Points kept for the bulk build past those memory holds go to working files beside
+    // the map file.
+    char mapPath[kMaxPath];
+    if (ok && s->objects.map.file && VFileGetPath(s->objects.map.file, mapPath) >= 0) st->points.SetWorkBeside(mapPath);
     if (ok) ok = st->writing = BeginObjectWrite(&st->write, &s->objects);
     // Into a map file that holds no object yet, points may be kept for a bulk build.
     st->collecting = ok && s->objects.map.depth == 0;

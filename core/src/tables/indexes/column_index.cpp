@@ -1,8 +1,6 @@
 // The column indexes of a table storage: its .IND file beside the .TAB, indexes built on
 // demand, dropped, rebuilt when the data file is newer, and brought in line with the
 // definition when another program changed or removed the index file.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "index_key_runs.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "numbers.h"
@@ -75,49 +74,11 @@ void ReloadIndexOwner(IndexFile *file, int openFailed) {
   FreeFieldDefIndexes(&fresh, count);
 }
 
-// Room for a build's keys, unset. A few megabytes and more come straight from the system
-// with large pages asked for: each new 4 KB page of the tens of megabytes a million keys
-// take cost a fault of its own, and those faults (not the sort) made a million rows take
-// twenty times the time of a hundred thousand, whose smaller blocks the heap reuses.
-class BuildBuffer {
- public:
-  BuildBuffer() = default;
-  BuildBuffer(const BuildBuffer &) = delete;
-  BuildBuffer &operator=(const BuildBuffer &) = delete;
-  ~BuildBuffer() { Release(); }
-  // False when the room cannot be had.
-  bool Allocate(std::size_t bytes) {
-    Release();
-    if (bytes == 0) bytes = 1;
-    if (bytes >= kLarge) {
-      void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p != MAP_FAILED) {
-        ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the pages are small
-        data_ = static_cast<std::uint8_t *>(p);
-        mapped_ = bytes;
-        return true;
-      }
-    }
-    data_ = static_cast<std::uint8_t *>(std::malloc(bytes));
-    return data_ != nullptr;
-  }
-  void Release() {
-    if (mapped_) ::munmap(data_, mapped_);
-    else std::free(data_);
-    data_ = nullptr;
-    mapped_ = 0;
-  }
-  std::uint8_t *data() const { return data_; }
-
- private:
-  static constexpr std::size_t kLarge = std::size_t{4} << 20;
-  std::uint8_t *data_ = nullptr;
-  std::size_t mapped_ = 0;
-};
-
 // One step of a build: the keys of the next rows for at most two seconds. The keys are
-// gathered, and once all are in they are put in the index's order and the tree is built
-// from its leaves up in one pass (inserting them one at a time rewrote a leaf per key).
+// gathered in sorted runs of bounded size (written to a working file beside the index
+// when there is more than one), and once all are in the tree is built from its leaves up
+// in one pass as the runs are merged (inserting them one at a time rewrote a leaf per
+// key; holding them all took memory in proportion to the rows).
 struct ColumnBuild {
   TableStorage *storage;
   IndexFile *file;
@@ -126,135 +87,26 @@ struct ColumnBuild {
   std::int32_t next;
   std::int32_t total;
   IndexKey key;
-  BuildBuffer entries;  // key bytes and row id (little-endian) per row
-  std::size_t entryBytes;  // of entries, filled
-  bool entriesReady;
+  std::unique_ptr<IndexKeyRuns> runs;
 };
 
-// A gathered key as it sorts: its first eight bytes, read most significant first, as
-// one unsigned integer, beside the entry's place among the gathered ones and its row.
-struct Sortable {
-  std::uint64_t key;
-  std::uint32_t at;
-  std::uint32_t row;
-};
-
-// The records by key, equal keys kept in the order they come (a stable least-significant-
-// digit radix sort, 11 bits a pass; a pass whose digit is the same for every record is
-// skipped). The cost grows with the number of keys alone: a comparison sort of a million
-// keys took 18 times the time of a hundred thousand, its records no longer in the
-// processor's caches. Returns where the sorted records are: `v` or `spare`.
-Sortable *RadixSortByKey(Sortable *v, Sortable *spare, std::size_t n) {
-  constexpr int kBits = 11;
-  constexpr int kPasses = (64 + kBits - 1) / kBits;
-  constexpr std::uint64_t kMask = (1u << kBits) - 1;
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(kPasses) << kBits, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t k = v[i].key;
-    for (int p = 0; p < kPasses; ++p) ++counts[(static_cast<std::size_t>(p) << kBits) + ((k >> (p * kBits)) & kMask)];
-  }
-  Sortable *from = v, *to = spare;
-  for (int p = 0; p < kPasses; ++p) {
-    std::uint32_t *c = &counts[static_cast<std::size_t>(p) << kBits];
-    if (n == 0 || c[(from[0].key >> (p * kBits)) & kMask] == n) continue;  // one digit for all
-    std::uint32_t sum = 0;
-    for (std::size_t d = 0; d <= kMask; ++d) {
-      const std::uint32_t here = c[d];
-      c[d] = sum;
-      sum += here;
-    }
-    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].key >> (p * kBits)) & kMask]++] = from[i];
-    std::swap(from, to);
-  }
-  return from;
+int TakeEntries(void *context, std::uint8_t *entries, std::uint32_t n) {
+  return static_cast<IndexKeyRuns *>(context)->Next(entries, n, false) == 1 ? 1 : 0;
 }
 
-// The gathered entries in the index's order: by key, and among equal keys as inserting
-// them row by row leaves them (each new one before the first inserted, which stays
-// last). 0 when a unique index meets a key twice.
-int FillFromEntries(ColumnBuild *b) {
-  const int w = b->key.width;
-  const std::size_t es = static_cast<std::size_t>(w) + 4;
-  const std::size_t count = b->entryBytes / es;
-  const std::uint8_t *data = b->entries.data();
-  // The comparisons stay in one array of records instead of reaching into the entries
-  // at random (a million keys sorted through memcmp spent most of their time waiting for
-  // memory). Only keys longer than eight bytes whose first eight are equal go on to
-  // compare their remaining bytes. Places are unique, so ordering by the place last
-  // keeps equal keys in their gathered order.
-  // Filled as they are made: clearing tens of megabytes first cost as much as the sort.
-  BuildBuffer recordRoom;
-  if (!recordRoom.Allocate(count * sizeof(Sortable))) return 0;
-  Sortable *records = reinterpret_cast<Sortable *>(recordRoom.data());
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t *e = data + i * es;
-    std::uint64_t k = 0;
-    for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? e[j] : 0u);
-    records[i] = {k, static_cast<std::uint32_t>(i), GetU32(e + w)};
+// The gathered keys written as the index's tree. 0 a failure, or a unique index that
+// meets a key twice (found before anything is written).
+int FillFromRuns(ColumnBuild *b) {
+  IndexKeyRuns &runs = *b->runs;
+  if (!runs.Finish()) return 0;
+  if (b->record->unique && runs.Count() > 0) {
+    const std::size_t es = static_cast<std::size_t>(b->key.width) + 4;
+    std::vector<std::uint8_t> entry(es);
+    for (std::uint32_t i = 0; i < runs.Count(); ++i)
+      if (runs.Next(entry.data(), 1, true) != 1) return 0;
+    if (!runs.Rewind()) return 0;
   }
-  const bool whole = w <= 8;  // the eight bytes are the whole key
-  const std::size_t rest = whole ? 0 : static_cast<std::size_t>(w) - 8;
-  // Keys of eight bytes or fewer travel whole in their records: the entries can go now.
-  if (whole) b->entries.Release();
-  const Sortable *keys = records;
-  BuildBuffer spare;
-  auto byKeyThenPlace = [&](const Sortable &x, const Sortable &y) {
-    if (x.key != y.key) return x.key < y.key;
-    if (!whole) {
-      const int c = std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest);
-      if (c != 0) return c < 0;
-    }
-    return x.at < y.at;
-  };
-  if (count < 4096) {
-    std::sort(records, records + count, byKeyThenPlace);
-  } else {
-    if (!spare.Allocate(count * sizeof(Sortable))) return 0;
-    Sortable *sortedRecords = RadixSortByKey(records, reinterpret_cast<Sortable *>(spare.data()), count);
-    keys = sortedRecords;
-    // Equal first eight bytes of longer keys: their runs, still in gathered order, are
-    // ordered by the rest.
-    if (!whole) {
-      for (std::size_t i = 0; i < count;) {
-        std::size_t j = i + 1;
-        while (j < count && sortedRecords[j].key == sortedRecords[i].key) ++j;
-        if (j - i > 1) std::sort(sortedRecords + i, sortedRecords + j, byKeyThenPlace);
-        i = j;
-      }
-    }
-  }
-  auto sameKey = [&](const Sortable &x, const Sortable &y) {
-    return x.key == y.key && (whole || std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest) == 0);
-  };
-  // An entry written from its sorted record: a key of at most eight bytes and its row
-  // come from the record itself, so that the sorted entries are written in one pass
-  // through memory instead of gathered from the entries at random.
-  BuildBuffer sortedRoom;
-  if (!sortedRoom.Allocate(count * es)) return 0;
-  std::uint8_t *sorted = sortedRoom.data();
-  auto put = [&](std::size_t out, const Sortable &x) {
-    std::uint8_t *e = &sorted[out * es];
-    if (whole) {
-      for (int j = 0; j < w; ++j) e[j] = static_cast<std::uint8_t>(x.key >> (56 - 8 * j));
-      PutU32(e + w, x.row);
-    } else {
-      std::memcpy(e, data + static_cast<std::size_t>(x.at) * es, es);
-    }
-  };
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < count;) {
-    std::size_t j = i + 1;
-    while (j < count && sameKey(keys[i], keys[j])) ++j;
-    if (j - i > 1 && b->record->unique) return 0;
-    for (std::size_t k = i + 1; k < j; ++k, ++out) put(out, keys[k]);
-    put(out, keys[i]);
-    ++out;
-    i = j;
-  }
-  recordRoom.Release();
-  spare.Release();
-  b->entries.Release();
-  return FillIndexSlot(b->file, b->record->slot, sorted, static_cast<std::uint32_t>(count));
+  return FillIndexSlotFrom(b->file, b->record->slot, runs.Count(), TakeEntries, &runs);
 }
 
 int BuildStep(void *context) {
@@ -262,15 +114,11 @@ int BuildStep(void *context) {
   if (!b->key.bytes && !InitIndexKey(&b->key, b->record->current.value.tag, b->record->current.width))
     return -1;
   FieldDef *fields = b->storage->fields;
-  const std::size_t es = static_cast<std::size_t>(b->key.width) + 4;
   std::uint32_t start = GetTickHundredths();
-  // Room for every row's entry at once: growing a million entries step by step copies
-  // them over and over.
-  if (!b->entriesReady) {
-    const std::size_t rows = b->total >= b->next ? static_cast<std::size_t>(b->total - b->next + 1) : 0;
-    if (!b->entries.Allocate(rows * es)) return -1;
-    b->entryBytes = 0;
-    b->entriesReady = true;
+  if (!b->runs) {
+    b->runs = std::make_unique<IndexKeyRuns>(b->key.width, IndexKeyRunBytes());
+    char path[kMaxPath];
+    if (VFileGetPath(b->file->file, path) >= 0) b->runs->SetWorkBeside(path);
   }
   while (b->next <= b->total) {
     std::int32_t row = b->next++;
@@ -283,15 +131,12 @@ int BuildStep(void *context) {
       continue;
     b->key.rowId = row;
     if (!EncodeIndexKey(&b->key, nullptr)) return -1;
-    std::uint8_t *e = b->entries.data() + b->entryBytes;
-    b->entryBytes += es;
-    std::memcpy(e, b->key.bytes, b->key.width);
-    PutU32(e + b->key.width, static_cast<std::uint32_t>(row));
+    if (!b->runs->Add(b->key.bytes, static_cast<std::uint32_t>(row))) return -1;
     // The clock is read every 256 rows: reading it for each of a million cost more than
     // the keys' encoding.
     if ((row & 255) == 0 && GetTickHundredths() - start >= 200 && b->next <= b->total) return 1;
   }
-  return FillFromEntries(b) ? 0 : -1;
+  return FillFromRuns(b) ? 0 : -1;
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // The spatial index of a new map file built from its leaves up, for the points of a table
-// copied whole: sorted along a Hilbert curve, packed into full leaves, the inner levels
-// made from the level below. Linear in the points (their sort is a radix sort), and
-// every block is written once, in file order.
+// copied whole: sorted along a Hilbert curve (MapBulkPoints), packed into full leaves, the
+// inner levels made from the level below. The points pass through a window of a leaf's
+// worth; every block is written once, in file order.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "error_stack.h"
+#include "index_key_runs.h"
+#include "map_bulk_points.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"
+#include "paths.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -20,67 +25,6 @@ using namespace mapimpl;
 namespace {
 
 using Entry = IndexEntry;
-
-// Position of a cell along the Hilbert curve that fills a 65536 x 65536 grid.
-std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
-  constexpr std::uint32_t n = 1u << 16;
-  std::uint64_t d = 0;
-  for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-    const std::uint32_t rx = (x & s) ? 1u : 0u, ry = (y & s) ? 1u : 0u;
-    d += static_cast<std::uint64_t>(s) * s * ((3u * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = n - 1 - x;
-        y = n - 1 - y;
-      }
-      std::swap(x, y);
-    }
-  }
-  return static_cast<std::uint32_t>(d);
-}
-
-// The cell of a coordinate in a range cut into 65536 steps.
-std::uint32_t Cell(std::int32_t v, std::int32_t low, std::int64_t span) {
-  if (span <= 0) return 0;
-  const std::int64_t at = static_cast<std::int64_t>(v) - low;
-  return static_cast<std::uint32_t>(at * 65535 / span);
-}
-
-// Puts the points in their order along the curve (ties in their given order): each one's
-// key its curve position, sorted in three stable passes of 11 bits, the points moved
-// whole so that the leaves then read them one after the other.
-bool SortAlongCurve(MapBulkPoint *points, std::size_t count) {
-  IntRect box{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (std::size_t i = 1; i < count; ++i) {
-    box.x1 = std::min(box.x1, points[i].x);
-    box.y1 = std::min(box.y1, points[i].y);
-    box.x2 = std::max(box.x2, points[i].x);
-    box.y2 = std::max(box.y2, points[i].y);
-  }
-  const std::int64_t w = static_cast<std::int64_t>(box.x2) - box.x1;
-  const std::int64_t h = static_cast<std::int64_t>(box.y2) - box.y1;
-  for (std::size_t i = 0; i < count; ++i)
-    points[i].key = HilbertKey(Cell(points[i].x, box.x1, w), Cell(points[i].y, box.y1, h));
-  std::vector<MapBulkPoint> spare;
-  spare.resize(count);
-  MapBulkPoint *from = points, *to = spare.data();
-  std::vector<std::uint32_t> counts(2048);
-  for (const int shift : {0, 11, 22}) {
-    std::fill(counts.begin(), counts.end(), 0u);
-    for (std::size_t i = 0; i < count; ++i) ++counts[(from[i].key >> shift) & 0x7FF];
-    std::uint32_t at = 0;
-    for (std::uint32_t &c : counts) {
-      const std::uint32_t n = c;
-      c = at;
-      at += n;
-    }
-    for (std::size_t i = 0; i < count; ++i) to[counts[(from[i].key >> shift) & 0x7FF]++] = from[i];
-    std::swap(from, to);
-  }
-  // An odd number of passes: the points end in the spare array.
-  std::copy(from, from + count, points);
-  return true;
-}
 
 // A node's entries in the order one-by-one insertion keeps them: centres from right to
 // left, a later entry before an earlier one of the same centre.
@@ -93,10 +37,37 @@ void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
   for (int i = 0; i < n; ++i) PutEntry(block, i, sorted[static_cast<std::size_t>(i)]);
 }
 
-int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoint *points, std::size_t count,
-          const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
-  if (!SortAlongCurve(points, count)) return 0;
-  auto at = [&](std::size_t k) -> const MapBulkPoint & { return points[k]; };
+// The points in the curve's order, one after the other: 1 given, 0 the end, -1 a failure.
+using PointFeed = int (*)(void *feed, MapBulkPoint *p);
+
+int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed feed, void *feedContext,
+          std::size_t count, const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
+  // The points a leaf may take, read ahead of it (a few hundred at most): the points
+  // themselves pass through, never held all at once.
+  std::deque<MapBulkPoint> window;
+  std::size_t windowStart = 0;  // the place of the window's first point
+  bool fed = true;
+  auto at = [&](std::size_t k) -> const MapBulkPoint & {
+    while (fed && windowStart + window.size() <= k) {
+      MapBulkPoint p{};
+      const int got = feed(feedContext, &p);
+      if (got != 1) {
+        fed = false;
+        break;
+      }
+      window.push_back(p);
+    }
+    static const MapBulkPoint none{};
+    return k - windowStart < window.size() ? window[k - windowStart] : none;
+  };
+  // Where the records without coordinate data went, by row: told to the rows in their
+  // order once the leaves are written, so that the row positions fill in one pass, not at
+  // random places while the records are being written. Sorted in runs of bounded size.
+  IndexKeyRuns positions(4, IndexKeyRunBytes());
+  {
+    char path[kMaxPath];
+    if (VFileGetPath(st->file, path) >= 0) positions.SetWorkBeside(std::string(path) + "-rows");
+  }
 
   // The record of a point: its object's with the point's place and row.
   ObjectRecord o{};
@@ -115,10 +86,6 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPo
   std::vector<Entry> level;
   level.reserve(count / 16 + 1);
   std::vector<int> codes(static_cast<std::size_t>(room) + 1);
-  // Each point's record position is kept in its key (which has served), and told to the
-  // rows in their order once the leaves are written: the row positions then fill in one
-  // pass, not at random places while the records are being written.
-  for (std::size_t k = 0; k < count; ++k) points[k].key = 0;
 
   for (std::size_t i = 0; i < count;) {
     // The leaf's base point: the centre of the points that would fill it compressed, as
@@ -182,7 +149,9 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPo
       // What AppendRecord writes for a record without coordinate data, the object not
       // copied once more on the way.
       const int inUse = GetI16(leaf->bytes + 2);
-      points[i + static_cast<std::size_t>(j)].key = address + kMapLeafHeader + static_cast<std::uint32_t>(inUse);
+      std::uint8_t rowKey[4];
+      for (int b = 0; b < 4; ++b) rowKey[b] = static_cast<std::uint8_t>(p.row >> (24 - 8 * b));
+      if (!positions.Add(rowKey, address + kMapLeafHeader + static_cast<std::uint32_t>(inUse))) return 0;
       std::uint8_t *record = leaf->bytes + kMapLeafHeader + inUse;
       IntPoint recordBase = base;
       WriteMapObject(st, &o, code, record, 0, &recordBase, 1);
@@ -192,15 +161,21 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPo
     if (!WriteMapBlock(st, leaf, address)) return 0;
     level.push_back(Entry{rect, address});
     i += static_cast<std::size_t>(n);
+    for (int j = 0; j < n && !window.empty(); ++j) window.pop_front();
+    windowStart = i;
   }
+  if (!fed) return 0;  // fewer points than counted: a failure of the feed (posted)
 
   {
-    std::uint32_t lastRow = 0;
-    for (std::size_t k = 0; k < count; ++k) lastRow = std::max(lastRow, points[k].row);
-    std::vector<std::uint32_t> where(static_cast<std::size_t>(lastRow) + 1, 0u);
-    for (std::size_t k = 0; k < count; ++k) where[points[k].row] = points[k].key;
-    for (std::uint32_t row = 1; row <= lastRow; ++row)
-      if (where[row] && !setPosition(row, where[row], context)) return 0;
+    if (!positions.Finish()) return 0;
+    std::uint8_t entry[8];
+    while (positions.Given() < positions.Count()) {
+      if (positions.Next(entry, 1, false) != 1) return 0;
+      const std::uint32_t row = (std::uint32_t{entry[0]} << 24) | (std::uint32_t{entry[1]} << 16) |
+                                (std::uint32_t{entry[2]} << 8) | entry[3];
+      const std::uint32_t where = GetU32(entry + 4);
+      if (where && !setPosition(row, where, context)) return 0;
+    }
   }
 
   // The inner levels, each from the one below: the entries shared out evenly over as few
@@ -238,13 +213,15 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPo
 
 }  // namespace
 
-int BuildMapIndexFromPoints(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
-                            MapBulkPoint *points, std::size_t count, const ObjectRecord *const *like,
-                            MapSetPosition setPosition, void *context) {
-  if (count == 0) return 1;
-  if (!w || !st || !image || !points || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
+int BuildMapIndexFromPointStore(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, MapBulkPoints *points,
+                                const ObjectRecord *const *like, MapSetPosition setPosition, void *context) {
+  if (!points || points->Size() == 0) return 1;
+  const std::size_t count = points->Size();
+  if (!w || !st || !image || !like || !setPosition || st->depth != 0 || count > 0xFFFFFFFFu) return 0;
   try {
-    return Build(w, st, image, points, count, like, setPosition, context);
+    if (!points->SortAlongCurve()) return 0;
+    auto next = [](void *context, MapBulkPoint *p) { return static_cast<MapBulkPoints *>(context)->NextSorted(p); };
+    return Build(w, st, image, next, points, count, like, setPosition, context);
   } catch (const std::bad_alloc &) {
     PostError(4, kMsgOutOfMemory, nullptr, nullptr);
     return 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "map_bulk_points.h"
 #include "memory_handle.h"
 #include "memory_object_store.h"
 #include "object_store.h"
@@ -232,14 +233,14 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
   return 1;
 }
 
-int WritePointObjects(ObjectWriteSession *session, MapBulkPoint *points, std::size_t count,
-                      const ObjectRecord *const *like) {
+int WritePointObjects(ObjectWriteSession *session, MapBulkPoints *points, const ObjectRecord *const *like) {
+  const std::size_t count = points ? points->Size() : 0;
   if (!session || !session->store || !session->mapBegun || count == 0) return count == 0;
   ObjectStore *s = session->store;
   if (!s->setPosition || s->map.depth != 0) return 0;
   ++s->changeCount;
-  if (!BuildMapIndexFromPoints(&session->map, &s->map, &s->header, points, count, like, s->setPosition,
-                               s->positionContext))
+  if (!BuildMapIndexFromPointStore(&session->map, &s->map, &s->header, points, like, s->setPosition,
+                                   s->positionContext))
     return 0;
   CountMapObject(&s->header, kObjPoint, 0, static_cast<int>(count));
   IntRect &b = s->header.bounds;

@@ -74,6 +74,8 @@ constexpr int kTextColumnWidth = 254;
 
 ColumnTypesAsker g_asker = nullptr;
 constexpr std::int32_t kDefaultCopyPartRows = 50000;
+// The block cache the table's objects are read through while it is copied.
+constexpr std::int64_t kCopySourceCacheBytes = std::int64_t{1} << 20;
 std::int32_t g_copyPartRows = kDefaultCopyPartRows;
 
 bool IsStorableType(unsigned type) {
@@ -526,6 +528,13 @@ void RemoveLeftoversBeside(const char *tabPath) {
         continue;
       }
     }
+    // The working file of a sort's runs (an index build's keys, a copy's points) that its
+    // process, killed, could not remove: "<file>-sort-<process>".
+    const std::size_t sorting = name.rfind("-sort-");
+    if (sorting != std::string::npos && sorting > 0 && LeftByTheDead(SaveMaker(name.substr(sorting), "-sort-"))) {
+      RemoveFile((folder + name).c_str());
+      continue;
+    }
     // What a save leaves beside a table: "<table>.TAB-journal-<process>" (its marker),
     // "<file>-journal-<process>[-new]" and "<file>-new-<process>".
     const std::size_t journal = name.rfind("-journal-"), fresh = name.rfind("-new-");
@@ -776,59 +785,21 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     shownNames.Push(nameOf(SwapList(tab, Self())), nameOf(tab));
     shownNames.Push(stem + Mark(Self()) + ".old", stem);
   }
-  // The copy's object and row-position files are written all over while its rows come
-  // in: the file cache holds them whole for the time of the copy, so that each of their
-  // blocks reaches the disk once, in long runs, instead of with every block pushed out.
-  struct LargeCache {
-    int before = SetVFileCacheBlocks(kVFileMaxCacheBlocks);
-    ~LargeCache() { SetVFileCacheBlocks(before); }
-  } largeCache;
-  // The table's object file is read by row, all over: it (and its row positions) is held
-  // whole in memory for the time of the copy (up to a quarter of the machine's memory), read in one run past the
-  // file cache, whose room the copy's files being written keep. Without room for that, its
-  // block cache holds it whole (as a join's does) reading past the file cache.
-  struct SourceBlocks {
-    std::vector<ObjectStore *> held;
-    std::vector<MapFileState *> maps;
+  // The copy holds no file whole, whatever the table's size: the table's objects are
+  // read through a small block cache (rows are read in their order, so mostly one block
+  // after the other) and the copy's files are written through the file cache as it is;
+  // memory stays the same for any number of rows.
+  struct SmallSourceCache {
     std::int64_t before = -1;
-    explicit SourceBlocks(TableRecord *t) {
-      std::int64_t largest = 0;
-      for (int i = 0; i < t->memberCount; ++i) {
-        TableStorage *m = t->members[i];
-        if (!m || (m->objects.kind != kStoreMapFile && m->objects.kind != kStoreNamedMapFile)) continue;
-        if (m->objects.map.file && BeginObjectStoreUse(&m->objects, 1)) {
-          if (HoldMapFileImage(&m->objects.map)) {
-            if (m->objects.rowPositions.file) HoldRowPositionImage(&m->objects.rowPositions);
-            held.push_back(&m->objects);
-            continue;
-          }
-          EndObjectStoreUse(&m->objects);
-        }
-        maps.push_back(&m->objects.map);
-        largest = std::max<std::int64_t>(largest, MapFileLength(&m->objects.map));
-      }
-      const std::int64_t current = GetMapBlockCacheLimit();
-      // The blocks and the cache's own records.
-      const std::int64_t whole = largest + largest / 4 + (1 << 20);
-      std::int64_t wanted = std::min(whole, kMapBlockCacheMaxLimit);
-      const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-      if (pages > 0 && pageSize > 0) wanted = std::min<std::int64_t>(wanted, static_cast<std::int64_t>(pages) * pageSize / 4);
-      if (largest > 0 && current != 0 && wanted > current) before = SetMapBlockCacheLimit(wanted);
-      if (largest > 0 && GetMapBlockCacheLimit() >= whole)
-        for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 1);
+    SmallSourceCache() {
+      if (GetMapBlockCacheLimit() > kCopySourceCacheBytes) before = SetMapBlockCacheLimit(kCopySourceCacheBytes);
     }
-    ~SourceBlocks() {
-      for (ObjectStore *store : held) {
-        ReleaseMapFileImage(&store->map);
-        ReleaseRowPositionImage(&store->rowPositions);
-        EndObjectStoreUse(store);
-      }
-      for (MapFileState *map : maps) ReadMapBlocksAroundFileCache(map, 0);
+    ~SmallSourceCache() {
       if (before >= 0) SetMapBlockCacheLimit(before);
     }
-    SourceBlocks(const SourceBlocks &) = delete;
-    SourceBlocks &operator=(const SourceBlocks &) = delete;
-  } sourceBlocks(table);
+    SmallSourceCache(const SmallSourceCache &) = delete;
+    SmallSourceCache &operator=(const SmallSourceCache &) = delete;
+  } smallSourceCache;
   s->tabFile = NewVFileHandle(work.c_str(), kKindTable);
   if (!s->tabFile) {
     FreeTableStorage(s);
