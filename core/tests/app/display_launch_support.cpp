@@ -4,19 +4,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace displaytest {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int GeometryValue(const std::string &shell, const std::string &name) {
-  const std::size_t at = shell.find(name + "=");
-  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
 
 int StartDesktop(const char *display, const std::string &busAddress, const std::string &dir) {
   const pid_t app = ::fork();

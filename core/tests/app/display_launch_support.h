@@ -6,16 +6,14 @@
 #include <string>
 
 #include "app_support.h"
+#include "desktop_display_support.h"
 
 namespace displaytest {
 
-// The command's standard output, its last line ends and blanks cut.
-inline std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
-void Pause(int ms);
 using apptest::LockTestDisplay;
-// A value of xdotool's "getwindowgeometry --shell" output ("WIDTH=360\nHEIGHT=..."); -1 when
-// it has none.
-int GeometryValue(const std::string &shell, const std::string &name);
+using desktopdisplay::GeometryValue;
+using desktopdisplay::Pause;
+using desktopdisplay::Shell;
 // "zodavozi --desktop -nosplash" started on the display with no input, its session bus the one
 // given, its home dir/home and its standard error dir/run.err; the process's id (-1: none).
 int StartDesktop(const char *display, const std::string &busAddress, const std::string &dir);
