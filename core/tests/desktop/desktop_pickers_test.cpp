@@ -162,10 +162,8 @@ TEST(DesktopPickers, PaletteEditorCellClickedAndEdited) {
     Display()->trigger(("dialog later 6380 click 9 " + cell2).c_str());
     Display()->trigger(("dialog later 6380 png " + dir + "/selected.png").c_str());
     Display()->trigger("dialog later 6380 press 5");
-    Display()->trigger("dialog later 1750 type 4 10");
-    Display()->trigger("dialog later 1750 type 5 20");
-    Display()->trigger("dialog later 1750 type 6 30");
-    Display()->trigger("dialog later 1750 press 1");
+    // Edit... opens the desktop's colour chooser: red 10, green 20, blue 30 picked there.
+    Display()->trigger("answer #0a141e");
     Display()->trigger(("dialog later 6380 png " + dir + "/edited.png").c_str());
     Display()->trigger("dialog later 6380 press 6");
     RunStatement("Run Menu Command 617");
