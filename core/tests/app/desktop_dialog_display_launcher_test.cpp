@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "display_launch_support.h"
+#include "desktop_display_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_dialog_display_launcher_test {
 
-using namespace displaytest;
+using namespace desktopdisplay;
 
 TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -31,41 +31,16 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
             0)
       << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_dialog_display");
-  const int displayLock = LockTestDisplay(display);
-  struct Unlock {
-    int fd;
-    ~Unlock() {
-      if (fd >= 0) ::close(fd);
-    }
-  } unlock{displayLock};
-  const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
-  const std::string address = bus.substr(0, bus.find(' '));
-  const std::string busPid = bus.substr(bus.find(' ') + 1);
-  ASSERT_FALSE(address.empty());
+  DisplayLock lock(display);
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
   const std::string env = "DISPLAY='" + std::string(display) + "' ";
-  const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS='" + address + "' ";
-  const pid_t app = StartDesktop(display, address, dir);
-  ASSERT_GT(app, 0);
-  struct Ending {
-    pid_t app;
-    int bus;
-    ~Ending() {
-      int status = 0;
-      if (app > 0 && ::waitpid(app, &status, WNOHANG) == 0) {
-        ::kill(app, SIGKILL);
-        ::waitpid(app, &status, 0);
-      }
-      if (bus > 0) ::kill(bus, SIGTERM);
-    }
-  } ending{app, std::atoi(busPid.c_str())};
-  const std::string xdo = env + "xdotool ";
-  const std::string gdbus = busEnv + "gdbus call --session --dest org.corvane.Corvane.Application_" +
-                            std::to_string(app) + " --object-path /org/corvane/Application --timeout 60 --method "
-                                                  "org.corvane.ICorvane2.";
-  std::string frame;
-  for (int i = 0; i < 300 && frame.empty(); ++i, Pause(100))
-    frame = Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1");
-  ASSERT_FALSE(frame.empty()) << cvtest::ReadWhole(dir + "/run.err");
+  DesktopRun run(display, bus, dir, "run");
+  ASSERT_GT(run.Pid(), 0);
+  const std::string xdo = run.Xdo();
+  const std::string gdbus = run.Gdbus();
+  const std::string frame = run.WaitForFrame();
+  ASSERT_FALSE(frame.empty()) << run.Errors();
   std::string before;
   for (int i = 0; i < 100 && before.rfind("('Pen", 0) != 0; ++i, Pause(100))
     before = Shell(gdbus + "Eval 'CurrentPen()' 2>/dev/null");
@@ -75,7 +50,7 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   std::string dialog;
   for (int i = 0; i < 100 && dialog.empty(); ++i, Pause(100))
     dialog = Shell(xdo + "search --onlyvisible --name '^Line Style$' 2>/dev/null | head -1");
-  ASSERT_FALSE(dialog.empty()) << "no Line Style window came\n" << cvtest::ReadWhole(dir + "/run.err");
+  ASSERT_FALSE(dialog.empty()) << "no Line Style window came\n" << run.Errors();
   // Mapped and drawn before it is clicked (a loaded machine takes its time).
   Shell(xdo + "windowactivate --sync " + dialog + " 2>/dev/null");
   Pause(1000);
@@ -107,10 +82,7 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   EXPECT_NE(after.find("(70,"), std::string::npos) << before << " -> " << after;
   Shell(gdbus + "Do 'End Corvane' 2>/dev/null");
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 100 && (ended = ::waitpid(app, &status, WNOHANG)) == 0; ++i) Pause(100);
-  EXPECT_EQ(ended, app) << "the run did not end";
-  if (ended == app) ending.app = -1;
+  EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
 }
 
 }  // namespace desktop_dialog_display_launcher_test

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app_support.h"
@@ -24,14 +26,11 @@ int GeometryValue(const std::string &shell, const std::string &name) {
   return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
 }
 
-namespace {
-// A text in single quotes for the shell.
 std::string Quoted(const std::string &text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
-}  // namespace
 
 DisplayLock::DisplayLock(const std::string &display) : fd_(apptest::LockTestDisplay(display)) {}
 
@@ -139,11 +138,15 @@ std::string DesktopRun::WaitForFrame() {
   return frame;
 }
 
+std::string DesktopRun::Gdbus() const {
+  // An ordinary start answers on the bus to a name of its own, with its process id.
+  return "DBUS_SESSION_BUS_ADDRESS=" + Quoted(busAddress_) +
+         " gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(pid_) +
+         " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2.";
+}
+
 std::string DesktopRun::Call(const std::string &method, const std::string &text) const {
-  return Shell("DBUS_SESSION_BUS_ADDRESS=" + Quoted(busAddress_) +
-               " gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(pid_) +
-               " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2." + method + " " +
-               Quoted(text) + " 2>/dev/null");
+  return Shell(Gdbus() + method + " " + Quoted(text) + " 2>/dev/null");
 }
 
 std::string DesktopRun::WaitForValue(const std::string &expression, const std::string &want, int tries) const {
@@ -166,5 +169,92 @@ bool DesktopRun::WaitForEnd(int tries, int *status) {
 }
 
 std::string DesktopRun::Errors() const { return cvtest::ReadWhole(log_); }
+
+DesktopSession::DesktopSession(const std::string &name) : dir_(cvtest::FreshFolder(name)) {}
+
+DesktopSession::~DesktopSession() = default;
+
+bool DesktopSession::Start(std::string *why) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  if (!display || !display[0]) {
+    *why = "no test display: start one with scripts/servers/xvfb.sh";
+    return false;
+  }
+  if (std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
+                  "command -v gdbus > /dev/null && command -v import > /dev/null") != 0) {
+    *why = "xdotool, dbus-daemon, gdbus and ImageMagick's import are needed";
+    return false;
+  }
+  display_ = display;
+  lock_ = std::make_unique<DisplayLock>(display_);
+  bus_ = std::make_unique<PrivateBus>();
+  if (bus_->Address().empty()) {
+    *why = "no session bus could be started";
+    return false;
+  }
+  run_ = std::make_unique<DesktopRun>(display_, *bus_, dir_, "run");
+  frame_ = run_->WaitForFrame();
+  if (frame_.empty()) {
+    *why = "the frame did not come\n" + Log();
+    return false;
+  }
+  std::string pen;
+  for (int i = 0; i < 100 && pen.rfind("('Pen", 0) != 0; ++i, Pause(100)) pen = Eval("CurrentPen()");
+  if (pen.rfind("('Pen", 0) != 0) {
+    *why = "the automation bus does not answer: " + pen;
+    return false;
+  }
+  return true;
+}
+
+std::string DesktopSession::Do(const std::string &statement) {
+  return Shell(run_->Gdbus() + "Do " + Quoted(statement) + " 2>&1");
+}
+
+void DesktopSession::DoLater(const std::string &statement) {
+  Shell(run_->Gdbus() + "Do " + Quoted(statement) + " > /dev/null 2>&1 &");
+}
+
+std::string DesktopSession::Eval(const std::string &expression) {
+  return Shell(run_->Gdbus() + "Eval " + Quoted(expression) + " 2>&1");
+}
+
+double DesktopSession::Number(const std::string &expression) {
+  const std::string v = Eval(expression);
+  return v.size() > 3 ? std::atof(v.c_str() + 2) : NAN;
+}
+
+std::string DesktopSession::Xdo(const std::string &words) { return Shell(run_->Xdo() + words); }
+
+std::string DesktopSession::WaitForWindow(const std::string &title, int tenths) {
+  std::string w;
+  for (int i = 0; i < tenths && w.empty(); ++i, Pause(100))
+    w = Shell(run_->Xdo() + "search --onlyvisible --name '" + title + "' 2>/dev/null | grep -v '^" + frame_ +
+              "$' | tail -1");
+  return w;
+}
+
+bool DesktopSession::Gone(const std::string &title) {
+  std::string w = "x";
+  for (int i = 0; i < 100 && !w.empty(); ++i, Pause(100))
+    w = Shell(run_->Xdo() + "search --onlyvisible --name '" + title + "' 2>/dev/null | grep -v '^" + frame_ +
+              "$' | head -1");
+  return w.empty();
+}
+
+bool DesktopSession::Screenshot(const std::string &name) {
+  const std::string shot = std::string(CV_BINARY_DIR) + "/" + name;
+  return std::system(("DISPLAY=" + Quoted(display_) + " import -window root " + Quoted(shot)).c_str()) == 0 &&
+         std::filesystem::file_size(shot) > 10000u;
+}
+
+bool DesktopSession::End() {
+  if (!run_) return false;
+  Do("End Corvane");
+  int status = 0;
+  return run_->WaitForEnd(100, &status);
+}
+
+std::string DesktopSession::Log() const { return cvtest::ReadWhole(dir_ + "/run.err"); }
 
 }  // namespace desktopdisplay

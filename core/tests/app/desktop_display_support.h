@@ -1,10 +1,13 @@
 // Runs of "zodavozi --desktop" on the tests' display, worked from outside as a user works
 // them: each run with a session bus of its own (the automation interface reached through
 // gdbus), its frame found by xdotool, and the run ended with the test whatever becomes of it.
+// One desktop at a time on the display (its pointer and keyboard focus are shared): each run
+// holds the display's lock.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace desktopdisplay {
@@ -12,6 +15,8 @@ namespace desktopdisplay {
 // A command's standard output, trailing line breaks and spaces cut.
 std::string Shell(const std::string &command);
 void Pause(int ms);
+// A text in single quotes for the shell.
+std::string Quoted(const std::string &text);
 // A value of xdotool's --shell output ("WIDTH=360\nHEIGHT=..."); -1 when absent.
 int GeometryValue(const std::string &shell, const std::string &name);
 
@@ -63,6 +68,8 @@ class DesktopRun {
   std::string WaitForFrame();
   // "xdotool " with the display, to go before a command.
   std::string Xdo() const;
+  // "gdbus call" to the run's automation interface on its bus, to go before a method's name.
+  std::string Gdbus() const;
   // An automation method called on the run's bus ("Do", "Eval") with the text, quoted for
   // the shell; what gdbus printed.
   std::string Call(const std::string &method, const std::string &text) const;
@@ -76,6 +83,45 @@ class DesktopRun {
  private:
   std::string display_, busAddress_, log_;
   pid_t pid_ = -1;
+};
+
+// A run whose start is checked whole (the display, the tools, the bus, the frame and the
+// automation interface answering), worked through its bus and xdotool; its folder is a fresh
+// one of the name, and the lock, the bus and the run end with the value.
+class DesktopSession {
+ public:
+  explicit DesktopSession(const std::string &name);
+  ~DesktopSession();
+  DesktopSession(const DesktopSession &) = delete;
+  DesktopSession &operator=(const DesktopSession &) = delete;
+  // Starts the run; false with the reason.
+  bool Start(std::string *why);
+  // A statement through the bus; its answer ("()" when it ran).
+  std::string Do(const std::string &statement);
+  // A statement that waits for the user (a dialog, a tool window): run in the background.
+  void DoLater(const std::string &statement);
+  std::string Eval(const std::string &expression);
+  // An expression's value as a number ("('12.5',)"); NaN when it has none.
+  double Number(const std::string &expression);
+  std::string Xdo(const std::string &words);
+  // The newest shown window whose title matches; empty when none came within the time.
+  std::string WaitForWindow(const std::string &title, int tenths = 100);
+  // Whether no shown window has the title (waiting a while for it to go).
+  bool Gone(const std::string &title);
+  // The screen into a PNG beside the test programs; true when one was written.
+  bool Screenshot(const std::string &name);
+  // Ends the run by its statement; true when it ended.
+  bool End();
+  const std::string &frame() const { return frame_; }
+  const std::string &dir() const { return dir_; }
+  std::string Log() const;
+
+ private:
+  std::string dir_, frame_, display_;
+  // Declared in the order they start: the run ends first, then its bus, then the lock.
+  std::unique_ptr<DisplayLock> lock_;
+  std::unique_ptr<PrivateBus> bus_;
+  std::unique_ptr<DesktopRun> run_;
 };
 
 }  // namespace desktopdisplay

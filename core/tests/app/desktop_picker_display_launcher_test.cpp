@@ -42,9 +42,7 @@ TEST(DesktopPickerDisplay, ColourCellPickedByRealClicks) {
   ASSERT_EQ(run.WaitForValue("CurrentPen()", "('Pen (1, 2, 0)',)"), "('Pen (1, 2, 0)',)") << run.Errors();
   const std::string xdo = run.Xdo();
   // The statement returns once the dialog is closed: the call waits in the background.
-  Shell("DBUS_SESSION_BUS_ADDRESS='" + bus.Address() + "' gdbus call --session --dest org.corvane.Corvane.Application_" +
-        std::to_string(run.Pid()) + " --object-path /org/corvane/Application --timeout 60 --method "
-                                    "org.corvane.ICorvane2.Do 'Run Menu Command 501' > /dev/null 2>&1 &");
+  Shell(run.Gdbus() + "Do 'Run Menu Command 501' > /dev/null 2>&1 &");
   std::string dialog;
   for (int i = 0; i < 100 && dialog.empty(); ++i, Pause(100))
     dialog = Shell(xdo + "search --onlyvisible --name '^Line Style$' 2>/dev/null | head -1");

@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "display_launch_support.h"
+#include "desktop_display_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_progress_display_launcher_test {
 
-using namespace displaytest;
+using namespace desktopdisplay;
 
 // The names in a folder beginning with a stem ("copy" finds copy.tab and copy.~cv12.new.dat).
 std::vector<std::string> NamesStarting(const std::string &dir, const std::string &stem) {
@@ -79,36 +79,14 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   std::vector<std::string> bigBytes;
   for (const std::string &f : bigFiles) bigBytes.push_back(cvtest::ReadWhole(f));
 
-  const int displayLock = LockTestDisplay(display);
-  struct Unlock {
-    int fd;
-    ~Unlock() {
-      if (fd >= 0) ::close(fd);
-    }
-  } unlock{displayLock};
-  const std::string bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\\n' ' '");
-  const std::string address = bus.substr(0, bus.find(' '));
-  const std::string busPid = bus.substr(bus.find(' ') + 1);
-  ASSERT_FALSE(address.empty());
-  const pid_t app = StartDesktop(display, address, dir);
-  ASSERT_GT(app, 0);
-  struct Ending {
-    pid_t app;
-    int bus;
-    ~Ending() {
-      int status = 0;
-      if (app > 0 && ::waitpid(app, &status, WNOHANG) == 0) {
-        ::kill(app, SIGKILL);
-        ::waitpid(app, &status, 0);
-      }
-      if (bus > 0) ::kill(bus, SIGTERM);
-    }
-  } ending{app, std::atoi(busPid.c_str())};
-  const std::string xdo = "DISPLAY='" + std::string(display) + "' xdotool ";
-  std::string frame;
-  for (int i = 0; i < 300 && frame.empty(); ++i, Pause(100))
-    frame = Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | head -1");
-  ASSERT_FALSE(frame.empty()) << cvtest::ReadWhole(dir + "/run.err");
+  DisplayLock lock(display);
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  DesktopRun run(display, bus, dir, "run");
+  ASSERT_GT(run.Pid(), 0);
+  const std::string xdo = run.Xdo();
+  const std::string frame = run.WaitForFrame();
+  ASSERT_FALSE(frame.empty()) << run.Errors();
   Shell(xdo + "windowactivate --sync " + frame + " 2>/dev/null");
   Pause(1000);
   const std::string frameGeometry = Shell(xdo + "getwindowgeometry --shell " + frame);
@@ -155,7 +133,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   type("Open Table \"" + dir + "/big.tab\" As big");
   Pause(800);
   type("Commit Table big As \"" + dir + "/copy.tab\"");
-  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << cvtest::ReadWhole(dir + "/run.err");
+  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << run.Errors();
   // A query over every row broken off by Esc: the box tells so, the rows found so far stay.
   type("Select * From big Where n = 7 And s Like \"%gh\" Into found");
   Pause(400);
@@ -168,9 +146,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   Pause(500);
   Shell(xdo + "key Return");
   Pause(500);
-  const std::string gdbus = "DBUS_SESSION_BUS_ADDRESS='" + address +
-                            "' gdbus call --session --dest org.corvane.Corvane.Application_" + std::to_string(app) +
-                            " --object-path /org/corvane/Application --timeout 60 --method org.corvane.ICorvane2.";
+  const std::string gdbus = run.Gdbus();
   const std::string found = Shell(gdbus + "Eval 'TableInfo(found, 8)' 2>&1");
   const long foundRows = found.rfind("('", 0) == 0 ? std::atol(found.c_str() + 2) : -1;
   EXPECT_GT(foundRows, 0) << found;
@@ -179,13 +155,10 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   Pause(800);
   type("Create Grid From places With pop Into \"" + dir +
        "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.05 Interpolate With \"IDW\" Version \"100\" Using -1");
-  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << cvtest::ReadWhole(dir + "/run.err");
+  EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << run.Errors();
   type("End Corvane");
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 100 && (ended = ::waitpid(app, &status, WNOHANG)) == 0; ++i) Pause(100);
-  EXPECT_EQ(ended, app) << "the run did not end";
-  if (ended == app) ending.app = -1;
+  EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
   for (std::size_t i = 0; i < bigFiles.size(); ++i)
     EXPECT_TRUE(cvtest::ReadWhole(bigFiles[i]) == bigBytes[i]) << bigFiles[i] << " changed";
   EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});

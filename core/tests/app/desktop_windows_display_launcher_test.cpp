@@ -19,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "display_session_support.h"
+#include "desktop_display_support.h"
 #include "lxx_assembler_support.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_windows_display_launcher_test {
 
-using namespace displaytest;
+using namespace desktopdisplay;
 
 struct Camera {
   double p[3], f[3];
 };
 
-Camera ReadCamera(DesktopRun &run, const std::string &window) {
+Camera ReadCamera(DesktopSession &run, const std::string &window) {
   Camera c{};
   for (int k = 0; k < 3; ++k) {
     c.p[k] = run.Number("Map3DInfo(" + window + ", " + std::to_string(10 + k) + ")");
@@ -51,7 +51,7 @@ const char *kAboveKansas =
     "FocalPoint (-205331.88, 1727123.65, 0) Orientation (0, 1, 0, 0, 0, 0, 0, 0)";
 
 TEST(DesktopWindowsDisplay, PrismMapTurnedZoomedAndPickedByTheRealPointer) {
-  DesktopRun run("desktop_prism_display");
+  DesktopSession run("desktop_prism_display");
   std::string why;
   ASSERT_TRUE(run.Start(&why)) << why;
   const std::string states = std::string(CV_FIXTURES_DIR) + "/us/states.tab";
@@ -160,7 +160,7 @@ endproc
 
 TEST(DesktopWindowsDisplay, ProgramDialogHandlersAlterTheShownDialog) {
   const std::string program = cvtest::WriteProgram("desktop_widths.lxx", kAlteredByHandler);
-  DesktopRun run("desktop_program_dialog_display");
+  DesktopSession run("desktop_program_dialog_display");
   std::string why;
   ASSERT_TRUE(run.Start(&why)) << why;
   run.DoLater("Run Application \"" + program + "\"");
@@ -208,7 +208,7 @@ std::vector<Placed> TabPoints(const std::string &text) {
 // new point there (its point dialog asks its map coordinates), New Point then a click places
 // the next; OK writes the table with the points where they were clicked.
 TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
-  DesktopRun run("desktop_registration_display");
+  DesktopSession run("desktop_registration_display");
   std::string why;
   ASSERT_TRUE(run.Start(&why)) << why;
   const std::string image = run.dir() + "/plain.png", tab = run.dir() + "/plain.tab";
@@ -287,7 +287,7 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
 // the image picks its transparent colour (the pixel's, as GDAL reads it); the contrast slider
 // dragged to the right; OK: the table's file keeps both.
 TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
-  DesktopRun run("desktop_adjustment_display");
+  DesktopSession run("desktop_adjustment_display");
   std::string why;
   ASSERT_TRUE(run.Start(&why)) << why;
   const std::string image = run.dir() + "/rgb.tif", tab = run.dir() + "/rgb.tab";

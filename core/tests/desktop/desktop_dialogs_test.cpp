@@ -27,27 +27,6 @@ namespace desktop_dialogs_test {
 
 using namespace desktoptest;
 
-std::vector<std::string> Fields(const std::string &line) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', at);
-    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) break;
-    at = tab + 1;
-  }
-  return out;
-}
-
-std::vector<std::string> LinesStarting(const std::string &dump, const std::string &start) {
-  std::vector<std::string> out;
-  std::istringstream in(dump);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 // The ids of every dialog template of the resource file the run uses.
 std::vector<unsigned> TemplateIds() {
   std::vector<unsigned> ids;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/desktop_abi.h"
 
@@ -18,6 +19,10 @@ const CvdOps *Display();
 // The widgets after a sync, as lines of text; the first line beginning with the text.
 std::string Dump();
 std::string Line(const std::string &dump, const std::string &start);
+// Every line of the dump beginning with the text.
+std::vector<std::string> LinesStarting(const std::string &dump, const std::string &start);
+// A dump line's tab-separated fields.
+std::vector<std::string> Fields(const std::string &line);
 // A statement run as typed (1 when it ran), and an expression's value as text.
 int RunStatement(const std::string &statement);
 std::string Eval(const std::string &expression);

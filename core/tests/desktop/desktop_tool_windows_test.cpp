@@ -18,18 +18,6 @@ namespace desktop_tool_windows_test {
 
 using namespace desktoptest;
 
-std::vector<std::string> Fields(const std::string &line) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', at);
-    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) break;
-    at = tab + 1;
-  }
-  return out;
-}
-
 // The registration window of an image without georeference: New Point clicked twice gives
 // two points in its list, Cancel closes it and no table is written.
 TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
