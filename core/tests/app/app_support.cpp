@@ -75,6 +75,12 @@ int LockTestDisplay(const std::string &display) {
     if (c == ':' || c == '/' || c == '.') c = '_';
   const int fd = ::open(("/tmp/cv-test-display" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) ::flock(fd, LOCK_EX);
+  // The display keeps its keyboard's state from one client to the next: a key that an
+  // earlier test pressed and never let go (it stopped half way) is let go here, or every
+  // key this test types would come with it.
+  ShellOutput("DISPLAY='" + display +
+              "' xdotool keyup Control_L Control_R Shift_L Shift_R Alt_L Alt_R Super_L Super_R Return Escape "
+              "Tab space > /dev/null 2>&1");
   return fd;
 }
 
