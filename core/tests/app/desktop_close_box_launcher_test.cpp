@@ -81,9 +81,17 @@ TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
       if (!c.saved) EXPECT_EQ(after, before) << table;
     }
     if (!c.ends) {
-      // The run goes on with both tables still edited.
-      EXPECT_EQ(run.Call("Eval", "TableInfo(\"one\", 11)"), "('T',)");
-      EXPECT_EQ(run.Call("Eval", "TableInfo(\"two\", 11)"), "('T',)");
+      // The run goes on with both tables still edited. On a slow machine the bus may answer
+      // nothing while the box is still going away: asked again until it answers.
+      for (const char *table : {"one", "two"}) {
+        const std::string ask = std::string("TableInfo(\"") + table + "\", 11)";
+        std::string edited;
+        for (int i = 0; i < 50 && edited.empty(); ++i) {
+          edited = run.Call("Eval", ask);
+          if (edited.empty()) Pause(100);
+        }
+        EXPECT_EQ(edited, "('T',)") << table << "\n" << run.Errors();
+      }
     }
   }
 }
