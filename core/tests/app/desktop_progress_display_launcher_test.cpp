@@ -154,7 +154,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   type("Open Table \"" + places + "\" As places");
   Pause(800);
   type("Create Grid From places With pop Into \"" + dir +
-       "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.05 Interpolate With \"IDW\" Version \"100\" Using -1");
+       "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.02 Interpolate With \"IDW\" Version \"100\" Using -1");
   EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << run.Errors();
   type("End Corvane");
   int status = 0;
