@@ -28,6 +28,7 @@
 #include "platform/resources/resources.h"
 #include "res_string.h"
 #include "shell_integration.h"
+#include "xml_text.h"
 
 namespace cv {
 
@@ -58,20 +59,6 @@ std::string IconPath(int size) {
 }
 
 std::string Text(unsigned id) { return SystemToUtf8(LoadResString(id)); }
-
-std::string Xml(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // The program's path as the first word of Exec: quoted, its quote, backquote, dollar and
 // backslash escaped inside the quotes, then a string value's backslashes doubled and its
@@ -108,7 +95,7 @@ std::string TypesText() {
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const FileType &t : kFileTypes) {
     text += std::string("  <mime-type type=\"") + t.type + "\">\n";
-    text += "    <comment>" + Xml(Text(t.comment)) + "</comment>\n";
+    text += "    <comment>" + XmlEscaped(Text(t.comment)) + "</comment>\n";
     if (t.text) text += "    <sub-class-of type=\"text/plain\"/>\n";
     text += std::string("    <icon name=\"") + kDesktopId + "\"/>\n";
     text += std::string("    <glob pattern=\"") + t.glob + "\"/>\n";

@@ -16,13 +16,8 @@ namespace desktop_clipboard_launcher_test {
 using namespace desktopdisplay;
 
 TEST(DesktopClipboard, CopiedMapPastesAsPictureAndAsWindowInAnotherRun) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "xclip", "identify", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v xclip > /dev/null && "
-                        "command -v identify > /dev/null && command -v dbus-daemon > /dev/null && "
-                        "command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, xclip, ImageMagick, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_clipboard");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   DisplayLock lock(display);

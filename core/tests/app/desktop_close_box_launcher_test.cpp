@@ -20,12 +20,8 @@ namespace desktop_close_box_launcher_test {
 using namespace desktopdisplay;
 
 TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
-                        "command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, dbus-daemon and gdbus are needed";
   struct Case {
     const char *button;
     int x, y;  // the button's middle in the dialog's template (360 by 150)

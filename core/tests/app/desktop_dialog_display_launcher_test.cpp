@@ -24,12 +24,8 @@ namespace desktop_dialog_display_launcher_test {
 using namespace desktopdisplay;
 
 TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
-                        "command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_dialog_display");
   DisplayLock lock(display);
   PrivateBus bus;

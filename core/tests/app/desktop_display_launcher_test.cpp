@@ -24,12 +24,8 @@ namespace desktop_display_launcher_test {
 using namespace desktopdisplay;
 
 TEST(DesktopDisplay, OpenAndSelectWithRealInput) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "import", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v import > /dev/null && "
-                        "command -v dbus-daemon > /dev/null && command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, ImageMagick's import, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_display");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   // A session bus of this test's own.

@@ -17,6 +17,15 @@
 
 namespace desktopdisplay {
 
+std::string MissingForDisplayTest(const std::vector<std::string> &programs) {
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  if (!display || !display[0]) return "no test display: start one with scripts/servers/xvfb.sh";
+  std::string missing;
+  for (const std::string &p : programs)
+    if (std::system(("command -v '" + p + "' > /dev/null").c_str()) != 0) missing += (missing.empty() ? "" : ", ") + p;
+  return missing.empty() ? "" : "these programs are needed: " + missing;
+}
+
 std::string Shell(const std::string &command) { return apptest::ShellOutput(command); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -175,16 +184,9 @@ DesktopSession::DesktopSession(const std::string &name) : dir_(cvtest::FreshFold
 DesktopSession::~DesktopSession() = default;
 
 bool DesktopSession::Start(std::string *why) {
+  *why = MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus", "import"});
+  if (!why->empty()) return false;
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  if (!display || !display[0]) {
-    *why = "no test display: start one with scripts/servers/xvfb.sh";
-    return false;
-  }
-  if (std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
-                  "command -v gdbus > /dev/null && command -v import > /dev/null") != 0) {
-    *why = "xdotool, dbus-daemon, gdbus and ImageMagick's import are needed";
-    return false;
-  }
   display_ = display;
   lock_ = std::make_unique<DisplayLock>(display_);
   bus_ = std::make_unique<PrivateBus>();

@@ -9,8 +9,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace desktopdisplay {
+
+// What a display test lacks to run: the tests' display (CV_TEST_DISPLAY) or one of the
+// programs named; empty when nothing is missing.
+std::string MissingForDisplayTest(const std::vector<std::string> &programs);
 
 // A command's standard output, trailing line breaks and spaces cut.
 std::string Shell(const std::string &command);

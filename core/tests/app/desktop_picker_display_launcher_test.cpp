@@ -27,12 +27,8 @@ std::set<std::string> Words(const std::string &text) {
 }
 
 TEST(DesktopPickerDisplay, ColourCellPickedByRealClicks) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
-                        "command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_picker_display");
   DisplayLock lock(display);
   PrivateBus bus;

@@ -65,12 +65,8 @@ bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::ui
 }
 
 TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
-  ASSERT_TRUE(display && display[0]) << "no test display: start one with scripts/servers/xvfb.sh";
-  ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v dbus-daemon > /dev/null && "
-                        "command -v gdbus > /dev/null"),
-            0)
-      << "xdotool, dbus-daemon and gdbus are needed";
   const std::string dir = cvtest::FreshFolder("desktop_progress_display");
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
   ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));

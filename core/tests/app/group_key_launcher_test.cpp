@@ -17,6 +17,32 @@ struct Pair {
   std::string a, b;
 };
 
+// The lines "PAIR EQUAL GROUPS TOTAL" the run printed, one for each pair: two values make one
+// group exactly when `=` said T of them, and the groups of a pair hold all its rows (TOTAL is
+// what they add up to).
+void ExpectGroupsAsEqualSays(const apptest::ProcessResult &r, const std::vector<Pair> &pairs, int total,
+                             const char *quote) {
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::istringstream out(r.out);
+  std::string line;
+  std::size_t seen = 0;
+  while (std::getline(out, line)) {
+    std::istringstream fields(line);
+    std::size_t pair = 0;
+    std::string equal;
+    int groups = 0, sum = 0;
+    ASSERT_TRUE(fields >> pair >> equal >> groups >> sum) << line;
+    ASSERT_LT(pair, pairs.size());
+    SCOPED_TRACE("pair " + std::to_string(pair) + ": " + quote + pairs[pair].a + quote + " and " + quote +
+                 pairs[pair].b + quote);
+    EXPECT_EQ(groups, equal == "T" ? 1 : 2);
+    EXPECT_EQ(sum, total);  // no row lost or counted twice
+    ++seen;
+  }
+  EXPECT_EQ(seen, pairs.size()) << r.out;
+}
+
 TEST(GroupKeyLauncher, TextsGroupTogetherExactlyWhenEqualSaysSo) {
   const std::string folder = cvtest::FreshFolder("group_key_launcher");
   const std::string longText(240, 'x');
@@ -45,25 +71,7 @@ TEST(GroupKeyLauncher, TextsGroupTogetherExactlyWhenEqualSaysSo) {
              ".col1) + \" \" + Str$(c" + n + ".col2)\n";
   }
   input += "Rollback Table t\n";
-  const auto r = apptest::RunLauncher("", input, "", folder);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  std::istringstream out(r.out);
-  std::string line;
-  std::size_t seen = 0;
-  while (std::getline(out, line)) {
-    std::istringstream fields(line);
-    std::size_t pair = 0;
-    std::string equal;
-    int groups = 0, sum = 0;
-    ASSERT_TRUE(fields >> pair >> equal >> groups >> sum) << line;
-    ASSERT_LT(pair, pairs.size());
-    SCOPED_TRACE("pair " + std::to_string(pair) + ": \"" + pairs[pair].a + "\" and \"" + pairs[pair].b + "\"");
-    EXPECT_EQ(groups, equal == "T" ? 1 : 2);
-    EXPECT_EQ(sum, 3);  // no row lost or counted twice
-    ++seen;
-  }
-  EXPECT_EQ(seen, pairs.size()) << r.out;
+  ExpectGroupsAsEqualSays(apptest::RunLauncher("", input, "", folder), pairs, 3, "\"");
 }
 
 // Floats: computed values that `=` takes for the number they stand for group with it, and
@@ -92,25 +100,7 @@ TEST(GroupKeyLauncher, FloatsGroupTogetherWhenEqualSaysSo) {
              ".col1) + \" \" + Str$(c" + n + ".col2)\n";
   }
   input += "Rollback Table f\n";
-  const auto r = apptest::RunLauncher("", input, "", folder);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  std::istringstream out(r.out);
-  std::string line;
-  std::size_t seen = 0;
-  while (std::getline(out, line)) {
-    std::istringstream fields(line);
-    std::size_t pair = 0;
-    std::string equal;
-    int groups = 0, rows = 0;
-    ASSERT_TRUE(fields >> pair >> equal >> groups >> rows) << line;
-    ASSERT_LT(pair, pairs.size());
-    SCOPED_TRACE("pair " + std::to_string(pair) + ": " + pairs[pair].a + " and " + pairs[pair].b);
-    EXPECT_EQ(groups, equal == "T" ? 1 : 2);
-    EXPECT_EQ(rows, 2);
-    ++seen;
-  }
-  EXPECT_EQ(seen, pairs.size()) << r.out;
+  ExpectGroupsAsEqualSays(apptest::RunLauncher("", input, "", folder), pairs, 2, "");
 }
 
 // Five keys as wide as keys come, the Char(254) columns among them: every distinct row its

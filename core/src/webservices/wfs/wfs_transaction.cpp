@@ -32,6 +32,7 @@
 #include "webservices/wfs/wfs_request.h"
 #include "webservices/wfs/wfs_transaction.h"
 #include "wfs_tables.h"
+#include "xml_text.h"
 
 namespace cv {
 
@@ -57,20 +58,6 @@ int CollectObjectEdit(std::uint32_t row, std::uint8_t state, std::int32_t, void 
     if (e.row == row) return 1;
   edits->push_back(Edit{row, state, -1});
   return 1;
-}
-
-std::string Escape(const std::string &s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // ---- GML 2 of a binary geometry ----
@@ -169,7 +156,7 @@ struct WkbReader {
 bool WkbToGml2(const std::uint8_t *wkb, std::size_t size, const std::string &srsName, std::string *out) {
   WkbReader r{wkb, size};
   std::string gml;
-  const std::string srs = srsName.empty() ? std::string() : " srsName=\"" + Escape(srsName) + "\"";
+  const std::string srs = srsName.empty() ? std::string() : " srsName=\"" + XmlEscaped(srsName) + "\"";
   if (!r.Geometry(srs, &gml) || r.left != 0) return false;
   *out = gml;
   return true;
@@ -180,14 +167,14 @@ std::string BuildWfsTransaction(const std::string &typeName, const std::string &
   std::string t =
       "<wfs:Transaction service=\"WFS\" version=\"1.1.0\" xmlns:wfs=\"http://www.opengis.net/wfs\" "
       "xmlns:gml=\"http://www.opengis.net/gml\" xmlns:ogc=\"http://www.opengis.net/ogc\">";
-  const std::string type = Escape(typeName);
+  const std::string type = XmlEscaped(typeName);
   for (const WfsChange &c : changes) {
-    const std::string filter = "<ogc:Filter><ogc:FeatureId fid=\"" + Escape(c.fid) + "\"/></ogc:Filter>";
+    const std::string filter = "<ogc:Filter><ogc:FeatureId fid=\"" + XmlEscaped(c.fid) + "\"/></ogc:Filter>";
     switch (c.kind) {
       case WfsChange::kInsert:
-        t += "<wfs:Insert handle=\"" + Escape(c.handle) + "\"><" + type + ">";
+        t += "<wfs:Insert handle=\"" + XmlEscaped(c.handle) + "\"><" + type + ">";
         if (!c.geometry.empty()) t += "<" + geometryName + ">" + c.geometry + "</" + geometryName + ">";
-        for (const auto &[name, value] : c.values) t += "<" + name + ">" + Escape(value) + "</" + name + ">";
+        for (const auto &[name, value] : c.values) t += "<" + name + ">" + XmlEscaped(value) + "</" + name + ">";
         t += "</" + type + "></wfs:Insert>";
         break;
       case WfsChange::kUpdate:
@@ -196,7 +183,7 @@ std::string BuildWfsTransaction(const std::string &typeName, const std::string &
           t += "<wfs:Property><wfs:Name>" + geometryName + "</wfs:Name>" +
                (c.geometry.empty() ? std::string() : "<wfs:Value>" + c.geometry + "</wfs:Value>") + "</wfs:Property>";
         for (const auto &[name, value] : c.values)
-          t += "<wfs:Property><wfs:Name>" + name + "</wfs:Name><wfs:Value>" + Escape(value) +
+          t += "<wfs:Property><wfs:Name>" + name + "</wfs:Name><wfs:Value>" + XmlEscaped(value) +
                "</wfs:Value></wfs:Property>";
         t += filter + "</wfs:Update>";
         break;
