@@ -6,6 +6,15 @@
 
 namespace cvtest {
 
+// How long a run signalled to end (SIGTERM) may take to be gone: its work stops within a
+// second; under the sanitizers the child's exit also scans its whole heap for leaks and
+// unmaps its shadow memory, which on a loaded machine takes seconds more than the stop.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSignalledRunGoneWithin = 5.0;
+#else
+constexpr double kSignalledRunGoneWithin = 1.0;
+#endif
+
 // A file of the shared fixtures (real files written by other programs).
 std::string FixturePath(const std::string &relative);
 // A fresh folder for this test process, removed at exit.

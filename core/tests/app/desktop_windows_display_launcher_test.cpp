@@ -204,6 +204,21 @@ std::vector<Placed> TabPoints(const std::string &text) {
   return out;
 }
 
+// A hash of the test display's whole screen once two looks at it a third of a second apart
+// agree (after some seconds, whatever it shows then).
+std::string SettledScreen() {
+  const std::string look = "DISPLAY='" + std::string(std::getenv("CV_TEST_DISPLAY")) +
+                           "' import -window root rgb:- 2>/dev/null | md5sum";
+  std::string last = Shell(look);
+  for (int i = 0; i < 30; ++i) {
+    Pause(300);
+    const std::string now = Shell(look);
+    if (now == last) return now;
+    last = now;
+  }
+  return last;
+}
+
 // The registration window of an image without georeference: a click on the image places a
 // new point there (its point dialog asks its map coordinates), New Point then a click places
 // the next; OK writes the table with the points where they were clicked.
@@ -230,9 +245,16 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   for (const Spot &s : spots) {
     SCOPED_TRACE(s.map);
     if (!first) {
-      // New Point (440 258 540 280): the next click places it.
-      run.Xdo("mousemove " + at(window, 490, 269) + " click 1");
-      Pause(800);
+      // New Point (440 258 540 280) adds a point to the list, and the next click places it.
+      // A click that comes while the window is still drawing itself after the point dialog
+      // can be lost on a loaded machine: the screen is let settle first, and the click is
+      // made again only when the list did not change.
+      const std::string settled = SettledScreen();
+      for (int tries = 0; tries < 3; ++tries) {
+        run.Xdo("mousemove " + at(window, 490, 269) + " click 1");
+        if (SettledScreen() != settled) break;
+      }
+      Pause(300);
     }
     run.Xdo("mousemove " + at(window, s.x, s.y) + " click 1");
     const std::string title = first ? "^New Control Point$" : "^Edit Control Point$";
@@ -302,12 +324,18 @@ TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
   auto at = [&](int x, int y) { return "--window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
   // Transparent (440 204 530 220), Pick (570 202 650 224), then the image, whose pixel
   // (0, 0) stands at the view's corner (10, 10) at one screen pixel a pixel.
-  run.Xdo("mousemove " + at(450, 212) + " click 1");
-  Pause(600);
+  // On a loaded machine the window may still be drawing itself when the first click comes,
+  // and that click is lost: the screen is let settle before each click, and the check box's
+  // click is made again while the box does not show it.
+  const std::string unchecked = SettledScreen();
+  for (int tries = 0; tries < 3; ++tries) {
+    run.Xdo("mousemove " + at(450, 212) + " click 1");
+    if (SettledScreen() != unchecked) break;
+  }
   run.Xdo("mousemove " + at(610, 213) + " click 1");
-  Pause(600);
+  SettledScreen();
   run.Xdo("mousemove " + at(40, 30) + " click 1");
-  Pause(600);
+  SettledScreen();
   // The contrast slider (440 90 600 106) from its middle, where 50 stands, to the right.
   run.Xdo("mousemove " + at(520, 98) + " mousedown 1 mousemove " + at(540, 98) + " mousemove " + at(560, 98) +
           " mouseup 1");

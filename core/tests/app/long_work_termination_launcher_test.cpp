@@ -28,14 +28,7 @@ namespace long_work_termination_launcher_test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// How long a signalled run may take to be gone. The work stops within a second; under the
-// sanitizers the child's exit also scans its whole heap for leaks, which on a loaded
-// machine takes seconds more than the stop itself.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kGoneWithin = 5.0;
-#else
-constexpr double kGoneWithin = 1.0;
-#endif
+constexpr double kGoneWithin = cvtest::kSignalledRunGoneWithin;
 
 // Rows enough for the join and the Export to last well past the signal (two seconds or
 // more), in each build: the sanitizers make the work some ten times slower.

@@ -25,14 +25,7 @@ namespace termination_launcher_test {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a signalled run may take to be gone. The run stops within a second; under the
-// sanitizers the child's exit also scans its whole heap for leaks and unmaps its shadow
-// memory, which on a loaded machine takes seconds more than the stop itself.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kGoneWithin = 5.0;
-#else
-constexpr double kGoneWithin = 1.0;
-#endif
+constexpr double kGoneWithin = cvtest::kSignalledRunGoneWithin;
 
 struct Child {
   pid_t pid = -1;
