@@ -1,17 +1,36 @@
 // The user's break of long work on the desktop. The program polls for it a few times a
 // second while it works (a query's scan, a drawing): the display's pending events are let
-// through then, so that the windows keep being drawn, but the pointer, the keys and the close
-// boxes reach no window while the work runs (they would start other work inside it); an Esc
-// among them is the user's break.
+// through then, so that the windows keep being drawn, but the pointer's buttons, the wheel and
+// the keys reach no window while the work runs (they would start other work inside it); an
+// Esc among them is the user's break. What the user did meanwhile is not lost: it is held, in
+// the order it came, and handed to the windows once the program waits for input again, as the
+// display would have handed it then (input for a window that a modal box now blocks is
+// dropped, as the display drops it). A window's close box is ignored while the work runs.
 #include "platform/desktop/desktop_break_poll.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <deque>
+#include <memory>
 
 namespace cvd {
 
 namespace {
+
+struct Held {
+  QPointer<QObject> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+std::deque<Held> &HeldEvents() {
+  static std::deque<Held> held;
+  return held;
+}
 
 class HeldInput : public QObject {
  public:
@@ -19,14 +38,20 @@ class HeldInput : public QObject {
   bool eventFilter(QObject *object, QEvent *event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) escPressed = true;
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+          escPressed = true;
+          return true;
+        }
+        Hold(object, event);
         return true;
       case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
+        Hold(object, event);
+        return true;
+      case QEvent::ShortcutOverride:
         return true;
       case QEvent::Close:
         // A window's close box waits for the work's end.
@@ -36,7 +61,24 @@ class HeldInput : public QObject {
         return QObject::eventFilter(object, event);
     }
   }
+
+ private:
+  // The display hands its input to the top-level window first, which passes it on to the
+  // widget under the pointer or with the focus: that first delivery is the one held, so that
+  // the window passes it on as it stands when the input is handed over.
+  static void Hold(QObject *object, QEvent *event) {
+    if (!object->isWindowType()) return;
+    HeldEvents().push_back(Held{QPointer<QObject>(object), std::unique_ptr<QEvent>(event->clone())});
+  }
 };
+
+// Whether a modal box other than the receiver's own window stands in the receiver's way.
+bool Blocked(QObject *receiver) {
+  QWidget *modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  auto *window = qobject_cast<QWindow *>(receiver);
+  return !window || window != modal->windowHandle();
+}
 
 }  // namespace
 
@@ -49,5 +91,20 @@ int PollBreak() {
   app->removeEventFilter(&held);
   return held.escPressed ? 1 : 0;
 }
+
+int ReplayHeldInput() {
+  int handed = 0;
+  // An input handed over may start work that holds input again: that comes after the rest.
+  while (!HeldEvents().empty()) {
+    Held next = std::move(HeldEvents().front());
+    HeldEvents().pop_front();
+    if (!next.receiver || Blocked(next.receiver)) continue;
+    QCoreApplication::sendEvent(next.receiver, next.event.get());
+    ++handed;
+  }
+  return handed;
+}
+
+void DropHeldInput() { HeldEvents().clear(); }
 
 }  // namespace cvd

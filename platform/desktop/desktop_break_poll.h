@@ -7,4 +7,11 @@ namespace cvd {
 // back from the windows; 1 when Esc was pressed meanwhile (the module's pollBreak).
 int PollBreak();
 
+// Hands the input held while the program worked to its windows, in the order it came; the
+// number of events handed over. Called when the program waits for input again.
+int ReplayHeldInput();
+
+// Forgets the held input (the desktop is closing).
+void DropHeldInput();
+
 }  // namespace cvd

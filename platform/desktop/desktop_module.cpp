@@ -263,6 +263,7 @@ void Stop() {
       for (QMdiSubWindow *sub : area->findChildren<QMdiSubWindow *>())
         QObject::disconnect(sub, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
     }
+  DropHeldInput();
   delete frame;
   if (g_app) QApplication::processEvents();
   g_host = nullptr;
@@ -276,6 +277,12 @@ void Sync() {
 
 int Wait(const int *fds, const short *events, short *revents, int count, int timeoutMs) {
   for (int i = 0; i < count; ++i) revents[i] = 0;
+  // What the user did while the program worked comes first, as it came first; the program
+  // then looks at what it started before waiting.
+  if (ReplayHeldInput() > 0) {
+    Sync();
+    return 0;
+  }
   Sync();
   // Anything ready already is answered at once.
   std::vector<pollfd> ready(static_cast<std::size_t>(count));

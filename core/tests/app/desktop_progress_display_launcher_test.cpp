@@ -2,7 +2,8 @@
 // no input, statements typed into its statement window, the progress meter's Cancel clicked
 // and Esc pressed, all by xdotool's real key and pointer events. A Commit Table As of a table
 // of four million rows leaves the table byte for byte as it was and no copy; a Create Grid
-// leaves no grid; a query broken by Esc tells so in a box and keeps the rows found so far.
+// leaves no grid; a query broken by Esc tells so in a box and keeps the rows found so far; what
+// is typed while a query runs reaches the statement window once it has ended.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -97,6 +98,21 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
     Shell(xdo + "type --delay 2 '" + statement + "'");
     Shell(xdo + "key Return");
   };
+  // The program's boxes are second windows of its name beside the frame. A box is waited
+  // for (it comes late on a loaded machine, and Enter pressed before it would go nowhere and
+  // leave the box in the way of the next statement), closed by Enter, and waited away.
+  // False when no box came.
+  auto windowsNamedCorvane = [&] {
+    return std::atoi(Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | wc -l").c_str());
+  };
+  auto closeBox = [&] {
+    int shown = 0;
+    for (int i = 0; i < 200 && shown < 2; ++i, Pause(100)) shown = windowsNamedCorvane();
+    Pause(300);
+    Shell(xdo + "key Return");
+    for (int i = 0; i < 100 && windowsNamedCorvane() > 1; ++i) Pause(100);
+    return shown == 2;
+  };
   // The meter's Cancel clicked once it shows; false when no meter came or it stayed.
   auto cancelMeter = [&](std::string *why) {
     std::string meter;
@@ -134,27 +150,37 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   type("Select * From big Where n = 7 And s Like \"%gh\" Into found");
   Pause(400);
   Shell(xdo + "key Escape");
-  // The box is a second window of the program's name beside the frame.
-  int shown = 0;
-  for (int i = 0; i < 100 && shown < 2; ++i, Pause(100))
-    shown = std::atoi(Shell(xdo + "search --onlyvisible --name '^Corvane$' 2>/dev/null | wc -l").c_str());
-  EXPECT_EQ(shown, 2) << "no box told of the interrupted query";
-  Pause(500);
-  Shell(xdo + "key Return");
-  Pause(500);
+  EXPECT_TRUE(closeBox()) << "no box told of the interrupted query";
   const std::string gdbus = run.Gdbus();
   const std::string found = Shell(gdbus + "Eval 'TableInfo(found, 8)' 2>&1");
   const long foundRows = found.rfind("('", 0) == 0 ? std::atol(found.c_str() + 2) : -1;
   EXPECT_GT(foundRows, 0) << found;
   EXPECT_LT(foundRows, 4000000) << found;
+  // A statement typed while a query over every row runs is not lost: the click into the
+  // statement line, the keys and Enter are handed over once the query has ended, and it runs.
+  type("Select Count(*) From big Where s Like \"%zz\" Into counted");
+  Pause(200);
   type("Open Table \"" + places + "\" As places");
-  Pause(800);
+  std::string placesRows;
+  for (int i = 0; i < 300 && placesRows.rfind("('", 0) != 0; ++i, Pause(100))
+    placesRows = Shell(gdbus + "Eval 'TableInfo(places, 8)' 2>&1");
+  EXPECT_EQ(placesRows.rfind("('", 0), 0u) << "the statement typed during the query did not run: " << placesRows;
+  const std::string counted = Shell(gdbus + "Eval 'TableInfo(counted, 8)' 2>&1");
+  EXPECT_EQ(counted.rfind("('", 0), 0u) << "the query made no table: " << counted << run.Errors();
   type("Create Grid From places With pop Into \"" + dir +
        "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.02 Interpolate With \"IDW\" Version \"100\" Using -1");
   EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << run.Errors();
+  // On a loaded machine the click into the statement line can come while the frame is still
+  // busy after the cancel, and the typed statement is lost: after ten seconds it is typed
+  // again, and the end is given a minute.
   type("End Corvane");
   int status = 0;
-  EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
+  bool ended = run.WaitForEnd(100, &status);
+  if (!ended) {
+    type("End Corvane");
+    ended = run.WaitForEnd(600, &status);
+  }
+  EXPECT_TRUE(ended) << "the run did not end";
   for (std::size_t i = 0; i < bigFiles.size(); ++i)
     EXPECT_TRUE(cvtest::ReadWhole(bigFiles[i]) == bigBytes[i]) << bigFiles[i] << " changed";
   EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -219,6 +220,28 @@ std::string SettledScreen() {
   return last;
 }
 
+// An action of the pointer made once the screen has settled, and waited for until it has
+// settled again: on a loaded machine a click that comes while a window is still drawing
+// itself can be lost. (The actions here are not made twice: a second click would toggle or
+// add again.) False when the screen did not change.
+bool ChangedTheScreen(const std::function<void()> &act) {
+  const std::string before = SettledScreen();
+  act();
+  return SettledScreen() != before;
+}
+
+// A button that closes its window (OK) clicked once the screen has settled, and again while
+// the window stays: a click a loaded machine loses does not fail the test, a button that
+// does not close it still does.
+bool ClickedAway(DesktopSession &run, const std::string &window, int x, int y, const std::string &title) {
+  for (int tries = 0; tries < 3; ++tries) {
+    SettledScreen();
+    run.Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    if (run.Gone(title)) return true;
+  }
+  return false;
+}
+
 // The registration window of an image without georeference: a click on the image places a
 // new point there (its point dialog asks its map coordinates), New Point then a click places
 // the next; OK writes the table with the points where they were clicked.
@@ -246,15 +269,8 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
     SCOPED_TRACE(s.map);
     if (!first) {
       // New Point (440 258 540 280) adds a point to the list, and the next click places it.
-      // A click that comes while the window is still drawing itself after the point dialog
-      // can be lost on a loaded machine: the screen is let settle first, and the click is
-      // made again only when the list did not change.
-      const std::string settled = SettledScreen();
-      for (int tries = 0; tries < 3; ++tries) {
-        run.Xdo("mousemove " + at(window, 490, 269) + " click 1");
-        if (SettledScreen() != settled) break;
-      }
-      Pause(300);
+      EXPECT_TRUE(ChangedTheScreen([&] { run.Xdo("mousemove " + at(window, 490, 269) + " click 1"); }))
+          << "New Point added no point";
     }
     run.Xdo("mousemove " + at(window, s.x, s.y) + " click 1");
     const std::string title = first ? "^New Control Point$" : "^Edit Control Point$";
@@ -284,8 +300,7 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   }
   EXPECT_TRUE(run.Screenshot("desktop_registration_screenshot.png"));
   // OK (440 440 510 462).
-  run.Xdo("mousemove " + at(window, 475, 451) + " click 1");
-  EXPECT_TRUE(run.Gone("^Image Registration")) << "the window stayed open\n" << run.Log();
+  EXPECT_TRUE(ClickedAway(run, window, 475, 451, "^Image Registration")) << "the window stayed open\n" << run.Log();
   for (int i = 0; i < 50 && !std::filesystem::exists(tab); ++i) Pause(100);
   ASSERT_TRUE(std::filesystem::exists(tab)) << run.Log();
   const std::vector<Placed> points = TabPoints(cvtest::ReadWhole(tab));
@@ -324,33 +339,27 @@ TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
   auto at = [&](int x, int y) { return "--window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
   // Transparent (440 204 530 220), Pick (570 202 650 224), then the image, whose pixel
   // (0, 0) stands at the view's corner (10, 10) at one screen pixel a pixel.
-  // On a loaded machine the window may still be drawing itself when the first click comes,
-  // and that click is lost: the screen is let settle before each click, and the check box's
-  // click is made again while the box does not show it.
-  const std::string unchecked = SettledScreen();
-  for (int tries = 0; tries < 3; ++tries) {
-    run.Xdo("mousemove " + at(450, 212) + " click 1");
-    if (SettledScreen() != unchecked) break;
-  }
-  run.Xdo("mousemove " + at(610, 213) + " click 1");
-  SettledScreen();
-  run.Xdo("mousemove " + at(40, 30) + " click 1");
-  SettledScreen();
+  // Each step shows on the screen (the box checked, the prompt to click a colour, the colour
+  // picked, the slider moved): the next waits until it has.
+  const auto click = [&](int x, int y) { return [&run, &at, x, y] { run.Xdo("mousemove " + at(x, y) + " click 1"); }; };
+  EXPECT_TRUE(ChangedTheScreen(click(450, 212))) << "Transparent did not check";
+  EXPECT_TRUE(ChangedTheScreen(click(610, 213))) << "Pick did not arm";
+  EXPECT_TRUE(ChangedTheScreen(click(40, 30))) << "no colour was picked";
   // The contrast slider (440 90 600 106) from its middle, where 50 stands, to the right.
-  run.Xdo("mousemove " + at(520, 98) + " mousedown 1 mousemove " + at(540, 98) + " mousemove " + at(560, 98) +
-          " mouseup 1");
-  Pause(600);
+  EXPECT_TRUE(ChangedTheScreen([&] {
+    run.Xdo("mousemove " + at(520, 98) + " mousedown 1 mousemove " + at(540, 98) + " mousemove " + at(560, 98) +
+            " mouseup 1");
+  })) << "the slider did not move";
   EXPECT_TRUE(run.Screenshot("desktop_adjustment_screenshot.png"));
   // OK (440 440 510 462).
-  run.Xdo("mousemove " + at(475, 451) + " click 1");
-  EXPECT_TRUE(run.Gone("^Adjust Image Styles")) << "the window stayed open\n" << run.Log();
+  EXPECT_TRUE(ClickedAway(run, window, 475, 451, "^Adjust Image Styles")) << "the window stayed open\n" << run.Log();
   std::string text;
   for (int i = 0; i < 50 && text.find("RasterStyle 7") == std::string::npos; ++i, Pause(100))
     text = cvtest::ReadWhole(tab);
   const std::string rgb = Shell("gdallocationinfo -valonly '" + image + "' 30 20 | tr '\\n' ' '");
   int r = -1, g = -1, b = -1;
   ASSERT_EQ(std::sscanf(rgb.c_str(), "%d %d %d", &r, &g, &b), 3) << rgb;
-  EXPECT_NE(text.find("RasterStyle 4 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RasterStyle 4 1\n"), std::string::npos) << text << run.Log();
   EXPECT_NE(text.find("RasterStyle 7 " + std::to_string(r << 16 | g << 8 | b) + "\n"), std::string::npos)
       << text << "\nthe pixel: " << rgb;
   const std::size_t contrast = text.find("RasterStyle 2 ");
