@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -94,13 +95,13 @@ bool TakeApart(const ExpressionCode *code, const TableStorage *s, const std::vec
   return depth == 1;
 }
 
-// The steps as SQL over the copy's columns (a null computed as the 0 the program reads).
+// The steps as SQL over the table's columns (a null computed as the 0 the program reads).
 std::string SqlOf(const std::vector<LiveUpdate::Term> &terms, const std::vector<std::string> &names) {
   std::vector<std::string> stack;
   for (const LiveUpdate::Term &t : terms) {
     switch (t.kind) {
       case LiveUpdate::Term::kColumn:
-        stack.push_back("COALESCE(cv_rows." + names[static_cast<std::size_t>(t.column)] + ", 0)");
+        stack.push_back("COALESCE(" + names[static_cast<std::size_t>(t.column)] + ", 0)");
         break;
       case LiveUpdate::Term::kNumber:
         stack.push_back(FloatLiteral(t.number));
@@ -125,6 +126,37 @@ std::string SqlOf(const std::vector<LiveUpdate::Term> &terms, const std::vector<
 }
 
 int g_copies = 0;
+
+// Whether a query is "SELECT ... FROM table" alone: it reads every row of its table.
+bool ReadsWholeTable(const std::string &query) {
+  std::string upper = query;
+  for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::size_t from = upper.rfind(" FROM ");
+  if (from == std::string::npos) return false;
+  bool quoted = false;
+  std::size_t at = from + 6;
+  while (at < query.size() && query[at] == ' ') ++at;
+  for (; at < query.size(); ++at) {
+    const char ch = query[at];
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted && (std::isspace(static_cast<unsigned char>(ch)) || ch == ',' || ch == '(' || ch == ')')) break;
+  }
+  while (at < query.size() && (std::isspace(static_cast<unsigned char>(query[at])) || query[at] == ';')) ++at;
+  return at == query.size() && !quoted;
+}
+
+// A setting's text (false, message posted, when it cannot be read).
+bool ReadSetting(DbmsConnection *c, const std::string &quotedName, std::string *out) {
+  ServerStatement *st = ServerExecute(c, ("SELECT current_setting(" + quotedName + ")").c_str());
+  Value v{};
+  const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &v, 1) &&
+                  v.tag == kTagChar && GetValueString(&v);
+  if (ok) *out = GetValueString(&v);
+  FreeValue(&v);
+  if (st) ServerCloseStatement(c, st);
+  if (!ok && !GetErrorCode()) PostServerError(c);
+  return ok;
+}
 
 // Update t Set ... of every row: 1 done, 0 failed (message posted), -1 not taken (the
 // Update goes row by row).
@@ -178,13 +210,25 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   // after the change alike here and on the server: such an Update goes row by row.
   for (int column : targets)
     if (operands.count(column)) return -1;
-  // The rows as they are now, kept on the server for the Commit's check.
+  // The rows as they are now, kept on the server for the Commit, and the snapshot they
+  // were read in (kept by the statement that reads them, in a setting of the session).
   std::string columns;
   for (const std::string &n : names) columns += (columns.empty() ? "" : ", ") + n;
-  update->copy = "pg_temp.cv_update_" + std::to_string(::getpid()) + "_" + std::to_string(++g_copies);
-  ServerStatement *st = ServerExecute(
-      c, ("CREATE TEMPORARY TABLE " + update->copy + " AS SELECT " + columns + " FROM (" + query + ") AS cv_query").c_str());
-  if (!st) return 0;
+  const std::string copyName = "cv_update_" + std::to_string(::getpid()) + "_" + std::to_string(++g_copies);
+  update->copy = "pg_temp." + copyName;
+  update->whole = ReadsWholeTable(query);
+  const std::string setting = QuoteSqlText(c, "cv." + copyName);
+  // A server that cannot (an older one, without pg_current_snapshot) has the Update go row
+  // by row.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ServerStatement *st =
+      ServerExecute(c, ("CREATE TEMPORARY TABLE " + update->copy + " AS SELECT " + columns + " FROM (" + query +
+                        ") AS cv_query WHERE (SELECT set_config(" + setting +
+                        ", pg_current_snapshot()::text, false)) IS NOT NULL")
+                           .c_str());
+  RestoreErrors(&saved);
+  if (!st) return -1;
   const bool counted = st->rowsChangedKnown && st->rowsChanged >= 0;
   update->rows = st->rowsChanged;
   ServerCloseStatement(c, st);
@@ -201,6 +245,10 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
       return 0;
     }
     update->rows = static_cast<std::int64_t>(number);
+  }
+  if (!ReadSetting(c, setting, &update->snapshot)) {
+    DropLiveUpdateCopy(c, *update);
+    return 0;
   }
   // The table has pending edits now, and no undo: a change of more rows than the undo
   // keeps says so, as the Update row by row does.

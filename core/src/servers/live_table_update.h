@@ -5,11 +5,13 @@
 // than the undo keeps, or the table's undo off); any other Update goes row by row.
 //
 // At the Update the server copies the rows as they are into a temporary table of the
-// connection (nothing is read by the program); the rows the table reads until Commit or
-// Rollback show the Update's new values, computed here from the row as read. Commit sends
-// one UPDATE of the rows the server still holds as the copy has them; a row another client
-// changed or deleted meanwhile becomes an edit of its own from its copied values, which the
-// saver settles by the Commit's collision mode as any other edited row.
+// connection, with the snapshot it was read in (nothing is read by the program); the rows
+// the table reads until Commit or Rollback show the Update's new values, computed here from
+// the row as read. Commit sends one UPDATE of the rows no transaction changed since that
+// snapshot (their row versions are those the copy read: no join with the copy is needed);
+// a row of the copy it did not update (another client changed or deleted it meanwhile)
+// becomes an edit of its own from its copied values, which the saver compares with the
+// server's row and settles by the Commit's collision mode as any other edited row.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,10 @@ struct LiveUpdate {
     std::vector<Term> terms;
   };
   std::vector<Assignment> sets;
-  std::string copy;    // the temporary table of the rows as the Update found them
-  std::string setSql;  // the SET list over the copy's columns (cv_rows.<column>)
+  std::string copy;      // the temporary table of the rows as the Update found them
+  std::string snapshot;  // the server's snapshot the copy was read in (pg_snapshot text)
+  std::string setSql;    // the SET list over the server table's columns
+  bool whole = false;    // the table's query reads every row of its server table
   std::int64_t rows = 0;  // rows of the copy
 };
 

@@ -310,19 +310,22 @@ class LinkSaver {
     return names_[static_cast<std::size_t>(key_)] + " = " + literal;
   }
 
-  // The Update of every row of a live table: one UPDATE of the rows the server still holds
-  // as its copy has them (taken when the Update ran). The others (changed or deleted by
-  // another client since) become edits of their own, from their copied values to those
-  // values updated, unless the row was edited here since: that edit stands for it.
+  // The Update of every row of a live table: one UPDATE of the rows no other client changed
+  // since the Update copied them. The others (changed or deleted meanwhile, or whose
+  // version the snapshot cannot tell) become edits of their own, from their copied values
+  // to those values updated, unless the row was edited here since: that edit stands for
+  // it. Their values are compared with the server's as any edit's are.
   bool SendPendingUpdate(const LiveUpdate &u, std::vector<Edit> *edits) {
     const std::string &keyName = names_[static_cast<std::size_t>(key_)];
-    std::string same;
-    for (int k = 0; k < s_->fieldCount; ++k)
-      if (k != key_)
-        same += " AND " + table_ + "." + names_[static_cast<std::size_t>(k)] + " IS NOT DISTINCT FROM cv_rows." +
-                names_[static_cast<std::size_t>(k)];
-    const std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " FROM " + u.copy + " AS cv_rows WHERE " + table_ +
-                            "." + keyName + " = cv_rows." + keyName + same;
+    // A row version no transaction changed since the snapshot: one whose transaction the
+    // snapshot saw ended (before its first running one, and none of those running).
+    const std::string snapshot = "CAST(" + QuoteSqlText(c_, u.snapshot) + " AS pg_snapshot)";
+    const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
+    std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " WHERE age(xmin) > (SELECT age(" +
+                      xid("pg_snapshot_xmax(" + snapshot + ")") + ")) AND xmin NOT IN (SELECT " + xid("cv_running") +
+                      " FROM pg_snapshot_xip(" + snapshot + ") AS cv_running)";
+    // Of the rows of the table's query then.
+    if (!u.whole) sql += " AND " + keyName + " IN (SELECT " + keyName + " FROM " + u.copy + ")";
     ServerStatement *st = ServerExecute(c_, sql.c_str());
     if (!st) return false;
     const bool all = st->rowsChangedKnown && st->rowsChanged == u.rows;

@@ -5,6 +5,7 @@
 // collision mode, Rollback leaves the server as it was, and an Update the server cannot
 // compute goes row by row as before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -51,7 +52,7 @@ class LiveTableUpdate : public ::testing::Test {
   }
   // A live table of kRows rows (value i * 0.37, other -1.3 i) with a trigger counting the
   // UPDATE statements run on it, and its copy `name`_psql.
-  void MakeTable(const std::string &name) {
+  void MakeTable(const std::string &name, const std::string &where = "") {
     const std::string t = schema_ + "." + name;
     ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8, other float8, name varchar(20))"));
     ASSERT_TRUE(Sql("INSERT INTO " + t + " SELECT i, i * 0.37, i * -1.3, 'n' || i FROM generate_series(1, " +
@@ -62,7 +63,7 @@ class LiveTableUpdate : public ::testing::Test {
                     "_updates VALUES (1); RETURN NULL; END $$"));
     ASSERT_TRUE(Sql("CREATE TRIGGER counted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + t +
                     "_count()"));
-    ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle " +
+    ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + where + "\" Connection Handle " +
                           n_ + " Into \"" + folder_ + "/" + name + ".tab\""))
         << Errors();
     ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/" + name + ".tab\" As " + name)) << Errors();
@@ -88,6 +89,11 @@ class LiveTableUpdate : public ::testing::Test {
     return One("SELECT count(*)::text FROM " + a + " x JOIN " + b +
                " y USING (id) WHERE x.value = y.value AND x.other = y.other AND x.name = y.name");
   }
+  // The copies of rows this process has on the server.
+  std::string Copies() {
+    return One("SELECT count(*)::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_" + std::to_string(::getpid()) +
+               "\\_%'");
+  }
   // Another client's changes, run by psql and ended before this returns.
   void OtherClient(const std::string &sql) {
     const char *database = std::getenv("CV_PG_DATABASE");
@@ -105,6 +111,7 @@ TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn)
   ASSERT_TRUE(ServerRun("Update upd Set value = value * 2 + 0.1, other = -other / 3")) << Errors();
   // No row was read for it (the table's current row may be read again).
   EXPECT_LE(RowsRead("upd") - before, 50);
+  EXPECT_EQ(Copies(), "1");
   ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value * 2 + 0.1, other = -other / 3"));
   // Before Commit the table shows the new values, the server still holds the old ones.
   for (int row : {1, 7, 1234, kRows}) {
@@ -118,7 +125,7 @@ TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn)
   // The rows read afresh after Commit are the server's.
   EXPECT_EQ(Shows("upd", 7, t), "T");
   // Nothing of the Update is left on the server.
-  EXPECT_EQ(One("SELECT count(*)::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_%'"), "0");
+  EXPECT_EQ(Copies(), "0");
 }
 
 // A row another client changed and a row it deleted between the Update and Commit: with no
@@ -170,6 +177,18 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
   }
 }
 
+// A table whose query reads some of its server table's rows updates those alone.
+TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
+  MakeTable("part", " WHERE id > 1000");
+  const std::string t = schema_ + ".part";
+  ASSERT_TRUE(ServerRun("Update part Set other = other * 3")) << Errors();
+  EXPECT_EQ(Copies(), "1");
+  ASSERT_TRUE(ServerRun("Commit Table part")) << Errors();
+  ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET other = other * 3 WHERE id > 1000"));
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "1");
+}
+
 TEST_F(LiveTableUpdate, RollbackLeavesTheServerAsItWas) {
   MakeTable("back");
   const std::string t = schema_ + ".back";
@@ -180,7 +199,7 @@ TEST_F(LiveTableUpdate, RollbackLeavesTheServerAsItWas) {
   ASSERT_TRUE(ServerRun("Commit Table back")) << Errors();
   EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
   EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "0");
-  EXPECT_EQ(One("SELECT count(*)::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_%'"), "0");
+  EXPECT_EQ(Copies(), "0");
 }
 
 // Edits made after the Update start from its values; an Update with a function of the
