@@ -257,11 +257,11 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
     return 0;
   }
   EndTableOperationStatus(s);
-  if (!s->undoOff) PostError(kSeverityWarning, kMsgUndoRowsNotKept, s->name, std::to_string(rows).c_str());
   SetLivePendingUpdate(live, std::move(update));
   if (t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t)) FetchRow(t, kFetchRow, t->currentRow);
   const TableEngineHooks &h = GetTableEngineHooks();
   if (h.storageRowsChanged) h.storageRowsChanged(s);
+  if (!s->undoOff) PostError(kSeverityWarning, kMsgUndoRowsNotKept, s->name, std::to_string(rows).c_str());
   return 1;
 }
 
