@@ -340,13 +340,8 @@ class LinkSaver {
     bool ok = true;
     std::vector<std::vector<Value>> rows;
     while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
-      std::vector<Value> row(static_cast<std::size_t>(s_->fieldCount));
-      for (int k = 0; ok && k < s_->fieldCount; ++k) {
-        Value v{};
-        ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
-             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &row[static_cast<std::size_t>(k)]);
-        FreeValue(&v);
-      }
+      std::vector<Value> row;
+      ok = FetchedRowValues(st, &row);
       rows.push_back(std::move(row));
     }
     if (ok && GetErrorCode()) ok = false;
@@ -850,6 +845,20 @@ class LinkSaver {
     return true;
   }
 
+  // The fetched row of a statement reading the table's columns in order, each value in its
+  // column's type (one per column, those not read empty).
+  bool FetchedRowValues(ServerStatement *st, std::vector<Value> *row) {
+    row->assign(static_cast<std::size_t>(s_->fieldCount), Value{});
+    bool ok = true;
+    for (int k = 0; ok && k < s_->fieldCount; ++k) {
+      Value v{};
+      ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
+           ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &(*row)[static_cast<std::size_t>(k)]);
+      FreeValue(&v);
+    }
+    return ok;
+  }
+
   // The server's rows of the block's updated and deleted rows, by the literal of their key.
   bool PrefetchServerRows(const std::vector<Edit> &edits, std::size_t from, std::size_t to) {
     DropPrefetched();
@@ -873,13 +882,8 @@ class LinkSaver {
     if (!st) return false;
     bool ok = true;
     while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
-      std::vector<Value> row(static_cast<std::size_t>(s_->fieldCount));
-      for (int k = 0; ok && k < s_->fieldCount; ++k) {
-        Value v{};
-        ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
-             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &row[static_cast<std::size_t>(k)]);
-        FreeValue(&v);
-      }
+      std::vector<Value> row;
+      ok = FetchedRowValues(st, &row);
       std::string literal;
       if (ok) ok = SqlValueText(c_, row[static_cast<std::size_t>(key_)], &literal);
       if (ok) {

@@ -29,25 +29,14 @@ std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors(
 
 constexpr int kRows = 3000;
 
-class LiveTableUpdate : public ::testing::Test {
+class LiveTableUpdate : public cvtest::PostgresTest {
  protected:
   void SetUp() override {
-    const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
-    ASSERT_GT(c, 0);
-    n_ = std::to_string(c);
-    c_ = cv::FindConnection(cv::GetDbmsLayer(), c);
-    schema_ = cvtest::ServerTestSchema();
+    PostgresTest::SetUp();
     folder_ = cvtest::FreshFolder("live-update");
   }
-  void TearDown() override {
-    ServerRun("Close All");
-    cv::ClearErrors();
-    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
-      while (layer->connections) cv::DisconnectServer(layer->connections, false);
-  }
-  bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
   std::string One(const std::string &sql) {
-    const std::vector<std::string> rows = cvtest::ServerRows(c_, sql);
+    const std::vector<std::string> rows = Rows(sql);
     return rows.size() == 1 ? rows[0] : "<" + std::to_string(rows.size()) + " rows>";
   }
   // A live table of kRows rows (value i * 0.37, other -1.3 i) with a trigger counting the
@@ -100,8 +89,7 @@ class LiveTableUpdate : public ::testing::Test {
     ASSERT_TRUE(database);
     EXPECT_TRUE(cvtest::OtherSessionEnded(cvtest::StartOtherSession(database, sql)));
   }
-  std::string n_, schema_, folder_;
-  cv::DbmsConnection *c_ = nullptr;
+  std::string folder_;
 };
 
 TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn) {
