@@ -256,7 +256,8 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
     DropLiveUpdateCopy(c, *update);
     return 0;
   }
-  EndTableOperationStatus(s);
+  // (A table whose undo is off leaves the undo of the operation before as it was.)
+  if (!s->undoOff) EndTableOperationStatus(s);
   SetLivePendingUpdate(live, std::move(update));
   if (t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t)) FetchRow(t, kFetchRow, t->currentRow);
   const TableEngineHooks &h = GetTableEngineHooks();

@@ -13,6 +13,7 @@
 
 #include "error_stack.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
@@ -119,7 +120,7 @@ TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn)
 // A row another client changed and a row it deleted between the Update and Commit: with no
 // collision clause the save stops and changes nothing; ApplyUpdates sends the Update's
 // values of the rows as they were (the deleted row comes back); DiscardUpdates leaves the
-// other client's rows and saves the rest.
+// other client's rows and saves the rest; Interactive asks of each of the two rows.
 TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
   struct Case {
     const char *name, *clause;
@@ -130,6 +131,8 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
       {"stops", "", false, "theirs", "-"},
       {"mine", " Automatic ApplyUpdates", true, "updated", "updated"},
       {"theirs", " Automatic DiscardUpdates", true, "theirs", "-"},
+      // The conflict dialog of each row answered OK: the local side of every column.
+      {"asked", " Interactive", true, "updated", "updated"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +140,8 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
     const std::string t = schema_ + "." + c.name;
     ASSERT_TRUE(ServerRun(std::string("Update ") + c.name + " Set value = value + 1")) << Errors();
     OtherClient("UPDATE " + t + " SET value = -1 WHERE id = 5; DELETE FROM " + t + " WHERE id = 9");
+    if (std::string(c.clause) == " Interactive")
+      for (int row = 0; row < 2; ++row) cv::PushScriptedDialog({7300, {cv::FwPress(1)}});
     cv::ClearErrors();
     EXPECT_EQ(ServerRun(std::string("Commit Table ") + c.name + c.clause), c.saved) << Errors();
     if (!c.saved) {
