@@ -1,6 +1,7 @@
 // An Update of every row of a live PostgreSQL table saved by Commit Table: 50,000 rows of
 // bench_update.rows (made here on the test server), each run adding 1 to a float column,
-// from the Update statement to the end of the commit. scripts/bench_live_update.sh times
+// from the Update statement to the end of the commit (an Update the server computes, sent
+// as one UPDATE at Commit: live_table_update.h). scripts/bench_live_update.sh times
 // the launcher doing the same against psql running the same UPDATE, side by side. The
 // server's settings come from the environment (scripts/pg_test_server.sh env).
 #include <benchmark/benchmark.h>

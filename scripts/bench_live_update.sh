@@ -2,7 +2,9 @@
 # An Update of every row of a live PostgreSQL table of 50,000 rows saved by Commit Table
 # (the launcher of a Release build: connect, open, update, commit) against psql running the
 # same UPDATE on the server, run in turns so that the machine's load falls on both alike;
-# the best of each and their ratio are printed. Both are timed as whole processes.
+# the median and the best of each and their ratios are printed. Both are timed as whole
+# processes, each run on the same two cores (taskset, when there is one; CORES sets them).
+# RUNS turns are taken (7 unless set).
 #
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
 # runs and its best and ratio are printed beside, so that the two compare under one load.
@@ -17,7 +19,8 @@ ROWS=${2:-50000}
 OTHER=${3:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-psql() { command psql -h "$CV_PG_HOST" -p "$CV_PG_PORT" -U "$CV_PG_USER" -d "$CV_PG_DATABASE" -v ON_ERROR_STOP=1 -q "$@"; }
+PSQL="psql -h $CV_PG_HOST -p $CV_PG_PORT -U $CV_PG_USER -d $CV_PG_DATABASE -v ON_ERROR_STOP=1 -q"
+psql() { command $PSQL "$@"; }
 psql -c "DROP SCHEMA IF EXISTS bench_update CASCADE; CREATE SCHEMA bench_update" \
   -c "CREATE TABLE bench_update.rows (id integer PRIMARY KEY, value double precision, name varchar(12))" \
   -c "INSERT INTO bench_update.rows SELECT i, i * 0.5, 'n' || i FROM generate_series(1, $ROWS) i" \
@@ -38,29 +41,38 @@ Update rows Set value = value + 1
 Commit Table rows
 STATEMENTS
 now() { date +%s.%N; }
-least() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+RUNS=${RUNS:-7}
+CORES=${CORES:-0,1}
+pin=""
+if command -v taskset > /dev/null; then pin="taskset -c $CORES"; fi
 # One run of a launcher, its time in seconds.
 launcher() {
-  s=$(now); "$1/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
+  s=$(now); $pin "$1/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
   # The one line expected: an Update of more rows than the undo keeps says so.
   if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt" >&2; exit 1; fi
   echo "$e - $s" | bc
 }
-ours=""
-theirs=""
-other=""
-for i in 1 2 3 4 5; do
-  t=$(launcher "$BUILD")
-  ours=$(least "$ours" "$t")
-  if [ -n "$OTHER" ]; then
-    t=$(launcher "$OTHER")
-    other=$(least "$other" "$t")
-  fi
-  s=$(now); psql -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)
-  theirs=$(least "$theirs" "$(echo "$e - $s" | bc)")
+# The median and the least of the times in a file, one a line.
+median() { sort -n "$1" | awk '{ t[NR] = $1 } END { if (NR % 2) print t[(NR + 1) / 2]; else print (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
+best() { sort -n "$1" | head -n 1; }
+: > "$WORK/ours"; : > "$WORK/theirs"; : > "$WORK/other"
+i=0
+while [ "$i" -lt "$RUNS" ]; do
+  launcher "$BUILD" >> "$WORK/ours"
+  if [ -n "$OTHER" ]; then launcher "$OTHER" >> "$WORK/other"; fi
+  s=$(now); $pin $PSQL -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)
+  echo "$e - $s" | bc >> "$WORK/theirs"
+  i=$((i + 1))
 done
 # Every run added 1 to every row, ours and psql's alike.
-psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + $([ -n "$OTHER" ] && echo 15 || echo 10)"
-echo "zodavozi: $ours s  psql: $theirs s  ratio: $(echo "scale=2; $ours / $theirs" | bc)"
-if [ -n "$OTHER" ]; then echo "$OTHER: $other s  ratio: $(echo "scale=2; $other / $theirs" | bc)"; fi
+per=2
+if [ -n "$OTHER" ]; then per=3; fi
+psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + $((RUNS * per))"
+ratio() { echo "scale=2; $1 / $2" | bc; }
+m=$(median "$WORK/theirs"); b=$(best "$WORK/theirs")
+echo "psql: median $m s, best $b s"
+echo "zodavozi: median $(median "$WORK/ours") s, best $(best "$WORK/ours") s; ratio of medians $(ratio "$(median "$WORK/ours")" "$m"), of bests $(ratio "$(best "$WORK/ours")" "$b")"
+if [ -n "$OTHER" ]; then
+  echo "$OTHER: median $(median "$WORK/other") s, best $(best "$WORK/other") s; ratio of medians $(ratio "$(median "$WORK/other")" "$m"), of bests $(ratio "$(best "$WORK/other")" "$b")"
+fi
 psql -c "DROP SCHEMA bench_update CASCADE"

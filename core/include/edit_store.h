@@ -187,6 +187,8 @@ std::int32_t UndoRowBudget(const EditStore *store);
 std::int32_t UndoByteBudget(const EditStore *store);
 // The undo budgets a new operation starts with (the preferences give them at start-up).
 void SetUndoBudgets(std::int32_t rows, std::int32_t bytes);
+// The most rows of an operation the undo keeps.
+std::int32_t UndoRowsKept();
 // The undo keeps the last operation of at most the row budget's rows (and bytes): past
 // them the change goes on without it. A statement that knows how many rows it is about
 // to change foretells it before it begins (1 when it will be said, 0 for a table whose

@@ -186,6 +186,12 @@ struct RemoteSaverHooks {
   int (*parseServerRegistration)(void **request) = nullptr;
   int (*writeServerRegistration)(void *request, const char *serverTable, const char *tabPath) = nullptr;
   void (*freeServerRegistration)(void *request) = nullptr;
+  // Update of every row of a server table: 1 done, 0 failed (message posted), -1 not
+  // taken (the Update goes row by row).
+  int (*updateAllRows)(TableRecord *table, TableStorage *storage, const ColumnAssignment *assignments,
+                       int count) = nullptr;
+  // The pending edits of a server table were rolled back.
+  void (*editsDropped)(TableStorage *storage) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
 // Writes the edits kept for the storage into its own files, through the journal, as a

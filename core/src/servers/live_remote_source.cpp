@@ -106,6 +106,8 @@ struct LiveSource {
   std::vector<std::int32_t> rectangleRows;
   LiveFetchCounts counts;
   std::uint32_t generation = 0;
+  // An Update of every row that the next Commit sends.
+  std::unique_ptr<LiveUpdate> pending;
 
   ~LiveSource() {
     DropBlock(false);
@@ -376,6 +378,8 @@ bool StoreFetchedRow(LiveSource *live, ServerStatement *st, std::size_t at) {
   bool ok = true;
   for (int k = 0; ok && k < s->fieldCount; ++k)
     ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
+  // The Update waiting for Commit is seen in every row read.
+  if (ok && live->pending) ok = ApplyLiveUpdate(*live->pending, s->fields, &values);
   FreeRow(&live->block[at]);
   live->block[at] = std::move(values);
   live->blockHas[at] = ok;
@@ -511,6 +515,7 @@ void FreeLive(TableSource *source) {
   LiveSource *live = State(source);
   if (!live) return;
   source->kindState = nullptr;
+  if (live->pending && live->c && ConnectionAlive(live->c)) DropLiveUpdateCopy(live->c, *live->pending);
   if (live->c && live->mine && ConnectionAlive(live->c)) DisconnectServer(live->c, false);
   delete live;
 }
@@ -728,6 +733,44 @@ void LiveSaveDone(LiveSource *live) {
   live->pruneAt = kOriginalsKept;
   live->haveRectangle = false;
   ++live->generation;
+}
+
+void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update) {
+  if (!live) return;
+  LiveSaveDone(live);
+  live->pending = std::move(update);
+}
+
+const LiveUpdate *LivePendingUpdate(const LiveSource *live) { return live ? live->pending.get() : nullptr; }
+
+void EndLivePendingUpdate(LiveSource *live) {
+  if (!live || !live->pending) return;
+  if (live->c && ConnectionAlive(live->c)) DropLiveUpdateCopy(live->c, *live->pending);
+  live->pending.reset();
+  LiveSaveDone(live);
+}
+
+std::int32_t LiveRowOfKey(LiveSource *live, double key) {
+  if (!live) return 0;
+  std::int32_t row = live->map.RowOfKey(key);
+  if (!row) row = live->map.AddMetKey(key);
+  if (row && live->map.Known() > live->storage->source.rowCount) live->storage->source.rowCount = live->map.Known();
+  return row;
+}
+
+void LiveKeepOriginalRow(LiveSource *live, std::int32_t row, std::vector<Value> values) {
+  if (!live) {
+    for (Value &v : values) FreeValue(&v);
+    return;
+  }
+  // The block's reading of the row, when it has one, gives way.
+  if (live->blockFirst > 0 && row >= live->blockFirst &&
+      row < live->blockFirst + static_cast<std::int32_t>(live->block.size()))
+    live->blockKept[static_cast<std::size_t>(row - live->blockFirst)] = false;
+  RowValues &slot = live->originals[row];
+  FreeRow(&slot);
+  slot = std::move(values);
+  live->sincePrune.push_back(row);
 }
 
 bool RefreshLiveTable(TableStorage *storage) {

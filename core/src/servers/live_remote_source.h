@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "server_layer.h"
+#include "servers/live_table_update.h"
 #include "table_record.h"
 
 namespace cv {
@@ -44,6 +46,17 @@ int LiveKeyColumn(const LiveSource *live);
 void LiveRowDeleted(LiveSource *live, std::int32_t row);
 void LiveRowInserted(LiveSource *live, std::int32_t row, const Value &key);
 void LiveSaveDone(LiveSource *live);
+// An Update of every row waiting for the table's Commit (live_table_update.h): the rows
+// read from now on show its new values. Set forgets what was read of the rows before;
+// End drops it (its copy on the server too) and reads the rows afresh.
+void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update);
+const LiveUpdate *LivePendingUpdate(const LiveSource *live);
+void EndLivePendingUpdate(LiveSource *live);
+// The row of a key of the server table, numbered now when the table has not met it yet;
+// 0 when it has none.
+std::int32_t LiveRowOfKey(LiveSource *live, double key);
+// Keeps the values (one per column) as the row as read, that its edit starts from.
+void LiveKeepOriginalRow(LiveSource *live, std::int32_t row, std::vector<Value> values);
 // Reads the keys again from the first (Server Refresh of a live table).
 bool RefreshLiveTable(TableStorage *storage);
 

@@ -37,6 +37,7 @@
 #include "servers/oracle/sdo_relational_save.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
+#include "servers/live_table_update.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "servers/spatial/linked_objects.h"
@@ -248,6 +249,12 @@ class LinkSaver {
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
     if (!ServerBeginTransaction(c_)) return false;
     bool ok = true;
+    // An Update of every row goes first, as one statement: the rows it leaves to the
+    // single rows' way join the edits.
+    if (live_ && LivePendingUpdate(live_)) {
+      ok = SendPendingUpdate(*LivePendingUpdate(live_), &edits);
+      if (!std::is_sorted(edits.begin(), edits.end(), byRow)) std::stable_sort(edits.begin(), edits.end(), byRow);
+    }
     // On PostgreSQL the rows go in blocks: updated rows as one UPDATE per set of columns
     // that also checks each row is still as it was read (the rows it did not update, and
     // every other edit, go one by one below); the server's rows of a block of those read
@@ -277,6 +284,7 @@ class LinkSaver {
     if (ok) ok = FlushUpdates();
     DropPrefetched();
     if (ok && (ok = ServerCommit(c_)) && live_) {
+      EndLivePendingUpdate(live_);
       // The server holds the rows now: the live table numbers the new ones and reads
       // every row afresh.
       for (const auto &entry : deletedRows_) LiveRowDeleted(live_, entry);
@@ -300,6 +308,71 @@ class LinkSaver {
     std::string literal;
     if (!SqlValueText(c_, key, &literal)) return "";
     return names_[static_cast<std::size_t>(key_)] + " = " + literal;
+  }
+
+  // The Update of every row of a live table: one UPDATE of the rows no other client changed
+  // since the Update copied them. The others (changed or deleted meanwhile, or whose
+  // version the snapshot cannot tell) become edits of their own, from their copied values
+  // to those values updated, unless the row was edited here since: that edit stands for
+  // it. Their values are compared with the server's as any edit's are.
+  bool SendPendingUpdate(const LiveUpdate &u, std::vector<Edit> *edits) {
+    const std::string &keyName = names_[static_cast<std::size_t>(key_)];
+    // A row version no transaction changed since the snapshot: one whose transaction the
+    // snapshot saw ended (before its first running one, and none of those running).
+    const std::string snapshot = "CAST(" + QuoteSqlText(c_, u.snapshot) + " AS pg_snapshot)";
+    const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
+    std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " WHERE age(xmin) > (SELECT age(" +
+                      xid("pg_snapshot_xmax(" + snapshot + ")") + ")) AND xmin NOT IN (SELECT " + xid("cv_running") +
+                      " FROM pg_snapshot_xip(" + snapshot + ") AS cv_running)";
+    // Of the rows of the table's query then.
+    if (!u.whole) sql += " AND " + keyName + " IN (SELECT " + keyName + " FROM " + u.copy + ")";
+    ServerStatement *st = ServerExecute(c_, sql.c_str());
+    if (!st) return false;
+    const bool all = st->rowsChangedKnown && st->rowsChanged == u.rows;
+    ServerCloseStatement(c_, st);
+    if (all) return true;
+    // The copy's rows that this transaction did not update.
+    const std::string missed = "SELECT cv_rows.* FROM " + u.copy + " AS cv_rows WHERE NOT EXISTS (SELECT 1 FROM " +
+                               table_ + " WHERE " + table_ + "." + keyName + " = cv_rows." + keyName + " AND " + table_ +
+                               ".xmin::text::bigint = txid_current() % 4294967296)";
+    st = ServerExecute(c_, missed.c_str());
+    if (!st) return false;
+    bool ok = true;
+    std::vector<std::vector<Value>> rows;
+    while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
+      std::vector<Value> row;
+      ok = FetchedRowValues(st, &row);
+      rows.push_back(std::move(row));
+    }
+    if (ok && GetErrorCode()) ok = false;
+    ServerCloseStatement(c_, st);
+    for (std::vector<Value> &row : rows) {
+      double key = 0;
+      const std::int32_t number =
+          ok && ValueToDouble(&row[static_cast<std::size_t>(key_)], &key) ? LiveRowOfKey(live_, key) : 0;
+      if (ok && number > 0 && !GetRowEntryState(GetEditStore(s_), static_cast<std::uint32_t>(number))) {
+        RowBuffers now(s_);
+        std::vector<Value> updated(row.size());
+        for (std::size_t k = 0; ok && k < row.size(); ++k) ok = DuplicateValue(&updated[k], &row[k]) != 0;
+        ok = ok && ApplyLiveUpdate(u, s_->fields, &updated);
+        for (std::size_t k = 0; k < updated.size(); ++k) {
+          if (ok) {
+            FreeValue(&now.columns[k].value);
+            now.columns[k].value = updated[k];
+          } else {
+            FreeValue(&updated[k]);
+          }
+        }
+        ok = ok && ApplyRowEdit(s_, number, kEditWriteRow, now.columns.data(), nullptr);
+        if (ok) {
+          LiveKeepOriginalRow(live_, number, std::move(row));
+          edits->push_back(Edit{static_cast<std::uint32_t>(number), kEntryRowWritten,
+                                EditStoreRowLocation(GetEditStore(s_), static_cast<std::uint32_t>(number))});
+        }
+      }
+      for (Value &v : row) FreeValue(&v);
+    }
+    return ok;
   }
 
   // Runs a statement that returns no rows (prepared, with its values bound, when it has
@@ -762,31 +835,28 @@ class LinkSaver {
   // column of a catalog table would have the driver read that table's description.)
   bool ReadColumnTypes() {
     types_.clear();
-    SavedErrors saved;
-    SaveErrors(&saved);
-    const std::string sql = "SELECT attname::text, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
-                            "WHERE attrelid = " + QuoteSqlText(c_, table_) +
-                            "::regclass AND attnum > 0 AND NOT attisdropped";
     std::map<std::string, std::string> byName;
-    ServerStatement *st = ServerExecute(c_, sql.c_str());
-    bool ok = st != nullptr;
-    while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
-      Value name{}, type{};
-      ok = GetFetchedColumnValue(c_, st, &name, 1) && GetFetchedColumnValue(c_, st, &type, 2) &&
-           name.tag == kTagChar && type.tag == kTagChar;
-      if (ok) byName[GetValueString(&name)] = GetValueString(&type);
-      FreeValue(&name);
-      FreeValue(&type);
-    }
-    if (st) ServerCloseStatement(c_, st);
-    RestoreErrors(&saved);
-    if (!ok) return false;
+    if (!ReadServerColumnTypes(c_, table_, &byName)) return false;
     for (const std::string &n : serverNames_) {
       auto it = byName.find(n);
       if (it == byName.end()) return false;
       types_.push_back(it->second);
     }
     return true;
+  }
+
+  // The fetched row of a statement reading the table's columns in order, each value in its
+  // column's type (one per column, those not read empty).
+  bool FetchedRowValues(ServerStatement *st, std::vector<Value> *row) {
+    row->assign(static_cast<std::size_t>(s_->fieldCount), Value{});
+    bool ok = true;
+    for (int k = 0; ok && k < s_->fieldCount; ++k) {
+      Value v{};
+      ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
+           ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &(*row)[static_cast<std::size_t>(k)]);
+      FreeValue(&v);
+    }
+    return ok;
   }
 
   // The server's rows of the block's updated and deleted rows, by the literal of their key.
@@ -812,13 +882,8 @@ class LinkSaver {
     if (!st) return false;
     bool ok = true;
     while (ok && ServerFetch(c_, st, -1) && !IsStatementAtEnd(st)) {
-      std::vector<Value> row(static_cast<std::size_t>(s_->fieldCount));
-      for (int k = 0; ok && k < s_->fieldCount; ++k) {
-        Value v{};
-        ok = GetFetchedColumnValue(c_, st, &v, k + 1) &&
-             ToColumnTag(v, static_cast<std::uint8_t>(s_->fields[k].type), &row[static_cast<std::size_t>(k)]);
-        FreeValue(&v);
-      }
+      std::vector<Value> row;
+      ok = FetchedRowValues(st, &row);
       std::string literal;
       if (ok) ok = SqlValueText(c_, row[static_cast<std::size_t>(key_)], &literal);
       if (ok) {
@@ -1354,6 +1419,7 @@ void InstallLinkedTableSaver() {
   RemoteSaverHooks h = GetRemoteSaverHooks();
   h.saveRemote = SaveServerTableEdits;
   SetRemoteSaverHooks(h);
+  InstallLiveTableUpdate();
 }
 
 }  // namespace cv

@@ -24,24 +24,12 @@ using cvtest::ServerRun;
 
 std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors()); }
 
-class ServerLiveBatch : public ::testing::Test {
+class ServerLiveBatch : public cvtest::PostgresTest {
  protected:
   void SetUp() override {
-    const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
-    ASSERT_GT(c, 0);
-    n_ = std::to_string(c);
-    c_ = cv::FindConnection(cv::GetDbmsLayer(), c);
-    schema_ = cvtest::ServerTestSchema();
+    PostgresTest::SetUp();
     folder_ = cvtest::FreshFolder("live-batch");
   }
-  void TearDown() override {
-    ServerRun("Close All");
-    cv::ClearErrors();
-    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
-      while (layer->connections) cv::DisconnectServer(layer->connections, false);
-  }
-  bool Sql(const std::string &sql) { return cvtest::ServerSql(c_, sql); }
-  std::vector<std::string> Rows(const std::string &sql) { return cvtest::ServerRows(c_, sql); }
   // A table of `rows` rows with a trigger counting the UPDATE statements run on it.
   void MakeTable(const std::string &name, int rows) {
     const std::string t = schema_ + "." + name;
@@ -60,8 +48,7 @@ class ServerLiveBatch : public ::testing::Test {
         << Errors();
     ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/" + name + ".tab\" As " + name)) << Errors();
   }
-  std::string n_, schema_, folder_;
-  cv::DbmsConnection *c_ = nullptr;
+  std::string folder_;
 };
 
 TEST_F(ServerLiveBatch, AnUpdateOfEveryRowIsReadAndSavedInBlocks) {

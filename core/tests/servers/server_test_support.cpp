@@ -186,4 +186,19 @@ bool OtherSessionEnded(int process) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void PostgresTest::SetUp() {
+  const int c = ServerConnect(PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  c_ = cv::FindConnection(cv::GetDbmsLayer(), c);
+  schema_ = ServerTestSchema();
+}
+
+void PostgresTest::TearDown() {
+  ServerRun("Close All");
+  cv::ClearErrors();
+  if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+    while (layer->connections) cv::DisconnectServer(layer->connections, false);
+}
+
 }  // namespace cvtest

@@ -3,6 +3,8 @@
 // the language as a program runs them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -45,5 +47,18 @@ bool WaitForOtherSession(cv::DbmsConnection *c, const std::string &database, con
 bool OtherSessionEnded(int process);
 // The connection string of another database of the test server.
 std::string PostgresDatabaseConnectionString(const std::string &database);
+
+// A test connected to the test server's database: the connection's number (as text), the
+// connection and this process's schema; at its end every table is closed and every
+// connection ended.
+class PostgresTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  bool Sql(const std::string &sql) { return ServerSql(c_, sql); }
+  std::vector<std::string> Rows(const std::string &sql) { return ServerRows(c_, sql); }
+  std::string n_, schema_;
+  cv::DbmsConnection *c_ = nullptr;
+};
 
 }  // namespace cvtest

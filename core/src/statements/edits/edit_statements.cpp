@@ -401,6 +401,11 @@ int RunUpdateStatement(int) {
   if (check) return 1;
   if (given && row < 1) return 1;  // no table has that row
   if (!base) return 0;
+  // A server table may take an Update of every row as one statement of its own.
+  if (row == 0 && GetRemoteSaverHooks().updateAllRows) {
+    const int taken = GetRemoteSaverHooks().updateAllRows(t, base, a.list.data(), static_cast<int>(a.list.size()));
+    if (taken >= 0) return taken;
+  }
   // A change of more rows than the undo keeps says so before it begins.
   if (row == 0) ForetellUndoLoss(base, GetTableRowCount(t));
   const int ok = UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);

@@ -269,6 +269,8 @@ void SetUndoBudgets(std::int32_t rows, std::int32_t bytes) {
   g_byteBudget = bytes;
 }
 
+std::int32_t UndoRowsKept() { return g_rowBudget; }
+
 std::int32_t UndoRowBudget(const EditStore *es) { return es ? es->rowBudget : -1; }
 std::int32_t UndoByteBudget(const EditStore *es) { return es ? es->byteBudget : 0; }
 

@@ -1294,6 +1294,7 @@ int RollbackTable(TableStorage *s) {
     sel.clearSelection();
   if (!s->editStore) return 0;
   DiscardEditStore(s);
+  if (s->source.kind == kSourceKindRemote && g_remoteSavers.editsDropped) g_remoteSavers.editsDropped(s);
   s->appendedRows = 0;
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();

@@ -1,0 +1,370 @@
+// An Update of every row of a live PostgreSQL table sent as one UPDATE at Commit (see
+// live_table_update.h): the Set expressions taken apart into steps the server computes as
+// the program does, the server's copy of the rows as the Update found them, and the new
+// values of the rows read until Commit.
+#include "servers/live_table_update.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "edit_store.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "server_layer.h"
+#include "servers/live_remote_source.h"
+#include "table_hooks.h"
+
+namespace cv {
+
+bool LinkQueryServerTable(const std::string &query, std::string *owner, std::string *table);
+
+namespace {
+
+constexpr const char *kFloatType = "double precision";
+
+// A number as a double precision literal of the same value.
+std::string FloatLiteral(double d) {
+  char text[40];
+  const auto written = std::to_chars(text, text + sizeof text, d);
+  return "CAST('" + std::string(text, written.ptr) + "' AS double precision)";
+}
+
+// The expression's steps, or false when it holds anything else than the table's float
+// columns, numbers, + - *, the sign and division by a number other than 0.
+bool TakeApart(const ExpressionCode *code, const TableStorage *s, const std::vector<bool> &floats,
+               std::vector<LiveUpdate::Term> *terms) {
+  terms->clear();
+  if (!code) return false;
+  const ExpressionCode *p = code;
+  std::uint8_t byte = 0;
+  std::uint16_t word = 0;
+  int depth = 0;
+  for (std::uint8_t op; (op = ReadExpressionCode(&p, &byte, &word)) != kOpEnd;) {
+    LiveUpdate::Term t;
+    if (op == kOpOperand) {
+      const std::uint8_t *data = code + word;
+      if (byte == kOperandColumn) {
+        if (ReadCodeRef(data) != s) return false;
+        t.kind = LiveUpdate::Term::kColumn;
+        t.column = data[kExprRefSize];
+        if (t.column >= s->fieldCount || !floats[static_cast<std::size_t>(t.column)]) return false;
+      } else if (byte == kOperandDecimal) {
+        t.kind = LiveUpdate::Term::kNumber;
+        std::memcpy(&t.number, data, 8);
+        if (!std::isfinite(t.number)) return false;
+      } else if (byte == kOperandLargeInt) {
+        t.kind = LiveUpdate::Term::kLargeInt;
+        std::memcpy(&t.whole, data, 8);
+        if (t.whole > (std::int64_t{1} << 53) || t.whole < -(std::int64_t{1} << 53)) return false;
+      } else {
+        return false;
+      }
+      ++depth;
+    } else if (op == kOpAdd || op == kOpSubtract || op == kOpMultiply || op == kOpDivide) {
+      if (depth < 2) return false;
+      if (op == kOpDivide) {
+        // Only by a number: a column could be 0 on a row, which fails here and on the
+        // server at different times.
+        const LiveUpdate::Term &divisor = terms->back();
+        const bool number = (divisor.kind == LiveUpdate::Term::kNumber && divisor.number != 0) ||
+                            (divisor.kind == LiveUpdate::Term::kLargeInt && divisor.whole != 0);
+        if (!number) return false;
+      }
+      t.kind = LiveUpdate::Term::kOperator;
+      t.op = op;
+      --depth;
+    } else if (op == kOpNegate) {
+      if (depth < 1) return false;
+      t.kind = LiveUpdate::Term::kOperator;
+      t.op = op;
+    } else {
+      return false;
+    }
+    terms->push_back(t);
+  }
+  return depth == 1;
+}
+
+// The steps as SQL over the table's columns (a null computed as the 0 the program reads).
+std::string SqlOf(const std::vector<LiveUpdate::Term> &terms, const std::vector<std::string> &names) {
+  std::vector<std::string> stack;
+  for (const LiveUpdate::Term &t : terms) {
+    switch (t.kind) {
+      case LiveUpdate::Term::kColumn:
+        stack.push_back("COALESCE(" + names[static_cast<std::size_t>(t.column)] + ", 0)");
+        break;
+      case LiveUpdate::Term::kNumber:
+        stack.push_back(FloatLiteral(t.number));
+        break;
+      case LiveUpdate::Term::kLargeInt:
+        stack.push_back(FloatLiteral(static_cast<double>(t.whole)));
+        break;
+      case LiveUpdate::Term::kOperator: {
+        if (t.op == kOpNegate) {
+          stack.back() = "(-" + stack.back() + ")";
+          break;
+        }
+        std::string right = std::move(stack.back());
+        stack.pop_back();
+        const char *sign = t.op == kOpAdd ? " + " : t.op == kOpSubtract ? " - " : t.op == kOpMultiply ? " * " : " / ";
+        stack.back() = "(" + stack.back() + sign + right + ")";
+        break;
+      }
+    }
+  }
+  return stack.empty() ? "" : stack.back();
+}
+
+int g_copies = 0;
+
+// Whether a query is "SELECT ... FROM table" alone: it reads every row of its table.
+bool ReadsWholeTable(const std::string &query) {
+  std::string upper = query;
+  for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::size_t from = upper.rfind(" FROM ");
+  if (from == std::string::npos) return false;
+  bool quoted = false;
+  std::size_t at = from + 6;
+  while (at < query.size() && query[at] == ' ') ++at;
+  for (; at < query.size(); ++at) {
+    const char ch = query[at];
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted && (std::isspace(static_cast<unsigned char>(ch)) || ch == ',' || ch == '(' || ch == ')')) break;
+  }
+  while (at < query.size() && (std::isspace(static_cast<unsigned char>(query[at])) || query[at] == ';')) ++at;
+  return at == query.size() && !quoted;
+}
+
+// A setting's text (false, message posted, when it cannot be read).
+bool ReadSetting(DbmsConnection *c, const std::string &quotedName, std::string *out) {
+  ServerStatement *st = ServerExecute(c, ("SELECT current_setting(" + quotedName + ")").c_str());
+  Value v{};
+  const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &v, 1) &&
+                  v.tag == kTagChar && GetValueString(&v);
+  if (ok) *out = GetValueString(&v);
+  FreeValue(&v);
+  if (st) ServerCloseStatement(c, st);
+  if (!ok && !GetErrorCode()) PostServerError(c);
+  return ok;
+}
+
+// Update t Set ... of every row: 1 done, 0 failed (message posted), -1 not taken (the
+// Update goes row by row).
+int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *a, int count) {
+  LiveSource *live = GetLiveSource(s);
+  if (!live || !t || t->storageClass != kClassBase || count < 1 || GetEditStore(s) || LivePendingUpdate(live) ||
+      s->fastEdit || InTableOperation())
+    return -1;
+  const std::int32_t rows = GetTableRowCount(t);
+  // An Update whose undo is kept goes row by row, so that Undo can put it back.
+  if (!s->undoOff && rows <= UndoRowsKept()) return -1;
+  DbmsConnection *c = LiveConnection(s);
+  if (!c || !IsPostgresConnection(c) || IsInServerTransaction(c)) return -1;
+  std::string query, key, owner, table, quoted, name;
+  if (!LiveQueryAndKey(s, &query, &key) || !LinkQueryServerTable(query, &owner, &table)) return -1;
+  std::string server;
+  if (!owner.empty()) {
+    if (!QuoteSqlIdentifier(c, owner, &quoted)) return -1;
+    server = quoted + ".";
+  }
+  if (!QuoteSqlIdentifier(c, table, &quoted)) return -1;
+  server += quoted;
+  std::map<std::string, std::string> types;
+  if (!ReadServerColumnTypes(c, server, &types)) return -1;
+  // Every column of the table is a column of the server table (the copy is compared with
+  // it column by column); the float ones may be computed.
+  std::vector<std::string> names(static_cast<std::size_t>(s->fieldCount));
+  std::vector<bool> floats(names.size(), false);
+  for (int k = 0; k < s->fieldCount; ++k) {
+    if (!LiveServerColumnName(live, k, &name)) return -1;
+    auto it = types.find(name);
+    if (it == types.end() || !QuoteSqlIdentifier(c, name, &names[static_cast<std::size_t>(k)])) return -1;
+    floats[static_cast<std::size_t>(k)] = s->fields[k].type == kTagFloat && it->second == kFloatType;
+  }
+  auto update = std::make_unique<LiveUpdate>();
+  std::set<int> targets, operands;
+  for (int i = 0; i < count; ++i) {
+    const int column = a[i].column;
+    if (a[i].kind != kAssignExpression || column < 0 || column >= s->fieldCount || column == LiveKeyColumn(live) ||
+        !floats[static_cast<std::size_t>(column)] || !targets.insert(column).second)
+      return -1;
+    LiveUpdate::Assignment set;
+    set.column = column;
+    if (!TakeApart(a[i].code, s, floats, &set.terms)) return -1;
+    for (const LiveUpdate::Term &term : set.terms)
+      if (term.kind == LiveUpdate::Term::kColumn && term.column != column) operands.insert(term.column);
+    update->setSql += (i ? ", " : "") + names[static_cast<std::size_t>(column)] + " = " + SqlOf(set.terms, names);
+    update->sets.push_back(std::move(set));
+  }
+  // A column set by one assignment and read by another would have to be read before or
+  // after the change alike here and on the server: such an Update goes row by row.
+  for (int column : targets)
+    if (operands.count(column)) return -1;
+  // The rows as they are now, kept on the server for the Commit, and the snapshot they
+  // were read in (kept by the statement that reads them, in a setting of the session).
+  std::string columns;
+  for (const std::string &n : names) columns += (columns.empty() ? "" : ", ") + n;
+  const std::string copyName = "cv_update_" + std::to_string(::getpid()) + "_" + std::to_string(++g_copies);
+  update->copy = "pg_temp." + copyName;
+  update->whole = ReadsWholeTable(query);
+  const std::string setting = QuoteSqlText(c, "cv." + copyName);
+  // A server that cannot (an older one, without pg_current_snapshot) has the Update go row
+  // by row.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ServerStatement *st =
+      ServerExecute(c, ("CREATE TEMPORARY TABLE " + update->copy + " AS SELECT " + columns + " FROM (" + query +
+                        ") AS cv_query WHERE (SELECT set_config(" + setting +
+                        ", pg_current_snapshot()::text, false)) IS NOT NULL")
+                           .c_str());
+  RestoreErrors(&saved);
+  if (!st) return -1;
+  const bool counted = st->rowsChangedKnown && st->rowsChanged >= 0;
+  update->rows = st->rowsChanged;
+  ServerCloseStatement(c, st);
+  if (!counted) {
+    st = ServerExecute(c, ("SELECT count(*) FROM " + update->copy).c_str());
+    Value n{};
+    double number = 0;
+    const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &n, 1) &&
+                    ValueToDouble(&n, &number);
+    FreeValue(&n);
+    if (st) ServerCloseStatement(c, st);
+    if (!ok) {
+      DropLiveUpdateCopy(c, *update);
+      return 0;
+    }
+    update->rows = static_cast<std::int64_t>(number);
+  }
+  if (!ReadSetting(c, setting, &update->snapshot)) {
+    DropLiveUpdateCopy(c, *update);
+    return 0;
+  }
+  // The table has pending edits now, and no undo: a change of more rows than the undo
+  // keeps says so, as the Update row by row does.
+  if (!MarkTableEdited(s, kOperationUpdate)) {
+    DropLiveUpdateCopy(c, *update);
+    return 0;
+  }
+  // (A table whose undo is off leaves the undo of the operation before as it was.)
+  if (!s->undoOff) EndTableOperationStatus(s);
+  SetLivePendingUpdate(live, std::move(update));
+  if (t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t)) FetchRow(t, kFetchRow, t->currentRow);
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  if (!s->undoOff) PostError(kSeverityWarning, kMsgUndoRowsNotKept, s->name, std::to_string(rows).c_str());
+  return 1;
+}
+
+void LiveEditsDropped(TableStorage *s) {
+  if (LiveSource *live = GetLiveSource(s)) EndLivePendingUpdate(live);
+}
+
+}  // namespace
+
+bool ApplyLiveUpdate(const LiveUpdate &update, const FieldDef *fields, std::vector<Value> *row) {
+  std::vector<std::pair<int, Value>> results;
+  bool ok = true;
+  for (const LiveUpdate::Assignment &set : update.sets) {
+    std::vector<Value> stack;
+    for (const LiveUpdate::Term &t : set.terms) {
+      if (!ok) break;
+      Value v{};
+      switch (t.kind) {
+        case LiveUpdate::Term::kColumn:
+          ok = DuplicateValue(&v, &(*row)[static_cast<std::size_t>(t.column)]) != 0;
+          stack.push_back(v);
+          break;
+        case LiveUpdate::Term::kNumber:
+          v.tag = kTagDecimal;
+          v.u.number = t.number;
+          stack.push_back(v);
+          break;
+        case LiveUpdate::Term::kLargeInt:
+          v.tag = kTagLargeInt;
+          v.u.largeInt = t.whole;
+          stack.push_back(v);
+          break;
+        case LiveUpdate::Term::kOperator:
+          if (t.op == kOpNegate) {
+            ok = NegateValue(&v, &stack.back()) != 0;
+            FreeValue(&stack.back());
+            stack.back() = v;
+          } else {
+            Value right = stack.back();
+            stack.pop_back();
+            ok = ApplyArithmetic(&v, t.op, &stack.back(), &right) != 0;
+            FreeValue(&right);
+            FreeValue(&stack.back());
+            stack.back() = v;
+          }
+          break;
+      }
+    }
+    Value converted{};
+    if (ok && stack.size() == 1) {
+      converted.tag = static_cast<std::uint8_t>(fields[set.column].type);
+      ok = ConvertValue(&converted, &stack.back()) != 0;
+    }
+    for (Value &v : stack) FreeValue(&v);
+    if (!ok) break;
+    results.emplace_back(set.column, converted);
+  }
+  for (auto &entry : results) {
+    if (ok) {
+      FreeValue(&(*row)[static_cast<std::size_t>(entry.first)]);
+      (*row)[static_cast<std::size_t>(entry.first)] = entry.second;
+    } else {
+      FreeValue(&entry.second);
+    }
+  }
+  return ok;
+}
+
+bool ReadServerColumnTypes(DbmsConnection *c, const std::string &table, std::map<std::string, std::string> *byName) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const std::string sql = "SELECT attname::text, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
+                          "WHERE attrelid = " + QuoteSqlText(c, table) + "::regclass AND attnum > 0 AND NOT attisdropped";
+  ServerStatement *st = ServerExecute(c, sql.c_str());
+  bool ok = st != nullptr;
+  while (ok && ServerFetch(c, st, -1) && !IsStatementAtEnd(st)) {
+    Value name{}, type{};
+    ok = GetFetchedColumnValue(c, st, &name, 1) && GetFetchedColumnValue(c, st, &type, 2) && name.tag == kTagChar &&
+         type.tag == kTagChar;
+    if (ok) (*byName)[GetValueString(&name)] = GetValueString(&type);
+    FreeValue(&name);
+    FreeValue(&type);
+  }
+  if (st) ServerCloseStatement(c, st);
+  RestoreErrors(&saved);
+  return ok;
+}
+
+void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update) {
+  if (!c || update.copy.empty()) return;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  if (ServerStatement *st = ServerExecute(c, ("DROP TABLE IF EXISTS " + update.copy).c_str()))
+    ServerCloseStatement(c, st);
+  RestoreErrors(&saved);
+}
+
+void InstallLiveTableUpdate() {
+  RemoteSaverHooks h = GetRemoteSaverHooks();
+  h.updateAllRows = DeferAllRowsUpdate;
+  h.editsDropped = LiveEditsDropped;
+  SetRemoteSaverHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,62 @@
+// An Update of every row of a live PostgreSQL table, sent to the server as one UPDATE at
+// the table's Commit instead of row by row. It is taken when its Set expressions are made
+// of what the server computes alike (float columns of the table, numbers, + - * and
+// division by a number other than 0) and the Update would keep no undo anyway (more rows
+// than the undo keeps, or the table's undo off); any other Update goes row by row.
+//
+// At the Update the server copies the rows as they are into a temporary table of the
+// connection, with the snapshot it was read in (nothing is read by the program); the rows
+// the table reads until Commit or Rollback show the Update's new values, computed here from
+// the row as read. Commit sends one UPDATE of the rows no transaction changed since that
+// snapshot (their row versions are those the copy read: no join with the copy is needed);
+// a row of the copy it did not update (another client changed or deleted it meanwhile)
+// becomes an edit of its own from its copied values, which the saver compares with the
+// server's row and settles by the Commit's collision mode as any other edited row.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_layer.h"
+#include "table_record.h"
+#include "value.h"
+
+namespace cv {
+
+struct LiveUpdate {
+  // One step of a Set expression in postfix order.
+  struct Term {
+    enum Kind : std::uint8_t { kColumn, kNumber, kLargeInt, kOperator } kind = kNumber;
+    int column = 0;         // kColumn: the table's column (0-based)
+    double number = 0;      // kNumber
+    std::int64_t whole = 0;  // kLargeInt
+    std::uint8_t op = 0;    // kOperator: an ExpressionOp (+ - * / or the sign)
+  };
+  struct Assignment {
+    int column = 0;
+    std::vector<Term> terms;
+  };
+  std::vector<Assignment> sets;
+  std::string copy;      // the temporary table of the rows as the Update found them
+  std::string snapshot;  // the server's snapshot the copy was read in (pg_snapshot text)
+  std::string setSql;    // the SET list over the server table's columns
+  bool whole = false;    // the table's query reads every row of its server table
+  std::int64_t rows = 0;  // rows of the copy
+};
+
+// The row's new values, from the row as read (one value per column of `fields`); false,
+// with the message posted, when an expression fails.
+bool ApplyLiveUpdate(const LiveUpdate &update, const FieldDef *fields, std::vector<Value> *row);
+// Drops the update's copy on the server (what fails is not told: the copy goes with the
+// connection anyway).
+void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update);
+
+// The PostgreSQL types of a server table's columns (the table quoted), by column name;
+// false (no message) when they cannot be read.
+bool ReadServerColumnTypes(DbmsConnection *c, const std::string &table, std::map<std::string, std::string> *byName);
+
+void InstallLiveTableUpdate();
+
+}  // namespace cv

@@ -1,0 +1,219 @@
+// An Update of every row of a live PostgreSQL table whose Set the server computes alike
+// goes to the server as one UPDATE at Commit: no row is read for it, the rows read before
+// Commit show its new values, the saved rows equal those of the server's own UPDATE of a
+// copy, a row another client changed or deleted meanwhile is settled by the Commit's
+// collision mode, Rollback leaves the server as it was, and an Update the server cannot
+// compute goes row by row as before.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "server_layer.h"
+#include "server_test_support.h"
+#include "servers/live_remote_source.h"
+#include "test_support.h"
+
+namespace {
+
+namespace live_table_update_test {
+
+using cvtest::ServerEval;
+using cvtest::ServerRun;
+
+std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors()); }
+
+constexpr int kRows = 3000;
+
+class LiveTableUpdate : public cvtest::PostgresTest {
+ protected:
+  void SetUp() override {
+    PostgresTest::SetUp();
+    folder_ = cvtest::FreshFolder("live-update");
+  }
+  std::string One(const std::string &sql) {
+    const std::vector<std::string> rows = Rows(sql);
+    return rows.size() == 1 ? rows[0] : "<" + std::to_string(rows.size()) + " rows>";
+  }
+  // A live table of kRows rows (value i * 0.37, other -1.3 i) with a trigger counting the
+  // UPDATE statements run on it, and its copy `name`_psql.
+  void MakeTable(const std::string &name, const std::string &where = "") {
+    const std::string t = schema_ + "." + name;
+    ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8, other float8, name varchar(20))"));
+    ASSERT_TRUE(Sql("INSERT INTO " + t + " SELECT i, i * 0.37, i * -1.3, 'n' || i FROM generate_series(1, " +
+                    std::to_string(kRows) + ") i"));
+    ASSERT_TRUE(Sql("CREATE TABLE " + t + "_psql AS SELECT * FROM " + t));
+    ASSERT_TRUE(Sql("CREATE TABLE " + t + "_updates (n integer)"));
+    ASSERT_TRUE(Sql("CREATE FUNCTION " + t + "_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO " + t +
+                    "_updates VALUES (1); RETURN NULL; END $$"));
+    ASSERT_TRUE(Sql("CREATE TRIGGER counted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + t +
+                    "_count()"));
+    ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + where + "\" Connection Handle " +
+                          n_ + " Into \"" + folder_ + "/" + name + ".tab\""))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/" + name + ".tab\" As " + name)) << Errors();
+  }
+  std::int64_t RowsRead(const std::string &name) {
+    cv::TableRecord *t = cv::FindTable(name.c_str());
+    return t && t->memberCount > 0 ? cv::GetLiveFetchCounts(t->members[0]).rowsRead : -1;
+  }
+  // Whether the table's row shows the server's values of a row of another table ("-" for a
+  // row that is not there).
+  std::string Shows(const std::string &name, int row, const std::string &from) {
+    const std::string server =
+        One("SELECT coalesce(value::text || ',' || other::text, '-') FROM (SELECT 1) one LEFT JOIN " + from +
+            " ON id = " + std::to_string(row));
+    if (!ServerRun("Fetch Rec " + std::to_string(row) + " From " + name)) return "not fetched";
+    if (server == "-") return ServerEval("EOT(" + name + ")") == "T" ? "-" : "a row";
+    const std::size_t comma = server.find(',');
+    return ServerEval(name + ".value = " + server.substr(0, comma) + " And " + name +
+                      ".other = " + server.substr(comma + 1));
+  }
+  // The rows of the table that equal those of another one (all columns).
+  std::string Same(const std::string &a, const std::string &b) {
+    return One("SELECT count(*)::text FROM " + a + " x JOIN " + b +
+               " y USING (id) WHERE x.value = y.value AND x.other = y.other AND x.name = y.name");
+  }
+  // The copies of rows this process has on the server.
+  std::string Copies() {
+    return One("SELECT count(*)::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_" + std::to_string(::getpid()) +
+               "\\_%'");
+  }
+  // Another client's changes, run by psql and ended before this returns.
+  void OtherClient(const std::string &sql) {
+    const char *database = std::getenv("CV_PG_DATABASE");
+    ASSERT_TRUE(database);
+    EXPECT_TRUE(cvtest::OtherSessionEnded(cvtest::StartOtherSession(database, sql)));
+  }
+  std::string folder_;
+};
+
+TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn) {
+  MakeTable("upd");
+  const std::string t = schema_ + ".upd";
+  const std::int64_t before = RowsRead("upd");
+  ASSERT_TRUE(ServerRun("Update upd Set value = value * 2 + 0.1, other = -other / 3")) << Errors();
+  // No row was read for it (the table's current row may be read again).
+  EXPECT_LE(RowsRead("upd") - before, 50);
+  EXPECT_EQ(Copies(), "1");
+  ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value * 2 + 0.1, other = -other / 3"));
+  // Before Commit the table shows the new values, the server still holds the old ones.
+  for (int row : {1, 7, 1234, kRows}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Shows("upd", row, t + "_psql"), "T");
+  }
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " WHERE value = id * 0.37"), std::to_string(kRows));
+  ASSERT_TRUE(ServerRun("Commit Table upd")) << Errors();
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "1");
+  // The rows read afresh after Commit are the server's.
+  EXPECT_EQ(Shows("upd", 7, t), "T");
+  // Nothing of the Update is left on the server.
+  EXPECT_EQ(Copies(), "0");
+}
+
+// A row another client changed and a row it deleted between the Update and Commit: with no
+// collision clause the save stops and changes nothing; ApplyUpdates sends the Update's
+// values of the rows as they were (the deleted row comes back); DiscardUpdates leaves the
+// other client's rows and saves the rest; Interactive asks of each of the two rows.
+TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
+  struct Case {
+    const char *name, *clause;
+    bool saved;
+    const char *row5, *row9;  // "updated" (the Update of the row as it was), "theirs", "-" (no row)
+  };
+  const Case cases[] = {
+      {"stops", "", false, "theirs", "-"},
+      {"mine", " Automatic ApplyUpdates", true, "updated", "updated"},
+      {"theirs", " Automatic DiscardUpdates", true, "theirs", "-"},
+      // The conflict dialog of each row answered OK: the local side of every column.
+      {"asked", " Interactive", true, "updated", "updated"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name;
+    ASSERT_TRUE(ServerRun(std::string("Update ") + c.name + " Set value = value + 1")) << Errors();
+    OtherClient("UPDATE " + t + " SET value = -1 WHERE id = 5; DELETE FROM " + t + " WHERE id = 9");
+    if (std::string(c.clause) == " Interactive")
+      for (int row = 0; row < 2; ++row) cv::PushScriptedDialog({7300, {cv::FwPress(1)}});
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table ") + c.name + c.clause), c.saved) << Errors();
+    if (!c.saved) {
+      EXPECT_TRUE(cv::HasError(762)) << Errors();
+    }
+    // (What the failed save left pending goes with the table's Rollback, at the end.)
+    auto state = [&](int id) {
+      return One("SELECT coalesce(max(CASE WHEN a.value = b.value + 1 AND a.other = b.other THEN 'updated' WHEN "
+                 "a.value = -1 THEN 'theirs' ELSE a.value::text END), '-') FROM " + t + " a JOIN " + t +
+                 "_psql b USING (id) WHERE id = " + std::to_string(id));
+    };
+    EXPECT_EQ(state(5), c.row5);
+    EXPECT_EQ(state(9), c.row9);
+    // Every other row: updated when the save went through, as it was when it did not.
+    EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE id NOT IN (5, 9) " +
+                  "AND a.value = b.value" + (c.saved ? " + 1" : "")),
+              std::to_string(kRows - 2));
+    if (c.saved) {
+      EXPECT_EQ(Shows(c.name, 5, t), "T");
+    }
+    if (!c.saved) {
+      cv::ClearErrors();
+      EXPECT_TRUE(ServerRun(std::string("Rollback Table ") + c.name)) << Errors();
+      EXPECT_EQ(Shows(c.name, 5, t), "T");
+    }
+  }
+}
+
+// A table whose query reads some of its server table's rows updates those alone.
+TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
+  MakeTable("part", " WHERE id > 1000");
+  const std::string t = schema_ + ".part";
+  ASSERT_TRUE(ServerRun("Update part Set other = other * 3")) << Errors();
+  EXPECT_EQ(Copies(), "1");
+  ASSERT_TRUE(ServerRun("Commit Table part")) << Errors();
+  ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET other = other * 3 WHERE id > 1000"));
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "1");
+}
+
+TEST_F(LiveTableUpdate, RollbackLeavesTheServerAsItWas) {
+  MakeTable("back");
+  const std::string t = schema_ + ".back";
+  ASSERT_TRUE(ServerRun("Update back Set value = value - 100")) << Errors();
+  EXPECT_NE(Shows("back", 12, t), "T");
+  ASSERT_TRUE(ServerRun("Rollback Table back")) << Errors();
+  EXPECT_EQ(Shows("back", 12, t), "T");
+  ASSERT_TRUE(ServerRun("Commit Table back")) << Errors();
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "0");
+  EXPECT_EQ(Copies(), "0");
+}
+
+// Edits made after the Update start from its values; an Update with a function of the
+// language in its Set reads and saves the rows one by one, as any other does.
+TEST_F(LiveTableUpdate, LaterEditsJoinItAndOtherUpdatesGoRowByRow) {
+  MakeTable("mixed");
+  const std::string t = schema_ + ".mixed";
+  ASSERT_TRUE(ServerRun("Update mixed Set value = value + 1\nUpdate mixed Set value = value + 10 Where RowID = 3\n"
+                        "Delete From mixed Where RowID = 4"))
+      << Errors();
+  const std::int64_t before = RowsRead("mixed");
+  ASSERT_TRUE(ServerRun("Update mixed Set other = Abs(other) + 1")) << Errors();
+  EXPECT_GE(RowsRead("mixed") - before, kRows - 100);
+  ASSERT_TRUE(ServerRun("Commit Table mixed")) << Errors();
+  ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value + 1, other = abs(other) + 1"));
+  ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value + 10 WHERE id = 3"));
+  ASSERT_TRUE(Sql("DELETE FROM " + t + "_psql WHERE id = 4"));
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows - 1));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t), std::to_string(kRows - 1));
+}
+
+}  // namespace live_table_update_test
+
+}  // namespace
