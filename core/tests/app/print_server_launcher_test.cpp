@@ -67,6 +67,9 @@ TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
       // No choice made: the server's default printer, its default sheet upright.
       {"PrintWin to the default", "Map From states\nPrintWin\n", "", printserver::kDefaultQueue,
        "A4 portrait", "1", ""},
+      // The Print dialog opens on the server's default printer.
+      {"File > Print as it opens", "Map From states\nRun Menu Command 112\n", "dialog 1741\nok\n",
+       printserver::kDefaultQueue, "A4 portrait", "1", ""},
       // The Print dialog lists the server's printers by name; the one chosen prints the
       // browser on its own sheet, turned as it turns it (A3, landscape): all its rows, on two.
       {"File > Print, the plotter chosen", "Browse * From states\nRun Menu Command 112\n",
@@ -101,7 +104,7 @@ TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
   cvtest::WriteWhole(r.folder + "/letter.txt", "dialog 1746\nset 11 on\nset 1136 " + plot + "\nset 1137 Letter\nok\n");
   auto letter = apptest::RunLauncher("-nosplash --answers '" + r.folder + "/letter.txt'", "Run Menu Command 217\n",
                                      r.env, r.folder);
-  EXPECT_NE(letter.err.find("Letter"), std::string::npos) << letter.err;
+  EXPECT_NE(letter.err.find("has no item \"Letter\""), std::string::npos) << letter.err;
 }
 
 TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
