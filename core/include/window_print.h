@@ -26,8 +26,11 @@ enum PrintMessage : unsigned {
   kMsgPrintJobFailed = 48501,       // ^0 file name
   kMsgPrinterStopped = 48509,       // ^0 printer
   kMsgPrinterNotAccepting = 48510,  // ^0 printer
-  kMsgPrinterUnreachable = 48511,   // ^0 printer, ^1 the server's words
+  kMsgPrinterUnreachable = 48511,   // ^0 printer, ^1 the server
   kMsgPrintJobRefused = 48512,      // ^0 printer, ^1 the server's words
+  kMsgDefaultPrinterUnreachable = 48513,  // ^0 the server
+  kMsgPrinterUnknown = 48514,       // ^0 printer, ^1 the server
+  kMsgPrinterUnusable = 48515,      // ^0 printer, ^1 why CUPS cannot be used
 };
 
 // The printer and export settings of one window (kept in the window's record; plain data,

@@ -28,7 +28,7 @@ std::string g_serverFailure;
   X(cupsGetNamedDest) X(cupsLastError) X(cupsLastErrorString) X(cupsCopyDestInfo)           \
   X(cupsFreeDestInfo) X(cupsGetDestMediaDefault) X(cupsGetDestMediaCount)                   \
   X(cupsGetDestMediaByIndex) X(cupsLocalizeDestMedia) X(cupsFindDestDefault)               \
-  X(cupsGetDestMediaByName) X(ippGetString)
+  X(cupsGetDestMediaByName) X(ippGetString) X(cupsServer) X(ippPort)
 CV_DEFERRED_FUNCTIONS(CupsFunctions, CV_CUPS_FUNCTIONS);
 
 CupsFunctions cups;
@@ -52,6 +52,15 @@ PrinterDevice VirtualPrinter() {
 std::string LastCupsError() {
   const char *text = cups.cupsLastErrorString();
   return text && *text ? text : "no answer from the print server";
+}
+
+// The server CUPS talks to (CUPS_SERVER, or the machine's own): its host and port, or
+// its local socket.
+std::string ServerName() {
+  const char *server = cups.cupsServer();
+  if (!server || !*server) server = "localhost";
+  if (server[0] == '/') return server;
+  return std::string(server) + ":" + std::to_string(cups.ippPort());
 }
 
 // A server that answered with "no printers" is reached; one that did not answer is not.
@@ -139,8 +148,7 @@ int GetDests(cups_dest_t **dests) {
   g_serverFailure.clear();
   // Without CUPS_SERVER there may be no server at all, which is no failure.
   const char *server = std::getenv("CUPS_SERVER");
-  if (n == 0 && server && *server && !ServerAnswered())
-    g_serverFailure = std::string(server) + ": " + LastCupsError();
+  if (n == 0 && server && *server && !ServerAnswered()) g_serverFailure = ServerName();
   return n;
 }
 
@@ -189,6 +197,14 @@ PrinterDevice DefaultPrinter() {
       return p;
     }
     cups.cupsFreeDests(n, dests);
+    // The server CUPS_SERVER names did not answer: its default printer is unknown, and a
+    // job for it must say so rather than go to the PDF printer unasked.
+    if (!g_serverFailure.empty()) {
+      PrinterDevice p = VirtualPrinter();
+      p.name.clear();
+      p.isVirtual = false;
+      return p;
+    }
   }
   return VirtualPrinter();
 }
@@ -220,12 +236,22 @@ PrintSubmitResult SubmitPrintFile(const PrinterDevice &printer, const char *pdfP
     *reason = SystemPrintersFailure();
     return kPrintNotSubmitted;
   }
+  // The default printer of a server that did not answer.
+  if (printer.name.empty()) {
+    *reason = ServerName();
+    return kPrintUnreachable;
+  }
   // The printer as it is now: it may have been stopped, or the server gone, since it was
   // chosen.
   cups_dest_t *dest = cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.name.c_str(), nullptr);
   if (!dest) {
-    *reason = LastCupsError();
-    return kPrintUnreachable;
+    // A server that lists its printers has lost this one; one that does not answer is gone.
+    cups_dest_t *all = nullptr;
+    const int n = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &all);
+    const bool answered = n > 0 || ServerAnswered();
+    cups.cupsFreeDests(n, all);
+    *reason = ServerName();
+    return answered ? kPrintUnknownPrinter : kPrintUnreachable;
   }
   const char *state = cups.cupsGetOption("printer-state", dest->num_options, dest->options);
   const char *accepting = cups.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);

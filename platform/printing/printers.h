@@ -44,13 +44,14 @@ void SetSystemPrintersEnabled(bool on);
 // The system's printers, then the virtual printer. Without CUPS's library (see
 // SystemPrintersFailure) the list has the virtual printer alone.
 std::vector<PrinterDevice> ListPrinters();
-// The system's default printer, or the virtual printer.
+// The system's default printer, or the virtual printer. When the server CUPS_SERVER names
+// does not answer, a system printer without a name (its jobs fail: it cannot be reached).
 PrinterDevice DefaultPrinter();
 // Finds a printer by name (case-insensitive); false when there is none.
 bool FindPrinter(const char *name, PrinterDevice *out);
-// Why the system's printers are unknown: CUPS's library could not be opened, or the print
-// server CUPS_SERVER names could not be reached when they were last listed ("" while
-// they are known, or before they were needed). Without CUPS_SERVER, a machine that runs
+// Why the system's printers are unknown: CUPS's library could not be opened (what the
+// loader said), or the print server CUPS_SERVER names did not answer when they were last
+// listed (its address); "" while they are known, or before they were needed. Without CUPS_SERVER, a machine that runs
 // no print server simply has no system printers.
 const char *SystemPrintersFailure();
 
@@ -60,12 +61,15 @@ enum PrintSubmitResult {
   kPrintNotSubmitted = 0,    // the virtual printer, or CUPS's library is missing
   kPrintPrinterStopped = -1, // the printer is stopped (it would hold the job unprinted)
   kPrintNotAccepting = -2,   // the printer refuses new jobs
-  kPrintUnreachable = -3,    // no server answered, or it has no such printer
-  kPrintRefused = -4,        // the server refused the job
+  kPrintUnreachable = -3,    // the server does not answer
+  kPrintUnknownPrinter = -4, // the server answers but has no such printer
+  kPrintRefused = -5,        // the server refused the job
 };
 // Sends a finished PDF to a system printer (copies as given). The printer's state is asked
 // for first: a stopped printer or one that refuses jobs gets none. reason (when given)
-// receives the server's own words for a failure.
+// receives the server's address for a printer it cannot reach or does not have, the
+// printer's state reasons for one that takes no jobs, and the server's own words for a
+// job it refused.
 PrintSubmitResult SubmitPrintFile(const PrinterDevice &printer, const char *pdfPath,
                                   const char *title, int copies, std::string *reason);
 

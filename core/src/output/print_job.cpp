@@ -151,11 +151,18 @@ void PostPrintSubmitError(PrintSubmitResult sent, const PrinterDevice &printer, 
     case kPrintSubmitted: return;
     case kPrintPrinterStopped: PostError(4, kMsgPrinterStopped, name, nullptr); return;
     case kPrintNotAccepting: PostError(4, kMsgPrinterNotAccepting, name, nullptr); return;
-    case kPrintUnreachable: PostError(4, kMsgPrinterUnreachable, name, reason.c_str()); return;
+    case kPrintUnreachable:
+      if (*name)
+        PostError(4, kMsgPrinterUnreachable, name, reason.c_str());
+      else
+        PostError(4, kMsgDefaultPrinterUnreachable, reason.c_str(), nullptr);
+      return;
+    case kPrintUnknownPrinter: PostError(4, kMsgPrinterUnknown, name, reason.c_str()); return;
     case kPrintRefused: PostError(4, kMsgPrintJobRefused, name, reason.c_str()); return;
     case kPrintNotSubmitted: break;
   }
-  PostError(4, kMsgPrinterUnreachable, name, reason.empty() ? "CUPS" : reason.c_str());
+  // CUPS's library could not be opened: reason says why.
+  PostError(4, kMsgPrinterUnusable, name, reason.c_str());
 }
 
 PrintPager SetWindowPrintPager(int type, const PrintPager &pager) {

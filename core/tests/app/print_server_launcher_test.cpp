@@ -116,10 +116,14 @@ TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
   const struct {
     const char *what;
     std::string admin, server, message;
+    bool named = true;  // the window names the printer (else the default one is used)
   } cases[] = {
       {"stopped", "cupsdisable " + q, printserver::ServerEnv(), "The printer " + q + " is stopped"},
       {"refusing jobs", "cupsreject " + q, printserver::ServerEnv(), "The printer " + q + " takes no jobs now"},
-      {"server gone", "", printserver::GoneServerEnv(), "The printer " + q + " cannot be reached"},
+      {"server gone", "", printserver::GoneServerEnv(), "The printer " + q + " cannot be reached: the print server 127.0.0.1:"},
+      // Nothing falls back to the PDF printer unasked.
+      {"server gone, the default printer", "", printserver::GoneServerEnv(),
+       "The system's default printer cannot be reached: the print server 127.0.0.1:", false},
   };
   int n = 0;
   for (const auto &c : cases) {
@@ -127,8 +131,9 @@ TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
     ASSERT_EQ(printserver::Admin("cupsenable " + q + " && " + printserver::ServerEnv() + " cupsaccept " + q), 0);
     if (!c.admin.empty()) ASSERT_EQ(printserver::Admin(c.admin), 0);
     const PrintRun r = Prepare("print_server_failures" + std::to_string(++n), c.server);
-    const std::string input = "Open Table \"" + r.states + "\" As states\nMap From states\n"
-                              "Set Window FrontWindow() Printer Name \"" + q + "\"\nPrintWin\n";
+    const std::string input = "Open Table \"" + r.states + "\" As states\nMap From states\n" +
+                              (c.named ? "Set Window FrontWindow() Printer Name \"" + q + "\"\n" : std::string()) +
+                              "PrintWin\n";
     auto run = apptest::RunLauncher("-nosplash", input, r.env, r.folder);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
