@@ -20,9 +20,24 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
+# One PPD line a sheet: *KEYWORD name/name: value, where the value's %w and %h are the
+# sheet's width and length in points and %r and %t its printable right and top (12 points in).
+sheets() {  # keyword value sheet...
+  local keyword="$1" value="$2" s name w h line
+  shift 2
+  for s in "$@"; do
+    IFS=: read -r name w h <<<"$s"
+    line="${value//%w/$w}"
+    line="${line//%h/$h}"
+    line="${line//%r/$((w - 12))}"
+    line="${line//%t/$((h - 12))}"
+    echo "*$keyword $name/$name: $line"
+  done
+}
+
 # A PPD of a printer that takes PDF and PostScript as they are (through bin/pass, which
-# copies them: a queue of "-" filters alone writes nothing to a file device), with the given sheets
-# (PPD name, width and length in points), the first the default.
+# copies them: a queue of "-" filters alone writes nothing to a file device), with the
+# given sheets (PPD name, width and length in points), the first the default.
 write_ppd() {  # file model sheet...
   local file="$1" model="$2"
   shift 2
@@ -55,30 +70,17 @@ write_ppd() {  # file model sheet...
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: $first
 PPD
-    local s
-    for s in "$@"; do
-      IFS=: read -r name w h <<<"$s"
-      echo "*PageSize $name/$name: \"<</PageSize[$w $h]>>setpagedevice\""
-    done
+    sheets PageSize "\"<</PageSize[%w %h]>>setpagedevice\"" "$@"
     echo "*CloseUI: *PageSize"
     echo "*OpenUI *PageRegion: PickOne"
     echo "*OrderDependency: 10 AnySetup *PageRegion"
     echo "*DefaultPageRegion: $first"
-    for s in "$@"; do
-      IFS=: read -r name w h <<<"$s"
-      echo "*PageRegion $name/$name: \"<</PageSize[$w $h]>>setpagedevice\""
-    done
+    sheets PageRegion "\"<</PageSize[%w %h]>>setpagedevice\"" "$@"
     echo "*CloseUI: *PageRegion"
     echo "*DefaultImageableArea: $first"
-    for s in "$@"; do
-      IFS=: read -r name w h <<<"$s"
-      echo "*ImageableArea $name/$name: \"12 12 $((w - 12)) $((h - 12))\""
-    done
+    sheets ImageableArea "\"12 12 %r %t\"" "$@"
     echo "*DefaultPaperDimension: $first"
-    for s in "$@"; do
-      IFS=: read -r name w h <<<"$s"
-      echo "*PaperDimension $name/$name: \"$w $h\""
-    done
+    sheets PaperDimension "\"%w %h\"" "$@"
   } >"$file"
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "desktop_display_support.h"
@@ -19,14 +18,6 @@ namespace {
 namespace print_server_display_launcher_test {
 
 using namespace desktopdisplay;
-
-std::set<std::string> Words(const std::string &text) {
-  std::set<std::string> out;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) out.insert(w);
-  return out;
-}
 
 TEST(PrintServerDisplay, PrinterChosenInThePrintDialogByClicks) {
   ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
@@ -51,50 +42,29 @@ TEST(PrintServerDisplay, PrinterChosenInThePrintDialogByClicks) {
   run.Call("Do", "Open Table \"" + states + "\" As states");
   run.Call("Do", "Map From states");
   ASSERT_EQ(run.WaitForValue("NumWindows()", "('1',)"), "('1',)") << run.Errors();
-  const std::string xdo = run.Xdo();
   // File > Print returns once its dialog is closed: the call waits in the background.
   Shell(run.Gdbus() + "Do 'Run Menu Command 112' > /dev/null 2>&1 &");
-  std::string dialog;
-  for (int i = 0; i < 100 && dialog.empty(); ++i, Pause(100))
-    dialog = Shell(xdo + "search --onlyvisible --name '^Print$' 2>/dev/null | head -1");
+  const std::string dialog = WaitForDialogWindow(run, "^Print$");
   ASSERT_FALSE(dialog.empty()) << "no Print window came\n" << run.Errors();
-  Shell(xdo + "windowactivate --sync " + dialog + " 2>/dev/null");
-  Pause(1000);
-  const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + dialog);
-  const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
-  ASSERT_GT(width, 0) << geometry;
-  ASSERT_GT(height, 0) << geometry;
+  int width = 0, height = 0;
+  ASSERT_TRUE(WindowSize(run, dialog, &width, &height));
   // The template's pixels (420 by 250) in the display's.
   const double sx = width / 420.0, sy = height / 250.0;
-  const std::string pid = std::to_string(run.Pid());
-  const std::set<std::string> shown = Words(Shell(xdo + "search --onlyvisible --pid " + pid + " 2>/dev/null"));
+  const std::set<std::string> shown = ShownWindowsOf(run);
   // The printer list (10 10 300 34): its arrow at the right end opens the list.
-  Shell(xdo + "mousemove --window " + dialog + " " + std::to_string(std::lround(290 * sx)) + " " +
-        std::to_string(std::lround(18 * sy)) + " click 1");
-  std::string popup;
-  for (int i = 0; i < 100 && popup.empty(); ++i, Pause(100))
-    for (const std::string &w : Words(Shell(xdo + "search --onlyvisible --pid " + pid + " 2>/dev/null")))
-      if (!shown.count(w) && Shell(xdo + "getwindowname " + w + " 2>/dev/null") != "Print") popup = w;
+  ClickIn(run, dialog, 290 * sx, 18 * sy);
+  const std::string popup = WaitForNewWindow(run, shown, "Print");
   ASSERT_FALSE(popup.empty()) << "the printer list did not open\n" << run.Errors();
   Pause(600);
-  const std::string popupGeometry = Shell(xdo + "getwindowgeometry --shell " + popup);
-  const int popupWidth = GeometryValue(popupGeometry, "WIDTH");
-  ASSERT_GT(popupWidth, 0) << popupGeometry;
+  int popupWidth = 0, popupHeight = 0;
+  ASSERT_TRUE(WindowSize(run, popup, &popupWidth, &popupHeight));
   // The first printer of the list: the top row.
-  Shell(xdo + "mousemove --window " + popup + " " + std::to_string(popupWidth / 3) + " " +
-        std::to_string(std::lround(5 * sy)) + " click 1");
-  std::string gone = "x";
-  for (int i = 0; i < 100 && !gone.empty(); ++i, Pause(100))
-    gone = Shell(xdo + "search --onlyvisible --pid " + pid + " 2>/dev/null | grep -x " + popup);
-  EXPECT_TRUE(gone.empty()) << "the list stayed open";
+  ClickIn(run, popup, popupWidth / 3.0, 5 * sy);
+  EXPECT_TRUE(WaitForWindowGone(run, popup)) << "the list stayed open";
   Pause(600);
   // OK (120 216 190 238).
-  Shell(xdo + "mousemove --window " + dialog + " " + std::to_string(std::lround(155 * sx)) + " " +
-        std::to_string(std::lround(227 * sy)) + " click 1");
-  std::string closed = "x";
-  for (int i = 0; i < 100 && !closed.empty(); ++i, Pause(100))
-    closed = Shell(xdo + "search --onlyvisible --name '^Print$' 2>/dev/null | head -1");
-  EXPECT_TRUE(closed.empty()) << "the dialog stayed open";
+  ClickIn(run, dialog, 155 * sx, 227 * sy);
+  EXPECT_TRUE(WaitForTitleGone(run, "^Print$")) << "the dialog stayed open";
   ASSERT_NE(printserver::WaitForJob(queue.name()), "") << "no job came to " << queue.name() << "\n" << run.Errors();
   EXPECT_EQ(printserver::PdfSheet(queue.file()), "A3 landscape");
   EXPECT_EQ(printserver::PdfInfo(queue.file(), "Pages"), "1");
