@@ -19,7 +19,8 @@ namespace cv {
 namespace {
 
 bool g_systemPrinters = true;
-// Why the server could not be reached when the printers were last listed ("" when it was).
+// The server CUPS_SERVER names when it did not answer the last listing of the printers
+// ("" when it answered).
 std::string g_serverFailure;
 
 #define CV_CUPS_FUNCTIONS(X)                                                                \
