@@ -259,11 +259,9 @@ PrintSubmitResult SubmitPrintFile(const PrinterDevice &printer, const char *pdfP
   const char *why = cups.cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
   const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
   const bool refuses = accepting && strcasecmp(accepting, "false") == 0;
-  cups.cupsFreeDests(1, dest);
-  if (stopped || refuses) {
-    *reason = why && *why && strcmp(why, "none") != 0 ? why : "";
-    return stopped ? kPrintPrinterStopped : kPrintNotAccepting;
-  }
+  if (stopped || refuses) *reason = why && *why && strcmp(why, "none") != 0 ? why : "";
+  cups.cupsFreeDests(1, dest);  // the texts above were the dest's
+  if (stopped || refuses) return stopped ? kPrintPrinterStopped : kPrintNotAccepting;
   cups_option_t *options = nullptr;
   int count = 0;
   const std::string n = std::to_string(copies > 0 ? copies : 1);
