@@ -4,7 +4,6 @@
 // name at 6). The printers listed are the printing layer's (CUPS destinations and the
 // virtual PDF printer). The printing layer reads the section whenever it needs the
 // application's printer, so what OK stores is in force at once.
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,11 +61,15 @@ void ShowOrientation(FwObject dialog, int orientation) {
   SetCtlChecked(GetDlgCtl(dialog, kLandscape), orientation == 2 ? 1 : 0);
 }
 
-// The paper list holds the sheets the printer shown takes, its stored (or own) sheet
-// chosen; orientation follows the printer too.
+// The paper list holds the sheets the printer shown takes, its stored sheet chosen, or its
+// own when it does not take the stored one.
 void ShowPapers(FwObject dialog, PrinterSetup *st) {
   FwObject list = GetDlgCtl(dialog, kPaperList);
-  st->papers = PaperChoices(st->printers[static_cast<std::size_t>(st->printer)]);
+  const PrinterDevice &printer = st->printers[static_cast<std::size_t>(st->printer)];
+  st->papers = PaperChoices(printer);
+  bool offered = false;
+  for (const PaperChoice &paper : st->papers) offered = offered || paper.code == st->paperCode;
+  if (!offered) st->paperCode = PaperCodeOf(printer);
   if (!list) return;
   ClearList(list);
   for (const PaperChoice &paper : st->papers) AddListItem(list, -1, paper.name.c_str());
