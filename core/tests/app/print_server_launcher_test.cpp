@@ -100,11 +100,24 @@ TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
     }
     EXPECT_EQ(PdfFilesIn(r.home), 0);
   }
-  // A sheet the plotter does not take is not offered.
-  cvtest::WriteWhole(r.folder + "/letter.txt", "dialog 1746\nset 11 on\nset 1136 " + plot + "\nset 1137 Letter\nok\n");
-  auto letter = apptest::RunLauncher("-nosplash --answers '" + r.folder + "/letter.txt'", "Run Menu Command 217\n",
-                                     r.env, r.folder);
-  EXPECT_NE(letter.err.find("has no item \"Letter\""), std::string::npos) << letter.err;
+  // The plotter's sheets alone are offered (A4 and A3) by Printer Setup and by the page
+  // setup of a window printing on it.
+  const struct {
+    const char *what;
+    std::string input, answers, sheet;
+  } refused[] = {
+      {"Printer Setup", "Run Menu Command 217\n", "dialog 1746\nset 11 on\nset 1136 " + plot + "\nset 1137 Letter\nok\n",
+       "Letter"},
+      {"Page Setup", "Map From states\nSet Window FrontWindow() Printer Name \"" + plot + "\"\nRun Menu Command 111\n",
+       "dialog 1742\nset 1137 Legal\nok\n", "Legal"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    cvtest::WriteWhole(r.folder + "/refused.txt", c.answers);
+    auto run = apptest::RunLauncher("-nosplash --answers '" + r.folder + "/refused.txt'", open + c.input, r.env,
+                                    r.folder);
+    EXPECT_NE(run.err.find("has no item \"" + c.sheet + "\"; it holds: A4, A3"), std::string::npos) << run.err;
+  }
 }
 
 TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
