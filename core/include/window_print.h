@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/framework/framework.h"
 #include "platform/printing/printers.h"
@@ -23,6 +24,13 @@ enum PrintMessage : unsigned {
   kMsgExportMaskSize = 1001,
   kMsgExportFilter = 1002,
   kMsgPrintJobFailed = 48501,       // ^0 file name
+  kMsgPrinterStopped = 48509,       // ^0 printer
+  kMsgPrinterNotAccepting = 48510,  // ^0 printer
+  kMsgPrinterUnreachable = 48511,   // ^0 printer, ^1 the server
+  kMsgPrintJobRefused = 48512,      // ^0 printer, ^1 the server's words
+  kMsgDefaultPrinterUnreachable = 48513,  // ^0 the server
+  kMsgPrinterUnknown = 48514,       // ^0 printer, ^1 the server
+  kMsgPrinterUnusable = 48515,      // ^0 printer, ^1 why CUPS cannot be used
 };
 
 // The printer and export settings of one window (kept in the window's record; plain data,
@@ -93,6 +101,24 @@ void ComputePrintOptions(PrintSettings *settings);
 void PlaceImageOnPage(PrintSettings *settings, IntRect *out);
 // The printer of a window: its own settings over the default printer.
 PrinterDevice GetWindowPrinter(FwObject window);
+
+// Sheets by the paper codes the settings store (the Windows DMPAPER numbers: 9 A4, 1
+// Letter, ...). PaperOfCode gives the printer that sheet (false: a code not known here,
+// and the printer keeps its own); PaperCodeOf is the code of the printer's sheet either
+// way up (0: a sheet of its own size).
+bool PaperOfCode(int code, PrinterDevice *printer);
+int PaperCodeOf(const PrinterDevice &printer);
+// The sheets a paper list offers for a printer: those the printer takes that have a code,
+// in its order and by its names; the six common ones (A4, A5, A3, Letter, Legal, Tabloid)
+// for a printer that lists none.
+struct PaperChoice {
+  int code;
+  std::string name;
+};
+std::vector<PaperChoice> PaperChoices(const PrinterDevice &printer);
+// Posts the error of a job a system printer did not take (stopped, refusing jobs, not
+// reached, refused by the server), with the server's own words where it gave some.
+void PostPrintSubmitError(PrintSubmitResult sent, const PrinterDevice &printer, const std::string &reason);
 
 // Copies split between the driver and the job: the driver makes driverCopies and the job
 // repeats each page jobCopies times; together exactly count copies.

@@ -4,7 +4,6 @@
 // name at 6). The printers listed are the printing layer's (CUPS destinations and the
 // virtual PDF printer). The printing layer reads the section whenever it needs the
 // application's printer, so what OK stores is in force at once.
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework_app.h"
 #include "platform/printing/printers.h"
+#include "window_print.h"
 
 namespace cv {
 
@@ -38,25 +38,6 @@ constexpr int kChoiceControls[] = {0x470, 0x471, 0x420, 0x421, 0x441, 0x445,
 constexpr int kNameSize = 256;
 constexpr int kStoredSize = 6 + kNameSize;
 
-// The papers offered, by the paper codes the settings store.
-struct Paper {
-  int code;
-  const char *name;
-  double w, h;
-};
-const Paper kPapers[] = {{9, "A4", 210, 297},          {11, "A5", 148, 210},
-                         {8, "A3", 297, 420},          {1, "Letter", 215.9, 279.4},
-                         {5, "Legal", 215.9, 355.6},   {3, "Tabloid", 279.4, 431.8}};
-
-int PaperCodeOf(const PrinterDevice &p) {
-  for (const Paper &paper : kPapers) {
-    const bool upright = std::fabs(paper.w - p.paperWidthMm) < 1 && std::fabs(paper.h - p.paperHeightMm) < 1;
-    const bool turned = std::fabs(paper.h - p.paperWidthMm) < 1 && std::fabs(paper.w - p.paperHeightMm) < 1;
-    if (upright || turned) return paper.code;
-  }
-  return 0;  // a sheet without a code: the printer keeps its own
-}
-
 struct PrinterSetup {
   unsigned char s14[kStoredSize];
   std::vector<PrinterDevice> printers;
@@ -65,6 +46,7 @@ struct PrinterSetup {
   int paperCode = 0;
   int orientation = 1;
   int accepted = 0;
+  std::vector<PaperChoice> papers;  // the sheets the printer shown offers
 };
 
 void EnableChoice(FwObject dialog, bool on) {
@@ -79,11 +61,20 @@ void ShowOrientation(FwObject dialog, int orientation) {
   SetCtlChecked(GetDlgCtl(dialog, kLandscape), orientation == 2 ? 1 : 0);
 }
 
-// The paper list shows the chosen printer's sheet, or its paper code when one is stored.
-void ShowPaper(FwObject dialog, int code) {
+// The paper list holds the sheets the printer shown takes, its stored sheet chosen, or its
+// own when it does not take the stored one.
+void ShowPapers(FwObject dialog, PrinterSetup *st) {
   FwObject list = GetDlgCtl(dialog, kPaperList);
-  for (int i = 0; list && i < static_cast<int>(std::size(kPapers)); ++i)
-    if (kPapers[i].code == code) SetListSel(list, i, 1);
+  const PrinterDevice &printer = st->printers[static_cast<std::size_t>(st->printer)];
+  st->papers = PaperChoices(printer);
+  bool offered = false;
+  for (const PaperChoice &paper : st->papers) offered = offered || paper.code == st->paperCode;
+  if (!offered) st->paperCode = PaperCodeOf(printer);
+  if (!list) return;
+  ClearList(list);
+  for (const PaperChoice &paper : st->papers) AddListItem(list, -1, paper.name.c_str());
+  for (std::size_t i = 0; i < st->papers.size(); ++i)
+    if (st->papers[i].code == st->paperCode) SetListSel(list, static_cast<int>(i), 1);
 }
 
 int PrinterSetupProc(FwObject dialog, FwEvent *event) {
@@ -99,10 +90,7 @@ int PrinterSetupProc(FwObject dialog, FwEvent *event) {
     for (const PrinterDevice &p : st->printers)
       if (list) AddListItem(list, -1, p.name.c_str());
     if (list) SetListSel(list, st->printer, 1);
-    FwObject papers = GetDlgCtl(dialog, kPaperList);
-    for (const Paper &paper : kPapers)
-      if (papers) AddListItem(papers, -1, paper.name);
-    ShowPaper(dialog, st->paperCode);
+    ShowPapers(dialog, st);
     ShowOrientation(dialog, st->orientation);
     EnableChoice(dialog, named);
     return 0;
@@ -121,16 +109,19 @@ int PrinterSetupProc(FwObject dialog, FwEvent *event) {
       const int chosen = list ? GetListSelIndex(list) : -1;
       if (chosen >= 0 && chosen < static_cast<int>(st->printers.size())) {
         st->printer = chosen;
-        st->paperCode = PaperCodeOf(st->printers[static_cast<std::size_t>(chosen)]);
-        ShowPaper(dialog, st->paperCode);
+        const PrinterDevice &p = st->printers[static_cast<std::size_t>(chosen)];
+        st->paperCode = PaperCodeOf(p);
+        st->orientation = p.orientation;
+        ShowPapers(dialog, st);
+        ShowOrientation(dialog, st->orientation);
       }
       break;
     }
     case kPaperList: {
       FwObject list = GetDlgCtl(dialog, kPaperList);
       const int chosen = list ? GetListSelIndex(list) : -1;
-      if (chosen >= 0 && chosen < static_cast<int>(std::size(kPapers)))
-        st->paperCode = kPapers[chosen].code;
+      if (chosen >= 0 && chosen < static_cast<int>(st->papers.size()))
+        st->paperCode = st->papers[static_cast<std::size_t>(chosen)].code;
       break;
     }
     case kPortrait:

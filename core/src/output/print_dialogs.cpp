@@ -30,8 +30,6 @@
 
 namespace cv {
 
-bool PaperOfCode(int code, PrinterDevice *p);
-
 namespace {
 
 // Controls of the print dialog.
@@ -58,25 +56,6 @@ constexpr int kCtlMarginBottom = 0x486;
 constexpr int kMarginControls[4] = {kCtlMarginLeft, kCtlMarginTop, kCtlMarginRight,
                                     kCtlMarginBottom};
 
-// The papers the page setup offers, by the paper codes the settings keep.
-struct Paper {
-  int code;
-  const char *name;
-};
-constexpr Paper kPapers[] = {{9, "A4"},     {11, "A5"},    {8, "A3"},
-                             {1, "Letter"}, {5, "Legal"}, {3, "Tabloid"}};
-
-int PaperCodeOf(const PrinterDevice &p) {
-  for (const Paper &paper : kPapers) {
-    PrinterDevice sheet;
-    PaperOfCode(paper.code, &sheet);
-    if (std::fabs(sheet.paperWidthMm - p.paperWidthMm) < 1 &&
-        std::fabs(sheet.paperHeightMm - p.paperHeightMm) < 1)
-      return paper.code;
-  }
-  return 0;
-}
-
 bool SameSheet(const PrinterDevice &a, const PrinterDevice &b) {
   return a.name == b.name && a.orientation == b.orientation &&
          std::fabs(a.paperWidthMm - b.paperWidthMm) < 0.01 &&
@@ -102,6 +81,7 @@ struct DialogState {
   bool inchBased = true;
   bool deviceFlag = false;       // printer, properties, orientation or paper changed
   double startMargins[4] = {};   // page setup: the fields as they opened
+  std::vector<PaperChoice> papers;  // page setup: the sheets the printer offers
   bool printToFile = false;
   bool accepted = false;
 };
@@ -140,15 +120,13 @@ void SelectPrinterNamed(FwObject dialog, const DialogState &st, const std::strin
       SetListSel(list, static_cast<int>(i), 1);
 }
 
-// The printer list's choice becomes the device, keeping the sheet turned as it was.
+// The printer list's choice becomes the device as that printer has it set up: its own
+// sheet, turned as it turns it.
 void TakeChosenPrinter(FwObject dialog, DialogState *st) {
   FwObject list = GetDlgCtl(dialog, kCtlPrinterList);
   const int at = list ? GetListSelIndex(list) : -1;
   if (at < 0 || at >= static_cast<int>(st->printers.size())) return;
-  PrinterDevice &device = st->request->printer->printer;
-  const int orientation = device.orientation;
-  device = st->printers[static_cast<std::size_t>(at)];
-  device.orientation = orientation;
+  st->request->printer->printer = st->printers[static_cast<std::size_t>(at)];
 }
 
 // ---- The print dialog -------------------------------------------------------------------------
@@ -280,11 +258,11 @@ void TakeMargins(const DialogState &st, const double fields[4]) {
   s->marginBottom = pixels(fields[3], s->yResolution);
 }
 
-void ShowPaper(FwObject dialog, const PrinterDevice &device) {
+void ShowPaper(FwObject dialog, const DialogState &st, const PrinterDevice &device) {
   FwObject list = GetDlgCtl(dialog, kCtlPaperList);
   const int code = PaperCodeOf(device);
-  for (int i = 0; list && i < static_cast<int>(std::size(kPapers)); ++i)
-    if (kPapers[i].code == code) SetListSel(list, i, 1);
+  for (std::size_t i = 0; list && i < st.papers.size(); ++i)
+    if (st.papers[i].code == code) SetListSel(list, static_cast<int>(i), 1);
   CheckRadioInGroup(dialog, device.orientation == 2 ? kCtlLandscape : kCtlPortrait, kCtlPortrait,
                     kCtlLandscape);
 }
@@ -297,9 +275,10 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     FwObject list = GetDlgCtl(dialog, kCtlPaperList);
-    for (const Paper &paper : kPapers)
-      if (list) AddListItem(list, -1, paper.name);
-    ShowPaper(dialog, device);
+    st->papers = PaperChoices(device);
+    for (const PaperChoice &paper : st->papers)
+      if (list) AddListItem(list, -1, paper.name.c_str());
+    ShowPaper(dialog, *st, device);
     ShowMargins(dialog, *st);
     if (!ReadMargins(dialog, st->startMargins))
       for (double &m : st->startMargins) m = 0;
@@ -318,8 +297,8 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
     case kCtlPaperList: {
       FwObject list = GetDlgCtl(dialog, kCtlPaperList);
       const int at = list ? GetListSelIndex(list) : -1;
-      if (at >= 0 && at < static_cast<int>(std::size(kPapers))) {
-        PaperOfCode(kPapers[at].code, &device);
+      if (at >= 0 && at < static_cast<int>(st->papers.size())) {
+        PaperOfCode(st->papers[static_cast<std::size_t>(at)].code, &device);
         st->deviceFlag = true;
       }
       break;

@@ -145,6 +145,26 @@ PrintPager g_pagers[kWindowTypeCount];
 
 }  // namespace
 
+void PostPrintSubmitError(PrintSubmitResult sent, const PrinterDevice &printer, const std::string &reason) {
+  const char *name = printer.name.c_str();
+  switch (sent) {
+    case kPrintSubmitted: return;
+    case kPrintPrinterStopped: PostError(4, kMsgPrinterStopped, name, nullptr); return;
+    case kPrintNotAccepting: PostError(4, kMsgPrinterNotAccepting, name, nullptr); return;
+    case kPrintUnreachable:
+      if (*name)
+        PostError(4, kMsgPrinterUnreachable, name, reason.c_str());
+      else
+        PostError(4, kMsgDefaultPrinterUnreachable, reason.c_str(), nullptr);
+      return;
+    case kPrintUnknownPrinter: PostError(4, kMsgPrinterUnknown, name, reason.c_str()); return;
+    case kPrintRefused: PostError(4, kMsgPrintJobRefused, name, reason.c_str()); return;
+    case kPrintNotSubmitted: break;
+  }
+  // CUPS's library could not be opened: reason says why.
+  PostError(4, kMsgPrinterUnusable, name, reason.c_str());
+}
+
 PrintPager SetWindowPrintPager(int type, const PrintPager &pager) {
   if (type < 0 || type >= kWindowTypeCount) return PrintPager{};
   const PrintPager previous = g_pagers[type];
@@ -240,8 +260,13 @@ int PrintWindowPaged(FwObject window, PrintSettings *s, const char *file,
   SetPrintPageActive(false);
   SetCurrentPrintSetup(nullptr);
   g_printJobActive = false;
-  if (ok && !spool.empty())
-    ok = SubmitPrintFile(printer, spool.c_str(), SafeTitle(window).c_str(), driverCopies);
+  if (ok && !spool.empty()) {
+    std::string reason;
+    const PrintSubmitResult sent =
+        SubmitPrintFile(printer, spool.c_str(), SafeTitle(window).c_str(), driverCopies, &reason);
+    ok = sent == kPrintSubmitted;
+    if (!ok) PostPrintSubmitError(sent, printer, reason);
+  }
   if (!spool.empty()) std::remove(spool.c_str());
   if (!ok) {
     if (spool.empty()) std::remove(path.c_str());

@@ -2,10 +2,14 @@
 // kept 10 pixels inside what the printer reaches (margins only ever widen the border),
 // the image size of each fit mode, its place on the page, and the split of copies
 // between the printer driver and the job.
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "byte_order.h"
 #include "error_stack.h"
@@ -65,16 +69,34 @@ WindowPrintSettings *GetWindowPrintRecord(FwObject window) {
   return r->printSettings;
 }
 
-// The sheet of a paper code (the Windows DMPAPER numbers the settings store); false for
-// a code not known here, which keeps the printer's own paper.
+namespace {
+
+// The sheets known by a paper code (the Windows DMPAPER numbers the settings store), upright
+// in millimetres. The first six are offered by a printer that lists no sheets of its own.
+struct KnownPaper {
+  int code;
+  const char *name;
+  double w, h;
+};
+constexpr KnownPaper kKnownPapers[] = {
+    {9, "A4", 210, 297},          {11, "A5", 148, 210},          {8, "A3", 297, 420},
+    {1, "Letter", 215.9, 279.4},  {5, "Legal", 215.9, 355.6},    {3, "Tabloid", 279.4, 431.8},
+    {70, "A6", 105, 148},         {7, "Executive", 184.15, 266.7}, {12, "B4 (JIS)", 257, 364},
+    {13, "B5 (JIS)", 182, 257}};
+constexpr int kOfferedWithoutList = 6;
+
+// The known sheet of a size, either way up; null for a size of its own.
+const KnownPaper *KnownPaperOfSize(double widthMm, double heightMm) {
+  const double w = std::min(widthMm, heightMm), h = std::max(widthMm, heightMm);
+  for (const KnownPaper &paper : kKnownPapers)
+    if (std::fabs(paper.w - w) < 1 && std::fabs(paper.h - h) < 1) return &paper;
+  return nullptr;
+}
+
+}  // namespace
+
 bool PaperOfCode(int code, PrinterDevice *p) {
-  struct Paper {
-    int code;
-    double w, h;
-  };
-  static const Paper kPapers[] = {{1, 215.9, 279.4}, {5, 215.9, 355.6}, {8, 297, 420},
-                                  {9, 210, 297},     {11, 148, 210},    {3, 279.4, 431.8}};
-  for (const Paper &paper : kPapers) {
+  for (const KnownPaper &paper : kKnownPapers) {
     if (paper.code != code) continue;
     p->paperWidthMm = paper.w;
     p->paperHeightMm = paper.h;
@@ -82,6 +104,39 @@ bool PaperOfCode(int code, PrinterDevice *p) {
   }
   return false;
 }
+
+int PaperCodeOf(const PrinterDevice &p) {
+  const KnownPaper *paper = KnownPaperOfSize(p.paperWidthMm, p.paperHeightMm);
+  return paper ? paper->code : 0;
+}
+
+std::vector<PaperChoice> PaperChoices(const PrinterDevice &p) {
+  std::vector<PaperChoice> out;
+  for (const PrinterPaper &sheet : p.papers) {
+    const KnownPaper *paper = KnownPaperOfSize(sheet.widthMm, sheet.heightMm);
+    if (!paper) continue;
+    bool listed = false;
+    for (const PaperChoice &c : out) listed = listed || c.code == paper->code;
+    if (!listed) out.push_back({paper->code, sheet.name.empty() ? paper->name : sheet.name});
+  }
+  if (out.empty())
+    for (int i = 0; i < kOfferedWithoutList; ++i) out.push_back({kKnownPapers[i].code, kKnownPapers[i].name});
+  return out;
+}
+
+namespace {
+
+// A system printer named by the settings while the system's printers cannot be asked:
+// the locale's paper, and whatever a job for it meets at the server.
+PrinterDevice UnknownSystemPrinter(const char *name) {
+  PrinterDevice p;
+  p.name = name;
+  p.isVirtual = false;
+  LocalePaper(&p.paperWidthMm, &p.paperHeightMm);
+  return p;
+}
+
+}  // namespace
 
 // The application's printer: the default one, or the printer the preferences name with
 // their paper and orientation. A named printer that is gone is forgotten (not one that is
@@ -99,8 +154,9 @@ PrinterDevice ApplicationPrinter() {
   name[256] = '\0';
   PrinterDevice named;
   if (!FindPrinter(name, &named)) {
-    // Without CUPS's library the system's printers are unknown, not gone.
-    if (SystemPrintersFailure()[0]) return p;
+    // Without CUPS's library or its server the system's printers are unknown, not gone:
+    // the printer stays chosen, and a job for it says why it cannot be printed.
+    if (SystemPrintersFailure()[0]) return UnknownSystemPrinter(name);
     const unsigned char zero[2] = {0, 0};
     SetPreference(zero, kPrefPrinter, 0, 2);
     return p;
@@ -115,7 +171,10 @@ PrinterDevice GetWindowPrinter(FwObject window) {
   const WindowPrintSettings *s = window ? GetWindowPrintRecord(window) : nullptr;
   if (!s || !s->printerSet) return p;
   PrinterDevice named;
-  if (s->printerName[0] && FindPrinter(s->printerName, &named)) p = named;
+  if (s->printerName[0] && FindPrinter(s->printerName, &named))
+    p = named;
+  else if (s->printerName[0] && strcasecmp(s->printerName, kVirtualPrinterName) != 0 && SystemPrintersFailure()[0])
+    p = UnknownSystemPrinter(s->printerName);
   p.orientation = s->orientation == 2 ? 2 : 1;
   if (s->copies > 0) p.copies = s->copies;
   if (s->paperSize) PaperOfCode(s->paperSize, &p);

@@ -21,18 +21,9 @@ const char *OnOff(int v) { return v ? "on" : "off"; }
 const char *DitherWord(int v) { return v == 1 ? "halftone" : v == 2 ? "errordiffusion" : ""; }
 
 // The paper code of a sheet (the DMPAPER numbers), 256 for a sheet of its own size.
-int PaperCodeOf(const PrinterDevice &p) {
-  struct Paper {
-    int code;
-    double w, h;
-  };
-  static const Paper kPapers[] = {{1, 215.9, 279.4}, {5, 215.9, 355.6}, {8, 297, 420},
-                                  {9, 210, 297},     {11, 148, 210},    {3, 279.4, 431.8}};
-  const double w = std::min(p.paperWidthMm, p.paperHeightMm);
-  const double h = std::max(p.paperWidthMm, p.paperHeightMm);
-  for (const Paper &paper : kPapers)
-    if (std::fabs(paper.w - w) < 1 && std::fabs(paper.h - h) < 1) return paper.code;
-  return 256;
+int PaperCodeOrCustom(const PrinterDevice &p) {
+  const int code = PaperCodeOf(p);
+  return code ? code : 256;
 }
 
 double InPaperUnits(double inches) {
@@ -59,7 +50,7 @@ int WindowPrintInfo(FwObject window, int, int code, Value *slot) {
     case 23: SlotInteger(slot, std::max(1, GetWindowPrinter(window).copies)); return 1;
     case 24:
       SlotInteger(slot, s->printerSet && s->paperSize ? s->paperSize
-                                                     : PaperCodeOf(GetWindowPrinter(window)));
+                                                     : PaperCodeOrCustom(GetWindowPrinter(window)));
       return 1;
     case 25: case 26: case 27: case 28:
       SlotFloat(slot, InPaperUnits(s->margins[code - 25]));

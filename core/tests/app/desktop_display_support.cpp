@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "app_support.h"
@@ -178,6 +179,57 @@ bool DesktopRun::WaitForEnd(int tries, int *status) {
 }
 
 std::string DesktopRun::Errors() const { return cvtest::ReadWhole(log_); }
+
+std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title) {
+  std::string dialog;
+  for (int i = 0; i < 100 && dialog.empty(); ++i, Pause(100))
+    dialog = Shell(run.Xdo() + "search --onlyvisible --name " + Quoted(title) + " 2>/dev/null | head -1");
+  if (dialog.empty()) return "";
+  // Mapped and drawn before it is clicked (a loaded machine takes its time).
+  Shell(run.Xdo() + "windowactivate --sync " + dialog + " 2>/dev/null");
+  Pause(1000);
+  return dialog;
+}
+
+std::set<std::string> ShownWindowsOf(const DesktopRun &run) {
+  std::set<std::string> out;
+  std::istringstream in(Shell(run.Xdo() + "search --onlyvisible --pid " + std::to_string(run.Pid()) + " 2>/dev/null"));
+  std::string w;
+  while (in >> w) out.insert(w);
+  return out;
+}
+
+std::string WaitForNewWindow(const DesktopRun &run, const std::set<std::string> &before, const std::string &except) {
+  std::string found;
+  for (int i = 0; i < 100 && found.empty(); ++i, Pause(100))
+    for (const std::string &w : ShownWindowsOf(run))
+      if (!before.count(w) && Shell(run.Xdo() + "getwindowname " + w + " 2>/dev/null") != except) found = w;
+  return found;
+}
+
+bool WindowSize(const DesktopRun &run, const std::string &window, int *width, int *height) {
+  const std::string geometry = Shell(run.Xdo() + "getwindowgeometry --shell " + window);
+  *width = GeometryValue(geometry, "WIDTH");
+  *height = GeometryValue(geometry, "HEIGHT");
+  return *width > 0 && *height > 0;
+}
+
+void ClickIn(const DesktopRun &run, const std::string &window, double x, double y) {
+  Shell(run.Xdo() + "mousemove --window " + window + " " + std::to_string(std::lround(x)) + " " +
+        std::to_string(std::lround(y)) + " click 1");
+}
+
+bool WaitForWindowGone(const DesktopRun &run, const std::string &window) {
+  for (int i = 0; i < 100; ++i, Pause(100))
+    if (!ShownWindowsOf(run).count(window)) return true;
+  return false;
+}
+
+bool WaitForTitleGone(const DesktopRun &run, const std::string &title) {
+  for (int i = 0; i < 100; ++i, Pause(100))
+    if (Shell(run.Xdo() + "search --onlyvisible --name " + Quoted(title) + " 2>/dev/null | head -1").empty()) return true;
+  return false;
+}
 
 DesktopSession::DesktopSession(const std::string &name) : dir_(cvtest::FreshFolder(name)) {}
 

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,22 @@ class DesktopRun {
   std::string display_, busAddress_, log_;
   pid_t pid_ = -1;
 };
+
+// Windows of a run as a user meets them: a dialog of the title (an anchored pattern, such as
+// '^Print$') once shown, activated and given a second to draw (empty when none came
+// within 10 s); the run's windows shown now; a window of the run shown that was not among
+// `before` and is not titled `except` (a list or grid a click opened; empty when none came
+// within 10 s); a window's size in the display's pixels (false when it has none); a click
+// of the pointer at a point of a window.
+std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title);
+std::set<std::string> ShownWindowsOf(const DesktopRun &run);
+std::string WaitForNewWindow(const DesktopRun &run, const std::set<std::string> &before, const std::string &except);
+bool WindowSize(const DesktopRun &run, const std::string &window, int *width, int *height);
+void ClickIn(const DesktopRun &run, const std::string &window, double x, double y);
+// Whether the window of the run, or every shown window of the title (a pattern), went within
+// 10 s.
+bool WaitForWindowGone(const DesktopRun &run, const std::string &window);
+bool WaitForTitleGone(const DesktopRun &run, const std::string &title);
 
 // A run whose start is checked whole (the display, the tools, the bus, the frame and the
 // automation interface answering), worked through its bus and xdotool; its folder is a fresh
