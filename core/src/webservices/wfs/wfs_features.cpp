@@ -310,7 +310,12 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, MaskUrlPassword(request.server)});
+  // The meter names the server by its host: the whole address (its scheme, path and query)
+  // would not fit the message line.
+  std::string host = MaskUrlPassword(request.server);
+  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  host = host.substr(0, host.find_first_of("/?"));
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, host});
   ProgressState progress{};
   InitProgressState(&progress, &run, title.c_str(), kProgressCancel, kFetchBarWhole / 100);
   progress.text = FetchText;
