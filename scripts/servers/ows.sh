@@ -2,7 +2,7 @@
 # Loopback map servers for the WMS and WFS tests: QGIS Server's development server and
 # MapServer's CGI behind lighttpd, both on 127.0.0.1 with free ports, serving the same
 # fixture tables (countries, places, states) as GeoPackage files made by ogr2ogr.
-# Usage: ows.sh start|stop. start prints CV_QGIS_SERVER_URL and CV_MAPSERVER_URL.
+# Usage: ows.sh start|stop. start prints CV_QGIS_SERVER_URL, CV_QGIS_SLOW_URL and CV_MAPSERVER_URL.
 # WMS 1.1.1 and 1.3.0 and WFS are on in both; on QGIS the layer "edits" takes WFS-T.
 # CV_QGIS_SLOW_URL is the QGIS server behind a slow door (ows_slow.py: its answers handed on
 # 4 KB each tenth of a second), for the tests that stop a fetch while it runs.

@@ -138,8 +138,9 @@ std::int16_t UpdateProgress(ProgressState *s, double fraction, std::int32_t coun
       }
       ProcessPendingEvents();
       // A meter on the display: its drawing goes out and the user's click on its button
-      // comes in (the button then stops the running step).
-      if (const CvdOps *display = FwDisplay(); display && display->wait && Meter().dialog && IsFwDialog(Meter().dialog))
+      // comes in (the button then stops the running step); not while a window is drawn.
+      if (const CvdOps *display = FwDisplay();
+          display && display->wait && Meter().dialog && IsFwDialog(Meter().dialog) && !IsWindowBeingDrawn())
         display->wait(nullptr, nullptr, nullptr, 0, 0);
       s->lastUpdate = now;
     }
