@@ -199,8 +199,9 @@ namespace {
 
 // One fetch under the progress meter: the description and the features in one step; the
 // meter's Cancel stops the exchange or the features as they come in. The bar shows the
-// features' answer as it arrives (its bytes, when the server tells how many), then the
-// features read against the most asked for; the second line tells what came so far.
+// features' answer as it arrives (its bytes against the length the server told, else
+// creeping on as they come), then the features read against the most asked for; the
+// second line tells what came so far.
 struct FetchRun {
   const WfsRequest *request = nullptr;
   WfsFetch *out = nullptr;
@@ -217,6 +218,8 @@ struct FetchRun {
 
 // The bar's whole, in hundredths of a percent.
 constexpr std::int32_t kFetchBarWhole = 10000;
+// The bytes of an answer of untold length that fill half the bar.
+constexpr double kCreepBytes = 256.0 * 1024;
 
 bool KeepGoing(FetchRun *run, std::int32_t bar) {
   if (!run->progress) return true;
@@ -232,7 +235,13 @@ int32_t OnTransfer(void *user, int64_t received, int64_t expected) {
   if (run->features) {
     run->received = received;
     run->expected = expected;
-    if (expected > 0) bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * received / expected);
+    if (expected > 0) {
+      bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * received / expected);
+    } else if (received > 0) {
+      // No length told: the bar creeps toward its end as the kilobytes come (half of it at
+      // kCreepBytes), so that it and the second line still move.
+      bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * received / (received + kCreepBytes));
+    }
   }
   return KeepGoing(run, bar) ? 1 : 0;
 }
@@ -315,6 +324,7 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   std::string host = MaskUrlPassword(request.server);
   if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
   host = host.substr(0, host.find_first_of("/?"));
+  if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
   const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, host});
   ProgressState progress{};
   InitProgressState(&progress, &run, title.c_str(), kProgressCancel, kFetchBarWhole / 100);
