@@ -27,16 +27,21 @@ class WfsFetchProgress : public cvtest::GeocoderTest {
       all.push_back(std::hash<std::string>()(cvtest::ReadWhole(dir_ + "/edits" + ext)));
     return all;
   }
+  // A request file of the map server at the address the variable names (the test fails
+  // without it) for a feature type, at most `most` features (0: all).
+  void WriteRequest(const char *variable, const std::string &file, const std::string &type, int most) {
+    const char *url = std::getenv(variable);
+    ASSERT_TRUE(url && *url) << variable << " is not set: start the map servers (scripts/servers/ows.sh start)";
+    std::string server;
+    for (const char *c = url; *c; ++c) server += *c == '&' ? std::string("&amp;") : std::string(1, *c);
+    cvtest::WriteWhole(file, "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+                                 "\" version=\"1.1.0\" typeName=\"" + type + "\" srsName=\"EPSG:4326\" maxFeatures=\"" +
+                                 std::to_string(most) + "\"/>\n");
+  }
 };
 
 TEST_F(WfsFetchProgress, CancellingTheMeterKeepsTheOldCacheAndIdsWhole) {
-  const char *url = std::getenv("CV_QGIS_SERVER_URL");
-  ASSERT_TRUE(url && *url) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
-  std::string server;
-  for (const char *c = url; *c; ++c) server += *c == '&' ? std::string("&amp;") : std::string(1, *c);
-  cvtest::WriteWhole(dir_ + "/edits.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
-                                              "\" version=\"1.1.0\" typeName=\"edits\" srsName=\"EPSG:4326\" "
-                                              "maxFeatures=\"3\"/>\n");
+  ASSERT_NO_FATAL_FAILURE(WriteRequest("CV_QGIS_SERVER_URL", dir_ + "/edits.xml", "edits", 3));
   ASSERT_TRUE(Do("Register Table \"" + dir_ + "/edits.xml\" Type \"WFS\" Editable Into \"" + dir_ + "/edits.TAB\""))
       << Errors();
   ASSERT_TRUE(Do("Open Table \"" + dir_ + "/edits.TAB\"")) << Errors();
@@ -63,13 +68,7 @@ TEST_F(WfsFetchProgress, CancellingTheMeterKeepsTheOldCacheAndIdsWhole) {
 // (read from the meter's line on the terminal): it passes through values between empty and
 // full, never going back, and the table is made.
 TEST_F(WfsFetchProgress, TheBarFillsAsTheAnswerComesIn) {
-  const char *url = std::getenv("CV_QGIS_SLOW_URL");
-  ASSERT_TRUE(url && *url) << "CV_QGIS_SLOW_URL is not set: start the map servers (scripts/servers/ows.sh start)";
-  std::string server;
-  for (const char *c = url; *c; ++c) server += *c == '&' ? std::string("&amp;") : std::string(1, *c);
-  cvtest::WriteWhole(dir_ + "/places.xml", "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
-                                               "\" version=\"1.1.0\" typeName=\"places\" srsName=\"EPSG:4326\" "
-                                               "maxFeatures=\"0\"/>\n");
+  ASSERT_NO_FATAL_FAILURE(WriteRequest("CV_QGIS_SLOW_URL", dir_ + "/places.xml", "places", 0));
   // The meter's line goes to standard error, taken into a file for the fetch.
   const std::string captured = dir_ + "/stderr.txt";
   const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
