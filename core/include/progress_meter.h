@@ -5,7 +5,8 @@
 // operation hands the meter a step function, and the meter calls it again each time the
 // dialog's loop has run dry, until it says it is done or the user stops it. Inside a step
 // the operation reports how far it got with UpdateProgress, which lets waiting events
-// through at most every two seconds so that the button can be pressed. When no dialog
+// through at most every two seconds so that the button can be pressed (a meter on the
+// desktop's display is drawn then and its button's click comes in). When no dialog
 // may be shown, the same step function runs in a plain loop under the busy cursor.
 //
 // On a terminal the meter also draws a one-line bar on standard error (title, percent,
@@ -129,6 +130,8 @@ std::int16_t CheckUserBreakKey(int which);
 std::int32_t PollUserBreak();
 std::uint32_t TestUserBreak(int reset);
 std::uint32_t PollCtrlBreak();
+// A window is being drawn now (the display's events are not to come in the middle of it).
+bool IsWindowBeingDrawn();
 // Forgets the last poll time (tests).
 void ResetUserBreakPolls();
 

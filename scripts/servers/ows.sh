@@ -2,8 +2,10 @@
 # Loopback map servers for the WMS and WFS tests: QGIS Server's development server and
 # MapServer's CGI behind lighttpd, both on 127.0.0.1 with free ports, serving the same
 # fixture tables (countries, places, states) as GeoPackage files made by ogr2ogr.
-# Usage: ows.sh start|stop. start prints CV_QGIS_SERVER_URL and CV_MAPSERVER_URL.
+# Usage: ows.sh start|stop. start prints CV_QGIS_SERVER_URL, CV_QGIS_SLOW_URL and CV_MAPSERVER_URL.
 # WMS 1.1.1 and 1.3.0 and WFS are on in both; on QGIS the layer "edits" takes WFS-T.
+# CV_QGIS_SLOW_URL is the QGIS server behind a slow door (ows_slow.py: its answers handed on
+# 4 KB each tenth of a second), for the tests that stop a fetch while it runs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fixtures="${CV_FIXTURES:-/work/shared/fixtures}"
@@ -77,11 +79,21 @@ CONF
   local murl="http://127.0.0.1:$mport/cgi-bin/mapserv?MAP=$dir/data/corvane.map"
   wait_for "$qurl&SERVICE=WMS&REQUEST=GetCapabilities&VERSION=1.3.0"
   wait_for "$murl&SERVICE=WMS&REQUEST=GetCapabilities&VERSION=1.3.0"
+  rm -f "$dir/slow.port"
+  python3 "$here/ows_slow.py" "http://127.0.0.1:$qport/" "$dir/slow.port" </dev/null >"$dir/slow.log" 2>&1 &
+  echo $! >"$dir/slow.pid"
+  for _ in $(seq 1 100); do [ -s "$dir/slow.port" ] && break; sleep 0.1; done
+  if [ ! -s "$dir/slow.port" ]; then
+    echo "ows: the slow door did not start: $(cat "$dir/slow.log")" >&2
+    return 1
+  fi
   echo "export CV_QGIS_SERVER_URL='$qurl'"
+  echo "export CV_QGIS_SLOW_URL='http://127.0.0.1:$(cat "$dir/slow.port")/ows/?MAP=$dir/data/corvane.qgs'"
   echo "export CV_MAPSERVER_URL='$murl'"
 }
 
 stop() {
+  stop_pid "$dir/slow.pid"
   stop_pid "$dir/qgis.pid"
   stop_pid "$dir/lighttpd.pid"
   rm -rf "$dir"

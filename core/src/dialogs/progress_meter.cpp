@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "message_box.h"
 #include "numbers.h"
+#include "platform/framework/fw_display.h"
 #include "res_string.h"
 
 namespace cv {
@@ -136,6 +137,11 @@ std::int16_t UpdateProgress(ProgressState *s, double fraction, std::int32_t coun
         s->tickDeferred = 1;
       }
       ProcessPendingEvents();
+      // A meter on the display: its drawing goes out and the user's click on its button
+      // comes in (the button then stops the running step); not while a window is drawn.
+      if (const CvdOps *display = FwDisplay();
+          display && display->wait && Meter().dialog && IsFwDialog(Meter().dialog) && !IsWindowBeingDrawn())
+        display->wait(nullptr, nullptr, nullptr, 0, 0);
       s->lastUpdate = now;
     }
   }

@@ -42,6 +42,11 @@ bool PollDue() {
 
 void SetUserBreakHooks(const UserBreakHooks &hooks) { Break().hooks = hooks; }
 
+bool IsWindowBeingDrawn() {
+  auto &b = Break();
+  return b.hooks.isWindowDrawing && b.hooks.isWindowDrawing();
+}
+
 std::int16_t IsFrameActive() {
   return GetWinAttr(kFwApplication, kFwAttrInactive) == 0 ? 1 : 0;
 }
@@ -97,8 +102,7 @@ std::int16_t CheckUserBreakKey(int which) {
   // On the desktop the key comes with the display's events, looked at now; a dialog of the
   // work's own (the progress meter) handles its keys itself, and a window being drawn is
   // not to see the display's events in the middle of it.
-  auto &b = Break();
-  const bool drawing = b.hooks.isWindowDrawing && b.hooks.isWindowDrawing();
+  const bool drawing = IsWindowBeingDrawn();
   if (const CvdOps *display = FwDisplay();
       display && display->pollBreak && key == 27 && GetModalDepth() == 0 && !drawing && display->pollBreak()) {
     GetFwAsyncKeyPressed(key);

@@ -269,6 +269,12 @@ void DesktopSession::DoLater(const std::string &statement) {
   Shell(run_->Gdbus() + "Do " + Quoted(statement) + " > /dev/null 2>&1 &");
 }
 
+void DesktopSession::DoLater(const std::string &statement, const std::string &answerFile) {
+  // Written aside and moved in whole, so that a reader sees all of the answer or nothing.
+  Shell("(" + run_->Gdbus() + "Do " + Quoted(statement) + " > " + Quoted(answerFile + ".part") + " 2>&1; mv " +
+        Quoted(answerFile + ".part") + " " + Quoted(answerFile) + ") > /dev/null 2>&1 &");
+}
+
 std::string DesktopSession::Eval(const std::string &expression) {
   return Shell(run_->Gdbus() + "Eval " + Quoted(expression) + " 2>&1");
 }
@@ -279,6 +285,7 @@ double DesktopSession::Number(const std::string &expression) {
 }
 
 std::string DesktopSession::Xdo(const std::string &words) { return Shell(run_->Xdo() + words); }
+std::string DesktopSession::XdoCommand() const { return run_->Xdo(); }
 
 std::string DesktopSession::WaitForWindow(const std::string &title, int tenths) {
   std::string w;

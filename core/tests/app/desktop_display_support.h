@@ -122,10 +122,14 @@ class DesktopSession {
   std::string Do(const std::string &statement);
   // A statement that waits for the user (a dialog, a tool window): run in the background.
   void DoLater(const std::string &statement);
+  // The same, the call's answer (or its error) put into the file once it came.
+  void DoLater(const std::string &statement, const std::string &answerFile);
   std::string Eval(const std::string &expression);
   // An expression's value as a number ("('12.5',)"); NaN when it has none.
   double Number(const std::string &expression);
   std::string Xdo(const std::string &words);
+  // "xdotool " with the display, to go before a command.
+  std::string XdoCommand() const;
   // The newest shown window whose title matches; empty when none came within the time.
   std::string WaitForWindow(const std::string &title, int tenths = 100);
   // Whether no shown window has the title (waiting a while for it to go).

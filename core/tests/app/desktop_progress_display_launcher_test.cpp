@@ -65,6 +65,50 @@ bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::ui
   return out.good();
 }
 
+// A statement typed into the statement window's line (at the frame's foot, above the status
+// bar) and Enter pressed.
+void TypeStatement(const std::string &xdo, const std::string &frame, const std::string &statement) {
+  const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + frame);
+  const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
+  Shell(xdo + "mousemove --window " + frame + " " + std::to_string(width / 2) + " " + std::to_string(height - 36) +
+        " click 1");
+  Pause(300);
+  Shell(xdo + "type --delay 2 '" + statement + "'");
+  Shell(xdo + "key Return");
+}
+
+// The meter's Cancel clicked once it shows; false when no meter came or it stayed. With `box`,
+// the box that then tells the work was cancelled is closed by Enter.
+bool CancelMeter(const std::string &xdo, bool box, std::string *why) {
+  std::string meter;
+  for (int i = 0; i < 1000 && meter.empty(); ++i, Pause(10))
+    meter = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
+  if (meter.empty()) {
+    *why = "no progress meter came";
+    return false;
+  }
+  Pause(200);
+  const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + meter);
+  const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
+  // Cancel at 125 80 195 104 of the meter's 320 by 120 template.
+  Shell(xdo + "mousemove --window " + meter + " " + std::to_string(std::lround(160.0 * width / 320)) + " " +
+        std::to_string(std::lround(92.0 * height / 120)) + " click 1");
+  std::string still = "x";
+  for (int i = 0; i < 300 && !still.empty(); ++i, Pause(50))
+    still = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
+  if (!still.empty()) {
+    *why = "the meter stayed";
+    return false;
+  }
+  if (box) {
+    // The box telling that the work was cancelled, closed by Enter.
+    Pause(800);
+    Shell(xdo + "key Return");
+    Pause(300);
+  }
+  return true;
+}
+
 TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   const char *display = std::getenv("CV_TEST_DISPLAY");
@@ -86,18 +130,9 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   ASSERT_FALSE(frame.empty()) << run.Errors();
   Shell(xdo + "windowactivate --sync " + frame + " 2>/dev/null");
   Pause(1000);
-  const std::string frameGeometry = Shell(xdo + "getwindowgeometry --shell " + frame);
-  const int frameWidth = GeometryValue(frameGeometry, "WIDTH"), frameHeight = GeometryValue(frameGeometry, "HEIGHT");
-  ASSERT_GT(frameHeight, 100) << frameGeometry;
-  // A statement typed into the statement window's line (at the frame's foot, above the status
-  // bar) and Enter pressed.
-  auto type = [&](const std::string &statement) {
-    Shell(xdo + "mousemove --window " + frame + " " + std::to_string(frameWidth / 2) + " " +
-          std::to_string(frameHeight - 36) + " click 1");
-    Pause(300);
-    Shell(xdo + "type --delay 2 '" + statement + "'");
-    Shell(xdo + "key Return");
-  };
+  ASSERT_GT(GeometryValue(Shell(xdo + "getwindowgeometry --shell " + frame), "HEIGHT"), 100);
+  auto type = [&](const std::string &statement) { TypeStatement(xdo, frame, statement); };
+  auto cancelMeter = [&](std::string *why) { return CancelMeter(xdo, true, why); };
   // The program's boxes are second windows of its name beside the frame. A box is waited
   // for (it comes late on a loaded machine, and Enter pressed before it would go nowhere and
   // leave the box in the way of the next statement), closed by Enter, and waited away.
@@ -112,34 +147,6 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
     Shell(xdo + "key Return");
     for (int i = 0; i < 100 && windowsNamedCorvane() > 1; ++i) Pause(100);
     return shown == 2;
-  };
-  // The meter's Cancel clicked once it shows; false when no meter came or it stayed.
-  auto cancelMeter = [&](std::string *why) {
-    std::string meter;
-    for (int i = 0; i < 1000 && meter.empty(); ++i, Pause(10))
-      meter = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
-    if (meter.empty()) {
-      *why = "no progress meter came";
-      return false;
-    }
-    Pause(200);
-    const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + meter);
-    const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
-    // Cancel at 125 80 195 104 of the meter's 320 by 120 template.
-    Shell(xdo + "mousemove --window " + meter + " " + std::to_string(std::lround(160.0 * width / 320)) + " " +
-          std::to_string(std::lround(92.0 * height / 120)) + " click 1");
-    std::string still = "x";
-    for (int i = 0; i < 300 && !still.empty(); ++i, Pause(50))
-      still = Shell(xdo + "search --onlyvisible --name '^Progress$' 2>/dev/null | head -1");
-    if (!still.empty()) {
-      *why = "the meter stayed";
-      return false;
-    }
-    // The box telling that the work was cancelled, closed by Enter.
-    Pause(800);
-    Shell(xdo + "key Return");
-    Pause(300);
-    return true;
   };
   std::string why;
   type("Open Table \"" + dir + "/big.tab\" As big");
@@ -185,6 +192,95 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
     EXPECT_TRUE(cvtest::ReadWhole(bigFiles[i]) == bigBytes[i]) << bigFiles[i] << " changed";
   EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});
   EXPECT_EQ(NamesStarting(dir, "made"), std::vector<std::string>{});
+}
+
+// The files of a table (each extension given) as they are now.
+std::vector<std::string> FilesOf(const std::string &stem, const std::vector<std::string> &extensions) {
+  std::vector<std::string> bytes;
+  for (const std::string &e : extensions) bytes.push_back(cvtest::ReadWhole(stem + e));
+  return bytes;
+}
+
+// A WFS request of the loopback map server's countries (a few hundred kilobytes of features).
+std::string WfsRequest(const std::string &url, int most) {
+  std::string server;
+  for (char c : url) server += c == '&' ? std::string("&amp;") : std::string(1, c);
+  return "<?xml version=\"1.0\"?>\n<WfsRequest server=\"" + server +
+         "\" version=\"1.1.0\" typeName=\"countries\" srsName=\"EPSG:4326\" maxFeatures=\"" + std::to_string(most) +
+         "\"/>\n";
+}
+
+// A WFS fetch on the desktop, from a server that hands its answer slowly: the meter shows
+// while the features come, and its Cancel stops the fetch. A refresh stopped so leaves the
+// open table's rows and files as they were; a registration stopped so makes no table.
+TEST(DesktopProgressDisplay, WfsFetchStopsByTheMetersCancel) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
+  const char *fast = std::getenv("CV_QGIS_SERVER_URL");
+  const char *slow = std::getenv("CV_QGIS_SLOW_URL");
+  ASSERT_TRUE(fast && *fast && slow && *slow) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("desktop_progress_wfs");
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  // A table of three countries, registered headless from the server as it answers at once.
+  cvtest::WriteWhole(dir + "/kept.xml", WfsRequest(fast, 3));
+  cvtest::WriteWhole(dir + "/register.txt", "Register Table \"" + dir + "/kept.xml\" Type \"WFS\" Into \"" + dir +
+                                                "/kept.TAB\"\n");
+  Shell(launcher + " < '" + dir + "/register.txt' 2>&1");
+  ASSERT_FALSE(cvtest::ReadWhole(dir + "/kept.DAT").empty()) << "the table to refresh was not registered";
+  // Its request then asks the slow server for every country, as would a refresh that went through.
+  cvtest::WriteWhole(dir + "/kept.xml", WfsRequest(slow, 0));
+  const std::vector<std::string> extensions = {".TAB", ".DAT", ".MAP", ".ID", ".xml"};
+  const std::vector<std::string> kept = FilesOf(dir + "/kept", extensions);
+  cvtest::WriteWhole(dir + "/new.xml", WfsRequest(slow, 0));
+
+  DisplayLock lock(std::getenv("CV_TEST_DISPLAY"));
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  DesktopRun run(std::getenv("CV_TEST_DISPLAY"), bus, dir, "run");
+  const std::string xdo = run.Xdo();
+  const std::string frame = run.WaitForFrame();
+  ASSERT_FALSE(frame.empty()) << run.Errors();
+  Shell(xdo + "windowactivate --sync " + frame + " 2>/dev/null");
+  Pause(1000);
+  std::string why;
+  TypeStatement(xdo, frame, "Open Table \"" + dir + "/kept.TAB\" As kept");
+  EXPECT_EQ(run.WaitForValue("TableInfo(kept, 8)", "('3',)"), "('3',)");
+  TypeStatement(xdo, frame, "WFS Refresh Table kept");
+  EXPECT_TRUE(CancelMeter(xdo, true, &why)) << why << "\n" << run.Errors();
+  EXPECT_EQ(run.Call("Eval", "TableInfo(kept, 8)"), "('3',)");
+  EXPECT_TRUE(FilesOf(dir + "/kept", extensions) == kept) << "the refresh stopped changed the table's files";
+  TypeStatement(xdo, frame, "Register Table \"" + dir + "/new.xml\" Type \"WFS\" Into \"" + dir + "/new.TAB\"");
+  EXPECT_TRUE(CancelMeter(xdo, true, &why)) << why << "\n" << run.Errors();
+  TypeStatement(xdo, frame, "End Corvane");
+  int status = 0;
+  EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
+  EXPECT_EQ(NamesStarting(dir, "new"), std::vector<std::string>{"new.xml"});
+  EXPECT_EQ(NamesStarting(dir, ".wfs-"), std::vector<std::string>{});
+  EXPECT_TRUE(FilesOf(dir + "/kept", extensions) == kept) << "the refresh stopped changed the table's files";
+}
+
+// Commit Table As asked by an automation client of the desktop copy shows the same meter as
+// the statement typed; its Cancel stops the copy, leaving the table byte for byte as it was and
+// no copy, and the client's call answers with the cancel's error.
+TEST(DesktopProgressDisplay, CommitAsOfAnAutomationClientStopsByTheMetersCancel) {
+  DesktopSession session("desktop_progress_automation");
+  const std::string dir = session.dir();
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));
+  const std::vector<std::string> bigBytes = FilesOf(dir + "/big", {".tab", ".dat"});
+  std::string why;
+  ASSERT_TRUE(session.Start(&why)) << why;
+  EXPECT_EQ(session.Do("Open Table \"" + dir + "/big.tab\" As big"), "()");
+  // The client's call waits for its answer while the meter shows.
+  const std::string answer = dir + "/answer.txt";
+  session.DoLater("Commit Table big As \"" + dir + "/copy.tab\"", answer);
+  EXPECT_TRUE(CancelMeter(session.XdoCommand(), false, &why)) << why << "\n" << session.Log();
+  std::string said;
+  for (int i = 0; i < 100 && said.empty(); ++i, Pause(100)) said = cvtest::ReadWhole(answer);
+  EXPECT_NE(said.find("org.corvane.Error.E2285"), std::string::npos) << said;
+  EXPECT_EQ(session.Eval("TableInfo(big, 8)"), "('4000000',)");
+  EXPECT_TRUE(session.End());
+  EXPECT_TRUE(FilesOf(dir + "/big", {".tab", ".dat"}) == bigBytes) << "the table changed";
+  EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});
 }
 
 }  // namespace desktop_progress_display_launcher_test

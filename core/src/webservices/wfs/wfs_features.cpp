@@ -198,7 +198,10 @@ int WfsCharWidth(const WfsFetch &fetch, std::size_t k) {
 namespace {
 
 // One fetch under the progress meter: the description and the features in one step; the
-// meter's Cancel stops the exchange or the features as they come in.
+// meter's Cancel stops the exchange or the features as they come in. The bar shows the
+// features' answer as it arrives (its bytes against the length the server told, else
+// creeping on as they come), then the features read against the most asked for; the
+// second line tells what came so far.
 struct FetchRun {
   const WfsRequest *request = nullptr;
   WfsFetch *out = nullptr;
@@ -207,22 +210,66 @@ struct FetchRun {
   CvWfsGetFeaturesQueryFn get = nullptr;
   ProgressState *progress = nullptr;
   bool cancelled = false;
+  bool features = false;         // the features' exchange is running (not the description's)
+  std::int64_t received = 0, expected = 0;  // bytes of the features' answer
+  std::int32_t read = 0;         // features delivered
   int result = 0;
 };
 
-bool KeepGoing(FetchRun *run, double fraction) {
+// The bar's whole, in hundredths of a percent.
+constexpr std::int32_t kFetchBarWhole = 10000;
+// The bytes of an answer of untold length that fill half the bar.
+constexpr double kCreepBytes = 256.0 * 1024;
+
+bool KeepGoing(FetchRun *run, std::int32_t bar) {
   if (!run->progress) return true;
-  if (!UpdateProgress(run->progress, fraction, 1, 0) || IsProgressCancelled(run->progress)) run->cancelled = true;
+  // The bar moves to `bar` (never back): UpdateProgress adds what it is given.
+  const std::int32_t step = std::max<std::int32_t>(0, std::min(bar, kFetchBarWhole) - run->progress->done);
+  if (!UpdateProgress(run->progress, step / 100.0, 1, 0) || IsProgressCancelled(run->progress)) run->cancelled = true;
   return !run->cancelled;
 }
 
-int32_t OnTransfer(void *user, int64_t, int64_t) { return KeepGoing(static_cast<FetchRun *>(user), 0) ? 1 : 0; }
+int32_t OnTransfer(void *user, int64_t received, int64_t expected) {
+  auto *run = static_cast<FetchRun *>(user);
+  std::int32_t bar = run->progress ? run->progress->done : 0;
+  if (run->features) {
+    run->received = received;
+    run->expected = expected;
+    if (expected > 0) {
+      bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * received / expected);
+    } else if (received > 0) {
+      // No length told: the bar creeps toward its end as the kilobytes come (half of it at
+      // kCreepBytes), so that it and the second line still move.
+      bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * received / (received + kCreepBytes));
+    }
+  }
+  return KeepGoing(run, bar) ? 1 : 0;
+}
 
 int32_t OnFetchedFeature(void *user, const char *fid, int32_t count, const char *const *names,
                          const char *const *values, const uint8_t *wkb, int32_t wkbSize) {
   auto *run = static_cast<FetchRun *>(user);
-  if (!KeepGoing(run, 1.0)) return 0;
+  ++run->read;
+  // A length told filled the bar already; else the features fill it against the most asked.
+  std::int32_t bar = run->progress ? run->progress->done : 0;
+  if (run->expected <= 0 && run->request->maxFeatures > 0)
+    bar = static_cast<std::int32_t>(static_cast<double>(kFetchBarWhole) * run->read / run->request->maxFeatures);
+  if (!KeepGoing(run, bar)) return 0;
   return AddWfsFeature(run->out, fid, count, names, values, wkb, wkbSize) ? 1 : 0;
+}
+
+// The meter's second line: the features read, else the kilobytes of the answer so far.
+const char *FetchText(ProgressState *progress, char *buffer) {
+  const auto *run = static_cast<const FetchRun *>(progress->operation);
+  std::string text;
+  if (run->read > 0)
+    text = ExpandResText(kMsgWfsFeaturesRead, {std::to_string(run->read)});
+  else if (run->expected > 0)
+    text = ExpandResText(kMsgWfsKilobytesOf, {std::to_string(run->received / 1024), std::to_string(run->expected / 1024)});
+  else if (run->received > 0)
+    text = ExpandResText(kMsgWfsKilobytes, {std::to_string(run->received / 1024)});
+  std::snprintf(buffer, 256, "%s", text.c_str());
+  return buffer;
 }
 
 void RunFetch(FetchRun *run) {
@@ -237,6 +284,7 @@ void RunFetch(FetchRun *run) {
   std::string filter;
   for (const WfsFilterRow &f : request.filters) filter += f.property + "\t" + f.op + "\t" + f.value + "\n";
   const std::string &geometry = request.geometryName.empty() ? run->out->geometryName : request.geometryName;
+  run->features = true;
   if (!run->get(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
                 request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr,
                 geometry.c_str(), nullptr, filter.c_str(), OnFetchedFeature, run)) {
@@ -271,9 +319,16 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, MaskUrlPassword(request.server)});
+  // The meter names the server by its host: the whole address (its scheme, path and query)
+  // would not fit the message line.
+  std::string host = MaskUrlPassword(request.server);
+  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  host = host.substr(0, host.find_first_of("/?"));
+  if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, host});
   ProgressState progress{};
-  InitProgressState(&progress, &run, title.c_str(), kProgressCancel, request.maxFeatures);
+  InitProgressState(&progress, &run, title.c_str(), kProgressCancel, kFetchBarWhole / 100);
+  progress.text = FetchText;
   run.progress = &progress;
   progressOn(run.client, OnTransfer, &run);
   RunProgressOperation(&progress, FetchStep);

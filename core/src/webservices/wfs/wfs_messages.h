@@ -20,7 +20,10 @@ enum WfsMessage : unsigned {
   kMsgWfsCoordSysNotAsked = 53111,    // ^0 the table, ^1 the CoordSys clause
   kMsgWfsNoMapWindow = 53112,         // ^0 the window id given
   kMsgWfsNoFrontMap = 53113,
-  kMsgWfsFetching = 53114,           // ^0 the feature type, ^1 the server
+  kMsgWfsFetching = 53114,           // ^0 the feature type, ^1 the server's host
+  kMsgWfsFeaturesRead = 53115,       // ^0 the features read so far
+  kMsgWfsKilobytesOf = 53116,        // ^0 the kilobytes received, ^1 of how many
+  kMsgWfsKilobytes = 53117,          // ^0 the kilobytes received
   kMsgWfsNotTransactional = 71400,   // ^0 the server, ^1 the feature type (a text, posted as 959)
 };
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""A slow door to a map server, for the tests that stop a fetch while it runs.
+
+Usage: ows_slow.py UPSTREAM PORTFILE [CHUNK_BYTES [PAUSE_MS]]
+
+Listens on 127.0.0.1 at a free port (written to PORTFILE once listening). Each GET is asked
+of UPSTREAM (the path and query appended to its address) and its answer handed on with its
+length, CHUNK_BYTES at a time with PAUSE_MS between two pieces (4096 bytes and 100 ms by
+default: about 40 KB a second), so that a client's fetch of a few hundred kilobytes lasts
+seconds on any machine. A client that goes away ends its answer.
+"""
+import http.server
+import socketserver
+import sys
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+UPSTREAM = sys.argv[1]
+PORTFILE = sys.argv[2]
+CHUNK = int(sys.argv[3]) if len(sys.argv) > 3 else 4096
+PAUSE = (int(sys.argv[4]) if len(sys.argv) > 4 else 100) / 1000.0
+
+up = urllib.parse.urlsplit(UPSTREAM)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, fmt, *args):  # quiet
+        pass
+
+    def do_GET(self):
+        path, _, query = self.path.partition("?")
+        url = urllib.parse.urlunsplit((up.scheme, up.netloc, path, query, ""))
+        try:
+            with urllib.request.urlopen(url, timeout=60) as answer:
+                status, kind, body = answer.status, answer.headers.get("Content-Type", "text/xml"), answer.read()
+        except urllib.error.HTTPError as e:
+            status, kind, body = e.code, e.headers.get("Content-Type", "text/plain"), e.read()
+        except OSError as e:
+            status, kind, body = 502, "text/plain", str(e).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            for at in range(0, len(body), CHUNK):
+                if at:
+                    time.sleep(PAUSE)
+                self.wfile.write(body[at:at + CHUNK])
+                self.wfile.flush()
+        except OSError:
+            pass  # the client went away
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    with open(PORTFILE + ".tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    import os
+    os.replace(PORTFILE + ".tmp", PORTFILE)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
