@@ -227,6 +227,8 @@ TEST(DesktopCopies, DocumentHandedToTheRunningCopyRaisesItsFrame) {
     for (int i = 0; i < 50 && focus != frame; ++i, Pause(100)) focus = Shell(run.Xdo() + "getwindowfocus");
     EXPECT_EQ(focus, frame);
   }
+  // The display refused none of the copy's requests (a focus on a window not yet shown).
+  EXPECT_EQ(run.Errors().find("XCB error"), std::string::npos) << run.Errors();
   run.Call("Do", "End Corvane");
   int status = 0;
   EXPECT_TRUE(run.WaitForEnd(100, &status));
