@@ -21,6 +21,8 @@ extern "C" {
 #define CVD_ABI_VERSION 1
 
 typedef intptr_t CvdWindow;
+/* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
+#define CVD_FRAME_ON_SCREEN ((CvdWindow)-1)
 
 /* Pointer and key input, in the client pixels of the window it came over. */
 enum CvdInputKind {
@@ -117,7 +119,10 @@ typedef struct CvdHost {
   void (*paint)(CvdWindow window);
   /* Input for a window; 1 when something took it. */
   int (*input)(CvdWindow window, const CvdInput *input);
-  /* The user moved or sized a window (client pixels of the frame's document area). */
+  /* The user moved or sized a window (client pixels of the frame's document area). The
+     frame's document area itself is window 0, at its place on the screen; the frame's whole
+     rectangle on the screen (its bars and borders included) is CVD_FRAME_ON_SCREEN. Both are
+     told whenever they change, the frame moved by the user or the display. */
   void (*placed)(CvdWindow window, int x, int y, int width, int height);
   /* The show state chosen by the user: 0 normal, 1 minimised, 2 maximised. */
   void (*showState)(CvdWindow window, int state);
@@ -208,6 +213,9 @@ typedef struct CvdOps {
   /* While the program works: the display's pending events let through, the user's input held
      back from the windows; 1 when Esc was pressed meanwhile. */
   int (*pollBreak)(void);
+  /* The frame brought before the user: shown again when minimised, raised above the other
+     windows of the screen and given the keyboard's focus (a document handed to this copy). */
+  void (*raiseFrame)(void);
 } CvdOps;
 
 typedef const CvdOps *(*CvdGetOpsFn)(void);

@@ -3,6 +3,7 @@
 // message windows docked at its foot; each made to agree with the scene the host describes.
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -28,8 +30,12 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <cstdlib>
 #include <sstream>
+
+#include <xcb/xcb.h>
 
 #include "platform/desktop/desktop_widgets.h"
 
@@ -132,6 +138,30 @@ class StatementLine : public QLineEdit {
     QLineEdit::keyPressEvent(event);
   }
 };
+
+// Without a window manager the toolkit gives a window the focus stamped with the time of the
+// last event it saw, which the display refuses when another program took the focus since
+// (a run handing this copy a document): there, the focus is set as of now. A window manager
+// is asked by the toolkit itself and decides.
+void FocusWithoutWindowManager(WId window) {
+  auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+  bool managed = false;
+  if (atom && atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t *held =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    managed = held && xcb_get_property_value_length(held) > 0;
+    std::free(held);
+  }
+  std::free(atom);
+  if (managed) return;
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+  xcb_flush(c);
+}
 
 }  // namespace
 
@@ -240,6 +270,20 @@ Frame::Frame() {
   });
 }
 
+void Frame::Raise() {
+  if (isMinimized()) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  } else if (QWindow *shown = windowHandle(); shown && isVisible() && !shown->isExposed()) {
+    // Off the screen though the toolkit holds it shown: iconified by a window manager that
+    // did not say so, or unmapped by another program. Mapped again, as it stood.
+    hide();
+    show();
+  }
+  raise();
+  activateWindow();
+  FocusWithoutWindowManager(winId());
+}
+
 void Frame::ShowStatus(const QString &text) { statusBar()->showMessage(text, 8000); }
 
 Canvas *Frame::CanvasOf(CvdWindow id) const {
@@ -259,14 +303,28 @@ void Frame::resizeEvent(QResizeEvent *event) {
   ReportDocumentArea();
 }
 
+void Frame::moveEvent(QMoveEvent *event) {
+  QMainWindow::moveEvent(event);
+  ReportDocumentArea();
+}
+
+// The document area's size, and where it and the frame stand on the screen (a window dragged
+// out of the frame is offered to the copy whose frame is under the pointer).
 void Frame::ReportDocumentArea() {
   const QSize size = area_->viewport()->size();
-  if (size.width() == reportedWidth_ && size.height() == reportedHeight_) return;
+  const QPoint corner = area_->viewport()->mapToGlobal(QPoint(0, 0));
+  const QRect outer = frameGeometry();
+  if (size.width() == reportedWidth_ && size.height() == reportedHeight_ && corner == reportedCorner_ &&
+      outer == reportedFrame_)
+    return;
   reportedWidth_ = size.width();
   reportedHeight_ = size.height();
+  reportedCorner_ = corner;
+  reportedFrame_ = outer;
   if (applying_) return;
   NoteHostCalled();
-  Host()->placed(0, 0, 0, size.width(), size.height());
+  Host()->placed(0, corner.x(), corner.y(), size.width(), size.height());
+  Host()->placed(CVD_FRAME_ON_SCREEN, outer.x(), outer.y(), outer.width(), outer.height());
 }
 
 void Frame::dragEnterEvent(QDragEnterEvent *event) {

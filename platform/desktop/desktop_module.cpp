@@ -499,10 +499,14 @@ void WindowBorders(int borders[4]) {
   borders[3] = m.bottom();
 }
 
+void RaiseFrame() {
+  if (g_frame) g_frame->Raise();
+}
+
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
     ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders, ChooseFolder, ChooseColour,
-    PollBreak,
+    PollBreak, RaiseFrame,
 };
 
 }  // namespace

@@ -152,10 +152,13 @@ class Frame : public QMainWindow {
   void BringToFront(CvdWindow id);
   // What a document window's frame adds around its client area (borders, title bar).
   QMargins DocumentBorders();
+  // Brought before the user: shown again when minimised, raised, given the focus.
+  void Raise();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
 
@@ -196,6 +199,8 @@ class Frame : public QMainWindow {
   CvdWindow front_ = 0;
   bool applying_ = false;
   int reportedWidth_ = -1, reportedHeight_ = -1;
+  QPoint reportedCorner_{-1, -1};
+  QRect reportedFrame_;
   bool bordersKnown_ = false;
   QMargins borders_;
 };

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "platform/module_files/module_files.h"
 
 namespace cv {
@@ -14,6 +16,8 @@ bool g_open = false;
 FwFileChooser g_chooser = nullptr;
 FwFolderChooser g_folderChooser = nullptr;
 FwColourChooser g_colourChooser = nullptr;
+IntPoint g_areaOnScreen{0, 0};
+IntRect g_frameOnScreen{0, 0, 0, 0};
 }  // namespace
 
 std::string FwDisplayModulePath() {
@@ -59,6 +63,39 @@ void StopFwDisplay() {
   if (!g_open) return;
   g_open = false;
   g_ops->stop();
+  g_areaOnScreen = IntPoint{0, 0};
+  g_frameOnScreen = IntRect{0, 0, 0, 0};
+}
+
+void SetFwDocumentAreaOnScreen(IntPoint corner) {
+  if (g_open) g_areaOnScreen = corner;
+}
+void SetFwFrameOnScreen(const IntRect &frame) {
+  if (g_open) g_frameOnScreen = frame;
+}
+
+namespace {
+// A coordinate moved by an offset, in 64 bits and saturated: a corner far out and a point far
+// the other way stay apart.
+std::int32_t Moved(std::int32_t value, std::int64_t by) {
+  const std::int64_t moved = value + by;
+  return static_cast<std::int32_t>(moved > INT32_MAX ? INT32_MAX : moved < INT32_MIN ? INT32_MIN : moved);
+}
+}  // namespace
+
+IntPoint FwPointToDisplay(IntPoint framework) {
+  return IntPoint{Moved(framework.x, g_areaOnScreen.x), Moved(framework.y, g_areaOnScreen.y)};
+}
+
+IntPoint FwPointFromDisplay(IntPoint display) {
+  return IntPoint{Moved(display.x, -static_cast<std::int64_t>(g_areaOnScreen.x)),
+                  Moved(display.y, -static_cast<std::int64_t>(g_areaOnScreen.y))};
+}
+
+bool IsOverFwFrame(IntPoint display) {
+  const IntRect &f = g_frameOnScreen;
+  return g_open && f.x2 > f.x1 && f.y2 > f.y1 && display.x >= f.x1 && display.x < f.x2 && display.y >= f.y1 &&
+         display.y < f.y2;
 }
 
 bool IsFwDisplayOpen() { return g_open; }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/include/rect.h"
 #include "platform/desktop/desktop_abi.h"
 
 namespace cv {
@@ -26,6 +27,21 @@ void StopFwDisplay();
 bool IsFwDisplayOpen();
 // The module's operations while the display is open; null otherwise.
 const CvdOps *FwDisplay();
+
+// Where the frame stands on the display's screen, as the display reports it whenever the frame
+// moves or its bars change: the top left corner of its document area and the frame's whole
+// rectangle (left, top, right, bottom; its menu bar, ButtonPads and status bar included). The
+// framework's own coordinates keep the document area at the screen's origin; a point that
+// goes to or comes from another program (a window dragged between copies of the program) is
+// moved by the corner. Without a display the corner is the origin and the frame has no
+// rectangle of its own.
+void SetFwDocumentAreaOnScreen(IntPoint corner);
+void SetFwFrameOnScreen(const IntRect &frame);
+// A point of the framework's screen coordinates on the display's screen, and back.
+IntPoint FwPointToDisplay(IntPoint framework);
+IntPoint FwPointFromDisplay(IntPoint display);
+// Whether a point of the display's screen is over the frame (false without a display).
+bool IsOverFwFrame(IntPoint display);
 
 // The file chooser of the program's file dialogs: asked before a file dialog runs (a
 // display's chooser, given by whoever opened the display). Answers 1 chosen, 0 cancelled,

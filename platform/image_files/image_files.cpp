@@ -19,6 +19,7 @@ int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &
   int error = 0;
   if (libraryError) *libraryError = 0;
   if (!path || !*path || !image.pixels || image.width < 1 || image.height < 1) return 0;
+  if (image.alpha && format != kImagePng) return 0;
   if (format == kImagePsd) return WritePsdFile(path, image);
   const int ok = format == kImagePng ? WritePngFile(path, image, &error)
                                      : WriteGdalImageFile(path, format, image, geo, &error);

@@ -1,7 +1,7 @@
 // Raster image files written from pixels: BMP, GIF, the TIFF family (plain, LZW, CCITT G4,
 // CMYK, GeoTIFF), JPEG and JPEG 2000 through GDAL's raster drivers (GDAL is opened on the
 // first such write), PNG through libpng, and Photoshop files written here. The pixels are
-// 0x00RRGGBB words, row after row.
+// 0x00RRGGBB words, row after row (0xAARRGGBB for a PNG with transparency).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,9 @@ struct ImagePixels {
   const std::uint32_t *pixels = nullptr;  // width x height words, 0x00RRGGBB
   int strideWords = 0;                   // words from one row to the next
   double xResolution = 0, yResolution = 0;  // pixels per inch; 0 writes none
+  // The words' top byte is each pixel's opacity (0 clear to 255 opaque, the colour not
+  // premultiplied): PNG writes it as RGBA; the other formats have no such form and refuse it.
+  bool alpha = false;
 };
 
 // The library error of a write whose library could not be opened.

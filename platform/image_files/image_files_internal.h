@@ -5,7 +5,8 @@
 
 namespace cv {
 
-// PNG through libpng (RGB, eight bits a sample, the resolution in the pHYs chunk);
+// PNG through libpng (RGB, or RGBA for pixels with their opacity; eight bits a sample, the
+// resolution in the pHYs chunk);
 // kImageLibraryMissing in *libraryError when libpng cannot be opened (PngFailure says why).
 int WritePngFile(const char *path, const ImagePixels &image, int *libraryError);
 const char *PngFailure();

@@ -1,4 +1,5 @@
-// PNG files through libpng: RGB, eight bits a sample, no interlacing, the resolution in
+// PNG files through libpng: RGB (RGBA when the pixels carry their opacity), eight bits a
+// sample, no interlacing, the resolution in
 // the physical-size chunk (pHYs, pixels per metre) when one is given. libpng reports a
 // failure by jumping back to the setjmp in WritePngRows, whose frame holds nothing that
 // needs destroying; the buffers live in the caller. libpng is opened on first use
@@ -47,7 +48,7 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
   }
   Png().png_init_io(png, file);
   Png().png_set_IHDR(png, info, static_cast<png_uint_32>(im.width), static_cast<png_uint_32>(im.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               im.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Rows filtered against the row above only: window pictures are mostly runs of one
   // colour repeated down the page, which that filter turns into zeros. Against libpng's
@@ -60,10 +61,12 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
   for (int y = 0; y < im.height; ++y) {
     const std::uint32_t *in = im.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords);
     png_byte *out = row->data();
-    for (int x = 0; x < im.width; ++x, out += 3) {
+    const int samples = im.alpha ? 4 : 3;
+    for (int x = 0; x < im.width; ++x, out += samples) {
       out[0] = static_cast<png_byte>(in[x] >> 16);
       out[1] = static_cast<png_byte>(in[x] >> 8);
       out[2] = static_cast<png_byte>(in[x]);
+      if (im.alpha) out[3] = static_cast<png_byte>(in[x] >> 24);
     }
     Png().png_write_row(png, row->data());
   }
@@ -82,7 +85,7 @@ int WritePngFile(const char *path, const ImagePixels &image, int *libraryError) 
     return 0;
   }
   // The format holds sides up to 2^31 - 1; our pixel counts never come near.
-  std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
+  std::vector<png_byte> row(static_cast<std::size_t>(image.width) * (image.alpha ? 4 : 3));
   std::FILE *file = std::fopen(path, "wb");
   if (!file) return 0;
   bool ok = WritePngRows(file, image, &row);

@@ -221,9 +221,19 @@ int HostInput(CvdWindow window, const CvdInput *input) {
 }
 
 void HostPlaced(CvdWindow window, int x, int y, int width, int height) {
+  if (window == CVD_FRAME_ON_SCREEN) {
+    SetFwFrameOnScreen(IntRect{x, y, x + width, y + height});
+    return;
+  }
   if (window == 0) {
-    // The frame's document area.
-    if (FwObject frame = GetFwFrame()) MoveWin(frame, 0, 0, width, height);
+    // The frame's document area: at the origin of the program's own coordinates, wherever
+    // it stands on the screen.
+    SetFwDocumentAreaOnScreen(IntPoint{x, y});
+    int rect[4] = {0, 0, 0, 0};
+    const FwObject frame = GetFwFrame();
+    if (frame) GetWinOuterRect(frame, rect);
+    if (frame && (rect[0] != 0 || rect[1] != 0 || rect[2] != width || rect[3] != height))
+      MoveWin(frame, 0, 0, width, height);
     return;
   }
   const FwObject w = static_cast<FwObject>(window);

@@ -2,7 +2,8 @@
 // folder (the file classes and open commands of the product's document types):
 //   applications/org.corvane.Corvane.desktop        the desktop entry, opening files with %F
 //   icons/hicolor/<n>x<n>/apps/org.corvane.Corvane.png  its icon, scaled from the resource
-//                                                    file's logo, in the usual sizes
+//                                                    file's logo, in the usual sizes, the
+//                                                    logo's ground clear
 //   mime/packages/org.corvane.Corvane.xml           the types of .TAB, .WOR and .LXX files
 // then the desktop's databases are brought up to date by update-mime-database and
 // update-desktop-database when they are installed (run as argument vectors, no shell).
@@ -104,24 +105,56 @@ std::string TypesText() {
   return text + "</mime-info>\n";
 }
 
-// The logo scaled to a square of the size, each pixel the mean of the pixels it covers.
+// The logo's ground, which the icons leave clear: the pixels of its top left corner's colour
+// that reach its edge through pixels of that colour (the same colour inside the drawing
+// stays).
+std::vector<bool> LogoGround(const IconPixels &logo) {
+  const std::size_t w = static_cast<std::size_t>(logo.width), h = static_cast<std::size_t>(logo.height);
+  std::vector<bool> ground(w * h, false);
+  const std::uint32_t colour = logo.At(0, 0);
+  std::vector<std::size_t> next;
+  auto reach = [&](std::size_t x, std::size_t y) {
+    const std::size_t at = y * w + x;
+    if (ground[at] || logo.pixels[at] != colour) return;
+    ground[at] = true;
+    next.push_back(at);
+  };
+  for (std::size_t x = 0; x < w; ++x) reach(x, 0), reach(x, h - 1);
+  for (std::size_t y = 0; y < h; ++y) reach(0, y), reach(w - 1, y);
+  while (!next.empty()) {
+    const std::size_t at = next.back(), x = at % w, y = at / w;
+    next.pop_back();
+    if (x > 0) reach(x - 1, y);
+    if (x + 1 < w) reach(x + 1, y);
+    if (y > 0) reach(x, y - 1);
+    if (y + 1 < h) reach(x, y + 1);
+  }
+  return ground;
+}
+
+// The logo scaled to a square of the size with its opacity (0xAARRGGBB): each pixel's colour
+// the mean of the drawing's pixels it covers, its opacity the share of them among all.
 std::vector<std::uint32_t> ScaledLogo(const IconPixels &logo, int size) {
+  const std::vector<bool> ground = LogoGround(logo);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
   for (int y = 0; y < size; ++y) {
     const int y0 = y * logo.height / size, y1 = std::max(y0 + 1, (y + 1) * logo.height / size);
     for (int x = 0; x < size; ++x) {
       const int x0 = x * logo.width / size, x1 = std::max(x0 + 1, (x + 1) * logo.width / size);
-      unsigned long r = 0, g = 0, b = 0, n = 0;
+      unsigned long r = 0, g = 0, b = 0, n = 0, all = 0;
       for (int v = y0; v < y1; ++v)
-        for (int u = x0; u < x1; ++u) {
+        for (int u = x0; u < x1; ++u, ++all) {
+          if (ground[static_cast<std::size_t>(v) * static_cast<std::size_t>(logo.width) + static_cast<std::size_t>(u)])
+            continue;
           const std::uint32_t c = logo.At(u, v);
           r += (c >> 16) & 0xFF;
           g += (c >> 8) & 0xFF;
           b += c & 0xFF;
           ++n;
         }
+      const unsigned long alpha = (n * 255 + all / 2) / all;
       out[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint32_t>(((r / n) << 16) | ((g / n) << 8) | (b / n));
+          n ? static_cast<std::uint32_t>((alpha << 24) | ((r / n) << 16) | ((g / n) << 8) | (b / n)) : 0u;
     }
   }
   return out;
@@ -203,6 +236,7 @@ int RegisterDesktopFiles() {
       ImagePixels image;
       image.width = image.height = image.strideWords = size;
       image.pixels = pixels.data();
+      image.alpha = true;
       int libraryError = 0;
       if (!WriteImageFile(temporary.c_str(), kImagePng, image, nullptr, &libraryError))
         return fail(file, libraryError == kImageLibraryMissing ? std::string(ImageLibraryFailure())

@@ -6,7 +6,8 @@
 // in its view, a workspace or compiled program runs). The path travels as the call's text
 // argument, never as statement text: the statement that opens it quotes it as a whole. The
 // call is answered at once, and the documents open when the loop is idle, so that a dialog
-// they bring up does not hold the calling run.
+// they bring up does not hold the calling run; on the display the frame is raised (shown
+// again when minimised) and takes the focus first.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "platform/bus/session_bus.h"
+#include "platform/framework/fw_display.h"
 #include "res_string.h"
 #include "startup_documents.h"
 
@@ -92,6 +94,8 @@ void ReleaseDesktopCopy() {
 
 void OpenHandedDocuments() {
   if (g_opening || !g_bus) return;
+  // The user asked for the documents: the frame comes before them, even from an icon.
+  if (const CvdOps *display = FwDisplay(); display && !g_handed.empty()) display->raiseFrame();
   g_opening = true;
   while (!g_handed.empty() && g_bus) {
     const std::string path = g_handed.front();

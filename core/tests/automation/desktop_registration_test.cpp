@@ -85,6 +85,15 @@ TEST(DesktopRegistration, RegServerWritesTheEntryIconsAndTypesAndUnregServerRemo
     SCOPED_TRACE(size);
     const Outcome icon = Shell(data, "identify -format '%m %wx%h' '" + IconPath(data, size) + "'");
     EXPECT_EQ(icon.out, std::string("PNG ") + size + "x" + size);
+    // On any panel's colour: the logo's ground is clear at the four corners (colour type 6,
+    // RGBA), the logo itself opaque in the middle.
+    const int last = std::atoi(size) - 1, middle = std::atoi(size) / 2;
+    std::string corners = "%[channels]";
+    for (const int x : {0, last})
+      for (const int y : {0, last}) corners += " %[fx:p{" + std::to_string(x) + "," + std::to_string(y) + "}.a]";
+    const Outcome alpha = Shell(data, "identify -format '" + corners + " %[fx:p{" + std::to_string(middle) + "," +
+                                          std::to_string(middle) + "}.a]' '" + IconPath(data, size) + "'");
+    EXPECT_EQ(alpha.out, "srgba 0 0 0 0 1");
   }
   // The desktop's tools read what was written.
   const Outcome valid = Shell(data, "desktop-file-validate '" + EntryPath(data) + "'");

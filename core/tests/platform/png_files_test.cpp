@@ -1,5 +1,5 @@
-// PNG files of the image file layer, read back with libpng: eight-bit RGB, every pixel as
-// given (row stride honoured), the resolution in the pHYs chunk in pixels per metre (none
+// PNG files of the image file layer, read back with libpng: eight-bit RGB, or RGBA for
+// pixels with their opacity, every pixel as given (row stride honoured), the resolution in the pHYs chunk in pixels per metre (none
 // without a resolution), and no file left behind by a write that fails.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -22,7 +22,7 @@ struct ReadPng {
   bool hasPhys = false;
   png_uint_32 xPerMetre = 0, yPerMetre = 0;
   int unit = -1;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, 0xAARRGGBB for RGBA
 };
 
 ReadPng Read(const std::string &path) {
@@ -44,11 +44,13 @@ ReadPng Read(const std::string &path) {
   r.colourType = png_get_color_type(png, info);
   r.hasPhys = png_get_pHYs(png, info, &r.xPerMetre, &r.yPerMetre, &r.unit) != 0;
   png_bytepp rows = png_get_rows(png, info);
-  if (r.colourType == PNG_COLOR_TYPE_RGB && r.bitDepth == 8)
+  const bool alpha = r.colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+  if ((r.colourType == PNG_COLOR_TYPE_RGB || alpha) && r.bitDepth == 8)
     for (png_uint_32 y = 0; y < r.height; ++y)
       for (png_uint_32 x = 0; x < r.width; ++x) {
-        const png_byte *p = rows[y] + 3 * x;
-        r.pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+        const png_byte *p = rows[y] + (alpha ? 4 : 3) * x;
+        r.pixels.push_back((alpha ? static_cast<std::uint32_t>(p[3]) << 24 : 0u) |
+                           static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
       }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
@@ -93,6 +95,36 @@ TEST(PngFiles, RgbPixelsAndResolutionReadBack) {
     for (int x = 0; x < 7; ++x)
       EXPECT_EQ(r.pixels[static_cast<std::size_t>(y) * 7 + x], words[static_cast<std::size_t>(y) * 9 + x])
           << x << "," << y;
+}
+
+// Pixels with their opacity: RGBA, each opacity and colour as given (a clear pixel keeps its
+// colour). The formats without such a form refuse them and write nothing.
+TEST(PngFiles, PixelsWithOpacityReadBackAsRgba) {
+  std::vector<std::uint32_t> words = Picture();
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] |= static_cast<std::uint32_t>((i * 37) % 256) << 24;
+  cv::ImagePixels image;
+  image.width = 7;
+  image.height = 5;
+  image.pixels = words.data();
+  image.strideWords = 9;
+  image.alpha = true;
+  const std::string folder = cvtest::FreshFolder("png");
+  ASSERT_EQ(cv::WriteImageFile((folder + "/alpha.png").c_str(), cv::kImagePng, image), 1);
+  const ReadPng r = Read(folder + "/alpha.png");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+  EXPECT_EQ(r.bitDepth, 8);
+  ASSERT_EQ(r.pixels.size(), 35u);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(r.pixels[static_cast<std::size_t>(y) * 7 + x], words[static_cast<std::size_t>(y) * 9 + x])
+          << x << "," << y;
+  for (const cv::ImageFileFormat other : {cv::kImageBmp, cv::kImagePsd}) {
+    const std::string path = folder + "/alpha." + std::to_string(other);
+    EXPECT_EQ(cv::WriteImageFile(path.c_str(), other, image), 0) << other;
+    struct stat st;
+    EXPECT_NE(stat(path.c_str(), &st), 0) << other;
+  }
 }
 
 TEST(PngFiles, NoResolutionNoPhysChunk) {

@@ -23,6 +23,7 @@
 #include "mbstring.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_window_services.h"
 #include "window_registry.h"
 #include "workspace_writer.h"
@@ -71,13 +72,19 @@ bool Lists(const char *lines, const char *name) {
   }
 }
 
+// A point of the display's screen in the frame's client coordinates.
+IntPoint FrameClientPoint(int x, int y) {
+  IntPoint p = FwPointFromDisplay(IntPoint{x, y});
+  TranslateWinPoints(0, GetFwFrame(), &p, 1);
+  return p;
+}
+
 // What a drop at a point of the screen would do: a window copy only over the empty
 // document area (a drag from another process never adds to a map), files anywhere.
 std::int64_t EffectAt(int x, int y) {
   if (g_files) return kEffectCopy;
   if (!g_workspace) return kEffectRefused;
-  IntPoint p{x, y};
-  TranslateWinPoints(0, GetFwFrame(), &p, 1);
+  IntPoint p = FrameClientPoint(x, y);
   int area[4] = {0, 0, 0, 0};
   GetDocumentArea(area);
   const bool inArea = p.x >= area[0] && p.y >= area[1] && p.x < area[2] && p.y < area[3];
@@ -86,8 +93,7 @@ std::int64_t EffectAt(int x, int y) {
 
 std::int64_t Drop(const std::string &source, const std::string &dataObject, int x, int y) {
   if (!(EffectAt(x, y) & kEffectCopy) || !g_workspace) return kEffectNone;  // refused, or files
-  IntPoint p{x, y};
-  TranslateWinPoints(0, GetFwFrame(), &p, 1);
+  IntPoint p = FrameClientPoint(x, y);
   g_drops.push_back({source, dataObject, {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)}});
   return kEffectCopy;
 }

@@ -112,9 +112,9 @@ FwObject DocumentWindowAt(IntPoint frameClient);
 void RegisterFrameDropTarget();
 void RevokeFrameDropTarget();
 void RunPendingDrops();
-// The drag-window tool's drop out of the frame, at a point of the screen, onto the frame of
-// another process (remote_drag.cpp); 1 when one took it.
-int DropOnAnotherProcess(FwObject window, IntPoint screen);
+// The drag-window tool's drop out of the frame, at a point of the framework's screen
+// coordinates, onto the frame of another process (remote_drag.cpp); 1 when one took it.
+int DropOnAnotherProcess(FwObject window, IntPoint point);
 
 void InstallOleHooks();
 

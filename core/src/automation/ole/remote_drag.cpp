@@ -4,8 +4,10 @@
 // takes the window copy at the point of the screen (its DragEnter answers the copy effect)
 // gets the drop, with the window's data object published for it: the target holds the one
 // reference on it, let go once it has read the window copy (or when it leaves the bus).
-// The others are left (DragLeave). Windows overlap on no screen here, so the order of the
-// bus's names decides between frames that share the point.
+// The others are left (DragLeave). The point goes out on the display's screen (the program's
+// own coordinates put its document area at the origin): a release over this copy's own frame
+// (its bars, its borders) offers the window to nobody. Frames that share the point are asked
+// in the order of the bus's names.
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "automation/automation_layer.h"
 #include "automation/ole/ole_layer.h"
 #include "platform/bus/session_bus.h"
+#include "platform/framework/fw_display.h"
 
 namespace cv {
 
@@ -55,7 +58,9 @@ std::vector<std::string> OtherApplications(CvBusConnection *bus) {
 
 }  // namespace
 
-int DropOnAnotherProcess(FwObject window, IntPoint screen) {
+int DropOnAnotherProcess(FwObject window, IntPoint point) {
+  const IntPoint screen = FwPointToDisplay(point);
+  if (IsOverFwFrame(screen)) return 0;
   CvBusConnection *bus = AutomationBusConnection();
   if (!bus || !SessionBus()) return 0;
   const std::vector<std::string> targets = OtherApplications(bus);
