@@ -13,6 +13,8 @@ namespace cvd {
 
 namespace {
 
+bool g_polling = false;
+
 class HeldInput : public QObject {
  public:
   bool escPressed = false;
@@ -45,9 +47,13 @@ int PollBreak() {
   if (!app) return 0;
   HeldInput held;
   app->installEventFilter(&held);
+  g_polling = true;
   QApplication::processEvents(QEventLoop::AllEvents, 20);
+  g_polling = false;
   app->removeEventFilter(&held);
   return held.escPressed ? 1 : 0;
 }
+
+bool IsPollingBreak() { return g_polling; }
 
 }  // namespace cvd

@@ -6,5 +6,8 @@ namespace cvd {
 // Lets the display's pending events through while the program works, the user's input held
 // back from the windows; 1 when Esc was pressed meanwhile (the module's pollBreak).
 int PollBreak();
+// Whether the display's events are being let through by PollBreak now (the program is in
+// the middle of its work).
+bool IsPollingBreak();
 
 }  // namespace cvd
