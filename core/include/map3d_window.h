@@ -81,6 +81,12 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out);
 // from the focal point. 1 when the window is a 3D window.
 int ZoomMap3DByWheel(FwObject window, int delta);
 
+// One tick of middle-button scrolling: the view moves by an offset of the pointer from
+// the scroll's anchor taken the other way (dx, dy: 0 in the dead zone), a quarter of it
+// in whole pixels and half as far as a drag of the pan tool by those pixels; the view is
+// drawn again. 1 when the window is a 3D window.
+int Move3DViewBy(FwObject window, int dx, int dy);
+
 // Picking: the scene point under the window pixel and the row of the prism there (0 none).
 int PickMap3D(FwObject window, int x, int y, double world[3], std::int32_t *row);
 

@@ -1,7 +1,7 @@
-// Middle-button scrolling of map and browser windows. The button going down over such a
-// window marks an anchor; while the mode lasts a fast timer moves the view toward the side
+// Middle-button scrolling of map, browser and 3D windows. The button going down over such
+// a window marks an anchor; while the mode lasts a fast timer moves the view toward the side
 // where the pointer is, a little near the anchor and much from 71 pixels on, nothing within
-// 15 pixels. Held (the button pressed while the pointer moves more than 5 pixels) it ends
+// 15 pixels (a 3D window's camera by a share of the pointer's offset itself). Held (the button pressed while the pointer moves more than 5 pixels) it ends
 // with the release; latched (released without moving) it lasts until the next click, key
 // or wheel turn, which it swallows.
 #pragma once

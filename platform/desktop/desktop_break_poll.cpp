@@ -32,6 +32,8 @@ std::deque<Held> &HeldEvents() {
   return held;
 }
 
+bool g_polling = false;
+
 class HeldInput : public QObject {
  public:
   bool escPressed = false;
@@ -87,7 +89,9 @@ int PollBreak() {
   if (!app) return 0;
   HeldInput held;
   app->installEventFilter(&held);
+  g_polling = true;
   QApplication::processEvents(QEventLoop::AllEvents, 20);
+  g_polling = false;
   app->removeEventFilter(&held);
   return held.escPressed ? 1 : 0;
 }
@@ -106,5 +110,7 @@ int ReplayHeldInput() {
 }
 
 void DropHeldInput() { HeldEvents().clear(); }
+
+bool IsPollingBreak() { return g_polling; }
 
 }  // namespace cvd

@@ -6,6 +6,9 @@ namespace cvd {
 // Lets the display's pending events through while the program works, the user's input held
 // back from the windows; 1 when Esc was pressed meanwhile (the module's pollBreak).
 int PollBreak();
+// Whether the display's events are being let through by PollBreak now (the program is in
+// the middle of its work).
+bool IsPollingBreak();
 
 // Hands the input held while the program worked to its windows, in the order it came; the
 // number of events handed over. Called when the program waits for input again.

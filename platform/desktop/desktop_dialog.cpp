@@ -57,6 +57,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_pickers.h"
 #include "platform/desktop/desktop_widgets.h"
 
@@ -1056,6 +1057,13 @@ bool Act(DialogView *view, const std::string &action) {
 }
 
 void RunPending() {
+  // Inside the program's work (its break poll lets the display's events through) the input
+  // would be held back from the windows and lost: it waits for the work's end, as the
+  // user's next click would.
+  if (IsPollingBreak()) {
+    if (!g_pending.empty() && g_pendingTimer) g_pendingTimer->start(10);
+    return;
+  }
   while (!g_pending.empty()) {
     DialogView *front = FrontView();
     // With no dialog in front, a tool window's panel of the template takes it.

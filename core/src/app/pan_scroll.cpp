@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "browser_window.h"
+#include "map3d_window.h"
 #include "map_window.h"
 #include "window_registry.h"
 #include "platform/framework/fw_window_services.h"
@@ -49,6 +50,8 @@ void FinishMode() {
     SetWinCursor(g_pan.window, g_pan.previousCursor);
   SetWinAttr(kFwApplication, kFwAttrPanScrollMode, 0);
   if (GetMouseCaptureWindow() == g_pan.window) ReleaseMouseCapture();
+  // A 3D view is drawn once more as it was left.
+  if (g_pan.type == kWin3DMap && g_pan.window && GetWindowRecord(g_pan.window)) InvalidateWindow(g_pan.window, nullptr);
   const bool swallow = g_pan.swallowChar;
   g_pan = PanState{};
   g_pan.swallowChar = swallow;
@@ -154,6 +157,9 @@ int PanScrollStep() {
   if (g_pan.previousCursor < 0) g_pan.previousCursor = GetWinCursor(g_pan.window);
   SetWinCursor(g_pan.window, cursor);
   if (!horizontal && !vertical) return 0;
+  if (g_pan.type == kWin3DMap)
+    // The camera follows the pointer's offset itself, whatever its size past the dead zone.
+    return Move3DViewBy(g_pan.window, horizontal ? -dx : 0, vertical ? -dy : 0);
   auto step = [](int offset) { return std::abs(offset) < kPanFarOffset ? g_pan.mediumStep : g_pan.largeStep; };
   const double vStep = vertical ? vertical * step(dy) : 0;
   const double hStep = horizontal ? horizontal * step(dx) : 0;

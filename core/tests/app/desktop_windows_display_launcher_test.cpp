@@ -3,6 +3,7 @@
 // session bus, and the windows worked by xdotool's real pointer and keys:
 // - a prism map turned by a drag of the rotate tool, zoomed by the wheel and picked by the
 //   pick tool, each camera compared with the one the statement form (Set Map3D) gives;
+//   the middle button held over it scrolls the camera toward the pointer by whole ticks;
 // - a program's own dialog whose buttons' handler reads a control (ReadControlValue) and
 //   alters it (Alter Control), by the button pressed (TriggerControl), then OK;
 // - an image registered in the registration window: points placed by clicks on the image,
@@ -51,24 +52,31 @@ const char *kAboveKansas =
     "Set Map3D Window WindowID(2) Camera Position (-205331.88, 1727123.65, 3000000) "
     "FocalPoint (-205331.88, 1727123.65, 0) Orientation (0, 1, 0, 0, 0, 0, 0, 0)";
 
+// The states' prisms in window 2, a 3D window filling the document area (a point in the
+// middle of the frame is on it), the camera above Kansas and then as `turn` leaves it; the
+// frame's size. What failed, or empty.
+std::string ShowPrisms(DesktopSession &run, const std::string &turn, int *width, int *height) {
+  const std::string states = std::string(CV_FIXTURES_DIR) + "/us/states.tab";
+  if (run.Do("Open Table \"" + states + "\"") != "()" || run.Do("Map From states") != "()") return "no map";
+  const std::string made = run.Do("Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000");
+  if (made != "()") return made + "\n" + run.Log();
+  if (run.Eval("WindowInfo(WindowID(2), 3)") != "('28',)") return "window 2 is no 3D window";
+  if (run.Do("Set Window WindowID(2) Max") != "()") return "the 3D window was not made large";
+  if (run.Do(kAboveKansas) + (turn.empty() ? "()" : run.Do(turn)) != "()()") return "the camera was not set";
+  Pause(800);
+  const std::string geometry = run.Xdo("getwindowgeometry --shell " + run.frame());
+  *width = GeometryValue(geometry, "WIDTH");
+  *height = GeometryValue(geometry, "HEIGHT");
+  return *width > 400 && *height > 400 ? "" : "the frame is too small: " + geometry;
+}
+
 TEST(DesktopWindowsDisplay, PrismMapTurnedZoomedAndPickedByTheRealPointer) {
   DesktopSession run("desktop_prism_display");
   std::string why;
   ASSERT_TRUE(run.Start(&why)) << why;
-  const std::string states = std::string(CV_FIXTURES_DIR) + "/us/states.tab";
-  ASSERT_EQ(run.Do("Open Table \"" + states + "\""), "()");
-  ASSERT_EQ(run.Do("Map From states"), "()");
-  ASSERT_EQ(run.Do("Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000"), "()") << run.Log();
-  ASSERT_EQ(run.Eval("WindowInfo(WindowID(2), 3)"), "('28',)");
-  // The 3D window fills the document area: a point in the middle of the frame is on it.
-  ASSERT_EQ(run.Do("Set Window WindowID(2) Max"), "()");
-  ASSERT_EQ(run.Do(kAboveKansas) + run.Do("Set Map3D Window WindowID(2) Camera Pitch -30"), "()()");
-  Pause(800);
+  int width = 0, height = 0;
+  ASSERT_EQ(ShowPrisms(run, "Set Map3D Window WindowID(2) Camera Pitch -30", &width, &height), "");
   const std::string frame = run.frame();
-  const std::string geometry = run.Xdo("getwindowgeometry --shell " + frame);
-  const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
-  ASSERT_GT(width, 400) << geometry;
-  ASSERT_GT(height, 400) << geometry;
   const int cx = width / 2, cy = height * 36 / 100;
   auto at = [&](int x, int y) { return "--window " + frame + " " + std::to_string(x) + " " + std::to_string(y); };
 
@@ -112,6 +120,60 @@ TEST(DesktopWindowsDisplay, PrismMapTurnedZoomedAndPickedByTheRealPointer) {
   ASSERT_EQ(run.Do(kAboveKansas) + run.Do("Set Map3D Window WindowID(2) Camera Elevation -50"), "()()");
   Pause(1500);
   EXPECT_TRUE(run.Screenshot("desktop_prism_screenshot.png"));
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
+// The middle button held over the 3D window, the pointer 100 pixels to the right of where
+// it went down: the camera scrolls to the right while the button is held, each tick by half
+// of what a drag of the pan tool by a quarter of that offset gives; the release ends it.
+TEST(DesktopWindowsDisplay, TheMiddleButtonHeldScrollsA3DWindowTowardThePointer) {
+  DesktopSession run("desktop_map3d_scroll_display");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  int width = 0, height = 0;
+  ASSERT_EQ(ShowPrisms(run, "", &width, &height), "");
+  const std::string frame = run.frame();
+  const int cx = width / 2, cy = height * 36 / 100;
+  auto at = [&](int x, int y) { return "--window " + frame + " " + std::to_string(x) + " " + std::to_string(y); };
+
+  // The pan tool dragged 25 pixels to the left: twice one tick's move.
+  run.Do("Run Menu Command 1702");
+  const Camera home = ReadCamera(run, "WindowID(2)");
+  run.Xdo("mousemove " + at(cx, cy) + " mousedown 1 mousemove " + at(cx - 10, cy) + " mousemove " + at(cx - 25, cy) +
+          " mouseup 1");
+  Pause(800);
+  const Camera panned = ReadCamera(run, "WindowID(2)");
+  const double step = (panned.f[0] - home.f[0]) / 2;
+  ASSERT_GT(step, 1.0) << "the pan tool's drag did not move the camera east";
+  ASSERT_EQ(run.Do(kAboveKansas), "()");
+  run.Do("Run Menu Command 1701");
+  Pause(500);
+
+  // The middle button held, the pointer 100 pixels to the right: the camera goes east
+  // while the button is down.
+  const Camera before = ReadCamera(run, "WindowID(2)");
+  run.Xdo("mousemove " + at(cx, cy) + " mousedown 2 mousemove " + at(cx + 50, cy) + " mousemove " + at(cx + 100, cy));
+  Camera moving = before;
+  for (int i = 0; i < 50 && moving.f[0] - before.f[0] < 3 * step; ++i, Pause(100)) moving = ReadCamera(run, "WindowID(2)");
+  run.Xdo("mouseup 2");
+  EXPECT_GE(moving.f[0] - before.f[0], 3 * step) << "the camera did not scroll while the button was held\n" << run.Log();
+  Pause(500);
+  const Camera released = ReadCamera(run, "WindowID(2)");
+  Pause(500);
+  const Camera later = ReadCamera(run, "WindowID(2)");
+  // The release ended it: nothing moves after.
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(later.f[k], released.f[k]) << k;
+  // Camera and focal point together, east only, by whole ticks.
+  const double scale = std::abs(before.p[2] - before.f[2]);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(released.p[k] - before.p[k], released.f[k] - before.f[k], 1e-6 * scale) << k;
+  EXPECT_NEAR(released.f[1], before.f[1], 1e-6 * scale);
+  EXPECT_NEAR(released.f[2], before.f[2], 1e-6 * scale);
+  const double ticks = (released.f[0] - before.f[0]) / step;
+  EXPECT_GE(ticks, 3);
+  EXPECT_NEAR(ticks, std::round(ticks), 1e-3) << "a move of " << released.f[0] - before.f[0] << " against ticks of "
+                                              << step;
+  EXPECT_TRUE(run.Screenshot("desktop_map3d_scroll_screenshot.png"));
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 

@@ -2,18 +2,21 @@
 // tool turns the camera a quarter of a degree a pixel, the pan tool moves camera and focal
 // point together, the zoom tools bring the point or rectangle to the middle and zoom by
 // 4/3 (3/4) a click or by the rectangle's share of the view, the wheel by 1.1 a notch, the previous view swaps back and forth,
-// the pick tool selects the row of the prism under the click, W switches wireframe.
+// the pick tool selects the row of the prism under the click, W switches wireframe, and the
+// middle button held scrolls the camera toward the pointer at each tick of its timer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "app.h"
 #include "map3d_support.h"
 #include "map3d_window.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "menu_records.h"
 #include "mouse_wheel.h"
+#include "pan_scroll.h"
 #include "platform/framework/fw_menus.h"
 #include "queries.h"
 #include "test_support.h"
@@ -117,6 +120,62 @@ TEST_F(Map3DNavigation, PanMovesCameraAndFocalPointTogether) {
   // Dragging left moves the view to the east (the camera looks north).
   EXPECT_GT(moved[0], 1);
   EXPECT_NEAR(moved[1], 0, 1e-6);
+}
+
+// Middle-button scrolling through the frame's raw procedure, as the framework hands it the
+// native messages: with the pointer held away from the anchor, one tick of the scroll timer
+// moves the camera as half a drag of the pan tool by a quarter of the offset the other way
+// (whole pixels); within 15 pixels nothing moves, and the release ends the scrolling.
+TEST_F(Map3DNavigation, TheMiddleButtonScrollsTowardThePointer) {
+  const struct {
+    const char *what;
+    int dx, dy;    // the pointer from the anchor
+    int px, py;    // the pan tool's drag of twice the tick's move
+  } cases[] = {
+      {"right", 100, 0, -25, 0},
+      {"left, the quarter cut to whole pixels", -103, 0, 25, 0},
+      {"just past the dead zone", 18, 0, -4, 0},
+      {"down", 0, 40, 0, -10},
+      {"up and right", 60, -80, -15, 20},
+      {"down past the dead zone, right within it", 15, 30, 0, -7},
+      {"within the dead zone", 15, -15, 0, 0},
+  };
+  auto point = [](int x, int y) {
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
+                                      static_cast<std::uint16_t>(x));
+  };
+  constexpr int kX = 300, kY = 200;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the pan tool's drag does, twice what one tick should.
+    Home();
+    cv::SetCurrentMapTool(19);
+    double p0[3], f0[3], u0[3], p1[3], f1[3], u1[3];
+    Camera(p0, f0, u0);
+    Mouse(cv::kEvMouseDown, kX, kY);
+    Mouse(cv::kEvMouseUp, kX + c.px, kY + c.py);
+    Camera(p1, f1, u1);
+    cv::SetCurrentMapTool(0);
+    Home();
+    cv::ResetPanScroll();
+    ASSERT_EQ(cv::FrameWndProc(window_, cv::kFwMsgMButtonDown, 0, point(kX, kY)), 1);
+    EXPECT_TRUE(cv::IsPanScrollOn());
+    cv::FrameWndProc(window_, cv::kFwMsgMouseMove, 0, point(kX + c.dx, kY + c.dy));
+    double q0[3], g0[3], v0[3], q1[3], g1[3], v1[3];
+    Camera(q0, g0, v0);
+    EXPECT_EQ(cv::PanScrollStep(), c.px || c.py ? 1 : 0);
+    Camera(q1, g1, v1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(q1[k] - q0[k], (p1[k] - p0[k]) / 2, 1e-6) << k;
+      EXPECT_NEAR(g1[k] - g0[k], (f1[k] - f0[k]) / 2, 1e-6) << k;
+    }
+    if (c.px || c.py) EXPECT_GT(Length(q1, q0), 0.1);
+    // The release ends the held scrolling: the timer's ticks move nothing more.
+    cv::FrameWndProc(window_, cv::kFwMsgMButtonUp, 0, point(kX + c.dx, kY + c.dy));
+    EXPECT_FALSE(cv::IsPanScrollOn());
+    EXPECT_EQ(cv::PanScrollStep(), 0);
+  }
+  cv::ResetPanScroll();
 }
 
 struct ZoomCase {

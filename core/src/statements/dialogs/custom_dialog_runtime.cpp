@@ -256,14 +256,15 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
   }
 }
 
-void PickStyle(DialogControlDef &c) {
+// The style dialog of a picker on its style; false when it was cancelled.
+bool PickStyle(DialogControlDef &c) {
   std::uint32_t changed = 0;
   switch (c.type) {
-    case kCtlPenPicker: PickLineStyle(&c.styles.linePen, &changed, 7, 0); break;
-    case kCtlBrushPicker: PickBrushStyle(&c.styles.brush, &changed, 56, 0); break;
-    case kCtlSymbolPicker: PickSymbolStyle(&c.styles.symbol, &changed, 0xFF0001C1u, 0); break;
-    case kCtlFontPicker: ChooseTextStyle(&c.styles.font, nullptr, kTextPartEvery, 0, 0); break;
-    default: break;
+    case kCtlPenPicker: return PickLineStyle(&c.styles.linePen, &changed, 7, 0) != 0;
+    case kCtlBrushPicker: return PickBrushStyle(&c.styles.brush, &changed, 56, 0) != 0;
+    case kCtlSymbolPicker: return PickSymbolStyle(&c.styles.symbol, &changed, 0xFF0001C1u, 0) != 0;
+    case kCtlFontPicker: return ChooseTextStyle(&c.styles.font, nullptr, kTextPartEvery, 0, 0) != 0;
+    default: return false;
   }
 }
 
@@ -313,7 +314,8 @@ void CommandEvent(CustomDialogDef *def, FwObject dialog, const FwEvent *event) {
         break;
       }
       case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
-        PickStyle(*c);
+        // A style dialog cancelled leaves the picker as it was and calls no handler.
+        if (!PickStyle(*c)) return;
         ShowPickerFace(def, *c);
         break;
       case kCtlButton:

@@ -872,7 +872,7 @@ void SaveView(Map3DRecord *m) {
 
 // Moves camera and focal point by a drag of (dx, dy) window pixels measured at the focal
 // plane: right and down move the scene with the pointer.
-void PanCamera(FwObject window, Cv3dCamera *c, int dx, int dy) {
+void PanCamera(FwObject window, Cv3dCamera *c, double dx, double dy) {
   int cr[4] = {0, 0, 0, 0};
   GetWindowClientRect(window, cr);
   const double height = std::max(1, cr[3] - cr[1]);
@@ -1496,6 +1496,23 @@ int ZoomMap3DByWheel(FwObject window, int delta) {
   if (!m || !m->scene || !ops) return 0;
   if (delta >= 0 && ZoomInStopped(ops, m)) return 1;
   ZoomByFactor(ops, m, delta > 0 ? 1.1 : 0.91);
+  RedrawMap3D(window);
+  return 1;
+}
+
+int Move3DViewBy(FwObject window, int dx, int dy) {
+  Map3DRecord *m = RecordOf(window);
+  const Cv3dOps *ops = SceneOps();
+  if (!m || !m->scene || !ops) return 0;
+  // A quarter of the offset (whole pixels, toward zero), and half the move a drag of that
+  // many pixels would make.
+  const int px = static_cast<int>(dx * 0.25), py = static_cast<int>(dy * 0.25);
+  if (!px && !py) return 1;
+  Cv3dCamera c{};
+  ops->getCamera(m->scene, &c);
+  PanCamera(window, &c, px / 2.0, py / 2.0);
+  ops->setCamera(m->scene, &c);
+  ops->resetClipping(m->scene);
   RedrawMap3D(window);
   return 1;
 }
