@@ -73,6 +73,7 @@ peer() { # work
     index) timed "$WORK/times.$1.peer" sqlite3 "$WORK/points.sqlite" 'CREATE INDEX big_value ON big(value)' ;;
   esac
 }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 median() { sort -n -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'; }
 for work in $WORKS; do
   rm -f "$WORK/times.$work".*
@@ -85,7 +86,7 @@ for work in $WORKS; do
   for b in "$BUILD" $BEFORE; do
     f="$WORK/times.$work.$(basename "$b")"
     t=$(median "$f" 1) m=$(median "$f" 2)
-    echo "$work $b: $t s, peak $((m / 1024)) MiB; peer $pt s, peak $((pm / 1024)) MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
+    echo "$work $b: $t s, peak $(mib "$m") MiB; peer $pt s, peak $(mib "$pm") MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
   done
 done
 echo "load: $(cut -d' ' -f1 /proc/loadavg) on $(nproc) cores"

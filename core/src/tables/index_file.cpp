@@ -1213,11 +1213,11 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
   };
   // The leaves, written in key order with their links.
   const EvenShares leaves(count, max);
-  // Leaves at consecutive places are written together, a run of up to 256 KiB at a time:
+  // Leaves at consecutive places are written together, a run of up to 64 KiB at a time:
   // a million keys are tens of thousands of leaves, and a write each was most of the
-  // build's time.
+  // build's time (runs of more save little and take memory while the merge holds its own).
   const std::size_t bs = static_cast<std::size_t>(f->blockSize);
-  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{256} << 10) / bs);
+  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{64} << 10) / bs);
   std::vector<std::uint8_t> run;
   run.reserve(runBlocks * bs);
   std::uint32_t runStart = 0;
@@ -1254,6 +1254,7 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
     return 0;
   }
+  std::vector<std::uint8_t>().swap(run);
   // Inner levels up to a lone root, each built from the level below as it reads back
   // from the file: an entry per child, keyed by the first key under it (the first entry
   // of a level's first node keyed by zeros, as a split leaves it).
