@@ -1170,6 +1170,35 @@ class LevelReader {
   std::uint32_t windowStart_ = 0;
 };
 
+// Nodes written in runs of consecutive places: a node's block is taken zeroed, and the
+// run before it goes to the file when the node does not follow it or the run is full.
+class BlockRun {
+ public:
+  BlockRun(IndexFile *f, std::size_t most)
+      : f_(f), bs_(static_cast<std::size_t>(f->blockSize)), most_(std::max(bs_, most / bs_ * bs_)) {
+    bytes_.reserve(most_);
+  }
+  // The block of the node at `offset`; null when the run before it failed to write.
+  std::uint8_t *Add(std::uint32_t offset) {
+    if (!bytes_.empty() && (offset != start_ + bytes_.size() || bytes_.size() >= most_) && !Flush()) return nullptr;
+    if (bytes_.empty()) start_ = offset;
+    bytes_.resize(bytes_.size() + bs_, 0);  // within the room reserved: earlier blocks stay put
+    return bytes_.data() + bytes_.size() - bs_;
+  }
+  bool Flush() {
+    if (bytes_.empty()) return true;
+    const bool written = WriteAt(f_, start_, bytes_.data(), static_cast<int>(bytes_.size()));
+    bytes_.clear();
+    return written;
+  }
+
+ private:
+  IndexFile *f_;
+  std::size_t bs_, most_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t start_ = 0;
+};
+
 }  // namespace
 
 int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySource next, void *context) {
@@ -1211,50 +1240,44 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     p.following = i + 1 < nodes ? allocate() : 0;
     return i + 1 >= nodes || p.following != 0;
   };
+  // Nodes at consecutive places are written together, a run of up to 64 KiB at a time:
+  // a million keys are tens of thousands of leaves, and a write each was most of the
+  // build's time; written one by one, the nodes above them also stayed in the files'
+  // block cache until it was full. (Runs of more save little and take memory while the
+  // merge holds its own.)
+  BlockRun out(f, std::size_t{64} << 10);
+  auto startNode = [&](const Places &p, std::uint32_t previous, std::uint32_t size) -> std::uint8_t * {
+    std::uint8_t *b = out.Add(p.current);
+    if (!b) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return nullptr;
+    }
+    NodeView n{b, w};
+    n.setCount(static_cast<int>(size));
+    n.setPrev(previous);
+    n.setNext(p.following);
+    return b;
+  };
+  auto endLevel = [&]() {
+    if (out.Flush()) return true;
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return false;
+  };
   // The leaves, written in key order with their links.
   const EvenShares leaves(count, max);
-  // Leaves at consecutive places are written together, a run of up to 64 KiB at a time:
-  // a million keys are tens of thousands of leaves, and a write each was most of the
-  // build's time (runs of more save little and take memory while the merge holds its own).
-  const std::size_t bs = static_cast<std::size_t>(f->blockSize);
-  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{64} << 10) / bs);
-  std::vector<std::uint8_t> run;
-  run.reserve(runBlocks * bs);
-  std::uint32_t runStart = 0;
-  auto writeRun = [&]() {
-    if (run.empty()) return true;
-    const bool written = WriteAt(f, runStart, run.data(), static_cast<int>(run.size()));
-    run.clear();
-    return written;
-  };
   Places places;
   std::uint32_t previous = 0, first = 0;
   std::uint32_t at = 0;
   for (std::uint32_t i = 0; i < leaves.nodes; ++i) {
     if (!advance(places, i, leaves.nodes)) return 0;
     if (i == 0) first = places.current;
-    if (!run.empty() && (places.current != runStart + run.size() || run.size() >= runBlocks * bs) &&
-        !writeRun()) {
-      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-      return 0;
-    }
-    if (run.empty()) runStart = places.current;
-    run.resize(run.size() + bs, 0);
-    NodeView n{run.data() + run.size() - bs, w};
     const std::uint32_t size = leaves.Size(i);
-    n.setCount(static_cast<int>(size));
-    n.setPrev(previous);
-    n.setNext(places.following);
-    if (!next(context, n.entry(0), size)) return 0;
+    std::uint8_t *b = startNode(places, previous, size);
+    if (!b || !next(context, NodeView{b, w}.entry(0), size)) return 0;
     previous = places.current;
     at += size;
   }
-  if (at != count) return 0;
-  if (!writeRun()) {
-    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-    return 0;
-  }
-  std::vector<std::uint8_t>().swap(run);
+  if (at != count || !endLevel()) return 0;
   // Inner levels up to a lone root, each built from the level below as it reads back
   // from the file: an entry per child, keyed by the first key under it (the first entry
   // of a level's first node keyed by zeros, as a split leaves it).
@@ -1269,24 +1292,19 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     for (std::uint32_t i = 0; i < level.nodes; ++i) {
       if (!advance(places, i, level.nodes)) return 0;
       if (i == 0) first = places.current;
-      std::fill(block.begin(), block.end(), 0);
-      NodeView n{block.data(), w};
       const std::uint32_t size = level.Size(i);
-      n.setCount(static_cast<int>(size));
-      n.setPrev(previous);
-      n.setNext(places.following);
+      std::uint8_t *b = startNode(places, previous, size);
+      if (!b) return 0;
+      NodeView n{b, w};
       for (std::uint32_t e = 0; e < size; ++e) {
         const std::uint32_t child = children.Next(firstKey.data());
         if (!child) return 0;
         if (i > 0 || e > 0) std::memcpy(n.key(static_cast<int>(e)), firstKey.data(), static_cast<std::size_t>(w));
         n.setValue(static_cast<int>(e), child);
       }
-      if (!WriteAt(f, places.current, block.data(), f->blockSize)) {
-        PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-        return 0;
-      }
       previous = places.current;
     }
+    if (!endLevel()) return 0;
     below = level.nodes;
     ++depth;
   }
