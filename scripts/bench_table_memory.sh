@@ -20,6 +20,13 @@ RUNS=${3:-3}
 WORKS=${4:-"copy reproj index"}
 BEFORE=${5:-}
 [ -f "$TABLE" ] || { echo "no table $TABLE (scripts/make_point_table.sh makes one)" >&2; exit 1; }
+# The peers, asked for before anything is made: ogr2ogr (gdal-bin) and sqlite3 always,
+# cs2cs (proj-bin, installed by hand for this script) for the reprojection.
+needs="ogr2ogr sqlite3"
+case " $WORKS " in *" reproj "*) needs="$needs cs2cs" ;; esac
+for tool in $needs; do
+  command -v "$tool" > /dev/null || { echo "no $tool on this machine (apt-get install gdal-bin sqlite3 proj-bin)" >&2; exit 1; }
+done
 TABLE=$(realpath "$TABLE")
 STEM=${TABLE%.*}
 WORK=$(mktemp -d)
