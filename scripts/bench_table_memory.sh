@@ -20,6 +20,13 @@ RUNS=${3:-3}
 WORKS=${4:-"copy reproj index"}
 BEFORE=${5:-}
 [ -f "$TABLE" ] || { echo "no table $TABLE (scripts/make_point_table.sh makes one)" >&2; exit 1; }
+# The peers, asked for before anything is made: ogr2ogr (gdal-bin) and sqlite3 always,
+# cs2cs (proj-bin, installed by hand for this script) for the reprojection.
+needs="ogr2ogr sqlite3"
+case " $WORKS " in *" reproj "*) needs="$needs cs2cs" ;; esac
+for tool in $needs; do
+  command -v "$tool" > /dev/null || { echo "no $tool on this machine (apt-get install gdal-bin sqlite3 proj-bin)" >&2; exit 1; }
+done
 TABLE=$(realpath "$TABLE")
 STEM=${TABLE%.*}
 WORK=$(mktemp -d)
@@ -73,6 +80,7 @@ peer() { # work
     index) timed "$WORK/times.$1.peer" sqlite3 "$WORK/points.sqlite" 'CREATE INDEX big_value ON big(value)' ;;
   esac
 }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 median() { sort -n -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'; }
 for work in $WORKS; do
   rm -f "$WORK/times.$work".*
@@ -85,7 +93,7 @@ for work in $WORKS; do
   for b in "$BUILD" $BEFORE; do
     f="$WORK/times.$work.$(basename "$b")"
     t=$(median "$f" 1) m=$(median "$f" 2)
-    echo "$work $b: $t s, peak $((m / 1024)) MiB; peer $pt s, peak $((pm / 1024)) MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
+    echo "$work $b: $t s, peak $(mib "$m") MiB; peer $pt s, peak $(mib "$pm") MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
   done
 done
 echo "load: $(cut -d' ' -f1 /proc/loadavg) on $(nproc) cores"

@@ -4,11 +4,14 @@
 # build runs Create Index on every column named, in turn. Prints "same" or "DIFFER" per
 # table and exits non-zero when any differ. Used to see that a change to how indexes are
 # built leaves their files as they were (a build before the change against one after).
+# A column named with a leading "-" has its index dropped there instead, so that the
+# indexes made after it take the places it freed.
 #
 #   sh scripts/compare_index_files.sh BUILD_BEFORE BUILD_AFTER "col1 col2" TABLE.tab [TABLE.tab ...]
 # e.g.
 #   sh scripts/compare_index_files.sh build/before build/uni "fips state_fips area_sqdeg name" ../shared/fixtures/us/counties.tab
 #   sh scripts/compare_index_files.sh build/before build/uni "id value name" build/bench-data/points.tab
+#   sh scripts/compare_index_files.sh build/before build/uni "id name -id value" build/bench-data/points.tab
 set -eu
 BEFORE=$1
 AFTER=$2
@@ -28,7 +31,9 @@ for table in "$@"; do
     done
     {
       echo "Open Table \"$WORK/$side/$name.tab\" As t"
-      for c in $COLUMNS; do echo "Create Index On t($c)"; done
+      for c in $COLUMNS; do
+        case "$c" in -*) echo "Drop Index t(${c#-})" ;; *) echo "Create Index On t($c)" ;; esac
+      done
       echo "Close All"
     } > "$WORK/$side.txt"
   done

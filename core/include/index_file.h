@@ -118,9 +118,11 @@ int InsertIndexEntry(IndexFile *file, int slot, const std::uint8_t *key, std::ui
                      int unique);
 // Fills an empty slot with `count` entries given in their order in the tree (key bytes
 // and the little-endian value, as in a leaf), building it from the leaves up: nodes as
-// full as the count allows, written in one pass. The entries are given by `next` as they
-// are written, `n` at a time into `entry` (n * (width + 4) bytes): 1 given, 0 a failure
-// (the source posts it, if any). 1 done, 0 a failure (posted).
+// full as the count allows, each written once, every level above the leaves made from the
+// level below as it reads back from the file (in memory that does not grow with the
+// count). The entries are given by `next` as they are written, `n` at a time into `entry`
+// (n * (width + 4) bytes): 1 given, 0 a failure (the source posts it, if any). 1 done, 0 a
+// failure (posted).
 using IndexEntrySource = int (*)(void *context, std::uint8_t *entry, std::uint32_t n);
 int FillIndexSlotFrom(IndexFile *file, int slot, std::uint32_t count, IndexEntrySource next, void *context);
 // 1 deleted, 0 not found or failure.

@@ -67,8 +67,9 @@ class MapBulkPoints {
   bool failed_ = false;
 };
 
-// The points the stores made from now on hold in memory (0: kMemoryPoints); the number
-// before is returned.
+// The points the stores made from now on hold in memory (0: kMemoryPoints), and with
+// them the entries a level of the index built from them holds (a quarter as many, the
+// rest in a working file); the number before is returned.
 std::size_t SetMapBulkMemoryPoints(std::size_t points);
 std::size_t MapBulkMemoryPoints();
 

@@ -1121,14 +1121,83 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
 
 namespace {
 
-// Splits `total` items into as few nodes of at most `max` as hold them, as evenly as
-// possible: every node but a lone one then holds more than half (what deletes keep).
-std::vector<std::uint32_t> NodeSizes(std::uint32_t total, std::uint32_t max) {
-  std::uint32_t nodes = (total + max - 1) / max;
-  std::vector<std::uint32_t> sizes(nodes, total / nodes);
-  for (std::uint32_t i = 0; i < total % nodes; ++i) ++sizes[i];
-  return sizes;
-}
+// `total` items shared out over as few nodes of at most `max` as hold them, as evenly as
+// possible: every node but a lone one then holds more than half (what deletes keep). The
+// first `total % nodes` nodes hold one item more.
+struct EvenShares {
+  std::uint32_t total, nodes;
+  EvenShares(std::uint32_t t, std::uint32_t max) : total(t), nodes((t + max - 1) / max) {}
+  std::uint32_t Size(std::uint32_t i) const { return total / nodes + (i < total % nodes ? 1u : 0u); }
+};
+
+// The nodes of a level just written, read back in their order along the links, each
+// one's place and first key given in turn. Nodes at consecutive places are read together,
+// up to `kWindowBytes` at a time, so that the level above is built without a list of
+// them in memory.
+class LevelReader {
+ public:
+  LevelReader(IndexFile *f, int width, std::uint32_t first, std::uint32_t end)
+      : f_(f), w_(width), next_(first), end_(end), bs_(static_cast<std::uint32_t>(f->blockSize)) {}
+  // The next node's place and first key; 0 on a read failure or a broken chain (posted).
+  std::uint32_t Next(std::uint8_t *firstKey) {
+    const std::uint32_t node = next_;
+    if (node == 0 || node % bs_ != 0 || node >= end_) return Damaged();
+    if (window_.empty() || node < windowStart_ || node - windowStart_ >= window_.size()) {
+      const std::uint32_t size = std::min<std::uint32_t>(kWindowBytes, end_ - node);
+      window_.resize(size);
+      if (!ReadAt(f_, node, window_.data(), static_cast<int>(size))) {
+        window_.clear();
+        return Damaged();
+      }
+      windowStart_ = node;
+    }
+    NodeView n{window_.data() + (node - windowStart_), w_};
+    std::memcpy(firstKey, n.key(0), static_cast<std::size_t>(w_));
+    next_ = n.next();
+    return node;
+  }
+
+ private:
+  static constexpr std::uint32_t kWindowBytes = 64u << 10;
+  std::uint32_t Damaged() {
+    PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+    return 0;
+  }
+  IndexFile *f_;
+  int w_;
+  std::uint32_t next_, end_, bs_;
+  std::vector<std::uint8_t> window_;
+  std::uint32_t windowStart_ = 0;
+};
+
+// Nodes written in runs of consecutive places: a node's block is taken zeroed, and the
+// run before it goes to the file when the node does not follow it or the run is full.
+class BlockRun {
+ public:
+  BlockRun(IndexFile *f, std::size_t most)
+      : f_(f), bs_(static_cast<std::size_t>(f->blockSize)), most_(std::max(bs_, most / bs_ * bs_)) {
+    bytes_.reserve(most_);
+  }
+  // The block of the node at `offset`; null when the run before it failed to write.
+  std::uint8_t *Add(std::uint32_t offset) {
+    if (!bytes_.empty() && (offset != start_ + bytes_.size() || bytes_.size() >= most_) && !Flush()) return nullptr;
+    if (bytes_.empty()) start_ = offset;
+    bytes_.resize(bytes_.size() + bs_, 0);  // within the room reserved: earlier blocks stay put
+    return bytes_.data() + bytes_.size() - bs_;
+  }
+  bool Flush() {
+    if (bytes_.empty()) return true;
+    const bool written = WriteAt(f_, start_, bytes_.data(), static_cast<int>(bytes_.size()));
+    bytes_.clear();
+    return written;
+  }
+
+ private:
+  IndexFile *f_;
+  std::size_t bs_, most_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t start_ = 0;
+};
 
 }  // namespace
 
@@ -1159,94 +1228,91 @@ int FillIndexSlotFrom(IndexFile *f, int slot, std::uint32_t count, IndexEntrySou
     edit.blocks.erase(offset);  // written here, not by the edit
     return offset;
   };
-  // The leaves, written in key order with their links.
-  // As NodeSizes shares them out, told without a list of them: `leaves` nodes, the first
-  // `count % leaves` of them one entry more.
-  const std::uint32_t leaves = (count + max - 1) / max;
-  auto leafSize = [&](std::size_t i) { return count / leaves + (i < count % leaves ? 1u : 0u); };
-  std::vector<std::uint32_t> offsets(leaves);
-  for (std::uint32_t &o : offsets) {
-    o = allocate();
-    if (!o) return 0;
-  }
-  // The first key of each node, for the level above it: the entries themselves are
-  // only passed through, never held.
-  std::vector<std::uint8_t> firstKeys(offsets.size() * static_cast<std::size_t>(w));
-  // Leaves at consecutive places are written together, a run of up to 256 KiB at a time:
-  // a million keys are tens of thousands of leaves, and a write each was most of the
-  // build's time.
-  const std::size_t bs = static_cast<std::size_t>(f->blockSize);
-  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{256} << 10) / bs);
-  std::vector<std::uint8_t> run;
-  run.reserve(runBlocks * bs);
-  std::uint32_t runStart = 0;
-  auto writeRun = [&]() {
-    if (run.empty()) return true;
-    const bool written = WriteAt(f, runStart, run.data(), static_cast<int>(run.size()));
-    run.clear();
-    return written;
+  // Each level's nodes take their places in their order, and a node's place is taken
+  // just before the node before it is written (for that node's link to it): as nothing
+  // else takes a place meanwhile, the places are those of taking them all first.
+  struct Places {
+    std::uint32_t current = 0, following = 0;
   };
-  std::uint32_t at = 0;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (!run.empty() && (offsets[i] != runStart + run.size() || run.size() >= runBlocks * bs) &&
-        !writeRun()) {
+  auto advance = [&](Places &p, std::uint32_t i, std::uint32_t nodes) {
+    p.current = i == 0 ? allocate() : p.following;
+    if (!p.current) return false;
+    p.following = i + 1 < nodes ? allocate() : 0;
+    return i + 1 >= nodes || p.following != 0;
+  };
+  // Nodes at consecutive places are written together, a run of up to 64 KiB at a time:
+  // a million keys are tens of thousands of leaves, and a write each was most of the
+  // build's time; written one by one, the nodes above them also stayed in the files'
+  // block cache until it was full. (Runs of more save little and take memory while the
+  // merge holds its own.)
+  BlockRun out(f, std::size_t{64} << 10);
+  auto startNode = [&](const Places &p, std::uint32_t previous, std::uint32_t size) -> std::uint8_t * {
+    std::uint8_t *b = out.Add(p.current);
+    if (!b) {
       PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-      return 0;
+      return nullptr;
     }
-    if (run.empty()) runStart = offsets[i];
-    run.resize(run.size() + bs, 0);
-    NodeView n{run.data() + run.size() - bs, w};
-    const std::uint32_t size = leafSize(i);
+    NodeView n{b, w};
     n.setCount(static_cast<int>(size));
-    n.setPrev(i > 0 ? offsets[i - 1] : 0);
-    n.setNext(i + 1 < offsets.size() ? offsets[i + 1] : 0);
-    if (!next(context, n.entry(0), size)) return 0;
-    std::memcpy(&firstKeys[i * static_cast<std::size_t>(w)], n.entry(0), static_cast<std::size_t>(w));
+    n.setPrev(previous);
+    n.setNext(p.following);
+    return b;
+  };
+  auto endLevel = [&]() {
+    if (out.Flush()) return true;
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return false;
+  };
+  // The leaves, written in key order with their links.
+  const EvenShares leaves(count, max);
+  Places places;
+  std::uint32_t previous = 0, first = 0;
+  std::uint32_t at = 0;
+  for (std::uint32_t i = 0; i < leaves.nodes; ++i) {
+    if (!advance(places, i, leaves.nodes)) return 0;
+    if (i == 0) first = places.current;
+    const std::uint32_t size = leaves.Size(i);
+    std::uint8_t *b = startNode(places, previous, size);
+    if (!b || !next(context, NodeView{b, w}.entry(0), size)) return 0;
+    previous = places.current;
     at += size;
   }
-  if (at != count) return 0;
-  if (!writeRun()) {
-    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-    return 0;
-  }
-  // Inner levels up to a lone root: an entry per child, keyed by the first key under it
-  // (the first entry of a level's first node keyed by zeros, as a split leaves it).
+  if (at != count || !endLevel()) return 0;
+  // Inner levels up to a lone root, each built from the level below as it reads back
+  // from the file: an entry per child, keyed by the first key under it (the first entry
+  // of a level's first node keyed by zeros, as a split leaves it).
   int depth = 1;
-  while (offsets.size() > 1) {
-    std::vector<std::uint32_t> upSizes = NodeSizes(static_cast<std::uint32_t>(offsets.size()), max);
-    std::vector<std::uint32_t> upOffsets(upSizes.size());
-    std::vector<std::uint8_t> upFirst(upSizes.size() * static_cast<std::size_t>(w));
-    for (std::uint32_t &o : upOffsets) {
-      o = allocate();
-      if (!o) return 0;
-    }
-    std::size_t child = 0;
-    for (std::size_t i = 0; i < upSizes.size(); ++i) {
-      std::fill(block.begin(), block.end(), 0);
-      NodeView n{block.data(), w};
-      n.setCount(static_cast<int>(upSizes[i]));
-      n.setPrev(i > 0 ? upOffsets[i - 1] : 0);
-      n.setNext(i + 1 < upSizes.size() ? upOffsets[i + 1] : 0);
-      std::memcpy(&upFirst[i * static_cast<std::size_t>(w)], &firstKeys[child * static_cast<std::size_t>(w)],
-                  static_cast<std::size_t>(w));
-      for (std::uint32_t e = 0; e < upSizes[i]; ++e, ++child) {
-        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), &firstKeys[child * static_cast<std::size_t>(w)], w);
-        n.setValue(static_cast<int>(e), offsets[child]);
+  std::uint32_t below = leaves.nodes;
+  std::vector<std::uint8_t> firstKey(static_cast<std::size_t>(w));
+  while (below > 1) {
+    const EvenShares level(below, max);
+    LevelReader children(f, w, first, edit.growEnd);
+    previous = 0;
+    places = Places{};
+    for (std::uint32_t i = 0; i < level.nodes; ++i) {
+      if (!advance(places, i, level.nodes)) return 0;
+      if (i == 0) first = places.current;
+      const std::uint32_t size = level.Size(i);
+      std::uint8_t *b = startNode(places, previous, size);
+      if (!b) return 0;
+      NodeView n{b, w};
+      for (std::uint32_t e = 0; e < size; ++e) {
+        const std::uint32_t child = children.Next(firstKey.data());
+        if (!child) return 0;
+        if (i > 0 || e > 0) std::memcpy(n.key(static_cast<int>(e)), firstKey.data(), static_cast<std::size_t>(w));
+        n.setValue(static_cast<int>(e), child);
       }
-      if (!WriteAt(f, upOffsets[i], block.data(), f->blockSize)) {
-        PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-        return 0;
-      }
+      previous = places.current;
     }
-    offsets.swap(upOffsets);
-    firstKeys.swap(upFirst);
+    if (!endLevel()) return 0;
+    below = level.nodes;
     ++depth;
   }
   if (!EnsurePathLevels(f, depth)) return 0;
   // The header names the new tree; then the empty root goes onto the free list.
   const std::uint32_t oldRoot = s->root;
   IndexSlot saved = *s;
-  s->root = offsets[0];
+  s->root = first;
   s->depth = static_cast<std::uint8_t>(depth);
   ++s->changes;
   if (!WriteIndexHeader(f)) {

@@ -346,11 +346,15 @@ TEST(IndexFile, MatchesAMultimapOverRandomInsertsAndDeletes) {
 // A slot filled from the leaves up holds what inserting the same entries one at a time
 // holds, in the same order, as a sound tree (every node but the root more than half
 // full) that searches, inserts and deletes go on working in: counts from none to a tree
-// three levels deep, with runs of equal keys across leaves, beside another slot.
+// three levels deep, with runs of equal keys across leaves, beside another slot; in a
+// new file, and in one whose free list holds the scattered blocks of a removed slot, so
+// that the new tree's nodes lie out of order and apart.
 TEST(IndexFile, AFilledSlotIsTheTreeOfItsEntriesAndTakesEdits) {
   const std::uint32_t kCounts[] = {0, 1, 2, 61, 62, 122, 123, 3782, 3783, 20000};
+  for (bool reuse : {false, true})
   for (std::uint32_t count : kCounts) {
     SCOPED_TRACE(count);
+    SCOPED_TRACE(reuse ? "over freed blocks" : "in a new file");
     OpenIndex ix("fill.IND");
     int other = 0, slot = 0, reference = 0;
     ASSERT_EQ(cv::AddIndexSlot(ix.f, 4, &other), 1);
@@ -370,6 +374,17 @@ TEST(IndexFile, AFilledSlotIsTheTreeOfItsEntriesAndTakesEdits) {
       auto k = Key4(key);
       entries.insert(entries.end(), k.begin(), k.end());
       for (int i = 0; i < 4; ++i) entries.push_back(static_cast<std::uint8_t>(row >> (8 * i)));
+    }
+    if (reuse) {
+      // Keys inserted out of order split leaves all over the file; removed, the slot's
+      // blocks go onto the free list in the order of its tree, not of their places.
+      int removed = 0;
+      ASSERT_EQ(cv::AddIndexSlot(ix.f, 4, &removed), 1);
+      std::mt19937 shuffle(7);
+      for (std::uint32_t row = 1; row <= 3000; ++row)
+        ASSERT_EQ(cv::InsertIndexEntry(ix.f, removed, Key4(shuffle() % 100000).data(), row, 0), 1);
+      ASSERT_EQ(cv::RemoveIndexSlot(ix.f, removed), 1);
+      ASSERT_NE(ix.f->freeHead, 0u);
     }
     const std::uint8_t *next = entries.data();
     ASSERT_EQ(cv::FillIndexSlotFrom(ix.f, slot, count, [](void *context, std::uint8_t *entry, std::uint32_t n) {

@@ -1,7 +1,8 @@
 // The points of a copy kept for the index built from its leaves up, in bounded memory:
 // a copy whose points went through working files (their order, the curve's runs, the row
-// positions' runs, each merged in more than one pass) writes the files of one that kept
-// them all in memory, byte for byte, and leaves nothing else in the folder.
+// positions' runs, each merged in more than one pass, the leaves' entries for the level
+// above them) writes the files of one that kept them all in memory, byte for byte, and
+// leaves nothing else in the folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +69,8 @@ TEST_F(MapBulkPointFiles, PointsSortedThroughWorkingFilesGiveTheSameCopy) {
     cv::SetIndexKeyRunBytes(0);
     cv::ResetSplitToggle();  // ties of one-by-one splits start alike for both copies
     Do("Commit Table src As \"" + folder + "/held.tab\"" + system);
-    // 10,000 points, 250 kept in memory; runs of 40 entries: 250 runs, more than one merge.
+    // 10,000 points, 250 kept in memory; runs of 40 entries: 250 runs, more than one merge;
+    // the leaves' entries for the level above, 62 kept in memory, the rest filed.
     cv::SetMapBulkMemoryPoints(250);
     cv::SetIndexKeyRunBytes(40 * (24 + 16));
     cv::ResetSplitToggle();

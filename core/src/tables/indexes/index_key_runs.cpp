@@ -17,7 +17,7 @@ namespace {
 
 // Runs merged at once, and the bytes each one's reading takes.
 constexpr std::size_t kFanIn = 64;
-constexpr std::size_t kCursorBytes = std::size_t{8} << 10;
+constexpr std::size_t kCursorBytes = std::size_t{4} << 10;
 // Sorted entries are written through a buffer of this size.
 constexpr std::size_t kWriteBytes = std::size_t{64} << 10;
 

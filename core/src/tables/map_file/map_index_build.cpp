@@ -1,10 +1,13 @@
 // The spatial index of a new map file built from its leaves up, for the points of a table
 // copied whole: sorted along a Hilbert curve (MapBulkPoints), packed into full leaves, the
 // inner levels made from the level below. The points pass through a window of a leaf's
-// worth; every block is written once, in file order.
+// worth, a level's entries through a working file once they are many; every block is
+// written once, in file order.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "map_file_internal.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "sort_work_file.h"
 #include "vfile.h"
 
 namespace cv {
@@ -36,6 +40,61 @@ void WriteNodeEntries(std::uint8_t *block, const Entry *entries, int n) {
   PutU16(block + 2, static_cast<std::uint32_t>(n));
   for (int i = 0; i < n; ++i) PutEntry(block, i, sorted[static_cast<std::size_t>(i)]);
 }
+
+// The entries of a level of the tree, written once in their order and then read once in
+// it: held in memory up to a quarter of the points a store holds (4,096 by default), the
+// rest in a working file beside the map (nameless once open), so that the level above
+// the leaves does not grow with the points.
+class LevelEntries {
+ public:
+  explicit LevelEntries(std::string beside)
+      : beside_(std::move(beside)), most_(std::max<std::size_t>(1, MapBulkMemoryPoints() / 4)) {}
+  std::size_t Size() const { return filed_ + held_.size(); }
+  bool Add(const Entry &e) {
+    if (held_.size() >= most_ && !Spill()) return false;
+    held_.push_back(e);
+    return true;
+  }
+  // The next `n` entries into `out`.
+  bool Take(std::size_t n, std::vector<Entry> *out) {
+    out->resize(n);
+    std::size_t got = 0;
+    if (read_ < filed_) {
+      got = static_cast<std::size_t>(std::min<std::uint64_t>(n, filed_ - read_));
+      const int error = work_.Read(read_ * sizeof(Entry), out->data(), got * sizeof(Entry));
+      if (error) return Fail(error);
+      read_ += got;
+    }
+    if (heldAt_ + (n - got) > held_.size()) return Fail(EIO);  // more than were added
+    std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(heldAt_), n - got, out->begin() + static_cast<std::ptrdiff_t>(got));
+    heldAt_ += n - got;
+    return true;
+  }
+  const Entry &First() const { return held_.front(); }  // of a level of one entry
+
+ private:
+  bool Spill() {
+    if (!work_.IsOpen()) {
+      const int error = work_.Open(beside_);
+      if (error) return Fail(error);
+    }
+    const int error = work_.Write(filed_ * sizeof(Entry), held_.data(), held_.size() * sizeof(Entry));
+    if (error) return Fail(error);
+    filed_ += held_.size();
+    held_.clear();
+    return true;
+  }
+  bool Fail(int error) {
+    PostError(4, kMsgIndexSortFile, (work_.Name().empty() ? beside_ : work_.Name()).c_str(), std::strerror(error));
+    return false;
+  }
+  std::string beside_;
+  std::size_t most_;
+  SortWorkFile work_;
+  std::vector<Entry> held_;
+  std::uint64_t filed_ = 0, read_ = 0;
+  std::size_t heldAt_ = 0;
+};
 
 // The points in the curve's order, one after the other: 1 given, 0 the end, -1 a failure.
 using PointFeed = int (*)(void *feed, MapBulkPoint *p);
@@ -64,9 +123,11 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed
   // order once the leaves are written, so that the row positions fill in one pass, not at
   // random places while the records are being written. Sorted in runs of bounded size.
   IndexKeyRuns positions(4, IndexKeyRunBytes());
+  std::string beside;
   {
     char path[kMaxPath];
-    if (VFileGetPath(st->file, path) >= 0) positions.SetWorkBeside(std::string(path) + "-rows");
+    if (VFileGetPath(st->file, path) >= 0) beside = path;
+    positions.SetWorkBeside(beside + "-rows");
   }
 
   // The record of a point: its object's with the point's place and row.
@@ -83,8 +144,7 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed
   const int room = st->blockSize - kMapLeafHeader;
   MapBlockBuffer *leaf = w->read.node;
   MapBlockBuffer *coord = w->read.coord;
-  std::vector<Entry> level;
-  level.reserve(count / 16 + 1);
+  auto level = std::make_unique<LevelEntries>(beside + "-level");
   std::vector<int> codes(static_cast<std::size_t>(room) + 1);
 
   for (std::size_t i = 0; i < count;) {
@@ -159,7 +219,7 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed
       PutU16(leaf->bytes + 2, static_cast<std::uint32_t>(inUse + MapRecordSize(st, code)));
     }
     if (!WriteMapBlock(st, leaf, address)) return 0;
-    level.push_back(Entry{rect, address});
+    if (!level->Add(Entry{rect, address})) return 0;
     i += static_cast<std::size_t>(n);
     for (int j = 0; j < n && !window.empty(); ++j) window.pop_front();
     windowStart = i;
@@ -183,29 +243,32 @@ int Build(MapWriteSession *w, MapFileState *st, MapHeaderImage *image, PointFeed
   const int capacity = (st->blockSize - 4) / kMapIndexEntrySize;
   int depth = 1;
   MapBlockBuffer *node = w->split;
-  while (level.size() > 1) {
+  std::vector<Entry> children;
+  while (level->Size() > 1) {
     if (depth >= kMapPathCapacity - 1 || depth >= 255) return 0;
-    const std::size_t nodes = (level.size() + static_cast<std::size_t>(capacity) - 1) / static_cast<std::size_t>(capacity);
-    std::vector<Entry> above;
-    above.reserve(nodes);
+    const std::size_t entries = level->Size();
+    const std::size_t nodes = (entries + static_cast<std::size_t>(capacity) - 1) / static_cast<std::size_t>(capacity);
+    auto above = std::make_unique<LevelEntries>(beside + "-level");
     std::size_t from = 0;
     for (std::size_t k = 0; k < nodes; ++k) {
-      const std::size_t take = (level.size() - from) / (nodes - k);
+      const std::size_t take = (entries - from) / (nodes - k);
+      if (!level->Take(take, &children)) return 0;
       InitBlockBuffer(st, node, kMapBlockIndex);
-      WriteNodeEntries(node->bytes, level.data() + from, static_cast<int>(take));
-      IntRect rect = level[from].rect;
-      for (std::size_t j = from + 1; j < from + take; ++j) rect = RectUnion(rect, level[j].rect);
+      WriteNodeEntries(node->bytes, children.data(), static_cast<int>(take));
+      IntRect rect = children[0].rect;
+      for (std::size_t j = 1; j < take; ++j) rect = RectUnion(rect, children[j].rect);
       std::uint32_t address = 0;
       if (!AllocMapBlock(st, &address) || !WriteMapBlock(st, node, address)) return 0;
-      above.push_back(Entry{rect, address});
+      if (!above->Add(Entry{rect, address})) return 0;
       from += take;
     }
-    level.swap(above);
+    level = std::move(above);
     ++depth;
   }
   st->depth = static_cast<std::uint8_t>(depth);
-  st->root = level[0].address;
-  st->rootRect = level[0].rect;
+  if (level->Size() != 1) return 0;
+  st->root = level->First().address;
+  st->rootRect = level->First().rect;
   image->bounds = st->rootRect;
   image->headerChanged = 1;
   return 1;
