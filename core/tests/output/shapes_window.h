@@ -60,6 +60,8 @@ class ShapesWindowTest : public ::testing::Test {
   void TearDown() override {
     cv::SetWindowOutputDrawer(cv::kWinGraph, nullptr);
     cv::CloseAllAppWindows();
+    // The tables a test opened go with it, whichever test of the program runs next.
+    cv::RunStatementQuiet("Close All", 0);
     cv::ClearErrors();
     cv::SetErrorReportMode(1);
   }
