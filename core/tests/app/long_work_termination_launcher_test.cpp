@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -105,6 +106,26 @@ void MakeTables(const std::string &folder, int rows) {
   ASSERT_EQ(made.status, 0) << made.err;
 }
 
+// SIGTERM to the run, which printed `out` so far: it is gone within the time, fails, has
+// printed nothing more than "started" and left the folder as it was.
+void TerminateAndCheck(Running run, std::string out, const std::string &scratch, const std::string &folder,
+                       const apptest::FolderFiles &before) {
+  const auto signalled = Clock::now();
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
+  const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+  out += ReadUntil(run.out, "after");
+  ::close(run.out);
+  const std::string err = cvtest::ReadWhole(scratch + "/err.txt");
+  EXPECT_LT(seconds, kGoneWithin) << err;
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_EQ(out, "started\n") << "the work went to its end\n" << err;
+  const apptest::FolderFiles after = apptest::TakeFolderFiles(folder);
+  EXPECT_TRUE(after == before) << apptest::FolderFileNames(after);
+}
+
 TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASecond) {
   const std::string folder = cvtest::FreshFolder("long_work_termination");
   const std::string scratch = cvtest::FreshFolder("long_work_termination_scratch");
@@ -126,20 +147,7 @@ TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASec
     ASSERT_EQ(out, "started\n") << cvtest::ReadWhole(scratch + "/err.txt");
     // The work is under way.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto signalled = Clock::now();
-    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
-    const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
-    out += ReadUntil(run.out, "after");
-    ::close(run.out);
-    const std::string err = cvtest::ReadWhole(scratch + "/err.txt");
-    EXPECT_LT(seconds, kGoneWithin) << err;
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-    EXPECT_EQ(out, "started\n") << "the work went to its end\n" << err;
-    const apptest::FolderFiles after = apptest::TakeFolderFiles(folder);
-    EXPECT_TRUE(after == before) << apptest::FolderFileNames(after);
+    TerminateAndCheck(run, out, scratch, folder, before);
   }
 }
 
@@ -176,24 +184,36 @@ pid_t ChildOf(pid_t pid) {
   return children.empty() ? 0 : static_cast<pid_t>(std::stol(children));
 }
 
+// The processor time a process has used, in seconds (0 once it is gone).
+double CpuSeconds(pid_t pid) {
+  const std::string stat = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name = stat.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // Watches a run's child processes (the union is made in one) until the run ends or one
-// child has lived `until` seconds: the longest life seen.
+// child has used `until` seconds of processor time (which, unlike the time on the clock,
+// the load of the machine does not stretch): the most one child used.
 double WatchChildren(pid_t run, double until, bool *ended) {
   pid_t child = 0;
-  Clock::time_point born{};
-  double longest = 0;
+  double most = 0;
   *ended = false;
   for (;;) {
     const pid_t now = ChildOf(run);
-    if (now != child) {
-      child = now;
-      born = Clock::now();
-    }
-    if (child) longest = std::max(longest, std::chrono::duration<double>(Clock::now() - born).count());
-    if (longest >= until) return longest;
+    if (now) child = now;
+    if (child) most = std::max(most, CpuSeconds(child));
+    if (most >= until) return most;
     if (::waitpid(run, nullptr, WNOHANG) == run) {
       *ended = true;
-      return longest;
+      return most;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -212,31 +232,19 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   Running whole = Start(folder, work, scratch);
   ASSERT_GT(whole.pid, 0);
   bool ended = false;
-  const double unionSeconds = WatchChildren(whole.pid, 1e9, &ended);
+  const double unionCpu = WatchChildren(whole.pid, 1e9, &ended);
   ASSERT_TRUE(ended);
   const std::string out = ReadUntil(whole.out, "after");
   ::close(whole.out);
   EXPECT_EQ(out, "started\n3484\nafter\n") << cvtest::ReadWhole(scratch + "/err.txt");
-  ASSERT_GT(unionSeconds, 0.5) << "the union ran in this process";
+  ASSERT_GT(unionCpu, 0.5) << "no union of its own process";
 
-  // The signal three quarters into the union: in its last step.
+  // The signal once the union has done two thirds of its work: in its last step.
   Running run = Start(folder, work, scratch);
   ASSERT_GT(run.pid, 0);
-  WatchChildren(run.pid, unionSeconds * 0.75, &ended);
+  WatchChildren(run.pid, unionCpu * 0.66, &ended);
   ASSERT_FALSE(ended) << "the union ended before its last step was reached";
-  const auto signalled = Clock::now();
-  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
-  const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
-  const std::string signalledOut = ReadUntil(run.out, "after");
-  ::close(run.out);
-  const std::string err = cvtest::ReadWhole(scratch + "/err.txt");
-  EXPECT_LT(seconds, kGoneWithin) << err;
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_EQ(signalledOut, "started\n") << "the work went to its end\n" << err;
-  EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before);
+  TerminateAndCheck(run, "", scratch, folder, before);
 }
 
 }  // namespace long_work_termination_launcher_test
