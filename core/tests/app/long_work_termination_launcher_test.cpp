@@ -152,11 +152,17 @@ TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASec
 }
 
 // A mesh of lines, 60 each way 0.01 degrees apart, inside a necklace of 4,000 points: their
-// buffers' union is one area with 3,481 holes beside a ring whose outline has some 200,000
-// vertices, and the last step of that union, where GEOS places each hole against the
-// outline, is one of seconds in which GEOS never looks for an interrupt.
+// buffers' union is one area with 59 x 59 holes beside a ring whose outline has some
+// 200,000 vertices, and the last step of that union, where GEOS places each hole against
+// the outline, is one of seconds in which GEOS never looks for an interrupt. Under the
+// sanitizers, where our part of the work is slower and GEOS's is not, a smaller one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLines = 40, kBeads = 2500;
+#else
+constexpr int kLines = 60, kBeads = 4000;
+#endif
+
 std::string MeshStatements() {
-  constexpr int kLines = 60, kBeads = 4000;
   std::string s = "Create Table mesh (id Integer) File \"mesh.tab\"\nCreate Map For mesh CoordSys Earth Projection 1, 0\n";
   int id = 0;
   char line[200];
@@ -228,7 +234,8 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   const std::string work = "Open Table \"mesh.tab\" As m\nDim made As Object\nPrint \"started\"\n"
                            "Create Object As Buffer From m Into Variable made Width 0.15 Units \"km\" Resolution 100\n"
                            "Print ObjectInfo(made, 20)\nPrint \"after\"\n";
-  // Without a break the union is whole: one area of every hole and the ring (3,484 pieces).
+  // Without a break the union is whole: the mesh's outline and every hole, and the ring's
+  // two outlines.
   Running whole = Start(folder, work, scratch);
   ASSERT_GT(whole.pid, 0);
   bool ended = false;
@@ -236,7 +243,8 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   ASSERT_TRUE(ended);
   const std::string out = ReadUntil(whole.out, "after");
   ::close(whole.out);
-  EXPECT_EQ(out, "started\n3484\nafter\n") << cvtest::ReadWhole(scratch + "/err.txt");
+  EXPECT_EQ(out, "started\n" + std::to_string((kLines - 1) * (kLines - 1) + 3) + "\nafter\n")
+      << cvtest::ReadWhole(scratch + "/err.txt");
   ASSERT_GT(unionCpu, 0.5) << "no union of its own process";
 
   // The signal once the union has done two thirds of its work: in its last step.
