@@ -252,9 +252,10 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
 // ---- Unions apart ---------------------------------------------------------------------------
 //
 // GEOS looks for an interrupt between the steps of an overlay, but not while it places the
-// holes of the result in their shells, which for the last step of a union of many objects
-// (the buffers of 200,000 points, say: hundreds of thousands of holes in one shell) is a
-// loop of many seconds. A union of that size therefore runs in a child process made by
+// holes of the result in their shells, which in the last step of a union of many objects
+// is a loop of seconds (12 s for the buffers of 200,000 overlapping points, 2 s for a mesh
+// of 120 lines inside a ring of 200,000 vertices). A union of more than a few objects' worth
+// of coordinates therefore runs in a child process made by
 // fork for it: the child holds the same inputs, makes the union and hands it back in
 // GEOS's binary form (every coordinate exactly), while this process waits and polls as
 // GEOS's interrupt would. A stop ends the child at once; nothing of it is left.
@@ -331,8 +332,8 @@ GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
   }
   std::string got;
   char buffer[1 << 16];
-  bool stopped = false;
-  for (;;) {
+  bool stopped = false, ended = false;
+  while (!ended) {
     if (!PollGoesOn()) {
       stopped = true;
       break;
@@ -343,11 +344,13 @@ GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
     if (r <= 0) continue;
     const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) break;
+    if (n == 0) ended = true;
     got.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(ends[0]);
-  if (stopped) ::kill(child, SIGKILL);
+  // A child stopped, or one whose answer cannot be read, is not waited for.
+  if (!ended) ::kill(child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
