@@ -29,6 +29,7 @@ namespace {
 constexpr std::uint16_t kMsgServerError = 956;   // ^0 the server's text, ^1 its SQLSTATE
 constexpr std::uint16_t kMsgDriverText = 959;    // ^0 a text of the driver's own
 constexpr std::int32_t kTextWidth = 4000;
+constexpr std::int32_t kMaxTextWidth = 32767;  // Oracle's longest VARCHAR2
 
 struct ScriptColumn {
   std::string name;
@@ -218,7 +219,14 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
         ScriptColumn col;
         std::string type;
         if (!(words >> col.name >> type) || !TypeOf(Lower(type), &col.code)) return bad("a column needs a name and a type");
-        words >> col.width;
+        std::string width, more;
+        if (words >> width) {
+          // A width is a whole number of characters, at most what a server's text column holds.
+          const bool digits = width.size() <= 5 && std::all_of(width.begin(), width.end(), [](unsigned char d) { return std::isdigit(d) != 0; });
+          col.width = digits ? std::atoi(width.c_str()) : 0;
+          if (col.width < 1 || col.width > kMaxTextWidth || (words >> more))
+            return bad("the width of column " + col.name + " is not a whole number from 1 to " + std::to_string(kMaxTextWidth));
+        }
         rule->columns.push_back(col);
       }
     } else if (word == "out") {

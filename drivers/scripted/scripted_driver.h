@@ -41,7 +41,9 @@
 //   columns NAME TYPE [WIDTH], ...
 //                        the result columns; TYPE one of char, integer, smallint, decimal,
 //                        float, date, time, datetime, logical, binary, sdo (an SDO_GEOMETRY
-//                        column: values in Oracle's text form), annotation
+//                        column: values in Oracle's text form), annotation; WIDTH the
+//                        characters of a text column, a whole number from 1 to 32767
+//                        (4000 when it is left out)
 //   row V | V | ...      a result row; NULL is a null value; dates as 2024-01-31, times as
 //                        12:30:00, date-times as "2024-01-31 12:30:00"
 //   error TEXT           the statement fails with the server's message TEXT

@@ -7,7 +7,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/geometry/geos_bridge.h"
 
@@ -27,16 +37,17 @@ struct PollState {
 };
 PollState g_poll;
 
-void OnGeosInterruptCheck() {
-  if (!g_poll.active || !g_poll.poll || g_poll.interrupted) return;
+// Asks the scope's poll once its interval has passed; false once it said stop.
+bool PollGoesOn() {
+  if (!g_poll.active || !g_poll.poll) return true;
+  if (g_poll.interrupted) return false;
   auto now = std::chrono::steady_clock::now();
-  if (std::chrono::duration<double>(now - g_poll.last).count() < g_poll.interval) return;
+  if (std::chrono::duration<double>(now - g_poll.last).count() < g_poll.interval) return true;
   g_poll.last = now;
-  if (!g_poll.poll(g_poll.context)) {
-    g_poll.interrupted = true;
-    geos.GEOS_interruptRequest();
-  }
+  if (!g_poll.poll(g_poll.context)) g_poll.interrupted = true;
+  return !g_poll.interrupted;
 }
+
 
 GeomResult Fail(GeomStatus status, std::string reason) {
   GeomResult r;
@@ -168,27 +179,29 @@ void CollectLinework(const s2_geometry &g, std::vector<s2_geometry> *out) {
 
 // ---- Interrupt scope -----------------------------------------------------------------------
 
+// Installed once, as GEOS is set up: GEOS calls it between the steps of its work.
+void GeosInterruptCheck() {
+  if (g_poll.interrupted) return;
+  if (!PollGoesOn()) geos.GEOS_interruptRequest();
+}
+
 struct GeomInterruptScope::Saved {
   PollState state;
-  GEOSInterruptCallback *previous;
 };
 
 GeomInterruptScope::GeomInterruptScope(GeomPoll poll, void *context, double intervalSeconds)
-    : saved_(new Saved{g_poll, nullptr}) {
+    : saved_(new Saved{g_poll}) {
   g_poll = PollState{};
   g_poll.poll = poll;
   g_poll.context = context;
   g_poll.interval = intervalSeconds;
   g_poll.last = std::chrono::steady_clock::now();
   g_poll.active = poll != nullptr;
-  if (GeosReady()) saved_->previous = geos.GEOS_interruptRegisterCallback(OnGeosInterruptCheck);
+  GeosHandle();  // GEOS set up, its interrupt check with it
 }
 
 GeomInterruptScope::~GeomInterruptScope() {
-  if (GeosReady()) {
-    geos.GEOS_interruptCancel();
-    geos.GEOS_interruptRegisterCallback(saved_->previous);
-  }
+  if (GeosReady()) geos.GEOS_interruptCancel();
   g_poll = saved_->state;
   delete saved_;
 }
@@ -236,6 +249,139 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   return r;
 }
 
+// ---- Unions apart ---------------------------------------------------------------------------
+//
+// GEOS looks for an interrupt between the steps of an overlay, but not while it places the
+// holes of the result in their shells, which in the last step of a union of many objects
+// is a loop of seconds (12 s for the buffers of 200,000 overlapping points, 2 s for a mesh
+// of 120 lines inside a ring of 200,000 vertices). A union of more than a few objects' worth
+// of coordinates therefore runs in a child process made by
+// fork for it: the child holds the same inputs, makes the union and hands it back in
+// GEOS's binary form (every coordinate exactly), while this process waits and polls as
+// GEOS's interrupt would. A stop ends the child at once; nothing of it is left.
+
+namespace {
+
+// Unions with fewer coordinates than this run here: their longest step is short.
+constexpr int kApartCoordinates = 1000;
+
+bool WriteAll(int fd, const void *data, std::size_t size) {
+  const char *p = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t w = ::write(fd, p, size);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    size -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// The child's side: the union of all, as 'G' and its WKB, or 'E' and GEOS's reason, each
+// after its length. Never returns.
+[[noreturn]] void UnionInChild(int fd, pid_t parent, const GEOSGeometry *all) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(2);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+  // Nothing of the parent's polls runs here: the parent polls and ends this process.
+  geos.GEOS_interruptRegisterCallback(nullptr);
+  g_poll = PollState{};
+  GEOSContextHandle_t h = GeosHandle();
+  GEOSGeometry *made = geos.GEOSUnaryUnion_r(h, all);
+  char kind = 'E';
+  std::string text;
+  unsigned char *wkb = nullptr;
+  std::size_t size = 0;
+  if (made) {
+    GEOSWKBWriter *writer = geos.GEOSWKBWriter_create_r(h);
+    if (writer) {
+      geos.GEOSWKBWriter_setOutputDimension_r(h, writer, 3);
+      wkb = geos.GEOSWKBWriter_write_r(h, writer, made, &size);
+    }
+    if (wkb) kind = 'G';
+  }
+  if (kind == 'E') {
+    text = TakeGeosError();
+    if (text.empty()) text = "the geometry engine failed";
+  }
+  const std::uint64_t length = kind == 'G' ? size : text.size();
+  const bool sent = WriteAll(fd, &kind, 1) && WriteAll(fd, &length, sizeof length) &&
+                    WriteAll(fd, kind == 'G' ? static_cast<const void *>(wkb) : text.data(), length);
+  ::_exit(sent ? 0 : 3);
+}
+
+// The union made in a child; null (with the reason in *error) when it failed, and
+// g_poll.interrupted set when the scope's poll stopped it.
+GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    *error = std::string("no pipe for the union: ") + std::strerror(errno);
+    return nullptr;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    UnionInChild(ends[1], parent, all);
+  }
+  ::close(ends[1]);
+  if (child < 0) {
+    *error = std::string("no process for the union: ") + std::strerror(errno);
+    ::close(ends[0]);
+    return nullptr;
+  }
+  std::string got;
+  char buffer[1 << 16];
+  bool stopped = false, ended = false;
+  while (!ended) {
+    if (!PollGoesOn()) {
+      stopped = true;
+      break;
+    }
+    struct pollfd p {ends[0], POLLIN, 0};
+    const int r = ::poll(&p, 1, 20);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) ended = true;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  // A child stopped, or one whose answer cannot be read, is not waited for.
+  if (!ended) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (stopped) {
+    *error = "interrupted";
+    return nullptr;
+  }
+  std::uint64_t length = 0;
+  if (got.size() >= 1 + sizeof length) std::memcpy(&length, got.data() + 1, sizeof length);
+  if (got.size() < 1 + sizeof length || got.size() - 1 - sizeof length != length) {
+    char why[96];
+    if (WIFSIGNALED(status)) std::snprintf(why, sizeof why, "the union's process ended by signal %d", WTERMSIG(status));
+    else std::snprintf(why, sizeof why, "the union's process ended without its answer (status %d)", WEXITSTATUS(status));
+    *error = why;
+    return nullptr;
+  }
+  const char *body = got.data() + 1 + sizeof length;
+  if (got[0] != 'G') {
+    error->assign(body, length);
+    return nullptr;
+  }
+  GEOSContextHandle_t h = GeosHandle();
+  GEOSWKBReader *reader = geos.GEOSWKBReader_create_r(h);
+  if (!reader) return nullptr;
+  GEOSGeometry *made = geos.GEOSWKBReader_read_r(h, reader, reinterpret_cast<const unsigned char *>(body), length);
+  geos.GEOSWKBReader_destroy_r(h, reader);
+  return made;
+}
+
+}  // namespace
+
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
   if (!GeosReady()) return Unavailable();
   std::vector<GEOSGeometry *> parts;
@@ -254,7 +400,15 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
                                           parts.empty() ? nullptr : parts.data(),
                                           static_cast<unsigned>(parts.size())));
   if (!all) return Finish(nullptr);
-  return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
+  if (geos.GEOSGetNumCoordinates_r(h, all.get()) < kApartCoordinates) return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
+  std::string error;
+  GEOSGeometry *made = UnionApart(all.get(), &error);
+  if (!made) {
+    if (g_poll.interrupted) return Fail(GeomStatus::kInterrupted, "interrupted");
+    TakeGeosError();
+    return Fail(GeomStatus::kFailed, error.empty() ? "the geometry engine failed" : error);
+  }
+  return Finish(made);
 }
 
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b) {

@@ -11,6 +11,9 @@
 //
 // Long calls can be stopped: while a GeomInterruptScope is alive, its poll is called
 // every interval while GEOS works, and a false answer ends the call with kInterrupted.
+// A union of many coordinates is made in a child process, which the poll's stop ends at
+// once (GEOS itself does not look for a stop in every step of a union); its result is the
+// one GEOS makes in this process, coordinate for coordinate.
 #pragma once
 
 #include <string>

@@ -28,6 +28,7 @@ struct Context {
     handle = geos.GEOS_init_r();
     geos.GEOSContext_setErrorMessageHandler_r(handle, OnGeosError, nullptr);
     geos.GEOSContext_setNoticeMessageHandler_r(handle, OnGeosNotice, nullptr);
+    geos.GEOS_interruptRegisterCallback(GeosInterruptCheck);
   }
   ~Context() { geos.GEOS_finish_r(handle); }
 };

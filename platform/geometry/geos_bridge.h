@@ -38,7 +38,10 @@ namespace cv::geom {
   X(GEOSPreparedGeom_destroy_r) X(GEOSPreparedIntersects_r) X(GEOSSnap_r)                     \
   X(GEOSUnaryUnion_r) X(GEOSUnion_r) X(GEOSVoronoiDiagram_r) X(GEOS_finish_r)                 \
   X(GEOS_init_r) X(GEOS_interruptCancel) X(GEOS_interruptRegisterCallback)                    \
-  X(GEOS_interruptRequest) X(GEOSisEmpty_r) X(GEOSisValidDetail_r)
+  X(GEOS_interruptRequest) X(GEOSisEmpty_r) X(GEOSisValidDetail_r) X(GEOSGetNumCoordinates_r)  \
+  X(GEOSWKBReader_create_r) X(GEOSWKBReader_destroy_r) X(GEOSWKBReader_read_r)                \
+  X(GEOSWKBWriter_create_r) X(GEOSWKBWriter_destroy_r) X(GEOSWKBWriter_setOutputDimension_r)   \
+  X(GEOSWKBWriter_write_r)
 CV_DEFERRED_FUNCTIONS(GeosFunctions, CV_GEOS_FUNCTIONS);
 
 // Filled when GeosReady first answers true.
@@ -55,6 +58,9 @@ GEOSContextHandle_t GeosHandle();
 // The text of the last error GEOS reported (cleared by the call).
 std::string TakeGeosError();
 bool GeosErrorWasInterrupt(const std::string &text);
+// GEOS's interrupt check (geometry_operations.cpp): asks the poll of the GeomInterruptScope
+// alive, and stops the GEOS call under way when it says stop. Installed with the context.
+void GeosInterruptCheck();
 
 struct GeosDeleter {
   void operator()(GEOSGeometry *g) const;

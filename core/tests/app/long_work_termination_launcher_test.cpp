@@ -1,7 +1,8 @@
 // SIGTERM during long work that writes nothing until it ends: a large join Select (its key
-// loop), an Export and the objects engine (a Buffer of every county) stop within a second of
-// the signal, the run fails without running the input after them, and the folder holds
-// byte for byte what it held before: the tables whole, no part of an output file.
+// loop), an Export and the objects engine (a Buffer of every county; a Buffer whose union's
+// last step is long) stop within a second of the signal, the run fails without running the
+// input after them, and the folder holds byte for byte what it held before: the tables
+// whole, no part of an output file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -96,6 +99,26 @@ void MakeTables(const std::string &folder, int rows) {
   ASSERT_EQ(made.status, 0) << made.err;
 }
 
+// SIGTERM to the run, which printed `out` so far: it is gone within the time, fails, has
+// printed nothing more than "started" and left the folder as it was.
+void TerminateAndCheck(Running run, std::string out, const std::string &scratch, const std::string &folder,
+                       const apptest::FolderFiles &before) {
+  const auto signalled = Clock::now();
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
+  const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+  out += ReadUntil(run.out, "after");
+  ::close(run.out);
+  const std::string err = cvtest::ReadWhole(scratch + "/err.txt");
+  EXPECT_LT(seconds, kGoneWithin) << err;
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_EQ(out, "started\n") << "the work went to its end\n" << err;
+  const apptest::FolderFiles after = apptest::TakeFolderFiles(folder);
+  EXPECT_TRUE(after == before) << apptest::FolderFileNames(after);
+}
+
 TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASecond) {
   const std::string folder = cvtest::FreshFolder("long_work_termination");
   const std::string scratch = cvtest::FreshFolder("long_work_termination_scratch");
@@ -117,21 +140,112 @@ TEST(LongWorkTermination, SigtermStopsAJoinAnExportAndTheObjectsEngineWithinASec
     ASSERT_EQ(out, "started\n") << cvtest::ReadWhole(scratch + "/err.txt");
     // The work is under way.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto signalled = Clock::now();
-    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);
-    const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
-    out += ReadUntil(run.out, "after");
-    ::close(run.out);
-    const std::string err = cvtest::ReadWhole(scratch + "/err.txt");
-    EXPECT_LT(seconds, kGoneWithin) << err;
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-    EXPECT_EQ(out, "started\n") << "the work went to its end\n" << err;
-    const apptest::FolderFiles after = apptest::TakeFolderFiles(folder);
-    EXPECT_TRUE(after == before) << apptest::FolderFileNames(after);
+    TerminateAndCheck(run, out, scratch, folder, before);
   }
+}
+
+// A mesh of lines, 60 each way 0.01 degrees apart, inside a necklace of 4,000 points: their
+// buffers' union is one area with 59 x 59 holes beside a ring whose outline has some
+// 200,000 vertices, and the last step of that union, where GEOS places each hole against
+// the outline, is one of seconds in which GEOS never looks for an interrupt. Under the
+// sanitizers, where our part of the work is slower and GEOS's is not, a smaller one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLines = 40, kBeads = 2500;
+#else
+constexpr int kLines = 60, kBeads = 4000;
+#endif
+
+std::string MeshStatements() {
+  std::string s = "Create Table mesh (id Integer) File \"mesh.tab\"\nCreate Map For mesh CoordSys Earth Projection 1, 0\n";
+  int id = 0;
+  char line[200];
+  for (int i = 0; i < kLines; ++i) {
+    std::snprintf(line, sizeof line, "Insert Into mesh (id, obj) Values (%d, CreateLine(-0.01, %.2f, %.2f, %.2f))\n", ++id,
+                  45 + i * 0.01, kLines * 0.01, 45 + i * 0.01);
+    s += line;
+    std::snprintf(line, sizeof line, "Insert Into mesh (id, obj) Values (%d, CreateLine(%.2f, 44.99, %.2f, %.2f))\n", ++id,
+                  i * 0.01, i * 0.01, 45 + kLines * 0.01);
+    s += line;
+  }
+  const double c = kLines * 0.01 / 2, r = kLines * 0.01;
+  for (int j = 0; j < kBeads; ++j) {
+    const double a = 2 * M_PI * j / kBeads;
+    std::snprintf(line, sizeof line, "Insert Into mesh (id, obj) Values (%d, CreatePoint(%.6f, %.6f))\n", ++id,
+                  c + 1.4 * r * std::cos(a), 45 + c + r * std::sin(a));
+    s += line;
+  }
+  return s + "Commit Table mesh\n";
+}
+
+// The child process of the run (0 when it has none).
+pid_t ChildOf(pid_t pid) {
+  const std::string children = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  return children.empty() ? 0 : static_cast<pid_t>(std::stol(children));
+}
+
+// The processor time a process has used, in seconds (0 once it is gone).
+double CpuSeconds(pid_t pid) {
+  const std::string stat = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name = stat.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Watches a run's child processes (the union is made in one) until the run ends or one
+// child has used `until` seconds of processor time (which, unlike the time on the clock,
+// the load of the machine does not stretch): the most one child used.
+double WatchChildren(pid_t run, double until, bool *ended) {
+  pid_t child = 0;
+  double most = 0;
+  *ended = false;
+  for (;;) {
+    const pid_t now = ChildOf(run);
+    if (now) child = now;
+    if (child) most = std::max(most, CpuSeconds(child));
+    if (most >= until) return most;
+    if (::waitpid(run, nullptr, WNOHANG) == run) {
+      *ended = true;
+      return most;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASecond) {
+  const std::string folder = cvtest::FreshFolder("long_work_termination_union");
+  const std::string scratch = cvtest::FreshFolder("long_work_termination_union_scratch");
+  const auto made = apptest::RunLauncher("", MeshStatements(), "", folder);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const apptest::FolderFiles before = apptest::TakeFolderFiles(folder);
+  const std::string work = "Open Table \"mesh.tab\" As m\nDim made As Object\nPrint \"started\"\n"
+                           "Create Object As Buffer From m Into Variable made Width 0.15 Units \"km\" Resolution 100\n"
+                           "Print ObjectInfo(made, 20)\nPrint \"after\"\n";
+  // Without a break the union is whole: the mesh's outline and every hole, and the ring's
+  // two outlines.
+  Running whole = Start(folder, work, scratch);
+  ASSERT_GT(whole.pid, 0);
+  bool ended = false;
+  const double unionCpu = WatchChildren(whole.pid, 1e9, &ended);
+  ASSERT_TRUE(ended);
+  const std::string out = ReadUntil(whole.out, "after");
+  ::close(whole.out);
+  EXPECT_EQ(out, "started\n" + std::to_string((kLines - 1) * (kLines - 1) + 3) + "\nafter\n")
+      << cvtest::ReadWhole(scratch + "/err.txt");
+  ASSERT_GT(unionCpu, 0.5) << "no union of its own process";
+
+  // The signal once the union has done two thirds of its work: in its last step.
+  Running run = Start(folder, work, scratch);
+  ASSERT_GT(run.pid, 0);
+  WatchChildren(run.pid, unionCpu * 0.66, &ended);
+  ASSERT_FALSE(ended) << "the union ended before its last step was reached";
+  TerminateAndCheck(run, "", scratch, folder, before);
 }
 
 }  // namespace long_work_termination_launcher_test

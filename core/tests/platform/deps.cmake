@@ -12,3 +12,7 @@ if(CV_TEST_CLANGXX)
            COMMAND "${CV_TEST_CLANGXX}" -std=c++20 -fsyntax-only -I "${CMAKE_SOURCE_DIR}"
                    "${CMAKE_CURRENT_LIST_DIR}/deferred_table_constant.cpp")
 endif()
+
+# The geometry tests hold the layer's unions against GEOS's own, made in the test.
+pkg_check_modules(CV_TEST_PLATFORM_GEOS REQUIRED IMPORTED_TARGET GLOBAL geos)
+target_link_libraries(${CV_TARGET} PRIVATE PkgConfig::CV_TEST_PLATFORM_GEOS)

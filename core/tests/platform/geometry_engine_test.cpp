@@ -1,9 +1,15 @@
 // The geometry layer over GEOS on its own: geometry values, validity and the refusal of
 // crossing rings, buffers, the topology engine's functions that the object operations
 // reach only through tables (split, clean, check, snap, polygon formation), its events
-// and stops, and the connections on the sphere against great-circle distances.
+// and stops, the connections on the sphere against great-circle distances, and unions of
+// many objects against GEOS's own.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <geos_c.h>
+
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -339,6 +345,87 @@ TEST(GeometryLibrary, CombineAndBufferReportAndStop) {
   // 10 km north is 0.0899 degrees of latitude; east at 60 degrees twice as many degrees.
   EXPECT_NEAR(e.maxY - 60, 10000 / 6370997.0 * 180 / M_PI, 1e-5);
   EXPECT_NEAR((e.maxX - 10) / (e.maxY - 60), 2.0, 0.01);
+}
+
+// A mesh of k strips each way, 0.3 wide and 1 apart: their union is one area with
+// (k-1)^2 holes, whose placement in the shell is the long step GEOS does not interrupt.
+std::vector<s2_geometry> Mesh(int k) {
+  std::vector<s2_geometry> strips;
+  for (int i = 0; i < k; ++i) {
+    strips.push_back(Box(-1, i, k + 1, 0.3));
+    strips.push_back(Box(i, -1, 0.3, k + 1));
+  }
+  return strips;
+}
+
+// GEOS's union of the same strips, made here, and its coordinates in order.
+std::vector<s2_coord> GeosMeshUnion(int k, double *area) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry *> parts;
+  for (const s2_geometry &strip : Mesh(k)) {
+    const std::vector<s2_coord> c = strip.allCoords();
+    GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(c.size()), 2);
+    for (unsigned i = 0; i < c.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, i, c[i].x, c[i].y);
+    parts.push_back(GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0));
+  }
+  GEOSGeometry *all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                  static_cast<unsigned>(parts.size()));
+  GEOSGeometry *made = GEOSUnaryUnion_r(h, all);
+  std::vector<s2_coord> out;
+  *area = 0;
+  if (made) {
+    GEOSArea_r(h, made, area);
+    for (int p = 0; p < GEOSGetNumGeometries_r(h, made); ++p) {
+      const GEOSGeometry *polygon = GEOSGetGeometryN_r(h, made, p);
+      std::vector<const GEOSGeometry *> rings{GEOSGetExteriorRing_r(h, polygon)};
+      for (int r = 0; r < GEOSGetNumInteriorRings_r(h, polygon); ++r) rings.push_back(GEOSGetInteriorRingN_r(h, polygon, r));
+      for (const GEOSGeometry *ring : rings) {
+        const GEOSCoordSequence *seq = GEOSGeom_getCoordSeq_r(h, ring);
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(h, seq, &n);
+        for (unsigned i = 0; i < n; ++i) {
+          double x = 0, y = 0;
+          GEOSCoordSeq_getXY_r(h, seq, i, &x, &y);
+          out.push_back(s2_coord(x, y));
+        }
+      }
+    }
+    GEOSGeom_destroy_r(h, made);
+  }
+  GEOSGeom_destroy_r(h, all);
+  GEOS_finish_r(h);
+  return out;
+}
+
+TEST(GeometryLibrary, AUnionOfManyObjectsIsGeosOwnAndAStopEndsIt) {
+  constexpr int kStrips = 120;
+  // Without a stop: GEOS's union, coordinate for coordinate.
+  const GeomResult ours = GeomUnaryUnion(Mesh(kStrips));
+  ASSERT_TRUE(ours.ok()) << ours.reason;
+  double area = 0;
+  const std::vector<s2_coord> theirs = GeosMeshUnion(kStrips, &area);
+  ASSERT_GT(theirs.size(), static_cast<std::size_t>((kStrips - 1) * (kStrips - 1) * 5));  // every hole
+  const std::vector<s2_coord> coords = ours.geometry.allCoords();
+  ASSERT_EQ(coords.size(), theirs.size());
+  for (std::size_t i = 0; i < coords.size(); ++i)
+    ASSERT_TRUE(coords[i].x == theirs[i].x && coords[i].y == theirs[i].y) << i;
+  EXPECT_EQ(GeomArea(ours.geometry), area);
+
+  // A monitor that stops at its first report while GEOS works ends the union with its
+  // exception, no process of it left behind; the next union is whole.
+  HeterogeneousCombine combine(false, kInputAny, 1000, 1000);
+  CountingMonitor stopper;
+  stopper.throwAt = 2;
+  combine.registerProgressMonitor(&stopper);
+  for (const s2_geometry &strip : Mesh(kStrips)) combine.add(strip);
+  EXPECT_THROW(combine.result(), s2_geometryUserAbort);
+  EXPECT_EQ(stopper.reports, 2);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  const GeomResult again = GeomUnaryUnion(Mesh(kStrips));
+  ASSERT_TRUE(again.ok()) << again.reason;
+  EXPECT_EQ(GeomArea(again.geometry), area);
 }
 
 }  // namespace
