@@ -254,16 +254,19 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
 // GEOS looks for an interrupt between the steps of an overlay, but not while it places the
 // holes of the result in their shells, which in the last step of a union of many objects
 // is a loop of seconds (12 s for the buffers of 200,000 overlapping points, 2 s for a mesh
-// of 120 lines inside a ring of 200,000 vertices). A union of more than a few objects' worth
-// of coordinates therefore runs in a child process made by
-// fork for it: the child holds the same inputs, makes the union and hands it back in
+// of 120 lines inside a ring of 200,000 vertices). A union of many coordinates therefore
+// runs in a child process made by fork for it: the child holds the same inputs, makes the union and hands it back in
 // GEOS's binary form (every coordinate exactly), while this process waits and polls as
 // GEOS's interrupt would. A stop ends the child at once; nothing of it is left.
 
 namespace {
 
-// Unions with fewer coordinates than this run here: their longest step is short.
-constexpr int kApartCoordinates = 1000;
+// Unions with fewer coordinates than this run here: their longest step is short, and the
+// child's round (a fork, the answer's binary form read back) would cost more than it is
+// worth: a dissolve of the 3,230 counties, whose batches each hold some thousands of
+// coordinates, took a fifth longer with every batch made apart.
+constexpr int kApartCoordinates = 50000;
+int g_apartCoordinates = kApartCoordinates;
 
 bool WriteAll(int fd, const void *data, std::size_t size) {
   const char *p = static_cast<const char *>(data);
@@ -400,7 +403,7 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
                                           parts.empty() ? nullptr : parts.data(),
                                           static_cast<unsigned>(parts.size())));
   if (!all) return Finish(nullptr);
-  if (geos.GEOSGetNumCoordinates_r(h, all.get()) < kApartCoordinates) return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
+  if (geos.GEOSGetNumCoordinates_r(h, all.get()) < g_apartCoordinates) return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
   std::string error;
   GEOSGeometry *made = UnionApart(all.get(), &error);
   if (!made) {
@@ -409,6 +412,12 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
     return Fail(GeomStatus::kFailed, error.empty() ? "the geometry engine failed" : error);
   }
   return Finish(made);
+}
+
+int SetUnionApartCoordinates(int coordinates) {
+  const int was = g_apartCoordinates;
+  g_apartCoordinates = coordinates > 0 ? coordinates : kApartCoordinates;
+  return was;
 }
 
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b) {

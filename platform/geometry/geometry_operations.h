@@ -61,6 +61,9 @@ std::string GeomStrictInvalidReason(const s2_geometry &g);
 GeomResult GeomRepairAreas(const s2_geometry &g);
 
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs);
+// The fewest coordinates of a union made in a child process (a smaller union is made here);
+// 0 restores the standing number. Returns the number before. For the tests.
+int SetUnionApartCoordinates(int coordinates);
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b);

@@ -399,6 +399,11 @@ std::vector<s2_coord> GeosMeshUnion(int k, double *area) {
 
 TEST(GeometryLibrary, AUnionOfManyObjectsIsGeosOwnAndAStopEndsIt) {
   constexpr int kStrips = 120;
+  // The strips are few coordinates, their union many: made apart all the same.
+  SetUnionApartCoordinates(1000);
+  struct Standing {
+    ~Standing() { SetUnionApartCoordinates(0); }
+  } standing;
   // Without a stop: GEOS's union, coordinate for coordinate.
   const GeomResult ours = GeomUnaryUnion(Mesh(kStrips));
   ASSERT_TRUE(ours.ok()) << ours.reason;
