@@ -123,6 +123,9 @@ start() {
     ids=$'User lp\nGroup lp\nSystemGroup root'
     chown lp:lp "$dir/out"
     chmod 0755 "$dir" "$dir/out"
+    # The servers' folder may be one only its owner enters (mktemp's): lp passes through it
+    # to reach the queues' folder, and sees no more of it than what it is given.
+    chmod o+x "$(dirname "$dir")"
   else
     ids="User $(id -un)"$'\n'"SystemGroup $(id -gn)"
   fi
