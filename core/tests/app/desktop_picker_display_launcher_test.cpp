@@ -144,35 +144,20 @@ TEST(DesktopProgramPickers, PickedByRealClicksAsTheAnswersPickThem) {
   DesktopRun run(display, bus, dir, "run");
   ASSERT_FALSE(run.WaitForFrame().empty()) << run.Errors();
   ASSERT_EQ(run.WaitForValue("CurrentPen()", "('Pen (1, 2, 0)',)"), "('Pen (1, 2, 0)',)") << run.Errors();
-  const std::string xdo = run.Xdo(), pid = std::to_string(run.Pid());
-  auto find = [&](const std::string &title) {
-    std::string w;
-    for (int i = 0; i < 100 && w.empty(); ++i, Pause(100))
-      w = Shell(xdo + "search --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
-    return w;
-  };
-  auto gone = [&](const std::string &window) {
-    std::string still = "x";
-    for (int i = 0; i < 100 && !still.empty(); ++i, Pause(100))
-      still = Shell(xdo + "search --onlyvisible --pid " + pid + " 2>/dev/null | grep -x " + window);
-    return still.empty();
-  };
-  // A window's size and the click at a point of its template (tw by th).
+  // A window and its scale from its template (tw by th) to the display's pixels; a click at
+  // a point of the template; a window waited away.
   struct Shown {
     std::string id;
     double sx = 0, sy = 0;
   };
+  auto find = [&](const std::string &title) { return WaitForDialogWindow(run, title); };
   auto shown = [&](const std::string &window, double tw, double th) {
-    Shell(xdo + "windowactivate --sync " + window + " 2>/dev/null");
-    Pause(800);
-    const std::string g = Shell(xdo + "getwindowgeometry --shell " + window);
-    return Shown{window, GeometryValue(g, "WIDTH") / tw, GeometryValue(g, "HEIGHT") / th};
+    int width = 0, height = 0;
+    WindowSize(run, window, &width, &height);
+    return Shown{window, width / tw, height / th};
   };
-  auto click = [&](const Shown &w, double x, double y) {
-    Shell(xdo + "mousemove --window " + w.id + " " + std::to_string(std::lround(x * w.sx)) + " " +
-          std::to_string(std::lround(y * w.sy)) + " click 1");
-  };
-  auto windows = [&] { return ShownWindowsOf(run); };
+  auto click = [&](const Shown &w, double x, double y) { ClickIn(run, w.id, x * w.sx, y * w.sy); };
+  auto gone = [&](const std::string &window) { return WaitForWindowGone(run, window); };
 
   Shell(run.Gdbus() + "Do " + Quoted("Run Application \"" + program + "\"") + " > /dev/null 2>&1 &");
   const std::string dialogId = find("^Pick Styles$");
@@ -203,7 +188,7 @@ TEST(DesktopProgramPickers, PickedByRealClicksAsTheAnswersPickThem) {
     const std::string styleId = find(p.title);
     ASSERT_FALSE(styleId.empty()) << "the picker opened no style dialog\n" << run.Errors();
     const Shown style = shown(styleId, p.width, p.height);
-    const std::set<std::string> before = windows();
+    const std::set<std::string> before = ShownWindowsOf(run);
     click(style, p.controlX, p.controlY);
     // A new window of the run other than the style dialog itself (its title without ^ and $).
     const std::string title = p.title;
@@ -212,8 +197,8 @@ TEST(DesktopProgramPickers, PickedByRealClicksAsTheAnswersPickThem) {
     Pause(800);
     double x = p.cellX, y = p.cellY;
     if (p.columns) {
-      const int gridWidth = GeometryValue(Shell(xdo + "getwindowgeometry --shell " + grid), "WIDTH");
-      ASSERT_GT(gridWidth, 0);
+      int gridWidth = 0, gridHeight = 0;
+      ASSERT_TRUE(WindowSize(run, grid, &gridWidth, &gridHeight));
       const double cell = (gridWidth / style.sx - 40) / p.columns;
       x = 40 + 2.5 * cell;
       y = 24 + cell / 2;
