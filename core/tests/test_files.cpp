@@ -42,6 +42,15 @@ std::string CopyFixtureTable(const std::string &relative, const std::string &fol
   return tab;
 }
 
+std::string CopyFixtureTableReadOnly(const std::string &relative, const std::string &folder) {
+  const std::string tab = CopyFixtureTable(relative, folder);
+  const std::string stem = fs::path(tab).stem().string();
+  for (const auto &entry : fs::directory_iterator(folder))
+    if (entry.path().stem().string() == stem)
+      fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return tab;
+}
+
 std::string ReadWhole(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});

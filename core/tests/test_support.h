@@ -24,6 +24,9 @@ std::string FreshFolder(const std::string &name);
 // Copies the files of a fixture table ("world/countries": .tab, .dat, .map, .id, .ind)
 // into the folder, writable; the path of the copied .tab.
 std::string CopyFixtureTable(const std::string &relative, const std::string &folder);
+// The same copy made read-only (no write permission for anyone), for a test of a table the
+// user cannot change: the fixtures themselves may well be writable.
+std::string CopyFixtureTableReadOnly(const std::string &relative, const std::string &folder);
 // A file's bytes ("" when it cannot be read); a file written with the bytes.
 std::string ReadWhole(const std::string &path);
 void WriteWhole(const std::string &path, const std::string &bytes);

@@ -120,10 +120,12 @@ TEST(WindowSettingStatements, DefaultZoomIsKeptWithTheTable) {
   auto again = RunIn(folder, open + "Print Round(ZarareVave(FrontWindow(), 1), 1)\n");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "500\n");
-  auto readOnly = RunIn(folder, "Open Table \"" + cvtest::FixturePath("us/states.tab") +
-                                  "\" As fixed\nMap From fixed\nSet Map Layer 1 Default Zoom\n");
+  const std::string fixed = cvtest::CopyFixtureTableReadOnly("us/states", cvtest::FreshFolder("window_setting_read_only"));
+  const std::string before = cvtest::ReadWhole(fixed.substr(0, fixed.size() - 4) + ".map");
+  auto readOnly = RunIn(folder, "Open Table \"" + fixed + "\" As fixed\nMap From fixed\nSet Map Layer 1 Default Zoom\n");
   EXPECT_EQ(readOnly.status, 1);
   EXPECT_EQ(apptest::MessageTexts(readOnly.err), "Error: Table fixed cannot be changed this way.\n");
+  EXPECT_EQ(cvtest::ReadWhole(fixed.substr(0, fixed.size() - 4) + ".map"), before);
 }
 
 // The Show and Hide statements of the older syntax place and show the tool windows and the
