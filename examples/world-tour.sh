@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main road through the system on the shared world tables: opens countries and places,
+# The main road through the system on the sample world tables: opens countries and places,
 # joins them by code in a query, makes a ranged theme of the population through the
 # thematic map wizard (answered by world-tour-answers.txt), coloured from light yellow to
 # dark red by Set Shade, with labels and a theme legend,
@@ -7,14 +7,15 @@
 # workspace, and says what it made and where.
 #   examples/world-tour.sh LAUNCHER [FOLDER]
 # The tables are copied into FOLDER (default build/world-tour), where everything is made.
-# The fixtures are looked for in CV_FIXTURES, else in ../shared/fixtures beside the checkout.
+# The tables are read from CV_FIXTURES when it is set (a fixtures folder with world/), else
+# from the checkout's own examples/data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 launcher="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 out="${2:-$root/build/world-tour}"
-fixtures="${CV_FIXTURES:-$root/../shared/fixtures}"
+fixtures="${CV_FIXTURES:-$root/examples/data}"
 if [[ ! -f "$fixtures/world/countries.tab" ]]; then
-  echo "The world tables are not in $fixtures: set CV_FIXTURES to the fixtures folder." >&2
+  echo "The world tables are not in $fixtures/world: set CV_FIXTURES to a folder that holds them." >&2
   exit 1
 fi
 rm -rf "$out"

@@ -10,8 +10,10 @@ between):
   - `errors` after it (or after the output block): lines that standard error must hold, in
     that order; the run is then expected to fail (exit status 1). Without an errors block
     the run must succeed (exit status 0).
-Each page runs in a folder of its own holding a copy of the shared fixtures (world/, us/,
-shape/, ...), its examples one after the other in that folder, so a later example sees
+Each page runs in a folder of its own holding a copy of the sample data of the checkout
+(examples/data: world/, us/, expected/, also under examples/data/ itself, as in a checkout)
+and of the other folders of the shared fixtures (shape/, text/, ...), its examples one after
+the other in that folder, so a later example sees
 the files an earlier one wrote, and with a user folder of its own (HOME and the XDG
 folders point into it), so preferences one example sets hold for the next. A page can give a file its examples need with a block
 tagged `file NAME` (written into the folder before the page's first example). A block tagged
@@ -20,7 +22,9 @@ its DBUS_SESSION_BUS_ADDRESS), for what a user does from outside: automation cli
 that talks to a test server names its address as `${CV_GEOCODER_URL}` and the like: the
 value of that variable, which test.sh sets, is put in (unset, the example fails).
 
-usage: run_guide_examples.py --zodavozi PATH --fixtures DIR [--page NAME] GUIDE_DIR | PAGE
+usage: run_guide_examples.py --zodavozi PATH [--data DIR] [--fixtures DIR] [--page NAME] GUIDE_DIR | PAGE
+(--data defaults to the checkout's examples/data; without --fixtures only the sample data is
+there.)
 Prints one line per example and "N passed, N failed" at the end; exit status 1 on any
 failure.
 """
@@ -117,7 +121,18 @@ def contains_in_order(expected, text):
 SHOW = False
 
 
-def run_page(path, zodavozi, fixtures, report):
+def copy_folder(src, dst):
+    """A copy of a folder whose files are the user's own: writable, whatever the source's modes."""
+    shutil.copytree(src, dst)
+    os.chmod(dst, 0o755)
+    for root, dirs, fs in os.walk(dst):
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o755)
+        for fn in fs:
+            os.chmod(os.path.join(root, fn), 0o644)
+
+
+def run_page(path, zodavozi, data, fixtures, report):
     with open(path, encoding="utf-8") as f:
         page = f.read()
     files, exs = examples(blocks(page))
@@ -126,17 +141,17 @@ def run_page(path, zodavozi, fixtures, report):
     passed = failed = 0
     name = os.path.basename(path)
     with tempfile.TemporaryDirectory(prefix="cv-guide-") as work:
-        for entry in os.listdir(fixtures):
+        # The sample data's folders (world/, us/, ...), and the data where a checkout has it
+        # (the README's first session opens examples/data/world/countries.tab); then the
+        # fixtures' other folders (shape/, text/, ...). Each file comes from one place.
+        for entry in sorted(os.listdir(data)):
+            if os.path.isdir(os.path.join(data, entry)):
+                copy_folder(os.path.join(data, entry), os.path.join(work, entry))
+        copy_folder(data, os.path.join(work, "examples", "data"))
+        for entry in sorted(os.listdir(fixtures)) if fixtures else []:
             src = os.path.join(fixtures, entry)
-            if os.path.isdir(src):
-                shutil.copytree(src, os.path.join(work, entry))
-                # The fixtures are read-only; the copies are the user's own files.
-                os.chmod(os.path.join(work, entry), 0o755)
-                for root, dirs, fs in os.walk(os.path.join(work, entry)):
-                    for d in dirs:
-                        os.chmod(os.path.join(root, d), 0o755)
-                    for fn in fs:
-                        os.chmod(os.path.join(root, fn), 0o644)
+            if os.path.isdir(src) and not os.path.exists(os.path.join(work, entry)):
+                copy_folder(src, os.path.join(work, entry))
         for fb in files:
             target = os.path.join(work, fb["arg"])
             os.makedirs(os.path.dirname(target) or work, exist_ok=True)
@@ -226,7 +241,9 @@ def run_page(path, zodavozi, fixtures, report):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--zodavozi", required=True)
-    ap.add_argument("--fixtures", required=True)
+    ap.add_argument("--data", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                   "..", "examples", "data"))
+    ap.add_argument("--fixtures")
     ap.add_argument("--page")
     ap.add_argument("--show", action="store_true",
                     help="print what each example wrote (for writing a page)")
@@ -235,10 +252,15 @@ def main():
     global SHOW
     SHOW = a.show
     a.zodavozi = os.path.abspath(a.zodavozi)
-    a.fixtures = os.path.abspath(a.fixtures)
-    if not os.path.isdir(a.fixtures):
-        print(f"the fixtures folder {a.fixtures} is missing", file=sys.stderr)
+    a.data = os.path.abspath(a.data)
+    if not os.path.isdir(a.data):
+        print(f"the sample data folder {a.data} is missing", file=sys.stderr)
         return 1
+    if a.fixtures:
+        a.fixtures = os.path.abspath(a.fixtures)
+        if not os.path.isdir(a.fixtures):
+            print(f"the fixtures folder {a.fixtures} is missing", file=sys.stderr)
+            return 1
     if os.path.isfile(a.guide):  # one page given by its path (the README's first session)
         folder, pages = os.path.dirname(a.guide), [os.path.basename(a.guide)]
     else:
@@ -248,7 +270,7 @@ def main():
         pages = [p for p in pages if a.page in p]
     total_p = total_f = 0
     for p in pages:
-        ps, fs = run_page(os.path.join(folder, p), a.zodavozi, a.fixtures, print)
+        ps, fs = run_page(os.path.join(folder, p), a.zodavozi, a.data, a.fixtures, print)
         total_p += ps
         total_f += fs
     print(f"{total_p} passed, {total_f} failed")
