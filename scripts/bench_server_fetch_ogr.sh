@@ -5,7 +5,7 @@
 # of three; once the plain columns (what Fetch Into copies), once the table with its points.
 set -e
 if [ -z "$CV_PG_PORT" ]; then
-  . "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+  . "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -6,7 +6,7 @@
 # request into a GeoPackage, for the side-by-side figure.
 # Usage: CV_SERVERS_DIR=... scripts/bench_wfs_fetch.sh
 set -euo pipefail
-dir="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}/ows/data"
+dir="${CV_SERVERS_DIR:?the folder of scripts/test_servers.sh start}/ows/data"
 [ -f "$dir/corvane.map" ] || { echo "start the map servers first (scripts/servers/ows.sh start)" >&2; exit 1; }
 : "${CV_MAPSERVER_URL:?source the exports of the map servers first}"
 python3 - "$dir/bench_points.csv" <<'PY'

@@ -8,7 +8,7 @@
 set -e
 rows=${1:-1000000}
 if [ -z "$CV_PG_PORT" ]; then
-  . "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+  . "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
 fi
 export PGPASSWORD="$CV_PG_PASSWORD"
 psql="psql -h $CV_PG_HOST -p $CV_PG_PORT -U $CV_PG_USER -d $CV_PG_DATABASE -v ON_ERROR_STOP=1 -q"

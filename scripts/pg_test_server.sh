@@ -9,10 +9,22 @@
 # stop   stops that cluster and removes its folder.
 # env    prints the exports of a running cluster (`eval "$(scripts/pg_test_server.sh env)"`).
 #
-# The state file is $CV_PG_STATE (default /tmp/cv-pg-test.env). The password is generated
-# per cluster and stays in the state file (mode 600) and the environment of the tests.
+# The state file is $CV_PG_STATE. Without it, start makes a fresh one (mktemp) and says its
+# name, and stop and env refuse: each caller names the cluster it started, so two runs on
+# one machine (two checkouts, two test.sh) never stop each other's. stop touches only the
+# cluster its state file names. The password is generated per cluster and stays in the
+# state file (mode 600) and the environment of the tests.
 set -euo pipefail
-state="${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+state="${CV_PG_STATE:-}"
+if [[ -z "$state" ]]; then
+  case "${1:-}" in
+    start) state="$(mktemp /tmp/cv-pg-test.XXXXXX.env)" ;;
+    stop | env)
+      echo "pg_test_server: set CV_PG_STATE to the state file its start wrote" >&2
+      exit 2
+      ;;
+  esac
+fi
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
 runas() {
   if [[ $(id -u) -eq 0 ]]; then runuser -u cvpgtest -- "$@"; else "$@"; fi
@@ -20,6 +32,9 @@ runas() {
 
 stop() {
   [[ -f "$state" ]] || return 0
+  # Only what the state file names: a cluster of another run whose settings the caller's
+  # environment holds is not ours to stop.
+  unset CV_PG_DATA
   # shellcheck disable=SC1090
   source "$state"
   if [[ -n "${CV_PG_DATA:-}" && -d "$CV_PG_DATA" ]]; then
@@ -64,6 +79,7 @@ ENV
   "${psql[@]}" -d postgres -c "CREATE DATABASE cvtest" -c "CREATE DATABASE cvtest_plain"
   "${psql[@]}" -d cvtest -c "CREATE EXTENSION postgis"
   echo "pg_test_server: PostgreSQL on 127.0.0.1:$port (settings in $state)"
+  [[ -n "${CV_PG_STATE:-}" ]] || echo "pg_test_server: stop it with CV_PG_STATE=$state $0 stop"
 }
 
 case "${1:-}" in

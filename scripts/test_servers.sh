@@ -9,7 +9,21 @@
 # fails the whole start: its tests would fail anyway, and saying so early is clearer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export CV_SERVERS_DIR="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}"
+# Without CV_SERVERS_DIR, start makes a fresh folder (mktemp) and says its name, and stop
+# refuses: each caller stops only the servers it started, never another run's.
+if [[ -z "${CV_SERVERS_DIR:-}" ]]; then
+  case "${1:-}" in
+    start)
+      CV_SERVERS_DIR="$(mktemp -d /tmp/cv-servers.XXXXXX)"
+      echo "test_servers: the servers' files in $CV_SERVERS_DIR (stop them with CV_SERVERS_DIR=$CV_SERVERS_DIR $0 stop)" >&2
+      ;;
+    stop)
+      echo "test_servers: set CV_SERVERS_DIR to the folder its start made" >&2
+      exit 2
+      ;;
+  esac
+fi
+export CV_SERVERS_DIR
 state="${CV_SERVERS_STATE:-$CV_SERVERS_DIR.env}"
 shopt -s nullglob
 scripts=("$here"/servers/*.sh)

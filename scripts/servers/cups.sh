@@ -14,7 +14,7 @@
 # Nothing is exported as CUPS_SERVER itself: the other tests keep the machine's printers.
 # stop kills cupsd and removes the folder.
 set -euo pipefail
-dir="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}/cups"
+dir="${CV_SERVERS_DIR:?CV_SERVERS_DIR is not set}/cups"
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'

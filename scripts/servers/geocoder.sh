@@ -3,7 +3,7 @@
 # under "$CV_SERVERS_DIR/geocoder"; start prints the export line of its address.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-dir="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}/geocoder"
+dir="${CV_SERVERS_DIR:?CV_SERVERS_DIR is not set}/geocoder"
 fixtures="${CV_FIXTURES:-$here/../../../shared/fixtures}"
 case "${1:-}" in
   start)

@@ -9,7 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fixtures="${CV_FIXTURES:-/work/shared/fixtures}"
-dir="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}/ows"
+dir="${CV_SERVERS_DIR:?CV_SERVERS_DIR is not set}/ows"
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'

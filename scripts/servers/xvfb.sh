@@ -3,7 +3,7 @@
 # OpenGL): usage `xvfb.sh start|stop`. start takes the first free display number from 90
 # on, keeps its pid under "$CV_SERVERS_DIR/xvfb" and prints `export CV_TEST_DISPLAY=:N`.
 set -euo pipefail
-dir="${CV_SERVERS_DIR:-/tmp/cv-servers-$(id -u)}/xvfb"
+dir="${CV_SERVERS_DIR:?CV_SERVERS_DIR is not set}/xvfb"
 case "${1:-}" in
   start)
     mkdir -p "$dir"
