@@ -2,13 +2,22 @@
 # Installs what is missing, then builds and tests two ways; exits non-zero on any failure.
 #  1. build/asan: Debug with AddressSanitizer and UndefinedBehaviorSanitizer (gcc); every
 #     test with ctest, the replay of every fuzz corpus included.
-#  2. build/release: Release (optimised; link-time optimisation is left to ./run.sh's
-#     product build); every test again, as some faults show only in optimised code.
+#  2. build/release: the Release tree ./run.sh builds (the options of
+#     scripts/release_options.sh: optimised, the same unity batches, no link-time
+#     optimisation), with the tests and with every header of the tree compiled alone
+#     (cmake/header_check.cmake); every test again, as some faults show only in optimised
+#     code. Then examples/world-tour.sh, with that tree's launcher, from a copy of the
+#     checkout's tracked files with nothing beside it (scripts/check_fresh_clone_tour.sh).
 #  3. Only with CV_TEST_FUZZ=1: build/fuzz, the fuzz targets built with clang, libFuzzer and
 #     both sanitizers, each run once over every input of its corpus. (The sanitizer build
 #     already replays every corpus; this third compile of the whole core is left out of the
 #     default run to keep it within the time of a small CI machine.)
+# At the end the fixtures (CV_FIXTURES_DIR, default ../shared/fixtures) and the sample data
+# (examples/data) must be byte for byte what they were at the start: no test writes into them.
 # scripts/fuzz.sh runs a longer fuzzing session of one target.
+#
+# The servers the tests talk to keep their state in a temporary folder of this run's own,
+# so two runs on one machine never stop each other's servers.
 #
 # Each test program (one per folder of core/tests) runs in a few shards, one process each;
 # a failed shard's output is shown whole. The times of each build and test run are said
@@ -22,21 +31,37 @@ fuzz="${CV_FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="$(nproc)"
 # Both trees are made once and thrown away: their components are compiled in unity batches
 # (cmake/unity_alone.cmake lists the files that stay alone). 0 compiles every file alone.
+# The Release tree takes the same number from scripts/release_options.sh.
 unity="${CV_UNITY_BATCH:-16}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# The fixtures the tests read, and what they hold now: compared again at the end.
+fixtures="$(realpath -m "${CV_FIXTURES_DIR:-../shared/fixtures}")"
+run_dir="$(mktemp -d /tmp/cv-test-run.XXXXXX)"
+# Others may pass through it (the print server's lp user reaches its queue's folder) but not
+# list it.
+chmod 711 "$run_dir"
+# Checksums of every file below a folder, by path from it.
+checksums() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+data_dirs=("$fixtures" "$PWD/examples/data")
+for i in "${!data_dirs[@]}"; do
+  if [[ -d "${data_dirs[$i]}" ]]; then checksums "${data_dirs[$i]}" > "$run_dir/data$i.sums"; fi
+done
+
 # The PostgreSQL server the server tests talk to: a cluster of our own on a loopback port,
-# stopped again however the run ends.
-./scripts/pg_test_server.sh start
+# stopped again however the run ends. Its state file, and the other servers' folder, are
+# this run's own (not whatever the caller's environment names).
+export CV_PG_STATE="$run_dir/pg.env"
 # The other servers (scripts/servers/: the display, the session bus, the map servers ...)
-# likewise, each in its own temporary folder.
-export CV_SERVERS_DIR="${CV_SERVERS_DIR:-$(mktemp -d /tmp/cv-servers.XXXXXX)}"
+# likewise, each in its own folder below one that only this user enters.
+export CV_SERVERS_DIR="$(mktemp -d "$run_dir/servers.XXXXXX")"
 export CV_SERVERS_STATE="$CV_SERVERS_DIR.env"
-trap './scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop' EXIT
+trap './scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop; rm -rf "$run_dir"' EXIT
+./scripts/pg_test_server.sh start
 ./scripts/test_servers.sh start
 # shellcheck disable=SC1091
-source "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+source "$CV_PG_STATE"
 # shellcheck disable=SC1091
 source "$CV_SERVERS_STATE"
 # No test talks to the session bus of whoever runs them: the tests that need a bus name theirs.
@@ -63,20 +88,39 @@ build_and_test() {
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
 build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
-  -DCV_UNITY_BATCH="$unity"
+  -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures"
 
-step "Release build ($release)"
-# Optimised as the product is, without link-time optimisation: linking the core's two
-# libraries that way costs a second compile of the whole core, more than a small CI machine
-# has time for. ./run.sh builds the product with it.
-build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON -DCV_LTO=OFF \
-  -DCV_UNITY_BATCH="$unity"
+step "Release build ($release): the tree ./run.sh builds, with the tests and the header check"
+# The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
+# shellcheck source=scripts/release_options.sh
+source scripts/release_options.sh
+build_and_test "release" "$release" "${release_options[@]}" -DCV_BUILD_TESTS=ON -DCV_HEADER_CHECK=ON \
+  -DCV_FIXTURES_DIR="$fixtures"
+
+step "The main job from a copy of the checkout with nothing beside it"
+if [[ -x "$release/bin/zodavozi" ]]; then
+  ./scripts/check_fresh_clone_tour.sh "$release/bin/zodavozi" || failed+=("fresh-clone main job")
+else
+  failed+=("fresh-clone main job (no launcher in $release)")
+fi
 
 if [[ "${CV_TEST_FUZZ:-0}" == 1 ]]; then
   step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
   CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
     -DCV_BUILD_TESTS=OFF
 fi
+
+step "The fixtures and the sample data as they were at the start"
+for i in "${!data_dirs[@]}"; do
+  data="${data_dirs[$i]}"
+  sums="$run_dir/data$i.sums"
+  [[ -f "$sums" ]] || continue
+  if ! diff <(checksums "$data") "$sums" > "$run_dir/changed"; then
+    echo "A test changed files of $data (< now, > at the start):"
+    cat "$run_dir/changed"
+    failed+=("fixtures changed")
+  fi
+done
 
 step "Times on $jobs cores"
 printf '  %s\n' "${times[@]}"
