@@ -102,15 +102,55 @@ function(cv_tests subsystem dir)
     COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
             -P "${CMAKE_SOURCE_DIR}/cmake/check_test_names.cmake"
     VERBATIM)
-  list(LENGTH tests files)
-  math(EXPR shards "(${files} + ${CV_TEST_FILES_PER_SHARD} - 1) / ${CV_TEST_FILES_PER_SHARD}")
-  foreach(i RANGE 1 ${shards})
-    math(EXPR index "${i} - 1")
-    set(name "${target}.${i}of${shards}")
-    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  # The tests that work a desktop on the tests' one display (their files take its lock:
+  # desktop_display_support.h or LockTestDisplay) wait for one another there. Spread over
+  # every shard, two shards running at once would often sit waiting on the display while a
+  # ctest slot stays idle; so they run in shards of their own, which ctest runs one at a time
+  # (RESOURCE_LOCK test_display) beside the other shards, and the other shards leave them out.
+  # Their cost puts them first (ctest starts the costliest first when it has no times of an
+  # earlier run, as in a fresh clone): one slot works through them while the others take
+  # the rest, instead of all slots but one waiting at the end.
+  set(display_suites "")
+  set(display_files 0)
+  foreach(file ${tests})
+    file(STRINGS "${file}" uses REGEX "desktop_display_support\\.h|LockTestDisplay\\(")
+    if(uses)
+      math(EXPR display_files "${display_files} + 1")
+      file(STRINGS "${file}" heads REGEX "^TEST(_F)?\\([A-Za-z0-9_]+,")
+      foreach(head ${heads})
+        string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${head}")
+        list(APPEND display_suites "${suite}.*")
+      endforeach()
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES display_suites)
+  list(JOIN display_suites ":" display_filter)
+  list(LENGTH tests files)
+  math(EXPR files "${files} - ${display_files}")
+  math(EXPR shards "(${files} + ${CV_TEST_FILES_PER_SHARD} - 1) / ${CV_TEST_FILES_PER_SHARD}")
+  set(filter "")
+  if(display_filter)
+    set(filter ";GTEST_FILTER=-${display_filter}")
+  endif()
+  if(shards GREATER 0)
+    foreach(i RANGE 1 ${shards})
+      math(EXPR index "${i} - 1")
+      set(name "${target}.${i}of${shards}")
+      add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}")
+    endforeach()
+  endif()
+  if(display_filter)
+    math(EXPR shards "(${display_files} + ${CV_TEST_FILES_PER_SHARD} - 1) / ${CV_TEST_FILES_PER_SHARD}")
+    foreach(i RANGE 1 ${shards})
+      math(EXPR index "${i} - 1")
+      set(name "${target}.display.${i}of${shards}")
+      add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_display COST 1000
+        ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};GTEST_FILTER=${display_filter}")
+    endforeach()
+  endif()
 endfunction()
 
 # Options of test code (the test programs and their common support): warnings the tests
