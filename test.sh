@@ -87,8 +87,10 @@ build_and_test() {
 }
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
+# Debug information of lines only (-g1): the sanitizers' reports still name file and line of
+# every frame, and a unit compiles in about 30% less time than with full -g.
 build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
-  -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures"
+  -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 step "Release build ($release): the tree ./run.sh builds, with the tests and the header check"
 # The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
