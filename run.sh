@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 build="${CV_BUILD_DIR:-build/release}"
 source scripts/release_options.sh
-cmake -S . -B "$build" -G Ninja "${release_options[@]}" -DCV_BUILD_TESTS=OFF
+cmake -S . -B "$build" -G Ninja "${release_options[@]}" -DCV_BUILD_TESTS=OFF -DCV_HEADER_CHECK=OFF
 cmake --build "$build" -j "$(nproc)"
 if [[ -x "$build/bin/zodavozi" ]]; then
   # Without arguments: the main road on the sample world tables (examples/world-tour.sh).
