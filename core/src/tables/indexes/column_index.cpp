@@ -204,7 +204,9 @@ int DropIndexFromFile(IndexFile *file, IndexRecord **record) {
   int readers = 0;
   int ok = 0;
   if (BeginIndexWrite(file, &readers)) {
-    ok = RemoveIndexSlot(file, (*record)->slot);
+    // Taking up a file another program changed reads its indexes again: one it dropped
+    // meanwhile is gone from the record too, with nothing left to remove.
+    ok = *record ? RemoveIndexSlot(file, (*record)->slot) : 1;
     if (!EndIndexWrite(file, readers)) ok = 0;
   }
   CloseIndexRecord(record);
