@@ -958,6 +958,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
       return 0;
     }
     RefreshStorage(s, files);
+    // Saves of our own that failed were taken back: the files are again those the edits
+    // were made over (their times moved with the take-back).
+    bool ours = true;
+    for (const LeftMarker &m : left) ours = ours && m.pid == self;
+    if (ours && es) StampTableFiles(s, es->baseFiles);
     if (!lock.Take(s)) return 0;
   }
   if (checked && !MayWriteOver(s, es, lock, name)) return 0;
@@ -1012,6 +1017,8 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     return 0;
   }
   RefreshStorage(s, files);
+  // Put back as they were when the save began: the edits are over them still.
+  if (checked && es) StampTableFiles(s, es->baseFiles);
   return 0;
 }
 
@@ -1096,6 +1103,8 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   // What is held of the two files is read again at their next use.
   ForgetFileState(s->tabFile);
   if (s->indexFile) ForgetFileState(s->indexFile->file);
+  NoteOpenedTableFiles(s);
+  if (editsOverNow) StampTableFiles(s, pending->baseFiles);
   return 0;
 }
 

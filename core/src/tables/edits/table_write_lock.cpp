@@ -133,7 +133,10 @@ int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char
   TableFileStamp now[kTableFileStamps];
   StampTableFiles(s, now);
   bool same = true;
-  for (int i = 0; i < kTableFileStamps; ++i) same = same && SameFile(now[i], s->openedFiles[i]);
+  // A file the storage had must be the same file still; one it had not may have come
+  // with a change of its own (a map file given to the table, an index file made).
+  for (int i = 0; i < kTableFileStamps; ++i)
+    same = same && (s->openedFiles[i].inode == 0 || SameFile(now[i], s->openedFiles[i]));
   // The lock is of the file the data file's name leads to now, or of one renamed away.
   const int fd = lock && lock->Handle() ? DescriptorOf(lock->Handle()) : -1;
   struct stat st;

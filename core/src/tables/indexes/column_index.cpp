@@ -24,6 +24,7 @@
 #include "table_hooks.h"
 #include "table_indexes.h"
 #include "table_source.h"
+#include "table_write_lock.h"
 #include "vfile.h"
 
 namespace cv {
@@ -473,6 +474,8 @@ int RebuildStaleIndexes(TableStorage *storage) {
     }
     WriteTableDefinition(storage);
   }
+  // The index file made again is the storage's own.
+  NoteOpenedTableFiles(storage);
   return ok ? 1 : 0;
 }
 
