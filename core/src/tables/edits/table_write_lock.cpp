@@ -133,10 +133,11 @@ int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char
   TableFileStamp now[kTableFileStamps];
   StampTableFiles(s, now);
   bool same = true;
-  // A file the storage had must be the same file still; one it had not may have come
-  // with a change of its own (a map file given to the table, an index file made).
+  // A file the storage had must be the same file still. An index file it had not is
+  // another program's Create Index; map files it had not may have come with a change of
+  // its own (a map given to the table).
   for (int i = 0; i < kTableFileStamps; ++i)
-    same = same && (s->openedFiles[i].inode == 0 || SameFile(now[i], s->openedFiles[i]));
+    same = same && ((s->openedFiles[i].inode == 0 && i != 3) || SameFile(now[i], s->openedFiles[i]));
   // The lock is of the file the data file's name leads to now, or of one renamed away.
   const int fd = lock && lock->Handle() ? DescriptorOf(lock->Handle()) : -1;
   struct stat st;
