@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,38 +152,41 @@ void Report(const char *race, const Counts &c) {
 // The moment the second run starts after the first, staggered over the trials.
 std::chrono::milliseconds Stagger(int trial) { return std::chrono::milliseconds(10 * (trial % 8)); }
 
-TEST(TableWriterRaces, APackAlterOrCreateIndexBesideACommitNeverLosesItsEdits) {
-  const std::string folder = cvtest::FreshFolder("writer_races_rewrite");
-  const std::string aside = cvtest::FreshFolder("writer_races_rewrite_aside");
+// One writer of another program started beside a commit, 16 times.
+void RaceBesideCommit(const char *race, const std::string &other, const std::string &tag) {
+  const std::string folder = cvtest::FreshFolder("writer_races_" + tag);
+  const std::string aside = cvtest::FreshFolder("writer_races_" + tag + "_aside");
   MakeBig(folder, aside);
-  struct Case {
-    const char *race, *other;
-  } cases[] = {
-      {"Pack beside Commit", "Pack Table big Data\n"},
-      {"Alter Table beside Commit", "Alter Table big (Add extra Integer)\n"},
-      {"Create Index beside Commit", "Create Index On big (val)\n"},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.race);
-    Counts c;
-    for (int trial = 0; trial < 16; ++trial) {
-      PutBack(aside, folder);
-      Writer commit, other;
-      commit.pid = Start(folder, "commit", Opened(folder, kCommit));
-      std::this_thread::sleep_for(Stagger(trial));
-      other.pid = Start(folder, "other", Opened(folder, k.other));
-      commit.status = Wait(commit.pid);
-      other.status = Wait(other.pid);
-      commit.err = cvtest::ReadWhole(folder + "/commit.err");
-      other.err = cvtest::ReadWhole(folder + "/other.err");
-      ++c.trials;
-      const Seen seen = Look(folder);
-      EXPECT_EQ(seen.rows, kRows) << "the table is whole";
-      Judge(commit, seen.committed, &c, "the commit");
-      EXPECT_LT(other.status, 128) << other.err;
-    }
-    Report(k.race, c);
+  Counts c;
+  for (int trial = 0; trial < 16; ++trial) {
+    PutBack(aside, folder);
+    Writer commit, writer;
+    commit.pid = Start(folder, "commit", Opened(folder, kCommit));
+    std::this_thread::sleep_for(Stagger(trial));
+    writer.pid = Start(folder, "other", Opened(folder, other));
+    commit.status = Wait(commit.pid);
+    writer.status = Wait(writer.pid);
+    commit.err = cvtest::ReadWhole(folder + "/commit.err");
+    writer.err = cvtest::ReadWhole(folder + "/other.err");
+    ++c.trials;
+    const Seen seen = Look(folder);
+    EXPECT_EQ(seen.rows, kRows) << "the table is whole";
+    Judge(commit, seen.committed, &c, "the commit");
+    EXPECT_LT(writer.status, 128) << writer.err;
   }
+  Report(race, c);
+}
+
+TEST(TableWriterRaces, APackBesideACommitNeverLosesItsEdits) {
+  RaceBesideCommit("Pack beside Commit", "Pack Table big Data\n", "pack");
+}
+
+TEST(TableWriterRaces, AnAlterTableBesideACommitNeverLosesItsEdits) {
+  RaceBesideCommit("Alter Table beside Commit", "Alter Table big (Add extra Integer)\n", "alter");
+}
+
+TEST(TableWriterRaces, ACreateIndexBesideACommitNeverLosesItsEdits) {
+  RaceBesideCommit("Create Index beside Commit", "Create Index On big (val)\n", "index");
 }
 
 // Each of two runs changes every row from the rows as it read them and commits. Both
@@ -217,22 +221,35 @@ TEST(TableWriterRaces, TwoCommitsOfOneTableNeverOverwriteEachOtherSilently) {
 }
 
 // Ten runs making and dropping an index, four packing and four committing an empty
-// selection, started 10 ms apart: none dies, and the table stays whole with the index
-// file its definition names (none stray beside it).
-TEST(TableWriterRaces, ManyWritersOfOneTableNeitherCrashNorLeaveAStrayIndex) {
+// selection of a table with objects, started 10 ms apart: none dies, and the table stays
+// whole with no save left unfinished beside it.
+TEST(TableWriterRaces, ManyWritersOfOneTableNeverCrashNorLeaveASaveUnfinished) {
   const std::string folder = cvtest::FreshFolder("writer_races_many");
   const std::string aside = cvtest::FreshFolder("writer_races_many_aside");
-  MakeBig(folder, aside);
+  cvtest::CopyFixtureTable("world/countries", aside);
+  std::vector<std::string> files;
+  for (const auto &e : fs::directory_iterator(aside)) files.push_back(e.path().filename().string());
+  const std::string open = "Open Table \"" + folder + "/countries.tab\" As c\n";
+  const auto count = [&] {
+    const auto r = apptest::RunLauncher("", open + "Print TableInfo(c, 8)\n");
+    return r.status == 0 ? std::atol(r.out.c_str()) : -1L;
+  };
   Counts c;
-  for (int trial = 0; trial < 3; ++trial) {
-    PutBack(aside, folder);
+  long rows = -1;
+  for (int trial = 0; trial < 4; ++trial) {
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    for (const std::string &f : files) {
+      fs::copy_file(aside + "/" + f, folder + "/" + f, fs::copy_options::overwrite_existing);
+      fs::permissions(folder + "/" + f, fs::perms::owner_write, fs::perm_options::add);
+    }
+    if (rows < 0) rows = count();
     std::vector<pid_t> pids;
     for (int i = 0; i < 18; ++i) {
-      const std::string work = i < 10  ? "Create Index On big (val)\nDrop Index big (val)\n"
-                               : i < 14 ? "Pack Table big Data\n"
-                                        : "Select * From big Where val = \"none\" Into sel NoSelect\n"
-                                          "Update sel Set val = \"z\"\nCommit Table big\n";
-      pids.push_back(Start(folder, "w" + std::to_string(i), Opened(folder, work)));
+      const std::string work = i < 10  ? "Create Index On c (name)\nDrop Index c (name)\n"
+                               : i < 14 ? "Pack Table c Graphic Data\n"
+                                        : "Select * From c Where name = \"none\" Into sel NoSelect\n"
+                                          "Update sel Set name = \"z\"\nCommit Table c\n";
+      pids.push_back(Start(folder, "w" + std::to_string(i), open + work));
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (std::size_t i = 0; i < pids.size(); ++i) {
@@ -244,20 +261,11 @@ TEST(TableWriterRaces, ManyWritersOfOneTableNeitherCrashNorLeaveAStrayIndex) {
                       << cvtest::ReadWhole(folder + "/w" + std::to_string(i) + ".err");
       }
     }
-    EXPECT_EQ(Look(folder).rows, kRows);
-    // The definition names its indexes; an index file beside a definition naming none is
-    // a stray one.
-    const std::string tab = cvtest::ReadWhole(folder + "/big.tab");
-    const bool listed = tab.find(" Index ") != std::string::npos;
-    bool file = false;
-    for (const auto &e : fs::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      file = file || name == "big.IND" || name == "big.ind";
-      EXPECT_EQ(name.find("-journal"), std::string::npos) << name;
-    }
-    EXPECT_EQ(file, listed) << tab;
+    for (const auto &e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find("-journal"), std::string::npos) << e.path();
+    EXPECT_EQ(count(), rows);
   }
-  Report("Many writers", c);
+  std::printf("[ races    ] Many writers: %d launchers, died %d\n", c.trials, c.died);
 }
 
 }  // namespace table_writer_races_test

@@ -46,7 +46,7 @@ void QueueDropIndex(const TableStorage *s, const FieldDef &field) {
 
 // The owner's indexes after its index file was reloaded (or went away): records whose
 // index the definition still lists are refreshed, the others closed with a Drop Index
-// queued so that the definition follows.
+// queued so that the definition follows, and indexes the definition lists anew are taken.
 void ReloadIndexOwner(IndexFile *file, int openFailed) {
   auto *s = static_cast<TableStorage *>(file->owner);
   if (!s || !s->fields) return;
@@ -55,7 +55,17 @@ void ReloadIndexOwner(IndexFile *file, int openFailed) {
   if (!openFailed) fresh = ReadFieldDefsFromTab(s->tabFile, file, &count);
   for (int i = 0; i < s->fieldCount; ++i) {
     FieldDef &f = s->fields[i];
-    if (!f.index) continue;
+    if (!f.index) {
+      // An index another program made on the column since: ours too from now on, so that
+      // our saves keep it in line with the rows.
+      for (int j = 0; fresh && j < count; ++j)
+        if (fresh[j].index && StringsEqualNoCase(fresh[j].name, f.name)) {
+          f.index = fresh[j].index;
+          fresh[j].index = nullptr;
+          break;
+        }
+      continue;
+    }
     IndexRecord *replacement = nullptr;
     for (int j = 0; fresh && j < count; ++j) {
       if (fresh[j].index && StringsEqualNoCase(fresh[j].name, f.name)) {
