@@ -121,7 +121,7 @@ const std::string kRename = "Update big Set name = \"b\" + name\nCommit Table bi
 // What one commit's run did: it saved and its edits are all in, or it refused saying why
 // and none of them are. Counts a loss (said saved, edits absent) or a wrong refusal.
 struct Counts {
-  int trials = 0, saved = 0, refused = 0, lost = 0, died = 0;
+  int trials = 0, saved = 0, refused = 0, lost = 0, died = 0, unopened = 0;
 };
 void Judge(const Writer &run, long inTable, Counts *c, const std::string &what) {
   if (run.status >= 128) {
@@ -137,6 +137,13 @@ void Judge(const Writer &run, long inTable, Counts *c, const std::string &what) 
     }
     return;
   }
+  if (run.err.find("Table big is not open") != std::string::npos) {
+    // The open met the other writer's files on their way in and failed: no edits were
+    // made, none may be in the table.
+    ++c->unopened;
+    EXPECT_EQ(inTable, 0) << what << " never opened the table, yet edits are in it";
+    return;
+  }
   ++c->refused;
   const bool said = run.err.find(kReplaced) != std::string::npos || run.err.find(kChanged) != std::string::npos;
   EXPECT_TRUE(said) << what << " failed without saying another program changed the table:\n" << run.err;
@@ -145,8 +152,8 @@ void Judge(const Writer &run, long inTable, Counts *c, const std::string &what) 
 }
 
 void Report(const char *race, const Counts &c) {
-  std::printf("[ races    ] %s: %d trials, commits saved %d, refused %d, lost %d, launchers died %d\n", race,
-              c.trials, c.saved, c.refused, c.lost, c.died);
+  std::printf("[ races    ] %s: %d trials, commits saved %d, refused %d, not opened %d, lost %d, launchers died %d\n",
+              race, c.trials, c.saved, c.refused, c.unopened, c.lost, c.died);
 }
 
 // The moment the second run starts after the first, staggered over the trials.
