@@ -199,7 +199,8 @@ int EndTableOperation(int ok) {
   }
   if (g.spansTables && !g.storages.empty()) EndTableOperationStatus(g.storages.front());
   // Each table in fast edit mode is saved once, now that all of the operation is in (a
-  // failed operation leaves its changes pending, as in any other mode).
+  // failed operation saves nothing: what it changed of a table with edits before stays
+  // pending, as in any other mode).
   for (TableStorage *s : g.storages)
     if (ok && s->fastEdit && s->editStore && !SaveTableEdits(s, 1)) ok = 0;
   return ok;
