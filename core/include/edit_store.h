@@ -88,6 +88,10 @@ enum EditStoreMessage : unsigned {
   kMsgUndoNotKept = 45508,           // ^0 table: the change outgrew the undo (warning)
   kMsgUndoRowsNotKept = 45509,       // ^0 table, ^1 rows: a change too large to undo (warning)
   kMsgUndoTurnedOff = 45512,         // ^0 table: the undo command after a change of a table whose undo is off
+  // ^0 table: a statement that failed part way took back what it had changed.
+  kMsgStatementInsertedNone = 45515,
+  kMsgStatementUpdatedNone = 45516,
+  kMsgStatementDeletedNone = 45517,
 };
 
 constexpr int kRowStateKeySize = 5;

@@ -167,6 +167,17 @@ enum ObjectStoreFlags : std::uint32_t {
 
 // ---- Storages -------------------------------------------------------------------------------------
 
+// What a storage knows of one of its files on disk: which file it is (device and inode,
+// 0 when there is none) and, for the state its edits were made over, its length and time.
+struct TableFileStamp {
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::int64_t size;
+  std::int64_t modTime;
+};
+// The files stamped: data, objects, row positions, index.
+constexpr int kTableFileStamps = 4;
+
 struct TableStorage {
   int tabFile;                  // the .TAB definition file (virtual file handle)
   std::int32_t useCount;        // acquisitions holding the source open
@@ -209,6 +220,9 @@ struct TableStorage {
   // Why the storage is read-only, when it is for want of writable files
   // (ReadOnlyCause); told after the refusal of a change.
   std::uint8_t readOnlyCause;
+  // The files as the storage opened them (or as its own last change left them): a writer
+  // finds another program's replacement of them by their identity (table_write_lock.h).
+  TableFileStamp openedFiles[kTableFileStamps];
 };
 
 // ---- Query definitions --------------------------------------------------------------------------

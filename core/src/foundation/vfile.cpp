@@ -131,6 +131,7 @@ struct LockedRetries {
   std::uint32_t firstFailure = 0;  // the first failure of the quiet retries of a file timeout
   std::uint32_t waitingSince = 0;  // the unanswered box took Retry then: waits, bounded
   std::uint32_t pause = 0;         // hundredths of a second before the next of those tries
+  bool idleClosed = false;         // our idle handles were let go before the first wait
 };
 
 // How long an open goes on trying a locked file once the box asking about it took Retry by
@@ -306,6 +307,15 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         // Our own idle handles of the same file hold its lock for nobody: let go first.
         if (CloseIdleTwins(ep)) continue;
         if (mode == kVFileCreate) return -1;
+        // Before we wait for another program, the shared locks of our idle handles of other
+        // files go: it may hold this file while it waits for one of those (a save locks the
+        // data file, then the index file that an open of ours read first).
+        if (!retries.idleClosed) {
+          retries.idleClosed = true;
+          for (std::size_t i = 0; i < g_table.size(); ++i)
+            if (&g_table[i] != ep && IsIdle(g_table[i])) VFileCloseOs(static_cast<int>(i) + kVFileFirstHandle);
+          continue;
+        }
         if (LockedFileRetry(e, mode, &retries)) continue;
         return -1;
       default: {

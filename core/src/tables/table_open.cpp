@@ -29,6 +29,7 @@
 #include "table_hooks.h"
 #include "table_indexes.h"
 #include "table_source.h"
+#include "table_write_lock.h"
 #include "table_structure.h"
 #include "table_versions.h"
 #include "token.h"
@@ -215,6 +216,7 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
   if (!CreateTableRecord(type, s, &ro, &record)) return 0;
   ctx.storage = nullptr;  // the record owns it now
   RebuildIndexesAfterRefresh(s);
+  NoteOpenedTableFiles(s);
   ctx.shapefileState = ctx.wfsState = ctx.fmeState = nullptr;
   if (s->dbmsLinked) h.setUpRemoteLink(s);
   if (ctx.drilldown) {

@@ -2,8 +2,9 @@
 // changes every row and commits, the second started a little after the first. A save
 // holds the table's lock for its whole length, so the saves follow each other (the one
 // that meets the other's lock waits for it): the table is always whole and the edits of
-// one run, every run that says it saved did (the table holds the edits of the one that
-// saved last), and a run that says its edits were kept finds them absent from the table. While another program holds a table's file, a batch
+// one run, every run that says it saved did, and a run that says its edits were kept finds
+// them absent from the table. A run whose rows the other saved over after it read them is
+// refused rather than writing rows computed from the old ones over the other's. While another program holds a table's file, a batch
 // run with nobody to answer the "in use" box asks once, waits a while between tries and
 // then gives up, saying so.
 #include <gtest/gtest.h>
@@ -152,8 +153,11 @@ TEST(ConcurrentTableSaves, TheRunThatSaysItSavedIsTheOneInTheTable) {
     if (secondIn) EXPECT_EQ(secondStatus, 0);
     for (const auto &[status, err] : {std::pair{firstStatus, firstErr}, std::pair{secondStatus, secondErr}}) {
       if (status != 0) {
-        // Only a wait for the other run longer than a run waits makes one fail.
-        EXPECT_NE(err.find("was still in use by another program after 10 seconds"), std::string::npos);
+        // A run whose table the other saved after it read the rows is refused (its edits
+        // kept); otherwise only a wait longer than a run waits makes one fail.
+        EXPECT_TRUE(err.find("was changed by another program since its edits began") != std::string::npos ||
+                    err.find("was still in use by another program after 10 seconds") != std::string::npos)
+            << err;
       } else {
         EXPECT_EQ(err.find("could not be saved"), std::string::npos);
       }

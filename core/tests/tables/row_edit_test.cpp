@@ -72,6 +72,42 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
   EXPECT_EQ(cv::EditStoreEntryCount(cv::GetEditStore(cvtest::StorageOf("places"))), 0);
 }
 
+// A statement that fails on a later row (its value cannot be computed there) leaves its
+// table as it was: the rows before are taken back, the message says none were changed,
+// and a table without edits before is not marked edited after (nor by a change refused
+// at its first row).
+TEST_F(RowEditTest, AStatementFailingPartWayLeavesTheTableAsItWas) {
+  struct Case {
+    const char *statement, *table;
+    unsigned told;  // 0: nothing was changed before the failure, nothing to tell
+  } cases[] = {
+      {"Insert Into countries (name) Select Str$(10 \\ (RowID - 19)) From places", "countries",
+       cv::kMsgStatementInsertedNone},
+      {"Update places Set name = Str$(10 \\ (RowID - 5))", "places", cv::kMsgStatementUpdatedNone},
+      {"Update places Set name = Str$(10 \\ 0)", "places", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string table = c.table;
+    const auto before = cvtest::TableRows(table, {"name"});
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    bool told = false;
+    for (const auto &e : cvtest::PostedErrors()) told = told || (c.told && e.id == c.told && e.arg1 == table);
+    EXPECT_EQ(told, c.told != 0) << cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::TableRows(table, {"name"}), before);
+    EXPECT_EQ(cvtest::EvalText("TableInfo(" + table + ", 9)"), "F") << "the table is not left edited";
+    EXPECT_EQ(cv::GetEditStore(cvtest::StorageOf(table)), nullptr);
+  }
+  // Edits made before stay edits.
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"kept\" Where RowID = 1"), 1);
+  EXPECT_EQ(cvtest::RunText("Update places Set name = Str$(10 \\ 0)"), 0);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 9)"), "T");
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[0], "kept");
+}
+
 TEST_F(RowEditTest, WhereRowIdZeroChangesNothing) {
   const std::vector<std::string> before = cvtest::TableRows("places", {"code"});
   EXPECT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 0"), 1);

@@ -714,6 +714,9 @@ TEST_F(TableStructure, APackKilledBetweenItsMovesIsWholeAtTheNextOpen) {
   for (int step = 1;; ++step) {
     SCOPED_TRACE(step);
     std::fflush(nullptr);
+    // The child shares the files we hold open, and their read locks, which its pack (that
+    // locks the table as a save does) would wait for: ours are let go first.
+    cv::VFileCloseIdle();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

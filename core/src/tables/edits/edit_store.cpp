@@ -11,6 +11,7 @@
 #include "edit_store.h"
 #include "memory_handle.h"
 #include "edit_store_internal.h"
+#include "table_write_lock.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "object_session.h"
@@ -131,6 +132,7 @@ EditStore *CreateEditStore(TableStorage *s) {
   }
   es->storage = s;
   es->savedRows = SourceRowCount(&s->source);
+  StampTableFiles(s, es->baseFiles);
   es->scratch = NewColumnBuffers(s, &es->scratchCount);
   if (s->fieldCount > 0 && !es->scratch) {
     delete es;

@@ -43,6 +43,8 @@ struct EditStore {
   ObjectStore objects{};        // kind 0 when the table has no objects
   std::int32_t entryCount = 0;
   std::int32_t savedRows = 0;   // the table's rows when the store was made
+  // The table's files when the store was made: a save finds another program's save since.
+  TableFileStamp baseFiles[kTableFileStamps] = {};
   // Column buffers for reading the table's own rows (old values).
   FieldDef *scratch = nullptr;
   int scratchCount = 0;

@@ -44,9 +44,17 @@ struct OperationStatus {
 OperationStatus g_status;
 
 // The open table operations, outermost first: their kind, the tables they changed.
+// How a table stood before the operation's first change of it: a failed operation takes
+// its changes of a table that had no pending edits back by dropping the store it made.
+struct StorageBefore {
+  bool hadStore = false;
+  std::int16_t editFlag = 0;
+  std::int32_t appendedRows = 0;
+};
 struct OperationGroup {
   int kind = 0;
   std::vector<TableStorage *> storages;
+  std::vector<StorageBefore> before;  // one per storage
   bool spansTables = false;
 };
 std::vector<OperationGroup> g_groups;
@@ -146,6 +154,7 @@ void ForgetStorageInOperations(TableStorage *s) {
       if (*it == s) {
         // The operation changed a table that is gone: no undo can take it back whole.
         g.spansTables = true;
+        g.before.erase(g.before.begin() + (it - g.storages.begin()));
         it = g.storages.erase(it);
       } else {
         ++it;
@@ -164,9 +173,34 @@ int EndTableOperation(int ok) {
   }
   OperationGroup g = std::move(g_groups.back());
   g_groups.pop_back();
+  if (!ok) {
+    // A statement that fails part way leaves its tables as they were: the changes it made
+    // to a table without pending edits go with the store they made (a refused change
+    // leaves the table unedited, rows inserted before a failing row are taken back).
+    const TableEngineHooks &h = GetTableEngineHooks();
+    for (std::size_t i = 0; i < g.storages.size(); ++i) {
+      TableStorage *s = g.storages[i];
+      const StorageBefore &b = g.before[i];
+      if (b.hadStore || !s->editStore) continue;
+      const bool rowsMoved = s->appendedRows != b.appendedRows;
+      const bool changed = EditStoreEntryCount(GetEditStore(s)) > 0;
+      DiscardEditStore(s);
+      TableRecord *owner = GetOwnerTable(s);
+      const unsigned told = g.kind == kOperationInsert   ? kMsgStatementInsertedNone
+                            : g.kind == kOperationUpdate ? kMsgStatementUpdatedNone
+                            : g.kind == kOperationDelete ? kMsgStatementDeletedNone
+                                                         : 0;
+      if (changed && told) PostError(4, told, owner ? owner->name : s->name, nullptr);
+      s->appendedRows = b.appendedRows;
+      s->editFlag = b.editFlag;
+      s->changeStamp = NextTableChangeStamp();
+      if (rowsMoved && h.storageRowsChanged) h.storageRowsChanged(s);
+    }
+  }
   if (g.spansTables && !g.storages.empty()) EndTableOperationStatus(g.storages.front());
   // Each table in fast edit mode is saved once, now that all of the operation is in (a
-  // failed operation leaves its changes pending, as in any other mode).
+  // failed operation saves nothing: what it changed of a table with edits before stays
+  // pending, as in any other mode).
   for (TableStorage *s : g.storages)
     if (ok && s->fastEdit && s->editStore && !SaveTableEdits(s, 1)) ok = 0;
   return ok;
@@ -178,6 +212,7 @@ int JoinTableOperation(TableStorage *s, int kind) {
   for (TableStorage *member : g.storages)
     if (member == s) return -1;  // joins the recording begun by the first change
   g.storages.push_back(s);
+  g.before.push_back({s->editStore != nullptr, s->editFlag, s->appendedRows});
   if (g.storages.size() == 1) return g.kind ? g.kind : kind;
   g.spansTables = true;
   return -2;

@@ -51,6 +51,7 @@
 #include "table_hooks.h"
 #include "table_indexes.h"
 #include "table_source.h"
+#include "table_write_lock.h"
 #include "vfile.h"
 
 namespace cv {
@@ -356,59 +357,13 @@ std::string FreshTextPath(const std::string &data, long pid) {
   return pid > 0 ? data + "-new-" + std::to_string(pid) : data + "-new";
 }
 
-// The table's lock for the length of a save: the data file open for writing through its
-// own handle, which excludes every other holder. Our own idle handles are let go first:
-// their shared locks would keep another program's save waiting on us while we wait on it.
-// A file a save renames over the data file (a text file's new text, a copy put back) is
-// locked before the rename, so that the table is never unlocked on the way. The lock is
-// let go before the storage reads its files again.
-class TableLock {
- public:
-  TableLock() = default;
-  TableLock(const TableLock &) = delete;
-  TableLock &operator=(const TableLock &) = delete;
-  ~TableLock() { Release(); }
-
-  int Take(TableStorage *s) {
-    Release();
-    if (s->source.file <= 0 || HandlePath(s->source.file).empty()) return 1;
-    VFileCloseIdle();
-    // A data file its caller reads already (a Find that builds the index it needs) is
-    // taken up to writing under that caller's open, which the lock then must not close.
-    const int before = VFileOpenCount(s->source.file);
-    if (VFileOpenBinary(s->source.file, kVFileReadWrite, nullptr) < 0) return 0;
-    handle_ = s->source.file;
-    counted_ = VFileOpenCount(handle_) > before;
-    return 1;
-  }
-  int Handle() const { return handle_; }
-  void Adopt(const std::string &path) {
-    if (!handle_) return;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-      ::close(fd);
-      return;
-    }
-    held_.push_back(fd);
-  }
-  void Release() {
-    for (int fd : held_) ::close(fd);
-    held_.clear();
-    if (handle_ && counted_) VFileClose(handle_);
-    handle_ = 0;
-    counted_ = false;
-  }
-
- private:
-  int handle_ = 0;
-  bool counted_ = false;
-  std::vector<int> held_;
-};
+// The table's lock for the length of a save (table_write_lock.h): the data file open for
+// writing through its own handle, which excludes every other holder. Our own idle handles
+// are let go first: their shared locks would keep another program's save waiting on us
+// while we wait on it. A file a save renames over the data file (a text file's new text, a
+// copy put back) is locked before the rename, so that the table is never unlocked on the
+// way. The lock is let go before the storage reads its files again.
+using TableLock = TableWriteLock;
 
 // What we hold of a file is stale once it was put back: the next use reads it again.
 void ForgetFileState(int handle) {
@@ -612,6 +567,8 @@ void RefreshStorage(TableStorage *s, const std::vector<SavedFile> &files) {
     if (BeginObjectStoreUse(&s->objects, 1)) EndObjectStoreUse(&s->objects);
   }
   RestoreErrors(&saved);
+  // What the storage holds now is of the files as they are.
+  NoteOpenedTableFiles(s);
 }
 
 // The column indexes a save keeps in line with the rows: for every indexed column the
@@ -628,12 +585,16 @@ struct IndexUpkeep {
 
 int BeginIndexUpkeep(TableStorage *s, IndexUpkeep *u) {
   if (!s->indexFile) return 1;
-  for (int i = 0; i < s->fieldCount; ++i)
-    if (s->fields[i].index) u->columns.push_back(i);
-  if (u->columns.empty()) return 1;
+  bool any = false;
+  for (int i = 0; i < s->fieldCount; ++i) any = any || s->fields[i].index;
+  if (!any) return 1;
   u->file = s->indexFile;
   if (!Step() || !BeginIndexWrite(u->file, &u->readers)) return 0;
   u->inUse = 1;
+  // The columns are counted once the file is taken up: one another program changed is
+  // read again then, and its indexes may be others than before.
+  for (int i = 0; i < s->fieldCount; ++i)
+    if (s->fields[i].index) u->columns.push_back(i);
   u->keys.resize(u->columns.size());
   for (std::size_t k = 0; k < u->columns.size(); ++k) {
     const IndexRecord *r = s->fields[u->columns[k]].index;
@@ -963,9 +924,21 @@ void RemoveCopies(const std::vector<SavedFile> &files, const std::string &marker
   for (const SavedFile &f : files) std::remove(CopyPath(f.path, marker, pid).c_str());
 }
 
+// Whether the edits may be written into the table's files as they are now: the files are
+// those the storage read (another program's Pack or Alter Table did not put new ones in
+// their place), and, when the store holds edits, nobody saved the table since they began
+// (each of two programs would otherwise write rows computed from the rows before the
+// other's save, and the last would win). Asked under the table's lock.
+int MayWriteOver(TableStorage *s, EditStore *es, const TableLock &lock, const char *name) {
+  if (!TableFilesUnreplaced(s, &lock, name)) return 0;
+  if (es && EditStoreEntryCount(es) > 0 && !TableFilesUnchangedSince(s, es->baseFiles, name)) return 0;
+  return 1;
+}
+
 // Saves through the journal: `delimited` rewrites a text file, else the edits are applied
-// to the records of the data, map and row-position files.
-int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
+// to the records of the data, map and row-position files. With `checked`, the files must
+// be as the edits found them (MayWriteOver).
+int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved, bool checked = false) {
   const std::string tab = TabPath(s);
   if (tab.empty()) return 0;
   const char *name = GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name;
@@ -985,8 +958,14 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
       return 0;
     }
     RefreshStorage(s, files);
+    // Saves of our own that failed were taken back: the files are again those the edits
+    // were made over (their times moved with the take-back).
+    bool ours = true;
+    for (const LeftMarker &m : left) ours = ours && m.pid == self;
+    if (ours && es) StampTableFiles(s, es->baseFiles);
     if (!lock.Take(s)) return 0;
   }
+  if (checked && !MayWriteOver(s, es, lock, name)) return 0;
   VFileFlushBlocks(-1);
   const std::vector<SavedFile> files = FilesOf(s);
   const std::uint8_t usesBefore = s->source.useCount;
@@ -1038,6 +1017,8 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
     return 0;
   }
   RefreshStorage(s, files);
+  // Put back as they were when the save began: the edits are over them still.
+  if (checked && es) StampTableFiles(s, es->baseFiles);
   return 0;
 }
 
@@ -1082,6 +1063,13 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
     RefreshStorage(s, before);
     if (!lock.Take(s)) return 0;
   }
+  // The index file and the definition are changed as this storage knows them: once
+  // another program replaced the table's files, that knowledge is of files gone.
+  if (!TableFilesUnreplaced(s, &lock, name)) return 0;
+  EditStore *pending = GetEditStore(s);
+  TableFileStamp now[kTableFileStamps];
+  StampTableFiles(s, now);
+  const bool editsOverNow = pending && std::memcmp(now, pending->baseFiles, sizeof now) == 0;
   VFileFlushBlocks(-1);
   std::vector<SavedFile> files;
   std::vector<std::string> absent;
@@ -1099,6 +1087,10 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
   if (ok) {
     RemoveCopies(files, marker, self);
+    // Our own change: the files as it left them are the storage's, and pending edits
+    // that were made over the files as they were are over these.
+    NoteOpenedTableFiles(s);
+    if (editsOverNow) StampTableFiles(s, pending->baseFiles);
     return 1;
   }
   if (s->indexFile) VFileDiscardWrites(s->indexFile->file);
@@ -1111,6 +1103,8 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   // What is held of the two files is read again at their next use.
   ForgetFileState(s->tabFile);
   if (s->indexFile) ForgetFileState(s->indexFile->file);
+  NoteOpenedTableFiles(s);
+  if (editsOverNow) StampTableFiles(s, pending->baseFiles);
   return 0;
 }
 
@@ -1225,7 +1219,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
       break;
     case kSourceKindNative:
     case kSourceKindDbase:
-      ok = usersEdits ? SaveThroughJournal(s, es, 0, &rowsMoved) : SaveUnpublished(s, es, 0, &rowsMoved);
+      ok = usersEdits ? SaveThroughJournal(s, es, 0, &rowsMoved, true) : SaveUnpublished(s, es, 0, &rowsMoved);
       break;
     case kSourceKindDelimited:
     case kSourceKindCsv:
@@ -1263,6 +1257,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
       ::utimensat(AT_FDCWD, os.c_str(), nullptr, 0);
     }
   }
+  NoteOpenedTableFiles(s);
   const std::int32_t appended = s->appendedRows;
   // In fast edit mode every operation ends in a save; its undo outlives the store when
   // the rows keep their numbers (a text file's deleted lines go, and the rows after them

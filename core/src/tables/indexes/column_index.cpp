@@ -24,6 +24,7 @@
 #include "table_hooks.h"
 #include "table_indexes.h"
 #include "table_source.h"
+#include "table_write_lock.h"
 #include "vfile.h"
 
 namespace cv {
@@ -45,7 +46,7 @@ void QueueDropIndex(const TableStorage *s, const FieldDef &field) {
 
 // The owner's indexes after its index file was reloaded (or went away): records whose
 // index the definition still lists are refreshed, the others closed with a Drop Index
-// queued so that the definition follows.
+// queued so that the definition follows, and indexes the definition lists anew are taken.
 void ReloadIndexOwner(IndexFile *file, int openFailed) {
   auto *s = static_cast<TableStorage *>(file->owner);
   if (!s || !s->fields) return;
@@ -54,7 +55,17 @@ void ReloadIndexOwner(IndexFile *file, int openFailed) {
   if (!openFailed) fresh = ReadFieldDefsFromTab(s->tabFile, file, &count);
   for (int i = 0; i < s->fieldCount; ++i) {
     FieldDef &f = s->fields[i];
-    if (!f.index) continue;
+    if (!f.index) {
+      // An index another program made on the column since: ours too from now on, so that
+      // our saves keep it in line with the rows.
+      for (int j = 0; fresh && j < count; ++j)
+        if (fresh[j].index && StringsEqualNoCase(fresh[j].name, f.name)) {
+          f.index = fresh[j].index;
+          fresh[j].index = nullptr;
+          break;
+        }
+      continue;
+    }
     IndexRecord *replacement = nullptr;
     for (int j = 0; fresh && j < count; ++j) {
       if (fresh[j].index && StringsEqualNoCase(fresh[j].name, f.name)) {
@@ -204,7 +215,9 @@ int DropIndexFromFile(IndexFile *file, IndexRecord **record) {
   int readers = 0;
   int ok = 0;
   if (BeginIndexWrite(file, &readers)) {
-    ok = RemoveIndexSlot(file, (*record)->slot);
+    // Taking up a file another program changed reads its indexes again: one it dropped
+    // meanwhile is gone from the record too, with nothing left to remove.
+    ok = *record ? RemoveIndexSlot(file, (*record)->slot) : 1;
     if (!EndIndexWrite(file, readers)) ok = 0;
   }
   CloseIndexRecord(record);
@@ -471,6 +484,8 @@ int RebuildStaleIndexes(TableStorage *storage) {
     }
     WriteTableDefinition(storage);
   }
+  // The index file made again is the storage's own.
+  NoteOpenedTableFiles(storage);
   return ok ? 1 : 0;
 }
 

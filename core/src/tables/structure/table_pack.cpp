@@ -28,6 +28,7 @@
 #include "table_indexes.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "table_write_lock.h"
 #include "tables/structure/table_file_paths.h"
 #include "tables/structure/table_rewrite.h"
 #include "vfile.h"
@@ -110,6 +111,14 @@ int PackTable(const char *name, int parts) {
     TakeRewriteFailureStep();
     return 1;
   }
+  // The table is locked from its first read to the last move, as a save locks it: a save
+  // of another program waits for the pack, and one that waited meets new files.
+  TableWriteLock lock;
+  if (!lock.Take(s) || !TableFilesUnreplaced(s, &lock, t->name)) {
+    TakeRewriteFailureStep();
+    PostError(4, kMsgPackFailed, t->name, nullptr);
+    return 0;
+  }
   TableRewrite w;
   if (!BeginTableRewrite(&w, t, s->fields, s->fieldCount, s->tableVersion, nullptr, "Pack", kMsgPackFailed))
     return 0;
@@ -129,7 +138,7 @@ int PackTable(const char *name, int parts) {
     olds.push_back(TableFilePath(s->objects.rowPositions.file));
   }
   if (!indexes.empty()) olds.push_back(TableFilePath(s->indexFile->file));
-  return SwapTableFiles(&w, olds, false, true, {});
+  return SwapTableFiles(&w, olds, false, true, {}, &lock);
 }
 
 }  // namespace cv

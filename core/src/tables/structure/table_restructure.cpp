@@ -33,6 +33,7 @@
 #include "table_metadata.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "table_write_lock.h"
 #include "tables/structure/table_file_paths.h"
 #include "tables/structure/table_rewrite.h"
 #include "table_versions.h"
@@ -141,6 +142,13 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   if (version < s->tableVersion) version = s->tableVersion;
   if (version < 300) version = 300;
 
+  // Locked from the first read to the last move, as Pack Table is.
+  TableWriteLock lock;
+  if (!lock.Take(s) || !TableFilesUnreplaced(s, &lock, t->name)) {
+    TakeRewriteFailureStep();
+    PostError(4, kMsgRestructureFailed, t->name, nullptr);
+    return 0;
+  }
   // The new, empty table beside the table, filled through the row copy.
   TableRewrite w;
   if (!BeginTableRewrite(&w, t, fields, count, version, s->description, "Alter", kMsgRestructureFailed)) return 0;
@@ -185,7 +193,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
     olds.push_back(TableFilePath(s->objects.rowPositions.file));
   }
   olds.push_back(s->indexFile ? TableFilePath(s->indexFile->file) : IndexFileNameOf(s));
-  return SwapTableFiles(&w, olds, true, false, {});
+  return SwapTableFiles(&w, olds, true, false, {}, &lock);
 }
 
 }  // namespace cv

@@ -220,7 +220,7 @@ int EndTableCopy(TableRewrite *w, int ok) {
 }
 
 int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool everyNewPlaced, bool everyOldReplaced,
-                   const std::vector<std::string> &indexedColumns) {
+                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock) {
   struct Move {
     std::string old, fresh;
   };
@@ -258,6 +258,7 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   strcpyn(keepName, w->table->name, sizeof keepName);
   o.alias = keepName;
   o.hide = w->table->hidden;
+  if (lock) lock->KeepOverClose();
   CloseTable(w->table);
   w->table = nullptr;
   w->storage = nullptr;
@@ -295,12 +296,20 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   // The moves go through the table's list of moves, as a copy's do: a process killed
   // between two of them leaves what the next open makes whole, the old table or the new
   // one, never a mix of their files.
+  // A writer of another program that waits for the table meets the new files locked too.
+  if (lock)
+    for (const std::string &n : news) {
+      char os[kMaxPath * 4];
+      if (PathToOs(n.c_str(), os, sizeof os)) lock->Adopt(os);
+    }
   if (ok) {
     SetTableFileMoveFailure(w->failStep);
     ok = MoveInTableFiles(w->tab.c_str(), news, goes);
     SetTableFileMoveFailure(0);
   }
   if (ok) ok = FinishTableFileMove(w->tab.c_str(), news, 1);
+  // The table is opened again by our own readers: their shared locks meet none of ours.
+  if (lock) lock->Release();
   if (!ok) {
     RemoveMade(w);
     OpenTableFile(w->tab.c_str(), &o);

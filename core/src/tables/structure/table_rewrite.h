@@ -18,6 +18,7 @@
 
 #include "open_tables.h"
 #include "paths.h"
+#include "table_write_lock.h"
 #include "vfile.h"
 
 namespace cv {
@@ -65,8 +66,12 @@ int EndTableCopy(TableRewrite *w, int ok);
 // everyNewPlaced, a new file whose extension matches none of them fails the swap (the
 // copy would be incomplete); otherwise such files are simply removed. With
 // everyOldReplaced, an old file without a new one fails the swap; otherwise it is removed.
+// With `lock` (taken before the table was read, table_write_lock.h), the table stays locked
+// to the end of the moves: the lock of its data file is kept over the close of the table,
+// each new file is locked before it takes the place of an old one, and all are let go
+// before the table is opened again.
 int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool everyNewPlaced, bool everyOldReplaced,
-                   const std::vector<std::string> &indexedColumns);
+                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock = nullptr);
 // The failure injection step for the next rewrite (tests).
 int TakeRewriteFailureStep();
 
