@@ -348,5 +348,56 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
   }
 }
 
+// A signal that comes before the program has started anything is the request to end all
+// the same: the run ends through the application's exit (failed, its input not run), not
+// killed by the signal. The signal is made to come first by starting the launcher with
+// it blocked, as a parent may: it waits there, pending, until the launcher takes it.
+TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string folder = cvtest::FreshFolder("termination-early");
+    int in[2], out[2], started[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      sigset_t held;
+      sigemptyset(&held);
+      sigaddset(&held, signal);
+      ::sigprocmask(SIG_BLOCK, &held, nullptr);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::close(started[0]);
+      ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(started[1]);
+    // The end of this pipe: the launcher's program replaced the child's.
+    char byte;
+    while (::read(started[0], &byte, 1) > 0) {
+    }
+    ::close(started[0]);
+    Child c{pid, out[0]};
+    ::kill(pid, signal);
+    const std::string input = "Print \"one\"\nPrint \"two\"\n";
+    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(in[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string printed = Drain(c.out, "");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(printed.find("two"), std::string::npos) << printed;
+  }
+}
+
 }  // namespace termination_launcher_test
 }  // namespace
