@@ -28,6 +28,9 @@ namespace {
 
 // ---- Interrupt poll ------------------------------------------------------------------------
 
+// The reason of work done apart that passed its bound of memory.
+constexpr const char *kApartMemoryReason = "the work took more memory than the 2 GiB it may have";
+
 struct PollState {
   GeomPoll poll = nullptr;
   void *context = nullptr;
@@ -243,6 +246,8 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
   GeomResult made = Finish(ValidFormOf(p.get()));
   if (made.status == GeomStatus::kInterrupted) return made;
+  if (!made.ok() && made.reason.rfind(kApartMemoryReason, 0) == 0)
+    return Fail(GeomStatus::kOverBound, reason + " (" + made.reason + ")");
   if (!made.ok()) return Fail(GeomStatus::kInvalidInput, reason + " (" + made.reason + ")");
   // What the rings enclose, plus the original's own lines and points; the edges a
   // collapsed ring leaves behind are not parts of the object.
@@ -295,7 +300,6 @@ using GeosUnary = GEOSGeometry *(*)(GEOSContextHandle_t, const GEOSGeometry *);
 // gigabytes. Past the bound the work fails with a reason of its own. (Not in the
 // sanitizer builds: their runtime maps its shadow memory as it goes.)
 constexpr std::uint64_t kApartMemoryBytes = std::uint64_t{2} << 30;
-constexpr const char *kApartMemoryReason = "the work took more memory than the 2 GiB it may have";
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CV_BOUND_CHILD_MEMORY 0

@@ -23,7 +23,8 @@
 
 namespace cv::geom {
 
-enum class GeomStatus { kOk, kInvalidInput, kFailed, kInterrupted };
+// kOverBound: the work took more memory than it may (an area repaired apart).
+enum class GeomStatus { kOk, kInvalidInput, kFailed, kInterrupted, kOverBound };
 
 struct GeomResult {
   GeomStatus status = GeomStatus::kFailed;
