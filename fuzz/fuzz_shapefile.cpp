@@ -1,6 +1,7 @@
 // Shapefiles (.shp with its .shx): the input is a 4-byte little-endian length n, then n
-// bytes of the main file, then the index. Every record the index names is read and every
-// point of its parts touched, so a read outside the decoded arrays shows.
+// bytes of the main file, then the index. The records past the main file's end are
+// counted, every record the index names is read and every point of its parts touched, so
+// a read outside the decoded arrays shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (cv::Shapefile *f = cv::OpenShapefile(shp.c_str())) {
     cv::ShapeRecord r{};
     const std::int32_t count = cv::GetShapeRecordCount(f);
+    (void)cv::CountShapeRecordsMissing(f);
     for (std::int32_t i = 1; i <= count && i <= 5000; ++i) {
       if (!cv::ReadShape(f, i, &r)) continue;
       double sum = 0;

@@ -3,12 +3,14 @@
 // application. The exit status is 0 after a normal run and 1 otherwise: the resource
 // file missing or refused, the runtime host not started, or, when standard input is not
 // a terminal, any error reported during the run.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app.h"
+#include "termination.h"
 
 // Outside the sanitizer builds the process ends as soon as the application has shut down
 // (its tables closed, its files and settings written) and what it printed is flushed: the
@@ -25,6 +27,22 @@
 #ifndef CV_END_AT_ONCE
 #define CV_END_AT_ONCE 1
 #endif
+
+// SIGTERM and SIGHUP are the run's to take from its first instant: before anything else of
+// the program starts (the core's own static set-up included, run after this), so that a
+// signal in the first milliseconds ends the run as one later does, through the
+// application's exit, instead of killing the process where it stands. The handler only
+// marks the request; the application takes it once it runs.
+// A start with them blocked (a parent that held them) gets them now: one that came before
+// is taken at once, by the handler.
+__attribute__((constructor(101))) static void TakeEndingSignalsFirst() {
+  cv::InstallTerminationSignals();
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+}
 
 int main(int argc, char **argv) {
   std::string commandLine;

@@ -25,6 +25,8 @@ constexpr int kIndexBlockTemporary = 2048;
 constexpr int kIndexMaxWidthTable = 128;
 constexpr int kIndexMaxWidthTemporary = 255;
 constexpr int kIndexMinPathLevels = 10;
+// No tree of 2^32 entries in nodes of at least three is deeper.
+constexpr int kIndexMaxDepth = 32;
 
 // Messages of the index layer.
 enum IndexMessage : unsigned {
@@ -37,6 +39,7 @@ enum IndexMessage : unsigned {
   kMsgIndexBadFile = 972,
   kMsgIndexWriteFailed = 14001,   // a block or the header could not be written
   kMsgIndexDamaged = 14002,       // a node's contents make no sense
+  kMsgIndexNeedsRebuild = 14003,  // ^0 the file: damaged, the rows were read instead (warning)
   kMsgIndexNormalization = 3706,
   kMsgIndexSortFile = 73700,      // the working file of a build's sorted keys failed
 };
@@ -50,6 +53,10 @@ struct IndexSlot {
   std::uint32_t curLeaf;     // 0: none
   std::int32_t curPos;       // -1 before the leaf's first entry
   std::uint32_t changes;     // structural changes of this slot since it was loaded
+  // The header's entry for the slot makes no sense (a root outside the file, a width that
+  // does not give the entry count): the slot stays, every use of it fails as damaged.
+  std::uint8_t damaged;
+  std::uint8_t depthChecked; // the levels were checked against the nodes since loading
 };
 
 struct IndexPathEntry {
@@ -80,6 +87,8 @@ struct IndexFile {
   int temporary;  // deleted when closed
   void *owner;    // the table storage, for reloading; none here
   int uses;       // nested uses (BeginIndexFileUse)
+  // The user was told that the file is damaged and needs rebuilding (once while loaded).
+  int damageTold;
 };
 
 // Search modes.

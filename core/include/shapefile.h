@@ -86,5 +86,9 @@ bool ReadShape(Shapefile *file, std::int32_t n, ShapeRecord *record);
 std::int32_t GetShapeType(const Shapefile *file);
 const ShapefileHeader &GetShapefileHeader(const Shapefile *file);
 std::int32_t GetShapeRecordCount(const Shapefile *file);
+// The records the index names that the main file cannot hold (a file cut short): those
+// whose offset and length from the index reach past the main file's end, and those the
+// index's header counts but the index itself, cut short, no longer holds.
+std::int32_t CountShapeRecordsMissing(Shapefile *file);
 
 }  // namespace cv

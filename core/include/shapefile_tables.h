@@ -27,6 +27,7 @@ enum ShapefileTableMessage : unsigned {
   kResShapefilePolylines = 3294,
   kResShapefileObjects = 3295,
   kMsgShapefileUnusable = 3296,
+  kMsgShapefileRecordsMissing = 53005,  // ^0 the .shp, ^1 "n of its m" records (warning)
   kResShapefileRegions = 4108,
   kResShapefilePoints = 4110,
 };

@@ -19,6 +19,7 @@
 #include "coordsys.h"
 #include "interpreter.h"
 #include "value.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -49,7 +50,7 @@ enum StatementFileMessage : unsigned {
   // Our own.
   kMsgProgramLoaderMissing = 9153,   // compiled programs cannot run in this build yet
   kMsgOldTableReaderMissing = 9154,  // old-format table definitions cannot be read yet
-  kMsgNotRegularFile = 40101,        // ^0 the name: a device, a pipe or a folder
+  // (kMsgNotRegularFile, a device, a pipe or a folder: vfile.h's)
 };
 
 // The table being defined, lent by the table engine: its open definition file (a

@@ -55,6 +55,8 @@ enum VFileMessage : unsigned {
   kMsgDiskFull = 40113,
   // Our own: what could not be written to a file for want of space (the name).
   kMsgDiskFullWrite = 40114,
+  // Our own: the name is a device, a pipe or a folder, not a file (the name).
+  kMsgNotRegularFile = 40101,
 };
 
 // Entry flag bits.

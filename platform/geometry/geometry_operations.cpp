@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ namespace cv::geom {
 namespace {
 
 // ---- Interrupt poll ------------------------------------------------------------------------
+
+// The reason of work done apart that passed its bound of memory.
+constexpr const char *kApartMemoryReason = "the work took more memory than the 2 GiB it may have";
 
 struct PollState {
   GeomPoll poll = nullptr;
@@ -226,6 +230,10 @@ std::string GeomStrictInvalidReason(const s2_geometry &g) {
   return InvalidityReason(p.get(), 0);
 }
 
+namespace {
+GEOSGeometry *ValidFormOf(const GEOSGeometry *g);
+}  // namespace
+
 GeomResult GeomRepairAreas(const s2_geometry &g) {
   GeomResult r;
   r.status = GeomStatus::kOk;
@@ -236,7 +244,10 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   if (Prepare(g, &reason)) return r;
   GeosPtr p = ToGeos(g);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
-  GeomResult made = Finish(geos.GEOSMakeValid_r(GeosHandle(), p.get()));
+  GeomResult made = Finish(ValidFormOf(p.get()));
+  if (made.status == GeomStatus::kInterrupted) return made;
+  if (!made.ok() && made.reason.rfind(kApartMemoryReason, 0) == 0)
+    return Fail(GeomStatus::kOverBound, reason + " (" + made.reason + ")");
   if (!made.ok()) return Fail(GeomStatus::kInvalidInput, reason + " (" + made.reason + ")");
   // What the rings enclose, plus the original's own lines and points; the edges a
   // collapsed ring leaves behind are not parts of the object.
@@ -280,17 +291,53 @@ bool WriteAll(int fd, const void *data, std::size_t size) {
   return true;
 }
 
-// The child's side: the union of all, as 'G' and its WKB, or 'E' and GEOS's reason, each
+// The work one child does: a GEOS function of one geometry (the union of all, the valid
+// form of an area).
+using GeosUnary = GEOSGeometry *(*)(GEOSContextHandle_t, const GEOSGeometry *);
+
+// The memory a child's work may take beyond what the process held when it was made: an
+// area whose rings cross each other thousands of times can make GEOS's noding take
+// gigabytes. Past the bound the work fails with a reason of its own. (Not in the
+// sanitizer builds: their runtime maps its shadow memory as it goes.)
+constexpr std::uint64_t kApartMemoryBytes = std::uint64_t{2} << 30;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CV_BOUND_CHILD_MEMORY 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CV_BOUND_CHILD_MEMORY 0
+#endif
+#endif
+#ifndef CV_BOUND_CHILD_MEMORY
+#define CV_BOUND_CHILD_MEMORY 1
+#endif
+
+void BoundChildMemory() {
+#if CV_BOUND_CHILD_MEMORY
+  std::FILE *statm = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  const bool known = statm && std::fscanf(statm, "%llu", &pages) == 1;
+  if (statm) std::fclose(statm);
+  if (!known) return;
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max =
+      static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + kApartMemoryBytes);
+  ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// The child's side: the work's answer, as 'G' and its WKB, or 'E' and GEOS's reason, each
 // after its length. Never returns.
-[[noreturn]] void UnionInChild(int fd, pid_t parent, const GEOSGeometry *all) {
+[[noreturn]] void RunInChild(int fd, pid_t parent, const GEOSGeometry *input, GeosUnary op) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(2);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
   // Nothing of the parent's polls runs here: the parent polls and ends this process.
   geos.GEOS_interruptRegisterCallback(nullptr);
   g_poll = PollState{};
+  BoundChildMemory();
   GEOSContextHandle_t h = GeosHandle();
-  GEOSGeometry *made = geos.GEOSUnaryUnion_r(h, all);
+  GEOSGeometry *made = op(h, input);
   char kind = 'E';
   std::string text;
   unsigned char *wkb = nullptr;
@@ -305,6 +352,7 @@ bool WriteAll(int fd, const void *data, std::size_t size) {
   }
   if (kind == 'E') {
     text = TakeGeosError();
+    if (text.find("bad_alloc") != std::string::npos) text = kApartMemoryReason;
     if (text.empty()) text = "the geometry engine failed";
   }
   const std::uint64_t length = kind == 'G' ? size : text.size();
@@ -313,23 +361,24 @@ bool WriteAll(int fd, const void *data, std::size_t size) {
   ::_exit(sent ? 0 : 3);
 }
 
-// The union made in a child; null (with the reason in *error) when it failed, and
-// g_poll.interrupted set when the scope's poll stopped it.
-GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
+// The work made in a child; null (with the reason in *error) when it failed, and
+// g_poll.interrupted set when the scope's poll stopped it. `what` names the work in the
+// reasons of a child that ended without its answer.
+GEOSGeometry *RunApart(const GEOSGeometry *input, GeosUnary op, const char *what, std::string *error) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
-    *error = std::string("no pipe for the union: ") + std::strerror(errno);
+    *error = std::string("no pipe for ") + what + ": " + std::strerror(errno);
     return nullptr;
   }
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ends[0]);
-    UnionInChild(ends[1], parent, all);
+    RunInChild(ends[1], parent, input, op);
   }
   ::close(ends[1]);
   if (child < 0) {
-    *error = std::string("no process for the union: ") + std::strerror(errno);
+    *error = std::string("no process for ") + what + ": " + std::strerror(errno);
     ::close(ends[0]);
     return nullptr;
   }
@@ -364,9 +413,11 @@ GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
   std::uint64_t length = 0;
   if (got.size() >= 1 + sizeof length) std::memcpy(&length, got.data() + 1, sizeof length);
   if (got.size() < 1 + sizeof length || got.size() - 1 - sizeof length != length) {
-    char why[96];
-    if (WIFSIGNALED(status)) std::snprintf(why, sizeof why, "the union's process ended by signal %d", WTERMSIG(status));
-    else std::snprintf(why, sizeof why, "the union's process ended without its answer (status %d)", WEXITSTATUS(status));
+    char why[128];
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT))
+      std::snprintf(why, sizeof why, "%s (%s ended by signal %d)", kApartMemoryReason, what, WTERMSIG(status));
+    else if (WIFSIGNALED(status)) std::snprintf(why, sizeof why, "%s ended by signal %d", what, WTERMSIG(status));
+    else std::snprintf(why, sizeof why, "%s ended without its answer (status %d)", what, WEXITSTATUS(status));
     *error = why;
     return nullptr;
   }
@@ -383,7 +434,35 @@ GEOSGeometry *UnionApart(const GEOSGeometry *all, std::string *error) {
   return made;
 }
 
+// Areas with more coordinates than this are made valid in a child: the rings of one that
+// crosses itself a great many times (a coastline drawn over itself) keep GEOS's noding
+// busy for minutes without a look at its interrupt, and in memory that grows by
+// gigabytes; smaller ones are quick.
+constexpr int kApartRepairCoordinates = 1000;
+int g_apartRepairCoordinates = kApartRepairCoordinates;
+
+// The valid form of an invalid area (GEOS's MakeValid): null with GEOS's error taken, or,
+// for an area made apart that failed, with the reason as GEOS's error; g_poll.interrupted
+// set when the scope's poll stopped it.
+GEOSGeometry *ValidFormOf(const GEOSGeometry *g) {
+  GEOSContextHandle_t h = GeosHandle();
+  if (geos.GEOSGetNumCoordinates_r(h, g) < g_apartRepairCoordinates) return geos.GEOSMakeValid_r(h, g);
+  std::string error;
+  GEOSGeometry *made = RunApart(g, geos.GEOSMakeValid_r, "the repair's process", &error);
+  if (!made && !g_poll.interrupted) {
+    TakeGeosError();
+    OnGeosErrorText(error.empty() ? "the geometry engine failed" : error);
+  }
+  return made;
+}
+
 }  // namespace
+
+int SetRepairApartCoordinates(int coordinates) {
+  const int was = g_apartRepairCoordinates;
+  g_apartRepairCoordinates = coordinates > 0 ? coordinates : kApartRepairCoordinates;
+  return was;
+}
 
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
   if (!GeosReady()) return Unavailable();
@@ -405,7 +484,7 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
   if (!all) return Finish(nullptr);
   if (geos.GEOSGetNumCoordinates_r(h, all.get()) < g_apartCoordinates) return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
   std::string error;
-  GEOSGeometry *made = UnionApart(all.get(), &error);
+  GEOSGeometry *made = RunApart(all.get(), geos.GEOSUnaryUnion_r, "the union's process", &error);
   if (!made) {
     if (g_poll.interrupted) return Fail(GeomStatus::kInterrupted, "interrupted");
     TakeGeosError();

@@ -302,6 +302,8 @@ GEOSContextHandle_t GeosHandle() {
   return context.handle;
 }
 
+void OnGeosErrorText(const std::string &text) { g_lastError = text; }
+
 std::string TakeGeosError() {
   std::string out;
   out.swap(g_lastError);

@@ -57,6 +57,9 @@ const std::string &GeosFailure();
 GEOSContextHandle_t GeosHandle();
 // The text of the last error GEOS reported (cleared by the call).
 std::string TakeGeosError();
+// Sets the error the next TakeGeosError gives, as GEOS's own handler does (the reason of
+// work done apart).
+void OnGeosErrorText(const std::string &text);
 bool GeosErrorWasInterrupt(const std::string &text);
 // GEOS's interrupt check (geometry_operations.cpp): asks the poll of the GeomInterruptScope
 // alive, and stops the GEOS call under way when it says stop. Installed with the context.

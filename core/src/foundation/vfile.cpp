@@ -89,6 +89,9 @@ bool LockForMode(int fd, int mode) {
 }
 
 // One attempt at the OS open; the runtime's error number on failure (0 on success).
+// TryOsOpen's answer for a name that is no regular file (a pipe, a device, a folder).
+constexpr int kErrNotRegular = -1;
+
 int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
   char path[kMaxPath];
   char os[4 * kMaxPath];
@@ -97,9 +100,31 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
   if (mode == kVFileRead) flags |= O_RDONLY;
   else if (mode == kVFileReadWrite) flags |= O_RDWR;
   else flags |= O_RDWR | O_CREAT;
-  int fd = ::open(os, flags, 0666);
-  if (fd < 0) return errno;
+  // Opened without waiting: a pipe under the name (a FIFO) would keep a reader waiting
+  // for a writer for ever. What is not a regular file is no table, workspace or program
+  // to read: it is refused at once. A device may still be written to (a copy sent to
+  // /dev/null, /dev/full saying the disk is full), but a pipe, a socket or a folder not.
+  int fd = ::open(os, flags | O_NONBLOCK, 0666);
+  if (fd < 0) return errno == ENXIO ? kErrNotRegular : errno;
   if (flags & O_CREAT) ForgetFolderNameMemo();
+  {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+    if (!S_ISREG(st.st_mode) && (mode != kVFileCreate || !S_ISCHR(st.st_mode))) {
+      ::close(fd);
+      return kErrNotRegular;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+  }
   if (mode != kVFileRead) {
     // A file whose write permission is off counts as read-only, whoever runs us.
     struct stat st;
@@ -292,6 +317,9 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         return -1;
       case ENOSPC:
         PostWithName(kMsgDiskFull, e);
+        return -1;
+      case kErrNotRegular:
+        PostWithName(kMsgNotRegularFile, e);
         return -1;
       case EEXIST:
         PostWithName(kMsgFileExists, e);

@@ -6,6 +6,7 @@
 // file could fill.
 #include "shapefile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "byte_order.h"
@@ -285,6 +286,26 @@ bool ReadShape(Shapefile *f, std::int32_t n, ShapeRecord *r) {
   const std::int64_t offset = 2 * static_cast<std::int64_t>(BigEndian32(entry));
   if (offset < 100) return false;
   return ReadRecordAt(f, offset, r);
+}
+
+std::int32_t CountShapeRecordsMissing(Shapefile *f) {
+  if (!f || f->recordCount <= 0) return 0;
+  // The index's entries in one read: 8 bytes a record, as many as the index holds.
+  const std::int32_t indexLength = VFileLength(f->index);
+  const std::int64_t held = indexLength > 100 ? (static_cast<std::int64_t>(indexLength) - 100) / 8 : 0;
+  const std::int32_t readable = static_cast<std::int32_t>(std::min<std::int64_t>(held, f->recordCount));
+  std::int32_t missing = f->recordCount - readable;
+  if (readable <= 0) return missing;
+  std::vector<std::uint8_t> entries(static_cast<std::size_t>(readable) * 8);
+  if (!ReadAt(f->index, 100, entries.data(), static_cast<int>(entries.size()))) return f->recordCount;
+  const std::int64_t mainLength = f->mainLength;
+  for (std::int32_t i = 0; i < readable; ++i) {
+    const std::uint8_t *e = entries.data() + static_cast<std::size_t>(i) * 8;
+    const std::int64_t offset = 2 * static_cast<std::int64_t>(BigEndian32(e));
+    const std::int64_t length = 2 * static_cast<std::int64_t>(BigEndian32(e + 4));
+    if (offset < 100 || length < 0 || offset + 8 + length > mainLength) ++missing;
+  }
+  return missing;
 }
 
 std::int32_t GetShapeType(const Shapefile *f) { return f ? f->header.shapeType : 0; }

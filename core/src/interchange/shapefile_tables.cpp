@@ -10,6 +10,7 @@
 #include "shapefile_tables.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -185,12 +186,28 @@ int ShapefileObjectKind(std::int32_t type) {
   }
 }
 
+namespace {
+
+// A main file cut short opens all the same, its rows past the cut without objects; the
+// user learns how many (a warning: the rest of the table is sound).
+void TellMissingRecords(Shapefile *f, const char *path) {
+  const std::int32_t missing = CountShapeRecordsMissing(f);
+  if (missing <= 0) return;
+  char counts[64];
+  std::snprintf(counts, sizeof counts, "%d of its %d", static_cast<int>(missing),
+                static_cast<int>(GetShapeRecordCount(f)));
+  PostError(kSeverityWarning, kMsgShapefileRecordsMissing, path, counts);
+}
+
+}  // namespace
+
 int OpenShapefileReader(const char *path, std::uint8_t *kind) {
   Shapefile *f = OpenShapefile(path);
   if (!f) {
     PostError(4, kMsgShapefileUnusable, path, nullptr);
     return 0;
   }
+  TellMissingRecords(f, path);
   if (kind) *kind = static_cast<std::uint8_t>(ShapefileObjectKind(GetShapeType(f)));
   CloseShapefile(f);
   return 1;
@@ -246,6 +263,7 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
     delete c;
     return 0;
   }
+  TellMissingRecords(c->file, path);
   if (d->coordSysSet) c->cs = d->coordSys;
   else if (!ReadShapefileCoordSys(path, &c->cs)) SetDefaultLongLat(&c->cs);
   if (ShapeTypeHasZM(GetShapeType(c->file))) c->cs.params.supportMZ = 1;

@@ -28,6 +28,8 @@
 #include "key_lookup.h"
 #include "map_file.h"
 #include "error_stack.h"
+#include "index_file.h"
+#include "vfile.h"
 #include "expression.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -1375,17 +1377,58 @@ void PlanFirstTable(Scan *s) {
     // The value is folded by the table that folded the file's keys.
     if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, plan->indexFile->normId) &&
         BeginIndexUse(&lookup)) {
-      for (std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr); row > 0;
-           row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr))
+      // The entries met are held against their rows: each one found, and those just
+      // before and after them (or around the place of a key not found), must be the key
+      // of its row's value. A flipped row id, or a key changed within the order (the
+      // row's own key no longer equal to the one searched for), shows there as an entry
+      // that is not its row's, and the index counts as damaged.
+      IndexRecord *rec = plan->indexRecord;
+      IndexKey rowKey{};
+      const bool canCheck = InitIndexKey(&rowKey, rec->current.value.tag, rec->current.width) != 0;
+      bool sound = true;
+      const std::int32_t rows = GetTableRowCount(t);
+      SavedRow savedRow{};
+      SaveCurrentRow(&savedRow, t);
+      auto checkCurrent = [&]() {
+        const std::int32_t id = rec->current.rowId;
+        if (!canCheck || !sound || id == 0) return;
+        Value value{};
+        sound = id >= 1 && id <= rows && FetchRow(t, kFetchRow, id) && ReadOwnRowValue(t, plan->column, &value) &&
+                MakeKeyValue(&value, &rowKey, decimals, plan->indexFile->normId) && EncodeIndexKey(&rowKey, nullptr) &&
+                rowKey.width == rec->current.width &&
+                std::memcmp(rowKey.bytes, rec->current.bytes, static_cast<std::size_t>(rowKey.width)) == 0;
+        FreeValue(&value);
+      };
+      std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
+      for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr)) {
         s->firstRows.push_back(row);
+        checkCurrent();
+      }
+      checkCurrent();
+      LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
+      if (!GetLastErrorCode() && LookupRowsByKey(&lookup, kOpPrev, nullptr, nullptr) > 0) checkCurrent();
+      FreeIndexKey(&rowKey);
+      if (savedRow.row >= 1) RestoreCurrentRow(&savedRow);
+      else t->currentRow = savedRow.row;
       EndIndexUse(&lookup);
+      if (!sound && !GetLastErrorCode()) PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       used = true;
     }
     FreeKeyLookup(&lookup);
   }
+  IndexFile *const searched = planned && plan ? plan->indexFile : nullptr;
   FreeIndexSearchPlan(&cursor.plan);
   if (GetLastErrorCode()) used = false;
+  const bool damaged = HasError(kMsgIndexDamaged) != 0;
   RestoreErrors(&saved);
+  // A damaged index answers nothing: every row is read instead, and the user learns (once
+  // while the table is open) that the index needs rebuilding.
+  if (damaged && searched && !searched->damageTold) {
+    searched->damageTold = 1;
+    char path[kMaxPath] = "";
+    VFileGetPath(searched->file, path);
+    PostError(kSeverityWarning, kMsgIndexNeedsRebuild, path, nullptr);
+  }
   if (!used) {
     s->firstRows.clear();
     ffree2(&copy);

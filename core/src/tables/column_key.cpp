@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "charset.h"
@@ -421,6 +422,15 @@ int OpenIndexInFile(const char *slotText, IndexFile *file, IndexRecord *record, 
   if (!ok) return 0;
   FreeIndexRecord(record);
   if (!IsTextKey(type)) width = GetIndexKeyWidth(type);
+  // A slot wider than its text column's keys was not made for the column: its header
+  // entry is damaged. (Of another type's width, the column is not the one it was made for.)
+  if (IsTextKey(type) && slotWidth > width) file->slots[slot - 1].damaged = 1;
+  if (file->slots[slot - 1].damaged) {
+    // The slot's own width cannot be trusted: the column's is taken, and every use of the
+    // slot fails as damaged (a query then reads the rows instead).
+    int limit = file->blockSize == kIndexBlockTable ? kIndexMaxWidthTable : kIndexMaxWidthTemporary;
+    slotWidth = std::max(1, std::min(width, limit));
+  }
   if (width != slotWidth && !(IsTextKey(type) && width > slotWidth)) return 0;
   if (!InitIndexKey(&record->current, type, slotWidth)) return 0;
   record->slot = slot;

@@ -29,6 +29,7 @@ constexpr unsigned kMsgDbfReadFailed = 14011;
 constexpr unsigned kMsgDbfWriteFailed = 14012;
 constexpr unsigned kMsgDbfCreateFailed = 14013;
 constexpr unsigned kMsgDbfOpenFailed = 14014;
+constexpr unsigned kMsgDbfShorterThanHeader = 14015;  // ^0 the file, ^1 rows expected and present
 constexpr unsigned kMsgDbfNoMemory = 304;
 
 int Fail(int code, int result) {
@@ -171,8 +172,18 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
     return refuse(kDbfErrHeaderLength);
   if (fileLength >= 0 && recordLength > 0 &&
       static_cast<std::uint64_t>(records) * static_cast<std::uint64_t>(recordLength) >
-          static_cast<std::uint64_t>(fileLength) - headerLength)
+          static_cast<std::uint64_t>(fileLength) - headerLength) {
+    // A file cut short (a copy that stopped, a full disk): said as such, with the rows its
+    // header counts and those it still holds, and its name.
+    char path[kMaxPath] = "";
+    VFileGetPath(file, path);
+    char counts[96];
+    std::snprintf(counts, sizeof counts, "%u rows expected, %llu present", records,
+                  static_cast<unsigned long long>((static_cast<std::uint64_t>(fileLength) - headerLength) /
+                                                  static_cast<std::uint64_t>(recordLength)));
+    PostError(4, kMsgDbfShorterThanHeader, path, counts);
     return refuse(kDbfErrRecordCount);
+  }
   d->fieldCount = static_cast<std::uint8_t>(count);
   d->version = head[0];
   d->year = head[1];

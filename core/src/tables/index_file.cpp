@@ -106,8 +106,58 @@ bool NodeSane(const IndexFile *f, const IndexSlot &s, const std::uint8_t *b) {
   return c <= s.maxEntries;
 }
 
+// The blocks the file holds, as an end offset: nothing at or past it can be a node.
+std::uint32_t FileEnd(const IndexFile *f) {
+  const std::int32_t length = VFileLength(f->file);
+  return length > 0 ? static_cast<std::uint32_t>(length) / f->blockSize * f->blockSize : 0;
+}
+
+// Whether a value can name a node of the file: a whole block after the header.
+bool IsNodeOffset(const IndexFile *f, std::uint32_t offset, std::uint32_t end) {
+  return offset != 0 && offset % f->blockSize == 0 && offset < end;
+}
+
+// The check of a node as it is read, since the file carries no checksum of its own: the
+// count within the block, more than half of it but for the root, the keys in order (in an
+// inner node from the second: the first is never compared) and inside the bounds the
+// path to it gives (null: none) and, in an inner node, every child a block of the file. A
+// bit flipped in a key or a count nearly always breaks one of these; a search that met it
+// fails as damaged instead of answering from a tree that leads elsewhere.
+bool NodeChecked(const IndexFile *f, const IndexSlot &s, const std::uint8_t *b, std::uint32_t offset, bool leaf,
+                 std::uint32_t end, const std::uint8_t *lower = nullptr, const std::uint8_t *upper = nullptr) {
+  const std::uint32_t c = GetU32(b);
+  if (c > s.maxEntries) return false;
+  // Every node but the root holds more than half of its room: splits, merges and builds
+  // all keep to it. A count cut by a flipped bit would hide the entries past it.
+  if (offset != s.root && c <= s.maxEntries / 2u) return false;
+  NodeView n{const_cast<std::uint8_t *>(b), s.width};
+  const int count = static_cast<int>(c);
+  if (!leaf) {
+    if (count == 0) return false;
+    for (int i = 0; i < count; ++i)
+      if (!IsNodeOffset(f, n.value(i), end)) return false;
+  }
+  const int first = leaf ? 0 : 1;
+  for (int i = first + 1; i < count; ++i)
+    if (CompareKeys(n.key(i - 1), n.key(i), s.width) > 0) return false;
+  if (count > first) {
+    if (lower && CompareKeys(lower, n.key(first), s.width) > 0) return false;
+    if (upper && CompareKeys(n.key(count - 1), upper, s.width) > 0) return false;
+  }
+  return true;
+}
+
+int Damaged() {
+  PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+  return 0;
+}
+
 IndexSlot *SlotOf(IndexFile *f, int slot) {
   if (!f || slot < 1 || slot > f->slotCount || f->slots[slot - 1].root == 0) return nullptr;
+  if (f->slots[slot - 1].damaged) {
+    Damaged();
+    return nullptr;
+  }
   return &f->slots[slot - 1];
 }
 
@@ -129,27 +179,44 @@ int EnsurePathLevels(IndexFile *f, int levels) {
 // Fills the path from the root (level 0) to a leaf; the leaf's entry holds the position:
 // modes 0 and 2 the first entry not below the key, mode 1 the last equal entry or else
 // the first greater one. Leaves the leaf in buffer 1.
+int CheckLevels(IndexFile *f, IndexSlot *s);
+
 int Descend(IndexFile *f, IndexSlot *s, const std::uint8_t *key, int mode) {
   if (!EnsurePathLevels(f, s->depth)) return 0;
+  if (!s->depthChecked && !CheckLevels(f, s)) return 0;
+  const std::uint32_t end = FileEnd(f);
+  // The keys under a node lie between the separators that led to it; the neighbours it
+  // links to are those its parent names beside it (0: not known from the parent).
+  std::uint8_t lower[256], upper[256];
+  bool haveLower = false, haveUpper = false;
+  std::uint32_t wantPrev = 0, wantNext = 0;
   std::uint32_t node = s->root;
   for (int level = 0; level < s->depth; ++level) {
     // The root of a deeper tree stays in buffer 2: every search starts there.
     std::uint8_t *b = ReadNode(f, node, level == 0 && s->depth > 1);
     if (!b) return 0;
-    if (!NodeSane(f, *s, b)) {
-      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-      return 0;
-    }
+    const bool leaf = level == s->depth - 1;
+    if (!NodeChecked(f, *s, b, node, leaf, end, haveLower ? lower : nullptr, haveUpper ? upper : nullptr))
+      return Damaged();
     NodeView n{b, s->width};
+    if ((wantPrev && n.prev() != wantPrev) || (wantNext && n.next() != wantNext) ||
+        (level == 0 && (n.prev() != 0 || n.next() != 0)))
+      return Damaged();
     int c = n.count();
     int pos;
-    if (level < s->depth - 1) {
-      if (c == 0) {
-        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-        return 0;
-      }
+    if (!leaf) {
       pos = Bound(n, 1, key, mode == kSearchLast) - 1;
       f->path[level] = {node, pos, c};
+      if (pos > 0) {
+        std::memcpy(lower, n.key(pos), s->width);
+        haveLower = true;
+      }
+      if (pos + 1 < c) {
+        std::memcpy(upper, n.key(pos + 1), s->width);
+        haveUpper = true;
+      }
+      wantPrev = pos > 0 ? n.value(pos - 1) : 0;
+      wantNext = pos + 1 < c ? n.value(pos + 1) : 0;
       node = n.value(pos);
     } else {
       if (mode == kSearchLast) {
@@ -161,6 +228,37 @@ int Descend(IndexFile *f, IndexSlot *s, const std::uint8_t *key, int mode) {
       f->path[level] = {node, pos, c};
     }
   }
+  return 1;
+}
+
+// The levels the header gives, against the nodes: down the left edge every node is the
+// first of its level (no previous node) and, but for the last, an inner node (children
+// that are blocks of the file); the leaf reached holds row ids, not the offsets of two
+// linked nodes, which it would hold were it an inner node of a tree a level deeper.
+// Once per slot while the file is loaded.
+int CheckLevels(IndexFile *f, IndexSlot *s) {
+  const std::uint32_t end = FileEnd(f);
+  std::vector<std::uint8_t> b(f->blockSize);
+  std::uint32_t node = s->root;
+  for (int level = 0; level < s->depth; ++level) {
+    const bool leaf = level == s->depth - 1;
+    if (!IsNodeOffset(f, node, end) || !ReadAt(f, node, b.data(), f->blockSize) ||
+        !NodeChecked(f, *s, b.data(), node, leaf, end))
+      return Damaged();
+    NodeView n{b.data(), s->width};
+    if (n.prev() != 0) return Damaged();
+    if (!leaf) {
+      node = n.value(0);
+      continue;
+    }
+    if (n.count() >= 2 && IsNodeOffset(f, n.value(0), end) && IsNodeOffset(f, n.value(1), end)) {
+      std::uint8_t first[kIndexNodeHeader], second[kIndexNodeHeader];
+      if (ReadAt(f, n.value(0), first, kIndexNodeHeader) && ReadAt(f, n.value(1), second, kIndexNodeHeader) &&
+          GetU32(first + 4) == 0 && GetU32(first + 8) == n.value(1) && GetU32(second + 4) == n.value(0))
+        return Damaged();
+    }
+  }
+  s->depthChecked = 1;
   return 1;
 }
 
@@ -176,16 +274,24 @@ int PathMoveLeaf(IndexFile *f, IndexSlot *s, int direction) {
   }
   if (level < 0) return 0;
   f->path[level].pos += direction;
+  const std::uint32_t end = FileEnd(f);
   for (; level < s->depth - 1; ++level) {
     std::uint8_t *b = ReadNode(f, f->path[level].node);
     if (!b) return 0;
-    std::uint32_t child = NodeView{b, s->width}.value(f->path[level].pos);
+    if (!NodeChecked(f, *s, b, f->path[level].node, false, end)) return Damaged();
+    // The child's keys lie between the separators beside it in the parent.
+    NodeView parent{b, s->width};
+    const int at = f->path[level].pos;
+    std::uint8_t lower[256], upper[256];
+    const bool haveLower = at > 0, haveUpper = at + 1 < parent.count();
+    if (haveLower) std::memcpy(lower, parent.key(at), s->width);
+    if (haveUpper) std::memcpy(upper, parent.key(at + 1), s->width);
+    std::uint32_t child = parent.value(at);
     std::uint8_t *cb = ReadNode(f, child);
     if (!cb) return 0;
-    if (!NodeSane(f, *s, cb)) {
-      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-      return 0;
-    }
+    if (!NodeChecked(f, *s, cb, child, level + 1 == s->depth - 1, end, haveLower ? lower : nullptr,
+                     haveUpper ? upper : nullptr))
+      return Damaged();
     int c = NodeView{cb, s->width}.count();
     f->path[level + 1] = {child, direction > 0 ? 0 : c - 1, c};
   }
@@ -400,6 +506,9 @@ int ReadHeader(IndexFile *f) {
                nullptr))
     return 0;
   std::uint8_t raw[kIndexSlotSize];
+  // A file cut short: a root past its end is named by a damaged slot.
+  const std::int32_t fileLength = VFileLength(f->file);
+  const std::uint32_t length = fileLength > 0 ? static_cast<std::uint32_t>(fileLength) : 0;
   for (int i = 0; i < slots; ++i) {
     if (!ReadAt(f, kIndexHeaderSize + i * kIndexSlotSize, raw, kIndexSlotSize)) {
       PostError(4, kMsgIndexBadFile, nullptr, nullptr);
@@ -410,12 +519,17 @@ int ReadHeader(IndexFile *f) {
     s.maxEntries = GetU16(raw + 4);
     s.depth = raw[6];
     s.width = raw[7];
+    s.curLeaf = 0;
+    s.curPos = -1;
+    s.damaged = 0;
+    s.depthChecked = 0;
+    // An entry that makes no sense spoils its own tree, not the file: the slot stays
+    // (the table opens), and every use of it says that the index is damaged.
     if (s.root != 0 &&
-        (s.width == 0 || s.depth == 0 || s.maxEntries < 3 ||
-         s.maxEntries != MaxEntriesForWidth(blockSize, s.width) || s.root % blockSize != 0)) {
-      PostError(4, kMsgIndexBadFile, nullptr, nullptr);
-      return 0;
-    }
+        (s.width == 0 || s.depth == 0 || s.depth > kIndexMaxDepth || s.maxEntries < 3 ||
+         s.maxEntries != MaxEntriesForWidth(blockSize, s.width) || s.root % blockSize != 0 ||
+         s.root + blockSize > length))
+      s.damaged = 1;
   }
   return 1;
 }
@@ -629,12 +743,20 @@ int AddIndexSlot(IndexFile *f, int width, int *slotOut) {
 
 int RemoveIndexSlot(IndexFile *f, int slot) {
   if (!Writable(f)) return 0;
-  IndexSlot *s = SlotOf(f, slot);
+  const bool damaged = f && slot >= 1 && slot <= f->slotCount && f->slots[slot - 1].root != 0 &&
+                       f->slots[slot - 1].damaged;
+  IndexSlot *s = damaged ? &f->slots[slot - 1] : SlotOf(f, slot);
   if (!s) return 0;
   ForgetBuffers(f);
   bool others = false;
   for (int i = 0; i < f->slotCount; ++i)
     if (i != slot - 1 && f->slots[i].root != 0) others = true;
+  if (damaged && others) {
+    // A damaged tree is not walked: its blocks stay unused in the file until a rebuild
+    // (Pack Table) writes it anew.
+    *s = IndexSlot{};
+    return WriteIndexHeader(f);
+  }
   if (!others) {
     // The last index: the file goes back to its header block.
     std::memset(f->slots, 0, f->slotCount * sizeof(IndexSlot));
@@ -700,6 +822,23 @@ int SearchIndex(IndexFile *f, int slot, std::uint8_t *key, int mode, std::uint32
   IndexPathEntry *leaf = &f->path[s->depth - 1];
   std::uint8_t *b = ReadNode(f, leaf->node);
   if (!b) return -1;
+  if (mode != kSearchLast && leaf->pos == 0 && NodeView{b, w}.prev() != 0) {
+    // The search stands at a leaf's first entry: the leaf before must end below the key
+    // (or at it, the equal keys running across). One that ends above it was passed over
+    // by a separator damaged within the order, and holds what the search is after.
+    std::vector<std::uint8_t> before(f->blockSize);
+    const std::uint32_t previous = NodeView{b, w}.prev();
+    if (!IsNodeOffset(f, previous, FileEnd(f)) || !ReadAt(f, previous, before.data(), f->blockSize) ||
+        !NodeChecked(f, *s, before.data(), previous, true, FileEnd(f))) {
+      Damaged();
+      return -1;
+    }
+    NodeView p{before.data(), w};
+    if (p.next() != leaf->node || (p.count() > 0 && CompareKeys(p.key(p.count() - 1), key, w) > 0)) {
+      Damaged();
+      return -1;
+    }
+  }
   if (mode != kSearchLast && leaf->pos >= leaf->count) {
     // Past the leaf's end: the next greater key opens the next leaf.
     if (!PathMoveLeaf(f, s, +1)) {
@@ -1072,13 +1211,14 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
   // A level's links can never lead through more nodes than the file has blocks.
   const std::int32_t length = VFileLength(f->file);
   std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
+  const std::uint32_t end = FileEnd(f);
+  // A node is checked when it comes from the file, not at each step within it.
+  bool held = f->buffer1Offset == node;
   for (;;) {
     std::uint8_t *b = ReadNode(f, node);
     if (!b) return 0;
-    if (!NodeSane(f, *s, b)) {
-      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-      return 0;
-    }
+    if (!held && !NodeChecked(f, *s, b, node, true, end)) return Damaged();
+    held = true;
     NodeView n{b, s->width};
     if (pos >= 0 && pos < n.count()) {
       s->curLeaf = node;
@@ -1105,16 +1245,22 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
       PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       return 0;
     }
-    // The node a link leads to must link back to the node it came from.
+    // The node a link leads to must link back to the node it came from, and its keys go
+    // on from where the node before ended.
     const std::uint32_t from = node;
+    std::uint8_t edge[256];
+    const bool haveEdge = n.count() > 0;
+    if (haveEdge) std::memcpy(edge, n.key(direction > 0 ? n.count() - 1 : 0), s->width);
     node = next;
     b = ReadNode(f, node);
     if (!b) return 0;
     NodeView m{b, s->width};
-    if (node == from || !NodeSane(f, *s, b) || (direction > 0 ? m.prev() : m.next()) != from) {
-      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-      return 0;
-    }
+    if (node == from || !NodeChecked(f, *s, b, node, true, end) || (direction > 0 ? m.prev() : m.next()) != from)
+      return Damaged();
+    if (haveEdge && m.count() > 0 &&
+        (direction > 0 ? CompareKeys(edge, m.key(0), s->width) > 0
+                       : CompareKeys(m.key(m.count() - 1), edge, s->width) > 0))
+      return Damaged();
     pos = direction > 0 ? 0 : m.count() - 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "progress_meter.h"
 #include "open_tables.h"
 #include "platform/framework/fw_interrupt.h"
 #include "table_hooks.h"
@@ -124,11 +125,12 @@ int NoCoordSysText(const CoordSys *, char *text, int size) {
 }
 int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
 // Long work (a copy's rows, an index) runs step by step; a request from outside to end
-// the run stops it before each step (work done in parts, a copy's, is asked at each
-// part), and the work fails as a cancelled one does.
+// the run, or the user's break (Ctrl+C, also with the input from a pipe), stops it before
+// each step (work done in parts, a copy's, is asked at each part), and the work fails as
+// a cancelled one does; after the break the run goes on with its next line.
 int RunToEnd(unsigned, const char *, int (*step)(void *), void *context) {
   for (;;) {
-    if (IsFwTerminationRaised()) {
+    if (IsFwTerminationRaised() || PollUserBreak()) {
       PostError(4, kMsgWorkStopped, nullptr, nullptr);
       return 0;
     }

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app_support.h"
 #include "test_support.h"
@@ -246,6 +248,57 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   WatchChildren(run.pid, unionCpu * 0.66, &ended);
   ASSERT_FALSE(ended) << "the union ended before its last step was reached";
   TerminateAndCheck(run, "", scratch, folder, before);
+}
+
+// An area whose boundary crosses itself a great many times: a star of 1,201 points, each
+// joined to the one 600 further on, whose edges cross some 360,000 times. GEOS's repair of
+// it (its valid form, before an overlay) runs for minutes without looking at its
+// interrupt, in memory that grows by gigabytes. Written as an interchange file with a
+// square that overlaps it.
+void MakeStar(const std::string &folder) {
+  const auto write = [&](const std::string &name, const std::vector<std::pair<double, double>> &points) {
+    std::ofstream cvf(folder + "/" + name + ".cvf", std::ios::binary);
+    cvf << "Version 450\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+           "Columns 1\n  id Integer\nData\n\nRegion 1\n  "
+        << points.size() << "\n";
+    cvf.precision(12);
+    for (const auto &[x, y] : points) cvf << x << " " << y << "\n";
+    std::ofstream(folder + "/" + name + ".cvd", std::ios::binary) << "1\n";
+  };
+  constexpr int kPoints = 1201, kStep = 600;
+  std::vector<std::pair<double, double>> star;
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = 2 * M_PI * static_cast<double>(static_cast<long>(i) * kStep % kPoints) / kPoints;
+    star.emplace_back(10 * std::cos(a), 10 * std::sin(a));
+  }
+  write("seas", star);
+  write("land", {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+  const auto made = apptest::RunLauncher("", "Import \"seas.cvf\" Type \"CVF\" Into \"seas.tab\"\n"
+                                             "Import \"land.cvf\" Type \"CVF\" Into \"land.tab\"\n",
+                                         "", folder);
+  ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// The overlay of a pair whose repair is that long stops within a second of SIGTERM: the
+// repair runs in a process of its own, which the run polls and ends.
+TEST(LongWorkTermination, SigtermStopsTheOverlayOfAnAreaThatCrossesItselfWithinASecond) {
+  const std::string folder = cvtest::FreshFolder("long_work_termination_star");
+  const std::string scratch = cvtest::FreshFolder("long_work_termination_star_scratch");
+  MakeStar(folder);
+  const apptest::FolderFiles before = apptest::TakeFolderFiles(folder);
+  Running run = Start(folder,
+                      "Open Table \"land.tab\"\nOpen Table \"seas.tab\"\nPrint \"started\"\n"
+                      "Select Area(Overlap(land.obj, seas.obj), \"sq km\") \"a\" From land, seas "
+                      "Where land.obj Intersects seas.obj Into q\nPrint q.a\nPrint \"after\"\n",
+                      scratch);
+  ASSERT_GT(run.pid, 0);
+  const std::string out = ReadUntil(run.out, "started");
+  ASSERT_EQ(out, "started\n") << cvtest::ReadWhole(scratch + "/err.txt");
+  // The repair is under way in its own process.
+  bool ended = false;
+  WatchChildren(run.pid, 0.5, &ended);
+  ASSERT_FALSE(ended);
+  TerminateAndCheck(run, out, scratch, folder, before);
 }
 
 }  // namespace long_work_termination_launcher_test

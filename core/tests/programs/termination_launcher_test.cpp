@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -345,6 +347,125 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
     EXPECT_EQ(cvtest::ReadWhole(folder + "/t.dat"), data);
     EXPECT_EQ(cvtest::ReadWhole(folder + "/t.map"), objects);
     EXPECT_FALSE(std::filesystem::exists(folder + "/x.dxf"));
+  }
+}
+
+// A signal that comes before the program has started anything is the request to end all
+// the same: the run ends through the application's exit (failed, its input not run), not
+// killed by the signal. The signal is made to come first by starting the launcher with
+// it blocked, as a parent may: it waits there, pending, until the launcher takes it.
+TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string folder = cvtest::FreshFolder("termination-early");
+    int in[2], out[2], started[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      sigset_t held;
+      sigemptyset(&held);
+      sigaddset(&held, signal);
+      ::sigprocmask(SIG_BLOCK, &held, nullptr);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::close(started[0]);
+      ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(started[1]);
+    // The end of this pipe: the launcher's program replaced the child's.
+    char byte;
+    while (::read(started[0], &byte, 1) > 0) {
+    }
+    ::close(started[0]);
+    Child c{pid, out[0]};
+    ::kill(pid, signal);
+    const std::string input = "Print \"one\"\nPrint \"two\"\n";
+    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(in[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string printed = Drain(c.out, "");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(printed.find("two"), std::string::npos) << printed;
+  }
+}
+
+// A native table of `rows` rows (an integer and a short text), written straight into its
+// files from the one row the program made: large enough that copying it takes seconds.
+std::string WriteLargeTable(const std::string &folder, std::uint32_t rows) {
+  const auto made = [&] {
+    Child c = Start(folder, "Create Table big (n Integer, s Char(10)) File \"big.tab\"\n"
+                            "Insert Into big Values (7, \"seven\")\nCommit Table big\nClose All\n");
+    int status = 0;
+    Drain(c.out, "");
+    return ::waitpid(c.pid, &status, 0) == c.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  if (!made) return "";
+  std::string dat = cvtest::ReadWhole(folder + "/big.dat");
+  if (dat.size() < 32) return "";
+  const std::size_t header = static_cast<unsigned char>(dat[8]) | static_cast<unsigned char>(dat[9]) << 8;
+  const std::size_t length = static_cast<unsigned char>(dat[10]) | static_cast<unsigned char>(dat[11]) << 8;
+  if (dat.size() < header + length) return "";
+  const std::string record = dat.substr(header, length);
+  for (int i = 0; i < 4; ++i) dat[4 + i] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  std::ofstream out(folder + "/big.dat", std::ios::binary | std::ios::trunc);
+  out << dat.substr(0, header);
+  std::string block;
+  for (int i = 0; i < 4096; ++i) block += record;
+  for (std::uint32_t done = 0; done < rows; done += 4096)
+    out.write(block.data(), static_cast<std::streamsize>(record.size() * std::min<std::uint32_t>(4096, rows - done)));
+  out << '\x1A';
+  return out ? folder + "/big.tab" : "";
+}
+
+// Ctrl+C (SIGINT) while a long statement runs from piped input stops that statement as the
+// user's break, as a terminal's Ctrl+C does, and the run goes on with the next line: an
+// Alter Table that leaves the table as it was, a Commit Table As that leaves no copy, and a
+// Commit whose edits stay unsaved. The run fails, its statement having failed.
+TEST(TerminationLauncher, CtrlCWithPipedInputStopsALongStatementAndTheRunGoesOn) {
+  const std::string folder = cvtest::FreshFolder("interrupt-piped");
+  const std::string tab = WriteLargeTable(folder, 4000000);
+  ASSERT_FALSE(tab.empty());
+  const std::string definition = cvtest::ReadWhole(tab);
+  struct Case {
+    const char *statement;
+    const char *leftOut;  // a file the stopped statement must not leave
+  };
+  const Case cases[] = {
+      {"Alter Table big (Add extra Integer)", nullptr},
+      {"Commit Table big As \"copy.tab\"", "copy.tab"},
+      {"Update big Set n = 8\nPrint \"updated\"\nCommit Table big\nRollback Table big", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    Child child = Start(folder, "Open Table \"big.tab\"\nPrint \"go\"\n" + std::string(c.statement) +
+                                    "\nPrint \"after\"\n");
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    const std::string ready = std::strstr(c.statement, "updated") ? "updated\n" : "go\n";
+    ASSERT_TRUE(ReadUntil(child.out, &out, ready, 120000)) << out;
+    // The statement is under way.
+    ::usleep(300 * 1000);
+    Ending e = SignalAndWait(child, SIGINT, 60000);
+    out = Drain(child.out, out);
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    ASSERT_TRUE(WIFEXITED(e.status)) << e.status;
+    EXPECT_EQ(WEXITSTATUS(e.status), 1) << err;
+    EXPECT_NE(out.find("after\n"), std::string::npos) << out << err;
+    EXPECT_NE(err.find("The operation was cancelled."), std::string::npos) << err;
+    EXPECT_EQ(cvtest::ReadWhole(tab), definition);
+    if (c.leftOut) EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.leftOut));
   }
 }
 

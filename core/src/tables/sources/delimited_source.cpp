@@ -66,7 +66,6 @@ void FreeState(TableSource *s) {
 
 // Only a regular file is read as lines, and only as long as its rows can be addressed:
 // a device or a pipe under the name (a link to /dev/zero) would never end.
-constexpr unsigned kMsgNotRegularFile = 40101;   // ^0 the name
 constexpr unsigned kMsgTextFileTooLarge = 44503;  // ^0 the name, ^1 the most bytes
 constexpr std::int64_t kMaxTextFileBytes = INT32_MAX - 1;
 
