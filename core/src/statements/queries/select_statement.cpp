@@ -334,6 +334,10 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
         return 0;
       }
     }
+    // A group key, and an order key of a grouped result, are kept by their values: a text
+    // at its own length, anything else in the widest fixed form. An expression whose type
+    // shows only in its value (ObjectInfo, TableInfo) groups as well as any.
+    if (item.width == 0 && (group || b->grouped)) item.width = static_cast<std::uint8_t>(SortKeyWidth(kTagFloat, 0));
     if (item.width == 0) {
       ffree2(&item.ownCode);
       PostError(4, kMsgKeyWithoutType, nullptr, nullptr);

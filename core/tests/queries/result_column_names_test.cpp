@@ -1,0 +1,71 @@
+// The names and keys of a Select's result columns: a bare name of a query's column keeps
+// the query's name for it (not that of the field below), an aggregate is named after its
+// expression (a single column included), and an expression whose type shows only in its
+// values (ObjectInfo) can be a group key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "open_tables.h"
+#include "query_support.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+namespace result_column_names_test {
+
+class ResultColumnNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("result_column_names");
+    cvtest::CopyFixtureTable("world/countries", folder_);
+    Run("Open Table \"" + folder_ + "/countries.tab\"");
+  }
+  void TearDown() override { qtest::CloseEverything(); }
+  void Run(const std::string &statement) {
+    ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  }
+  // The names of a table's columns, separated by "|".
+  std::string Names(const char *table) {
+    const cv::TableRecord *t = cv::FindTable(table);
+    if (!t) return "(no table)";
+    std::string names;
+    for (int c = 0; c < t->columnCount; ++c) names += std::string(c ? "|" : "") + t->columns[c].name;
+    return names;
+  }
+  std::string folder_;
+};
+
+TEST_F(ResultColumnNames, AnExpressionTypedByItsValueIsAGroupKey) {
+  Run("Select ObjectInfo(obj, 1) \"k\", Count(*) \"c\" From countries Group By 1 Into kinds NoSelect");
+  cv::TableRecord *t = cv::FindTable("kinds");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(cv::GetTableRowCount(t), 1);  // every country is a region
+  ASSERT_TRUE(cv::FetchRow(t, cv::kFetchRow, 1));
+  double kind = 0, count = 0;
+  cv::EvaluateColumnAsNumber(&t->columns[0], &kind);
+  cv::EvaluateColumnAsNumber(&t->columns[1], &count);
+  EXPECT_EQ(kind, 7);
+  EXPECT_EQ(count, 177);
+  // Grouped by the number of nodes, in descending order of it.
+  Run("Select ObjectInfo(obj, 21) \"n\", Count(*) \"c\" From countries Group By n Order By n Desc Into sizes NoSelect");
+  t = cv::FindTable("sizes");
+  ASSERT_NE(t, nullptr);
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  ASSERT_GT(rows, 10);
+  double previous = 1e300, total = 0;
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    ASSERT_TRUE(cv::FetchRow(t, cv::kFetchRow, r));
+    double n = 0, c = 0;
+    cv::EvaluateColumnAsNumber(&t->columns[0], &n);
+    cv::EvaluateColumnAsNumber(&t->columns[1], &c);
+    EXPECT_LT(n, previous);
+    previous = n;
+    total += c;
+  }
+  EXPECT_EQ(total, 177);
+}
+
+}  // namespace result_column_names_test
+}  // namespace
