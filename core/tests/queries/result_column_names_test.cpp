@@ -37,6 +37,13 @@ class ResultColumnNames : public ::testing::Test {
   std::string folder_;
 };
 
+TEST_F(ResultColumnNames, AggregatesAreNamedAfterTheirExpressions) {
+  Run("Select Sum(area_deg), Count(*), Max(name), Avg(parts), Min(area_deg * 2) From countries Into agg NoSelect");
+  EXPECT_EQ(Names("agg"), "Sum(area_deg)|Count(*)|Max(name)|Avg(parts)|Min(area_deg*2)");
+  Run("Select parts, Sum(area_deg) \"total\" From countries Group By parts Into byparts NoSelect");
+  EXPECT_EQ(Names("byparts"), "parts|total");
+}
+
 TEST_F(ResultColumnNames, AnExpressionTypedByItsValueIsAGroupKey) {
   Run("Select ObjectInfo(obj, 1) \"k\", Count(*) \"c\" From countries Group By 1 Into kinds NoSelect");
   cv::TableRecord *t = cv::FindTable("kinds");

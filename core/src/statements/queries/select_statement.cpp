@@ -200,14 +200,17 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     auto *s = static_cast<TableStorage *>(ref);
     if (field < s->fieldCount) {
       const FieldDef &f = s->fields[field];
-      strcpyn(c->name, f.name, sizeof c->name);
+      // An aggregate of a column is named after the aggregate (below), not the column.
+      if (!item.aggregate) strcpyn(c->name, f.name, sizeof c->name);
       c->type = static_cast<std::uint8_t>(f.type);
       c->decimals = static_cast<std::int8_t>(f.decimals);
       const int w = ColumnWidthForType(f.type, f.width);
       c->width = static_cast<std::uint8_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
     }
   }
-  if (code) ExpressionToText(code, &type, &width, text, sizeof text, 0);
+  // An aggregate's name holds at most 25 bytes of its expression's text.
+  constexpr int kAggregateTextBytes = 25;
+  if (code) ExpressionToText(code, &type, &width, text, item.aggregate ? kAggregateTextBytes + 1 : sizeof text, 0);
   if (!c->type) {
     c->type = static_cast<std::uint8_t>(type == 1 ? kTagChar : type);
     c->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
