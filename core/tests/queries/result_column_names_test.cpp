@@ -37,6 +37,22 @@ class ResultColumnNames : public ::testing::Test {
   std::string folder_;
 };
 
+TEST_F(ResultColumnNames, AQueryOverAQueryKeepsItsNames) {
+  Run("Select name \"la\", area_deg \"ma\", obj \"o\" From countries Where code < 50 Into one NoSelect");
+  Run("Select la, ma, Area(o, \"sq m\") \"a\" From one Into one2 NoSelect");
+  EXPECT_EQ(Names("one2"), "la|ma|a");
+  Run("Select one2.la, ma From one2 Into one3 NoSelect");
+  EXPECT_EQ(Names("one3"), "la|ma");
+  // The exported header is the one of the names.
+  const std::string csv = folder_ + "/one2.csv";
+  Run("Export one2 Into \"" + csv + "\" Type \"ASCII\" Delimiter \",\" CharSet \"WindowsLatin1\" Titles");
+  const std::string text = cvtest::ReadWhole(csv);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "\"la\",\"ma\",\"a\"");
+  // A table's own columns keep their names.
+  Run("Select name, code From countries Into plain NoSelect");
+  EXPECT_EQ(Names("plain"), "name|code");
+}
+
 TEST_F(ResultColumnNames, AggregatesAreNamedAfterTheirExpressions) {
   Run("Select Sum(area_deg), Count(*), Max(name), Avg(parts), Min(area_deg * 2) From countries Into agg NoSelect");
   EXPECT_EQ(Names("agg"), "Sum(area_deg)|Count(*)|Max(name)|Avg(parts)|Min(area_deg*2)");
