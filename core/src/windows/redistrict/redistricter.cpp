@@ -454,17 +454,20 @@ int DrawDistrictCell(FwObject target, std::int32_t rowId, int column, const IntR
   return 1;
 }
 
-// The percentages' column: of the column total, or of each district's own base.
+// The percentages' column: of the column total, or of each district's own base. The
+// value and the base are taken to the hundredth before they are divided, and a
+// percentage of 0 or less, or of a base of 0, shows 0.
 std::string PercentExpression(const RedistricterRecord &r, int column) {
-  const std::string c = "COL" + std::to_string(column);
+  const std::string value = "Round(COL" + std::to_string(column) + ", 0.01)";
   if (!r.percentFromColumn && r.rowBaseColumn) {
-    const std::string base = "COL" + std::to_string(r.rowBaseColumn);
-    // A district whose base is nothing shows no percentage rather than an error.
-    return c + " * 100 / Maximum(" + base + ", 1e-300)";
+    const std::string base = "Round(COL" + std::to_string(r.rowBaseColumn) + ", 0.01)";
+    // Minimum with the base times a huge number: 0 where the base is 0, else no bound.
+    return "Maximum(Minimum(" + value + " * 100 / Maximum(" + base + ", 1e-300), " + base +
+           " * 1e300), 0)";
   }
-  const double total = r.percentTotals[static_cast<std::size_t>(column - 1)];
-  if (total == 0) return "0";
-  return c + " * 100 / " + Number(total);
+  const double total = std::round(r.percentTotals[static_cast<std::size_t>(column - 1)] * 100) / 100;
+  if (total <= 0) return "0";
+  return "Maximum(" + value + " * 100 / " + Number(total) + ", 0)";
 }
 
 // The browser's columns: one per item, named as the user wrote them; counts and sums are
