@@ -1,0 +1,40 @@
+// What an error says names what the user wrote and did, not the workings behind it: a
+// program-only statement typed by its own words.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace message_wording_launcher_test {
+
+using apptest::RunLauncher;
+
+struct Case {
+  const char *input;      // typed lines, after the states are opened and mapped
+  const char *says;       // what the error says
+  const char *saysNot;    // what it must not say
+};
+
+const Case kCases[] = {
+    {"Print #1, \"x\"\n", "Print # can only be used in a program.", "write"},
+    {"Write #1, \"x\"\n", "Write # can only be used in a program.", "write can"},
+    {"Line Input #1, s\n", "Line Input # can only be used in a program.", "LINE INPUT"},
+};
+
+TEST(MessageWording, ErrorsNameWhatTheUserWroteAndDid) {
+  const std::string folder = cvtest::FreshFolder("message-wording");
+  cvtest::CopyFixtureTable("us/states", folder);
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.input);
+    auto r = RunLauncher("", std::string("Open Table \"states.tab\"\nMap From states\n") + c.input, "", folder);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.saysNot), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace message_wording_launcher_test
+}  // namespace
