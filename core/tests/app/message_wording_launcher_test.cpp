@@ -1,5 +1,6 @@
 // What an error says names what the user wrote and did, not the workings behind it: a
-// program-only statement typed by its own words.
+// program-only statement typed by its own words, an operation on an empty selection as
+// nothing selected.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,10 @@ const Case kCases[] = {
     {"Print #1, \"x\"\n", "Print # can only be used in a program.", "write"},
     {"Write #1, \"x\"\n", "Write # can only be used in a program.", "write can"},
     {"Line Input #1, s\n", "Line Input # can only be used in a program.", "LINE INPUT"},
+    {"Select * From states Where fips = 6\nSet Target On\nSelect * From states Where fips = 99999\nObjects Erase\n",
+     "Nothing is selected", "Table Selection is not open"},
+    {"Select * From states Where fips = 99999\nObjects Combine\n", "Nothing is selected",
+     "Table Selection is not open"},
 };
 
 TEST(MessageWording, ErrorsNameWhatTheUserWroteAndDid) {
