@@ -1,8 +1,10 @@
 // What an error says names what the user wrote and did, not the workings behind it: a
 // program-only statement typed by its own words, an operation on an empty selection as
-// nothing selected.
+// nothing selected, and a failed workspace line echoed from its first word, even when the
+// line is longer than a line the reader takes at once.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "app_support.h"
@@ -38,6 +40,18 @@ TEST(MessageWording, ErrorsNameWhatTheUserWroteAndDid) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(c.saysNot), std::string::npos) << r.err;
+  }
+}
+
+TEST(MessageWording, AFailedLongWorkspaceLineIsEchoedFromItsFirstWord) {
+  const std::string folder = cvtest::FreshFolder("message-wording-long-line");
+  for (int length : {3000, 40000}) {
+    std::ofstream(folder + "/Long.WOR") << "!Workspace\n!Version 950\nPrint 0\nPrint \"" << std::string(length, 'x')
+                                        << "\"\nPrint 2\n";
+    auto r = RunLauncher("Long.WOR", "", "", folder);
+    EXPECT_NE(r.status, 0) << length;
+    EXPECT_NE(r.err.find("Long.WOR:4) "), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find("\nThe statement: Print \"xxx"), std::string::npos) << r.err.substr(0, 300);
   }
 }
 
