@@ -1,7 +1,8 @@
 // What an error says names what the user wrote and did, not the workings behind it: a
 // program-only statement typed by its own words, an operation on an empty selection as
-// nothing selected, and a failed workspace line echoed from its first word, even when the
-// line is longer than a line the reader takes at once.
+// nothing selected, a district name a number column cannot hold as such, and a failed
+// workspace line echoed from its first word, even when the line is longer than a line
+// the reader takes at once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,6 +30,11 @@ const Case kCases[] = {
      "Nothing is selected", "Table Selection is not open"},
     {"Select * From states Where fips = 99999\nObjects Combine\n", "Nothing is selected",
      "Table Selection is not open"},
+    // A district of a number column is a number; the text is refused before any statement.
+    {"Create Redistricter states By fips With Count\nSet Redistricter Redistricting Add \"NewD\"\n",
+     "NewD cannot be a district of column fips", "Insert Into"},
+    {"Create Redistricter states By fips With Count\nSet Redistricter Redistricting Add \"1) (2\"\n",
+     "1) (2 cannot be a district of column fips", "Insert Into"},
 };
 
 TEST(MessageWording, ErrorsNameWhatTheUserWroteAndDid) {
