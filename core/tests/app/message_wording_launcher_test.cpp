@@ -2,9 +2,10 @@
 // program-only statement typed by its own words, an operation on an empty selection as
 // nothing selected, a district name a number column cannot hold as such, and a failed
 // workspace line echoed from its first word, even when the line is longer than a line
-// the reader takes at once.
+// the reader takes at once; a read of a seamless table names no internal table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -59,6 +60,29 @@ TEST(MessageWording, AFailedLongWorkspaceLineIsEchoedFromItsFirstWord) {
     EXPECT_NE(r.err.find("Long.WOR:4) "), std::string::npos) << r.err.substr(0, 300);
     EXPECT_NE(r.err.find("\nThe statement: Print \"xxx"), std::string::npos) << r.err.substr(0, 300);
   }
+}
+
+// A Select over a seamless table reads its members through a hidden copy of their rows:
+// nothing the user sees names that copy.
+TEST(MessageWording, ReadingASeamlessTableNamesNoInternalTable) {
+  const std::string folder = cvtest::FreshFolder("message-wording-seamless");
+  cvtest::CopyFixtureTable("us/states", folder);
+  std::filesystem::create_directory(folder + "/sheets");
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/seamless_states.txt");
+  std::string input, line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
+      line.replace(at, 4, folder);
+    input += line + "\n";
+  }
+  input += "Close All\nOpen Table \"" + folder + "/states_seamless.tab\" As sheets\n"
+           "Select * From sheets Where name Like \"N%\" Into q\nPrint TableInfo(q, 8)\n";
+  auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "8\n");
+  EXPECT_EQ(r.err.find("~MAP"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace message_wording_launcher_test
