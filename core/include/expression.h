@@ -3,7 +3,8 @@
 //
 // ExpressionCode is one allocated block: a postfix byte code ended by 0, followed by a
 // data area. Multi-byte numbers are little-endian and unaligned; data offsets (16 bits)
-// count from the start of the block. Tokens:
+// count from the start of the block. Tokens (each operation's operand count and bytes
+// are in its row of expression_opcodes.def, which every reader of the code goes by):
 //   0                    end
 //   10..26, 30..37       operators (the keyword id of the operator)
 //   27, 28  count, op    Any / All over count values (255: one subquery value)
@@ -24,45 +25,43 @@ namespace cv {
 
 using ExpressionCode = std::uint8_t;
 
+// The operations, from the one table of them (expression_opcodes.def).
 enum ExpressionOp : std::uint8_t {
-  kOpEnd = 0,
-  kOpIntDivide = 10,
-  kOpMod = 11,
-  kOpAdd = 12,
-  kOpSubtract = 13,
-  kOpMultiply = 14,
-  kOpDivide = 15,
-  kOpNegate = 16,
-  kOpOr = 17,
-  kOpAnd = 18,
-  kOpNot = 19,
-  kOpEqual = 20,
-  kOpNotEqual = 21,
-  kOpLessEqual = 22,
-  kOpGreaterEqual = 23,
-  kOpLess = 24,
-  kOpGreater = 25,
-  kOpBetween = 26,
-  kOpAny = 27,
-  kOpAll = 28,
-  kOpPower = 30,
-  kOpWithin = 31,
-  kOpContains = 32,
-  kOpIntersects = 33,
-  kOpContainsEntire = 34,
-  kOpEntirelyWithin = 35,
-  kOpLike = 36,
-  kOpConcat = 37,
-  kOpSharedVariable = 225,
-  kOpOutsideCall = 229,
-  kOpProgramCall = 232,
-  kOpStatementVariable = 240,
-  kOpOperand = 241,
-  kOpLocalVariable = 242,
-  kOpGlobalVariable = 243,
-  kOpBuiltinCall = 245,
-  kOpNop = 255,
+#define CV_EXPRESSION_OP(name, byte, family, operands, bytes) kOp##name = byte,
+#include "expression_opcodes.def"
+#undef CV_EXPRESSION_OP
 };
+
+// What an operation does, as its row in the table says.
+enum ExpressionOpFamily : std::uint8_t {
+  kOpFamilyEnd,
+  kOpFamilyNop,
+  kOpFamilyOperand,     // pushes an operand (token 241)
+  kOpFamilyVariable,    // pushes a variable
+  kOpFamilyCall,        // a call of a function: takes its arguments
+  kOpFamilyList,        // Any / All over a list or a subquery
+  kOpFamilyArithmetic,  // a two-value operator giving a value (numbers, dates, texts)
+  kOpFamilyNegate,      // unary minus
+  kOpFamilyLogical,     // And, Or
+  kOpFamilyNot,
+  kOpFamilyComparison,  // = <> <= >= < >
+  kOpFamilyBetween,     // value, low, high
+  kOpFamilyGeographic,  // Within, Contains, Intersects, Contains Entire, Entirely Within
+  kOpFamilyLike,        // text, pattern, escape text (empty when none was written)
+};
+
+// Operand counts that a token carries rather than the table.
+constexpr int kOperandsCounted = -1;  // the call's argument count
+constexpr int kOperandsListed = -2;   // the compared value and the list's values
+
+struct ExpressionOpInfo {
+  const char *name;  // "Add"
+  std::uint8_t op;
+  ExpressionOpFamily family;
+  int operands;  // a count, kOperandsCounted or kOperandsListed
+  int bytes;     // the token's bytes in a compiled block
+};
+
 
 // Operand kinds of token 241.
 enum OperandKind : std::uint8_t {
@@ -110,6 +109,31 @@ constexpr int kMaxListValues = 254;
 constexpr int kValueStackSlots = 2200;
 constexpr std::uint8_t kAccessValue = '!';
 constexpr std::uint8_t kSubqueryListCount = 255;
+
+// The table of the operations, in the order of the bytes.
+inline constexpr ExpressionOpInfo kExpressionOpRows[] = {
+#define CV_EXPRESSION_OP(name, byte, family, operands, bytes) {#name, byte, family, operands, bytes},
+#include "expression_opcodes.def"
+#undef CV_EXPRESSION_OP
+};
+
+// The bytes of an operation's token, for readers that step over tokens they know (0 for
+// a byte that is no operation).
+constexpr int ExpressionOpBytes(std::uint8_t op) {
+  for (const ExpressionOpInfo &row : kExpressionOpRows)
+    if (row.op == op) return row.bytes;
+  return 0;
+}
+
+// The table's row of an operation byte; null for a byte that is no operation.
+const ExpressionOpInfo *FindExpressionOp(std::uint8_t op);
+// The table's rows, in the order of the bytes.
+const ExpressionOpInfo *ExpressionOpRows(int *count);
+// The values a token takes off the value stack, given the byte and word ReadExpressionCode
+// gave for it; -1 for a byte that is no operation.
+int ExpressionOperandCount(std::uint8_t op, std::uint8_t byte, std::uint16_t word);
+// A one-byte operator (arithmetic, logical, comparison, geographic, Between, Like).
+bool IsExpressionOperator(std::uint8_t op);
 
 enum ExpressionMessage : unsigned {
   kMsgNoObjectMemory = 304,

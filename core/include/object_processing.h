@@ -62,6 +62,7 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
+  kMsgProcNothingSelected = 49505,     // the operation works on the selection, and it is empty
   kMsgProcVoronoiFailed = 61500,      // ^0 why
   kMsgProcCutterNotMade = 61501,
   kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table

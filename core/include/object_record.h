@@ -102,6 +102,8 @@ struct PolyTail {
   std::uint32_t polyFlags;  // bit 0 smoothed (polylines)
   ZMPairs pairs;
 };
+// The longest text that may be rotated: a longer one always lies at angle 0.
+constexpr std::size_t kMaxRotatedTextLength = 255;
 struct TextTail {
   std::uint16_t textLength;
   FontStyle font;

@@ -47,6 +47,8 @@ enum RedistrictMessage : unsigned {
   kMsgRedistrictNone = 3432,
   kMsgRedistrictOtherTable = 3433,
   kMsgRedistrictPickedNone = 990,
+  // Our own.
+  kMsgRedistrictNameNotNumber = 62800,   // ^0 name ^1 the district column
   kResRedistrictOrderRecent = 6740,
   kResRedistrictOrderName = 6741,
   kResRedistrictOrderCreated = 6742,

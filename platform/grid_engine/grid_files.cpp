@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <mutex>
 
 #include <cpl_error.h>
@@ -268,7 +269,12 @@ bool ComputeValueRange(CvGrid *grid) {
   if (grid->rangeDone) return grid->rangeValid;
   grid->rangeDone = true;
   const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
-  if (columns * rows > kMaxRangeCells) return false;
+  if (columns * rows > kMaxRangeCells) {
+    // Every cell would be read for the extremes: more than a grid may have for that.
+    OpenFailure() = "it has " + std::to_string(columns * rows) + " cells, and the range of values is read for at most " +
+                    std::to_string(kMaxRangeCells) + " cells";
+    return false;
+  }
   double lo = 0, hi = 0;
   const bool scanned = GDALGetRasterDataType(grid->band) == GDT_Float32
                            ? ScanValueRange<float>(grid, GDT_Float32, &lo, &hi)

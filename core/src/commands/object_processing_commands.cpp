@@ -109,7 +109,7 @@ bool SelectedRows(TableRecord **table, std::vector<std::int32_t> *ids) {
   }
   if (rows) ffree2(&rows);
   if (ids->empty()) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
     return false;
   }
   return true;
@@ -140,7 +140,7 @@ bool Fail(unsigned message) {
 }
 
 bool NoSelection() {
-  PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+  PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
   return false;
 }
 

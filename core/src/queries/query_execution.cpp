@@ -230,26 +230,11 @@ bool BuildCodeNodes(const ExpressionCode *code, std::vector<CodeNode> *nodes, in
     n.op = op;
     n.start = tokenStart;
     n.end = static_cast<std::uint32_t>(p - code);
-    int pops = 0;
+    const int pops = ExpressionOperandCount(op, byte, word);
+    if (pops < 0) return false;
     if (op == kOpOperand) {
       n.kind = byte;
       n.data = word;
-    } else if (op == kOpNegate || op == kOpNot) {
-      pops = 1;
-    } else if (op == kOpBetween) {
-      pops = 3;
-    } else if (op == kOpAny || op == kOpAll) {
-      pops = (word == kSubqueryListCount ? 1 : word) + 1;
-    } else if (op == kOpBuiltinCall || op == kOpOutsideCall || op == kOpProgramCall) {
-      pops = byte;
-    } else if (op == kOpStatementVariable || op == kOpSharedVariable || op == kOpLocalVariable ||
-               op == kOpGlobalVariable) {
-      pops = 0;
-    } else if ((op >= kOpIntDivide && op <= kOpAnd) || (op >= kOpEqual && op <= kOpGreater) ||
-               (op >= kOpPower && op <= kOpConcat)) {
-      pops = 2;
-    } else {
-      return false;
     }
     if (static_cast<int>(stack.size()) < pops) return false;
     if (pops > 0) n.start = (*nodes)[static_cast<std::size_t>(stack[stack.size() - static_cast<std::size_t>(pops)])].start;
@@ -831,8 +816,8 @@ bool CodeReadsNoRow(const ExpressionCode *code) {
   for (std::uint8_t op; (op = ReadExpressionCode(&p, &byte, &word)) != kOpEnd;) {
     if (op == kOpOperand) {
       if (byte != kOperandDecimal && byte != kOperandText && byte != kOperandLargeInt) return false;
-    } else if (op == kOpAny || op == kOpAll || op > kOpConcat) {
-      if (op != kOpNop) return false;
+    } else if (!IsExpressionOperator(op)) {
+      return false;
     }
   }
   return true;

@@ -47,11 +47,11 @@ int CompileScanCondition(const ExpressionCode *code, ScanCondition *out) {
       }
       if (++depth > kMaxScanStack) return 0;
     } else if ((op >= kOpEqual && op <= kOpGreater) || op == kOpAnd || op == kOpOr ||
-               (op >= kOpIntDivide && op <= kOpDivide)) {
-      if (depth < 2) return 0;
-      --depth;
-    } else if (op == kOpNot || op == kOpNegate) {
-      if (depth < 1) return 0;
+               (op >= kOpIntDivide && op <= kOpDivide) || op == kOpNot || op == kOpNegate) {
+      // The operations the quick test carries out, each taking what the table says.
+      const int operands = ExpressionOperandCount(op, byte, word);
+      if (depth < operands) return 0;
+      depth -= operands - 1;
     } else {
       return 0;
     }

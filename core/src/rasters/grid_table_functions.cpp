@@ -48,8 +48,16 @@ CCVReadOnlyGrid *GridArgument(Value *slot, const BuiltinFunctionRow *row) {
     return nullptr;
   }
   CCVReadOnlyGrid *grid = TableOpenGrid(t);
-  if (!grid) PostBadArgument(row, 1);
-  return grid;
+  if (grid) return grid;
+  // The table is a grid table: what failed is its file, which the engine says why of.
+  char path[CV_GRID_PATH_SIZE] = {}, reason[512] = {};
+  GridEngine *engine = GetGridEngine();
+  if (engine && engine->ops && engine->ops->getOpenFailure) engine->ops->getOpenFailure(reason, sizeof reason);
+  if (reason[0] && TableGridPath(t, path, sizeof path))
+    PostError(4, kMsgRasterFileUnreadable, path, reason);
+  else
+    PostBadArgument(row, 1);
+  return nullptr;
 }
 
 int EvalGridTableInfo(Value **top, const BuiltinFunctionRow *row) {

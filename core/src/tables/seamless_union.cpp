@@ -125,6 +125,8 @@ TableRecord *MakeUnion(const std::vector<TableRecord *> &members, std::string *t
   if (!OpenTableByFile(path, nullptr, 1, 0, 0, 1)) return nullptr;
   TableRecord *u = GetLastOpenedTable();
   if (!u) return nullptr;
+  // The union is a hidden copy filled here: no user's change to undo, nor to warn of.
+  if (u->memberCount > 0 && u->members[0]) u->members[0]->undoOff = 1;
   int ok = 1;
   for (std::size_t i = 1; i < members.size() && ok; ++i) ok = AppendMemberRows(u, members[i]);
   TableStorage *s = u->memberCount > 0 ? u->members[0] : nullptr;

@@ -352,4 +352,57 @@ TEST_F(ConditionPlanning, TreeNodesAndParents) {
   ffree2(&code);
 }
 
+// Every operation of the table of them in a condition: the tree takes each by its
+// operand count, a condition's operation at the root with its operands, a value's
+// operation inside the comparison that holds it.
+TEST_F(ConditionPlanning, EveryOperationBuildsItsTree) {
+  const struct {
+    std::uint8_t op;
+    const char *text;
+  } cases[] = {
+      {kOpIntDivide, "a \\ 2 = 1"}, {kOpMod, "a Mod 2 = 1"}, {kOpAdd, "a + 2 = 1"},
+      {kOpSubtract, "a - 2 = 1"}, {kOpMultiply, "a * 2 = 1"}, {kOpDivide, "a / 2 = 1"},
+      {kOpNegate, "-a = 1"}, {kOpPower, "a ^ 2 = 1"}, {kOpConcat, "a & \"x\" = \"y\""},
+      {kOpBuiltinCall, "Abs(a) = 1"}, {kOpOr, "a = 1 Or b = 2"}, {kOpAnd, "a = 1 And b = 2"},
+      {kOpNot, "Not a = 1"}, {kOpEqual, "a = 1"}, {kOpNotEqual, "a <> 1"}, {kOpLessEqual, "a <= 1"},
+      {kOpGreaterEqual, "a >= 1"}, {kOpLess, "a < 1"}, {kOpGreater, "a > 1"},
+      {kOpBetween, "a Between 1 And 2"}, {kOpAny, "a In (1, 2, 3)"}, {kOpAll, "a <> All(1, 2)"},
+      {kOpWithin, "a Within b"}, {kOpContains, "a Contains b"}, {kOpIntersects, "a Intersects b"},
+      {kOpContainsEntire, "a Contains Entire b"}, {kOpEntirelyWithin, "a Entirely Within b"},
+      {kOpLike, "a Like \"x%\""}, {kOpLike, "a Like \"x!%\" Escape \"!\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    MemHandle code = ParseExpressionText(c.text, 0);
+    ASSERT_NE(code, nullptr);
+    bool found = false;
+    const ExpressionCode *p = static_cast<const ExpressionCode *>(code);
+    std::uint8_t byte = 0;
+    std::uint16_t word = 0;
+    int operands = 0;
+    for (std::uint8_t op; (op = ReadExpressionCode(&p, &byte, &word)) != kOpEnd;)
+      if (op == c.op) {
+        found = true;
+        operands = ExpressionOperandCount(op, byte, word);
+      }
+    EXPECT_TRUE(found);
+    ConditionCursor cursor{static_cast<ExpressionCode *>(code), &g_table, nullptr};
+    OperandDescriptor stack[32];
+    ConditionNode nodes[32];
+    int count = 0;
+    ASSERT_EQ(BuildConditionTree(&cursor, stack, nodes, &count), 1);
+    ASSERT_GT(count, 0);
+    const ConditionNode &root = nodes[count - 1];
+    EXPECT_EQ(root.parent, -1);
+    const ExpressionOpFamily family = FindExpressionOp(c.op)->family;
+    if (family == kOpFamilyArithmetic || family == kOpFamilyNegate || family == kOpFamilyCall) {
+      EXPECT_EQ(root.op, kOpEqual);
+    } else {
+      EXPECT_EQ(root.op, c.op);
+      EXPECT_EQ(root.operandCount, operands < 3 ? operands : 3);
+    }
+    ffree2(&code);
+  }
+}
+
 }  // namespace

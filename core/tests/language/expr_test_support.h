@@ -80,7 +80,7 @@ inline std::string Tokens(const char *text, std::uint16_t *cls = nullptr) {
       out += "f" + std::to_string(word) + "/" + std::to_string(byte);
     } else if (op == cv::kOpAny || op == cv::kOpAll) {
       out += "L" + std::to_string(op) + "/" + std::to_string(word) + "/" + std::to_string(byte);
-    } else if (op >= 225) {
+    } else if (cv::FindExpressionOp(op) && cv::FindExpressionOp(op)->family == cv::kOpFamilyVariable) {
       out += "v" + std::to_string(op);
     } else {
       out += std::to_string(op);

@@ -121,10 +121,8 @@ TEST_F(StringFunctions, NumberResults) {
       {"Val(\"&H100000001\")", 4294967297.0, kTagFloat},
       {"Val(\"&H000000001\")", 1, kTagFloat},
       {"Val(\"&HFFFFFFFFFFFFFFFF\")", 18446744073709551615.0, kTagFloat},
-      {"Val(\"&H10000000000000000\")", 0, kTagFloat},
-      {"Val(\"1e999\")", 0, kTagFloat},
-      {"Val(\"-1e999\")", 0, kTagFloat},
       {"Val(\"1e-999\")", 0, kTagFloat},
+      {"Val(\"1e308\")", 1e308, kTagFloat},
       {"Asc(\"A\")", 65, kTagInteger},
       {"Asc(\"\")", 0, kTagInteger},
       {"Asc(\"\xe9\")", 233, kTagInteger},
@@ -194,6 +192,10 @@ TEST_F(StringFunctions, Errors) {
   ExpectError("StringCompare(\"a\", 1)", "305");
   ExpectError("StringToDate(\"not a date\")", "854 305");  // the argument named after the conversion
   ExpectError("DeformatNumber$(1)", "305");
+  // A number written in the text that no Float holds is no 0.
+  ExpectError("Val(\"1e999\")", "40201");
+  ExpectError("Val(\" -1e999x\")", "40201");
+  ExpectError("Val(\"&H10000000000000000\")", "40201");
 }
 
 TEST_F(StringFunctions, OlderProgramsReadCodesAsBytes) {

@@ -72,6 +72,24 @@ TEST_F(MapText, TheSizeOfATextFollowsTheZoom) {
   }
 }
 
+// A text of 256 characters or more lies at angle 0 whatever angle is asked, as Create Text
+// makes it; one of 255 takes the angle.
+TEST_F(MapText, ALongTextIsNeverRotated) {
+  ASSERT_EQ(RunMap("Map From countries Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (10, 45) Zoom 2500 Units \"mi\""), 1);
+  RunMap("Dim t As Object");  // kept from an earlier test when there was one
+  const struct {
+    int length;
+    double angle;
+  } cases[] = {{300, 0}, {256, 0}, {255, 45}, {10, 45}};
+  for (const auto &c : cases) {
+    const std::string text = "String$(" + std::to_string(c.length) + ", \"a\")";
+    ASSERT_EQ(RunMap("t = CreateText(FrontWindow(), 10, 45, " + text + ", 45, 5, 0)"), 1) << c.length;
+    EXPECT_NEAR(Number("ObjectGeography(t, 7)"), c.angle, 1e-9) << c.length;
+  }
+}
+
 // Anchor positions put the text around the point: to its left, right, above or below, or
 // across it; the offset moves it away from the point.
 TEST_F(MapText, AnchorPositionAndOffsetPlaceTheText) {

@@ -189,7 +189,7 @@ TEST_F(ObjectsCommands, ConvexHullChoicesChecksAndCancel) {
   // Nothing selected, a text among the objects, no editing target: no dialog, the message stays.
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {}, &result, &error).empty());
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(error, cv::kMsgProcTableNotOpen);
+  EXPECT_EQ(error, cv::kMsgProcNothingSelected);
   ASSERT_EQ(RunMap("Select * From sq"), 1);
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {}, &result, &error).empty());
   EXPECT_EQ(error, 1434u);

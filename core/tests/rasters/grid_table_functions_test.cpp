@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +106,66 @@ TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
   cvtest::RunRaster("Close Table h");
   cvtest::RunRaster("Close Table p");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);
+}
+
+// A tiled GeoTIFF of 100,000 x 100,000 Float32 cells in longitude/latitude whose tiles are
+// all absent (sparse): a grid of 10^10 cells in a file of about a megabyte.
+void WriteSparseGrid(const std::string &path) {
+  constexpr std::uint32_t kSide = 100000, kTile = 256;
+  constexpr std::uint32_t kAcross = (kSide + kTile - 1) / kTile, kTiles = kAcross * kAcross;
+  std::string b;
+  auto u16 = [&](std::uint32_t v) { b += static_cast<char>(v & 255); b += static_cast<char>((v >> 8) & 255); };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto f64 = [&](double d) { std::uint64_t v; std::memcpy(&v, &d, 8); u32(static_cast<std::uint32_t>(v)); u32(static_cast<std::uint32_t>(v >> 32)); };
+  const std::uint16_t keys[] = {1, 1, 0, 3, 1024, 0, 1, 2, 1025, 0, 1, 1, 2048, 0, 1, 4326};
+  struct Entry { std::uint16_t tag, type; std::uint32_t count, value; };
+  const std::uint32_t entries = 15, ifd = 8, extra = ifd + 2 + entries * 12 + 4;
+  const std::uint32_t scaleAt = extra, tieAt = scaleAt + 24, keysAt = tieAt + 48, offsetsAt = keysAt + 32,
+                      countsAt = offsetsAt + kTiles * 4;
+  const Entry list[entries] = {
+      {256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 1, 32}, {259, 3, 1, 1}, {262, 3, 1, 1},
+      {277, 3, 1, 1}, {284, 3, 1, 1}, {322, 3, 1, kTile}, {323, 3, 1, kTile}, {324, 4, kTiles, offsetsAt},
+      {325, 4, kTiles, countsAt}, {339, 3, 1, 3}, {33550, 12, 3, scaleAt}, {33922, 12, 6, tieAt},
+      {34735, 3, 16, keysAt}};
+  b += "II";
+  u16(42);
+  u32(ifd);
+  u16(entries);
+  for (const Entry &e : list) {
+    u16(e.tag);
+    u16(e.type);
+    u32(e.count);
+    if (e.type == 3 && e.count == 1) {
+      u16(e.value);
+      u16(0);
+    } else {
+      u32(e.value);
+    }
+  }
+  u32(0);
+  for (double d : {1e-4, 1e-4, 0.0}) f64(d);
+  for (double d : {0.0, 0.0, 0.0, 0.0, 10.0, 0.0}) f64(d);
+  for (std::uint16_t k : keys) u16(k);
+  b.append(static_cast<std::size_t>(kTiles) * 8, '\0');  // no tile anywhere
+  cvtest::WriteWhole(path, b);
+}
+
+// A grid whose cells are too many for its range to be read says so and names its file,
+// not that the table is of the wrong type.
+TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {
+  const std::string file = folder_ + "/huge.tif";
+  WriteSparseGrid(file);
+  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + file + "\" Type \"GRID\" Into \"" + folder_ + "/huge\""), 1)
+      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/huge\" As huge"), 1) << cvtest::RasterErrorText();
+  for (const char *call : {"GridTableInfo(huge, 1)", "GetGridCellValue(huge, 5, 5)"}) {
+    cvtest::RasterEval(call);
+    const std::string text = cvtest::RasterErrorText();
+    EXPECT_NE(text.find(file), std::string::npos) << call << ": " << text;
+    EXPECT_NE(text.find("10000000000 cells"), std::string::npos) << call << ": " << text;
+    EXPECT_EQ(text.find("wrong type"), std::string::npos) << call << ": " << text;
+  }
+  cvtest::RunRaster("Close Table huge");
 }
 
 // A grid table whose metadata names a relief shading file hands it to the engine when a grid

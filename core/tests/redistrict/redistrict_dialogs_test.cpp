@@ -3,6 +3,8 @@
 // Options changes the order and the base of the percentages through Set Redistricter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -123,14 +125,16 @@ TEST_F(RedistrictDialogs, OptionsChangeOrderAndPercentages) {
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("total"), 1));
   const double total = all.Number();
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("ca"), 1));
-  EXPECT_NEAR(ofColumn, ca.Number() * 100 / total, 1e-9);
+  // Both taken to the hundredth before they are divided.
+  auto hundredths = [](double d) { return std::round(d * 100) / 100; };
+  EXPECT_NEAR(ofColumn, hundredths(ca.Number()) * 100 / hundredths(total), 1e-9);
   // Of the base: California's area over the sum of its counties' fips.
   ASSERT_EQ(RunText("Select Sum(fips) From counties Where state_fips = 6 Into cabase NoSelect"), 1);
   redistricttest::Bound base("COL1", cv::FindTable("cabase"));
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("cabase"), 1));
   const double caBase = base.Number();
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("ca"), 1));
-  EXPECT_NEAR(ofBase, ca.Number() * 100 / caBase, 1e-12);
+  EXPECT_NEAR(ofBase, hundredths(ca.Number()) * 100 / hundredths(caBase), 1e-12);
   // Back to the base, and the grid off.
   ASSERT_EQ(Answer("dialog 6760\nset 11 on\nset 7 off\nok\n", 709), 1);
   EXPECT_FALSE(cv::GetPercentFromColumn());

@@ -144,6 +144,8 @@ void ExpectBrowserMatches(const std::string &step) {
   const Shown shown = BrowserContents();
   double total = 0;
   for (const auto &[name, t] : expected) total += t.area;
+  // A percentage divides the value by the total, both taken to the hundredth first.
+  auto hundredths = [](double d) { return std::round(d * 100) / 100; };
   for (const auto &[name, t] : expected) {
     SCOPED_TRACE("district " + name);
     auto it = shown.rows.find(name);
@@ -152,7 +154,7 @@ void ExpectBrowserMatches(const std::string &step) {
     ASSERT_EQ(it->second.size(), 4u);
     EXPECT_EQ(it->second[0], t.count);
     EXPECT_NEAR(it->second[1], t.area, 1e-9);
-    EXPECT_NEAR(it->second[2], t.area * 100 / total, 1e-9);
+    EXPECT_NEAR(it->second[2], hundredths(t.area) * 100 / hundredths(total), 1e-9);
   }
   // Every district the browser lists that the Select does not know holds nothing.
   for (const auto &[name, values] : shown.rows)

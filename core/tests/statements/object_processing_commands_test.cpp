@@ -184,7 +184,7 @@ TEST_F(ObjectCommands, ChecksStopBeforeAnyDialog) {
       {"voronoi of two points", {"Set Target Off", "Select * From places Where RowID < 3"},
        [] { return RunVoronoiCommand(1); }, kMsgProcVoronoiFewPoints},
       {"nothing selected", {"Set Target Off", "Select * From states Where name = \"nowhere\""},
-       [] { return RunDisaggregateCommand(); }, kMsgProcTableNotOpen},
+       [] { return RunDisaggregateCommand(); }, kMsgProcNothingSelected},
       {"no chosen node", {"Select * From borders Where RowID = 2"}, [] { return RunPolylineSplitCommand(-1); }, 1498},
       {"split a region at a node", {"Select * From states Where name = \"Utah\""},
        [] { return RunPolylineSplitCommand(2); }, kMsgProcSplitNotPline},

@@ -2,7 +2,10 @@
 // repetition, length, comparison, Like, the conversions of texts to numbers, dates and
 // times, the canonical file name and the translation of an expression into SQL.
 // Characters are counted and cut by character in double-byte system sets.
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +19,7 @@
 #include "paths.h"
 #include "vfile.h"
 #include "text_function_support.h"
+#include "token.h"
 #include "value.h"
 
 namespace cv {
@@ -64,7 +68,9 @@ std::string TrimBlanks(const char *text, bool left) {
   return std::string(text, static_cast<std::size_t>(end - text));
 }
 
-double ValOfText(const char *text) {
+// The number a text begins with, as Val reads it; 0 when a number is written there that no
+// Float holds (its digits are kept in *tooLarge), where Val fails rather than give 0 for it.
+double ValOfText(const char *text, std::string *tooLarge) {
   while (*text == ' ') ++text;
   auto hexDigit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -74,18 +80,29 @@ double ValOfText(const char *text) {
   };
   // The hexadecimal form reads as the language's &H literals do: up to eight digits an
   // unsigned 32-bit number, more digits an unsigned 64-bit one. A number no 64-bit value
-  // holds is out of range and gives 0, as an overflowing decimal does.
+  // holds is too large, as an overflowing decimal is.
   if (text[0] == '&' && (text[1] == 'H' || text[1] == 'h') && hexDigit(text[2]) >= 0) {
     std::uint64_t n = 0;
-    for (const char *p = text + 2; hexDigit(*p) >= 0; ++p) {
-      if (n > (UINT64_MAX >> 4)) return 0;
+    const char *p = text + 2;
+    for (; hexDigit(*p) >= 0; ++p) {
+      if (n > (UINT64_MAX >> 4)) {
+        while (hexDigit(*p) >= 0) ++p;
+        tooLarge->assign(text, static_cast<std::size_t>(p - text));
+        return 0;
+      }
       n = n * 16u + static_cast<std::uint64_t>(hexDigit(*p));
     }
     return static_cast<double>(n);
   }
   double d = 0;
-  if (!ParseDouble(text, &d)) return 0;
-  return d;
+  if (ParseDouble(text, &d)) return d;
+  // Nothing readable gives 0; so does a number too small for a Float (it is 0 to the
+  // Float's precision). One too large is no number Val can give.
+  errno = 0;
+  char *end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (errno == ERANGE && std::fabs(v) == HUGE_VAL) tooLarge->assign(text, static_cast<std::size_t>(end - text));
+  return 0;
 }
 
 }  // namespace
@@ -126,11 +143,17 @@ int EvalStringFunction1(Value **top, const BuiltinFunctionRow *row) {
       SetPlainResult(slot, result);
       return 1;
     }
-    case 783:  // Val
+    case 783: {  // Val
+      std::string tooLarge;
       result.tag = kTagFloat;
-      result.u.number = ValOfText(text);
+      result.u.number = ValOfText(text, &tooLarge);
+      if (!tooLarge.empty()) {
+        PostError(4, kMsgNumberLiteralTooLarge, tooLarge.c_str(), nullptr);
+        return 0;
+      }
       SetPlainResult(slot, result);
       return 1;
+    }
     case 785: {
       DateRec date{};
       if (!ValueToDate(slot, &date)) return PostBadArgument(row, 1);

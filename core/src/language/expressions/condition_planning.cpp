@@ -19,14 +19,14 @@ bool IsOwn(const ConditionCursor *cursor, void *reference) {
   return reference == cursor->table;
 }
 
-bool IsGeographic(std::uint8_t op) { return op >= kOpWithin && op <= kOpEntirelyWithin; }
-
-bool IsComparison(std::uint8_t op) { return op >= kOpEqual && op <= kOpGreater; }
-
-bool IsArithmetic(std::uint8_t op) {
-  return op == kOpIntDivide || op == kOpMod || op == kOpAdd || op == kOpSubtract ||
-         op == kOpMultiply || op == kOpDivide || op == kOpPower || op == kOpConcat;
+bool IsFamily(std::uint8_t op, ExpressionOpFamily family) {
+  const ExpressionOpInfo *info = FindExpressionOp(op);
+  return info && info->family == family;
 }
+
+bool IsGeographic(std::uint8_t op) { return IsFamily(op, kOpFamilyGeographic); }
+
+bool IsArithmetic(std::uint8_t op) { return IsFamily(op, kOpFamilyArithmetic); }
 
 bool IsFixedOrSubquery(const OperandDescriptor &d) {
   return (d.category == kCategoryFixed && d.length <= kMaxFixedSpan) ||
@@ -74,8 +74,9 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
       d.length = spanLength;
       d.node = -1;
     };
-    switch (op) {
-      case kOpOperand: {
+    const ExpressionOpInfo *info = FindExpressionOp(op);
+    switch (info->family) {
+      case kOpFamilyOperand: {
         const std::uint8_t *data = code + word;
         std::uint8_t category = kCategoryFixed;
         switch (byte) {
@@ -99,11 +100,10 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
         push(category, offset, length);
         break;
       }
-      case kOpStatementVariable: case kOpSharedVariable: case kOpLocalVariable:
-      case kOpGlobalVariable:
+      case kOpFamilyVariable:
         push(kCategoryFixed, offset, length);
         break;
-      case kOpNegate:
+      case kOpFamilyNegate:
         if (depth < 1) return 0;
         if (stack[depth - 1].category == kCategoryFixed) {
           stack[depth - 1].length = static_cast<int>(offset + length - stack[depth - 1].offset);
@@ -111,8 +111,8 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
           stack[depth - 1].category = kCategoryRowDependent;
         }
         break;
-      case kOpBuiltinCall: case kOpOutsideCall: case kOpProgramCall: {
-        const int n = byte;
+      case kOpFamilyCall: {
+        const int n = ExpressionOperandCount(op, byte, word);
         if (depth < n) return 0;
         if (n == 0) {
           // A call without arguments may give another value at each row.
@@ -146,12 +146,9 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
           }
           break;
         }
-        int operands;
-        if (op == kOpAnd || op == kOpOr || IsComparison(op) || IsGeographic(op)) operands = 2;
-        else if (op == kOpNot) operands = 1;
-        else if (op == kOpBetween || op == kOpLike) operands = 3;
-        else if (op == kOpAny || op == kOpAll) operands = (word == kSubqueryListCount ? 1 : word) + 1;
-        else return 0;
+        // Conditions: logical, comparison, geographic, Between, Like, Not, Any / All.
+        if (!IsExpressionOperator(op) && !IsFamily(op, kOpFamilyList)) return 0;
+        const int operands = ExpressionOperandCount(op, byte, word);
         if (depth < operands) return 0;
         ConditionNode &node = nodes[count];
         std::memset(&node, 0, sizeof node);

@@ -111,25 +111,8 @@ void *ReadCodeRef(const std::uint8_t *p) {
 }
 
 int ExpressionTokenLength(std::uint8_t op) {
-  if (op == kOpEnd || op == kOpNop) return 1;
-  if ((op >= 10 && op <= 26) || (op >= 30 && op <= 37)) return 1;
-  switch (op) {
-    case kOpAny:
-    case kOpAll:
-      return 3;
-    case kOpStatementVariable:
-    case kOpSharedVariable:
-    case kOpLocalVariable:
-    case kOpGlobalVariable:
-      return kVariableTokenSize;
-    case kOpOutsideCall:
-    case kOpProgramCall:
-    case kOpOperand:
-    case kOpBuiltinCall:
-      return 4;
-    default:
-      return 0;
-  }
+  const ExpressionOpInfo *info = FindExpressionOp(op);
+  return info ? info->bytes : 0;
 }
 
 // ---- Emit ----------------------------------------------------------------------------------
@@ -221,16 +204,13 @@ std::uint8_t ReadExpressionCode(const ExpressionCode **position, std::uint8_t *b
   const std::uint8_t op = *p;
   std::uint8_t byte = 0;
   std::uint16_t word = 0;
-  switch (op) {
-    case kOpAny:
-    case kOpAll:
+  const ExpressionOpInfo *info = FindExpressionOp(op);
+  switch (info ? info->family : kOpFamilyNop) {
+    case kOpFamilyList:
       word = p[1];
       byte = p[2];
       break;
-    case kOpStatementVariable:
-    case kOpSharedVariable:
-    case kOpLocalVariable:
-    case kOpGlobalVariable: {
+    case kOpFamilyVariable: {
       auto *array = static_cast<Value *>(ReadCodeRef(p + 2 + kExprRefSize));
       std::uint16_t index = ReadCodeU16(p + 2 + 2 * kExprRefSize);
       if (op == kOpStatementVariable) {
@@ -241,13 +221,11 @@ std::uint8_t ReadExpressionCode(const ExpressionCode **position, std::uint8_t *b
       word = index;
       break;
     }
-    case kOpOutsideCall:
-    case kOpProgramCall:
-    case kOpBuiltinCall:
+    case kOpFamilyCall:
       word = ReadCodeU16(p + 1);
       byte = p[3];
       break;
-    case kOpOperand:
+    case kOpFamilyOperand:
       byte = p[1];
       word = ReadCodeU16(p + 2);
       break;

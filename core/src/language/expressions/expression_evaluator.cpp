@@ -27,10 +27,19 @@ inline unsigned CodeU16(const std::uint8_t *p) {
   return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
 }
 
-// The one-byte operators: 10..26 and 30..37.
-inline bool IsOperatorByte(std::uint8_t op) {
-  return (op >= kOpIntDivide && op <= kOpBetween) || (op >= kOpPower && op <= kOpConcat);
-}
+// The tokens' bytes, from the table of the operations.
+constexpr int kOperandBytes = ExpressionOpBytes(kOpOperand);
+constexpr int kVariableBytes = ExpressionOpBytes(kOpLocalVariable);
+constexpr int kCallBytes = ExpressionOpBytes(kOpBuiltinCall);
+constexpr int kListBytes = ExpressionOpBytes(kOpAny);
+constexpr int kOperatorBytes = ExpressionOpBytes(kOpAdd);
+static_assert(ExpressionOpBytes(kOpStatementVariable) == kVariableBytes &&
+                  ExpressionOpBytes(kOpSharedVariable) == kVariableBytes &&
+                  ExpressionOpBytes(kOpGlobalVariable) == kVariableBytes &&
+                  ExpressionOpBytes(kOpOutsideCall) == kCallBytes &&
+                  ExpressionOpBytes(kOpProgramCall) == kCallBytes &&
+                  ExpressionOpBytes(kOpAll) == kListBytes,
+              "the evaluator steps over the tokens of a kind alike");
 
 Value g_stack[kValueStackSlots];
 int g_nesting = 0;
@@ -367,10 +376,8 @@ int EvaluateAnyAll(Value **topRef, std::uint8_t listOp, int count, std::uint8_t 
 int ApplyOperator(Value **topRef, std::uint8_t op) {
   Value *top = *topRef;
   const int used = static_cast<int>(top - g_stack);
-  int arity = 2;
-  if (op == kOpNegate || op == kOpNot) arity = 1;
-  if (op == kOpBetween || op == kOpLike) arity = 3;
-  if (used < arity) return 0;
+  const int arity = ExpressionOperandCount(op, 0, 0);
+  if (arity <= 0 || used < arity) return 0;
   Value *a = top - arity;
   for (Value *v = a; v < top; ++v) {
     if (!ResolveOperandValue(v, used)) return 0;
@@ -660,7 +667,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         if (kind == kOperandDecimal || kind == kOperandLargeInt) {
           plain::SetConstant(top, kind, code + CodeU16(p + 2));
           ++top;
-          p += 4;
+          p += kOperandBytes;
           continue;
         }
         // Reading a column may evaluate the column's own expression: the slots in use,
@@ -673,7 +680,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         ok = PushOperand(top, kind, code + CodeU16(p + 2));
         if (ok) ++top;
         else *top = Value{};
-        p += 4;
+        p += kOperandBytes;
         break;
       }
       case kOpStatementVariable: {
@@ -682,14 +689,14 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
           const Value *slot = &g_statementVariables.values[index];
           if (plain::HasTag(slot->tag, plain::kOwnNothingTags)) {
             *top++ = *slot;
-            p += kVariableTokenSize;
+            p += kVariableBytes;
             continue;
           }
         }
         ok = PushVariable(top, p);
         if (ok) ++top;
         else *top = Value{};
-        p += kVariableTokenSize;
+        p += kVariableBytes;
         break;
       }
       case kOpSharedVariable:
@@ -698,23 +705,23 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         ok = PushVariable(top, p);
         if (ok) ++top;
         else *top = Value{};
-        p += kVariableTokenSize;
+        p += kVariableBytes;
         break;
       case kOpBuiltinCall:
         ok = CallBuiltin(&top, CodeU16(p + 1), p[3]);
-        p += 4;
+        p += kCallBytes;
         break;
       case kOpOutsideCall:
       case kOpProgramCall:
         ok = CallProgram(&top, code, op, CodeU16(p + 1), p[3]);
-        p += 4;
+        p += kCallBytes;
         break;
       case kOpAny:
       case kOpAll: {
         const int count = p[1];
-        const int slots = count == kSubqueryListCount ? 2 : count + 1;
+        const int slots = ExpressionOperandCount(op, p[2], static_cast<std::uint16_t>(count));
         ok = top - g_stack >= slots ? EvaluateAnyAll(&top, op, count, p[2]) : 0;
-        p += 3;
+        p += kListBytes;
         break;
       }
       case kOpAdd:
@@ -723,7 +730,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
       case kOpDivide:
       case kOpIntDivide:
       case kOpMod:
-        ++p;
+        p += kOperatorBytes;
         if (top - g_stack >= 2 && plain::Arithmetic(op, top - 2, top - 1)) {
           --top;
           continue;
@@ -736,7 +743,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
       case kOpGreaterEqual:
       case kOpLess:
       case kOpGreater: {
-        ++p;
+        p += kOperatorBytes;
         int order = 0;
         if (top - g_stack >= 2 && plain::Order(top - 2, top - 1, &order)) {
           --top;
@@ -748,7 +755,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
       }
       case kOpAnd:
       case kOpOr: {
-        ++p;
+        p += kOperatorBytes;
         bool x = false, y = false;
         if (top - g_stack >= 2 && plain::Truth(top - 2, &x) && plain::Truth(top - 1, &y)) {
           --top;
@@ -759,7 +766,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         break;
       }
       case kOpNot: {
-        ++p;
+        p += kOperatorBytes;
         bool x = false;
         if (top > g_stack && plain::Truth(top - 1, &x)) {
           plain::SetLogical(top - 1, !x);
@@ -769,14 +776,14 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         break;
       }
       case kOpNegate:
-        ++p;
+        p += kOperatorBytes;
         if (top > g_stack && plain::Negate(top - 1)) continue;
         ok = ApplyOperator(&top, op);
         break;
       default:
-        if (IsOperatorByte(op)) {
+        if (IsExpressionOperator(op)) {
           ok = ApplyOperator(&top, op);
-          ++p;
+          p += kOperatorBytes;
         } else {
           ok = 0;  // an unknown operation byte
         }

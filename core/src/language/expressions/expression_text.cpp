@@ -181,7 +181,10 @@ std::uint8_t OperatorPrecedence(unsigned op) {
   }
 }
 
-bool IsGeographic(unsigned op) { return op >= kOpWithin && op <= kOpEntirelyWithin; }
+bool IsGeographic(unsigned op) {
+  const ExpressionOpInfo *info = FindExpressionOp(static_cast<std::uint8_t>(op));
+  return info && info->family == kOpFamilyGeographic;
+}
 
 // The written operator of a binary operation in the Lexaform form.
 std::string OperatorText(unsigned op) {
@@ -556,35 +559,40 @@ int WriteCode(Writer *w) {
     std::uint8_t byte = 0;
     std::uint16_t word = 0;
     const std::uint8_t op = ReadExpressionCode(&p, &byte, &word);
+    const ExpressionOpInfo *info = FindExpressionOp(op);
+    if (!info) return 0;
     int ok;
-    switch (op) {
-      case kOpEnd:
+    switch (info->family) {
+      case kOpFamilyEnd:
         return w->depth == 1;
-      case kOpOperand:
+      case kOpFamilyOperand:
         ok = PushOperand(w, byte, word);
         break;
-      case kOpStatementVariable: case kOpSharedVariable: case kOpLocalVariable:
-      case kOpGlobalVariable:
+      case kOpFamilyVariable:
         ok = PushVariable(w, byte);
         break;
-      case kOpBuiltinCall: case kOpOutsideCall: case kOpProgramCall:
-        ok = ApplyCall(w, op, word, byte);
+      case kOpFamilyCall:
+        ok = ApplyCall(w, op, word, ExpressionOperandCount(op, byte, word));
         break;
-      case kOpAny: case kOpAll:
+      case kOpFamilyList:
         ok = ApplyList(w, op, word, byte);
         break;
-      case kOpNegate: case kOpNot:
+      case kOpFamilyNegate:
+      case kOpFamilyNot:
         ok = ApplyPrefix(w, op);
         break;
-      case kOpBetween: case kOpLike:
+      case kOpFamilyBetween:
+      case kOpFamilyLike:
         ok = ApplyBetweenLike(w, op);
         break;
+      case kOpFamilyArithmetic:
+      case kOpFamilyLogical:
+      case kOpFamilyComparison:
+      case kOpFamilyGeographic:
+        ok = ApplyBinary(w, op);
+        break;
       default:
-        if ((op >= kOpIntDivide && op <= kOpGreater) || (op >= kOpPower && op <= kOpConcat)) {
-          ok = ApplyBinary(w, op);
-        } else {
-          ok = 0;
-        }
+        ok = 0;
         break;
     }
     if (w->outOfMemory) return 0;

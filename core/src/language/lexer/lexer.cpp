@@ -65,6 +65,9 @@ void NoteLexicalFault(unsigned message, const char *argument) {
 
 // Where the last token scanned begins in its text or line.
 const char *g_tokenStart = nullptr;
+// Where the scan stood in a cut line it gave back to the file after its last token: the
+// buffer still holds that line (the current token's) until the next scan reads on.
+const char *g_rewoundAt = nullptr;
 
 // Characters of a refused literal quoted in its message.
 constexpr int kRefusedLiteralQuote = 24;
@@ -477,6 +480,7 @@ void ScanToken() {
   InterpreterState &g = g_interp;
   g.currentToken = nullptr;
   g_literalRefused = false;
+  g_rewoundAt = nullptr;
   ScanningMark mark(g.fileReading ? g.reader : nullptr);
   bool beginsLine = !g.textPosition || g.textPosition == g.textStart;
   bool followsLineEnd = false;
@@ -614,7 +618,10 @@ void ScanToken() {
       reader->expansions = 0;
       reader->tokenLine = reader->line;
       // Step 5: a cut line is read again from the first unread byte.
-      if (reader->lineCut) RewindCutLine(reader, g.textPosition);
+      if (reader->lineCut) {
+        g_rewoundAt = g.textPosition;
+        RewindCutLine(reader, g.textPosition);
+      }
     }
     return;
   }
@@ -733,8 +740,10 @@ int CopyCurrentTokenLine(char *buffer, int size) {
   // before the position (a nested run may have scanned others since, in texts now gone).
   const char *start = g_interp.textStart;
   const char *from = g_tokenStart;
+  // After the last token of a cut line the scan stands nowhere, but the line is still there.
+  const char *scanned = g_interp.textPosition ? g_interp.textPosition : g_rewoundAt;
   if (!g_interp.currentToken || g_interp.runMode != kRunModeText || !start || !from ||
-      !g_interp.textPosition || from < start || from >= g_interp.textPosition)
+      !scanned || from < start || from >= scanned)
     return 0;
   while (from > start && from[-1] != '\n') --from;
   while (*from == ' ' || *from == '\t') ++from;

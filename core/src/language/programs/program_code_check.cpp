@@ -414,7 +414,8 @@ class CodeCheck {
         // Select's own (below): a list of it here has no subquery to read.
         std::uint8_t count = 0, comparison = 0;
         ok = Byte(&count) && Byte(&comparison) && count != kSubqueryListCount &&
-             IsListComparison(comparison) && operands.Operator(count + 1u);
+             IsListComparison(comparison) &&
+             operands.Operator(static_cast<unsigned>(ExpressionOperandCount(c, comparison, count)));
       } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
         std::uint8_t access = 0;
         ok = VariableKind(c) && VariableItem(c, &access);
@@ -447,21 +448,20 @@ class CodeCheck {
         // An embedded Select: its statement, then the Any/All operator with two bytes,
         // which compares the value before it with the Select's rows.
         std::uint8_t op = 0, comparison = 0;
+        // The Select itself stands on no stack here: the operator takes the value alone.
         ok = StatementTokens(kKwSelect) && Byte(&op) && (op == kOpAny || op == kOpAll) &&
              Skip(1) && Byte(&comparison) && IsListComparison(comparison) &&
-             operands.Operator(1);
+             operands.Operator(static_cast<unsigned>(
+                 ExpressionOperandCount(op, comparison, kSubqueryListCount) - 1));
       } else if (c == kCodeCondition) {
         // Nothing: a mark the runtime passes over.
-      } else if (!IsOperator(c)) {
+      } else if (!IsExpressionOperator(c)) {
         // No operator or operand of an expression.
         ok = false;
-      } else if (c == kOpNegate || c == kOpNot) {
-        ok = operands.Operator(1);
-      } else if (c == kOpBetween || c == kOpLike) {
-        // Like always has its escape text, empty when none was written.
-        ok = operands.Operator(3);
       } else {
-        ok = operands.Operator(2);
+        // As many values as the table of the operations says (Like always has its
+        // escape text, empty when none was written).
+        ok = operands.Operator(static_cast<unsigned>(ExpressionOperandCount(c, 0, 0)));
       }
       if (!ok || !Byte(&c)) return false;
     }
@@ -471,12 +471,8 @@ class CodeCheck {
 
   // What a value is compared with a list's values by: a comparison or a geographic test.
   static bool IsListComparison(std::uint8_t c) {
-    return (c >= kOpEqual && c <= kOpGreater) || (c >= kOpWithin && c <= kOpEntirelyWithin);
-  }
-
-  // The one-byte operators the evaluator carries out (the bytes between them are none).
-  static bool IsOperator(std::uint8_t c) {
-    return (c >= kOpIntDivide && c <= kOpBetween) || (c >= kOpPower && c <= kOpConcat);
+    const ExpressionOpInfo *info = FindExpressionOp(c);
+    return info && (info->family == kOpFamilyComparison || info->family == kOpFamilyGeographic);
   }
 
   // As the runtime finds the built-in (the first row with the id): it must take n.

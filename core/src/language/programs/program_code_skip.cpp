@@ -75,8 +75,9 @@ struct Skipper {
     for (;;) {
       if (c == kItemEnd) break;
       bool ok = true;
-      if (c == kOpAny || c == kOpAll) {
-        ok = Bytes(2);
+      if (c == kOpAny || c == kOpAll || c == kOpBuiltinCall) {
+        // Stored as in a compiled block: the operation's bytes past its own.
+        ok = Bytes(ExpressionOpBytes(c) - 1);
       } else if (c == kOpSharedVariable || c == kOpLocalVariable || c == kOpGlobalVariable) {
         ok = VariableItem();
       } else if (c == kOpOutsideCall || c == kOpProgramCall || c == kCodeNearFunction) {
@@ -84,8 +85,6 @@ struct Skipper {
         ok = Bytes(4) && Byte(&n) && Bytes(1) && Bytes(n);
       } else if (c == kCodeConstant) {
         ok = Constant();
-      } else if (c == kOpBuiltinCall) {
-        ok = Bytes(3);
       } else if (c == kCodeLine) {
         ok = Bytes(2);
       } else if (c == kCodeFileNumber) {

@@ -810,9 +810,10 @@ int RebuildExpressionFromStream(ExpressionBuffer *b) {
       ok = 0;
       break;
     }
-    if (c < kOpAny || (c >= kOpPower && c <= kOpConcat)) {
+    const ExpressionOpInfo *info = FindExpressionOp(c);
+    if (IsExpressionOperator(c)) {
       ok = EmitExpressionOperand(b, c, nullptr);
-    } else if (c == kOpAny || c == kOpAll) {
+    } else if (info && info->family == kOpFamilyList) {
       std::uint8_t x = 0, y = 0;
       ok = ReadCodeByte(p, f, &x) && ReadCodeByte(p, f, &y) && EmitExpressionByte(b, c) &&
            EmitExpressionByte(b, x) && EmitExpressionByte(b, y);

@@ -427,7 +427,7 @@ std::string ValueText(const Value *v, bool quote) {
 // Print # n [, expression] and Write # n [, expression {, expression}]; the current token
 // is the "#".
 int WriteStatement(bool isWrite) {
-  if (!InProgram("write")) return 0;
+  if (!InProgram(isWrite ? "Write #" : "Print #")) return 0;
   SkipHash();
   std::int32_t number = 0;
   if (!ReadNumber(&number)) return 0;
@@ -459,7 +459,7 @@ int RunWriteStatement(int) {
 
 // Input # n, var {, var} and Line Input # n, var.
 int InputStatement(bool wholeLine) {
-  if (!InProgram(wholeLine ? "LINE INPUT" : "input")) return 0;
+  if (!InProgram(wholeLine ? "Line Input #" : "Input #")) return 0;
   SkipHash();
   std::int32_t number = 0;
   if (!ReadNumber(&number)) return 0;

@@ -109,7 +109,7 @@ int RunCreateObjectAsStatement(int) {
     // No rows.
   } else if (fromSelection) {
     if (!GetSelectedOperationRows(&rows)) {
-      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+      PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
       return 0;
     }
   } else if (!GetAllOperationRows(source, &rows)) {

@@ -382,7 +382,7 @@ int BuildText(ObjectRecord *r, const CoordSys *cs, const CreateTransformBlock *t
       NextToken();
       std::int16_t angle = 0;
       if (!ParseTextAngle(&angle)) return 0;
-      r->u.text.angle = r->u.text.textLength > 255 ? 0 : angle;
+      r->u.text.angle = r->u.text.textLength > kMaxRotatedTextLength ? 0 : angle;
     } else {
       break;
     }

@@ -28,7 +28,7 @@ TableRecord *FindStatementTable(const char *name) {
   if (CompareNoCase(name, "Selection") == 0) {
     TableRecord *t = GetSelectionTable();
     if (!t || SelectedRowCount() == 0) {
-      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+      PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
       return nullptr;
     }
     return t;
@@ -79,7 +79,7 @@ int SourceRows(TableRecord *from, int fromSelection, OperationRows *rows) {
   if (IsCompileMode()) return 1;
   if (from && !fromSelection) return GetAllOperationRows(from, rows);
   if (!GetSelectedOperationRows(rows)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
     return 0;
   }
   return 1;
@@ -114,7 +114,7 @@ int SelectedRows(OperationRows *rows, unsigned message, const char *argument) {
 
 int RunObjectsCombine() {
   OperationRows rows;
-  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
+  if (!SelectedRows(&rows, kMsgProcNothingSelected, nullptr)) return 0;
   TableRecord *target = nullptr;
   std::int32_t targetRow = 0;
   FieldUpdateList fields;
@@ -213,7 +213,7 @@ void CheckOffsetMethod(TableRecord *table, OffsetOptions *o, int typeGiven) {
 
 int RunObjectsOffset(int move) {
   OperationRows rows;
-  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
+  if (!SelectedRows(&rows, kMsgProcNothingSelected, nullptr)) return 0;
   TableRecord *into = nullptr;
   FieldUpdateList fields;
   OffsetOptions options;
@@ -272,7 +272,7 @@ int RunObjectsPline() {
 
 int RunObjectsEnclose() {
   OperationRows rows;
-  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
+  if (!SelectedRows(&rows, kMsgProcNothingSelected, nullptr)) return 0;
   TableRecord *into = nullptr;
   int region = 0;
   for (;;) {
@@ -300,7 +300,7 @@ int RunObjectsCut(unsigned keyword) {
     return 0;
   }
   OperationRows cutters;
-  if (!SelectedRows(&cutters, kMsgProcTableNotOpen, "Selection")) return 0;
+  if (!SelectedRows(&cutters, kMsgProcNothingSelected, nullptr)) return 0;
   FieldUpdateList fields;
   for (;;) {
     if (IsKeyword(kKwInto)) {
@@ -337,7 +337,7 @@ int RunCreateCutter() {
   }
   OperationRows lines;
   if (!GetSelectedOperationRows(&lines)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
     return 0;
   }
   std::vector<std::int32_t> targets;

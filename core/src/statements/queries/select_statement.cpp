@@ -42,6 +42,9 @@ struct SelectItem {
   MemHandle bufferArgs[3] = {nullptr, nullptr, nullptr};  // AggregateBuffer's resolution, width, unit
   std::uint16_t aggregate = 0;
   char alias[kTableNameSize] = "";
+  // The name of the source column a bare column name names: a query's column keeps the
+  // name the query gave it, which its field in the storage below does not carry.
+  char sourceName[kTableNameSize] = "";
 };
 
 struct KeyItem {
@@ -200,14 +203,17 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     auto *s = static_cast<TableStorage *>(ref);
     if (field < s->fieldCount) {
       const FieldDef &f = s->fields[field];
-      strcpyn(c->name, f.name, sizeof c->name);
+      // An aggregate of a column is named after the aggregate (below), not the column.
+      if (!item.aggregate) strcpyn(c->name, item.sourceName[0] ? item.sourceName : f.name, sizeof c->name);
       c->type = static_cast<std::uint8_t>(f.type);
       c->decimals = static_cast<std::int8_t>(f.decimals);
       const int w = ColumnWidthForType(f.type, f.width);
       c->width = static_cast<std::uint8_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
     }
   }
-  if (code) ExpressionToText(code, &type, &width, text, sizeof text, 0);
+  // An aggregate's name holds at most 25 bytes of its expression's text.
+  constexpr int kAggregateTextBytes = 25;
+  if (code) ExpressionToText(code, &type, &width, text, item.aggregate ? kAggregateTextBytes + 1 : sizeof text, 0);
   if (!c->type) {
     c->type = static_cast<std::uint8_t>(type == 1 ? kTagChar : type);
     c->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
@@ -334,6 +340,10 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
         return 0;
       }
     }
+    // A group key, and an order key of a grouped result, are kept by their values: a text
+    // at its own length, anything else in the widest fixed form. An expression whose type
+    // shows only in its value (ObjectInfo, TableInfo) groups as well as any.
+    if (item.width == 0 && (group || b->grouped)) item.width = static_cast<std::uint8_t>(SortKeyWidth(kTagFloat, 0));
     if (item.width == 0) {
       ffree2(&item.ownCode);
       PostError(4, kMsgKeyWithoutType, nullptr, nullptr);
@@ -425,6 +435,28 @@ struct SelectParts {
 };
 
 namespace {
+
+// The name of the source column that a code of one bare (or qualified) name names, as
+// that table calls it; nothing when the code is anything else or names no column.
+void NameOfNamedColumn(const std::vector<TableRecord *> &sources, MemHandle code,
+                       char name[kTableNameSize]) {
+  const auto *block = static_cast<const ExpressionCode *>(code);
+  const ExpressionCode *p = block;
+  std::uint8_t kind = 0;
+  std::uint16_t offset = 0;
+  if (ReadExpressionCode(&p, &kind, &offset) != kOpOperand || kind != kOperandName) return;
+  if (ReadExpressionCode(&p, nullptr, nullptr) != kOpEnd) return;
+  char text[kExprTextArea];
+  strcpyn(text, reinterpret_cast<const char *>(block + offset), sizeof text);
+  TableRecord *table = nullptr;
+  int index = -1;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int found = ResolveColumnReference(static_cast<int>(sources.size()), sources.data(), text, &table, &index);
+  RestoreErrors(&saved);
+  if (found && table && index >= 0 && index < table->columnCount)
+    strcpyn(name, table->columns[index].name, kTableNameSize);
+}
 
 // Binds the names of a code to the statement's own tables; a name they lack is looked up
 // in the tables of the Selects around a subquery, which makes the subquery correlated.
@@ -537,6 +569,7 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
   }
   for (SelectItem &item : p->items) {
     if (check) break;
+    if (item.code && !item.aggregate) NameOfNamedColumn(p->sources, item.code, item.sourceName);
     if ((item.code && !BindNames(p, subquery, &item.code)) || (item.weight && !BindNames(p, subquery, &item.weight)))
       return 0;
     for (MemHandle &a : item.bufferArgs)
@@ -613,6 +646,7 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
     }
     item.aggregate = p->items[i].aggregate;
     std::memcpy(item.alias, p->items[i].alias, sizeof item.alias);
+    std::memcpy(item.sourceName, p->items[i].sourceName, sizeof item.sourceName);
     if (!copy) {
       p->items[i].code = p->items[i].weight = nullptr;
       for (MemHandle &a : p->items[i].bufferArgs) a = nullptr;

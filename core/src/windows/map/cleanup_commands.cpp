@@ -202,7 +202,7 @@ void SetNumber(FwObject dialog, int id, double d) {
 // either is missing.
 int TakeTables(CleanupCommandRecord *r, OperationRows *rows, bool withTarget) {
   if (!rows->table && !TakeSelectedRows(rows)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    PostError(4, kMsgProcNothingSelected, nullptr, nullptr);
     return 0;
   }
   r->source = rows->table;

@@ -5,6 +5,7 @@
 // own bitmap, which is what the map draws on.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "builtin_table.h"
 #include "error_stack.h"
@@ -162,6 +163,8 @@ int EvalCreateText(Value **topAddress, const BuiltinFunctionRow *row) {
   InitCoordTransform(&ctx, &map->cs, &cosmetic);
   double tenths = std::fmod(angle, 360.0) * 10;
   if (tenths < 0) tenths += 3600;
+  // A text of 256 characters or more is never rotated, as Create Text makes it.
+  if (std::strlen(text) > kMaxRotatedTextLength) tenths = 0;
   const StyleSet &styles = CurrentStyles();
   FontStyle font = styles.font;
   if (font.pointSize <= 0) font.pointSize = 10;

@@ -28,6 +28,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "numbers.h"
 #include "open_tables.h"
 #include "preferences.h"
 #include "queries.h"
@@ -113,6 +114,23 @@ std::string TypedName(const RedistricterRecord &r, const std::string &name) {
     return out + "\"";
   }
   return name.empty() ? std::string("0") : name;
+}
+
+// Whether a name can be a value of the district column: any text for a text column, a
+// number written plainly for the others (the name goes into the statements the districts
+// are kept by, so nothing but a number may stand there unquoted).
+bool NameFitsDistrictColumn(const RedistricterRecord &r, const std::string &name) {
+  if (r.type == kTagChar) return true;
+  double d = 0;
+  const char *end = ParseDouble(name.c_str(), &d);
+  return !name.empty() && end && *end == 0 && name[0] != ' ';
+}
+
+// Refuses a name the district column cannot hold, before anything changes.
+int CheckDistrictName(const RedistricterRecord &r, const std::string &name) {
+  if (NameFitsDistrictColumn(r, name)) return 1;
+  PostError(4, kMsgRedistrictNameNotNumber, name.c_str(), r.column.c_str());
+  return 0;
 }
 
 std::string UnassignedName(std::uint8_t type) { return type == kTagChar ? std::string() : std::string("0"); }
@@ -454,17 +472,20 @@ int DrawDistrictCell(FwObject target, std::int32_t rowId, int column, const IntR
   return 1;
 }
 
-// The percentages' column: of the column total, or of each district's own base.
+// The percentages' column: of the column total, or of each district's own base. The
+// value and the base are taken to the hundredth before they are divided, and a
+// percentage of 0 or less, or of a base of 0, shows 0.
 std::string PercentExpression(const RedistricterRecord &r, int column) {
-  const std::string c = "COL" + std::to_string(column);
+  const std::string value = "Round(COL" + std::to_string(column) + ", 0.01)";
   if (!r.percentFromColumn && r.rowBaseColumn) {
-    const std::string base = "COL" + std::to_string(r.rowBaseColumn);
-    // A district whose base is nothing shows no percentage rather than an error.
-    return c + " * 100 / Maximum(" + base + ", 1e-300)";
+    const std::string base = "Round(COL" + std::to_string(r.rowBaseColumn) + ", 0.01)";
+    // Minimum with the base times a huge number: 0 where the base is 0, else no bound.
+    return "Maximum(Minimum(" + value + " * 100 / Maximum(" + base + ", 1e-300), " + base +
+           " * 1e300), 0)";
   }
-  const double total = r.percentTotals[static_cast<std::size_t>(column - 1)];
-  if (total == 0) return "0";
-  return c + " * 100 / " + Number(total);
+  const double total = std::round(r.percentTotals[static_cast<std::size_t>(column - 1)] * 100) / 100;
+  if (total <= 0) return "0";
+  return "Maximum(" + value + " * 100 / " + Number(total) + ", 0)";
 }
 
 // The browser's columns: one per item, named as the user wrote them; counts and sums are
@@ -984,6 +1005,7 @@ int AddNewDistrict(const std::string &given) {
   }
   const std::string name = given.empty() ? GeneratedName(r) : given;
   if (FindDistrict(r, name)) return Fail(nullptr, kMsgRedistrictNameTaken, name.c_str());
+  if (!CheckDistrictName(r, name)) return 0;
   const std::int32_t rowId = InsertDistrictRow(r, name);
   if (!rowId) return 0;
   r.list.push_back(DistrictNode{name, rowId, false});
@@ -1009,11 +1031,7 @@ int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newN
   if (oldName == newName) return 1;
   if (FindDistrict(r, newName)) return Fail(nullptr, kMsgRedistrictNameTaken, newName.c_str());
   // The new name must be a value of the district column.
-  if (r.type != kTagChar) {
-    char *end = nullptr;
-    std::strtod(newName.c_str(), &end);
-    if (newName.empty() || !end || *end) return Fail(nullptr, kMsgRedistrictNoDistrict, newName.c_str());
-  }
+  if (!CheckDistrictName(r, newName)) return 0;
   ClearSelectionFirst(r);
   r.busy = true;
   if (!RewriteBaseRows(r, oldName, newName)) {
