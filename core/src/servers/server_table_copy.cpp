@@ -17,6 +17,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "progress_meter.h"
 #include "row_edit.h"
 #include "server_layer.h"
 #include "servers/server_row_values.h"
@@ -282,6 +283,11 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       return sent;
     };
     for (std::int32_t r = 1; ok && r <= rows; ++r) {
+      if (r % 256 == 0 && PollUserBreak()) {
+        PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+        ok = false;
+        break;
+      }
       if (!FetchRow(t, kFetchRow, r)) {
         if (GetLastErrorCode()) ok = false;
         continue;  // a deleted row
@@ -326,8 +332,10 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     ServerRollback(c);
     return 0;
   }
-  if (!ServerCommit(c)) return 0;
-  // The new server table, linked under the file's name.
+  // The new server table, linked under the file's name before its transaction commits
+  // (the link reads the rows in it): a copy stopped or killed before the link's table is
+  // whole leaves the server as it was, its transaction rolled back (by the server, when
+  // the process is gone), so that the same copy can be made again.
   LinkTableRequest r;
   // In the order of the key the rows were numbered with: a server keeps no order of its
   // own (PostgreSQL moves long rows to later pages), and the copy's rows must stay the
@@ -340,16 +348,18 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   TableNameFromPath(tabPath, alias);
   r.alias = alias;
   r.file = tabPath;
-  if (LinkServerTable(r)) return 1;
-  // The copy is whole or absent: a server table that could not be linked (its file cannot
-  // be made, its name is in use) is taken off the server again, with its catalog row.
-  if (ServerBeginTransaction(c)) {
-    // The catalog row first: it is found by the table's schema while the table is there.
-    bool dropped = geometryColumn.empty() || DeleteMapCatalogRow(c, owner, table) != 0;
-    dropped = dropped && Execute(c, "DROP TABLE " + name);
-    if (dropped) ServerCommit(c);
-    else ServerRollback(c);
+  if (!LinkServerTable(r)) {
+    // The copy is whole or absent: a server table that could not be linked (its file
+    // cannot be made, its name is in use, the run is ending) is not kept.
+    ServerRollback(c);
+    return 0;
   }
+  // The last moment a stop takes the copy back; after it, the server has the table.
+  if (PollUserBreak()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  else if (ServerCommit(c)) return 1;
+  // The linked table without its server table goes again.
+  ServerRollback(c);
+  RunStatementQuiet((std::string("Drop Table ") + alias).c_str(), 0);
   return 0;
 }
 

@@ -36,6 +36,7 @@ constexpr unsigned kMsgNoIntoVariable = 777;
 constexpr unsigned kMsgNoServiceClause = 778;
 constexpr unsigned kMsgClauseTwice = 779;
 constexpr unsigned kMsgNoSuchConnection = 780;
+constexpr unsigned kMsgNoConnectionOfNumber = 4818;  // ^0 the number
 constexpr unsigned kMsgOpenFailed = 781;
 constexpr unsigned kMsgUnitsMissing = 783;
 constexpr unsigned kMsgNoSettings = 784;
@@ -73,7 +74,9 @@ void PostClauseTwice() { PostError(4, kMsgClauseTwice, CurrentTokenText().c_str(
 void PostNoSuchConnection(const char *kind, std::int32_t number) {
   char text[32];
   std::snprintf(text, sizeof text, "%d", number);
-  PostError(4, kMsgNoSuchConnection, kind, text);
+  // A connection of any kind: the message without one.
+  if (!*kind) PostError(4, kMsgNoConnectionOfNumber, text, nullptr);
+  else PostError(4, kMsgNoSuchConnection, kind, text);
 }
 
 struct OpenClauses {
