@@ -56,6 +56,15 @@ TEST_F(Isogram, ANewConnectionShowsItsDefaultsAndTheServicesLimits) {
   EXPECT_TRUE(Posted(780)) << Errors();
 }
 
+// Close Connection of a number no connection has: the message names the number, and no
+// kind of connection (there is none to name).
+TEST_F(Isogram, ClosingANumberNoConnectionHasSaysSo) {
+  EXPECT_FALSE(Do("Close Connection 977"));
+  EXPECT_TRUE(Posted(4818)) << Errors();
+  EXPECT_FALSE(Posted(780)) << Errors();
+  EXPECT_NE(Errors().find("4818 977 ;"), std::string::npos) << Errors();
+}
+
 // Each clause list on a fresh connection: refused with its message (and its hint), or
 // applied and read back through IsogramInfo and, for the converted values, the settings.
 TEST_F(Isogram, SetConnectionClausesAreCheckedAgainstTheService) {
