@@ -4,6 +4,7 @@
 // parsed for each), with undo off, and are saved in parts of 50,000 rows.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,8 +133,18 @@ bool ColumnValue(DbmsConnection *c, ServerStatement *s, int column, Value *v) {
 // than a part of a large result.
 constexpr std::int32_t kRowsPerPart = 50000;
 
-// A native table's data file holds at most this many bytes (its offsets are 31 bits).
-constexpr std::int64_t kNativeDataFileLimit = 0x7FFFFFFF;
+// A native table's data file holds at most this many bytes (its offsets are 31 bits). The
+// tests lower the limit (CV_NATIVE_DATA_FILE_LIMIT, bytes) to reach it with a small result
+// through the same checks; it is never raised.
+std::int64_t NativeDataFileLimit() {
+  constexpr std::int64_t kLimit = 0x7FFFFFFF;
+  static const std::int64_t limit = [] {
+    const char *given = std::getenv("CV_NATIVE_DATA_FILE_LIMIT");
+    const long long n = given ? std::atoll(given) : 0;
+    return n > 0 && n < kLimit ? static_cast<std::int64_t>(n) : kLimit;
+  }();
+  return limit;
+}
 
 // The bytes of the data file of the open table with `rows` rows, from its record length
 // and its header (the header's 32 bytes, 32 a column, and its end mark).
@@ -198,13 +209,13 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
   // A result whose rows the server counted that the data file cannot hold is refused
   // before any row is read.
   if (ok && limited && s->rowsChangedKnown && s->rowsChanged > 0 &&
-      NativeDataFileBytes(storage, rows + s->rowsChanged) > kNativeDataFileLimit) {
+      NativeDataFileBytes(storage, rows + s->rowsChanged) > NativeDataFileLimit()) {
     PostError(4, kMsgResultTooLargeForTable, table.c_str(), std::to_string(s->rowsChanged).c_str());
     ok = false;
   }
   bool fetched = false;
   while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
-    if (limited && NativeDataFileBytes(storage, rows + 1) > kNativeDataFileLimit) {
+    if (limited && NativeDataFileBytes(storage, rows + 1) > NativeDataFileLimit()) {
       PostError(4, kMsgTableReachedDataLimit, table.c_str(), std::to_string(rows).c_str());
       ok = false;
       break;

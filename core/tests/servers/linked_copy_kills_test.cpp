@@ -172,6 +172,25 @@ TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) 
   EXPECT_GT(absent, 0);
 }
 
+// A result larger than a native table's data file can hold (the limit lowered for the
+// test, through the same checks) names the limit, the table and the rows it reached, and
+// leaves no table.
+TEST(LinkedCopyKills, AFetchPastTheDataFileLimitSaysSoAndLeavesNoTable) {
+  const std::string folder = cvtest::FreshFolder("fetch_into_limit");
+  const Snapshot before = apptest::TakeFolderFiles(folder);
+  // Rows of 1 + 4 + 100 bytes below a header of 97: 1,000 rows fit in 105,097 bytes.
+  const auto r = apptest::RunLauncher(
+      "", Connect() + "s = Server_Execute(n, \"SELECT g AS id, rpad('x', 100, 'y')::varchar(100) AS name FROM "
+                      "generate_series(1, 5000) g\")\nServer s Fetch Into big File \"big.tab\"\nPrint \"after\"\n",
+      "CV_NATIVE_DATA_FILE_LIMIT=105097", folder);
+  EXPECT_NE(r.err.find("Table big cannot take the result: its data file reached the 2 GiB a native table's data "
+                       "file holds at row 1000. The table was not made."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Commit Table"), std::string::npos) << r.err;
+  EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before) << apptest::FolderFileNames(apptest::TakeFolderFiles(folder));
+}
+
 // A Fetch Into a file that is there already is refused by its own message, the table there
 // left alone, and no statement of ours is shown.
 TEST(LinkedCopyKills, AFetchIntoATableThereAlreadyIsRefusedAndChangesNothing) {
