@@ -395,8 +395,10 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   // The table becomes mappable in the same transaction: its catalog row and its index.
   if (ok && !geometryColumn.empty())
     ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, CurrentStyles());
-  // The last moment a stop takes the copy back.
-  if (ok && PollUserBreak()) {
+  // The last moment a stop takes the copy back; a stop says so, whatever server statement
+  // it cut short.
+  if (PollUserBreak()) {
+    ClearErrors();
     PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     ok = false;
   }

@@ -19,6 +19,7 @@
 #include <chrono>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -96,6 +97,40 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
       EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
     }
   }
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+}
+
+// SIGTERM as the copy's local table is begun, after the server's table was committed: the
+// copy goes to its end on both sides (the server has it), and the run ends there.
+TEST(LinkedCopyKills, ACopyAskedToEndAfterTheServerCommittedEndsWhole) {
+  const std::string folder = cvtest::FreshFolder("linked_copy_term");
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_ended";
+  ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
+  const std::string copy = Connect() + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" Type ODBC "
+                                       "Connection n Table \"" + table + "\"\nPrint \"after\"\n";
+  const std::string look = Connect() + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
+                           Sql("SELECT COUNT(*) FROM " + table, true);
+  const std::string log = cvtest::TempDir() + "/linked_copy_term.log";
+  fs::remove(log);
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+  ASSERT_EQ(apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, 0, log), folder).status, 0);
+  // The first file of the local table.
+  int at = 0;
+  {
+    std::ifstream in(log);
+    for (std::string line; !at && std::getline(in, line);)
+      if (line.find(".new.") != std::string::npos) at = std::atoi(line.c_str());
+  }
+  ASSERT_GT(at, 0) << cvtest::ReadWhole(log);
+  const Snapshot fresh = apptest::TakeFolderFiles(folder);
+  for (const char *ext : {"tab", "TAB", "dat", "DAT", "map", "id"}) fs::remove(folder + "/copy." + ext);
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+  const auto ended = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, at, "", SIGTERM), folder);
+  EXPECT_NE(ended.status, 0);
+  EXPECT_EQ(ended.out, "") << "the run went on";
+  EXPECT_EQ(ended.err.find("could not"), std::string::npos) << ended.err;
+  EXPECT_EQ(apptest::FolderFileNames(apptest::TakeFolderFiles(folder)), apptest::FolderFileNames(fresh));
+  EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
@@ -311,8 +346,10 @@ TEST(LinkedCopyKills, ALinkedCommitStoppedWhileTheServerWaitsSavesNothingAndSays
     ReadUntil(committer.out, &out, "never printed");
     ::close(committer.out);
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    // The holder ends as asked too: its sleep is cancelled and its transaction rolled
+    // back (killed, its server session would hold the lock to the sleep's end).
     int holderStatus = 0;
-    SignalAndWait(holder.pid, SIGKILL, &holderStatus);
+    EXPECT_GE(SignalAndWait(holder.pid, SIGTERM, &holderStatus), 0);
     ::close(holder.out);
     EXPECT_GE(seconds, 0) << "the run did not end";
     EXPECT_LT(seconds, cvtest::kSignalledRunGoneWithin);
