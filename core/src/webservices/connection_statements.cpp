@@ -36,7 +36,6 @@ constexpr unsigned kMsgNoIntoVariable = 777;
 constexpr unsigned kMsgNoServiceClause = 778;
 constexpr unsigned kMsgClauseTwice = 779;
 constexpr unsigned kMsgNoSuchConnection = 780;
-constexpr unsigned kMsgNoConnectionOfNumber = 4818;  // ^0 the number
 constexpr unsigned kMsgOpenFailed = 781;
 constexpr unsigned kMsgUnitsMissing = 783;
 constexpr unsigned kMsgNoSettings = 784;
@@ -74,9 +73,7 @@ void PostClauseTwice() { PostError(4, kMsgClauseTwice, CurrentTokenText().c_str(
 void PostNoSuchConnection(const char *kind, std::int32_t number) {
   char text[32];
   std::snprintf(text, sizeof text, "%d", number);
-  // A connection of any kind: the message without one.
-  if (!*kind) PostError(4, kMsgNoConnectionOfNumber, text, nullptr);
-  else PostError(4, kMsgNoSuchConnection, kind, text);
+  PostError(4, kMsgNoSuchConnection, kind, text);
 }
 
 struct OpenClauses {
@@ -466,7 +463,8 @@ int RunCloseConnectionStatement(int) {
   if (!ParseLongClause(&number)) return 0;
   if (IsCompileMode()) return 1;
   if (!CloseServiceConnection(number)) {
-    PostNoSuchConnection("", number);
+    // A connection of any service's (the kind it would have is not known).
+    PostNoSuchConnection("service", number);
     return 0;
   }
   return 1;
