@@ -17,6 +17,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "platform/framework/fw_interrupt.h"
 #include "table_record.h"
 #include "table_source.h"
 #include "table_structure.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr unsigned kMsgResultTooLargeForTable = 46990;  // ^0 the table, ^1 the result's rows
 constexpr unsigned kMsgTableReachedDataLimit = 46991;   // ^0 the table, ^1 the rows it took
+constexpr unsigned kMsgFetchStopped = 1285;             // the operation was cancelled
 
 std::string Quoted(const std::string &text, std::size_t limit) {
   std::string t = text;
@@ -189,8 +191,15 @@ bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
     // The rows copied so far go with the table that could not be made whole.
     RunStatementQuiet(("Drop Table " + alias).c_str(), 0);
   }
-  if (!ok)
+  if (!ok) {
     for (const std::string &f : TableReplacementFiles(file.c_str())) RemoveFile(f.c_str());
+    // The end of the run asked for says only that: the saves of the table it cut short
+    // are gone with the table.
+    if (IsFwTerminationRaised()) {
+      ClearErrors();
+      PostError(4, kMsgFetchStopped, nullptr, nullptr);
+    }
+  }
   return ok;
 }
 
