@@ -47,6 +47,7 @@ enum RowEditMessage : unsigned {
   kMsgSaveKindNotAvailable = 45502,  // ^0 table, ^1 the kind's name
   kMsgJournalRestoreFailed = 45503,  // ^0 table
   kMsgObjectBeyondProjection = 45507,  // ^0 table: a node has no position in its system
+  kMsgLinkedCopyNotLevel = 45518,    // ^0 table: its server saved the edits, its local copy failed
   kResRemoteKind = 45700,            // kind names for 45502
   kResWebServiceKind = 45701,
 };

@@ -204,3 +204,11 @@ struct ServerDriver {
   X(31, SrvUnloadDriver, void, (void))
 
 constexpr int kServerEntryPointCount = 32;
+
+// One entry point more that a driver may export (a driver without it is bound as before):
+// SrvCancel asks the server to stop every statement this driver's calls are running now
+// (an execute or a fetch waiting for the server), so that the call returns at once with
+// an error. It is called from another thread than the one waiting in the call, and only
+// while such a call runs; 1 when a statement was asked to stop.
+#define CV_SERVER_CANCEL_ENTRY_NAME "SrvCancel"
+using SrvCancelEntry = int (*)();

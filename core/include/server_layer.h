@@ -158,9 +158,11 @@ struct ServerRowObjects {
 };
 // Appends the statement's remaining rows to the open table of that name (its columns in
 // the order of the result's, and with objects each row's object), saved in parts; the
-// rows copied so far stay on failure.
+// rows copied so far stay on failure unless `keepOnFailure` is false (the caller drops
+// the table then). A native table's 2 GiB data file limit is told by name, before any
+// row is read where the driver counted the result's rows.
 bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table,
-                      const ServerRowObjects *objects = nullptr);
+                      const ServerRowObjects *objects = nullptr, bool keepOnFailure = true);
 
 // --- Linked tables -------------------------------------------------------------------------
 // Server Link Table: the query's rows copied into a new local table, with the link
@@ -182,6 +184,11 @@ bool LinkServerTable(const LinkTableRequest &request);
 // has no extension; the working folder's alias.TAB when none is given), when no open table
 // has it and no table's file is there: else false, with the reason posted.
 bool LinkedTableFileFree(const char *alias, std::string *file);
+// The name a new table of the file is made under beside it, which no user opens
+// ("x.~cv<process>.new.TAB"), and the move of that table, whole and closed, to the file's
+// name, where it opens again under its alias.
+std::string LinkedCopyWorkName(const std::string &file);
+bool MoveLinkedCopyIn(const char *alias, const std::string &file);
 // Server Refresh: the linked table's rows read again from the server (311, 683, 1992).
 bool RefreshLinkedTable(const char *name);
 // Unlink: the link dropped; the rows stay as an ordinary table (311, 683, 761).

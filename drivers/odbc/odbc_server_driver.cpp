@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,6 +78,30 @@ struct StatementState {
   } block;
 };
 
+// The statements whose execute or fetch runs now, which SrvCancel asks the server to stop
+// (from another thread: the one running the call waits in it).
+std::mutex g_runningLock;
+std::vector<SQLHSTMT> g_running;
+
+struct Running {
+  explicit Running(SQLHSTMT h) : handle(h) {
+    std::lock_guard<std::mutex> held(g_runningLock);
+    g_running.push_back(handle);
+  }
+  ~Running() {
+    std::lock_guard<std::mutex> held(g_runningLock);
+    g_running.erase(std::find(g_running.begin(), g_running.end(), handle));
+  }
+  Running(const Running &) = delete;
+  Running &operator=(const Running &) = delete;
+  SQLHSTMT handle;
+};
+
+SQLRETURN Fetched(SQLHSTMT h) {
+  Running running(h);
+  return SQLFetch(h);
+}
+
 SQLHDBC &Dbc(DbmsConnection *c) { return *reinterpret_cast<SQLHDBC *>(&c->driverOwn[0]); }
 StatementState *State(ServerStatement *s) { return static_cast<StatementState *>(s->driverOwn[0]); }
 
@@ -140,7 +165,13 @@ void ForEachItem(const std::string &text, Visit visit) {
       std::size_t v = eq + 1;
       while (v < text.size() && text[v] == ' ') ++v;
       if (v < text.size() && text[v] == '{') {
-        std::size_t close = text.find('}', v);
+        // "}}" inside the braces is a brace of the value.
+        std::size_t close = v + 1;
+        for (;; ++close) {
+          close = text.find('}', close);
+          if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != '}') break;
+          ++close;
+        }
         semi = close == std::string::npos ? std::string::npos : text.find(';', close);
       }
     }
@@ -636,7 +667,7 @@ int NextBlockRow(DbmsConnection *c, StatementState *st) {
       return 0;
     }
     b.fetched = b.next = 0;
-    SQLRETURN rc = SQLFetch(st->handle);
+    SQLRETURN rc = Fetched(st->handle);
     if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && b.fetched == 0)) {
       b.ended = true;
       b.position += 1;  // past the last row
@@ -912,6 +943,14 @@ __attribute__((visibility("default"))) int SrvDisconnect(DbmsConnection *c) {
   return 1;
 }
 
+// Asks the server to stop the statements running now (SQLCancel, which the driver manager
+// takes from another thread while the statement's own call waits).
+__attribute__((visibility("default"))) int SrvCancel() {
+  std::lock_guard<std::mutex> held(g_runningLock);
+  for (SQLHSTMT h : g_running) SQLCancel(h);
+  return g_running.empty() ? 0 : 1;
+}
+
 __attribute__((visibility("default"))) int SrvBeginTransaction(DbmsConnection *c) {
   Clear(c);
   if (!SQL_SUCCEEDED(SQLSetConnectAttr(Dbc(c), SQL_ATTR_AUTOCOMMIT,
@@ -944,7 +983,11 @@ __attribute__((visibility("default"))) int SrvExecute(DbmsConnection *c, ServerS
   StatementState *st = NewStatement(c, s);
   if (!st) return 0;
   std::string text = StatementText(c, sql);
-  SQLRETURN rc = SQLExecDirect(st->handle, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+  SQLRETURN rc;
+  {
+    Running running(st->handle);
+    rc = SQLExecDirect(st->handle, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+  }
   return Ran(c, s, st, rc) ? 1 : 0;
 }
 
@@ -1052,7 +1095,12 @@ __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, Ser
   StatementState *st = State(s);
   if (!st) return NotAvailable(c, "Running a statement that was not prepared");
   SQLFreeStmt(st->handle, SQL_CLOSE);
-  if (!Ran(c, s, st, SQLExecute(st->handle))) return 0;
+  SQLRETURN rc;
+  {
+    Running running(st->handle);
+    rc = SQLExecute(st->handle);
+  }
+  if (!Ran(c, s, st, rc)) return 0;
   WriteOutputs(st);
   return 1;
 }
@@ -1100,8 +1148,11 @@ __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerSta
     }
   }
   if (!b.active) b.position = -1;  // no longer counted
-  SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(st->handle)
-                                               : SQLFetchScroll(st->handle, orientation, offset);
+  SQLRETURN rc;
+  {
+    Running running(st->handle);
+    rc = orientation == SQL_FETCH_NEXT ? SQLFetch(st->handle) : SQLFetchScroll(st->handle, orientation, offset);
+  }
   if (rc == SQL_NO_DATA) {
     c->messageId = cv::kServerNoMoreRows;
     return 0;

@@ -57,7 +57,13 @@ std::string ConnectionStringWithoutPasswords(const std::string &text) {
       std::size_t v = eq + 1;
       while (v < text.size() && text[v] == ' ') ++v;
       if (v < text.size() && text[v] == '{') {
-        std::size_t close = text.find('}', v);
+        // "}}" inside the braces is a brace of the value.
+        std::size_t close = v + 1;
+        for (;; ++close) {
+          close = text.find('}', close);
+          if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != '}') break;
+          ++close;
+        }
         end = close == std::string::npos ? std::string::npos : text.find(';', close);
       }
     }

@@ -11,6 +11,7 @@
 #include "mbstring.h"
 #include "platform/module_files/module_files.h"
 #include "res_string.h"
+#include "server_entries.h"
 #include "server_layer.h"
 #include "server_text_charset.h"
 
@@ -74,6 +75,8 @@ bool LoadServerDriver(unsigned resourceId) {
     FreeDriver(d);
     return false;
   }
+  // A driver that can stop its server's statements has them stopped when the run ends.
+  WatchServerDriver(reinterpret_cast<SrvCancelEntry>(dlsym(module, CV_SERVER_CANCEL_ENTRY_NAME)));
   ServerDriver **tail = &g_drivers;
   while (*tail) tail = &(*tail)->next;
   *tail = d;
@@ -134,6 +137,7 @@ bool InitDbmsLayer() {
 void UnloadServerDrivers() {
   if (g_layer) FreeDbmsLayer(g_layer);
   g_layer = nullptr;
+  StopServerCallWatch();
   while (g_drivers) {
     ServerDriver *d = g_drivers;
     g_drivers = d->next;

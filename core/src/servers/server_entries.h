@@ -17,6 +17,24 @@ Fn Entry(const DbmsConnection *c, int slot) {
   return reinterpret_cast<Fn>(const_cast<void *>(c->entryTable[slot]));
 }
 
-#define CV_SERVER_CALL(c, name, ...) Entry<name##Fn>((c), k##name##Slot)(__VA_ARGS__)
+// A driver call is watched while it runs: a request to end the run that comes meanwhile
+// has the driver cancel the server's work (server_call_watch.cpp), so that a statement
+// waiting for the server ends within the second the run has to end in.
+struct ServerCallWatch {
+  ServerCallWatch();
+  ~ServerCallWatch();
+  ServerCallWatch(const ServerCallWatch &) = delete;
+  ServerCallWatch &operator=(const ServerCallWatch &) = delete;
+
+ private:
+  bool counted_ = false;
+};
+
+// Learns a driver's cancel entry (null: the driver has none).
+void WatchServerDriver(SrvCancelEntry cancel);
+// Ends the watching thread (at the unloading of the drivers).
+void StopServerCallWatch();
+
+#define CV_SERVER_CALL(c, name, ...) (ServerCallWatch(), Entry<name##Fn>((c), k##name##Slot)(__VA_ARGS__))
 
 }  // namespace cv

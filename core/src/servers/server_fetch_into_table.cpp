@@ -1,8 +1,10 @@
 // Fetch Into: a whole server result copied into a new local table. The table is made by
-// a Create Table of our own language; the rows go straight into its edit store (no
-// statement parsed for each), with undo off, and are saved in parts of 50,000 rows.
+// a Create Table of our own language under a name of its own beside its file, and takes
+// the file's name once whole; the rows go straight into its edit store (no statement
+// parsed for each), with undo off, and are saved in parts of 50,000 rows.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,12 @@
 #include "memory_handle.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "paths.h"
+#include "platform/framework/fw_interrupt.h"
+#include "table_record.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "vfile.h"
 #include "row_appender.h"
 #include "server_entries.h"
 #include "server_layer.h"
@@ -23,6 +31,10 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgResultTooLargeForTable = 46990;  // ^0 the table, ^1 the result's rows
+constexpr unsigned kMsgTableReachedDataLimit = 46991;   // ^0 the table, ^1 the rows it took
+constexpr unsigned kMsgFetchStopped = 1285;             // the operation was cancelled
 
 std::string Quoted(const std::string &text, std::size_t limit) {
   std::string t = text;
@@ -123,24 +135,101 @@ bool ColumnValue(DbmsConnection *c, ServerStatement *s, int column, Value *v) {
 // than a part of a large result.
 constexpr std::int32_t kRowsPerPart = 50000;
 
+// A native table's data file holds at most this many bytes (its offsets are 31 bits). The
+// tests lower the limit (CV_NATIVE_DATA_FILE_LIMIT, bytes) to reach it with a small result
+// through the same checks; it is never raised.
+std::int64_t NativeDataFileLimit() {
+  constexpr std::int64_t kLimit = 0x7FFFFFFF;
+  static const std::int64_t limit = [] {
+    const char *given = std::getenv("CV_NATIVE_DATA_FILE_LIMIT");
+    const long long n = given ? std::atoll(given) : 0;
+    return n > 0 && n < kLimit ? static_cast<std::int64_t>(n) : kLimit;
+  }();
+  return limit;
+}
+
+// The bytes of the data file of the open table with `rows` rows, from its record length
+// and its header (the header's 32 bytes, 32 a column, and its end mark).
+std::int64_t NativeDataFileBytes(const TableStorage *storage, std::int64_t rows) {
+  const std::int64_t record = storage->source.dbf.recordLength + 1;
+  const std::int64_t header = 32 + 32 * static_cast<std::int64_t>(storage->source.dbf.columnCount) + 1;
+  return header + rows * record;
+}
+
+bool IsNativeStorage(const TableStorage *storage) {
+  return storage && storage->source.kind == kSourceKindNative && storage->source.dbf.recordLength > 0;
+}
+
 }  // namespace
 
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
   s->atEnd = 0;
-  if (!BuildCreateTableForResult(c, s)) return false;
-  return AppendServerRows(c, s, s->fetchTable);
+  if (!s->fetchTable) return false;
+  const std::string alias = s->fetchTable;
+  if (IsTableNameInUse(alias.c_str(), 1)) return false;
+  // Where the table goes: its file, or alias.tab in the working folder (as Create Table
+  // puts a table it names no file for). A table there already is not replaced.
+  std::string file = s->fetchFile ? s->fetchFile : "";
+  if (file.empty()) {
+    char folder[kMaxPath];
+    if (GetCurrentDirectorySlash(folder)) file = std::string(folder) + alias + ".tab";
+  }
+  if (!LinkedTableFileFree(alias.c_str(), &file)) return false;
+  // The rows are written under names of the table's own beside its file, which take the
+  // file's name once every row is in: a fetch stopped or killed on the way leaves no
+  // table there, never one of some of the rows.
+  const std::string work = LinkedCopyWorkName(file);
+  if (work.empty()) return false;
+  char *given = s->fetchFile;
+  s->fetchFile = new char[work.size() + 1];
+  std::memcpy(s->fetchFile, work.c_str(), work.size() + 1);
+  const bool created = BuildCreateTableForResult(c, s);
+  delete[] s->fetchFile;
+  s->fetchFile = given;
+  bool ok = created && AppendServerRows(c, s, alias, nullptr, false) && MoveLinkedCopyIn(alias.c_str(), file);
+  if (!ok && created && FindTable(alias.c_str())) {
+    // The rows copied so far go with the table that could not be made whole.
+    RunStatementQuiet(("Drop Table " + alias).c_str(), 0);
+  }
+  if (!ok) {
+    for (const std::string &f : TableReplacementFiles(file.c_str())) RemoveFile(f.c_str());
+    // The end of the run asked for says only that: the saves of the table it cut short
+    // are gone with the table.
+    if (IsFwTerminationRaised()) {
+      ClearErrors();
+      PostError(4, kMsgFetchStopped, nullptr, nullptr);
+    }
+  }
+  return ok;
 }
 
 bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table,
-                      const ServerRowObjects *objects) {
+                      const ServerRowObjects *objects, bool keepOnFailure) {
   const std::string commit = "Commit Table " + table;
   const int objectColumns = objects ? objects->columns : 0;
   const int columns = s->columnCount - objectColumns;
   std::vector<Value> values(static_cast<std::size_t>(std::max(columns, 0)));
   RowAppender appender;
-  bool ok = BeginRowAppend(&appender, FindTable(table.c_str())) != 0;
+  TableRecord *target = FindTable(table.c_str());
+  bool ok = BeginRowAppend(&appender, target) != 0;
+  const TableStorage *storage = target && target->memberCount > 0 ? target->members[0] : nullptr;
+  const bool limited = IsNativeStorage(storage);
+  std::int64_t rows = limited ? storage->source.rowCount : 0;
+  // A result whose rows the server counted that the data file cannot hold is refused
+  // before any row is read.
+  if (ok && limited && s->rowsChangedKnown && s->rowsChanged > 0 &&
+      NativeDataFileBytes(storage, rows + s->rowsChanged) > NativeDataFileLimit()) {
+    PostError(4, kMsgResultTooLargeForTable, table.c_str(), std::to_string(s->rowsChanged).c_str());
+    ok = false;
+  }
   bool fetched = false;
   while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
+    if (limited && NativeDataFileBytes(storage, rows + 1) > NativeDataFileLimit()) {
+      PostError(4, kMsgTableReachedDataLimit, table.c_str(), std::to_string(rows).c_str());
+      ok = false;
+      break;
+    }
+    ++rows;
     ConvertFetchedRowText(s);
     for (int column = 1; ok && column <= columns; ++column)
       ok = ColumnValue(c, s, column, &values[column - 1]);
@@ -172,9 +261,12 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
       ok = false;
     }
   }
-  // The rows copied so far stay, whatever stopped the copy.
-  RunStatementQuiet(commit.c_str(), 0);
-  RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
+  // The rows copied so far stay, whatever stopped the copy, unless its maker drops the
+  // table that failed.
+  if (ok || keepOnFailure) {
+    RunStatementQuiet(commit.c_str(), 0);
+    RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
+  }
   return ok;
 }
 

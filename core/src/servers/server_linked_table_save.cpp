@@ -39,6 +39,7 @@
 #include "servers/live_remote_source.h"
 #include "servers/live_table_update.h"
 #include "object_session.h"
+#include "progress_meter.h"
 #include "object_store.h"
 #include "servers/spatial/linked_objects.h"
 #include "servers/spatial/live_objects.h"
@@ -269,13 +270,17 @@ class LinkSaver {
       std::vector<Edit> rest;
       for (const Edit &e : edits) {
         if (!QueueChecked(e)) rest.push_back(e);
-        if (queuedRows_ >= kCheckedBlock && !(ok = FlushChecked(&rest))) break;
+        if (queuedRows_ >= kCheckedBlock && (!(ok = !StopAsked()) || !(ok = FlushChecked(&rest)))) break;
       }
       if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
     }
     for (std::size_t at = 0; ok && at < edits.size(); at += kSaveBlock) {
+      if (StopAsked()) {
+        ok = false;
+        break;
+      }
       const std::size_t end = std::min(edits.size(), at + kSaveBlock);
       if (batched_ && !(ok = PrefetchServerRows(edits, at, end))) break;
       for (std::size_t k = at; ok && k < end; ++k) ok = SaveRow(edits[k]);
@@ -283,6 +288,9 @@ class LinkSaver {
     }
     if (ok) ok = FlushUpdates();
     DropPrefetched();
+    // The last moment a stop takes the save back: once the server commits, the edits are
+    // saved and the save goes to its end (the local copy takes them too).
+    if (ok && StopAsked()) ok = false;
     if (ok && (ok = ServerCommit(c_)) && live_) {
       EndLivePendingUpdate(live_);
       // The server holds the rows now: the live table numbers the new ones and reads
@@ -292,13 +300,26 @@ class LinkSaver {
       s_->source.rowCount += static_cast<std::int32_t>(insertedKeys_.size());
       LiveSaveDone(live_);
     }
-    if (!ok) ServerRollback(c_);
+    if (!ok) {
+      // A stop says so, whatever statement it cut short.
+      StopAsked();
+      ServerRollback(c_);
+    }
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     insertedKeys_.clear();
     return ok;
   }
 
  private:
+  // The user's break or a request to end the run (a server statement running then is
+  // cancelled: its failure comes here too), before anything is committed.
+  bool StopAsked() {
+    if (!PollUserBreak()) return false;
+    ClearErrors();
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return true;
+  }
+
   bool Refuse(const char *why) {
     PostError(4, kMsgLinkNotSaveable, t_->name, why);
     return false;

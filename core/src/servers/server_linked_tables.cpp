@@ -131,12 +131,16 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
   return true;
 }
 
+}  // namespace
+
 // The name the copy of a link is made under beside its file ("x.~cv<process>.new.TAB").
 std::string LinkedCopyWorkName(const std::string &file) {
   std::string ext = ExtensionOf(file);
   if (!StringsEqualNoCase(ext.c_str(), ".tab")) ext = ".TAB";
   return TableReplacementName((WithExtension(file, "") + ext).c_str(), ext.c_str());
 }
+
+namespace {
 
 // Whether no file of a table is at the path's name (any letter case of the extensions);
 // else says which one is, as Create Table does.
@@ -151,6 +155,8 @@ bool NoTableFilesAt(const std::string &file) {
   }
   return true;
 }
+
+}  // namespace
 
 // The whole copy, closed, takes its file's name through the table's list of moves, and is
 // opened again there under its alias.
@@ -168,7 +174,6 @@ bool MoveLinkedCopyIn(const char *alias, const std::string &file) {
   return OpenTableFile(tab.c_str(), &o) != 0;
 }
 
-}  // namespace
 
 bool LinkedTableFileFree(const char *alias, std::string *file) {
   if (file->empty()) {
@@ -252,7 +257,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
   const std::vector<std::string> serverNames = created ? ResultColumnNames(c, s, objects.items) : std::vector<std::string>{};
   bool ok = created && (!objects.mappable || RunStatementQuiet(LinkedMapStatement(objects, alias).c_str(), 0));
   const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
-  ok = ok && AppendServerRows(c, s, alias, objects.mappable ? &rowObjects : nullptr);
+  ok = ok && AppendServerRows(c, s, alias, objects.mappable ? &rowObjects : nullptr, false);
   if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
   ServerCloseStatement(c, s);
   if (!mine) LeaveTableWorkspace(c);

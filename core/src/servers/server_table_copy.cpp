@@ -3,8 +3,13 @@
 // (a query's own) written into a new table on the server, which is then linked (kept in path) so that it opens, edits and saves like
 // any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
 // the server, unless the table already has a column of that name; a server table of that
-// name that exists already is refused (1940) and nothing is made.
+// name that exists already is refused (1940) and nothing is made, unless a copy of ours
+// that was killed before its local table was made left it (its comment tells): that one
+// is replaced.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +22,8 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "process_liveness.h"
+#include "progress_meter.h"
 #include "row_edit.h"
 #include "server_layer.h"
 #include "servers/server_row_values.h"
@@ -32,6 +39,7 @@
 #include "table_record.h"
 #include "table_source.h"
 #include "token.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -47,6 +55,7 @@ struct ServerCopyRequest {
   std::int32_t connection = 0;
   std::string table;
   int convertDateTime = 1;
+  bool leftover = false;  // the server table is one a killed copy left: it is replaced
 };
 
 void SplitName(const std::string &name, std::string *owner, std::string *table) {
@@ -58,6 +67,54 @@ void SplitName(const std::string &name, std::string *owner, std::string *table) 
 DbmsConnection *NumberedConnection(std::int32_t number) {
   DbmsConnection *c = StatementConnection(number);
   return c && CheckConnectionHandle(GetDbmsLayer(), c) ? c : nullptr;
+}
+
+// The comment a server table carries while a copy makes it: the copy's host, process and
+// local file.
+constexpr const char *kCopyMarkerLead = "Corvane copy being made: host ";
+
+std::string HostName() {
+  char host[256] = "";
+  if (::gethostname(host, sizeof host - 1) != 0) return "";
+  return host;
+}
+
+std::string CopyMarker(const char *tabPath) {
+  const std::string host = HostName();
+  if (host.empty() || host.find(' ') != std::string::npos) return "";
+  std::string full = tabPath ? tabPath : "";
+  if (full.empty()) return "";
+  if (full[0] != '/') {
+    char folder[kMaxPath] = "";
+    if (!GetCurrentDirectorySlash(folder)) return "";
+    full = folder + full;
+  }
+  return std::string(kCopyMarkerLead) + host + " process " + std::to_string(::getpid()) + " file " + full;
+}
+
+// Whether the server table is one a copy of this host made and left when it was killed
+// before its local table was made: its comment names a process that no longer runs and a
+// file that holds no table.
+bool LeftByAKilledCopy(DbmsConnection *c, const std::string &table) {
+  if (!IsPostgresConnection(c)) return false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  std::string comment;
+  const std::string sql = "SELECT obj_description(to_regclass(" + QuoteSqlText(c, table) + "), 'pg_class')";
+  if (ServerStatement *s = ServerExecute(c, sql.c_str())) {
+    if (ServerFetch(c, s, -1) && !s->atEnd && s->columns && s->columns[0].length > 0 && s->columns[0].data)
+      comment.assign(s->columns[0].data, static_cast<std::size_t>(s->columns[0].length));
+    ServerCloseStatement(c, s);
+  }
+  RestoreErrors(&saved);
+  const std::string lead = std::string(kCopyMarkerLead) + HostName() + " process ";
+  if (comment.compare(0, lead.size(), lead) != 0) return false;
+  char *end = nullptr;
+  const long pid = std::strtol(comment.c_str() + lead.size(), &end, 10);
+  if (pid <= 0 || !end || std::strncmp(end, " file ", 6) != 0) return false;
+  const std::string file = end + 6;
+  if (pid == static_cast<long>(::getpid()) || ProcessRuns(pid)) return false;
+  return CheckFileAccess(file.c_str(), 0) != 0;
 }
 
 int ParseServerCopy(void **out) {
@@ -91,7 +148,7 @@ int ParseServerCopy(void **out) {
   SaveErrors(&saved);
   const bool exists = ServerTableExists(c, owner.empty() ? nullptr : owner.c_str(), table.c_str());
   RestoreErrors(&saved);
-  if (exists) {
+  if (exists && !(request->leftover = LeftByAKilledCopy(c, request->table))) {
     ClearErrors();
     PostError(4, kMsgServerTableExists, request->table.c_str(), nullptr);
     return 0;
@@ -259,7 +316,18 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     return 0;
   }
   if (!ServerBeginTransaction(c)) return 0;
-  bool ok = Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
+  bool ok = true;
+  // A table a copy of ours left when it was killed before its local half was made goes
+  // first, in the same transaction (with its catalog row).
+  if (request->leftover) {
+    if (MapCatalogNames(c, owner, table)) ok = DeleteMapCatalogRow(c, owner, table) != 0;
+    ok = ok && Execute(c, "DROP TABLE " + name);
+  }
+  ok = ok && Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
+  // Until its local half is made, the table says which copy makes it, so that a later copy
+  // of the same name knows a table whose maker was killed on the way.
+  const std::string marker = IsPostgresConnection(c) ? CopyMarker(tabPath) : std::string();
+  if (ok && !marker.empty()) ok = Execute(c, "COMMENT ON TABLE " + name + " IS " + QuoteSqlText(c, marker));
   // A table the map catalog names already is refused before any row goes: the catalog row
   // it would be given at the end could not be made.
   if (ok && !geometryColumn.empty()) ok = !MapCatalogNames(c, owner, table);
@@ -282,6 +350,11 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       return sent;
     };
     for (std::int32_t r = 1; ok && r <= rows; ++r) {
+      if (r % 256 == 0 && PollUserBreak()) {
+        PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+        ok = false;
+        break;
+      }
       if (!FetchRow(t, kFetchRow, r)) {
         if (GetLastErrorCode()) ok = false;
         continue;  // a deleted row
@@ -322,6 +395,13 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   // The table becomes mappable in the same transaction: its catalog row and its index.
   if (ok && !geometryColumn.empty())
     ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, CurrentStyles());
+  // The last moment a stop takes the copy back; a stop says so, whatever server statement
+  // it cut short.
+  if (PollUserBreak()) {
+    ClearErrors();
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    ok = false;
+  }
   if (!ok) {
     ServerRollback(c);
     return 0;
@@ -340,9 +420,16 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   TableNameFromPath(tabPath, alias);
   r.alias = alias;
   r.file = tabPath;
-  if (LinkServerTable(r)) return 1;
+  if (LinkServerTable(r)) {
+    // The table is whole on both sides: it is no longer a copy being made.
+    if (!marker.empty()) Execute(c, "COMMENT ON TABLE " + name + " IS NULL");
+    return 1;
+  }
   // The copy is whole or absent: a server table that could not be linked (its file cannot
-  // be made, its name is in use) is taken off the server again, with its catalog row.
+  // be made, its name is in use, the run is ending) is taken off the server again, with
+  // its catalog row.
+  SavedErrors saved;
+  SaveErrors(&saved);
   if (ServerBeginTransaction(c)) {
     // The catalog row first: it is found by the table's schema while the table is there.
     bool dropped = geometryColumn.empty() || DeleteMapCatalogRow(c, owner, table) != 0;
@@ -350,6 +437,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     if (dropped) ServerCommit(c);
     else ServerRollback(c);
   }
+  RestoreErrors(&saved);
   return 0;
 }
 

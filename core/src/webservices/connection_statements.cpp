@@ -463,7 +463,8 @@ int RunCloseConnectionStatement(int) {
   if (!ParseLongClause(&number)) return 0;
   if (IsCompileMode()) return 1;
   if (!CloseServiceConnection(number)) {
-    PostNoSuchConnection("", number);
+    // A connection of any service's (the kind it would have is not known).
+    PostNoSuchConnection("service", number);
     return 0;
   }
   return 1;

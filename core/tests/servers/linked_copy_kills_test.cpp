@@ -1,3 +1,5 @@
+// The server writers killed or stopped on their way.
+//
 // Commit Table As ... Type ODBC killed at every step of its local part: the launcher copying
 // a table to the test server is sent SIGKILL just before each of its changes of the folder
 // (step_killer.c). The server's table is whole whatever the step (its rows went in one
@@ -6,9 +8,18 @@
 // anything goes to the server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -78,10 +89,48 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
       EXPECT_EQ(seen.out, "3\n3\n");
     } else {
       EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the copy is left";
-      // The server's table, when it is there, has every row.
+      // The server's table, when it is there, has every row; and the same copy is made
+      // again, whole (a server table the killed copy left is known as its own).
       EXPECT_TRUE(seen.out.find("3\n") != std::string::npos || seen.out.empty()) << seen.out;
+      const auto again = apptest::RunLauncher("", copy, "", folder);
+      EXPECT_EQ(again.status, 0) << again.err;
+      EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
     }
   }
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+}
+
+// SIGTERM as the copy's local table is begun, after the server's table was committed: the
+// copy goes to its end on both sides (the server has it), and the run ends there.
+TEST(LinkedCopyKills, ACopyAskedToEndAfterTheServerCommittedEndsWhole) {
+  const std::string folder = cvtest::FreshFolder("linked_copy_term");
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_ended";
+  ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
+  const std::string copy = Connect() + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" Type ODBC "
+                                       "Connection n Table \"" + table + "\"\nPrint \"after\"\n";
+  const std::string look = Connect() + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
+                           Sql("SELECT COUNT(*) FROM " + table, true);
+  const std::string log = cvtest::TempDir() + "/linked_copy_term.log";
+  fs::remove(log);
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+  ASSERT_EQ(apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, 0, log), folder).status, 0);
+  // The first file of the local table.
+  int at = 0;
+  {
+    std::ifstream in(log);
+    for (std::string line; !at && std::getline(in, line);)
+      if (line.find(".new.") != std::string::npos) at = std::atoi(line.c_str());
+  }
+  ASSERT_GT(at, 0) << cvtest::ReadWhole(log);
+  const Snapshot fresh = apptest::TakeFolderFiles(folder);
+  for (const char *ext : {"tab", "TAB", "dat", "DAT", "map", "id"}) fs::remove(folder + "/copy." + ext);
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+  const auto ended = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, at, "", SIGTERM), folder);
+  EXPECT_NE(ended.status, 0);
+  EXPECT_EQ(ended.out, "") << "the run went on";
+  EXPECT_EQ(ended.err.find("could not"), std::string::npos) << ended.err;
+  EXPECT_EQ(apptest::FolderFileNames(apptest::TakeFolderFiles(folder)), apptest::FolderFileNames(fresh));
+  EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
@@ -118,6 +167,205 @@ TEST(LinkedCopyKills, ANameTheMapCatalogHasIsRefusedBeforeAnyRowGoes) {
       folder);
   EXPECT_EQ(server.out, "0\n") << server.err;
   apptest::RunLauncher("", Connect() + Drop(table) + Drop(first), "", folder);
+}
+
+
+// Server ... Fetch Into a file killed at every step: the folder holds no table or the
+// whole one, never a table of some of the rows.
+TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) {
+  const std::string folder = cvtest::FreshFolder("fetch_into_kills");
+  const Snapshot old = apptest::TakeFolderFiles(folder);
+  // Rows enough for more than one saved part.
+  const std::string fetch = Connect() + "s = Server_Execute(n, \"SELECT g AS id, 'row ' || g AS name FROM "
+                                        "generate_series(1, 120000) g\")\nServer s Fetch Into t File \"t.tab\"\n";
+  const std::string look = "Open Table \"t.tab\" As t\nPrint TableInfo(t, 8)\n";
+  const std::string log = cvtest::TempDir() + "/fetch_into_kills.log";
+  fs::remove(log);
+  const auto whole = apptest::RunLauncher("", fetch, apptest::StepKillerEnvironment(folder, 0, log), folder);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const int steps = apptest::StepKillerSteps(log);
+  ASSERT_GT(steps, 0);
+  EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "120000\n");
+  const Snapshot fresh = apptest::TakeFolderFiles(folder);
+  int absent = 0, made = 0;
+  for (int at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    const auto killed = apptest::RunLauncher("", fetch, apptest::StepKillerEnvironment(folder, at), folder);
+    EXPECT_NE(killed.status, 0) << "the fetch went to its end";
+    const auto seen = apptest::RunLauncher("", look, "", folder);
+    const Snapshot after = apptest::TakeFolderFiles(folder);
+    if (after == fresh) {
+      ++made;
+      EXPECT_EQ(seen.out, "120000\n");
+    } else {
+      ++absent;
+      EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the table is left";
+      EXPECT_NE(seen.status, 0);
+    }
+  }
+  EXPECT_GT(absent, 0);
+}
+
+// A result larger than a native table's data file can hold (the limit lowered for the
+// test, through the same checks) names the limit, the table and the rows it reached, and
+// leaves no table.
+TEST(LinkedCopyKills, AFetchPastTheDataFileLimitSaysSoAndLeavesNoTable) {
+  const std::string folder = cvtest::FreshFolder("fetch_into_limit");
+  const Snapshot before = apptest::TakeFolderFiles(folder);
+  // Rows of 1 + 4 + 100 bytes below a header of 97: 1,000 rows fit in 105,097 bytes.
+  const auto r = apptest::RunLauncher(
+      "", Connect() + "s = Server_Execute(n, \"SELECT g AS id, rpad('x', 100, 'y')::varchar(100) AS name FROM "
+                      "generate_series(1, 5000) g\")\nServer s Fetch Into big File \"big.tab\"\nPrint \"after\"\n",
+      "CV_NATIVE_DATA_FILE_LIMIT=105097", folder);
+  EXPECT_NE(r.err.find("Table big cannot take the result: its data file reached the 2 GiB a native table's data "
+                       "file holds at row 1000. The table was not made."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Commit Table"), std::string::npos) << r.err;
+  EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before) << apptest::FolderFileNames(apptest::TakeFolderFiles(folder));
+}
+
+// A Fetch Into a file that is there already is refused by its own message, the table there
+// left alone, and no statement of ours is shown.
+TEST(LinkedCopyKills, AFetchIntoATableThereAlreadyIsRefusedAndChangesNothing) {
+  const std::string folder = cvtest::FreshFolder("fetch_into_there");
+  ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
+  const Snapshot before = apptest::TakeFolderFiles(folder);
+  const auto r = apptest::RunLauncher(
+      "", Connect() + "s = Server_Execute(n, \"SELECT 1 AS id\")\nServer s Fetch Into q File \"pts.tab\"\n", "", folder);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Create Table"), std::string::npos) << r.err;
+  EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before);
+}
+
+// Starts the launcher in the folder with the input; its output comes through the pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child Start(const std::string &folder, const std::string &input) {
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
+  const std::string err = folder + "/err.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(e, 2);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::close(e);
+    ::execl(launcher.c_str(), launcher.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::size_t at = 0;
+  while (at < input.size()) {
+    ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  ::close(in[1]);
+  return {pid, out[0]};
+}
+
+// Reads the child's output until it holds the text; false when the child ended first.
+bool ReadUntil(int fd, std::string *into, const std::string &want) {
+  while (into->find(want) == std::string::npos) {
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    into->append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Sends the signal and waits for the child to end: the seconds it took (-1 when it was
+// still there after 20 s and had to be killed); its wait status into *status.
+double SignalAndWait(pid_t pid, int signal, int *status) {
+  const auto start = std::chrono::steady_clock::now();
+  ::kill(pid, signal);
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  pollfd p{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, 20000);
+  } while (ready < 0 && errno == EINTR);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::close(fd);
+  if (ready <= 0) ::kill(pid, SIGKILL);
+  ::waitpid(pid, status, 0);
+  return ready <= 0 ? -1 : seconds;
+}
+
+// SIGTERM or SIGHUP while a linked table's Commit waits for the server (another client
+// holds the server table's lock): the server's statement is cancelled, the run ends within
+// the second, and neither the server nor the local copy has any of the edits, as the
+// messages say.
+TEST(LinkedCopyKills, ALinkedCommitStoppedWhileTheServerWaitsSavesNothingAndSaysSo) {
+  const std::string folder = cvtest::FreshFolder("linked_commit_stopped");
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_waits";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    const auto made = apptest::RunLauncher(
+        "", Connect() + Drop(table) + Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, v integer)", false) +
+                Sql("INSERT INTO " + table + " SELECT g, g FROM generate_series(1, 2000) g", false) +
+                "Server n Link Table \"SELECT * FROM " + table + "\" Into lb File \"lb.tab\"\nClose All\n",
+        "", folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Child holder = Start(folder, Connect() + "Server n Begin Transaction\n" +
+                                           Sql("LOCK TABLE " + table + " IN EXCLUSIVE MODE", false) +
+                                           "Print \"locked\"\n" + Sql("SELECT pg_sleep(60)", false));
+    std::string held;
+    ASSERT_TRUE(ReadUntil(holder.out, &held, "locked")) << cvtest::ReadWhole(folder + "/err.txt");
+    const Child committer = Start(folder, Connect() + "Open Table \"lb.tab\" As lb\nUpdate lb Set v = v + 100000\n"
+                                          "Commit Table lb\nPrint \"after\"\n");
+    // The commit waits for the lock.
+    const std::string waiting = Connect() + Sql("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = "
+                                                "'Lock' AND query LIKE '%" + table + "%'", true);
+    bool waits = false;
+    for (int k = 0; k < 200 && !waits; ++k) {
+      waits = apptest::RunLauncher("", waiting, "", folder).out == "1\n";
+      if (!waits) ::usleep(50000);
+    }
+    EXPECT_TRUE(waits) << "the commit never waited for the server";
+    int status = 0;
+    const double seconds = SignalAndWait(committer.pid, signal, &status);
+    std::string out;
+    ReadUntil(committer.out, &out, "never printed");
+    ::close(committer.out);
+    const std::string err = cvtest::ReadWhole(folder + "/err.txt");
+    // The holder ends as asked too: its sleep is cancelled and its transaction rolled
+    // back (killed, its server session would hold the lock to the sleep's end).
+    int holderStatus = 0;
+    EXPECT_GE(SignalAndWait(holder.pid, SIGTERM, &holderStatus), 0);
+    ::close(holder.out);
+    EXPECT_GE(seconds, 0) << "the run did not end";
+    EXPECT_LT(seconds, cvtest::kSignalledRunGoneWithin);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("The operation was cancelled."), std::string::npos) << err;
+    EXPECT_NE(err.find("could not be saved"), std::string::npos) << err;
+    // Nothing of the edits anywhere.
+    const auto server = apptest::RunLauncher(
+        "", Connect() + Sql("SELECT COUNT(*) FROM " + table + " WHERE v > 100000", true), "", folder);
+    EXPECT_EQ(server.out, "0\n") << server.err;
+    const auto local = apptest::RunLauncher(
+        "", "Open Table \"lb.tab\" As lb\nSelect * From lb Where v > 100000 Into q\nPrint TableInfo(q, 8)\n", "", folder);
+    EXPECT_EQ(local.out, "0\n") << local.err;
+  }
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
 }  // namespace linked_copy_kills_test

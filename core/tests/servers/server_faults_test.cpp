@@ -85,11 +85,20 @@ TEST(ServerFaults, PasswordsAreNeverShown) {
       {"Password = secret;Server=s", "Server=s"},
       {"Server=s;PWD={se;cr}et};Db=d", "Server=s;Db=d"},
       {"Server=s;;PASSWD=p;", "Server=s"},
+      {"Server=s;PWD={a}};secret};Db=d", "Server=s;Db=d"},
   };
   for (const auto &k : cases) EXPECT_EQ(cv::ConnectionStringWithoutPasswords(k.first), k.second) << k.first;
-  // The echo of a composed statement masks every password item.
-  std::string echo = cv::MaskStatementSecrets("n = Server_Connect(\"ORAINET\", \"SRVR=x;UID=u;UPWD=secret\")");
-  EXPECT_EQ(echo.find("secret"), std::string::npos) << echo;
+  // The echo of a composed statement masks every password item, a value in braces whole.
+  const std::pair<const char *, const char *> echoes[] = {
+      {"SRVR=x;UID=u;UPWD=secret", "SRVR=x;UID=u;UPWD=****"},
+      {"DSN=a;PWD={ab;secret};X=1", "DSN=a;PWD=****;X=1"},
+      {"DSN=a;PWD= {a}};secret};X=1", "DSN=a;PWD=****;X=1"},
+      {"DSN=a;PWD={ab;secret", "DSN=a;PWD=****"},
+  };
+  for (const auto &k : echoes) {
+    std::string echo = cv::MaskStatementSecrets(("n = Server_Connect(\"ODBC\", \"" + std::string(k.first) + "\")").c_str());
+    EXPECT_EQ(echo, "n = Server_Connect(\"ODBC\", \"" + std::string(k.second) + "\")") << k.first;
+  }
 
   std::string password = cvtest::PostgresPassword();
   ASSERT_FALSE(password.empty());

@@ -56,6 +56,13 @@ TEST_F(Isogram, ANewConnectionShowsItsDefaultsAndTheServicesLimits) {
   EXPECT_TRUE(Posted(780)) << Errors();
 }
 
+// Close Connection of a number no connection has: the message names the number and a
+// kind of connection that fits any (no blank left for one).
+TEST_F(Isogram, ClosingANumberNoConnectionHasSaysSo) {
+  EXPECT_FALSE(Do("Close Connection 977"));
+  EXPECT_NE(Errors().find("780 service 977;"), std::string::npos) << Errors();
+}
+
 // Each clause list on a fresh connection: refused with its message (and its hint), or
 // applied and read back through IsogramInfo and, for the converted values, the settings.
 TEST_F(Isogram, SetConnectionClausesAreCheckedAgainstTheService) {

@@ -260,6 +260,61 @@ TEST(WfsLauncherFiles, EditableAgainstAServerWithoutTransactionsIsRefused) {
 // A WFS table's request (and, when editable, its feature ids) go with it: renamed, the
 // table still refreshes from its server and takes edits; dropped, none of its files stays.
 // A table read-only for want of transactions is dropped too.
+// A WFS table renamed into a name of another letter case ("X.TAB" as "x3.tab") refreshes
+// into the files it has: after a feature is added and deleted again on the server, its rows
+// pair each name with its own object as a fresh table of the layer does, one data file is
+// there, and Drop Table leaves nothing of it.
+TEST(WfsLauncherFiles, ARenamedTableRefreshesIntoItsOwnFilesAcrossAServerSideDelete) {
+  const std::string server = Env("CV_QGIS_SERVER_URL");
+  ASSERT_FALSE(server.empty()) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_launcher_renamed");
+  cvtest::WriteWhole(dir + "/layer.xml", Request(server, "1.0.0", "edits"));
+  LaunchRun r = Launch(dir, "Register Table \"layer.xml\" Type \"WFS\" Into \"X.TAB\"\nOpen Table \"X.TAB\"\n"
+                            "Rename Table X As \"x3.tab\"\nRegister Table \"layer.xml\" Type \"WFS\" Editable Into \"B.TAB\"\n");
+  ASSERT_EQ(r.err, "");
+  // Every row of a table: its name and its object's centre.
+  auto rows = [&](const std::string &t) {
+    return "Select name, Round(CentroidX(obj), 0.001) \"x\", Round(CentroidY(obj), 0.001) \"y\" From " + t +
+           " Into q\nExport q Into \"" + dir + "/" + t + ".csv\" Type \"CSV\" Overwrite\nPrint TableInfo(q, 8)\n";
+  };
+  // The renamed table refreshed, and a fresh table of the layer, row by row.
+  auto compare = [&](const std::string &what) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(dir + "/fresh");
+    std::filesystem::create_directory(dir + "/fresh");
+    const LaunchRun ours = Launch(dir, "Open Table \"x3.tab\"\nWFS Refresh Table x3\n" + rows("x3"));
+    const LaunchRun fresh = Launch(dir, "Register Table \"layer.xml\" Type \"WFS\" Into \"fresh/C.TAB\"\n"
+                                        "Open Table \"fresh/C.TAB\"\n" + rows("C"));
+    EXPECT_EQ(ours.err, "");
+    EXPECT_EQ(ours.out, fresh.out);
+    const std::string pairs = cvtest::ReadWhole(dir + "/x3.csv");
+    EXPECT_GT(pairs.size(), 100u);
+    EXPECT_EQ(pairs, cvtest::ReadWhole(dir + "/C.csv"));
+    int data = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) {
+      std::string ext = e.path().extension().string();
+      for (char &ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (e.path().stem() == "x3" && ext == ".dat") ++data;
+    }
+    EXPECT_EQ(data, 1);
+  };
+  // A feature added through the other table, and deleted again through it (by the row it
+  // became there: the layer is the other tests' too).
+  r = Launch(dir, "Open Table \"B.TAB\"\nInsert Into B (name, obj) Values (\"Added here\", CreatePoint(-100, 40))\n"
+                  "Print TableInfo(B, 8)\nCommit Table B\n");
+  ASSERT_EQ(r.err, "");
+  const std::string added = r.out.substr(0, r.out.find('\n'));
+  ASSERT_GT(std::atoi(added.c_str()), 0) << r.out;
+  compare("a feature added");
+  r = Launch(dir, "Open Table \"B.TAB\"\nDelete From B Where RowID = " + added + "\nCommit Table B\n");
+  ASSERT_EQ(r.err, "");
+  compare("the feature deleted on the server");
+  r = Launch(dir, "Open Table \"x3.tab\"\nDrop Table x3\n");
+  EXPECT_EQ(r.err, "");
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() != ".csv") EXPECT_NE(e.path().stem().string(), "x3") << e.path().filename();
+}
+
 TEST(WfsLauncherFiles, RenameTakesTheRequestAndIdsAlongAndDropDeletesEveryFile) {
   struct Case {
     const char *variable;

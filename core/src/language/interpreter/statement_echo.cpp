@@ -37,7 +37,21 @@ std::string MaskConnectionItems(const std::string &body) {
           size_t k = j + n;
           while (k < body.size() && body[k] == ' ') ++k;
           if (k < body.size() && body[k] == '=') {
-            size_t end = body.find(';', k + 1);
+            // A value in braces may hold ";" (and "}}" for a brace of its own): the
+            // whole of it is the password.
+            size_t v = k + 1;
+            while (v < body.size() && body[v] == ' ') ++v;
+            size_t from = k + 1;
+            if (v < body.size() && body[v] == '{') {
+              size_t close = v + 1;
+              for (;; ++close) {
+                close = body.find('}', close);
+                if (close == std::string::npos || close + 1 >= body.size() || body[close + 1] != '}') break;
+                ++close;
+              }
+              from = close == std::string::npos ? body.size() : close + 1;
+            }
+            size_t end = body.find(';', from);
             if (end == std::string::npos) end = body.size();
             out.append(body, i, k + 1 - i);
             out += kMask;

@@ -652,11 +652,16 @@ struct SaveRun {
   std::uint32_t polled;
 };
 
+// A save that brings a linked table's local copy level with what its server has just
+// committed is not stopped: the server keeps the edits whatever the user asks now, and a
+// copy left behind would read as the edits lost.
+bool g_unstoppable = false;
+
 // The user's break, or a request from outside to end the run, stops a save on its way (it
 // is asked every few hundred rows): the journal puts the table back as it was, and a table
 // being made goes with its maker's files.
 bool StopAsked(SaveRun *run) {
-  if (++run->polled % 256 != 0 || !PollUserBreak()) return false;
+  if (++run->polled % 256 != 0 || g_unstoppable || !PollUserBreak()) return false;
   PostError(4, kMsgOperationCancelled, nullptr, nullptr);
   run->failed = 1;
   return true;
@@ -1213,9 +1218,18 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   switch (onServer ? -1 : s->source.kind) {
     case -1:
       ok = SaveOnServer(s, saveMode, name);
-      // The server holds the edits now: a linked table's local copy takes them too.
-      if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase))
+      // The server holds the edits now: a linked table's local copy takes them too, even
+      // when a stop is asked meanwhile (the save is then reported as done, which it is).
+      if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase)) {
+        g_unstoppable = true;
         ok = SaveThroughJournal(s, es, 0, &rowsMoved);
+        g_unstoppable = false;
+        if (!ok) {
+          // The server has the edits; only the local copy lags behind them.
+          PostError(4, kMsgLinkedCopyNotLevel, name, nullptr);
+          return 0;
+        }
+      }
       break;
     case kSourceKindNative:
     case kSourceKindDbase:

@@ -19,6 +19,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "interchange/new_table_rows.h"
+#include "mbstring.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -393,6 +394,28 @@ int WfsTableCoordSys(const WfsRequest &request, CoordSys *cs) {
   return 1;
 }
 
+namespace {
+
+// The extension a file of the table's set has now in its folder, in its own letter case
+// (a table renamed keeps the case of its data file's: "x3.DAT" beside "x3.tab"), so that
+// the new file takes that file's place instead of landing beside it; the extension as
+// given when the set has no such file, or has it in that very case.
+std::string ExtensionInPlace(const fs::path &target, const std::string &ext) {
+  std::error_code ec;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string found;
+  for (const auto &e : fs::directory_iterator(folder, ec)) {
+    const fs::path p = e.path();
+    if (p.stem() != target.stem()) continue;
+    const std::string x = p.extension().string();
+    if (x == ext) return ext;
+    if (found.empty() && StringsEqualNoCase(x.c_str(), ext.c_str())) found = x;
+  }
+  return found.empty() ? ext : found;
+}
+
+}  // namespace
+
 int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *tab, bool withIds,
                   const std::vector<FieldDef> *columns) {
   CoordSysFound cs;
@@ -514,7 +537,7 @@ int WriteWfsCache(const WfsFetch &fetch, const WfsRequest &request, const char *
   std::vector<std::string> news;
   bool placed = true;
   for (const auto &e : fs::directory_iterator(work, ec)) {
-    const std::string aside = TableReplacementName(tab, e.path().extension().c_str());
+    const std::string aside = TableReplacementName(tab, ExtensionInPlace(target, e.path().extension().string()).c_str());
     fs::rename(e.path(), aside, ec);
     if (ec) {
       placed = false;
