@@ -136,6 +136,11 @@ int CodePageFromLocaleName(const char *locale, bool oem);
 const char *CharsetName(int id);        // "UTF-8" for kCharsetUtf8, else empty above 56
 const char *CharsetShortName(int id);   // "MAC", "XASCII", "LICS" or "ANSI"
 int CharsetFromName(const char *name);  // any case ("UTF-8" and "UTF8" too); -1 when none
+// The set a code-page name stands for, as shapefiles' .cpg files and outside tools write
+// them: "UTF-8", a code page's number ("1252", "CP1251", "ANSI 1250", "OEM 850", "437"),
+// ISO 8859 parts ("8859-1", "ISO-8859-5", "ISO88591", "88591") or one of this system's
+// own set names; -1 for a name that names no set with a converter here.
+int CharsetFromCodePageName(const char *name);
 // The name outside libraries and translators know the set's encoding by ("cp1252",
 // "iso-8859-5", "gbk" ...; "utf-8" for the sets they have no name for). The two Chinese
 // sets are different encodings: WindowsSimpChinese is GBK (code page 936), only

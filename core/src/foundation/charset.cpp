@@ -396,6 +396,49 @@ int CharsetFromName(const char *name) {
   return -1;
 }
 
+int CharsetFromCodePageName(const char *name) {
+  if (!name) return -1;
+  // Upper case, without blanks, hyphens and underscores: "iso-8859-1" is "ISO88591".
+  std::string word;
+  for (const char *c = name; *c && word.size() < 40; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '-' || *c == '_' || *c == '\r' || *c == '\n') continue;
+    word += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+  }
+  if (word.empty()) return -1;
+  if (word == "UTF8") return kCharsetUtf8;
+  const int own = CharsetFromName(name);
+  if (own > 0 && IsConvertibleCharset(own)) return own;
+  const char *digits = word.c_str();
+  bool iso = false;
+  for (const char *prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP", "ISO"}) {
+    const std::size_t n = std::strlen(prefix);
+    if (word.compare(0, n, prefix) == 0) {
+      iso = std::strcmp(prefix, "ISO") == 0;
+      digits += n;
+      break;
+    }
+  }
+  if (!*digits) return -1;
+  for (const char *c = digits; *c; ++c)
+    if (*c < '0' || *c > '9' || c - digits > 6) return -1;
+  const long number = std::strtol(digits, nullptr, 10);
+  if (iso || (number >= 88591 && number <= 88599)) {
+    // ISO 8859 part n, written 8859n.
+    if (number < 88591 || number > 88599) return -1;
+    const int id = kCharsetIso8859_1 + static_cast<int>(number - 88591);
+    return IsConvertibleCharset(id) ? id : -1;
+  }
+  if (number == 437) return kCharsetCodePage437;
+  int id = CharsetFromAnsiCodePage(static_cast<int>(number));
+  if (id == kCharsetNeutral) id = CharsetFromOemCodePage(static_cast<int>(number));
+  if (id == kCharsetNeutral || id == kCharsetCodePage437) {
+    id = -1;
+    for (int i = 1; i < kCharsetCount; ++i)
+      if (CharsetTable[i].codePage == number) id = i;
+  }
+  return id > 0 && IsConvertibleCharset(id) ? id : -1;
+}
+
 int IsConvertibleCharset(int id) {
   if (id == kCharsetUtf8) return 1;
   return id >= 1 && id < kCharsetCount && id != kCharsetLmbcs &&

@@ -59,6 +59,27 @@ TEST_F(Charsets, NamesAndIds) {
   }
 }
 
+// The code-page names that shapefiles' .cpg files and outside tools write.
+TEST_F(Charsets, CodePageNames) {
+  const struct {
+    const char *name;
+    int id;
+  } cases[] = {
+      {"UTF-8", cv::kCharsetUtf8},   {"utf8", cv::kCharsetUtf8},
+      {"1252", 10},                  {"CP1252", 10},
+      {"ANSI 1251", 13},             {"Windows-1250", 11},
+      {"8859-1", 1},                 {"ISO-8859-1", 1},
+      {"ISO88595", 5},               {"88591", 1},
+      {"iso_8859_9", 9},             {"437", 34},
+      {"OEM 850", 35},               {"866", -1},
+      {"932", 19},                   {"28592", 2},
+      {"WindowsCyrillic", 13},       {"ISO-8859-15", -1},
+      {"LDID/87", -1},               {"", -1},
+      {"12a", -1},                   {"99999999", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(cv::CharsetFromCodePageName(c.name), c.id) << c.name;
+}
+
 TEST_F(Charsets, TheFixtureTableNamesItsSet) {
   std::string tab = ReadFile(cvtest::FixturePath("world/countries.tab"));
   ASSERT_FALSE(tab.empty());
