@@ -221,6 +221,13 @@ TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
   EXPECT_TRUE(cv::HasError(cv::kMsgFileNotExamined));
   EXPECT_TRUE(cv::HasError(cv::kMsgShapefileUnusable));
   EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  // CoordSys Auto of a missing shapefile names the shapefile, not its .prj.
+  for (const char *name : {"/missing.shp", "/places.shp"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Register Table \"" + folder + name + "\" Type SHAPEFILE CoordSys Auto"), 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgShapefileUnusable)) << name;
+    EXPECT_FALSE(cv::HasError(cv::kMsgShapefileCoordSysUnread)) << name;
+  }
   // CoordSys Auto without a .prj: 1707.
   ictest::CopyFixtures({"shape/places.shx"}, folder);
   cv::ClearErrors();

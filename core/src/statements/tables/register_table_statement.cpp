@@ -82,6 +82,9 @@ int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
   if (!ExpectKeyword(kKwCoordsys)) return 0;
   if (IsKeyword(kKwAuto) || IsWord("auto")) {
     NextToken();
+    // A missing or unreadable shapefile is named as such, not blamed on its .prj.
+    std::uint8_t kind = 0;
+    if (!IsCompileMode() && !OpenShapefileReader(shp, &kind)) return 0;
     if (!IsCompileMode() && !ReadShapefileCoordSys(shp, &d->coordSys)) {
       PostError(4, kMsgShapefileCoordSysUnread, nullptr, nullptr);
       return 0;
