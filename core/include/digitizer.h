@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "coordsys.h"
@@ -85,6 +86,7 @@ struct DigitizerState {
   std::vector<ControlPointRecord> points;
   IntRect pointBounds{0, 0, 0, 0};
   CoordSys coordSys{};                       // with the tablet-to-map transform as its affine part
+  CoordSys setupCoordSys{};                  // the system the points were given in, as given
   DigitizerTransform transform;
 };
 
@@ -193,6 +195,11 @@ struct DigitizerSetup {
 // digitizing on (the answer is SetDigitizerActive's), 0 off, -1 leaves it as it is.
 int StoreDigitizerSetup(const DigitizerSetup &setup, int mode);
 constexpr int kDigitizerSetupCommand = 803;
+// The run's setup as the Set Digitizer statement that makes it again, for the end of a
+// workspace: the control points with their labels, the coordinate system, the units the
+// points are written in, the tablet's size and resolution, the buttons and the mode. ""
+// when the setup has no control points.
+std::string DigitizerWorkspaceText();
 
 // The dialogs that read the tablet while they are open (capture 3750, buttons 3780).
 // The capture dialog takes the position of the first press into (*x, *y): 1 when it did.
