@@ -156,6 +156,13 @@ int IsMultibyteCharset(int id);
 // the set has no converter.
 int CharsetLeadBytes(int id, unsigned char flags[256]);
 
+// The first character of text (length bytes in set `from`, or UTF-8) that set `to`
+// cannot hold, as the conversion would write a stand-in for it: its own bytes in `from`
+// into *character and its code point into *codePoint (0xFFFD for bytes that are no
+// character). 0 when every character is held (or when either set has no converter).
+int FindUnheldCharacter(int from, int to, const char *text, std::size_t length, std::string *character,
+                        std::uint32_t *codePoint);
+
 // --- Conversion ---------------------------------------------------------------------------
 // Converts text in place from one set to another (ids 1..56 or kCharsetUtf8, different,
 // text not empty). The result never grows: text that would need more bytes is left unchanged.

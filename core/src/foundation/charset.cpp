@@ -651,6 +651,51 @@ int Utf8ToCharset(int to, const char *text, std::size_t length, std::string *out
   return EncodeFromWide(to, n, out) ? 1 : 0;
 }
 
+int FindUnheldCharacter(int from, int to, const char *text, std::size_t length, std::string *character,
+                        std::uint32_t *codePoint) {
+  if (!text || !length || from == to || !IsConvertibleCharset(from) || !IsConvertibleCharset(to)) return 0;
+  if (AsciiText(from, text, length)) return 0;
+  std::string utf8;
+  if (from == kCharsetUtf8) utf8.assign(text, length);
+  else if (!CharsetToUtf8(from, text, length, &utf8)) return 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // One character's bytes: a lead byte and its continuation bytes.
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    bool valid = n > 1 && i + n <= utf8.size();
+    for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!valid) n = 1;
+    const std::string one = utf8.substr(i, n);
+    std::uint32_t cp = 0xFFFD;
+    if (valid) {
+      cp = c & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
+    }
+    bool held = false;
+    if (valid && to == kCharsetUtf8) {
+      held = true;
+    } else if (valid) {
+      std::string encoded, back;
+      held = Utf8ToCharset(to, one.data(), one.size(), &encoded) && CharsetToUtf8(to, encoded.data(), encoded.size(), &back) &&
+             back == one;
+    }
+    if (!held) {
+      if (character) {
+        if (from == kCharsetUtf8 || !Utf8ToCharset(from, one.data(), one.size(), character)) *character = one;
+      }
+      if (codePoint) *codePoint = cp;
+      return 1;
+    }
+    i += n;
+  }
+  return 0;
+}
+
 std::string SystemToUtf8(const char *text) {
   std::string out;
   if (!text) return out;
