@@ -187,5 +187,25 @@ TEST_F(AccountLauncher, TheGeocodeCommandOffersTheAccountFirst) {
   EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 1);
 }
 
+// OK in the first-use form sets the account up as Connect does, says so, and the command
+// goes on to its job; an OK that cannot connect says why and leaves nothing set up.
+TEST_F(AccountLauncher, OkInTheFirstUseFormSetsTheAccountUpAndGoesOn) {
+  const Outcome o = Run("dialog 3625\ntype 9 bob\ntype 10 s3cret\nok\ndialog 3602\ncancel\n",
+                        "Create Table sp (Address Char(40)) File \"" + dir_ + "/sp.tab\"\n"
+                        "Run Menu Command 424\nPrint \"after\"\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("after"), std::string::npos) << o.out << o.err;
+  EXPECT_NE(o.err.find("servers of the account are set up"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("3602"), std::string::npos) << o.err;  // the job dialog came and took its answer
+  EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 1);
+}
+
+TEST_F(AccountLauncher, OkInTheFirstUseFormWithoutAUserSaysSo) {
+  const Outcome o = Run("dialog 3625\ntype 10 s3cret\nok\ncancel\n", "Run Menu Command 424\nPrint \"after\"\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Give the account's user name."), std::string::npos) << o.err;
+  EXPECT_TRUE(Settings("GeocodeServerList.txt").empty());
+}
+
 }  // namespace isogram_account_launcher_test
 }  // namespace
