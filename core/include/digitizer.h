@@ -131,6 +131,11 @@ int BindDigitizerToWindow(FwObject window);
 // One poll of the tablet (the timer's tick): the puck's position through the setup's
 // transform, the crosshair, and the tablet event delivered to the bound window.
 void ProcessTabletInput(int shiftDown, int ctrlDown);
+// A tablet event from the input (an "@tablet" line of a batch run, a tablet event of the
+// desktop): the puck at (x, y) in tablet counts holding the button bits. The first one
+// attaches the event-fed tablet when no tablet library is bound; while digitizing is on,
+// the bound map window gets the event as a poll delivers it.
+void DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown);
 // The map window says where the event it hands its tool came from (1 the tablet).
 void SetDigitizingMode(int fromTablet);
 // The window is the bound one and its current event came from the tablet.

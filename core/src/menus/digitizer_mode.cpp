@@ -25,6 +25,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_library.h"
+#include "platform/tablet/tablet_stand_in.h"
 
 namespace cv {
 
@@ -275,6 +276,13 @@ void ProcessTabletInput(int shiftDown, int ctrlDown) {
     WindowEvent copy = event;
     DispatchWindowEvent(window, &copy);
   }
+}
+
+void DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown) {
+  AttachEventTablet();
+  if (!IsStandInTabletInUse()) return;  // a library's tablet is polled, not fed
+  SetStandInTabletState(x, y, buttons);
+  ProcessTabletInput(shiftDown, ctrlDown);
 }
 
 void SetDigitizingMode(int fromTablet) { M().tabletInput = fromTablet != 0; }
