@@ -134,8 +134,9 @@ void ProcessTabletInput(int shiftDown, int ctrlDown);
 // A tablet event from the input (an "@tablet" line of a batch run, a tablet event of the
 // desktop): the puck at (x, y) in tablet counts holding the button bits. The first one
 // attaches the event-fed tablet when no tablet library is bound; while digitizing is on,
-// the bound map window gets the event as a poll delivers it.
-void DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown);
+// the bound map window gets the event as a poll delivers it. 1 when a window was bound and
+// got it.
+int DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown);
 // The map window says where the event it hands its tool came from (1 the tablet).
 void SetDigitizingMode(int fromTablet);
 // The window is the bound one and its current event came from the tablet.

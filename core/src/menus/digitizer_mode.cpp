@@ -278,11 +278,14 @@ void ProcessTabletInput(int shiftDown, int ctrlDown) {
   }
 }
 
-void DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown) {
+int DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown) {
   AttachEventTablet();
-  if (!IsStandInTabletInUse()) return;  // a library's tablet is polled, not fed
+  if (!IsStandInTabletInUse()) return 0;  // a library's tablet is polled, not fed
   SetStandInTabletState(x, y, buttons);
+  const Mode &m = M();
+  const bool bound = m.bound && m.bound == GetFrontWindow();
   ProcessTabletInput(shiftDown, ctrlDown);
+  return bound ? 1 : 0;
 }
 
 void SetDigitizingMode(int fromTablet) { M().tabletInput = fromTablet != 0; }
