@@ -257,7 +257,9 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     }
     FreeValue(&v);
     if (!ok) return 0;
-    if (!DecimalValueFits(target, f, converted) || !TextValueHeld(target, f, converted)) {
+    // Rows copied into a table being made (Export, a copy saved in another set) are
+    // converted by its writer; what is typed or edited into a table is checked here.
+    if (!DecimalValueFits(target, f, converted) || (!op->stream && !TextValueHeld(target, f, converted))) {
       FreeValue(&converted);
       return 0;
     }
