@@ -200,11 +200,23 @@ TEST_F(AccountLauncher, OkInTheFirstUseFormSetsTheAccountUpAndGoesOn) {
   EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 1);
 }
 
+// Closed without an account, the command says that nothing was geocoded and why.
 TEST_F(AccountLauncher, OkInTheFirstUseFormWithoutAUserSaysSo) {
-  const Outcome o = Run("dialog 3625\ntype 10 s3cret\nok\ncancel\n", "Run Menu Command 424\nPrint \"after\"\n");
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.err.find("Give the account's user name."), std::string::npos) << o.err;
-  EXPECT_TRUE(Settings("GeocodeServerList.txt").empty());
+  const struct {
+    const char *answers, *shown;
+  } cases[] = {
+      {"dialog 3625\ntype 10 s3cret\nok\ncancel\n", "Give the account's user name."},
+      {"dialog 3625\nok\n", "No geocoding server is set up, so nothing was geocoded."},
+      {"dialog 3625\ncancel\n", "No geocoding server is set up, so nothing was geocoded."},
+  };
+  for (const auto &c : cases) {
+    const Outcome o = Run(c.answers, "Run Menu Command 424\nPrint \"after\"\n");
+    EXPECT_EQ(o.status, 1) << c.answers << o.err;
+    EXPECT_NE(o.out.find("after"), std::string::npos) << c.answers << o.out;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.answers << o.err;
+    EXPECT_NE(o.err.find("No geocoding server is set up"), std::string::npos) << c.answers << o.err;
+    EXPECT_TRUE(Settings("GeocodeServerList.txt").empty());
+  }
 }
 
 }  // namespace isogram_account_launcher_test
