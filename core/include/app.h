@@ -35,6 +35,7 @@ enum AppMessage : unsigned {
   kResLauncherUsage = 40106,
   kResLauncherVersion = 40107,     // %s the version number
   kMsgTypedLineHasZeroByte = 40108,
+  kMsgTypedLineCharacterUnheld = 49611,  // ^0 the character's code point, ^1 the set
   kMsgStandardOutputFailed = 40116,  // ^0 the system's reason
 };
 

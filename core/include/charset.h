@@ -136,6 +136,11 @@ int CodePageFromLocaleName(const char *locale, bool oem);
 const char *CharsetName(int id);        // "UTF-8" for kCharsetUtf8, else empty above 56
 const char *CharsetShortName(int id);   // "MAC", "XASCII", "LICS" or "ANSI"
 int CharsetFromName(const char *name);  // any case ("UTF-8" and "UTF8" too); -1 when none
+// The set a code-page name stands for, as shapefiles' .cpg files and outside tools write
+// them: "UTF-8", a code page's number ("1252", "CP1251", "ANSI 1250", "OEM 850", "437"),
+// ISO 8859 parts ("8859-1", "ISO-8859-5", "ISO88591", "88591") or one of this system's
+// own set names; -1 for a name that names no set with a converter here.
+int CharsetFromCodePageName(const char *name);
 // The name outside libraries and translators know the set's encoding by ("cp1252",
 // "iso-8859-5", "gbk" ...; "utf-8" for the sets they have no name for). The two Chinese
 // sets are different encodings: WindowsSimpChinese is GBK (code page 936), only
@@ -150,6 +155,13 @@ int IsMultibyteCharset(int id);
 // The lead-byte flags of a set's code page (all zero for a single-byte set). 0 when
 // the set has no converter.
 int CharsetLeadBytes(int id, unsigned char flags[256]);
+
+// The first character of text (length bytes in set `from`, or UTF-8) that set `to`
+// cannot hold, as the conversion would write a stand-in for it: its own bytes in `from`
+// into *character and its code point into *codePoint (0xFFFD for bytes that are no
+// character). 0 when every character is held (or when either set has no converter).
+int FindUnheldCharacter(int from, int to, const char *text, std::size_t length, std::string *character,
+                        std::uint32_t *codePoint);
 
 // --- Conversion ---------------------------------------------------------------------------
 // Converts text in place from one set to another (ids 1..56 or kCharsetUtf8, different,

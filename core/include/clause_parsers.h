@@ -193,6 +193,8 @@ struct TableOpenOptions {
   std::uint8_t alternateFormat;
   // The Charset clause named "Neutral" (set 0, which otherwise stands for none given).
   std::uint8_t neutralCharset;
+  // A Charset clause was given (a shapefile without one takes its .cpg's set).
+  std::uint8_t charsetGiven;
 };
 struct TableTypeRecord {
   std::uint8_t kind;             // table source kind

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "coordsys.h"
@@ -85,6 +86,7 @@ struct DigitizerState {
   std::vector<ControlPointRecord> points;
   IntRect pointBounds{0, 0, 0, 0};
   CoordSys coordSys{};                       // with the tablet-to-map transform as its affine part
+  CoordSys setupCoordSys{};                  // the system the points were given in, as given
   DigitizerTransform transform;
 };
 
@@ -129,6 +131,12 @@ int BindDigitizerToWindow(FwObject window);
 // One poll of the tablet (the timer's tick): the puck's position through the setup's
 // transform, the crosshair, and the tablet event delivered to the bound window.
 void ProcessTabletInput(int shiftDown, int ctrlDown);
+// A tablet event from the input (an "@tablet" line of a batch run, a tablet event of the
+// desktop): the puck at (x, y) in tablet counts holding the button bits. The first one
+// attaches the event-fed tablet when no tablet library is bound; while digitizing is on,
+// the bound map window gets the event as a poll delivers it. 1 when a window was bound and
+// got it.
+int DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown);
 // The map window says where the event it hands its tool came from (1 the tablet).
 void SetDigitizingMode(int fromTablet);
 // The window is the bound one and its current event came from the tablet.
@@ -193,6 +201,11 @@ struct DigitizerSetup {
 // digitizing on (the answer is SetDigitizerActive's), 0 off, -1 leaves it as it is.
 int StoreDigitizerSetup(const DigitizerSetup &setup, int mode);
 constexpr int kDigitizerSetupCommand = 803;
+// The run's setup as the Set Digitizer statement that makes it again, for the end of a
+// workspace: the control points with their labels, the coordinate system, the units the
+// points are written in, the tablet's size and resolution, the buttons and the mode. ""
+// when the setup has no control points.
+std::string DigitizerWorkspaceText();
 
 // The dialogs that read the tablet while they are open (capture 3750, buttons 3780).
 // The capture dialog takes the position of the first press into (*x, *y): 1 when it did.

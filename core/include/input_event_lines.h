@@ -24,6 +24,11 @@
 //                              dropped down from a picker, nothing the dialog itself
 //   @choose N | "ITEM"         the item of the shortcut menu a right-click opened, by its
 //                              number (1 the first) or its text
+//   @tablet X Y [BUTTON]       the digitizing tablet's puck at X, Y (tablet counts), holding
+//                              button BUTTON (1 the first; none or 0: no button held). The
+//                              first such line attaches the tablet; while digitizing is on
+//                              the puck drives the map window it is bound to, through the
+//                              digitizer's control points
 //
 // X and Y are pixels of the window's client area, from its top left corner, the pixels a
 // Save Window writes at the window's size. MODS are Shift, Ctrl and Alt joined by "+"
@@ -59,6 +64,7 @@ enum InputEventMessage : unsigned {
   kMsgEventsNoFileName = 72017,
   kMsgEventNoDropDown = 72018,
   kMsgEventNeedsKey = 72019,
+  kMsgEventBadTabletButton = 49615,  // ^0 the text
 };
 
 // How long a press held by event lines lasts before the pointer moves: longer than the
@@ -70,7 +76,7 @@ constexpr std::size_t kMaxInputLineBytes = 16u * 1024u * 1024u;
 
 // One event line read.
 struct InputEventLine {
-  enum Kind { kPointer, kKeys, kWindow, kChoose };
+  enum Kind { kPointer, kKeys, kWindow, kChoose, kTablet };
   Kind kind = kPointer;
   std::string word;            // the event's word, "@click"
   // Pointer and key events, in order. A pointer event's point stays where the line gave it;
@@ -84,6 +90,9 @@ struct InputEventLine {
   // @choose
   int chooseNumber = 0;
   std::string chooseText;      // system text
+  // @tablet: the puck's position in tablet counts and the button held (0 none)
+  long tabletX = 0, tabletY = 0;
+  int tabletButton = 0;
 };
 
 // Reads an event line (system text, beginning with "@"). False with the message and its

@@ -38,6 +38,7 @@ enum RowEditMessage : unsigned {
   kMsgFrameOutsideLayout = 756,
   kMsgNoTargetObjects = 984,
   kMsgValueNotForColumn = 45510,   // ^0 the value as text, ^1 column
+  kMsgCharacterNotForColumn = 49612,  // ^0 the character and its code point, ^1 column
   // Resource texts of the progress meter.
   kResUpdatingRows = 3231,
   kResDeletingRows = 3232,

@@ -21,6 +21,7 @@ namespace cv {
 
 enum ShapefileTableMessage : unsigned {
   kMsgShapefileCoordSysUnread = 1707,
+  kMsgShapefileCharsetOrder = 49610,
   kResShapefileStatus = 3291,     // ^0 rows read, ^1 objects, ^2 the kind's word
   kResShapefileCaption = 3292,    // ^0 table
   kResShapefileMultipoints = 3293,
@@ -43,6 +44,9 @@ int ShapefileHasZM(const char *path);
 // The shapefile's coordinate system from its ".prj"; 1 when read, 0 otherwise (nothing
 // posted).
 int ReadShapefileCoordSys(const char *path, CoordSys *cs);
+// The character set its ".cpg" names for the shapefile at path (any of its files' paths);
+// -1 when it has none or names no set with a converter here (nothing posted).
+int ReadShapefileCharset(const char *path);
 // Well-known text (a .prj's bytes) as CoordSys clause text; 0 when the system has no
 // clause form here.
 int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size);

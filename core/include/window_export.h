@@ -57,6 +57,7 @@ enum OutputMessage : unsigned {
   kMsgExportTooLarge = 48504,        // ^0 "width x height", ^1 the most pixels a side
   kMsgExportSizeNoPixel = 48505,     // ^0 the clause, Width or Height
   kMsgExportResolutionTooLow = 48506,  // ^0 the resolution given
+  kMsgExportExtensionOfOtherType = 49613,  // ^0 the extension typed, ^1 the type written
 };
 
 // The name of a type as the Save Window statement writes it ("" for other codes), and the

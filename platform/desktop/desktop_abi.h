@@ -31,7 +31,12 @@ enum CvdInputKind {
   CVD_MOVE = 3,
   CVD_DOUBLE_CLICK = 4,
   CVD_WHEEL = 5,
-  CVD_KEY = 6
+  CVD_KEY = 6,
+  /* A digitizing tablet's stylus or puck: x, y its absolute position in tablet units
+     (hundredths of a pixel of the whole desktop, onto which the display maps the tablet's
+     area), held the buttons it holds as bits (1 the first). Taken (1) only while
+     digitizing is on; otherwise the display delivers it as the pointer. */
+  CVD_TABLET = 7
 };
 typedef struct CvdInput {
   int kind;

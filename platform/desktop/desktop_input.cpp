@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QTabletEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -113,6 +114,22 @@ void Canvas::mouseReleaseEvent(QMouseEvent *event) { Deliver(id_, MouseInput(eve
 void Canvas::mouseMoveEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_MOVE)); }
 void Canvas::mouseDoubleClickEvent(QMouseEvent *event) { Deliver(id_, MouseInput(event, CVD_DOUBLE_CLICK)); }
 void Canvas::wheelEvent(QWheelEvent *event) { Deliver(id_, WheelInput(event)); }
+
+// A tablet's stylus or puck: its absolute place, not the window's pixel under it, goes to
+// the digitizer. While digitizing is off the program does not take it, and the display
+// then delivers it as the pointer's press, move and release.
+void Canvas::tabletEvent(QTabletEvent *event) {
+  CvdInput in{};
+  in.kind = CVD_TABLET;
+  const QPointF at = event->globalPosition();
+  in.x = qRound(at.x() * 100.0);
+  in.y = qRound(at.y() * 100.0);
+  const Qt::MouseButtons buttons = event->buttons();
+  in.held = (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+  Modifiers(event->modifiers(), &in);
+  if (Deliver(id_, in)) event->accept();
+  else event->ignore();
+}
 
 void Canvas::keyPressEvent(QKeyEvent *event) {
   const int key = FrameworkKeyOf(event);

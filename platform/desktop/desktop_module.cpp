@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QWheelEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -574,6 +576,22 @@ int SendInput(CvdWindow window, const CvdInput *in) {
                   in->key < 256 ? QString(QChar(in->key)) : QString());
       QApplication::sendEvent(c, &e);
       return 1;
+    }
+    case CVD_TABLET: {
+      // A stylus of the display's own at x, y in tablet units, holding the buttons of held:
+      // what the widget answers (taken or left for the pointer) is the answer.
+      static const QPointingDevice stylus(QStringLiteral("test stylus"), 1, QInputDevice::DeviceType::Stylus,
+                                          QPointingDevice::PointerType::Pen,
+                                          QInputDevice::Capability::Position, 1, 3);
+      const QPointF at(in->x / 100.0, in->y / 100.0);
+      const Qt::MouseButtons buttons = Qt::MouseButtons((in->held & 1 ? Qt::LeftButton : Qt::NoButton) |
+                                                        (in->held & 2 ? Qt::RightButton : Qt::NoButton) |
+                                                        (in->held & 4 ? Qt::MiddleButton : Qt::NoButton));
+      QTabletEvent e(QEvent::TabletMove, &stylus, c->mapFromGlobal(at), at, 0.5, 0, 0, 0, 0, 0, mods, Qt::NoButton,
+                     buttons);
+      e.setAccepted(false);
+      QApplication::sendEvent(c, &e);
+      return e.isAccepted() ? 1 : 0;
     }
     default:
       return 0;

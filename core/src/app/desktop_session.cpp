@@ -23,6 +23,7 @@
 #include "deferred_statements.h"
 #include "desktop_dialogs.h"
 #include "dialog_answers.h"
+#include "digitizer.h"
 #include "error_stack.h"
 #include "menu_records.h"
 #include "mbstring.h"
@@ -195,6 +196,14 @@ void HostPaint(CvdWindow window) {
 // (the wheel, middle-button scrolling, a ButtonPad's border) and then the window's events.
 int HostInput(CvdWindow window, const CvdInput *input) {
   if (!input || !FwObjectExists(static_cast<FwObject>(window))) return 0;
+  if (input->kind == CVD_TABLET) {
+    // The tablet drives the map digitizing is bound to, wherever the stylus is over.
+    BeginFwWork();
+    const int taken = DeliverTabletEvent(input->x, input->y, static_cast<std::uint32_t>(input->held),
+                                         input->shift, input->ctrl);
+    ReportErrors(1);
+    return taken;
+  }
   FwInput in;
   switch (input->kind) {
     case CVD_PRESS: in.kind = kFwInputPress; break;

@@ -15,6 +15,7 @@
 #include "button_pads.h"
 #include "charset.h"
 #include "dialog_answers.h"
+#include "digitizer.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -360,6 +361,22 @@ bool ParseInputEventLine(const std::string &text, bool allowCentre, InputEventLi
       if (!ReadWhole(n, &number) || number < 1) return r.Fail(kMsgEventBadNumber, {n, shown});
       out->chooseNumber = static_cast<int>(number);
     }
+  } else if (word == "@tablet") {
+    out->kind = InputEventLine::kTablet;
+    long p[2] = {0, 0};
+    for (long &v : p) {
+      const std::string n = r.Word();
+      if (n.empty()) return r.Fail(kMsgEventNeedsPoint, {shown});
+      if (!ReadWhole(n, &v)) return r.Fail(kMsgEventBadNumber, {n, shown});
+    }
+    out->tabletX = p[0];
+    out->tabletY = p[1];
+    if (!r.AtEnd()) {
+      const std::string n = r.Word();
+      long button = 0;
+      if (!ReadWhole(n, &button) || button < 0 || button > 32) return r.Fail(kMsgEventBadTabletButton, {n});
+      out->tabletButton = static_cast<int>(button);
+    }
   } else if (!PointerEvent(&r, word, allowCentre, out)) {
     if (*message) return false;
     return r.Fail(kMsgUnknownEvent, {shown});
@@ -513,6 +530,14 @@ int RunInputEventLine(const char *text) {
   std::vector<std::string> args;
   if (!ParseInputEventLine(text ? text : "", false, &line, &message, &args)) return Failed(message, args);
   if (line.kind == InputEventLine::kChoose) return Choose(line);
+  if (line.kind == InputEventLine::kTablet) {
+    // The tablet is not aimed: it drives the map window digitizing is bound to.
+    const std::uint32_t bits = line.tabletButton > 0 ? 1u << (line.tabletButton - 1) : 0u;
+    DeliverTabletEvent(static_cast<std::int32_t>(line.tabletX), static_cast<std::int32_t>(line.tabletY), bits,
+                       GetFwKeyState(16) != 0, GetFwKeyState(17) != 0);
+    ReportErrors(1);
+    return 1;
+  }
   // Any other event closes a menu left open, as a click elsewhere does.
   if (IsShortcutMenuOpen()) DismissShortcutMenu();
   if (line.kind == InputEventLine::kWindow) {

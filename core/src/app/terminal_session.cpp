@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,20 @@ void RunSourceLine(std::string line, const char *file, long number) {
     // The text after a zero byte would be lost without a word: the line is refused whole.
     if (named) SetStatementSource(source, number);
     PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
+    ReportErrors(1);
+    NoteAppError();
+    SetStatementSource(nullptr, 0);
+    return;
+  }
+  // A character the system's set has no room for would become a stand-in: the line is
+  // refused whole rather than run changed.
+  std::string unheld;
+  std::uint32_t codePoint = 0;
+  if (FindUnheldCharacter(kCharsetUtf8, SystemCharset(), line.data(), line.size(), &unheld, &codePoint)) {
+    if (named) SetStatementSource(source, number);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(codePoint));
+    PostError(4, kMsgTypedLineCharacterUnheld, shown, CharsetName(SystemCharset()));
     ReportErrors(1);
     NoteAppError();
     SetStatementSource(nullptr, 0);

@@ -27,6 +27,7 @@
 #include "paths.h"
 #include "raster_tables.h"
 #include "res_string.h"
+#include "shapefile_tables.h"
 #include "statement_files.h"
 #include "structure_statements.h"
 #include "vfile.h"
@@ -322,6 +323,11 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
   RegistrationChoices choices;
   choices.fileKind = fileKind;
   choices.charset = CharsetName(SystemCharset());
+  // A shapefile's dialog starts on the set its .cpg names.
+  if (fileKind == kFileTypeShapefile) {
+    const int named = ReadShapefileCharset(dataPath);
+    if (named >= 0) choices.charset = CharsetName(named);
+  }
   choices.titles = fileKind == kFileTypeCsv;
   OptionsState state;
   state.fileKind = fileKind;

@@ -396,6 +396,49 @@ int CharsetFromName(const char *name) {
   return -1;
 }
 
+int CharsetFromCodePageName(const char *name) {
+  if (!name) return -1;
+  // Upper case, without blanks, hyphens and underscores: "iso-8859-1" is "ISO88591".
+  std::string word;
+  for (const char *c = name; *c && word.size() < 40; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '-' || *c == '_' || *c == '\r' || *c == '\n') continue;
+    word += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+  }
+  if (word.empty()) return -1;
+  if (word == "UTF8") return kCharsetUtf8;
+  const int own = CharsetFromName(name);
+  if (own > 0 && IsConvertibleCharset(own)) return own;
+  const char *digits = word.c_str();
+  bool iso = false;
+  for (const char *prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP", "ISO"}) {
+    const std::size_t n = std::strlen(prefix);
+    if (word.compare(0, n, prefix) == 0) {
+      iso = std::strcmp(prefix, "ISO") == 0;
+      digits += n;
+      break;
+    }
+  }
+  if (!*digits) return -1;
+  for (const char *c = digits; *c; ++c)
+    if (*c < '0' || *c > '9' || c - digits > 6) return -1;
+  const long number = std::strtol(digits, nullptr, 10);
+  if (iso || (number >= 88591 && number <= 88599)) {
+    // ISO 8859 part n, written 8859n.
+    if (number < 88591 || number > 88599) return -1;
+    const int id = kCharsetIso8859_1 + static_cast<int>(number - 88591);
+    return IsConvertibleCharset(id) ? id : -1;
+  }
+  if (number == 437) return kCharsetCodePage437;
+  int id = CharsetFromAnsiCodePage(static_cast<int>(number));
+  if (id == kCharsetNeutral) id = CharsetFromOemCodePage(static_cast<int>(number));
+  if (id == kCharsetNeutral || id == kCharsetCodePage437) {
+    id = -1;
+    for (int i = 1; i < kCharsetCount; ++i)
+      if (CharsetTable[i].codePage == number) id = i;
+  }
+  return id > 0 && IsConvertibleCharset(id) ? id : -1;
+}
+
 int IsConvertibleCharset(int id) {
   if (id == kCharsetUtf8) return 1;
   return id >= 1 && id < kCharsetCount && id != kCharsetLmbcs &&
@@ -606,6 +649,51 @@ int Utf8ToCharset(int to, const char *text, std::size_t length, std::string *out
                        static_cast<int32_t>(length), 0xFFFD, nullptr, &err);
   if (U_FAILURE(err)) return 0;
   return EncodeFromWide(to, n, out) ? 1 : 0;
+}
+
+int FindUnheldCharacter(int from, int to, const char *text, std::size_t length, std::string *character,
+                        std::uint32_t *codePoint) {
+  if (!text || !length || from == to || !IsConvertibleCharset(from) || !IsConvertibleCharset(to)) return 0;
+  if (AsciiText(from, text, length)) return 0;
+  std::string utf8;
+  if (from == kCharsetUtf8) utf8.assign(text, length);
+  else if (!CharsetToUtf8(from, text, length, &utf8)) return 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // One character's bytes: a lead byte and its continuation bytes.
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    bool valid = n > 1 && i + n <= utf8.size();
+    for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!valid) n = 1;
+    const std::string one = utf8.substr(i, n);
+    std::uint32_t cp = 0xFFFD;
+    if (valid) {
+      cp = c & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
+    }
+    bool held = false;
+    if (valid && to == kCharsetUtf8) {
+      held = true;
+    } else if (valid) {
+      std::string encoded, back;
+      held = Utf8ToCharset(to, one.data(), one.size(), &encoded) && CharsetToUtf8(to, encoded.data(), encoded.size(), &back) &&
+             back == one;
+    }
+    if (!held) {
+      if (character) {
+        if (from == kCharsetUtf8 || !Utf8ToCharset(from, one.data(), one.size(), character)) *character = one;
+      }
+      if (codePoint) *codePoint = cp;
+      return 1;
+    }
+    i += n;
+  }
+  return 0;
 }
 
 std::string SystemToUtf8(const char *text) {

@@ -253,14 +253,19 @@ int FindFileInSearchPaths(const SearchPaths *paths, const char *name, int kind, 
     }
   }
   if (!paths || !paths->option) return 0;
-  char list[sizeof paths->directories];
-  strcpyn(list, paths->directories, sizeof list);
   char bare[kMaxPath];
   strcpyt(bare, withExt, kMaxPath);
   SplitFileName(bare, withExt);  // withExt now holds the bare name
-  for (char *dir = TokenizeString(list, ";"); dir; dir = TokenizeString(nullptr, ";")) {
-    if (!*dir) continue;
-    if (FindFileInTree(dir, withExt, kind, dst, size)) return 1;
+  // The list is split here rather than by the shared tokenizer, whose state the calls of
+  // a folder's walk may use too.
+  const std::string list(paths->directories, strnlen(paths->directories, sizeof paths->directories));
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string dir = list.substr(start, end - start);
+    start = end + 1;
+    if (!dir.empty() && FindFileInTree(dir.c_str(), withExt, kind, dst, size)) return 1;
   }
   return 0;
 }
@@ -273,6 +278,11 @@ int FindFileInTree(const char *dir, const char *name, int kind, char *dst, int s
   std::string joined = base + name;
   if (joined.size() < kMaxPath) {
     SetKindExtension(candidate, joined.c_str(), kind);
+    // The kind's extension is written in capitals: a "states.tab" on disk is the same
+    // file to the user, so the name is looked for again ignoring case.
+    char found[kMaxPath];
+    if (CheckFileAccess(candidate, 0) != 0 && FindMissingPathIgnoringCase(candidate, found, sizeof found))
+      strcpyn(candidate, found, sizeof candidate);
     if (CheckFileAccess(candidate, 0) == 0 && std::strlen(candidate) < static_cast<std::size_t>(size)) {
       std::strcpy(dst, candidate);
       return 1;

@@ -25,6 +25,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_library.h"
+#include "platform/tablet/tablet_stand_in.h"
 
 namespace cv {
 
@@ -275,6 +276,16 @@ void ProcessTabletInput(int shiftDown, int ctrlDown) {
     WindowEvent copy = event;
     DispatchWindowEvent(window, &copy);
   }
+}
+
+int DeliverTabletEvent(std::int32_t x, std::int32_t y, std::uint32_t buttons, int shiftDown, int ctrlDown) {
+  AttachEventTablet();
+  if (!IsStandInTabletInUse()) return 0;  // a library's tablet is polled, not fed
+  SetStandInTabletState(x, y, buttons);
+  const Mode &m = M();
+  const bool bound = m.bound && m.bound == GetFrontWindow();
+  ProcessTabletInput(shiftDown, ctrlDown);
+  return bound ? 1 : 0;
 }
 
 void SetDigitizingMode(int fromTablet) { M().tabletInput = fromTablet != 0; }

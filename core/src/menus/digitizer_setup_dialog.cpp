@@ -422,6 +422,7 @@ int StoreDigitizerSetup(const DigitizerSetup &setup, int mode) {
   if (!st) return 0;
   st->points = setup.points;
   st->coordSys = setup.cs;
+  st->setupCoordSys = setup.cs;
   st->flags = (st->flags & ~(kDigitizerGeographic | kDigitizerTransformValid)) |
               (setup.geographic ? kDigitizerGeographic : 0u);
   st->buttons.primaryButton = setup.primaryButton;

@@ -11,6 +11,7 @@
 #include "units.h"
 #include "vfile.h"
 #include "platform/tablet/tablet_library.h"
+#include "platform/tablet/tablet_stand_in.h"
 
 namespace cv {
 
@@ -68,6 +69,17 @@ void ShutdownDigitizer() {
   const DigitizerTimerHooks timer = r.timer;
   r = DigitizerRun{};
   r.timer = timer;
+}
+
+// The tablet fed by input events: bound in the library's place when no library is, and
+// taken as the run's tablet from then on.
+void AttachEventTablet() {
+  InitDigitizer();
+  DigitizerRun &r = Run();
+  if (r.tabletAvailable) return;
+  if (IsTabletLibraryBound() && !IsStandInTabletInUse()) return;
+  if (!IsStandInTabletInUse()) UseStandInTablet();
+  r.tabletAvailable = TabletInitialize(kTabletInitArgument) != 0;
 }
 
 int IsTabletAvailable() {

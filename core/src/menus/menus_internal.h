@@ -27,6 +27,8 @@ void DeferItemEnabling(int on);
 
 // Digitizing ends and every window lets the tablet go (the digitizer's shutdown).
 void EndDigitizerMode();
+// Binds the tablet fed by input events when no tablet library is bound (digitizer_state).
+void AttachEventTablet();
 
 // The recent-files sub-menu refilled from the recent-files list.
 void RefreshRecentFilesItems();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "coordsys.h"
@@ -15,8 +16,10 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "file_kinds.h"
 #include "help.h"
 #include "interpreter.h"
+#include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
 #include "res_string.h"
@@ -396,6 +399,19 @@ int SaveWindowToFile(FwObject window) {
       !path[0])
     return 0;
   if (ExportTypeName(kind)[0]) g_lastExportType = kind;
+  // The type chosen in the list is the one written; a name typed with the extension of
+  // another type keeps its name, and the user is told which type the file holds.
+  {
+    const char *slash = std::strrchr(path, '/');
+    const char *dot = std::strrchr(slash ? slash : path, '.');
+    const int named = dot ? FileKindFromExtension(dot) : -1;
+    char own[kFilePathSize];
+    SetKindExtensionSized(own, sizeof own, "x", g_lastExportType);
+    const char *ownDot = std::strrchr(own, '.');
+    const bool sameExtension = ownDot && StringsEqualNoCase(ownDot, dot ? dot : "");
+    if (named >= 0 && named != g_lastExportType && !sameExtension && ExportTypeName(named)[0])
+      PostError(kSeverityWarning, kMsgExportExtensionOfOtherType, dot, ExportTypeName(g_lastExportType));
+  }
   SaveWindowOptions o;
   o.window = window;
   o.type = g_lastExportType;

@@ -2,8 +2,9 @@
 // the text needs (known only once everything is written, so it goes in front last), the
 // character set, an Open Table statement for every table the user opened from a file,
 // then every window (layouts after the windows they frame), then the trailer that
-// maximises the window that was maximised. Saving replaces the file by a rename once the
-// new one is complete, so a failed save never costs the previous workspace.
+// maximises the window that was maximised, and the digitizer's setup. Saving replaces the
+// file by a rename once the new one is complete, so a failed save never costs the
+// previous workspace.
 //
 // A window copy (the clipboard's "Corvane Window Workspace") is the same text for one
 // window with absolute paths. Pasting it runs text that another program may have put
@@ -23,6 +24,7 @@
 #include "browser_window.h"
 #include "charset.h"
 #include "clause_parsers.h"
+#include "digitizer.h"
 #include "error_stack.h"
 #include "exit_workspace.h"
 #include "file_dialogs.h"
@@ -380,6 +382,8 @@ int ComposeWorkspaceText(const char *path, std::string *out) {
   SetSavingQueries(SaveQueriesInWorkspaces());
   if (ok && SavingQueries()) ok = WriteQueryStatements(nullptr, &body);
   ok = ok && AllWindows(&body);
+  // The digitizer's setup is the run's, written once after the windows.
+  if (ok) body += DigitizerWorkspaceText();
   SetSavingQueries(0);
   // The list of what went with the columns left out, once all of it is known.
   EndExitWorkspaceLeftOut(ok);

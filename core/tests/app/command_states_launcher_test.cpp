@@ -156,6 +156,15 @@ TEST(CommandStatesLauncher, EveryShippedCommandReadsTheStateOfTheWindowInFront) 
 // The front window's commands bound to items and buttons of the user's own: each runs what
 // the command does (its dialog, cancelled for want of an answer; its result), and the same
 // item with another window in front does nothing.
+// The server-table commands of the shipped menu are named by what they do: one makes
+// server tables mappable, the other changes a mappable table's default styles.
+TEST(CommandStatesLauncher, TheServerTableCommandsAreNamedByWhatTheyDo) {
+  const auto r = apptest::RunLauncher("-nosplash", "Print MenuItemInfoByHandler(415, 6)\nPrint MenuItemInfoByHandler(418, 6)\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Make Server Tables Mapp&able...\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Change Server Table &Default Styles...\n"), std::string::npos) << r.out;
+}
+
 TEST(CommandStatesLauncher, ItemsAndButtonsRunTheirEnabledCommands) {
   const std::string folder = cvtest::FreshFolder("command_states_items");
   const std::string states = cvtest::CopyFixtureTable("us/states", folder);

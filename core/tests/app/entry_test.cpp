@@ -350,6 +350,10 @@ TEST(Entry, ErrorsShownWhereTheyAriseFailABatchRun) {
       {"\"" + dir + "missing.wor\"", "", "nowhere.lx"},
       {"\"" + dir + "self.wor\"", "", "includes itself"},
       {"", std::string(kZeroLine, sizeof kZeroLine - 1), "zero byte"},
+      // A character the system's set cannot hold (WindowsLatin1 here: Greek Omega, a
+      // Japanese character) is not turned into a stand-in: the line is not run.
+      {"", "Print \"\xCE\xA9\"\n", "U+03A9"},
+      {"", "Print \"t\xC3\xBF\xE5\x90\x8D\"\n", "U+540D"},
   };
   for (const Case &c : cases) {
     cvtest::TakeShownMessages();
@@ -359,6 +363,8 @@ TEST(Entry, ErrorsShownWhereTheyAriseFailABatchRun) {
   }
   // The same run without the fault succeeds: the count starts afresh with each run.
   EXPECT_EQ(RunApp("", "Print \"closed\"\n"), 0) << cvtest::TakeShownMessages();
+  // A character the set holds runs as typed.
+  EXPECT_EQ(RunApp("", "Print \"\xC3\xBC\"\n"), 0) << cvtest::TakeShownMessages();
 }
 
 TEST(Entry, DocumentsOnTheCommandLine) {

@@ -53,5 +53,30 @@ TEST(PaletteAndFoldersLauncher, TheDirectoriesDialogBrowsesForAFolder) {
   EXPECT_EQ(r.out, "56\n") << r.err;
 }
 
+// A search folder added in the Directories dialog is kept in the preferences and searched:
+// a later run opens a table that is only there by its bare name, whichever case its
+// extension has on disk, after the folders before it in the list.
+TEST(PaletteAndFoldersLauncher, SearchFoldersAddedInTheDirectoriesDialogAreSearched) {
+  const std::string folder = cvtest::FreshFolder("search_folders_launcher");
+  const std::string data = folder + "/tables", other = folder + "/other", work = folder + "/work";
+  for (const std::string &f : {data, other, work}) std::filesystem::create_directories(f);
+  cvtest::CopyFixtureTable("us/states", data);
+  const std::string answers = folder + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 4150\npress 7\npress 7\nok\n"
+                              "dialog 41560\nset 1152 \"" + other + "\"\nok\n"
+                              "dialog 41560\nset 1152 \"" + data + "\"\nok\n");
+  const std::string env = apptest::OwnUserFolders(folder, folder + "/home");
+  const auto set = apptest::RunLauncher("-nosplash --answers '" + answers + "'", "Run Menu Command 214\n", env, work);
+  ASSERT_EQ(set.status, 0) << set.err;
+  for (const char *name : {"states.tab", "states", "STATES.TAB"}) {
+    const auto r = apptest::RunLauncher("-nosplash", std::string("Open Table \"") + name + "\"\nPrint TableInfo(1, 8)\n", env, work);
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_EQ(r.out, "56\n") << name;
+  }
+  // A name in no folder is still not found.
+  const auto missing = apptest::RunLauncher("-nosplash", "Open Table \"nowhere.tab\"\n", env, work);
+  EXPECT_NE(missing.err.find("File not found"), std::string::npos) << missing.err;
+}
+
 }  // namespace palette_and_folders_launcher_test
 }  // namespace

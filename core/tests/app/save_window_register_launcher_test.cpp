@@ -34,7 +34,7 @@ TEST(SaveWindowRegisterLauncher, AWorldViewIsRegisteredWhereItsPixelsShow) {
   const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
   const std::string answers = dir + "/answers.txt";
   // The PNG type of the save dialog, the file, then the options dialog's raster table box.
-  cvtest::WriteWhole(answers, "dialog 2582\nitem 1136 6\nset 1152 \"" + dir + "/world.png\"\npress 1\n"
+  cvtest::WriteWhole(answers, "dialog 2582\nitem 1136 7\nset 1152 \"" + dir + "/world.png\"\npress 1\n"
                               "dialog 5010\npress 19\nok\n");
   // A map of 6 by 4 inches shows the whole world with 240 degrees from top to bottom.
   const auto r = apptest::RunLauncher("--answers '" + answers + "'",

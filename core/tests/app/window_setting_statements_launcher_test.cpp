@@ -64,9 +64,11 @@ TEST(WindowSettingStatements, EachRunsOrSaysWhy) {
       {"Set Window Font", "Open Table \"" + states + "\" As states\nBrowse * From states\n"
                           "Set Window FrontWindow() Font (\"Arial\", 1, 12, 255)\nPrint \"set\"\n",
        "set\n", ""},
-      // A map shows no text of its own in a window font.
-      {"Set Window Font of a map", open + "Set Window FrontWindow() Font (\"Arial\", 1, 12, 255)\n", "",
-       "Error: This statement does not apply to that kind of window.\n"},
+      // A map or layout takes the font as the text style of what is drawn in it.
+      {"Set Window Font of a map", open + "Set Window FrontWindow() Font (\"Courier New\", 1, 14, 255)\nPrint CurrentFont()\n",
+       "Font (\"Courier New\",1,14,255)\n", ""},
+      {"Set Window Font of a layout", "Layout\nSet Window FrontWindow() Font (\"Arial\", 2, 9, 16711680)\nPrint CurrentFont()\n",
+       "Font (\"Arial\",2,9,16711680)\n", ""},
       // Workspaces of older versions write the highlight: it is read and left aside.
       {"Set Map Layer Highlight", open + "Set Map Layer 1 Highlight Pen (2, 2, 255) Display Graphic\n"
                                          "Set Map Layer 1 Highlight Color Off\nPrint LayerInfo(FrontWindow(), 1, 1)\n",

@@ -165,6 +165,62 @@ TEST(WorkspaceRestore, SaveWorkspaceWithoutANameUsesTheLastWorkspace) {
   EXPECT_NE(cvtest::ReadWhole(wor).find("Open Table \"states\""), std::string::npos) << cvtest::ReadWhole(wor);
 }
 
+// The digitizer's setup is the run's: the workspace ends with the Set Digitizer statement
+// that makes it again, and a new process that runs the workspace saves the same text. The
+// points keep the units they were given in.
+TEST(WorkspaceRestore, TheDigitizerSetupIsWrittenAndComesBack) {
+  WorkspaceRestoreHome home("workspace_restore_digitizer");
+  const std::string data = cvtest::FreshFolder("workspace_restore_digitizer_data");
+  const struct {
+    const char *statement;
+    const char *written;
+  } cases[] = {
+      {"Set Digitizer (-120, 30) (1000, 1000) Label \"sw\", (-100, 30) (9000, 1000) Label \"se\", "
+       "(-100, 45) (9000, 8000) Label \"ne\", (-120, 45) (1000, 8000) Label \"n\"\"w\" "
+       "CoordSys Earth Projection 1, 104 Units \"degree\" Width 12000 Height 9000 Resolution 1000, 1000 Button 1, 2",
+       "Set Digitizer\n"
+       "  (-120,30) (1000,1000) Label \"sw\",\n"
+       "  (-100,30) (9000,1000) Label \"se\",\n"
+       "  (-100,45) (9000,8000) Label \"ne\",\n"
+       "  (-120,45) (1000,8000) Label \"n\"\"w\"\n"
+       "  CoordSys Earth Projection 1, 104\n"
+       "  Units \"degree\"\n"
+       "  Width 12000 Height 9000\n"
+       "  Resolution 1000, 1000\n"
+       "  Button 1, 2\n"
+       "  Mode Off\n"},
+      {"Set Digitizer (500000.125, 4000000) (0, 0), (600000, 4000000) (5000, 0), (600000, 4100000.5) (5000, 5000) "
+       "CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0 Button 2, 1",
+       "Set Digitizer\n"
+       "  (500000.125,4000000) (0,0) Label \"Point 1\",\n"
+       "  (600000,4000000) (5000,0) Label \"Point 2\",\n"
+       "  (600000,4100000.5) (5000,5000) Label \"Point 3\"\n"
+       "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n"
+       "  Units \"m\"\n"
+       "  Width 0 Height 0\n"
+       "  Resolution 0, 0\n"
+       "  Button 2, 1\n"
+       "  Mode Off\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string first = data + "/first.wor", second = data + "/second.wor";
+    auto saved = apptest::RunLauncher("", std::string(c.statement) + "\nSave Workspace As \"" + first + "\"\n", home.env);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string text = cvtest::ReadWhole(first);
+    const std::size_t at = text.find("Set Digitizer");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), c.written);
+    auto again = apptest::RunLauncher("'" + first + "'", "Save Workspace As \"" + second + "\"\n", home.env);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(cvtest::ReadWhole(second), text);
+  }
+  // Without control points nothing is written.
+  const std::string none = data + "/none.wor";
+  auto plain = apptest::RunLauncher("", "Save Workspace As \"" + none + "\"\n", home.env);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(cvtest::ReadWhole(none).find("Digitizer"), std::string::npos);
+}
+
 // An exit workspace that already holds the session is left as it is (its file, its
 // times); one that holds another session is replaced.
 TEST(WorkspaceRestore, AnExitWorkspaceHoldingTheSessionIsNotRewritten) {

@@ -57,7 +57,8 @@ struct LauncherRun {
 // system's), HOME, an answers file when given, and a display named (the opener of the test
 // needs none: it only records) unless told otherwise.
 LauncherRun RunLauncher(const std::string &folder, const std::string &statements, const std::string &path,
-                const std::string &home, const std::string &answers = "", bool display = true) {
+                const std::string &home, const std::string &answers = "", bool display = true,
+                const std::string &workingFolder = "") {
   const std::string in = folder + "/in.txt", out = folder + "/out.txt";
   cvtest::WriteWhole(in, statements);
   std::vector<std::string> argv = {Launcher()};
@@ -72,6 +73,7 @@ LauncherRun RunLauncher(const std::string &folder, const std::string &statements
     ::dup2(input, 0);
     ::dup2(output, 1);
     ::dup2(output, 2);
+    if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) ::_exit(126);
     ::setenv("PATH", path.c_str(), 1);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);  // the registry file
@@ -141,6 +143,23 @@ TEST(ReportWriter, OpenReportHandsTheFileToTheOpenerOrSaysWhyNot) {
       << headless.output;
   EXPECT_EQ(headless.exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(folder + "/arguments"));
+}
+
+// The opener does not run in the launcher's folder: a relative name reaches it whole.
+TEST(ReportWriter, OpenReportHandsTheOpenerTheWholePath) {
+  const std::string folder = cvtest::FreshFolder("report_relative");
+  WriteOpener(folder);
+  std::filesystem::create_directories(folder + "/work");
+  cvtest::WriteWhole(folder + "/work/sales.pdf", "report");
+  for (const char *name : {"sales.pdf", "./sales.pdf", "../work/sales.pdf"}) {
+    ::unlink((folder + "/arguments").c_str());
+    const LauncherRun run = RunLauncher(folder, std::string("Open Report \"") + name + "\"\n",
+                                        folder + ":/usr/bin:/bin", folder, "", true, folder + "/work");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/arguments"),
+              "1\n" + std::filesystem::canonical(folder).string() + "/work/sales.pdf\n")
+        << name;
+  }
 }
 
 // The menu command composes its statement from the chosen file: a quote in the folder's

@@ -59,6 +59,56 @@ TEST_F(Charsets, NamesAndIds) {
   }
 }
 
+// The code-page names that shapefiles' .cpg files and outside tools write.
+TEST_F(Charsets, CodePageNames) {
+  const struct {
+    const char *name;
+    int id;
+  } cases[] = {
+      {"UTF-8", cv::kCharsetUtf8},   {"utf8", cv::kCharsetUtf8},
+      {"1252", 10},                  {"CP1252", 10},
+      {"ANSI 1251", 13},             {"Windows-1250", 11},
+      {"8859-1", 1},                 {"ISO-8859-1", 1},
+      {"ISO88595", 5},               {"88591", 1},
+      {"iso_8859_9", 9},             {"437", 34},
+      {"OEM 850", 35},               {"866", -1},
+      {"932", 19},                   {"28592", 2},
+      {"WindowsCyrillic", 13},       {"ISO-8859-15", -1},
+      {"LDID/87", -1},               {"", -1},
+      {"12a", -1},                   {"99999999", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(cv::CharsetFromCodePageName(c.name), c.id) << c.name;
+}
+
+// The first character a set has no room for, named by its bytes and code point.
+TEST_F(Charsets, TheFirstCharacterASetCannotHold) {
+  const struct {
+    int from, to;
+    const char *text;
+    const char *character;  // "" when every character is held
+    std::uint32_t codePoint;
+  } cases[] = {
+      {cv::kCharsetUtf8, 10, "plain", "", 0},
+      {cv::kCharsetUtf8, 10, "\xC3\xBC\xCE\xA9", "\xCE\xA9", 0x3A9},
+      {cv::kCharsetUtf8, 10, "a\xE5\x90\x8D", "\xE5\x90\x8D", 0x540D},
+      {cv::kCharsetUtf8, 10, "a\xFF", "\xFF", 0xFFFD},
+      {cv::kCharsetUtf8, 13, "\xD0\x96\xC3\xBC", "\xC3\xBC", 0xFC},
+      {10, 13, "ab\xE9", "\xE9", 0xE9},
+      {10, cv::kCharsetUtf8, "ab\xE9", "", 0},
+      {10, 10, "ab\xE9", "", 0},
+  };
+  for (const auto &c : cases) {
+    std::string character;
+    std::uint32_t cp = 0;
+    const int found = cv::FindUnheldCharacter(c.from, c.to, c.text, std::strlen(c.text), &character, &cp);
+    EXPECT_EQ(found, *c.character ? 1 : 0) << c.text;
+    if (found) {
+      EXPECT_EQ(character, c.character) << c.text;
+      EXPECT_EQ(cp, c.codePoint) << c.text;
+    }
+  }
+}
+
 TEST_F(Charsets, TheFixtureTableNamesItsSet) {
   std::string tab = ReadFile(cvtest::FixturePath("world/countries.tab"));
   ASSERT_FALSE(tab.empty());

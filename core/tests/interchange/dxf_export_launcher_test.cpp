@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -110,6 +111,53 @@ TEST(DxfExportLauncher, TextsKeepTheirAnglesAndLeftOutObjectsAreCounted) {
       "", folder);
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.out, "4\n0\n15\n200\n330\n") << back.err;
+}
+
+// Float attributes keep every digit they need: each ATTRIB's text reads back as the number
+// ezdxf read from the file the reference was made of (data/dxf/float_attributes.ezdxf.txt,
+// scripts/make_dxf_float_reference.py), written in its shortest form.
+TEST(DxfExportLauncher, FloatAttributesReadBackAsTheSameNumbers) {
+  const std::string folder = cvtest::FreshFolder("dxf-export-floats");
+  const apptest::ProcessResult made =
+      apptest::RunLauncher("", cvtest::ReadWhole(kData + "float_attributes.txt"), "", folder);
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::vector<std::pair<std::string, std::string>> got;
+  cv::dxf::GroupReader r;
+  ASSERT_TRUE(r.Open((folder + "/fl.dxf").c_str()));
+  cv::dxf::Group g;
+  bool inAttrib = false;
+  std::string tag, value;
+  while (r.Read(&g)) {
+    if (g.code == 0) {
+      if (inAttrib) got.emplace_back(tag, value);
+      inAttrib = std::string(g.text) == "ATTRIB";
+      tag.clear();
+      value.clear();
+    } else if (inAttrib && g.code == 2) {
+      tag = g.text;
+    } else if (inAttrib && g.code == 1) {
+      value = g.text;
+    }
+  }
+  std::ifstream in(kData + "float_attributes.ezdxf.txt");
+  std::vector<std::pair<std::string, std::string>> reference;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find('|') != std::string::npos) reference.emplace_back(line.substr(0, line.find('|')), line.substr(line.find('|') + 1));
+  ASSERT_EQ(got.size(), reference.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    SCOPED_TRACE(got[k].first + " " + got[k].second);
+    EXPECT_EQ(got[k].first, reference[k].first);
+    if (got[k].first != "area_m2" && got[k].first != "perim_m") continue;
+    EXPECT_EQ(std::strtod(got[k].second.c_str(), nullptr), std::strtod(reference[k].second.c_str(), nullptr));
+    // The shortest form: no more digits than the reference's own shortest text.
+    const auto digits = [](const std::string &t) {
+      int n = 0;
+      for (char c : t.substr(0, t.find_first_of("eE"))) n += c >= '0' && c <= '9';
+      return n;
+    };
+    EXPECT_LE(digits(got[k].second), digits(reference[k].second));
+  }
 }
 
 }  // namespace dxf_export_launcher_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,13 @@ TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
   EXPECT_TRUE(cv::HasError(cv::kMsgFileNotExamined));
   EXPECT_TRUE(cv::HasError(cv::kMsgShapefileUnusable));
   EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  // CoordSys Auto of a missing shapefile names the shapefile, not its .prj.
+  for (const char *name : {"/missing.shp", "/places.shp"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Register Table \"" + folder + name + "\" Type SHAPEFILE CoordSys Auto"), 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgShapefileUnusable)) << name;
+    EXPECT_FALSE(cv::HasError(cv::kMsgShapefileCoordSysUnread)) << name;
+  }
   // CoordSys Auto without a .prj: 1707.
   ictest::CopyFixtures({"shape/places.shx"}, folder);
   cv::ClearErrors();
@@ -229,6 +238,67 @@ TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
   cv::ClearErrors();
   EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/places.shp\" Type SHAPEFILE"), 0);
   EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  cv::ClearErrors();
+}
+
+// The shapefiles ogr2ogr wrote with a .cpg (scripts/make_shapefile_charset_fixtures.sh):
+// without a Charset clause the .cpg names the set, so the names read as ogr2ogr reads
+// them; a Charset clause still rules. The system set is WindowsLatin1 here: the Cyrillic
+// table is checked by its set and its Latin row.
+TEST_F(ShapefileTables, TheCpgNamesTheAttributesCharacterSet) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/charset_shp/";
+  const struct {
+    const char *name;
+    const char *clause;     // the Charset clause, or none
+    const char *set;        // the set the .TAB names
+    std::vector<int> rows;  // the rows whose names are ogr2ogr's
+  } cases[] = {
+      {"places_utf8", "", "UTF-8", {1, 2, 3, 4, 5}},
+      {"places_latin1", "", "ISO8859_1", {1, 2, 3, 4, 5}},
+      {"places_1251", "", "WindowsCyrillic", {3}},
+      {"places_utf8", " Charset \"WindowsLatin1\"", "WindowsLatin1", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + c.clause);
+    for (const char *ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+      fs::copy_file(data + c.name + ext, folder + "/" + c.name + ext, fs::copy_options::overwrite_existing);
+    const std::string tab = folder + "/" + c.name + ".TAB";
+    ASSERT_EQ(ictest::RunText(std::string("Register Table \"") + folder + "/" + c.name + ".shp\" Type SHAPEFILE" +
+                              c.clause + " CoordSys Auto"),
+              1)
+        << ictest::FirstErrorText();
+    std::ifstream tabText(tab);
+    std::stringstream tabWhole;
+    tabWhole << tabText.rdbuf();
+    EXPECT_NE(tabWhole.str().find(std::string("Charset \"") + c.set + "\""), std::string::npos) << tabWhole.str();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\""), 1) << ictest::FirstErrorText();
+    std::vector<std::string> reference;
+    std::ifstream in(data + c.name + "_reference.csv");
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) reference.push_back(line.substr(line.find(',') + 1));
+    for (int row : c.rows) {
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From " + c.name), 1);
+      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::Eval(std::string(c.name) + ".name")), reference[row - 1]) << row;
+    }
+    if (c.rows.empty()) {
+      // Read as Latin 1, UTF-8's two bytes are two characters.
+      ASSERT_EQ(ictest::RunText(std::string("Fetch First From ") + c.name), 1);
+      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::Eval(std::string(c.name) + ".name")), "C\xC3\x83\xC2\xB4te d'Ivoire");
+    }
+    ictest::RunText(std::string("Close Table ") + c.name);
+  }
+}
+
+// A Charset clause after CoordSys is refused with a message that says where it goes.
+TEST_F(ShapefileTables, ACharsetAfterTheCoordSysSaysWhereItGoes) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/charset_shp/";
+  for (const char *ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+    fs::copy_file(data + "places_latin1" + ext, folder + "/places_latin1" + ext);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/places_latin1.shp\" Type SHAPEFILE CoordSys Auto Charset \"UTF-8\""), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgShapefileCharsetOrder));
+  EXPECT_FALSE(fs::exists(folder + "/places_latin1.TAB"));
   cv::ClearErrors();
 }
 

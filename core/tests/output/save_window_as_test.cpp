@@ -94,6 +94,23 @@ TEST_F(SaveWindowAs, TheComposedStatementSavesUnderANameHoldingQuotes) {
   EXPECT_EQ(files, 1);
 }
 
+// The type chosen in the list is the type written: a name typed with another type's
+// extension keeps its name and the user is warned which type the file holds.
+TEST_F(SaveWindowAs, ANameWithAnotherTypesExtensionIsWrittenAsTheChosenTypeWithAWarning) {
+  const std::string name = folder_ + "/x.png";
+  PushScriptedDialog({kSaveDialog, {FwType(kFileName, "x.png"), FwPress(1)}});
+  PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
+  ClearErrors();
+  ASSERT_EQ(SaveWindowToFile(window_), 1);
+  std::string driver;
+  ImageSize(name, &driver);
+  EXPECT_EQ(driver, "BMP");
+  EXPECT_NE(cvtest::TakeShownMessages().find(
+                "The name ends in .png, the extension of another type: the file is written as BMP"),
+            std::string::npos);
+  ClearErrors();
+}
+
 // A name typed with double quotes in it is one name, taken whole: the quotes do not cut
 // it into a file "q" somewhere else.
 TEST_F(SaveWindowAs, ATypedNameHoldingQuotesIsTakenWhole) {

@@ -112,6 +112,33 @@ TEST_F(DataAggregationDialog, ChoicesGiveTheDataClause) {
   }
 }
 
+// The no-data box says what a split without a Data clause does: the new rows' columns are
+// left blank (their values are not kept).
+TEST_F(DataAggregationDialog, TheNoDataBoxSaysTheColumnsAreLeftBlank) {
+  for (unsigned id : {kDataDialogCombining, kDataDialogCutting}) {
+    FwDialogTemplate t;
+    ASSERT_TRUE(LoadDialogTemplate(id, &t)) << id;
+    std::string text;
+    for (const FwControlDef &c : t.controls)
+      if (c.id == 5) text = c.text;
+    EXPECT_NE(text.find("left blank"), std::string::npos) << id << ": " << text;
+    EXPECT_EQ(text.find("as it is"), std::string::npos) << id << ": " << text;
+  }
+  ASSERT_TRUE(Do("Create Table sp (name Char(10), n Integer) File \"" + dir_ + "/sp.tab\""));
+  ASSERT_TRUE(Do("Create Map For sp CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Create Table cut (id Integer) File \"" + dir_ + "/cut.tab\""));
+  ASSERT_TRUE(Do("Create Map For cut CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Insert Into sp (name, n, obj) Values (\"box\", 7, CreateCircle(5, 5, 100))"));
+  ASSERT_TRUE(Do("Insert Into cut (id, obj) Values (1, CreateCircle(6, 5, 100))"));
+  ASSERT_TRUE(Do("Select * From sp"));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From cut"));
+  ASSERT_TRUE(Do("Objects Split Into Target"));
+  // The pieces are the table's rows now; none keeps the name or the number.
+  EXPECT_GE(Number("TableInfo(sp, 8)"), 2);
+  EXPECT_EQ(Aggregate("Select Count(*) From sp Where name = \"box\" Or n = 7 Into q"), 0);
+}
+
 TEST_F(DataAggregationDialog, CancelAndBackComposeNothing) {
   int state = -1;
   EXPECT_EQ(Run(kOpCombine, "s", "t", {FwSelect(4, 1), FwPress(11), FwPress(2)}, &state), "");

@@ -44,5 +44,46 @@ TEST_F(ColumnValueConversion, AValueThatIsNoneOfTheColumnsTypeIsRefusedByName) {
   EXPECT_EQ(cvtest::TableRows("countries", columns), before);
 }
 
+// A character the table's character set has no room for is refused with the character and
+// the column named, and the row stays as it was; a table made in UTF-8 stores it whole.
+// (The statements are in the system's set, WindowsLatin1: "\xFC" is u with diaeresis.)
+TEST_F(ColumnValueConversion, ACharacterTheTablesSetCannotHoldIsRefusedByName) {
+  const std::string folder = cvtest::FreshFolder("column-value-charset");
+  ASSERT_EQ(cvtest::RunText("Create Table cyr (id Integer, name Char(20)) File \"" + folder +
+                            "/cyr.tab\" Type NATIVE Charset \"WindowsCyrillic\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into cyr Values (1, \"plain\")"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> columns = {"id", "name"};
+  const std::vector<std::string> before = cvtest::TableRows("cyr", columns);
+  const struct {
+    const char *statement, *shown;
+  } cases[] = {
+      {"Insert Into cyr Values (2, \"a\xFC" "b\")", "\xFC (U+00FC)"},
+      {"Update cyr Set name = \"caf\xE9\"", "\xE9 (U+00E9)"},
+      {"Update cyr Set name = name + Chr$(246)", "\xF6 (U+00F6)"},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    bool named = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == cv::kMsgCharacterNotForColumn && e.arg1 == c.shown && e.arg2 == "name") named = true;
+    EXPECT_TRUE(named) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  EXPECT_EQ(cvtest::TableRows("cyr", columns), before);
+  // What the set holds is stored.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Update cyr Set name = \"ok 123\""), 1) << cvtest::FirstErrorText();
+
+  ASSERT_EQ(cvtest::RunText("Create Table whole (id Integer, name Char(20)) File \"" + folder +
+                            "/whole.tab\" Type NATIVE Charset \"UTF-8\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into whole Values (1, \"a\xFC" "b\")"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table whole"), 1) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder + "/whole.dat").find("a\xC3\xBC" "b"), std::string::npos);
+}
+
 }  // namespace column_value_conversion_test
 }  // namespace

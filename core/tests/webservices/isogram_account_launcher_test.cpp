@@ -187,5 +187,37 @@ TEST_F(AccountLauncher, TheGeocodeCommandOffersTheAccountFirst) {
   EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 1);
 }
 
+// OK in the first-use form sets the account up as Connect does, says so, and the command
+// goes on to its job; an OK that cannot connect says why and leaves nothing set up.
+TEST_F(AccountLauncher, OkInTheFirstUseFormSetsTheAccountUpAndGoesOn) {
+  const Outcome o = Run("dialog 3625\ntype 9 bob\ntype 10 s3cret\nok\ndialog 3602\ncancel\n",
+                        "Create Table sp (Address Char(40)) File \"" + dir_ + "/sp.tab\"\n"
+                        "Run Menu Command 424\nPrint \"after\"\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("after"), std::string::npos) << o.out << o.err;
+  EXPECT_NE(o.err.find("servers of the account are set up"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("3602"), std::string::npos) << o.err;  // the job dialog came and took its answer
+  EXPECT_EQ(Count(Settings("GeocodeServerList.txt"), "\n"), 1);
+}
+
+// Closed without an account, the command says that nothing was geocoded and why.
+TEST_F(AccountLauncher, OkInTheFirstUseFormWithoutAUserSaysSo) {
+  const struct {
+    const char *answers, *shown;
+  } cases[] = {
+      {"dialog 3625\ntype 10 s3cret\nok\ncancel\n", "Give the account's user name."},
+      {"dialog 3625\nok\n", "No geocoding server is set up, so nothing was geocoded."},
+      {"dialog 3625\ncancel\n", "No geocoding server is set up, so nothing was geocoded."},
+  };
+  for (const auto &c : cases) {
+    const Outcome o = Run(c.answers, "Run Menu Command 424\nPrint \"after\"\n");
+    EXPECT_EQ(o.status, 1) << c.answers << o.err;
+    EXPECT_NE(o.out.find("after"), std::string::npos) << c.answers << o.out;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.answers << o.err;
+    EXPECT_NE(o.err.find("No geocoding server is set up"), std::string::npos) << c.answers << o.err;
+    EXPECT_TRUE(Settings("GeocodeServerList.txt").empty());
+  }
+}
+
 }  // namespace isogram_account_launcher_test
 }  // namespace

@@ -36,6 +36,7 @@
 #include "menu_refresh.h"
 #include "open_tables.h"
 #include "token.h"
+#include "vfile.h"
 
 extern char **environ;
 
@@ -269,8 +270,14 @@ int LaunchReportDesigner(const char *reportPath) {
     return 0;
   }
   ReapFinishedOpeners();
-  std::vector<char *> argv = {const_cast<char *>(g_opener.c_str()), const_cast<char *>(reportPath ? reportPath : ""),
-                              nullptr};
+  // The opener runs elsewhere than here: it is handed the whole path, in the system's
+  // own encoding of file names.
+  char whole[kMaxPath] = {};
+  strcpyn(whole, reportPath ? reportPath : "", sizeof whole);
+  char osPath[kMaxPath * 3] = {};
+  if (!*whole || !NormalizePath(whole) || !PathToOs(whole, osPath, sizeof osPath))
+    return PostNotStarted(FailureOfErrno(ENOENT));
+  std::vector<char *> argv = {const_cast<char *>(g_opener.c_str()), osPath, nullptr};
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, g_opener.c_str(), nullptr, nullptr, argv.data(), environ);
   if (spawned != 0) return PostNotStarted(FailureOfErrno(spawned));

@@ -12,6 +12,7 @@
 #include "interchange/dxf/dxf_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -152,7 +153,21 @@ void RowValues(Exporter *x) {
     if (k == x->handleColumn) continue;
     Value v{};
     char buffer[300] = "";
-    if (EvaluateColumnExpression(&x->table->columns[k], &v)) ValueToText(&v, buffer, sizeof buffer, x->table->columns[k].decimals);
+    if (EvaluateColumnExpression(&x->table->columns[k], &v)) {
+      if (v.tag == kTagFloat && std::isfinite(v.u.number)) {
+        // The shortest text that reads back as the same number (the display form keeps
+        // six digits); a whole number past 17 digits takes the exponent form, so that no
+        // digit is written that the number does not hold.
+        std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, v.u.number);
+        int digits = 0;
+        for (const char *c = buffer; c < r.ptr && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+        if (digits > 17)
+          r = std::to_chars(buffer, buffer + sizeof buffer - 1, v.u.number, std::chars_format::scientific);
+        *r.ptr = 0;
+      } else {
+        ValueToText(&v, buffer, sizeof buffer, x->table->columns[k].decimals);
+      }
+    }
     FreeValue(&v);
     std::string s = buffer;
     while (!s.empty() && s.back() == ' ') s.pop_back();

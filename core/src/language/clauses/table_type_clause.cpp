@@ -139,6 +139,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
       while (IsKeyword(kKwCharset)) {
         if (!ParseCharsetWordClause(&o.charset)) return 0;
         o.neutralCharset = o.charset == kCharsetNeutral;
+        o.charsetGiven = 1;
       }
       return 1;
     case 2:
@@ -156,6 +157,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
         } else if (record->kind == 3 && IsKeyword(kKwCharset)) {
           if (!ParseCharsetWordClause(&o.charset)) return 0;
           o.neutralCharset = o.charset == kCharsetNeutral;
+          o.charsetGiven = 1;
         } else if (record->kind == 4 && IsKeyword(kKwInteractive)) {
           NextToken();
           o.interactive = 1;
@@ -189,6 +191,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
         if (IsKeyword(kKwCharset)) {
           if (!ParseCharsetWordClause(&o.charset)) return 0;
           o.neutralCharset = o.charset == kCharsetNeutral;
+          o.charsetGiven = 1;
         } else if (IsKeyword(kKwPassword)) {
           NextToken();
           if (!ReadStringInto(o.password, sizeof o.password)) return 0;

@@ -12,7 +12,9 @@
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
 // .TAB names the ".dbf" (the attributes) and carries the coordinate system, the default
-// styles and the cache setting in its metadata.
+// styles and the cache setting in its metadata. Without a Charset clause the set is the
+// one the shapefile's ".cpg" names, else the system's; a Charset clause after CoordSys
+// is refused with a message that says where it goes.
 #include <string.h>  // explicit_bzero
 
 #include <cstring>
@@ -80,6 +82,9 @@ int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
   if (!ExpectKeyword(kKwCoordsys)) return 0;
   if (IsKeyword(kKwAuto) || IsWord("auto")) {
     NextToken();
+    // A missing or unreadable shapefile is named as such, not blamed on its .prj.
+    std::uint8_t kind = 0;
+    if (!IsCompileMode() && !OpenShapefileReader(shp, &kind)) return 0;
     if (!IsCompileMode() && !ReadShapefileCoordSys(shp, &d->coordSys)) {
       PostError(4, kMsgShapefileCoordSysUnread, nullptr, nullptr);
       return 0;
@@ -106,6 +111,10 @@ int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
     } else if (IsKeyword(kKwPersistentcache)) {
       NextToken();
       d->persistentCache = static_cast<std::uint8_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwCharset)) {
+      // The character set belongs to the type: it is named before the coordinate system.
+      PostError(4, kMsgShapefileCharsetOrder, nullptr, nullptr);
+      return 0;
     } else {
       return 1;
     }
@@ -255,6 +264,14 @@ int RunRegisterStatement(int) {
     strcpyn(shp, data, sizeof shp);
     SetKindExtension(shp, shp, kKindShape);
     if (!ParseShapefileOptions(shp, &description)) return 0;
+    // Without a Charset clause the attributes are in the set the shapefile's .cpg names.
+    if (!type.options.charsetGiven && !IsCompileMode()) {
+      const int charset = ReadShapefileCharset(shp);
+      if (charset >= 0) {
+        type.options.charset = static_cast<std::int16_t>(charset);
+        type.options.neutralCharset = 0;
+      }
+    }
     std::uint8_t kind = 0;
     if (!IsCompileMode() && !OpenShapefileReader(shp, &kind)) return 0;
     ReplaceExtension(data, ".dbf");

@@ -387,10 +387,12 @@ int RunSetWindowStatement(int) {
       timeOn = n != 0;
     } else if (id == kKwFont) {
       // The windows that show their text in a font of their own take it as a change of
-      // their default style (the statement window, browsers); the frame ignores it; any
-      // other kind of window keeps no font and the statement refuses the clause.
+      // their default style (the statement window, browsers); maps and layouts take it
+      // as the text style of what is drawn in them; the frame ignores it; any other
+      // kind of window keeps no font and the statement refuses the clause.
       if (!ParseFontClause(&font)) { ok = 0; break; }
-      if (t.type != kWinLexaform && t.type != kWinBrowser && t.type != kWinFrame && t.type != kTypeUnknown) {
+      if (t.type != kWinLexaform && t.type != kWinBrowser && t.type != kWinMap && t.type != kWinLayout &&
+          t.type != kWinFrame && t.type != kTypeUnknown) {
         PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
         ok = 0;
         break;

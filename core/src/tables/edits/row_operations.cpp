@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "charset.h"
 #include "coordsys.h"
 #include "dbase_source.h"
 #include "edit_store.h"
@@ -167,6 +169,25 @@ bool DecimalValueFits(const TableStorage *target, const FieldDef &f, const Value
   return false;
 }
 
+// A text column of a native or dBASE table holds what the file's character set can: a
+// character the set has no room for would be written as a stand-in, so the value is
+// refused here, when it is given, naming the character and the column.
+bool TextValueHeld(const TableStorage *target, const FieldDef &f, const Value &v) {
+  if (f.type != kTagChar || !IsStringTag(v.tag)) return true;
+  if (target->source.kind != kSourceKindNative && target->source.kind != kSourceKindDbase) return true;
+  const int set = target->source.dbf.charset;
+  if (set <= 0 || set == SystemCharset()) return true;
+  const char *text = GetValueString(&v);
+  std::string character;
+  std::uint32_t codePoint = 0;
+  if (!text || !FindUnheldCharacter(SystemCharset(), set, text, std::strlen(text), &character, &codePoint))
+    return true;
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%s (U+%04X)", character.c_str(), static_cast<unsigned>(codePoint));
+  PostError(4, kMsgCharacterNotForColumn, shown, f.name);
+  return false;
+}
+
 // A Decimal column of a file that holds numbers as their text (native and dBASE tables)
 // holds the value its decimals write: the edit keeps that value at once, so that the row
 // reads, compares and sorts the same before the table is saved as after (123.567 in a
@@ -236,7 +257,9 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     }
     FreeValue(&v);
     if (!ok) return 0;
-    if (!DecimalValueFits(target, f, converted)) {
+    // Rows copied into a table being made (Export, a copy saved in another set) are
+    // converted by its writer; what is typed or edited into a table is checked here.
+    if (!DecimalValueFits(target, f, converted) || (!op->stream && !TextValueHeld(target, f, converted))) {
       FreeValue(&converted);
       return 0;
     }

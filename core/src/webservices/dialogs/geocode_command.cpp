@@ -66,6 +66,7 @@ constexpr unsigned kMsgNoCountryColumn = 7263;
 constexpr unsigned kMsgSummary = 7619;
 constexpr unsigned kMsgInterrupted = 7620;
 constexpr unsigned kMsgEmptyAddress = 7238;
+constexpr unsigned kMsgNoGeocodeServer = 49614;
 constexpr unsigned kTextNewTable = 7266;
 constexpr unsigned kMsgNewTableNotAvailable = 7270;
 constexpr unsigned kTitleNewOutputTable = 7208;
@@ -346,8 +347,13 @@ int RunStatements(GeocodeJob *job, GeocodeServiceConnection *c) {
 
 int RunGeocodeUsingServerCommand() {
   if (GeocodeServers().empty()) {
-    // No server yet: the account dialog sets the account's servers up.
-    if (!RunServiceConnectionDialog(0) || GeocodeServers().empty()) return 1;  // nothing to do: not a failure
+    // No server yet: the account dialog sets the account's servers up. Closed without one,
+    // the command says so rather than end without a word.
+    RunServiceConnectionDialog(0);
+    if (GeocodeServers().empty()) {
+      PostError(4, kMsgNoGeocodeServer, nullptr, nullptr);
+      return 0;
+    }
   }
   GeocodeJob &job = TheGeocodeJob();
   job.step = 2;

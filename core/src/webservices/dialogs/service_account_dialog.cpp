@@ -194,6 +194,13 @@ int AccountDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
     case 1:
+      // The first-use form sets the account up on OK as on Connect once a user name or a
+      // password is typed: closing it with them and nothing set up would drop them without
+      // a word. A connect that fails says why and keeps the form open.
+      if (s->mode == 0 && (!Text(dialog, kUser, kMostName).empty() || !Text(dialog, kPassword, kMostName).empty()) &&
+          !Connect(dialog))
+        break;
+      [[fallthrough]];
     case 2:
       s->result = event->param == 1 ? 1 : 0;
       SetDialogText(dialog, kPassword, "");

@@ -8,6 +8,7 @@
 #include "object_handle.h"
 #include "open_tables.h"
 #include "row_fetch.h"
+#include "style_clause.h"
 #include "table_hooks.h"
 #include "window_export.h"
 #include "window_print.h"
@@ -163,6 +164,15 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) RedrawLayoutHere(window);
       return done;
     }
+    case kEvDefaultStyle:
+      // A font given to the window (Set Window ... Font) is the text style of the text
+      // drawn in it from now on, as the Text Style command sets it here.
+      if (event->param2) {
+        StyleSet set = CurrentStyles();
+        set.font = *reinterpret_cast<const FontStyle *>(event->param2);
+        ApplyDefaultStyleChanges(&set, static_cast<StyleChangeMask>(event->param1) & kChangeTextStyle);
+      }
+      return 1;
     case kEvNotification: {
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (n && n->notice == 4) UpdateLayoutWindowMenus(window, l);

@@ -18,6 +18,7 @@
 #include "open_tables.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "style_clause.h"
 #include "table_versions.h"
 #include "units.h"
 #include "window_registry.h"
@@ -240,6 +241,15 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       if (done >= 0) return done;
       return DocWindowDefaultEvent(window, event, nullptr);
     }
+    case kEvDefaultStyle:
+      // A font given to the window (Set Window ... Font) is the text style of the text
+      // drawn in it from now on, as the Text Style command sets it here.
+      if (event->param2) {
+        StyleSet set = CurrentStyles();
+        set.font = *reinterpret_cast<const FontStyle *>(event->param2);
+        ApplyDefaultStyleChanges(&set, static_cast<StyleChangeMask>(event->param1) & kChangeTextStyle);
+      }
+      return 1;
     case kEvNotification:
       // A shown table changed (rows, selection, edits): the layers' style lists are
       // counted again when next asked for, and the picture follows.
