@@ -485,6 +485,9 @@ void FreeMapClipRecord(MapWindowRecord *map);
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
 void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
                     int savePrevious);
+// The view moved so that what was at pixel (0, 0) comes to (dx, dy), at the view's own scale.
+void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
+                         int savePrevious);
 // A rectangle of a table's internal grid in the map's coordinates (before its affine part);
 // false when it has no finite place there.
 bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const IntRect *in, DblRect *out);

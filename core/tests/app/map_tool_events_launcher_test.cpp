@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app_support.h"
 #include "lxx_assembler_support.h"
@@ -145,6 +146,78 @@ TEST(MapToolEvents, ZoomPanWheelAndKeysMoveTheViewAsSetMapDoes) {
                           "Print Format$(ZarareVave(w, 3) - " + X(425) + ", \"0.0\")\n",
                           "");
   EXPECT_EQ(half.out, "0.500000\n0.0\n") << half.err;
+}
+
+// A pan by the grabber moves the view by the pixels dragged at the view's own scale, both
+// ways: a drag up and the same drag down leave the centre, the zoom and the bounds as they
+// were, with the pixels followed or the map drawn at each move (Smart Pan), at several
+// latitudes, on the earth's degrees (whose east-west stretch follows the centre) and on
+// projected maps. On the degrees the drag up moves the centre by its pixels' height.
+TEST(MapToolEvents, APanThereAndBackLeavesTheViewAsItWas) {
+  const std::string dir = cvtest::FreshFolder("map_tool_pan_round_trip");
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string view =
+      "Format$(ZarareVave(w, 3), \"0.000000\") + \" \" + Format$(ZarareVave(w, 4), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 1), \"0.0000\") + \" \" + Format$(ZarareVave(w, 5), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 6), \"0.000000\") + \" \" + Format$(ZarareVave(w, 7), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 8), \"0.000000\")";
+  std::string drag = "@press 300 300\n";
+  for (int y = 285; y >= 150; y -= 15) drag += "@move 300 " + std::to_string(y) + "\n";
+  drag += "@release 300 150\n@press 300 150\n";
+  for (int y = 165; y <= 300; y += 15) drag += "@move 300 " + std::to_string(y) + "\n";
+  drag += "@release 300 300\n";
+  const struct {
+    const char *what, *coordsys;
+  } maps[] = {
+      {"degrees", ""},
+      {"Mercator", "Set Map Window w CoordSys Earth Projection 10, 104, \"m\", 0\n"},
+      {"Albers", "Set Map Window w CoordSys Earth Projection 9, 62, \"m\", -96, 23, 20, 60, 0, 0\n"},
+  };
+  const int latitudes[] = {-45, 0, 39, 60};
+  for (const auto &m : maps) {
+    std::string lines = "Open Table \"" + counties + "\" As counties\nMap From counties\n"
+                        "Dim w As Integer\nw = FrontWindow()\nDim h As Float\n" + std::string(m.coordsys) +
+                        "Run Menu Command 1702\n";
+    for (const char *smart : {"Off", "On"})
+      for (int lat : latitudes) {
+        lines += "Set Window w Smart Pan " + std::string(smart) + "\n";
+        lines += "Set Map Window w Center (-98, " + std::to_string(lat) + ") Zoom 4000 Units \"mi\"\n";
+        lines += "h = (ZarareVave(w, 8) - ZarareVave(w, 6)) / 480\n";
+        lines += "Print \"" + std::string(smart) + " " + std::to_string(lat) + " \" + " + view + "\n";
+        // The first drag up alone: the centre goes south by 150 pixels' height.
+        lines += "@drag 300 300 300 150\n";
+        lines += "Print \"up \" + Format$(ZarareVave(w, 4) + 150 * h - " + std::to_string(lat) +
+                 ", \"0.000000\") + \" \" + Format$(ZarareVave(w, 1), \"0.0000\")\n";
+        lines += "@drag 300 150 300 300\n";
+        for (int trip = 0; trip < 3; ++trip) lines += drag;
+        lines += "Print \"" + std::string(smart) + " " + std::to_string(lat) + " \" + " + view + "\n";
+      }
+    const auto r = apptest::RunLauncher("-nosplash", lines, "HOME='" + dir + "/home'", dir);
+    ASSERT_EQ(r.status, 0) << m.what << ": " << r.err;
+    auto numbers = [](const std::string &line) {
+      std::istringstream words(line);
+      std::string word;
+      std::vector<double> v;
+      while (words >> word) v.push_back(std::atof(word.c_str()));
+      return v;
+    };
+    std::istringstream in(r.out);
+    std::string before, up, after;
+    int n = 0;
+    while (std::getline(in, before) && std::getline(in, up) && std::getline(in, after)) {
+      ++n;
+      const std::vector<double> b = numbers(before), a = numbers(after), u = numbers(up);
+      ASSERT_EQ(b.size(), 9u) << before;
+      ASSERT_EQ(a.size(), 9u) << after;
+      for (std::size_t i = 2; i < b.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << m.what << ": " << before << " / " << after;
+      if (std::string(m.what) == "degrees") {
+        ASSERT_EQ(u.size(), 3u) << up;
+        EXPECT_NEAR(u[1], 0, 1e-6) << before << " / " << up;
+        EXPECT_NEAR(u[2], b[4], 1e-4) << before << " / " << up;
+      }
+    }
+    EXPECT_EQ(n, 8) << m.what << ": " << r.out << r.err;
+  }
 }
 
 // The Info tool shows the row under the click in the Info window, as Set Window Info does.

@@ -28,12 +28,7 @@ struct PanState {
 
 // The view moved so that what was at pixel (0, 0) comes to (dx, dy).
 void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious, int redraw = 1) {
-  DblPoint a{}, b{};
-  MapPixelToCoords(map, 0, 0, &a);
-  MapPixelToCoords(map, dx, dy, &b);
-  DblRect view = map->view;
-  OffsetDblRect(&view, a.x - b.x, a.y - b.y);
-  SetMapViewRect(window, map, &view, redraw, savePrevious);
+  MoveMapViewByPixels(window, map, dx, dy, redraw, savePrevious);
 }
 
 struct ZoomState {
