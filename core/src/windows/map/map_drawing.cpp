@@ -122,6 +122,19 @@ bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, cons
     y1 -= gy;
     y2 += gy;
   }
+  // A view of the degrees reaching past the 180th meridian shows the other side's objects
+  // there too (the parts cut at the meridian are drawn a turn away): all longitudes are
+  // searched.
+  if (tableCs && tableCs->projectionType == kProjLongLat && !(tableCs->flags & kCsDisplay)) {
+    const DblPoint edges[2] = {{-180, 0}, {180, 0}};
+    IntPoint grid[2];
+    CoordsToIntPoints(edges, grid, tableCs, 2);
+    const double lo = std::min(grid[0].x, grid[1].x), hi = std::max(grid[0].x, grid[1].x);
+    if (x1 < lo || x2 > hi) {
+      x1 = std::min(x1, lo);
+      x2 = std::max(x2, hi);
+    }
+  }
   // Beyond the integer grid the whole table is in view.
   constexpr double kLimit = 2147483647.0;
   auto clamp = [&](double v) { return static_cast<std::int32_t>(std::clamp(v, -kLimit, kLimit)); };
