@@ -7,12 +7,14 @@
 // (x0 + px * s, y0 - py * s) of the statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_support.h"
+#include "custom_symbols.h"
 #include "lxx_assembler_support.h"
 #include "test_support.h"
 
@@ -235,6 +237,52 @@ TEST(MapToolEvents, InfoToolShowsTheRowUnderTheClick) {
   const std::string pa = cvtest::ReadWhole(m.dir + "/a.png"), pb = cvtest::ReadWhole(m.dir + "/b.png");
   EXPECT_FALSE(pa.empty());
   EXPECT_TRUE(pa == pb) << "the Info windows differ";
+}
+
+// The Info window's values of an editable layer are boxes: a click gives one the focus with
+// its text selected, what is typed replaces it, Tab goes to the next box, Enter writes the
+// row as one update (the statement's), which Undo takes back whole. Its picture shows the
+// typed values in their boxes above the foot. The window goes when its map closes.
+TEST(MapToolEvents, TheInfoWindowsBoxesAreEditedByTyping) {
+  const Map m("map_tool_info_edit");
+  const std::string pick = "Set Map Layer 1 Editable On\nRun Menu Command 1707\n@click 425 290\n";
+  const std::string look = "Select fips, name, area_sqdeg From states Where fips = 49 Into u\n"
+                           "Print u.fips + \" \" + u.name + \" \" + u.area_sqdeg\nClose Table u\n";
+  const auto typed = m.Run(pick + "@window 1008\n@click 150 30\n@type \"Zed\"\n@key Tab\n@type \"1.5\"\n"
+                           "Save Window 1008 As \"" + m.dir + "/typed.png\" Type \"PNG\"\n@key Enter\n" +
+                           look + "Run Menu Command 201\n" + look + "Rollback Table states\n", "");
+  const auto stated = m.Run(look + "Select RowID \"r\" From states Where fips = 49 Into q\nDim r As Integer\nr = q.r\n"
+                            "Update states Set name = \"Zed\", area_sqdeg = 1.5 Where RowID = r\n" + look +
+                            "Rollback Table states\n", "");
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  ASSERT_EQ(stated.status, 0) << stated.err;
+  std::istringstream a(typed.out), b(stated.out);
+  std::string edited, undone, before, wanted;
+  std::getline(a, edited);
+  std::getline(a, undone);
+  std::getline(b, before);
+  std::getline(b, wanted);
+  EXPECT_EQ(edited, wanted) << typed.out << typed.err;
+  EXPECT_EQ(undone, before) << typed.out << typed.err;
+  EXPECT_NE(edited, before);
+  // Three lines, each whole above the rule over the foot: the typed name is drawn in its box.
+  const std::string bytes = cvtest::ReadWhole(m.dir + "/typed.png");
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), &w, &h, &pixels));
+  auto inkIn = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = std::max(0, y1); y < std::min(h, y2); ++y)
+      for (int x = std::max(0, x1); x < std::min(w, x2); ++x)
+        if ((pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF)) ++n;
+    return n;
+  };
+  EXPECT_GT(inkIn(90, 24, 140, 44), 20) << "the typed name";
+  // The rows between the last line and the foot's rule are clear.
+  EXPECT_EQ(inkIn(0, 70, w, h - 40), 0) << "lines run into the foot";
+  // The map closed: the Info window goes with it.
+  const auto closed = m.Run(pick + "Print WindowInfo(1008, 11)\nClose Window w\nPrint WindowInfo(1008, 11)\n", "");
+  EXPECT_EQ(closed.out, "T\nF\n") << closed.err;
 }
 
 // The label tool places the label of the object clicked; the select tool selects a shown
