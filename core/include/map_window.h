@@ -658,6 +658,9 @@ int RepaintMapArea(FwObject window, const IntRect *area);
 // over all. 0 when the map must be drawn whole (no picture at the window's size, labels,
 // images or seamless layers, a move of the whole width or height).
 int PanMapPicture(FwObject window, int dx, int dy);
+// While the pan tool drags: the window shows the picture of its layers moved by (dx, dy),
+// what the move uncovered blank. 0 when the window has no such picture.
+int ShowMapPictureMoved(FwObject window, int dx, int dy);
 
 // ---- Notifications -------------------------------------------------------------------------
 // A program notification (the notice codes of window notifications) reaching a map window;

@@ -690,6 +690,17 @@ int PanMapPicture(FwObject window, int dx, int dy) {
   return 1;
 }
 
+int ShowMapPictureMoved(FwObject window, int dx, int dy) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || map->redrawOff || !HasLayersPictureOfWindow(window, map)) return 0;
+  FwObject target = GetOffscreenTarget(window);
+  if (!BeginOffscreenDraw(window, 0)) return 0;
+  ClearDrawTarget(target, 0xFFFFFF);
+  DrawBitmap(target, map->layersPicture, dx, dy);
+  EndOffscreenDraw(window, 1);
+  return 1;
+}
+
 int RedrawMapHighlights(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;

@@ -80,6 +80,8 @@ int HandlePanTool(FwObject window, WindowEvent *event) {
         GetWindowClientRect(window, c);
         const int area[4] = {0, 0, c[2] - c[0], c[3] - c[1]};
         ScrollWindowArea(window, area, dx, dy, 0);
+        // The picture drawn so far follows the hand; the rest is drawn at the release.
+        ShowMapPictureMoved(window, g_pan.current.x + dx - g_pan.origin.x, g_pan.current.y + dy - g_pan.origin.y);
       }
       g_pan.current = IntPoint{g_pan.current.x + dx, g_pan.current.y + dy};
       return 1;
