@@ -485,6 +485,9 @@ void FreeMapClipRecord(MapWindowRecord *map);
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
 void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
                     int savePrevious);
+// The view moved so that what was at pixel (0, 0) comes to (dx, dy), at the view's own scale.
+void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
+                         int savePrevious);
 // A rectangle of a table's internal grid in the map's coordinates (before its affine part);
 // false when it has no finite place there.
 bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const IntRect *in, DblRect *out);
@@ -655,6 +658,9 @@ int RepaintMapArea(FwObject window, const IntRect *area);
 // over all. 0 when the map must be drawn whole (no picture at the window's size, labels,
 // images or seamless layers, a move of the whole width or height).
 int PanMapPicture(FwObject window, int dx, int dy);
+// While the pan tool drags: the window shows the picture of its layers moved by (dx, dy),
+// what the move uncovered blank. 0 when the window has no such picture.
+int ShowMapPictureMoved(FwObject window, int dx, int dy);
 
 // ---- Notifications -------------------------------------------------------------------------
 // A program notification (the notice codes of window notifications) reaching a map window;

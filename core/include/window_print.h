@@ -31,6 +31,8 @@ enum PrintMessage : unsigned {
   kMsgDefaultPrinterUnreachable = 48513,  // ^0 the server
   kMsgPrinterUnknown = 48514,       // ^0 printer, ^1 the server
   kMsgPrinterUnusable = 48515,      // ^0 printer, ^1 why CUPS cannot be used
+  kMsgPrintedToFile = 48516,        // ^0 file name
+  kTextPrintToPdfTitle = 48517,
 };
 
 // The printer and export settings of one window (kept in the window's record; plain data,
@@ -162,6 +164,8 @@ using PrintThroughLayoutHook = int (*)(FwObject window, PrintSettings *settings,
 void SetPrintThroughLayoutHook(PrintThroughLayoutHook hook);
 // The folder the virtual printer writes into.
 std::string VirtualPrinterFolder();
+// Where the PDF printer puts a window's pages unless told: its title, in that folder.
+std::string ProposedPdfPath(FwObject window);
 
 // ---- Printer records and device contexts ------------------------------------------------------
 

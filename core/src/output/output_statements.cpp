@@ -10,6 +10,8 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "file_dialogs.h"
+#include "status_bar.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -27,6 +29,33 @@
 #include "window_registry.h"
 
 namespace cv {
+
+namespace {
+
+constexpr int kPdfFileKind = 70;
+
+// The folder a PDF was printed to last in this run (empty before the first).
+std::string g_lastPdfFolder;
+
+// The name of the PDF file a print writes, asked with the save chooser: the window's title
+// proposed in the folder a PDF was printed to last (the PDF printer's folder at first).
+// False when the chooser was cancelled.
+bool AskPdfFileName(FwObject window, std::string *out) {
+  std::string proposed = ProposedPdfPath(window);
+  if (!g_lastPdfFolder.empty()) proposed = g_lastPdfFolder + proposed.substr(proposed.rfind('/') + 1);
+  char path[kFilePathSize] = "";
+  std::snprintf(path, sizeof path, "%s", proposed.c_str());
+  int kind = kPdfFileKind;
+  if (ChooseFileToSave(path, LoadResString(kTextPrintToPdfTitle), 0, &kind, nullptr, nullptr) != kFileDialogAccepted ||
+      !path[0])
+    return false;
+  *out = path;
+  const std::size_t slash = out->rfind('/');
+  g_lastPdfFolder = slash == std::string::npos ? std::string() : out->substr(0, slash + 1);
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -103,7 +132,22 @@ int RunPrintWinStatement(int) {
   int ok = 1;
   if (RunJobPrintDialog(&printer, w, &settings)) {
     PlaceImageOnPage(&settings, &settings.image);
-    ok = PrintWindow(w, &settings, hasFile ? file.c_str() : nullptr, &printer->printer);
+    std::string target = hasFile ? file : std::string();
+    // The PDF printer writes a file: the user names it (Cancel prints nothing), and is
+    // told where the pages went.
+    const bool pdf = !hasFile && printer->printer.isVirtual;
+    if (pdf && !AskPdfFileName(w, &target)) {
+      FreePrintRecord(printer);
+      return 1;
+    }
+    ok = PrintWindow(w, &settings, target.empty() ? nullptr : target.c_str(), &printer->printer);
+    if (ok && pdf) {
+      char said[kFilePathSize + 100];
+      std::snprintf(said, sizeof said, "%s", LoadResString(kMsgPrintedToFile));
+      std::string text = said;
+      if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, target);
+      SetStatusBarText(text.c_str());
+    }
   }
   FreePrintRecord(printer);
   return ok;

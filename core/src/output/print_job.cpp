@@ -187,6 +187,8 @@ std::string VirtualPrinterFolder() {
   return std::string(home && *home ? home : "/tmp");
 }
 
+std::string ProposedPdfPath(FwObject window) { return VirtualPrinterFolder() + "/" + SafeTitle(window) + ".pdf"; }
+
 PrintThroughLayoutHook g_printThroughLayout = nullptr;
 
 bool IsSubdividePrinting(FwObject window) {
@@ -240,7 +242,7 @@ int PrintWindowPaged(FwObject window, PrintSettings *s, const char *file,
   if (file && *file) {
     path = file;
   } else if (printer.isVirtual) {
-    path = VirtualPrinterFolder() + "/" + SafeTitle(window) + ".pdf";
+    path = ProposedPdfPath(window);
   } else {
     char name[] = "/tmp/cvprintXXXXXX";
     int fd = mkstemp(name);

@@ -491,16 +491,17 @@ int ChooseHoleMethod(FwObject target) {
 
 // ---- Regions across the 180th meridian -----------------------------------------------------
 //
-// A region of a longitude/latitude table shown on a longitude/latitude map may have rings
-// that step from near +180 to near -180 (an island astride the meridian, the far east of a
-// country cut there). Drawn as stored, such a step is an edge across the whole map. A step
-// between two nodes within 10 degrees of the meridian whose shorter way across it is under
-// 10 degrees counts as crossing it. A ring whose crossings turn it back where it began is
-// drawn continuous, the shorter way across, and again one turn of the earth east and west so
-// that each side of the meridian shows its part. A ring that goes once round the earth
-// (about a pole, as Antarctica's does) is drawn as stored: its edge along the meridian is the
-// edge of what it encloses; so is a ring that would have no area continuous (a box of the
-// whole world).
+// A region of a longitude/latitude table may have rings that step from near +180 to near
+// -180 (an island astride the meridian, the far east of a country cut there), and rings cut
+// along the meridian itself. Drawn as stored, such a step is an edge across the whole map. A
+// step between two nodes within 10 degrees of the meridian whose shorter way across it is
+// under 10 degrees counts as crossing it. A ring whose crossings turn it back where it began
+// is drawn continuous, the shorter way across, and again one turn of the earth east and west
+// so that each side of the meridian shows its part; on a projected map each copy is cut at
+// the meridian. A ring that goes once round the earth (about a pole, as Antarctica's does)
+// is filled as stored: its edge along the meridian is the edge of what it encloses; so is a
+// ring that would have no area continuous (a box of the whole world). No outline is drawn
+// along the cuts: an edge along the meridian, or from +180 to -180 along a parallel.
 
 struct Meridian {
   std::int64_t zero = 0;   // longitude 0 in the object's grid
@@ -514,25 +515,41 @@ struct Meridian {
   }
 };
 
-// The meridian in the object's grid when both the object and the map are in longitude and
-// latitude; a turn of 0 otherwise.
-Meridian MeridianOf(const DisplayContext *ctx) {
+// The meridian in the object's grid when the object is in longitude and latitude, whatever
+// the map's system; a turn of 0 otherwise.
+Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
   Meridian m;
   const bool firstIsDisplay = (ctx->first.flags & kCsDisplay) != 0;
   const CoordSys *display = firstIsDisplay ? &ctx->first : &ctx->second;
   const CoordSys *object = firstIsDisplay ? &ctx->second : &ctx->first;
+  *displayLongLat = display->projectionType == kProjLongLat;
   if (!(display->flags & kCsDisplay) || (object->flags & kCsDisplay)) return m;
-  if (display->projectionType != kProjLongLat || object->projectionType != kProjLongLat) return m;
+  if (object->projectionType != kProjLongLat) return m;
   const DblPoint degrees[2] = {{0, 0}, {90, 0}};
   IntPoint grid[2];
   CoordsToIntPoints(degrees, grid, object, 2);
-  // A grid may run against the longitudes: a turn is a distance either way.
   const std::int64_t turn = 4 * std::llabs(std::int64_t(grid[1].x) - grid[0].x);
   if (turn > 0) {
     m.zero = grid[0].x;
     m.turn = turn;
   }
   return m;
+}
+
+// The nearness (grid units) within which a node counts as lying on the 180th meridian: a
+// hundred-thousandth of a degree, at least one unit.
+std::int64_t MeridianSlack(const Meridian &m) { return std::max<std::int64_t>(1, m.turn / 36000000); }
+
+// Whether x lies on the 180th meridian, any number of turns away.
+bool OnMeridian(std::int64_t x, const Meridian &m) {
+  const std::int64_t d = ((x - m.zero) % m.turn + m.turn) % m.turn;
+  return std::llabs(d - m.turn / 2) <= 2 * MeridianSlack(m) + 1;
+}
+
+// Whether the edge from a to b is a cut at the 180th meridian rather than a coast or a
+// border: it runs along the meridian, or steps from +180 to -180 along a parallel.
+bool IsMeridianCut(std::int64_t ax, std::int64_t bx, const Meridian &m) {
+  return OnMeridian(ax, m) && OnMeridian(bx, m);
 }
 
 // The turns a ring's crossings add up to (0 for a ring that comes back), and whether it has any.
@@ -570,72 +587,143 @@ std::vector<std::int64_t> ContinuousRing(const IntPoint *nodes, int count, const
   return xs;
 }
 
-// A ring moved by shift and converted to device pixels, clipped to the device's range; the
-// count of points kept (0 when nothing of it shows).
-int RingInDisplay(const IntPoint *nodes, const std::vector<std::int64_t> &xs, int count, double shift,
-                  const DisplayContext *ctx, std::vector<IntPoint> *out) {
-  std::vector<DblPoint> world(static_cast<std::size_t>(count)), device(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k)
-    world[std::size_t(k)] = {double(xs.empty() ? nodes[k].x : xs[std::size_t(k)]) + shift, double(nodes[k].y)};
-  WorldToDisplayPointsF(world.data(), device.data(), ctx, count);
-  const IntRect range = DeviceRange();
-  double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
-  for (const DblPoint &d : device) {
-    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return 0;
-    x1 = std::min(x1, d.x);
-    y1 = std::min(y1, d.y);
-    x2 = std::max(x2, d.x);
-    y2 = std::max(y2, d.y);
+// Whether an outer ring or one of its holes meets the 180th meridian: an edge cut along it
+// or a step across it.
+bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m) {
+  for (int k = 0; k < rings; ++k) {
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &first[k]);
+    const int n = first[k].nodeCount;
+    for (int j = 0; j < n; ++j) {
+      const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
+      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x)) return true;
+    }
   }
-  if (x2 < range.x1 || x1 > range.x2 || y2 < range.y1 || y1 > range.y2) return 0;
-  std::vector<IntPoint> pixels(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    const DblPoint &d = device[std::size_t(k)];
-    pixels[std::size_t(k)] = {std::int32_t(std::llround(std::clamp(d.x, -1e9, 1e9))),
-                              std::int32_t(std::llround(std::clamp(d.y, -1e9, 1e9)))};
-  }
-  out->resize(std::size_t(count) * 2 + 4);
-  int n = count;
-  if (!ClipRunToRect(pixels.data(), out->data(), &range, &n, int(out->size()))) return 0;
-  return n;
-}
-
-// Whether an outer ring or one of its holes is drawn continuous across the meridian.
-bool GroupCrossesMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m) {
-  for (int k = 0; k < rings; ++k)
-    if (!ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m).empty()) return true;
   return false;
 }
 
-// Draws an outer ring with its holes (rings sections from first) as one path, at its place
-// and a turn east and west.
-int DrawGroupAcrossMeridian(FwObject target, const ObjectRecord *r, const ObjectSection *first, int rings,
-                            const DisplayContext *ctx, const Meridian &m) {
-  std::vector<std::vector<std::int64_t>> continuous;
-  for (int k = 0; k < rings; ++k)
-    continuous.push_back(ContinuousRing(SectionNodes(r->nodeBlock, &first[k]), first[k].nodeCount, m));
+struct GridPoint {
+  std::int64_t x, y;
+};
+
+// A ring cut to the longitudes lo..hi (a polygon clipped by two vertical half-planes).
+std::vector<GridPoint> ClipRingToBand(const std::vector<GridPoint> &ring, std::int64_t lo, std::int64_t hi) {
+  auto clip = [](const std::vector<GridPoint> &in, std::int64_t edge, bool keepBelow) {
+    std::vector<GridPoint> out;
+    const std::size_t n = in.size();
+    auto inside = [&](const GridPoint &p) { return keepBelow ? p.x <= edge : p.x >= edge; };
+    for (std::size_t k = 0; k < n; ++k) {
+      const GridPoint &a = in[k], &b = in[(k + 1) % n];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) {
+        const double t = double(edge - a.x) / double(b.x - a.x);
+        out.push_back({edge, a.y + std::llround(t * double(b.y - a.y))});
+      }
+    }
+    return out;
+  };
+  std::vector<GridPoint> r = clip(ring, hi, true);
+  if (r.size() >= 3) r = clip(r, lo, false);
+  return r;
+}
+
+// An outer ring and its holes that meet the 180th meridian of a longitude/latitude object.
+// Rings that cross it and come back are drawn continuous, at their place and a turn east
+// and west (on a map of the degrees a part cut along the meridian too); on a projected map each of those is cut at the meridian (a hair inside it, so
+// that no node is projected to the far side of the map). The fill is the rings', the outline
+// leaves out the cuts: no edge along the meridian or across it from +180 to -180 is stroked.
+int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSection *first, int rings,
+                        const DisplayContext *ctx, const Meridian &m, bool displayLongLat,
+                        const StyleSet *styles) {
+  std::vector<std::vector<GridPoint>> base(static_cast<std::size_t>(rings));
+  bool continuous = false, crossing = false;
+  for (int k = 0; k < rings; ++k) {
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &first[k]);
+    const int n = std::max(0, first[k].nodeCount);
+    const std::vector<std::int64_t> xs = ContinuousRing(nodes, n, m);
+    if (!xs.empty()) continuous = true;
+    bool crosses = false;
+    RingTurns(nodes, n, m, &crosses);
+    if (crosses) crossing = true;
+    auto &ring = base[std::size_t(k)];
+    for (int j = 0; j < n; ++j) ring.push_back({xs.empty() ? nodes[j].x : xs[std::size_t(j)], nodes[j].y});
+  }
+  const std::int64_t slack = MeridianSlack(m);
+  const std::int64_t lo = m.zero - m.turn / 2 + slack, hi = m.zero + m.turn / 2 - slack;
+  std::vector<std::int64_t> shifts{0};
+  // On a map of the degrees a part cut along the meridian shows beside the other side's
+  // part where the map reaches past 180 (a ring round the pole stays where it is).
+  if (continuous || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
+  int drawn = 0;
+  std::vector<std::vector<IntPoint>> pieces;
   std::vector<IntPoint> points, out;
   std::vector<int> counts;
-  int drawn = 0;
-  for (double shift : {0.0, double(m.turn), -double(m.turn)}) {
-    points.clear();
-    counts.clear();
+  for (std::int64_t shift : shifts) {
+    pieces.clear();
     for (int k = 0; k < rings; ++k) {
-      const ObjectSection &ks = first[k];
-      const int n = ks.nodeCount < 3 ? 0
-                                     : RingInDisplay(SectionNodes(r->nodeBlock, &ks), continuous[std::size_t(k)],
-                                                     ks.nodeCount, shift, ctx, &out);
-      if (n <= 3) {
+      std::vector<GridPoint> ring = base[std::size_t(k)];
+      for (GridPoint &p : ring) p.x += shift;
+      if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
+      std::vector<IntPoint> grid;
+      bool fits = ring.size() >= 3;
+      for (const GridPoint &p : ring) {
+        if (p.x < INT32_MIN || p.x > INT32_MAX || p.y < INT32_MIN || p.y > INT32_MAX) fits = false;
+        grid.push_back({std::int32_t(p.x), std::int32_t(p.y)});
+      }
+      if (!fits) {
         if (k == 0) break;
         continue;
       }
-      points.insert(points.end(), out.begin(), out.begin() + n);
-      counts.push_back(n);
+      pieces.push_back(std::move(grid));
     }
-    if (counts.empty()) continue;
-    DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
-    drawn = 1;
+    if (pieces.empty()) continue;
+    // The fill, without a pen.
+    if (styles->brush.pattern != 1) {
+      points.clear();
+      counts.clear();
+      for (const std::vector<IntPoint> &piece : pieces) {
+        out.resize(piece.size() * 2 + 4);
+        const int n = ConvertRun(nullptr, piece.data(), int(piece.size()), nullptr, ctx, out.data(), int(out.size()));
+        if (n <= 3) {
+          if (counts.empty()) break;
+          continue;
+        }
+        points.insert(points.end(), out.begin(), out.begin() + std::min<std::size_t>(std::size_t(n), out.size()));
+        counts.push_back(n);
+      }
+      if (!counts.empty()) {
+        SetPen(target, &kNullPen);
+        DrawStyledPolyPolygon(target, int(counts.size()) - 1, counts.data(), points.data());
+        drawn = 1;
+      }
+    }
+    // The outline, in runs that end at each cut.
+    if (styles->borderPen.pattern != 1) {
+      SelectPen(target, styles->borderPen);
+      for (const std::vector<IntPoint> &piece : pieces) {
+        const std::size_t n = piece.size();
+        std::size_t start = 0;
+        for (std::size_t j = 0; j < n; ++j)
+          if (IsMeridianCut(piece[j].x, piece[(j + 1) % n].x, m)) {
+            start = (j + 1) % n;
+            break;
+          }
+        std::vector<IntPoint> run;
+        for (std::size_t step = 0; step < n; ++step) {
+          const IntPoint &a = piece[(start + step) % n], &b = piece[(start + step + 1) % n];
+          if (run.empty()) run.push_back(a);
+          if (IsMeridianCut(a.x, b.x, m)) {
+            if (run.size() >= 2) drawn |= DrawPolylineInDisplay(target, run.data(), nullptr, ctx, int(run.size()));
+            run.clear();
+            continue;
+          }
+          run.push_back(b);
+        }
+        if (run.size() >= 2) drawn |= DrawPolylineInDisplay(target, run.data(), nullptr, ctx, int(run.size()));
+      }
+    }
   }
+  SelectPen(target, styles->borderPen);
   return drawn;
 }
 
@@ -644,18 +732,19 @@ int DrawGroupAcrossMeridian(FwObject target, const ObjectRecord *r, const Object
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
   if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
-  const Meridian m = MeridianOf(ctx);
+  bool displayLongLat = false;
+  const Meridian m = ObjectMeridianOf(ctx, &displayLongLat);
   const ObjectSection *sec = SectionsOf(r);
   int count = r->u.poly.sectionCount;
   int drawn = 0;
   for (int i = 0; i < count;) {
     int h = std::max(0, sec[i].holeCount);
-    // An outer ring (with its holes) that steps across the 180th meridian of a
-    // longitude/latitude map is drawn continuous; the other rings as stored.
+    // An outer ring (with its holes) that meets the 180th meridian of a longitude/latitude
+    // object is drawn without its cuts there; the other rings as stored.
     if (m.turn) {
       const int rings = (h == 0 || std::int64_t(i) + h >= count) ? 1 : h + 1;
-      if (GroupCrossesMeridian(r, sec + i, rings, m)) {
-        drawn |= DrawGroupAcrossMeridian(target, r, sec + i, rings, ctx, m);
+      if (GroupMeetsMeridian(r, sec + i, rings, m)) {
+        drawn |= DrawGroupAtMeridian(target, r, sec + i, rings, ctx, m, displayLongLat, styles);
         i += h + 1;
         continue;
       }

@@ -430,6 +430,9 @@ int LexaformMenuCommand(long id) {
 }  // namespace
 
 void InstallLexaformWindow() {
+  // The statements the menus and dialogs compose are shown in the window (when it is
+  // open), so that what a dialog did can be read, copied and run again.
+  SetStatementEchoSink(&AppendLexaformWindowText);
   SetWindowTypeHandler(kWinLexaform, HandleLexaformEvent);
   SetWindowTypeHandler(kWinTextAlt, HandleLexaformEvent);
   AddMenuCommandHandler(LexaformMenuCommand);

@@ -32,6 +32,23 @@ LauncherRun RunWithAnswers(const std::string &name, const std::string &answers, 
   return r;
 }
 
+// The statements a dialog composes are shown in the statement window after the line that
+// opened the dialog, as a user reads them there (and saves them with the window's text).
+TEST(CommandDialogsLauncher, ComposedStatementsAreShownInTheStatementWindow) {
+  LauncherRun r = RunWithAnswers("launch_composed_echo",
+                                 "dialog 3500\nset 4 states\nset 5 fips > 50\nset 7 big\nok\n"
+                                 "dialog \"Save the statement window as\"\ntype 1152 \"@DIR@/statements.txt\"\nok\n",
+                                 "Open Window 1002\nRun Menu Command 301\nPrint TableInfo(big, 8)\n"
+                                 "Set Window 1002 Front\nRun Menu Command 1102\n");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "10\n") << r.result.err;
+  const std::string text = cvtest::ReadWhole(r.dir + "/statements.txt");
+  EXPECT_NE(text.find("Run Menu Command 301\r\nselect * from states where fips > 50 into big\r\nbrowse * from big\r\n"
+                      "Print TableInfo(big, 8)\r\n"),
+            std::string::npos)
+      << text;
+}
+
 // Save Query: the query chosen, its file named; the saved table reopens as the query.
 TEST(CommandDialogsLauncher, SaveQuery) {
   LauncherRun r = RunWithAnswers("launch_save_query",

@@ -7,11 +7,14 @@
 // (x0 + px * s, y0 - py * s) of the statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app_support.h"
+#include "custom_symbols.h"
 #include "lxx_assembler_support.h"
 #include "test_support.h"
 
@@ -147,6 +150,78 @@ TEST(MapToolEvents, ZoomPanWheelAndKeysMoveTheViewAsSetMapDoes) {
   EXPECT_EQ(half.out, "0.500000\n0.0\n") << half.err;
 }
 
+// A pan by the grabber moves the view by the pixels dragged at the view's own scale, both
+// ways: a drag up and the same drag down leave the centre, the zoom and the bounds as they
+// were, with the pixels followed or the map drawn at each move (Smart Pan), at several
+// latitudes, on the earth's degrees (whose east-west stretch follows the centre) and on
+// projected maps. On the degrees the drag up moves the centre by its pixels' height.
+TEST(MapToolEvents, APanThereAndBackLeavesTheViewAsItWas) {
+  const std::string dir = cvtest::FreshFolder("map_tool_pan_round_trip");
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string view =
+      "Format$(ZarareVave(w, 3), \"0.000000\") + \" \" + Format$(ZarareVave(w, 4), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 1), \"0.0000\") + \" \" + Format$(ZarareVave(w, 5), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 6), \"0.000000\") + \" \" + Format$(ZarareVave(w, 7), \"0.000000\") + \" \" + "
+      "Format$(ZarareVave(w, 8), \"0.000000\")";
+  std::string drag = "@press 300 300\n";
+  for (int y = 285; y >= 150; y -= 15) drag += "@move 300 " + std::to_string(y) + "\n";
+  drag += "@release 300 150\n@press 300 150\n";
+  for (int y = 165; y <= 300; y += 15) drag += "@move 300 " + std::to_string(y) + "\n";
+  drag += "@release 300 300\n";
+  const struct {
+    const char *what, *coordsys;
+  } maps[] = {
+      {"degrees", ""},
+      {"Mercator", "Set Map Window w CoordSys Earth Projection 10, 104, \"m\", 0\n"},
+      {"Albers", "Set Map Window w CoordSys Earth Projection 9, 62, \"m\", -96, 23, 20, 60, 0, 0\n"},
+  };
+  const int latitudes[] = {-45, 0, 39, 60};
+  for (const auto &m : maps) {
+    std::string lines = "Open Table \"" + counties + "\" As counties\nMap From counties\n"
+                        "Dim w As Integer\nw = FrontWindow()\nDim h As Float\n" + std::string(m.coordsys) +
+                        "Run Menu Command 1702\n";
+    for (const char *smart : {"Off", "On"})
+      for (int lat : latitudes) {
+        lines += "Set Window w Smart Pan " + std::string(smart) + "\n";
+        lines += "Set Map Window w Center (-98, " + std::to_string(lat) + ") Zoom 4000 Units \"mi\"\n";
+        lines += "h = (ZarareVave(w, 8) - ZarareVave(w, 6)) / 480\n";
+        lines += "Print \"" + std::string(smart) + " " + std::to_string(lat) + " \" + " + view + "\n";
+        // The first drag up alone: the centre goes south by 150 pixels' height.
+        lines += "@drag 300 300 300 150\n";
+        lines += "Print \"up \" + Format$(ZarareVave(w, 4) + 150 * h - " + std::to_string(lat) +
+                 ", \"0.000000\") + \" \" + Format$(ZarareVave(w, 1), \"0.0000\")\n";
+        lines += "@drag 300 150 300 300\n";
+        for (int trip = 0; trip < 3; ++trip) lines += drag;
+        lines += "Print \"" + std::string(smart) + " " + std::to_string(lat) + " \" + " + view + "\n";
+      }
+    const auto r = apptest::RunLauncher("-nosplash", lines, "HOME='" + dir + "/home'", dir);
+    ASSERT_EQ(r.status, 0) << m.what << ": " << r.err;
+    auto numbers = [](const std::string &line) {
+      std::istringstream words(line);
+      std::string word;
+      std::vector<double> v;
+      while (words >> word) v.push_back(std::atof(word.c_str()));
+      return v;
+    };
+    std::istringstream in(r.out);
+    std::string before, up, after;
+    int n = 0;
+    while (std::getline(in, before) && std::getline(in, up) && std::getline(in, after)) {
+      ++n;
+      const std::vector<double> b = numbers(before), a = numbers(after), u = numbers(up);
+      ASSERT_EQ(b.size(), 9u) << before;
+      ASSERT_EQ(a.size(), 9u) << after;
+      for (std::size_t i = 2; i < b.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << m.what << ": " << before << " / " << after;
+      if (std::string(m.what) == "degrees") {
+        ASSERT_EQ(u.size(), 3u) << up;
+        EXPECT_NEAR(u[1], 0, 1e-6) << before << " / " << up;
+        EXPECT_NEAR(u[2], b[4], 1e-4) << before << " / " << up;
+      }
+    }
+    EXPECT_EQ(n, 8) << m.what << ": " << r.out << r.err;
+  }
+}
+
 // The Info tool shows the row under the click in the Info window, as Set Window Info does.
 TEST(MapToolEvents, InfoToolShowsTheRowUnderTheClick) {
   const Map m("map_tool_info");
@@ -162,6 +237,52 @@ TEST(MapToolEvents, InfoToolShowsTheRowUnderTheClick) {
   const std::string pa = cvtest::ReadWhole(m.dir + "/a.png"), pb = cvtest::ReadWhole(m.dir + "/b.png");
   EXPECT_FALSE(pa.empty());
   EXPECT_TRUE(pa == pb) << "the Info windows differ";
+}
+
+// The Info window's values of an editable layer are boxes: a click gives one the focus with
+// its text selected, what is typed replaces it, Tab goes to the next box, Enter writes the
+// row as one update (the statement's), which Undo takes back whole. Its picture shows the
+// typed values in their boxes above the foot. The window goes when its map closes.
+TEST(MapToolEvents, TheInfoWindowsBoxesAreEditedByTyping) {
+  const Map m("map_tool_info_edit");
+  const std::string pick = "Set Map Layer 1 Editable On\nRun Menu Command 1707\n@click 425 290\n";
+  const std::string look = "Select fips, name, area_sqdeg From states Where fips = 49 Into u\n"
+                           "Print u.fips + \" \" + u.name + \" \" + u.area_sqdeg\nClose Table u\n";
+  const auto typed = m.Run(pick + "@window 1008\n@click 150 30\n@type \"Zed\"\n@key Tab\n@type \"1.5\"\n"
+                           "Save Window 1008 As \"" + m.dir + "/typed.png\" Type \"PNG\"\n@key Enter\n" +
+                           look + "Run Menu Command 201\n" + look + "Rollback Table states\n", "");
+  const auto stated = m.Run(look + "Select RowID \"r\" From states Where fips = 49 Into q\nDim r As Integer\nr = q.r\n"
+                            "Update states Set name = \"Zed\", area_sqdeg = 1.5 Where RowID = r\n" + look +
+                            "Rollback Table states\n", "");
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  ASSERT_EQ(stated.status, 0) << stated.err;
+  std::istringstream a(typed.out), b(stated.out);
+  std::string edited, undone, before, wanted;
+  std::getline(a, edited);
+  std::getline(a, undone);
+  std::getline(b, before);
+  std::getline(b, wanted);
+  EXPECT_EQ(edited, wanted) << typed.out << typed.err;
+  EXPECT_EQ(undone, before) << typed.out << typed.err;
+  EXPECT_NE(edited, before);
+  // Three lines, each whole above the rule over the foot: the typed name is drawn in its box.
+  const std::string bytes = cvtest::ReadWhole(m.dir + "/typed.png");
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), &w, &h, &pixels));
+  auto inkIn = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = std::max(0, y1); y < std::min(h, y2); ++y)
+      for (int x = std::max(0, x1); x < std::min(w, x2); ++x)
+        if ((pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF)) ++n;
+    return n;
+  };
+  EXPECT_GT(inkIn(90, 24, 140, 44), 20) << "the typed name";
+  // The rows between the last line and the foot's rule are clear.
+  EXPECT_EQ(inkIn(0, 70, w, h - 40), 0) << "lines run into the foot";
+  // The map closed: the Info window goes with it.
+  const auto closed = m.Run(pick + "Print WindowInfo(1008, 11)\nClose Window w\nPrint WindowInfo(1008, 11)\n", "");
+  EXPECT_EQ(closed.out, "T\nF\n") << closed.err;
 }
 
 // The label tool places the label of the object clicked; the select tool selects a shown

@@ -207,6 +207,7 @@ TEST(DesktopDialogs, DialogsDrawnToPictures) {
       {"region_style", 3300, "Run Menu Command 502"},
       {"layer_control", 1800, "Run Menu Command 801"},
       {"thematic_step1", 5050, "Run Menu Command 307"},
+      {"print", 1741, "Run Menu Command 112"},
   };
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + states + "\" As states");

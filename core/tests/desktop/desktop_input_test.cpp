@@ -245,5 +245,43 @@ TEST(DesktopInput, PanKeepsWhatStaysInViewAndDrawsTheRest) {
   EXPECT_LE(differing, static_cast<int>(panned.size() / 200)) << differing << " of " << panned.size();
 }
 
+// While the pan tool drags, the picture drawn so far moves with the pointer: the window
+// shows it shifted by the pixels dragged before the button is let go.
+TEST(DesktopInput, ThePictureFollowsThePanDrag) {
+  const std::string states = StatesTable("desktop_input_pan_follows");
+  std::vector<std::uint32_t> plain, dragging;
+  int w = 0, h = 0;
+  const int rc = RunOnDesktop("", [&] {
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    EXPECT_EQ(Display()->trigger("click Main/Grabber"), 1);
+    auto grab = [&](std::vector<std::uint32_t> *out) {
+      Dump();
+      out->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 0);
+      int gw = 0, gh = 0;
+      Display()->grab(map, out->data(), static_cast<int>(out->size()), &gw, &gh);
+      out->resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+    };
+    grab(&plain);
+    Send(map, CVD_PRESS, 200, 150);
+    for (int k = 1; k <= 4; ++k) Send(map, CVD_MOVE, 200 + 10 * k, 150 + 5 * k, 0, true);
+    grab(&dragging);
+    Send(map, CVD_RELEASE, 240, 170);
+    Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(plain.size(), dragging.size());
+  ASSERT_GT(w, 100);
+  int inked = 0, differing = 0;
+  for (int y = 20; y < h; ++y)
+    for (int x = 40; x < w; ++x) {
+      const std::uint32_t was = plain[static_cast<std::size_t>(y - 20) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - 40)];
+      const std::uint32_t now = dragging[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+      if ((was & 0xFFFFFF) != 0xFFFFFF) ++inked;
+      if ((was & 0xFFFFFF) != (now & 0xFFFFFF)) ++differing;
+    }
+  EXPECT_GT(inked, 400);   // the state lines
+  EXPECT_LE(differing, inked / 20) << differing;
+}
+
 }  // namespace desktop_input_test
 }  // namespace

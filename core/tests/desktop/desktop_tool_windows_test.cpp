@@ -5,18 +5,69 @@
 // button of its own closes it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop_support.h"
+#include "window_registry.h"
+#include "info_window.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_tool_windows_test {
 
 using namespace desktoptest;
+
+// The Info window on the desktop: its picture shows the row's values in boxes; a click on a
+// box and the keys typed change what it shows as they are typed, and closing it writes the
+// row.
+TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
+  const std::string dir = cvtest::FreshFolder("desktop_info_typing");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::vector<std::uint32_t> before, typed;
+  std::string name;
+  auto grab = [](cv::FwObject window, std::vector<std::uint32_t> *out) {
+    Dump();
+    out->assign(1024 * 1024, 0);
+    int w = 0, h = 0;
+    Display()->grab(window, out->data(), static_cast<int>(out->size()), &w, &h);
+    out->resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  };
+  auto key = [](cv::FwObject window, int k) {
+    CvdInput in{};
+    in.kind = CVD_KEY;
+    in.key = k;
+    Display()->sendInput(window, &in);
+  };
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Map Layer 1 Editable On");
+    RunStatement("Select RowID \"r\" From states Where name = \"Utah\" Into u");
+    RunStatement("Set Window Info Table states Rec u.r");
+    const cv::FwObject info = cv::GetInfoWindow();
+    grab(info, &before);
+    Click(info, 150, 30);
+    for (int k : {'Z', 'e', 'd'}) key(info, k);
+    grab(info, &typed);
+    // Closing the window writes what was typed.
+    RunStatement("Close Window Info");
+    RunStatement("Select name From states Where fips = 49 Into v");
+    name = Eval("v.name");
+    RunStatement("Rollback Table states");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(before.size(), typed.size());
+  ASSERT_FALSE(before.empty());
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] != typed[i]) ++changed;
+  EXPECT_GT(changed, 20) << "the typed name is not shown";
+  EXPECT_EQ(name, "Zed");
+}
 
 // The registration window of an image without georeference: New Point clicked twice gives
 // two points in its list, Cancel closes it and no table is written.

@@ -162,10 +162,21 @@ TEST_F(Ruler, TheToolMeasuresClickByClickAndDrawsThePathErasably) {
   EXPECT_NEAR(rec->current, Km(A, B), 1e-9);
   EXPECT_EQ(rec->total, 0.0);
   EXPECT_NE(cv::GetDrawPixel(bitmap, 150, 100), onAB);
+  // The window's text follows the measure as the pointer moves: drawn and handed to the
+  // screen at each move.
+  auto shown = [] { return Lines(0) + "\n" + Lines(1); };
+  EXPECT_EQ(shown(), cv::RulerText());
+  EXPECT_EQ(Lines(0).find("= 0.00 km"), std::string::npos) << Lines(0);
   Send(map, cv::kEvMouseDown, 200, 100);
+  const std::uint32_t copies = cv::GetOffscreenScreenCopies(ruler);
+  Send(map, cv::kEvMouseMove, 200, 150);
+  EXPECT_GT(cv::GetOffscreenScreenCopies(ruler), copies);
   Send(map, cv::kEvMouseMove, 200, 200);
   EXPECT_NEAR(rec->current, Km(A, B) + Km(B, C), 1e-9);
+  EXPECT_EQ(shown(), cv::RulerText());
   Send(map, cv::kEvDoubleClick, 200, 200);
+  EXPECT_EQ(shown(), cv::RulerText());
+  EXPECT_NE(Lines(0).find("= 0.00 km"), std::string::npos) << Lines(0);
   // The double-click ends the path: everything is in the total.
   EXPECT_EQ(cv::RulerPointCount(), 3);
   EXPECT_NEAR(rec->total, Km(A, B) + Km(B, C), 1e-9);

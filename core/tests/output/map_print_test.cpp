@@ -453,13 +453,15 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
 }
 
 // The Print command with the map in front prints it, once its Print dialog is confirmed,
-// on the virtual printer, into its folder, under the window's title; the map's view is the
-// same afterwards.
+// on the virtual printer, into its folder, under the window's title (the name its chooser
+// proposes); the map's view is the same afterwards.
 TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   const MapWindowRecord *map = GetMapRecord(map_);
   const DblRect view = map->view;
   const CoordSys cs = map->cs;
   cv::PushScriptedDialog({1741, {cv::FwPress(1)}});
+  // The PDF printer asks the file's name: the proposed one is taken.
+  cv::PushScriptedDialog({2582, {cv::FwPress(1)}});
   ASSERT_EQ(Run("Run Menu Command 112"), 0u);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const std::string title = GetWindowRecord(map_)->title;

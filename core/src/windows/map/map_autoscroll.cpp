@@ -48,12 +48,7 @@ int AutoscrollIfNeeded(FwObject window, const WindowEvent *event, int *dx, int *
   else if (p.y >= in.y2) y = -g_scroll.stepY;
   if (x == 0 && y == 0) return 0;
   // The map's content moves by (x, y) pixels: the view goes the other way.
-  DblPoint a{}, b{};
-  MapPixelToCoords(map, 0, 0, &a);
-  MapPixelToCoords(map, x, y, &b);
-  DblRect view = map->view;
-  OffsetDblRect(&view, a.x - b.x, a.y - b.y);
-  SetMapViewRect(window, map, &view, 1, 0);
+  MoveMapViewByPixels(window, map, x, y, 1, 0);
   g_scroll.totalX += x;
   g_scroll.totalY += y;
   if (dx) *dx = x;

@@ -122,6 +122,19 @@ bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, cons
     y1 -= gy;
     y2 += gy;
   }
+  // A view of the degrees reaching past the 180th meridian shows the other side's objects
+  // there too (the parts cut at the meridian are drawn a turn away): all longitudes are
+  // searched.
+  if (tableCs && tableCs->projectionType == kProjLongLat && !(tableCs->flags & kCsDisplay)) {
+    const DblPoint edges[2] = {{-180, 0}, {180, 0}};
+    IntPoint grid[2];
+    CoordsToIntPoints(edges, grid, tableCs, 2);
+    const double lo = std::min(grid[0].x, grid[1].x), hi = std::max(grid[0].x, grid[1].x);
+    if (x1 < lo || x2 > hi) {
+      x1 = std::min(x1, lo);
+      x2 = std::max(x2, hi);
+    }
+  }
   // Beyond the integer grid the whole table is in view.
   constexpr double kLimit = 2147483647.0;
   auto clamp = [&](double v) { return static_cast<std::int32_t>(std::clamp(v, -kLimit, kLimit)); };
@@ -674,6 +687,17 @@ int PanMapPicture(FwObject window, int dx, int dy) {
     return 0;
   }
   RedrawMapHighlights(window);
+  return 1;
+}
+
+int ShowMapPictureMoved(FwObject window, int dx, int dy) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || map->redrawOff || !HasLayersPictureOfWindow(window, map)) return 0;
+  FwObject target = GetOffscreenTarget(window);
+  if (!BeginOffscreenDraw(window, 0)) return 0;
+  ClearDrawTarget(target, 0xFFFFFF);
+  DrawBitmap(target, map->layersPicture, dx, dy);
+  EndOffscreenDraw(window, 1);
   return 1;
 }
 

@@ -28,12 +28,7 @@ struct PanState {
 
 // The view moved so that what was at pixel (0, 0) comes to (dx, dy).
 void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious, int redraw = 1) {
-  DblPoint a{}, b{};
-  MapPixelToCoords(map, 0, 0, &a);
-  MapPixelToCoords(map, dx, dy, &b);
-  DblRect view = map->view;
-  OffsetDblRect(&view, a.x - b.x, a.y - b.y);
-  SetMapViewRect(window, map, &view, redraw, savePrevious);
+  MoveMapViewByPixels(window, map, dx, dy, redraw, savePrevious);
 }
 
 struct ZoomState {
@@ -85,6 +80,8 @@ int HandlePanTool(FwObject window, WindowEvent *event) {
         GetWindowClientRect(window, c);
         const int area[4] = {0, 0, c[2] - c[0], c[3] - c[1]};
         ScrollWindowArea(window, area, dx, dy, 0);
+        // The picture drawn so far follows the hand; the rest is drawn at the release.
+        ShowMapPictureMoved(window, g_pan.current.x + dx - g_pan.origin.x, g_pan.current.y + dy - g_pan.origin.y);
       }
       g_pan.current = IntPoint{g_pan.current.x + dx, g_pan.current.y + dy};
       return 1;

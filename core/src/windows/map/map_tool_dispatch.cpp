@@ -45,15 +45,13 @@ bool IsMovementKey(std::uintptr_t key) {
 
 // A key scrolls the map by a tenth of its view, as a scroll bar's arrow does.
 void ScrollByLine(FwObject window, MapWindowRecord *map, std::uintptr_t key) {
-  DblRect view = map->view;
-  const double w = view.x2 - view.x1, h = view.y2 - view.y1;
+  const double w = map->clientWidth > 0 ? map->clientWidth : 1, h = map->clientHeight > 0 ? map->clientHeight : 1;
   switch (key) {
-    case 301: OffsetDblRect(&view, 0, h / 10); break;
-    case 302: OffsetDblRect(&view, 0, -h / 10); break;
-    case 303: case 314: OffsetDblRect(&view, w / 10, 0); break;
-    default: OffsetDblRect(&view, -w / 10, 0); break;
+    case 301: MoveMapViewByPixels(window, map, 0, h / 10, 1, 1); break;
+    case 302: MoveMapViewByPixels(window, map, 0, -h / 10, 1, 1); break;
+    case 303: case 314: MoveMapViewByPixels(window, map, -w / 10, 0, 1, 1); break;
+    default: MoveMapViewByPixels(window, map, w / 10, 0, 1, 1); break;
   }
-  SetMapViewRect(window, map, &view, 1, 1);
 }
 
 int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *event) {

@@ -183,6 +183,35 @@ void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, 
   FinishMapViewChange(window, map, reference, redraw);
 }
 
+void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
+                         int savePrevious) {
+  DblPoint a{}, b{};
+  MapPixelToCoords(map, 0, 0, &a);
+  MapPixelToCoords(map, dx, dy, &b);
+  DblRect r = map->view;
+  OffsetDblRect(&r, a.x - b.x, a.y - b.y);
+  // A Longitude/Latitude view moved north or south stretches east-west by the cosine of its
+  // new centre: its width follows its height there, so that the height, and with it the
+  // pixels per degree and the zoom, stay as they were. Fitted as it came, the rectangle
+  // would be taken at the new stretch by its larger side, and each drag there and back
+  // would zoom out a little.
+  CoordSys cs = map->cs;
+  DblPoint c{};
+  DblRectCenter(&r, &c);
+  if (GetCoordSysProjection(&cs) == kProjLongLat) {
+    ApplyLongLatAspect(&cs, &c);
+    const IntRect dev = DeviceRect(map);
+    const double aspect = GetDisplayAspect(&cs);
+    const double h = std::fabs(r.y2 - r.y1);
+    const double w = h * (dev.x2 - dev.x1) / (aspect * (dev.y2 - dev.y1));
+    if (w > 0 && std::isfinite(w)) {
+      r.x1 = c.x - w / 2;
+      r.x2 = c.x + w / 2;
+    }
+  }
+  SetMapViewRect(window, map, &r, redraw, savePrevious);
+}
+
 void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint *centre,
                           double zoom, int redraw, int savePrevious) {
   IntRect dev = DeviceRect(map);

@@ -92,6 +92,22 @@ bool FetchInfoRow(InfoWindowRecord *rec) {
   return rec->table && rec->row > 0 && FetchRow(rec->table, kFetchRow, static_cast<std::int32_t>(rec->row)) != 0;
 }
 
+// The rectangle of a shown line's box: from the column names to the value's width.
+void SlotRect(const InfoWindowRecord *rec, int slot, int clientWidth, int rect[4]) {
+  const int column = rec->firstRow + slot;
+  int chars = 10;
+  if (rec->table && column < rec->table->columnCount) {
+    const ColumnInfo &c = rec->table->columns[column];
+    // A number's box is as wide as its longest text (a Float's has no width of its own).
+    chars = IsNumericTag(c.type) ? std::max(c.width + (c.width - 1) / 3, 20) : c.width;
+  }
+  const int right = std::max(rec->labelWidth + 20, std::min(clientWidth - 3, rec->labelWidth + 8 * (chars + 1) + 6));
+  rect[0] = rec->labelWidth;
+  rect[1] = rec->lineStep * slot + 2;
+  rect[2] = right;
+  rect[3] = rec->lineStep * (slot + 1) + 3;
+}
+
 // Lays out the shown lines: one edit box per editable column line.
 void LayoutInfoRows(FwObject window, InfoWindowRecord *rec) {
   int client[4] = {0, 0, 0, 0};
@@ -117,10 +133,11 @@ void LayoutInfoRows(FwObject window, InfoWindowRecord *rec) {
       continue;
     }
     const ColumnInfo &c = rec->table->columns[column];
-    const int right = std::max(rec->labelWidth + 20, std::min(width - 3, rec->labelWidth + 8 * (c.width + 1) + 6));
-    const int rect[4] = {rec->labelWidth, rec->lineStep * i + 2, right, rec->lineStep * (i + 1) + 3};
+    int rect[4];
+    SlotRect(rec, i, width, rect);
+    // A box is made hidden: placing it shows it.
     if (!rec->slots[i]) rec->slots[i] = CreateEditBox(rect, &rec->font, window, kInfoFirstBox + i, 0);
-    else PlaceEditBox(rec->slots[i], rect, 0);
+    PlaceEditBox(rec->slots[i], rect, 0);
     if (rec->slots[i]) LimitEditBoxText(rec->slots[i], BoxLimit(c));
   }
 }
@@ -171,11 +188,56 @@ void DrawInfoInto(FwObject target, InfoWindowRecord *rec, int height) {
   SelectFontStyle(target, &font);
   SetBackColor(target, font.backColor);
   const std::vector<std::string> lines = GetInfoWindowLines();
+  // The lines from the first shown, as many as fit above the foot; a rule across the
+  // window parts them from it.
+  const int foot = height - rec->footerHeight;
+  std::size_t first = 0;
+  if (!rec->listMode && rec->table && rec->firstRow > 0) first = static_cast<std::size_t>(rec->firstRow);
+  int width = 0, ignored = 0;
+  GetDrawTargetSize(target, &width, &ignored);
+  FwDrawTools saved{};
+  GetDrawTools(target, &saved);
   int y = 2;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i, y += rec->lineStep)
-    TextOutEx(target, 3, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
-  if (!lines.empty())
-    TextOutEx(target, 3, height - rec->lineStep, lines.back().c_str(), static_cast<int>(lines.back().size()));
+  if (!rec->listMode && rec->table && rec->row && rec->valuesShown) {
+    // A row: each shown column's name right-aligned before its value, the value of an
+    // editable column in its box's sunken frame.
+    for (int i = 0; i < rec->rowsShown && first + static_cast<std::size_t>(i) + 1 < lines.size(); ++i) {
+      const int column = rec->firstRow + i;
+      const std::string name = std::string(rec->table->columns[column].name) + ": ";
+      const std::string &line = lines[static_cast<std::size_t>(column)];
+      const std::string value = line.size() > name.size() ? line.substr(name.size()) : std::string();
+      const int top = rec->lineStep * i + 2;
+      const int nameWidth = TextExtentEx(target, name.c_str(), static_cast<int>(name.size()));
+      TextOutEx(target, std::max(3, rec->labelWidth - nameWidth), top + 3, name.c_str(), static_cast<int>(name.size()));
+      if (rec->slots[i]) {
+        int r[4];
+        SlotRect(rec, i, width, r);
+        const FwPen dark{1, 2, 0, GetInterfaceColour(19)};
+        SetPen(target, &dark);
+        DrawLine(target, r[0], r[3] - 1, r[0], r[1]);
+        DrawLine(target, r[0], r[1], r[2] - 1, r[1]);
+        const FwPen light{1, 2, 0, GetInterfaceColour(20)};
+        SetPen(target, &light);
+        DrawLine(target, r[2] - 1, r[1], r[2] - 1, r[3] - 1);
+        DrawLine(target, r[2] - 1, r[3] - 1, r[0], r[3] - 1);
+      }
+      TextOutEx(target, rec->labelWidth + 3, top + 3, value.c_str(), static_cast<int>(value.size()));
+    }
+  } else {
+    for (std::size_t i = first; i + 1 < lines.size() && y + rec->lineStep <= foot + 3; ++i, y += rec->lineStep)
+      TextOutEx(target, 3, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
+  }
+  const FwPen rule{1, 2, 0, GetInterfaceColour(21)};
+  SetPen(target, &rule);
+  DrawLine(target, 0, foot + 5, width, foot + 5);
+  SetDrawTools(target, &saved);
+  if (!lines.empty()) {
+    // The table's name at the foot's right, clear of the buttons on its left.
+    const std::string &text = lines.back();
+    const int length = static_cast<int>(text.size());
+    const int x = std::max(144, width - 3 - TextExtentEx(target, text.c_str(), length));
+    TextOutEx(target, rec->table && !rec->listMode ? x : 3, height - rec->lineStep, text.c_str(), length);
+  }
 }
 
 void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
@@ -652,6 +714,62 @@ int InfoFocusColumn() {
   return rec && rec->table && !rec->listMode ? rec->firstRow + rec->focusSlot : -1;
 }
 
+namespace {
+
+// The box of the focused line, when it has one.
+EditBox *FocusedInfoBox(const InfoWindowRecord *rec) {
+  if (!rec || rec->listMode || rec->focusSlot < 0 || rec->focusSlot >= rec->rowsShown) return nullptr;
+  return rec->slots[rec->focusSlot];
+}
+
+// A key typed into the focused box, as an edit control takes it: a character replaces the
+// selection (within the box's limit), Backspace and Delete take the selection or the
+// character before or after the caret, Home, End, Left and Right move the caret. False for
+// the keys a box does not take.
+bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control) {
+  EditBox *box = FocusedInfoBox(rec);
+  if (!box) return false;
+  const bool typed = key >= 32 && key < 256 && key != 127 && !control;
+  const bool erases = key == 8 || key == 127 || key == 317;
+  const bool moves = key == 303 || key == 304 || key == 309 || key == 310;
+  if (!typed && !erases && !moves) return false;
+  char buffer[260] = "";
+  GetEditBoxText(box, buffer, sizeof buffer);
+  std::string text = buffer;
+  const int size = static_cast<int>(text.size());
+  int start = 0, end = 0;
+  GetEditBoxSelection(box, &start, &end);
+  if (start < 0 || start > size) start = size;
+  if (end < start || end > size) end = start;
+  if (moves) {
+    int caret = end;
+    if (key == 309) caret = 0;
+    else if (key == 310) caret = size;
+    else if (key == 304) caret = start < end ? start : std::max(0, end - 1);
+    else caret = start < end ? end : std::min(size, end + 1);
+    SetEditBoxSelection(box, caret, caret);
+    return true;
+  }
+  if (erases && start == end) {
+    if (key == 8 && start > 0) --start;
+    else if (key != 8 && end < size) ++end;
+    if (start == end) return true;
+  }
+  const int column = rec->firstRow + rec->focusSlot;
+  if (typed && rec->table && column < rec->table->columnCount &&
+      size - (end - start) >= BoxLimit(rec->table->columns[column]))
+    return true;
+  text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), typed ? 1 : 0,
+               static_cast<char>(key));
+  if (typed) ++start;
+  SetEditBoxText(box, text.c_str());
+  SetEditBoxSelection(box, start, start);
+  rec->editsMarked = 1;
+  return true;
+}
+
+}  // namespace
+
 int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
   if (!event) return 0;
   InfoWindowRecord *rec = RecordOf(window);
@@ -670,8 +788,19 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       if (rec && !(event->param1 & 1)) CommitInfoEdits();
       return 1;
     case kEvMouseDown: {
-      if (!rec || !rec->listMode || event->button != 0) return 1;
+      if (!rec || event->button != 0) return 1;
       const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
+      if (!rec->listMode) {
+        // A press on a line's box gives it the focus, its text selected.
+        const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
+        const int slot = (y - 2) / std::max(1, rec->lineStep);
+        if (x >= rec->labelWidth && y >= 2 && slot >= 0 && slot < rec->rowsShown && rec->slots[slot]) {
+          rec->focusSlot = slot;
+          FocusEditBox(rec->slots[slot], 1);
+          SetEditBoxSelection(rec->slots[slot], 0, -1);
+        }
+        return 1;
+      }
       const int line = y / std::max(1, rec->lineStep);
       if (line >= 0 && line < static_cast<int>(rec->hits.size())) ChooseInfoHit(line);
       return 1;
@@ -690,8 +819,13 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       if (!rec || rec->listMode || !rec->table) return 1;
       const std::uintptr_t key = event->param1;
       if (key == 9) MoveInfoFocus(event->shift ? -1 : 1);
-      else if (key == 13) MoveInfoFocus(1);
+      else if (key == 13) {
+        // Enter writes what was typed to the row (one update, undone as one) and goes on.
+        CommitInfoEdits();
+        MoveInfoFocus(1);
+      }
       else if (key == 315) MoveInfoFocus(-1);
+      else TypeIntoInfoBox(rec, key, event->control != 0);
       return 1;
     }
     case kEvVScroll: {
@@ -737,14 +871,21 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         ShowInfoValues(rec);
         Repaint(window);
       } else if (n->notice == 21 && n->source == rec->sourceWindow) {
+        // The map the rows were picked in closed: what was typed is written, and the window
+        // that showed its objects goes with it.
+        CommitInfoEdits();
         rec->hits.clear();
         rec->hitCount = 0;
         rec->sourceWindow = 0;
         ClearServiceHit(rec);
-        if (rec->listMode) {
-          rec->listMode = 0;
-          Repaint(window);
-        }
+        rec->listMode = 0;
+        rec->table = nullptr;
+        rec->row = 0;
+        rec->valuesShown = 0;
+        DestroyBoxes(rec);
+        UpdateInfoButtons(rec);
+        ShowToolWindow(window, 0);
+        Repaint(window);
       }
       return 1;
     }

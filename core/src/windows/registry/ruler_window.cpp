@@ -469,8 +469,14 @@ void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   Recompute(rec);
   g_lines[0] = Line(kResDistance, rec->current, map);
   g_lines[1] = Line(kResTotal, rec->total + rec->current, map);
+  // Outside a paint the lines change as the measure does (a click, the pointer stretching
+  // the last segment): the screen is given the new picture at once, or, while another
+  // window is drawing, a repaint is asked for.
+  const int drawing = fromDraw ? 0 : BeginOffscreenDraw(window, 0);
   DrawLine(window, rec, g_lines[0], 0);
   DrawLine(window, rec, g_lines[1], 1);
+  if (drawing) EndOffscreenDraw(window, 1);
+  else if (!fromDraw) InvalidateWindow(window, nullptr);
 }
 
 void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
