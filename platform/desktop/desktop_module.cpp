@@ -3,6 +3,7 @@
 // from the host, and the modal parts the program asks for (message boxes, popup menus, file
 // choosers) with the clipboard and the desktop's viewer.
 #include <QApplication>
+#include <QLayout>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
@@ -248,6 +249,9 @@ int Start(const CvdHost *host, char *error, int errorSize) {
   g_frame = new Frame;
   g_frame->Apply(ReadScene(host->describe()));
   g_frame->show();
+  // Laid out at once: the program learns the document area its first windows open in.
+  if (QLayout *layout = g_frame->layout()) layout->activate();
+  g_frame->Apply(ReadScene(host->describe()));
   return 1;
 }
 

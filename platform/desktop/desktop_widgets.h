@@ -197,6 +197,7 @@ class Frame : public QMainWindow {
   std::vector<SceneMenuItem> menuItems_;
   std::string frameTitle_;
   CvdWindow front_ = 0;
+  CvdWindow activateAfter_ = 0;  // the window the area brought forward when the front one went
   bool applying_ = false;
   int reportedWidth_ = -1, reportedHeight_ = -1;
   QPoint reportedCorner_{-1, -1};

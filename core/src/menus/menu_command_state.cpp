@@ -164,7 +164,9 @@ void SyncMenuItemsWithCommands() {
       if (!BoundToCommand(item)) continue;
       if (IsMenuCommandShownEnabled(item.commandId)) item.flags |= kMenuItemEnabled;
       else item.flags &= ~kMenuItemEnabled;
-      if (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) {
+      // The window list's items carry their own check mark: the front window's.
+      const bool listed = item.window != 0 || item.commandId == 614;
+      if ((item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && !listed) {
         const bool checked = IsFwMenuCommandChecked(item.commandId) != 0;
         if (checked) item.flags |= kMenuItemChecked;
         else item.flags &= ~kMenuItemChecked;

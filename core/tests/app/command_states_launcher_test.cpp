@@ -79,10 +79,10 @@ std::vector<Context> Contexts(const std::string &folder) {
   cvtest::WriteWhole(bars, "!graph template 1\nSet Graph Type Bar\n");
   // A map: its layers (Layer Control, Map Options, the views, Clone View, the clip,
   // autoscroll and digitizer switches, prisms of its regions), Select All of its layer,
-  // Copy of the window, Find Address, the legend wizard and the tools its layers allow
-  // (no layer is editable: no drawing tools).
+  // Copy of the window, Find Address, the thematic map and legend wizards and the tools its
+  // layers allow (no layer is editable: no drawing tools).
   const std::set<int> map = Join({kWindowCommands, {203, 303, 313},
-                                  {801, 802, 803, 805, 806, 807, 811, 815, 816, 818, 1903},
+                                  {307, 801, 802, 803, 805, 806, 807, 811, 815, 816, 818, 1903},
                                   Range(1702, 1708), {1710, 1722, 1733, 1734}});
   return {
       {"no window", "", {}},
