@@ -44,6 +44,7 @@ bool RunMenuAccelerator(FwObject, int virtualKey, int modifiers) {
   const std::uint8_t flags = static_cast<std::uint8_t>(((modifiers & 1) ? kAccelShift : 0) |
                                                         ((modifiers & 2) ? kAccelCtrl : 0) |
                                                         ((modifiers & 4) ? kAccelAlt : 0));
+  FollowUndoCommand();
   const MenuItemRecord *item = FindAccelerated(GetMenuSlot(0), virtualKey, flags, 0);
   if (!item && virtualKey == kVirtualKeyF4 && flags == kAccelCtrl) {
     // The frame's own key: Ctrl+F4 closes the document window in front, as its close box.
