@@ -250,6 +250,8 @@ void ReleaseDialogControls(FwObject dialog, int modal) {
     UnregisterDialogCombos(dialog);
   }
   if (modal && st.modalDepth > 0 && --st.modalDepth == 0) {
+    // The help hint of the dialogs goes with the last of them.
+    if (!IsHelpUnavailable() && st.hooks.setStatusBarText) st.hooks.setStatusBarText("");
     if (st.hooks.paintStatusBar) st.hooks.paintStatusBar();
     if (st.hooks.bindDigitizerToWindow)
       st.hooks.bindDigitizerToWindow(st.hooks.getFrontWindow ? st.hooks.getFrontWindow() : 0);

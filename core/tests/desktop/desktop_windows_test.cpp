@@ -302,5 +302,18 @@ TEST(DesktopWindows, NewWindowFitsTheDocumentArea) {
   EXPECT_LE(b.x + b.w, area.w) << dump;
 }
 
+// The status bar's "Press F1 for help on this dialog." is there while a dialog is and goes with
+// it.
+TEST(DesktopWindows, DialogHelpHintGoesWithTheDialog) {
+  std::string after;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger("dialog later 6150 close");
+    RunStatement("Run Menu Command 501");
+    after = Line(Dump(), "status\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(after.find("Press F1 for help on this dialog."), std::string::npos) << after;
+}
+
 }  // namespace desktop_windows_test
 }  // namespace
