@@ -383,6 +383,7 @@ void Frame::Apply(const Scene &scene) {
     setWindowTitle(U(frameTitle_));
   }
   if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
+  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
   ApplyMenus(scene);
   SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
@@ -745,7 +746,7 @@ std::string Frame::Dump() const {
   std::ostringstream out;
   out << "frame\t" << windowTitle().toStdString() << '\t' << (isVisible() ? "shown" : "hidden") << '\n';
   out << "status\t" << statusField_->text().toStdString() << '\t' << statusBar()->currentMessage().toStdString()
-      << '\n';
+      << (statusBar()->isVisibleTo(this) ? "" : "\thidden") << '\n';
   for (QAction *a : menuBar()->actions()) {
     out << "menu\t0\t" << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << "\t\t\n";
     if (a->menu()) DumpMenu(a->menu(), 1, out);

@@ -70,6 +70,7 @@ struct Scene {
   CvdWindow front = 0;
   bool ending = false;  // the run was asked to end
   bool padTips = true;  // the ButtonPads' buttons show their tooltips
+  bool statusBarShown = true;  // Options > Hide Status Bar hides it
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;

@@ -315,5 +315,21 @@ TEST(DesktopWindows, DialogHelpHintGoesWithTheDialog) {
   EXPECT_EQ(after.find("Press F1 for help on this dialog."), std::string::npos) << after;
 }
 
+// Options > Hide Status Bar hides the frame's status bar, and Show Status Bar brings it back.
+TEST(DesktopWindows, HideStatusBarHidesIt) {
+  std::string shown, hidden, again;
+  const int rc = RunOnDesktop("", [&] {
+    shown = Line(Dump(), "status\t");
+    RunStatement("Run Menu Command 616");
+    hidden = Line(Dump(), "status\t");
+    RunStatement("Run Menu Command 616");
+    again = Line(Dump(), "status\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(shown.find("\thidden"), std::string::npos) << shown;
+  EXPECT_NE(hidden.find("\thidden"), std::string::npos) << hidden;
+  EXPECT_EQ(again.find("\thidden"), std::string::npos) << again;
+}
+
 }  // namespace desktop_windows_test
 }  // namespace
