@@ -254,7 +254,12 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_EQ(closed.At(c[0] + 100, c[1] + 100), kAreaGrey) << "a window is still drawn";
   s.Do("Run Application \"" + workspace + "\"");
   EXPECT_EQ(hour.WaitFor("NumWindows()", "2"), "2") << s.Log();
-  const Screen again = Grab(display, s.dir(), "6_reopened");
+  // The display shows the windows at its next round: a few looks.
+  Screen again = Grab(display, s.dir(), "6_reopened");
+  for (int look = 0; look < 20 && Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20) <= 3; ++look) {
+    Pause(250);
+    again = Grab(display, s.dir(), "6_reopened");
+  }
   EXPECT_GT(Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the reopened map is not drawn";
   s.Do("Rollback Table states");
   EXPECT_TRUE(s.End()) << s.Log();
