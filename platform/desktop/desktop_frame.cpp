@@ -416,8 +416,8 @@ void Frame::MakeWindow(Shown *s) {
       layout->addWidget(s->line);
     }
     s->dock->setWidget(inner);
-    // The statements stay with the frame: the dock moves and floats but has no close box.
-    s->dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    // The statements stay with the frame: their dock moves and floats but has no close box.
+    if (w.type == 7) s->dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     s->dock->installEventFilter(new WindowWatch(w.id, s->dock));
     addDockWidget(Qt::BottomDockWidgetArea, s->dock);
     return;
