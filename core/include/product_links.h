@@ -32,8 +32,9 @@ long SplashWaitHundredths(long shownAt, long now);
 // The About dialog (modal); the registered owner and organisation when they are set.
 void ShowAboutBox();
 
-// The build's label, shown under the version in the About dialog.
-constexpr const char *kBuildLabel = "Alpha Build 62 (32-bit)";
+// The build's label, shown under the version in the About dialog: with the word size the
+// program was built for.
+constexpr const char *kBuildLabel = sizeof(void *) == 8 ? "Alpha Build 62 (64-bit)" : "Alpha Build 62 (32-bit)";
 // The bits per pixel of the display the pictures are chosen for: the headless framework
 // draws into 24-bit images.
 int DisplayBitsPerPixel();

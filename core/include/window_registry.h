@@ -253,6 +253,12 @@ struct AppWindowCreate {
 };
 FwObject CreateAppWindow(AppWindowCreate *args);
 void CloseAppWindow(FwObject window);
+// A map, browser, layout, graph, legend or 3D window closed as Close Window closes it:
+// asked (interactive: the prompts of work it would lose, which may keep it) and closed
+// through its handler. The user's close box, Ctrl+F4 and the window's menu come this way,
+// interactive, and only while the window is closable. True when it is a window of those
+// kinds.
+bool CloseDocumentWindow(FwObject window, bool interactive, bool byUser = false);
 // The close posted while a dialog ran; a window that is no longer registered is ignored.
 void RunDeferredClose(FwObject window);
 int ActivateAppWindow(FwObject window);
@@ -468,6 +474,9 @@ double PixelsToInchesY(int pixels);
 void GetDocumentArea(int rect[4]);
 // The next cascade position (pixels, document area), advancing it.
 void NextCascadePosition(int *x, int *y);
+// The document window of the frame made next after NextCascadePosition gave its place is cut
+// to fit the document area, its frame included (windows made on the way are left alone).
+void FitNewWindowInDocumentArea(int rect[4], bool document);
 // The point (frame client coordinates) where the next new document window opens, once: a
 // window dropped on the document area is recreated there.
 void SetPendingDropPoint(int x, int y);

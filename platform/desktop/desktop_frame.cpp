@@ -26,6 +26,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
@@ -163,6 +165,34 @@ void FocusWithoutWindowManager(WId window) {
   xcb_flush(c);
 }
 
+// An icon of the program's own (the ButtonPads' icons by number); null when it has none.
+QIcon ProgramIcon(int n) {
+  CvdIcon icon{};
+  if (!Host()->icon(n, &icon) || !icon.pixels) return {};
+  QImage image(icon.width, icon.height, QImage::Format_ARGB32);
+  for (int y = 0; y < icon.height; ++y)
+    for (int x = 0; x < icon.width; ++x) {
+      const std::uint32_t c =
+          icon.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) + static_cast<std::size_t>(x)];
+      image.setPixel(x, y, c == icon.ground ? 0u : (0xFF000000u | c));
+    }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+// The icon of a kind of document window: the icon of the button that opens such a window
+// (a map, a browser), else the frame's (the About icon).
+constexpr int kAboutIcon = 3;
+int IconOfWindowType(int type) {
+  switch (type) {
+    case 1: case 28: return 12;  // maps, 3D maps
+    case 2: return 13;           // browsers
+    case 3: return 37;           // layouts: the frame tool
+    case 4: return 26;           // graphs: the statistics button
+    case 27: return 25;          // cartographic legends
+    default: return kAboutIcon;
+  }
+}
+
 }  // namespace
 
 // ---- Canvas -------------------------------------------------------------------------------------
@@ -258,6 +288,12 @@ Frame::Frame() {
   statusField_ = new QLabel(this);
   statusBar()->addWidget(statusField_, 1);
   setAcceptDrops(true);
+  // The program's own icon for the frame and every window that has none of its own.
+  const QIcon own = ProgramIcon(kAboutIcon);
+  if (!own.isNull()) {
+    qApp->setWindowIcon(own);
+    setWindowIcon(own);
+  }
   resize(1100, 800);
   QObject::connect(area_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow *sub) {
     if (applying_ || !sub) return;
@@ -347,12 +383,18 @@ void Frame::Apply(const Scene &scene) {
     setWindowTitle(U(frameTitle_));
   }
   if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
+  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
   ApplyMenus(scene);
   SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
   ApplyWindows(scene);
   applying_ = false;
   ReportDocumentArea();
+  if (const CvdWindow next = activateAfter_) {
+    activateAfter_ = 0;
+    NoteHostCalled();
+    Host()->activate(next);
+  }
 }
 
 // ---- Windows --------------------------------------------------------------------------------
@@ -374,6 +416,8 @@ void Frame::MakeWindow(Shown *s) {
       layout->addWidget(s->line);
     }
     s->dock->setWidget(inner);
+    // The statements stay with the frame: their dock moves and floats but has no close box.
+    if (w.type == 7) s->dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     s->dock->installEventFilter(new WindowWatch(w.id, s->dock));
     addDockWidget(Qt::BottomDockWidgetArea, s->dock);
     return;
@@ -384,6 +428,12 @@ void Frame::MakeWindow(Shown *s) {
     s->sub->setWidget(s->canvas);
     s->sub->setAttribute(Qt::WA_DeleteOnClose, false);
     s->sub->installEventFilter(new WindowWatch(w.id, s->sub));
+    s->sub->setWindowIcon(ProgramIcon(IconOfWindowType(w.type)));
+    // The window's menu closes it with the frame's key for that, Ctrl+F4 (Ctrl+W is Query's
+    // Unselect All); its Close, the key and the close box all ask the program.
+    if (QMenu *menu = s->sub->systemMenu())
+      for (QAction *a : menu->actions())
+        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     area_->addSubWindow(s->sub);
     CvdWindow id = w.id;
     QObject::connect(s->sub, &QMdiSubWindow::windowStateChanged, [this, id](Qt::WindowStates, Qt::WindowStates now) {
@@ -467,9 +517,8 @@ void Frame::ApplyWindows(const Scene &scene) {
     if (fresh || before.title != w.title) {
       outer->setWindowTitle(U(w.title));
     }
-    if (fresh || before.x != w.x || before.y != w.y || before.width != w.width || before.height != w.height ||
-        before.state != w.state)
-      PlaceWindow(&s);
+    // The show state first: a window restored from maximised or minimised takes the
+    // program's rectangle after, not the one the toolkit remembered.
     if (s.sub && (fresh || before.state != w.state || before.shown != w.shown)) {
       if (!w.shown) s.sub->hide();
       else if (w.state == 1) s.sub->showMinimized();
@@ -478,6 +527,9 @@ void Frame::ApplyWindows(const Scene &scene) {
     } else if (!s.sub && (fresh || before.shown != w.shown)) {
       outer->setVisible(w.shown);
     }
+    if (fresh || before.x != w.x || before.y != w.y || before.width != w.width || before.height != w.height ||
+        before.state != w.state)
+      PlaceWindow(&s);
     if (s.canvas) {
       s.canvas->SetCursorShape(w.cursor);
       if (w.shown) s.canvas->Refresh();
@@ -492,6 +544,7 @@ void Frame::ApplyWindows(const Scene &scene) {
       }
     }
   }
+  bool dropped = false;
   for (auto it = windows_.begin(); it != windows_.end();) {
     if (seen.count(it->first)) {
       ++it;
@@ -499,7 +552,14 @@ void Frame::ApplyWindows(const Scene &scene) {
     }
     DropWindow(&it->second);
     it = windows_.erase(it);
+    dropped = true;
   }
+  // The front window closed and the area brought the one before it forward, as a frame of
+  // documents does: the program hears of it once this scene is applied.
+  if (dropped && windows_.find(scene.front) == windows_.end())
+    if (QMdiSubWindow *now = area_->activeSubWindow())
+      for (const auto &[id, shown] : windows_)
+        if (shown.sub == now) activateAfter_ = id;
   if (scene.front != front_) {
     front_ = scene.front;
     auto it = windows_.find(front_);
@@ -686,7 +746,7 @@ std::string Frame::Dump() const {
   std::ostringstream out;
   out << "frame\t" << windowTitle().toStdString() << '\t' << (isVisible() ? "shown" : "hidden") << '\n';
   out << "status\t" << statusField_->text().toStdString() << '\t' << statusBar()->currentMessage().toStdString()
-      << '\n';
+      << (statusBar()->isVisibleTo(this) ? "" : "\thidden") << '\n';
   for (QAction *a : menuBar()->actions()) {
     out << "menu\t0\t" << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << "\t\t\n";
     if (a->menu()) DumpMenu(a->menu(), 1, out);
@@ -834,6 +894,27 @@ bool Frame::Trigger(const std::string &what) {
     if (accepted) QApplication::sendEvent(this, &drop);
     delete data;
     return accepted;
+  }
+  if (what.rfind("closebox ", 0) == 0 || what.rfind("closekeys ", 0) == 0) {
+    // "closebox WINDOW": the close box of a document window clicked. "closekeys WINDOW KEYS":
+    // true when the Close of the window's menu shows the keys and the window has an icon.
+    const bool box = what[5] == 'b';
+    std::istringstream in(what.substr(box ? 9 : 10));
+    long long id = 0;
+    std::string keys;
+    in >> id >> keys;
+    auto it = windows_.find(static_cast<CvdWindow>(id));
+    if (it == windows_.end() || !it->second.sub) return false;
+    QMdiSubWindow *sub = it->second.sub;
+    if (box) {
+      sub->close();
+      return true;
+    }
+    bool shown = false;
+    if (QMenu *menu = sub->systemMenu())
+      for (QAction *a : menu->actions())
+        if (a->text().remove('&') == "Close" && a->shortcut().toString().toStdString() == keys) shown = true;
+    return shown && !sub->windowIcon().isNull();
   }
   if (what == "close") {
     QCloseEvent e;

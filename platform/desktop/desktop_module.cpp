@@ -3,6 +3,7 @@
 // from the host, and the modal parts the program asks for (message boxes, popup menus, file
 // choosers) with the clipboard and the desktop's viewer.
 #include <QApplication>
+#include <QLayout>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
@@ -250,6 +251,9 @@ int Start(const CvdHost *host, char *error, int errorSize) {
   g_frame = new Frame;
   g_frame->Apply(ReadScene(host->describe()));
   g_frame->show();
+  // Laid out at once: the program learns the document area its first windows open in.
+  if (QLayout *layout = g_frame->layout()) layout->activate();
+  g_frame->Apply(ReadScene(host->describe()));
   return 1;
 }
 
@@ -645,6 +649,8 @@ Scene ReadScene(const char *text) {
       scene.menu.push_back(m);
     } else if (word == "tips") {
       scene.padTips = Int(f, 1) != 0;
+    } else if (word == "statusbar") {
+      scene.statusBarShown = Int(f, 1) != 0;
     } else if (word == "pad") {
       ScenePad p;
       p.index = Int(f, 1);

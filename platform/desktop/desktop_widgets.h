@@ -70,6 +70,7 @@ struct Scene {
   CvdWindow front = 0;
   bool ending = false;  // the run was asked to end
   bool padTips = true;  // the ButtonPads' buttons show their tooltips
+  bool statusBarShown = true;  // Options > Hide Status Bar hides it
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
@@ -198,6 +199,7 @@ class Frame : public QMainWindow {
   std::vector<SceneMenuItem> menuItems_;
   std::string frameTitle_;
   CvdWindow front_ = 0;
+  CvdWindow activateAfter_ = 0;  // the window the area brought forward when the front one went
   bool applying_ = false;
   int reportedWidth_ = -1, reportedHeight_ = -1;
   QPoint reportedCorner_{-1, -1};

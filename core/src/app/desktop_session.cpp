@@ -108,6 +108,7 @@ void Describe(std::string *out) {
   s += "status\t" + status + "\n";
   // Whether the ButtonPads' buttons show their tooltips (the Toolbars dialog's setting).
   s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";
+  s += std::string("statusbar\t") + (IsStatusBarShown() ? "1" : "0") + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
   // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
   // loop's wait returns, so that the end is taken at the next tick.

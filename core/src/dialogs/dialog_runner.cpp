@@ -33,6 +33,7 @@ struct RunnerState {
   unsigned currentId = 0;
   LinkedList saved{nullptr, nullptr};
   int modalDepth = 0;
+  bool hintShown = false;  // the status bar shows the dialogs' help hint
   bool activationWait = false;
   DialogShellHooks hooks;
 };
@@ -64,6 +65,7 @@ DialogSaveNode *FindSaved(FwObject dialog) {
 
 void ShowStatusText(unsigned id) {
   auto &h = Runner().hooks;
+  if (id == kMsgDialogStatusText) Runner().hintShown = true;
   if (h.setStatusBarText) h.setStatusBarText(LoadResString(id));
 }
 
@@ -250,6 +252,9 @@ void ReleaseDialogControls(FwObject dialog, int modal) {
     UnregisterDialogCombos(dialog);
   }
   if (modal && st.modalDepth > 0 && --st.modalDepth == 0) {
+    // The help hint of the dialogs goes with the last of them.
+    if (st.hintShown && st.hooks.setStatusBarText) st.hooks.setStatusBarText("");
+    st.hintShown = false;
     if (st.hooks.paintStatusBar) st.hooks.paintStatusBar();
     if (st.hooks.bindDigitizerToWindow)
       st.hooks.bindDigitizerToWindow(st.hooks.getFrontWindow ? st.hooks.getFrontWindow() : 0);

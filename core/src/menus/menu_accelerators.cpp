@@ -8,6 +8,7 @@
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "programs.h"
+#include "window_registry.h"
 #include "statement_files.h"
 #include "value.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kCommandInfoItemId = 8;
 constexpr int kMaxMenuDepth = 8;
+constexpr int kVirtualKeyF4 = 0x73;
 
 // The first item of the record and its sub-menus whose accelerator is the key.
 const MenuItemRecord *FindAccelerated(const MenuRecord *record, int virtualKey, std::uint8_t flags, int depth) {
@@ -42,7 +44,13 @@ bool RunMenuAccelerator(FwObject, int virtualKey, int modifiers) {
   const std::uint8_t flags = static_cast<std::uint8_t>(((modifiers & 1) ? kAccelShift : 0) |
                                                         ((modifiers & 2) ? kAccelCtrl : 0) |
                                                         ((modifiers & 4) ? kAccelAlt : 0));
+  FollowUndoCommand();
   const MenuItemRecord *item = FindAccelerated(GetMenuSlot(0), virtualKey, flags, 0);
+  if (!item && virtualKey == kVirtualKeyF4 && flags == kAccelCtrl) {
+    // The frame's own key: Ctrl+F4 closes the document window in front, as its close box.
+    const FwObject front = GetFrontDocWindow();
+    return front && CloseDocumentWindow(front, true, true);
+  }
   if (!item || !item->commandId) return false;
   // A greyed command does nothing, as its item cannot be clicked; the key is taken all the same.
   if (item->commandId < kFirstCustomCommand ? !IsMenuCommandShownEnabled(item->commandId)

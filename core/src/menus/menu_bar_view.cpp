@@ -61,6 +61,8 @@ void AddMenu(const MenuRecord *menu, int depth, std::vector<MenuBarEntry> *out) 
     if (item.flags & kMenuItemSubMenu) {
       e.subMenu = true;
       const MenuRecord *sub = FindMenuRecord(item.commandId);
+      // The window-specific menu while no document window names one: nothing in the bar.
+      if (!sub && item.commandId == kWindowSpecificMenuId) continue;
       // The bar's items name their menus; the menu's own name is its title.
       if (e.text.empty() && sub) e.text = UnescapeMenuName(sub->name);
       e.enabled = (item.flags & kMenuItemEnabled) != 0 || item.kind == kMenuItemRecentFiles;

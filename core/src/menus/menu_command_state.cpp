@@ -11,6 +11,7 @@
 #include "button_pads.h"
 #include "command_info.h"
 #include "mbstring.h"
+#include "edit_store.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
@@ -155,7 +156,17 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 
 // The commands' states are kept by the framework (the window handlers set them there as
 // their window comes to the front or changes); the items bound to a command show them.
+void FollowUndoCommand() {
+  // Undo follows the last table operation at once: enabled while it can be undone (or
+  // redone), named after it ("Undo Update", "Redo Update").
+  EnableFwMenuCommand(kUndoCommand, UndoCommandEnabled() ? 1 : 0);
+  const char *text = UndoCommandText();
+  const char *shown = GetFwMenuCommandText(kUndoCommand);
+  if (text && *text && (!shown || std::strcmp(shown, text) != 0)) SetFwMenuCommandText(kUndoCommand, text);
+}
+
 void SyncMenuItemsWithCommands() {
+  FollowUndoCommand();
   RefreshWindowList();
   if (AreMenusPending()) return;
   RefreshRecentFilesItems();
@@ -164,7 +175,9 @@ void SyncMenuItemsWithCommands() {
       if (!BoundToCommand(item)) continue;
       if (IsMenuCommandShownEnabled(item.commandId)) item.flags |= kMenuItemEnabled;
       else item.flags &= ~kMenuItemEnabled;
-      if (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) {
+      // The window list's items carry their own check mark: the front window's.
+      const bool listed = item.window != 0 || item.commandId == 614;
+      if ((item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && !listed) {
         const bool checked = IsFwMenuCommandChecked(item.commandId) != 0;
         if (checked) item.flags |= kMenuItemChecked;
         else item.flags &= ~kMenuItemChecked;

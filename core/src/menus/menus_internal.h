@@ -18,6 +18,8 @@ std::string UnescapeMenuName(const char *name);
 
 // The items bound to commands take the commands' states (enabled, checked, text).
 void SyncMenuItemsWithCommands();
+// The undo command's state and text as the last table operation leaves them.
+void FollowUndoCommand();
 // An item entering the menus sets its command's state from its definition.
 void NoteItemCommandState(const MenuItemRecord &item);
 // While the table-dependent rules hold the updates (on: 1), the items bound to a command

@@ -79,10 +79,10 @@ std::vector<Context> Contexts(const std::string &folder) {
   cvtest::WriteWhole(bars, "!graph template 1\nSet Graph Type Bar\n");
   // A map: its layers (Layer Control, Map Options, the views, Clone View, the clip,
   // autoscroll and digitizer switches, prisms of its regions), Select All of its layer,
-  // Copy of the window, Find Address, the legend wizard and the tools its layers allow
-  // (no layer is editable: no drawing tools).
+  // Copy of the window, Find Address, the thematic map and legend wizards and the tools its
+  // layers allow (no layer is editable: no drawing tools).
   const std::set<int> map = Join({kWindowCommands, {203, 303, 313},
-                                  {801, 802, 803, 805, 806, 807, 811, 815, 816, 818, 1903},
+                                  {307, 801, 802, 803, 805, 806, 807, 811, 815, 816, 818, 1903},
                                   Range(1702, 1708), {1710, 1722, 1733, 1734}});
   return {
       {"no window", "", {}},
@@ -100,8 +100,9 @@ std::vector<Context> Contexts(const std::string &folder) {
       {"legend", "Map From states\nCreate Cartographic Legend Frame From Layer 1\n",
        Join({kWindowCommands, {203, 313, 1702, 1901, 1902, 1903}})},
       {"statement window", "Open Window Lexaform\n", Join({Range(202, 205), Range(610, 613), {1101, 1102}})},
+      // The districts the redistricter inserted can be undone.
       {"district browser", "Map From states\nCreate Redistricter states By fips With Count, Percent(area_sqdeg)\n",
-       Join({kWindowCommands, {313}, Range(705, 709)})},
+       Join({kWindowCommands, {201, 313}, Range(705, 709)})},
       {"3D window", "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        Join({kWindowCommands, {203, 313, 1702, 1705, 1706, 1707}, Range(2101, 2107)}), true},
   };

@@ -18,9 +18,11 @@
 
 namespace desktopdisplay {
 
-std::string MissingForDisplayTest(const std::vector<std::string> &programs) {
-  const char *display = std::getenv("CV_TEST_DISPLAY");
-  if (!display || !display[0]) return "no test display: start one with scripts/servers/xvfb.sh";
+std::string MissingForDisplayTest(const std::vector<std::string> &programs, const char *displayVariable) {
+  const char *display = std::getenv(displayVariable);
+  if (!display || !display[0])
+    return std::string("no test display (") + displayVariable +
+           "): start the tests' servers with scripts/test_servers.sh";
   std::string missing;
   for (const std::string &p : programs)
     if (std::system(("command -v '" + p + "' > /dev/null").c_str()) != 0) missing += (missing.empty() ? "" : ", ") + p;
@@ -231,14 +233,15 @@ bool WaitForTitleGone(const DesktopRun &run, const std::string &title) {
   return false;
 }
 
-DesktopSession::DesktopSession(const std::string &name) : dir_(cvtest::FreshFolder(name)) {}
+DesktopSession::DesktopSession(const std::string &name, const char *displayVariable)
+    : dir_(cvtest::FreshFolder(name)), displayVariable_(displayVariable) {}
 
 DesktopSession::~DesktopSession() = default;
 
 bool DesktopSession::Start(std::string *why) {
-  *why = MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus", "import"});
+  *why = MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus", "import"}, displayVariable_);
   if (!why->empty()) return false;
-  const char *display = std::getenv("CV_TEST_DISPLAY");
+  const char *display = std::getenv(displayVariable_);
   display_ = display;
   lock_ = std::make_unique<DisplayLock>(display_);
   bus_ = std::make_unique<PrivateBus>();

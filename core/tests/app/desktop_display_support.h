@@ -16,7 +16,8 @@ namespace desktopdisplay {
 
 // What a display test lacks to run: the tests' display (CV_TEST_DISPLAY) or one of the
 // programs named; empty when nothing is missing.
-std::string MissingForDisplayTest(const std::vector<std::string> &programs);
+std::string MissingForDisplayTest(const std::vector<std::string> &programs,
+                                  const char *displayVariable = "CV_TEST_DISPLAY");
 
 // A command's standard output, trailing line breaks and spaces cut.
 std::string Shell(const std::string &command);
@@ -112,7 +113,8 @@ bool WaitForTitleGone(const DesktopRun &run, const std::string &title);
 // one of the name, and the lock, the bus and the run end with the value.
 class DesktopSession {
  public:
-  explicit DesktopSession(const std::string &name);
+  // On the display the variable names (CV_TEST_WM_DISPLAY: the one with a window manager).
+  explicit DesktopSession(const std::string &name, const char *displayVariable = "CV_TEST_DISPLAY");
   ~DesktopSession();
   DesktopSession(const DesktopSession &) = delete;
   DesktopSession &operator=(const DesktopSession &) = delete;
@@ -144,6 +146,7 @@ class DesktopSession {
 
  private:
   std::string dir_, frame_, display_;
+  const char *displayVariable_;
   // Declared in the order they start: the run ends first, then its bus, then the lock.
   std::unique_ptr<DisplayLock> lock_;
   std::unique_ptr<PrivateBus> bus_;

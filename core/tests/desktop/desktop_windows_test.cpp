@@ -233,5 +233,103 @@ TEST(DesktopWindows, SavePromptDoesWhatTheUserPressed) {
   }
 }
 
+// The user closes a document window from the display: its close box, and its window menu's
+// Close that shows the frame's key (Ctrl+F4), go through the program as Close Window
+// Interactive does; a window the program keeps (SysMenuClose Off) stays. The window before it
+// comes to the front again with its menu in the bar, and every window opens inside the
+// document area with the program's own icon.
+TEST(DesktopWindows, CloseBoxClosesThroughTheProgramAndTheMenuBarFollows) {
+  const std::string folder = cvtest::FreshFolder("desktop_close_box");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string opened, kept, closed;
+  std::string windowsKept, windowsClosed, front, mapId, menuCloses;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    RunStatement("Browse * From states");
+    const cv::FwObject browser = cv::GetFrontWindow();
+    mapId = std::to_string(static_cast<long long>(map));
+    opened = Dump();
+    const std::string id = std::to_string(static_cast<long long>(browser));
+    menuCloses = std::to_string(Display()->trigger(("closekeys " + id + " Ctrl+F4").c_str()));
+    RunStatement("Set Window " + id + " SysMenuClose Off");
+    EXPECT_EQ(Display()->trigger(("closebox " + id).c_str()), 1);
+    kept = Dump();
+    windowsKept = Eval("NumWindows()");
+    RunStatement("Set Window " + id + " SysMenuClose On");
+    EXPECT_EQ(Display()->trigger(("closebox " + id).c_str()), 1);
+    Dump();
+    closed = Dump();
+    windowsClosed = Eval("NumWindows()");
+    front = Eval("FrontWindow()");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(menuCloses, "1") << opened;
+  // The Browse menu while the browser is in front, the Map menu once the map is again.
+  EXPECT_FALSE(Line(opened, "menu\t0\t&Browse").empty()) << opened;
+  EXPECT_TRUE(Line(opened, "menu\t0\t&Map").empty()) << opened;
+  EXPECT_EQ(windowsKept, "2");
+  EXPECT_EQ(windowsClosed, "1");
+  EXPECT_EQ(front, mapId);
+  EXPECT_FALSE(Line(closed, "menu\t0\t&Map").empty()) << closed;
+  EXPECT_TRUE(Line(closed, "menu\t0\t&Browse").empty()) << closed;
+}
+
+// A new window opens inside the document area, its frame included, however small the frame
+// (the statements and the tool bars below and above): made at its default size, it is cut to
+// the area rather than reaching under the dock.
+TEST(DesktopWindows, NewWindowFitsTheDocumentArea) {
+  const std::string folder = cvtest::FreshFolder("desktop_fit");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string dump;
+  cv::FwObject map = 0;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    // The frame made short: the area is lower than a new map's default 480 pixels.
+    RunStatement("Set Window Frame Height 7.5");
+    Dump();
+    RunStatement("Map From states");
+    map = cv::GetFrontWindow();
+    dump = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const Box area = AreaOf(dump), b = OuterOf(dump, map);
+  ASSERT_GT(area.h, 150) << dump;
+  ASSERT_LT(area.h, 480) << dump;
+  EXPECT_GT(b.h, 100) << dump;
+  EXPECT_LE(b.y + b.h, area.h) << dump;
+  EXPECT_LE(b.x + b.w, area.w) << dump;
+}
+
+// The status bar's "Press F1 for help on this dialog." is there while a dialog is and goes with
+// it.
+TEST(DesktopWindows, DialogHelpHintGoesWithTheDialog) {
+  std::string after;
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger("dialog later 6150 close");
+    RunStatement("Run Menu Command 501");
+    after = Line(Dump(), "status\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(after.find("Press F1 for help on this dialog."), std::string::npos) << after;
+}
+
+// Options > Hide Status Bar hides the frame's status bar, and Show Status Bar brings it back.
+TEST(DesktopWindows, HideStatusBarHidesIt) {
+  std::string shown, hidden, again;
+  const int rc = RunOnDesktop("", [&] {
+    shown = Line(Dump(), "status\t");
+    RunStatement("Run Menu Command 616");
+    hidden = Line(Dump(), "status\t");
+    RunStatement("Run Menu Command 616");
+    again = Line(Dump(), "status\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(shown.find("\thidden"), std::string::npos) << shown;
+  EXPECT_NE(hidden.find("\thidden"), std::string::npos) << hidden;
+  EXPECT_EQ(again.find("\thidden"), std::string::npos) << again;
+}
+
 }  // namespace desktop_windows_test
 }  // namespace

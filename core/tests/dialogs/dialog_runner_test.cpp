@@ -134,7 +134,10 @@ TEST_F(Runner, TheProgressDialogShowsNoStatusAndIsNoOrdinaryDialog) {
   EXPECT_TRUE(status.empty());
   RunDialog(8, 6150, kDialogStyle, ProbeOrdinary, &ordinary);
   EXPECT_EQ(ordinary, 1);
-  ASSERT_EQ(status.size(), 1u);
+  // The help hint while it runs, gone with it.
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_FALSE(status[0].empty());
+  EXPECT_EQ(status[1], "");
 }
 
 int ProbeCancel(FwObject dialog, FwEvent *event) {

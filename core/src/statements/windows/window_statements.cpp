@@ -191,22 +191,11 @@ int RunCloseWindowStatement(int) {
   if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
-    case kWin3DMap: {
+    case kWin3DMap:
       // Interactive: the user is warned about work the window would lose and may keep it
       // (the statement still succeeds, as Close Table Interactive does).
-      const ClosePromptHooks &prompts = GetClosePromptHooks();
-      if (interactive && prompts.confirmWindowClose && !prompts.confirmWindowClose(t.window))
-        return 1;
-      // Asked once (Interactive) or not at all: the layout's own close does not ask again.
-      if (t.type == kWinLayout) SetLayoutCloseWithoutAsking(t.window);
-      EnableWindowSystemClose(t.window, 1);
-      WindowEvent e{};
-      e.code = kEvClose;
-      DispatchWindowEvent(t.window, &e);
-      // A type whose handler is not built leaves the close to us.
-      if (IsWindowInList(t.window) && !IsWindowClosing(t.window, false)) CloseAppWindow(t.window);
+      CloseDocumentWindow(t.window, interactive);
       return 1;
-    }
     case kWinMessage: ShowMessageWindow(0); return 1;
     case kWinRuler: case kWinStatistics: ShowToolWindow(t.window, 0); return 1;
     case kWinThemeLegend: case kWinInfo: {

@@ -34,7 +34,7 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   Enable(115, true);
   EnableFwMenuGroup(700, 1);
   for (unsigned group : {800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
-  Enable(307, false);
+  for (unsigned c : {307u, 308u}) Enable(c, false);  // the thematic map commands are a map's
   // Of the tools the browser carries out the select tool and, over HotLink columns, the
   // HotLink tool.
   SetWindowToolCommands([](unsigned command, const void *record) {

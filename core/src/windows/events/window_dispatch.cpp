@@ -183,6 +183,9 @@ int DocWindowDefaultEvent(FwObject window, WindowEvent *event, void **) {
 
 int DispatchFrameworkEvent(FwObject window, FwEvent *fe) {
   if (!fe) return 0;
+  // The user closed a document window (its close box, Ctrl+F4, its menu's Close): closed as
+  // Close Window Interactive closes it, with the questions of what it would lose.
+  if (fe->code == kFwEventClose && CloseDocumentWindow(window, true, true)) return 1;
   WindowEvent e{};
   e.code = static_cast<std::uint32_t>(static_cast<std::uint16_t>(fe->code));
   if (e.code == kEvProgram) {

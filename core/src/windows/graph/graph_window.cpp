@@ -14,6 +14,7 @@
 #include "graph_window.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
+#include "platform/framework/fw_menus.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -30,6 +31,9 @@
 namespace cv {
 
 namespace {
+
+// The menu a graph made from a chart template shows in the menu bar.
+constexpr unsigned kTemplateGraphMenuWindow = 29;
 
 WindowRegistryHooks g_graphPrevRegistryHooks;
 TableEngineHooks g_graphPrevTableHooks;
@@ -205,7 +209,11 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     }
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
-      if (event->param1 != 0 && IsWindowInList(window)) UpdateGraphMenus(window, g);
+      if (event->param1 != 0 && IsWindowInList(window)) {
+        // A graph made from a chart template brings the template graph's menu.
+        if (!g->templatePath.empty()) SetFwMenuWindow(kTemplateGraphMenuWindow);
+        UpdateGraphMenus(window, g);
+      }
       return done;
     }
     case kEvNotification:

@@ -82,7 +82,7 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);
-  Enable(307, false);
+  for (unsigned c : {307u, 308u}) Enable(c, false);  // the thematic map commands are a map's
   Enable(202, false);
   SetFwMenuCommandText(203, LoadResString(kTextCopyGraph));
   Enable(203, true);

@@ -33,7 +33,7 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);
-  Enable(307, false);
+  for (unsigned c : {307u, 308u}) Enable(c, false);  // the thematic map commands are a map's
   // A layout has no node editing, so nothing holds Cut and Clear back but the selection.
   Enable(202, selectionHere);
   Enable(205, selectionHere);

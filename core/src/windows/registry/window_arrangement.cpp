@@ -39,6 +39,18 @@ void MoveIntoCell(FwObject window, int left, int top, int right, int bottom) {
   MoveAppWindow(window, left, top, std::max(1, right - left - across), std::max(1, bottom - top - down));
 }
 
+// Before Tile and Cascade, as an MDI frame does: a maximised window is restored, so that
+// the windows are arranged side by side; minimised ones stay icons and are not arranged.
+void RestoreMaximisedWindows() {
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c))
+    if (IsActivationType(r->type) && GetAppWindowShowState(r->window) == 2) SetAppWindowShowState(r->window, 0);
+}
+
+bool IsArranged(const AppWindowRecord *r) {
+  return IsActivationType(r->type) && GetAppWindowShowState(r->window) != 1;
+}
+
 int SaturatingAdd(int a, int b) {
   long long s = static_cast<long long>(a) + b;
   return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
@@ -90,7 +102,30 @@ bool TakePendingDropPoint(int *x, int *y) {
   return true;
 }
 
+namespace {
+// The next window takes a place of the cascade (or of a drop): made at its default size,
+// it is cut to fit the document area it opens in.
+bool g_fitPending = false;
+}  // namespace
+
+void FitNewWindowInDocumentArea(int rect[4], bool document) {
+  if (!g_fitPending || !document) return;
+  g_fitPending = false;
+  constexpr int kSmallest = 100;
+  int a[4];
+  GetDocumentArea(a);
+  // The window's frame (borders and title bar on a display) counts.
+  const int across = std::max(0, static_cast<int>(GetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth)));
+  const int down = std::max(0, static_cast<int>(GetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight)));
+  const int right = a[2] - across, bottom = a[3] - down;
+  // An area too small for the smallest window (a frame not laid out yet) cuts nothing.
+  if (right - rect[0] < kSmallest || bottom - rect[1] < kSmallest) return;
+  rect[2] = std::min(rect[2], right);
+  rect[3] = std::min(rect[3], bottom);
+}
+
 void NextCascadePosition(int *x, int *y) {
+  g_fitPending = true;
   // A window dropped on the document area opens where it was dropped.
   if (g_dropPending) {
     g_dropPending = false;
@@ -151,13 +186,14 @@ void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
 }
 
 void TileWindows(int) {
+  RestoreMaximisedWindows();
   int a[4];
   GetDocumentArea(a);
   const int L = a[0], T = a[1], R = a[2], B = a[3];
   const int x1 = (2 * L + R) / 3, x2 = (L + 2 * R) / 3, xm = (L + R) / 2, ym = (T + B) / 2;
   int n = 0;
   for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
-    if (IsActivationType(r->type)) ++n;
+    if (IsArranged(r)) ++n;
   n = std::min(n, 6);
   if (n == 0) return;
   const int tiles[6][6][4] = {
@@ -171,13 +207,14 @@ void TileWindows(int) {
   int placed = 0;
   WindowCursor c;
   while (AppWindowRecord *r = NextWindowRecord(&c)) {
-    if (!IsActivationType(r->type) || placed >= 6) continue;
+    if (!IsArranged(r) || placed >= 6) continue;
     const int *t = tiles[n - 1][placed++];
     MoveIntoCell(r->window, t[0], t[1], t[2], t[3]);
   }
 }
 
 void CascadeWindows() {
+  RestoreMaximisedWindows();
   int a[4];
   GetDocumentArea(a);
   int rect[4] = {a[0], a[1], (a[0] + a[2]) / 2, (a[1] + a[3]) / 2};
@@ -192,8 +229,8 @@ void CascadeWindows() {
   };
   WindowCursor c;
   while (AppWindowRecord *r = NextWindowRecord(&c))
-    if (IsActivationType(r->type) && r->window != front) place(r->window);
-  if (front && IsActivationWindow(front)) place(front);
+    if (IsArranged(r) && r->window != front) place(r->window);
+  if (front && IsActivationWindow(front) && GetAppWindowShowState(front) != 1) place(front);
 }
 
 void ArrangeIcons() {

@@ -8,7 +8,9 @@
 // arrives, since the window may have been closed by another road meanwhile.
 #include <cstring>
 
+#include "close_prompts.h"
 #include "dialog_runner.h"
+#include "layout_window.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "window_painting.h"
@@ -133,6 +135,7 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
     SetLastCreatedWindow(0);
     return 0;
   }
+  FitNewWindowInDocumentArea(a->rect, IsActivationType(a->type) && parent == Frame());
   MoveWin(window, a->rect[0], a->rect[1], a->rect[2], a->rect[3]);
   SetWinText(window, r->title);
   SetWinAttr(window, kFwAttrVisible, 1);
@@ -167,6 +170,31 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
       hooks.programsLoaded && hooks.programsLoaded() && hooks.activeWindowChanged)
     hooks.activeWindowChanged(window);
   return window;
+}
+
+bool CloseDocumentWindow(FwObject window, bool interactive, bool byUser) {
+  int type = 0;
+  if (!GetWindowRecord(window)) return false;
+  GetWindowTypeAndData(window, &type, nullptr);
+  switch (type) {
+    case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend: case kWin3DMap: break;
+    default: return false;
+  }
+  // Set Window SysMenuClose Off keeps the window from the user's close.
+  if (byUser && IsWindowClosable(window) != 1) return true;
+  // Interactive: the user is warned about work the window would lose and may keep it.
+  const ClosePromptHooks &prompts = GetClosePromptHooks();
+  if (interactive && prompts.confirmWindowClose && !prompts.confirmWindowClose(window)) return true;
+  if (!IsWindowInList(window)) return true;
+  // Asked once (interactive) or not at all: the layout's own close does not ask again.
+  if (type == kWinLayout) SetLayoutCloseWithoutAsking(window);
+  EnableWindowSystemClose(window, 1);
+  WindowEvent e{};
+  e.code = kEvClose;
+  DispatchWindowEvent(window, &e);
+  // A type whose handler is not built leaves the close to us.
+  if (IsWindowInList(window) && !IsWindowClosing(window, false)) CloseAppWindow(window);
+  return true;
 }
 
 void CloseAppWindow(FwObject window) {

@@ -164,8 +164,29 @@ void MakeWindowFront(FwObject window) {
   if (IsWindowInList(window)) g_front = window;
 }
 
+namespace {
+
+// The window-specific menu of the menu bar ("WinSpecific") that each kind of document window
+// brings to the front with it; a handler may name another (a graph made from a template, the
+// browser of a redistricting).
+unsigned MenuWindowOfType(int type) {
+  switch (type) {
+    case kWinMap: return 9;
+    case kWinBrowser: return 8;
+    case kWinLayout: return 10;
+    case kWinGraph: return 11;
+    case kWinTextAlt: case kWinLexaform: return 12;
+    case kWin3DMap: return 28;
+    case kWinCartLegend: return 31;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void OnWindowActivated(FwObject window, int type) {
   if (!IsActivationType(type)) return;
+  if (const unsigned menu = MenuWindowOfType(type)) SetFwMenuWindow(menu);
   if (g_front != window) {
     g_front = window;
     if (IsFrontDocumentType(type)) g_frontDoc = window;

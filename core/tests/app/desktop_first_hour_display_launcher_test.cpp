@@ -1,0 +1,269 @@
+// A person's first hour with the desktop, played with real pointer and key events (xdotool)
+// on the tests' display that has a window manager: a table opened from File > Open, the map
+// selected on, zoomed and panned, a browser opened, a cell edited and the edit undone, a theme
+// made from the Map menu's wizard (F9), the workspace saved, every window closed by its close
+// box and the workspace opened again. Each step is checked by the program's own answers
+// (through the running desktop's automation) and by the screen (the document area, the map's
+// picture, the window areas).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop_display_support.h"
+#include "test_support.h"
+
+namespace {
+namespace desktop_first_hour_display_launcher_test {
+
+using namespace desktopdisplay;
+
+// The screen as 8-bit RGB pixels.
+struct Screen {
+  int width = 0, height = 0;
+  std::string rgb;
+  std::uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i + 1])) << 8) |
+           static_cast<unsigned char>(rgb[i + 2]);
+  }
+};
+
+Screen Grab(const std::string &display, const std::string &dir, const std::string &name) {
+  Screen s;
+  const std::string png = std::string(CV_BINARY_DIR) + "/first_hour_" + name + ".png";
+  const std::string raw = dir + "/" + name + ".rgb";
+  Shell("DISPLAY=" + Quoted(display) + " import -window root " + Quoted(png));
+  Shell("convert " + Quoted(png) + " -depth 8 rgb:" + Quoted(raw));
+  const std::string size = Shell("identify -format '%w %h' " + Quoted(png));
+  s.width = std::atoi(size.c_str());
+  s.height = size.find(' ') == std::string::npos ? 0 : std::atoi(size.c_str() + size.find(' ') + 1);
+  s.rgb = cvtest::ReadWhole(raw);
+  if (s.rgb.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 3) s.width = s.height = 0;
+  return s;
+}
+
+// The different colours in a rectangle of the screen (up to a few).
+int Colours(const Screen &s, int x, int y, int w, int h) {
+  std::vector<std::uint32_t> seen;
+  for (int j = y; j < y + h; j += 2)
+    for (int i = x; i < x + w; i += 2) {
+      const std::uint32_t c = s.At(i, j);
+      bool known = false;
+      for (std::uint32_t k : seen) known = known || k == c;
+      if (!known) seen.push_back(c);
+      if (seen.size() > 8) return static_cast<int>(seen.size());
+    }
+  return static_cast<int>(seen.size());
+}
+
+constexpr std::uint32_t kAreaGrey = 0x808080;
+
+class FirstHour {
+ public:
+  explicit FirstHour(DesktopSession *s) : s_(s) {}
+  std::string Value(const std::string &expression) {
+    const std::string v = s_->Eval(expression);
+    // ('text',)
+    return v.size() >= 5 && v.rfind("('", 0) == 0 ? v.substr(2, v.size() - 5) : v;
+  }
+  double Inches(const std::string &window, int code) {
+    return std::atof(Value("WindowInfo(" + window + ", " + std::to_string(code) + ")").c_str());
+  }
+  // A document window's rectangle on the screen: its client area (x, y, w, h), from where the
+  // program holds it in the document area, whose corner the screen showed.
+  void Client(const std::string &window, int out[4]) {
+    out[0] = areaX + static_cast<int>(std::lround(Inches(window, 6) * 96)) + kBorder;
+    out[1] = areaY + static_cast<int>(std::lround(Inches(window, 7) * 96)) + kTitle;
+    out[2] = static_cast<int>(std::lround(Inches(window, 4) * 96));
+    out[3] = static_cast<int>(std::lround(Inches(window, 5) * 96));
+  }
+  void Click(int x, int y, int button = 1) {
+    s_->Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    Pause(250);
+  }
+  void Key(const std::string &keys) {
+    s_->Xdo("key --clearmodifiers " + keys);
+    Pause(300);
+  }
+  std::string WaitFor(const std::string &expression, const std::string &want, int tenths = 50) {
+    std::string v;
+    for (int i = 0; i < tenths && (v = Value(expression)) != want; ++i) Pause(100);
+    return v;
+  }
+  int areaX = 0, areaY = 0;
+  // What the style's frame of a document window adds: its border and its title bar.
+  static constexpr int kBorder = 4, kTitle = 23;
+
+ private:
+  DesktopSession *s_;
+};
+
+TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
+  DesktopSession s("desktop_first_hour", "CV_TEST_WM_DISPLAY");
+  std::string why;
+  ASSERT_TRUE(s.Start(&why)) << why;
+  ASSERT_EQ(MissingForDisplayTest({"convert", "identify"}, "CV_TEST_WM_DISPLAY"), "");
+  const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
+  const std::string table = cvtest::CopyFixtureTable("us/states", s.dir());
+  FirstHour hour(&s);
+  // The frame where the window manager put it, brought to the front with the keyboard.
+  s.Xdo("windowactivate --sync " + s.frame());
+  Pause(500);
+  const std::string geometry = s.Xdo("getwindowgeometry --shell " + s.frame());
+  const int fx = GeometryValue(geometry, "X"), fy = GeometryValue(geometry, "Y");
+  const int fw = GeometryValue(geometry, "WIDTH"), fh = GeometryValue(geometry, "HEIGHT");
+  ASSERT_GT(fw, 600) << geometry;
+
+  // The empty document area: its corner is where the grey begins below the bars.
+  Screen empty = Grab(display, s.dir(), "0_start");
+  ASSERT_GT(empty.width, 0);
+  int top = -1;
+  for (int y = fy; y < fy + fh && top < 0; ++y)
+    if (empty.At(fx + fw / 2, y) == kAreaGrey) top = y;
+  ASSERT_GT(top, fy) << "no document area on the screen";
+  int left = fx;
+  while (left < fx + fw && empty.At(left, top + 20) != kAreaGrey) ++left;
+  hour.areaX = left;
+  hour.areaY = top;
+
+  // File > Open: the menu opened by a click on its title, its second item by the keys, the
+  // chooser given the table's path.
+  hour.Click(fx + 18, fy + 10);
+  hour.Key("Down Down Return");
+  const std::string chooser = s.WaitForWindow("^Open");
+  ASSERT_FALSE(chooser.empty()) << s.Log();
+  s.Xdo("windowactivate --sync " + chooser);
+  Pause(400);
+  s.Xdo("type --delay 5 " + Quoted(table));
+  hour.Key("Return");
+  ASSERT_EQ(hour.WaitFor("NumTables()", "1"), "1") << s.Log();
+  // A map of it (the preferences may have opened one already).
+  if (hour.Value("NumWindows()") == "0") hour.Key("F3");
+  ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "1"), "1") << s.Log();
+  const std::string map = hour.Value("FrontWindow()");
+  int c[4];
+  hour.Client(map, c);
+  ASSERT_GT(c[2], 200);
+  // The map fits the document area it opened in.
+  Screen opened = Grab(display, s.dir(), "1_map");
+  EXPECT_GT(Colours(opened, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 1) << "the map shows nothing";
+  EXPECT_EQ(opened.At(c[0] + c[2] + 40, c[1] + 40), kAreaGrey) << "the area beside the map";
+
+  // Select: a click in the middle of the states with the select tool.
+  const double zoom = std::atof(hour.Value("ZarareVave(" + map + ", 1)").c_str());
+  hour.Click(c[0] + c[2] * 3 / 4, c[1] + c[3] * 3 / 4 - 20);
+  EXPECT_EQ(hour.WaitFor("SelectionInfo(3) > 0", "T"), "T") << s.Log();
+  // Zoom: the map's "+" key halves the view.
+  hour.Key("plus");
+  const double zoomed = std::atof(hour.Value("ZarareVave(" + map + ", 1)").c_str());
+  EXPECT_NEAR(zoomed, zoom / 2, zoom / 100) << zoom;
+  // Pan: the grabber dragged across the map moves the view.
+  const std::string x1 = hour.Value("ZarareVave(" + map + ", 5)");
+  s.Do("Run Menu Command 1702");
+  s.Xdo("mousemove --sync " + std::to_string(c[0] + 200) + " " + std::to_string(c[1] + 200) + " mousedown 1");
+  for (int step = 1; step <= 5; ++step) {
+    s.Xdo("mousemove --sync " + std::to_string(c[0] + 200 + step * 20) + " " + std::to_string(c[1] + 200));
+    Pause(60);
+  }
+  s.Xdo("mouseup 1");
+  Pause(400);
+  EXPECT_NE(hour.Value("ZarareVave(" + map + ", 5)"), x1) << "the drag did not pan";
+  s.Do("Run Menu Command 1701");
+
+  // A browser (F2), a cell edited and the edit undone with Ctrl+Z.
+  hour.Key("F2");
+  // With the selection there are two tables to browse: the chooser's OK takes the first.
+  const std::string pick = s.WaitForWindow("^Browse Table$", 30);
+  if (!pick.empty()) {
+    s.Xdo("windowactivate --sync " + pick);
+    Pause(400);
+    hour.Key("Return");
+  }
+  ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "2"), "2") << s.Log();
+  const std::string browser = hour.Value("FrontWindow()");
+  int b[4];
+  hour.Client(browser, b);
+  hour.Click(b[0] + 200, b[1] + 35);
+  s.Xdo("type --delay 5 'Alabama Territory'");
+  hour.Key("Return");
+  EXPECT_EQ(hour.WaitFor("TableInfo(states, 11)", "T"), "T") << s.Log();
+  EXPECT_EQ(hour.Value("MenuItemInfoByHandler(201, 1)"), "T");
+  hour.Key("ctrl+z");
+  s.Do("Fetch First From states");
+  EXPECT_EQ(hour.Value("states.name"), "Alabama");
+  // The wheel scrolls the browser three rows a notch: its picture changes.
+  const Screen before = Grab(display, s.dir(), "2_browser");
+  s.Xdo("mousemove --sync " + std::to_string(b[0] + b[2] / 2) + " " + std::to_string(b[1] + b[3] / 2) + " click 5");
+  Pause(400);
+  const Screen scrolled = Grab(display, s.dir(), "3_scrolled");
+  int changed = 0;
+  for (int y = b[1] + 30; y < b[1] + b[3] - 10; y += 2)
+    for (int x = b[0] + 20; x < b[0] + b[2] - 20; x += 2)
+      if (before.At(x, y) != scrolled.At(x, y)) ++changed;
+  EXPECT_GT(changed, 0) << "the wheel did not scroll the browser";
+
+  // A theme from the Map menu's wizard: the map in front by a click on its title, F9, each
+  // step taken with Enter.
+  hour.Click(c[0] + c[2] - 90, c[1] - 12);
+  ASSERT_EQ(hour.WaitFor("FrontWindow()", map), map);
+  const int layers = std::atoi(hour.Value("ZarareVave(" + map + ", 9)").c_str());
+  hour.Key("F9");
+  for (int step = 0; step < 3; ++step) {
+    const std::string wizard = s.WaitForWindow("Thematic Map");
+    if (wizard.empty()) break;
+    s.Xdo("windowactivate --sync " + wizard);
+    Pause(400);
+    hour.Key("Return");
+    Pause(600);
+  }
+  EXPECT_EQ(hour.WaitFor("ZarareVave(" + map + ", 9)", std::to_string(layers + 1)), std::to_string(layers + 1))
+      << "the wizard made no theme\n" << s.Log();
+  const Screen themed = Grab(display, s.dir(), "4_theme");
+  EXPECT_GT(Colours(themed, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the theme is not drawn";
+
+  // The workspace saved; every window closed by its close box; the workspace opened again.
+  const std::string workspace = s.dir() + "/hour.wor";
+  s.Do("Save Workspace As " + std::string("\"") + workspace + "\"");
+  ASSERT_TRUE(std::filesystem::exists(workspace)) << s.Log();
+  for (int guard = 0; guard < 4 && hour.Value("NumWindows()") != "0"; ++guard) {
+    // The window in front (the one before it comes forward as it goes): its close box at
+    // the right of its title bar.
+    const std::string front = hour.Value("FrontWindow()");
+    int w[4];
+    hour.Client(front, w);
+    const std::string before = hour.Value("NumWindows()");
+    hour.Click(w[0] + w[2] + FirstHour::kBorder - 13, w[1] - 12);
+    // A map with a theme warns that the work goes with it: the person goes on (the
+    // workspace holds it).
+    const std::string warning = s.WaitForWindow(".", 20);
+    if (!warning.empty()) {
+      s.Xdo("windowactivate --sync " + warning);
+      Pause(300);
+      hour.Key("Return");
+    }
+    hour.WaitFor("NumWindows()", std::to_string(std::atoi(before.c_str()) - 1));
+  }
+  EXPECT_EQ(hour.Value("NumWindows()"), "0") << "a close box did nothing";
+  const Screen closed = Grab(display, s.dir(), "5_closed");
+  EXPECT_EQ(closed.At(c[0] + 100, c[1] + 100), kAreaGrey) << "a window is still drawn";
+  s.Do("Run Application \"" + workspace + "\"");
+  EXPECT_EQ(hour.WaitFor("NumWindows()", "2"), "2") << s.Log();
+  // The display shows the windows at its next round: a few looks.
+  Screen again = Grab(display, s.dir(), "6_reopened");
+  for (int look = 0; look < 20 && Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20) <= 3; ++look) {
+    Pause(250);
+    again = Grab(display, s.dir(), "6_reopened");
+  }
+  EXPECT_GT(Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the reopened map is not drawn";
+  s.Do("Rollback Table states");
+  EXPECT_TRUE(s.End()) << s.Log();
+}
+
+}  // namespace desktop_first_hour_display_launcher_test
+}  // namespace
