@@ -27,6 +27,7 @@ enum RasterImageMessages : int {
   kMsgRasterEngineError = 1957,
   kMsgRasterFileUnreadable = 72100,   // ^0 the file, ^1 GDAL's reason
   kMsgRasterFileNotOpened = 72101,    // ^0 the file, ^1 why
+  kMsgRasterEngineMissingForFile = 72102,   // ^0 the file, ^1 the engine library
   kMsgRasterPaletteFailed = 1958,
   kMsgRasterNothingOpened = 1959,
 };

@@ -23,7 +23,9 @@
 #include "paths.h"
 #include "raster_images.h"
 #include "res_string.h"
+#include "raster_engine.h"
 #include "shapefile_tables.h"
+#include "statement_files.h"
 #include "table_definition.h"
 #include "table_record.h"
 #include "table_source.h"
@@ -344,6 +346,23 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
 
 // ---- Opening an image as a table ------------------------------------------------------------
 
+namespace {
+
+// Whether the file's first line is a table definition's header (after a UTF-8 mark).
+bool BeginsAsTableDefinition(const char *path) {
+  std::FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  char head[16] = "";
+  const std::size_t n = std::fread(head, 1, sizeof head - 1, f);
+  std::fclose(f);
+  head[n] = '\0';
+  const char *p = std::strncmp(head, "\xEF\xBB\xBF", 3) == 0 ? head + 3 : head;
+  const char *header = LoadResString(kResTableHeader);
+  return StringsEqualNoCaseN(p, header, static_cast<int>(std::strlen(header))) != 0;
+}
+
+}  // namespace
+
 int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
   if (!imagePath || !tabPath || size <= 0) return -1;
   const char *dot = std::strrchr(imagePath, '.');
@@ -351,10 +370,18 @@ int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
   if (!dot || (slash && dot < slash)) return -1;
   std::string ext = dot + 1;
   for (char &c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == "tab" || CheckFileAccess(imagePath, 0) != 0) return -1;   // the table open says
+  // Without the raster engine no file can be told an image: one that is no table definition
+  // is refused here, in one message, rather than read as a definition it is not.
+  if (!GetRasterEngine()) {
+    if (BeginsAsTableDefinition(imagePath)) return -1;
+    PostError(4, kMsgRasterEngineMissingForFile, imagePath, RasterEngineLibraryPath().c_str());
+    return 0;
+  }
   // An image is a file of a kind the raster engine offers (its open dialog's patterns).
   char patterns[1024] = "";
   bool image = false;
-  if (ext != "tab" && GetRasterFileFilter(0, patterns, sizeof patterns)) {
+  if (GetRasterFileFilter(0, patterns, sizeof patterns)) {
     const std::string wanted = "*." + ext;
     for (const char *p = patterns; *p;) {
       const char *end = std::strchr(p, ';');
@@ -363,7 +390,7 @@ int OpenImageTableFile(const char *imagePath, char *tabPath, int size) {
       p += n + (end ? 1 : 0);
     }
   }
-  if (!image || CheckFileAccess(imagePath, 0) != 0) return -1;
+  if (!image) return -1;
   // The .TAB beside the image, under its base name whatever the image's extension.
   char tab[kMaxPath];
   MakePathWithoutExtension(imagePath, tab);

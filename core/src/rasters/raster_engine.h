@@ -15,6 +15,8 @@ struct RasterEngine {
 // program's own folder.
 void SetEngineLibraryFolder(const std::string &folder);
 std::string EngineLibraryFolder();
+// The full path the raster engine library is loaded from.
+std::string RasterEngineLibraryPath();
 
 // Forgets the engine made so far, so the next GetRasterEngine loads it again (tests).
 void ForgetRasterEngine();

@@ -32,6 +32,8 @@ void *Factory(const char *library, const char *name) {
 
 }  // namespace
 
+std::string RasterEngineLibraryPath() { return EngineLibraryFolder() + kRasterLibrary + ".so"; }
+
 void ForgetRasterEngine() {
   g_raster.ops = nullptr;
   g_rasterMade = false;
