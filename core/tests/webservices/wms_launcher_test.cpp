@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -320,6 +321,51 @@ TEST(WmsSrs, WebMercatorProjectsAsCs2csAndAWmsTableIsMadeInIt) {
   long moved = 0;
   for (std::size_t i = 0; i < gdal.pixels.size(); ++i) moved += land(ours.pixels[i]) != land(gdal.pixels[i]);
   EXPECT_LT(moved, static_cast<long>(gdal.pixels.size() / 50)) << moved;
+}
+
+// A layer in EPSG:3857 drawn in a map of that system: the picture is the server's own, only
+// placed, pixel for pixel what a GetMap of the map's box and size gives (fetched with curl),
+// also where the box reaches past the layer's bounds (which cut inside a pixel) and off the
+// equator (where the zoom, a distance on the ground, is the box's width times the cosine).
+TEST(WmsSrs, AWebMercatorLayerInAWebMercatorMapIsTheServersPicture) {
+  const std::string address = Env("CV_QGIS_SERVER_URL");
+  ASSERT_FALSE(address.empty()) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wms_web_mercator_map");
+  const std::string answers = "dialog 2561\npress 26\nset 4 countries\npress 20\nset 14 EPSG:3857\nset 16 off\n"
+                              "set 10 \"" + dir + "/merc.TAB\"\nitem 11 3\nok\n"
+                              "dialog 2562\npress 5\nok\n"
+                              "dialog 2563\nset 5 \"" + address + "\"\nset 4 QGIS\nok\n";
+  LaunchResult r = Launch(dir, answers, "Run Menu Command 118\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const struct {
+    double x, y, zoom;   // the centre and the zoom, in metres
+  } cases[] = {{0, 0, 45000000}, {0, 0, 41234567}, {-8238000, 4970000, 123456}, {0, 0, 20000000}};
+  int serial = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.zoom);
+    const std::string ours = dir + "/ours" + std::to_string(++serial) + ".png";
+    const std::string theirs = dir + "/getmap" + std::to_string(serial) + ".png";
+    char view[200];
+    std::snprintf(view, sizeof view, "Set Map Window FrontWindow() Center (%.3f, %.3f) Zoom %.3f Units \"m\"\n", c.x,
+                  c.y, c.zoom);
+    r = Launch(dir, "",
+               "Open Table \"" + dir + "/merc.TAB\" As merc\nSet CoordSys Table merc\n"
+               "Map From merc Width 300 Units \"pt\" Height 150 Units \"pt\"\n" + std::string(view) +
+                   "Save Window FrontWindow() As \"" + ours + "\" Type \"PNG\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The box of 400 x 200 pixels: the zoom is the ground distance across the map's middle.
+    const double latitude = std::atan(std::sinh(c.y / 6378137.0));
+    const double w = c.zoom / std::cos(latitude), h = w / 2;
+    char box[200];
+    std::snprintf(box, sizeof box, "%.6f,%.6f,%.6f,%.6f", c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2);
+    const std::string url = address + "&SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&LAYERS=countries&STYLES=&CRS=EPSG:3857"
+                            "&BBOX=" + box + "&WIDTH=400&HEIGHT=200&FORMAT=image/png&TRANSPARENT=FALSE";
+    ASSERT_EQ(std::system(("curl -sf -o '" + theirs + "' '" + url + "'").c_str()), 0) << url;
+    const long differing = Differing(Read(ours), Read(theirs));
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 40) << box;
+  }
 }
 
 }  // namespace wms_launcher_test

@@ -120,7 +120,13 @@ bool PlanWmsImageFrame(const CoordSys *display, const CoordSys *cs, WmsRuntime *
     CoordsToIntRect(&view, &back, cs);
     WorldToDisplayRect(&back, &destination, &ctx);
     IntersectIntRect(&destination, device);
-    return destination.x2 > destination.x1 && destination.y2 > destination.y1;
+    if (destination.x2 <= destination.x1 || destination.y2 <= destination.y1) return false;
+    // The image is asked for the whole device pixels it lands on: cut by the layer's bounds
+    // inside a pixel, it would be the server's picture stretched by a fraction of a pixel,
+    // every edge drawn again between the map's pixels.
+    DisplayToWorldRect(&destination, &world, &ctx);
+    IntRectToCoords(&world, &view, cs);
+    return true;
   }
   if (!ViewExtent(&ctx, device, cs, &view)) view = bounds;
   IntersectDblRect(&view, &bounds);
