@@ -166,17 +166,33 @@ TEST_F(StatusBar, TheScaleIsShownInUnitsOrAsARatio) {
   EXPECT_EQ(ratio, "Scale: 1:633600") << "ten miles, 633,600 inches, to the inch";
 }
 
-// The cursor location follows the pointer over the map, in the map's coordinates.
-TEST_F(StatusBar, TheCursorLocationFollowsThePointer) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Display Position"), 1);
-  for (const cv::IntPoint p : {cv::IntPoint{100, 80}, cv::IntPoint{20, 150}}) {
-    toolmouse::Post(cv::kEvMouseMove, p.x, p.y);
-    cv::DblPoint at{};
-    cv::MapPixelToCoords(FrontMapRecord(), p.x, p.y, &at);
-    char expected[128];
-    std::snprintf(expected, sizeof expected, "Cursor: %.6g, %.6g", at.x, at.y);
-    EXPECT_STREQ(cv::GetStatusPaneText(0), expected);
+// The cursor location follows the pointer over the map, in the map's coordinates shown as
+// its coordinate display says: fixed numbers with their unit, degrees, minutes and seconds,
+// another distance unit, a grid reference.
+TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
+  const struct {
+    const char *settings;   // run after Map From countries
+    const char *at100x80, *at20x150;
+  } cases[] = {
+      {"", "Cursor: -123.7\xB0, 89.0\xB0", "Cursor: -168.7\xB0, 49.6\xB0"},
+      {"Set Map XY Units \"degree\" Display Decimal Off", "Cursor: -123\xB0 45' 0\", 89\xB0 0' 17.28\"",
+       "Cursor: -168\xB0 45' 0\", 49\xB0 38' 8.16\""},
+      {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 20, 60, 0, 0 XY Units \"m\"",
+       "Cursor: -5,514,840 m, 14,653,353 m", "Cursor: -11,253,233 m, 9,632,260 m"},
+      {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 20, 60, 0, 0 XY Units \"km\"",
+       "Cursor: -5,515 km, 14,653 km", "Cursor: -11,253 km, 9,632 km"},
+      {"Set Map CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0 XY Units \"m\" Display Grid",
+       "Cursor: 60PWU1052897359", "Cursor: 01NCE1236325200"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_EQ(RunMap("Map From countries"), 1);
+    if (c.settings[0]) ASSERT_EQ(RunMap(c.settings), 1);
+    ASSERT_EQ(RunMap("Set Map Display Position"), 1);
+    toolmouse::Post(cv::kEvMouseMove, 100, 80);
+    EXPECT_STREQ(cv::GetStatusPaneText(0), c.at100x80);
+    toolmouse::Post(cv::kEvMouseMove, 20, 150);
+    EXPECT_STREQ(cv::GetStatusPaneText(0), c.at20x150);
   }
 }
 

@@ -4,10 +4,12 @@
 // whose choice runs as a statement, echoed as if typed, so that it is recorded.
 #include "status_bar.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "coordsys.h"
 #include "dialog_runner.h"
 #include "interpreter.h"
 #include "map_tools.h"
@@ -32,6 +34,8 @@ constexpr unsigned kMsgStreamMode = 4410;
 constexpr unsigned kMsgNoLayer = 5200;
 constexpr unsigned kMsgCosmeticLayer = 68620;
 constexpr unsigned kMsgZoomValue = 68621, kMsgScaleValue = 68622, kMsgPositionValue = 68623;
+constexpr unsigned kMsgDegreeSign = 3199;
+constexpr int kPositionDigits = 15;   // a double's digits: the decimals decide
 constexpr unsigned kMsgScaleUnitsValue = 68624;  // ^0 "1 in = 100 mi"
 constexpr unsigned kStatusCommand = 616;
 constexpr int kPopupCursor = 134;
@@ -139,6 +143,54 @@ void Record() {
   if (g_recorder) g_recorder(g_bar.recorded.c_str());
 }
 
+// The decimals that tell a pixel of the view from the next in the coordinate display.
+int PixelDecimals(const MapWindowRecord *map, int csUnit) {
+  double pixel = (map->view.x2 - map->view.x1) / (map->clientWidth > 0 ? map->clientWidth : 1);
+  const MapNumberFormat &f = map->coordFormat;
+  if (f.unit != csUnit && f.unit != kUnitDegree && csUnit != kUnitDegree) ConvertUnits(&pixel, f.unit, pixel, csUnit);
+  // The degrees are rounded before they are split: to the seconds' decimals and the four
+  // places a second takes in degrees.
+  const int split = f.unit == kUnitDegree && f.displayMode == 1 ? 4 : 0;
+  if (split) pixel *= 3600;
+  pixel = std::fabs(pixel);
+  if (!(pixel > 0) || !std::isfinite(pixel)) return split;
+  int decimals = static_cast<int>(std::ceil(-std::log10(pixel)));
+  decimals = decimals < 0 ? 0 : decimals > 10 ? 10 : decimals;
+  return decimals + split;
+}
+
+// A point of the map as the cursor pane shows it, by the map's coordinate display: a grid
+// reference in a projected map that shows them, degrees, minutes and seconds in that
+// display, else each number in fixed form with its unit ("2.3927°", "-402770.1 m").
+std::string PositionText(MapWindowRecord *map, double x, double y) {
+  MapNumberFormat f = map->coordFormat;
+  const int csUnit = CoordSysUnits(&map->cs);
+  f.decimals = static_cast<std::int16_t>(PixelDecimals(map, csUnit));
+  f.significant = kPositionDigits;
+  if (f.displayMode == 2 && csUnit != kUnitDegree) {
+    char reference[kMgrsTextSize] = "";
+    if (ConvertToMGRS(x, y, &map->cs, csUnit, 5, reference, sizeof reference) == kMgrsOk) return reference;
+  }
+  // The coordinates in the display unit where it is another distance unit than the map's.
+  if (f.unit != csUnit && f.unit != kUnitDegree && csUnit != kUnitDegree) {
+    ConvertUnits(&x, f.unit, x, csUnit);
+    ConvertUnits(&y, f.unit, y, csUnit);
+  }
+  char xs[64] = "", ys[64] = "";
+  FormatDisplayNumber(xs, sizeof xs, x, &f);
+  FormatDisplayNumber(ys, sizeof ys, y, &f);
+  if (f.unit == kUnitDegree && f.displayMode == 1) return std::string(xs) + ", " + ys;
+  std::string unit;
+  if (f.unit == kUnitDegree) {
+    unit = Text(kMsgDegreeSign);
+  } else {
+    char abbreviation[32] = "";
+    UnitAbbreviation(f.unit, abbreviation, sizeof abbreviation);
+    unit = std::string(" ") + abbreviation;
+  }
+  return std::string(xs) + unit + ", " + ys + unit;
+}
+
 // The text of the map's display value by its status display (0 scale, 1 zoom, 2 position).
 std::string DisplayValue(MapWindowRecord *map) {
   char unit[32] = {};
@@ -174,8 +226,7 @@ std::string DisplayValue(MapWindowRecord *map) {
         x = at.x;
         y = at.y;
       }
-      std::snprintf(number, sizeof number, "%.6g, %.6g", x, y);
-      return WithName(kMsgPositionValue, number);
+      return WithName(kMsgPositionValue, PositionText(map, x, y));
     }
     default:
       std::snprintf(number, sizeof number, "%.6g %s", map->zoom, unit);
