@@ -15,6 +15,7 @@ constexpr int kStatusPaneCount = 7;
 constexpr int kStatusMessageSize = 256;  // with the terminator
 constexpr int kStatusPaneTextSize = 80;  // with the terminator
 constexpr int kStatusPopupList = 99;     // the popup's list control
+constexpr int kDrawTimePane = 5;         // a timed window's last drawing time, in seconds
 
 // Makes the status bar window (hidden); 1 on success. A second call keeps the first bar.
 int CreateStatusBar();

@@ -196,6 +196,33 @@ TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
   }
 }
 
+// A map whose drawing is timed (the draw-time switch on, Set Window ... Time 1) shows its
+// last drawing time, in seconds, in pane 5 after each paint, the time WindowDrawInfo reads.
+TEST_F(StatusBar, ATimedMapShowsItsDrawingTime) {
+  cv::SetDrawTimeCaptureSwitch(true);
+  ASSERT_EQ(RunMap("Map From countries"), 1);
+  const cv::FwObject front = cv::GetFrontDocWindow();
+  ASSERT_EQ(RunMap("Set Window FrontWindow() Time 1"), 1);
+  cv::UpdateStatusBar(front);
+  EXPECT_TRUE(cv::IsStatusPaneVisible(cv::kDrawTimePane));
+  EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), "0.000000");
+  cv::WindowEvent paint{};
+  paint.code = cv::kEvPaint;
+  cv::GetWindowRecord(front)->lastDrawTime = 999999;
+  cv::DispatchWindowEvent(front, &paint);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%lf", cv::GetLastDrawTime(front));
+  EXPECT_LT(cv::GetWindowRecord(front)->lastDrawTime, 999999u);
+  EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), seconds);
+  // Kept when the bar is brought up to date again.
+  cv::UpdateStatusBar(front);
+  EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), seconds);
+  ASSERT_EQ(RunMap("Set Window FrontWindow() Time 0"), 1);
+  cv::UpdateStatusBar(front);
+  EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), "");
+  cv::SetDrawTimeCaptureSwitch(false);
+}
+
 TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {
   // Layers of read-only fixture files cannot be edited: copies can.
   const std::string folder = cvtest::FreshFolder("status_bar_editable");

@@ -4,8 +4,10 @@
 // bitmap is the window's picture: it can be saved or compared at any time.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/graphics/graphics.h"
+#include "status_bar.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -242,7 +244,13 @@ std::uint32_t DrawTimeStart(FwObject window, const WindowEvent *e) {
 void DrawTimeEnd(FwObject window, const WindowEvent *e, std::uint32_t start) {
   if (!e || e->code != kEvPaint || !IsDrawTimeCaptured(window)) return;
   AppWindowRecord *r = GetWindowRecord(window);
-  if (r) r->lastDrawTime = NowHundredths() - start;
+  if (!r) return;
+  r->lastDrawTime = NowHundredths() - start;
+  // The time in seconds in the bar's draw-time pane, for the window the bar describes.
+  if (window != GetFrontDocWindow()) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%lf", r->lastDrawTime / 100.0);
+  SetStatusPaneText(kDrawTimePane, seconds);
 }
 
 }  // namespace cv

@@ -410,11 +410,16 @@ void UpdateStatusBar(FwObject window) {
     case kWin3DMap: visible[0] = true; break;
     default: visible[2] = true; break;
   }
-  if (window && IsDrawTimeCaptured(window)) visible[5] = true;
+  if (window && IsDrawTimeCaptured(window)) visible[kDrawTimePane] = true;
   for (int i = 0; i < kStatusPaneCount; ++i) {
     g_bar.panes[i].visible = visible[i];
     g_bar.panes[i].popup = popup[i];
     g_bar.panes[i].text[0] = 0;
+  }
+  if (visible[kDrawTimePane] && IsDrawTimeCaptured(window)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lf", GetLastDrawTime(window));
+    Copy(g_bar.panes[kDrawTimePane].text, kStatusPaneTextSize, seconds);
   }
   if (type == kWinMap) RefreshMapStatusPanes(window);
   PaintStatusBar(1);
