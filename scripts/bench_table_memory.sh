@@ -6,8 +6,10 @@
 #   copy    Commit Table As a new native table   / ogr2ogr into a MapInfo table
 #   reproj  the same into Transverse Mercator    / cs2cs projecting the same points
 #   index   Create Index on the Float column     / sqlite3 CREATE INDEX on the same rows
+#   order   Select id, value Order By name, the last row fetched / sqlite3 giving the
+#           same rows ORDER BY name (written to a file)
 # Prints, for each work, the medians of the seconds and peak resident memory (GNU time)
-# of ours and the peer's, and their ratios.
+# of ours and the peer's, their ratios, and the range of each over the runs.
 #
 #   sh scripts/make_point_table.sh build/bench-data 1000000
 #   sh scripts/bench_table_memory.sh [build/uni] [build/bench-data/points.tab] [runs] [works] [build before]
@@ -47,6 +49,11 @@ cat > "$WORK/reproj.txt" <<STATEMENTS
 Open Table "$TABLE" As big
 Commit Table big As "$WORK/out/copy.tab" $UTM
 STATEMENTS
+cat > "$WORK/order.txt" <<STATEMENTS
+Open Table "$TABLE" As big
+Select id, value From big Order By name Into r
+Fetch Last From r
+STATEMENTS
 cat > "$WORK/index.txt" <<STATEMENTS
 Open Table "$WORK/src/points.tab" As big
 Create Index On big(value)
@@ -78,10 +85,16 @@ peer() { # work
     copy) timed "$WORK/times.$1.peer" ogr2ogr -f "MapInfo File" "$WORK/out/copy.tab" "$TABLE" -nln copy ;;
     reproj) timed "$WORK/times.$1.peer" sh -c "cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=32 +datum=WGS84 < '$WORK/points.xy' > '$WORK/out/points.utm'" ;;
     index) timed "$WORK/times.$1.peer" sqlite3 "$WORK/points.sqlite" 'CREATE INDEX big_value ON big(value)' ;;
+    order) timed "$WORK/times.$1.peer" sqlite3 "$WORK/points.sqlite" 'SELECT id, value FROM big ORDER BY name' ;;
   esac
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 median() { sort -n -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'; }
+# "least-most s, least-most MiB" over the runs of a file of "seconds kilobytes".
+range() {
+  sort -n -k1 "$1" | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%s-%s s", a, b }'
+  sort -n -k2 "$1" | awk 'NR == 1 { a = $2 } { b = $2 } END { printf ", %.1f-%.1f MiB", a / 1024, b / 1024 }'
+}
 for work in $WORKS; do
   rm -f "$WORK/times.$work".*
   for i in $(seq "$RUNS"); do
@@ -94,6 +107,7 @@ for work in $WORKS; do
     f="$WORK/times.$work.$(basename "$b")"
     t=$(median "$f" 1) m=$(median "$f" 2)
     echo "$work $b: $t s, peak $(mib "$m") MiB; peer $pt s, peak $(mib "$pm") MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
+    echo "  runs: $(range "$f"); peer $(range "$WORK/times.$work.peer")"
   done
 done
 echo "load: $(cut -d' ' -f1 /proc/loadavg) on $(nproc) cores"

@@ -129,8 +129,9 @@ void FreeQueryBuild(QueryBuild *build);
 // the rows found so far and sets the interrupted flag.
 int ExecuteQuery(QueryBuild *build);
 int WasQueryInterrupted();
-// The bytes of sort records an ordering keeps in memory before it writes a sorted run to
-// the temporary folder (0: the default). For tests and tuning.
+// The bytes an ordering's run takes in memory (its records and what sorting them takes)
+// before it is written to the working file in the temporary folder (0: the default). For
+// tests and tuning.
 void SetQueryOrderBudget(std::size_t bytes);
 // The bytes of row ids a view's row map keeps in memory before the rest goes to a file in
 // the temporary folder (0: the default). For tests and tuning.

@@ -12,6 +12,7 @@
 #include "object_record.h"
 #include "platform/geometry/s2_geometry.h"
 #include "queries.h"
+#include "sort_work_file.h"
 #include "table_record.h"
 
 namespace cv {
@@ -86,9 +87,11 @@ int TestScanCondition(const ScanCondition &condition);
 // The column buffer a code that is one stored column reads, else null.
 const Value *DirectColumnValue(const ExpressionCode *code);
 
-// Orders result rows within a memory budget, spilling sorted runs to temporary files
-// (order_runs.cpp). The files go when the sorter ends, however the query ended.
-constexpr std::size_t kDefaultOrderBudget = std::size_t{32} << 20;
+// Orders result rows within a memory budget, sorted runs that do not fit going to a
+// working file in the temporary folder (order_runs.cpp). The file has no name once open
+// and goes when the sorter ends, however the query ended.
+// The memory of one run: its records and what sorting them takes.
+constexpr std::size_t kDefaultOrderBudget = std::size_t{8} << 20;
 struct OrderSorter {
   OrderSorter() = default;
   OrderSorter(const OrderSorter &) = delete;
@@ -100,29 +103,37 @@ struct OrderSorter {
   // The row map in key order (rows of equal keys in the order they were added).
   int Finish(RowMapStore *rowMap);
   void Discard();
+  // Runs written so far, and whether the working file is open.
   std::size_t RunCount() const { return runs.size(); }
+  bool HasWorkFile() const { return work.IsOpen(); }
 
  private:
   struct Run {
-    std::string path;
-    std::FILE *file = nullptr;
-    std::size_t count = 0;
-    // While merging: the records read ahead in one block, and the next one's place.
-    std::vector<std::uint8_t> block;
-    std::size_t at = 0;
-    std::size_t left = 0;  // records of the run not read into a block yet
+    std::uint64_t offset = 0;  // bytes into the working file
+    std::uint64_t count = 0;   // records
   };
-  bool Refill(Run *run);
+  // While merging: a run's records read ahead in one block.
+  struct Cursor {
+    std::uint64_t next = 0, end = 0;  // file offsets still to read
+    std::vector<std::uint8_t> block;
+    std::size_t at = 0, filled = 0;   // bytes of the block given / read
+  };
   bool Less(const std::uint8_t *a, const std::uint8_t *b) const;
-  std::vector<std::uint32_t> SortedInMemory() const;
+  bool Write(const std::uint8_t *bytes, std::size_t size);
+  bool Refill(Cursor *c);
+  template <class Take>
+  int Merge(std::size_t first, std::size_t last, Take take);
   int Spill();
   int Fail();
   int keyWidth = 0;
   int members = 0;
   std::size_t recordWidth = 4;
+  std::size_t runRecords = 1;
   std::uint32_t arrivals = 0;
   bool failed = false;
   std::vector<std::uint8_t> records;
+  SortWorkFile work;
+  std::uint64_t fileEnd = 0;
   std::vector<Run> runs;
 };
 

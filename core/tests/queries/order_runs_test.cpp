@@ -1,6 +1,7 @@
-// The ordering of result rows: records kept in memory up to the budget (no temporary file
-// for a result that fits), and runs written and merged in blocks when it does not, the
-// rows coming out in key order with ties in their arrival order either way.
+// The ordering of result rows: records kept in memory up to the budget (no working file
+// for a result that fits), and runs written to the working file and merged (in more than
+// one pass when they are many) when it does not, the rows coming out in key order with
+// ties in their arrival order either way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +31,7 @@ std::size_t TempFiles() {
 void OrderAndCheck(std::size_t count, std::size_t *runs) {
   std::mt19937 random(7);
   std::vector<std::uint32_t> keys(count + 1);
+  const std::size_t files = TempFiles();
   cv::OrderSorter sorter;
   sorter.Begin(12, 1);
   std::size_t peak = 0;
@@ -43,8 +45,12 @@ void OrderAndCheck(std::size_t count, std::size_t *runs) {
     peak = std::max(peak, sorter.RunCount());
   }
   *runs = peak;
+  // The runs' working file is open, but has no name in the temporary folder.
+  EXPECT_EQ(sorter.HasWorkFile(), peak > 0);
+  EXPECT_EQ(TempFiles(), files);
   cv::RowMapStore rows;
   ASSERT_EQ(sorter.Finish(&rows), 1);
+  EXPECT_FALSE(sorter.HasWorkFile());
   ASSERT_EQ(rows.size(), count);
   for (std::size_t n = 1; n < count; ++n) {
     const std::int32_t a = rows.At(n - 1), b = rows.At(n);
@@ -56,17 +62,27 @@ TEST(OrderRuns, AResultWithinTheBudgetIsOrderedInMemory) {
   cv::SetQueryOrderBudget(0);
   const std::size_t before = TempFiles();
   std::size_t runs = 0;
-  // A million records of 20 bytes: within the default budget, no run is written.
-  OrderAndCheck(1000000, &runs);
+  // 150,000 records of 20 bytes: with what sorting them takes, within the default run's
+  // room; no run is written.
+  OrderAndCheck(150000, &runs);
   EXPECT_EQ(runs, 0u);
   EXPECT_EQ(TempFiles(), before);
 }
 
+TEST(OrderRuns, AMillionRecordsGoThroughTheWorkingFile) {
+  // Twenty megabytes of records are not held in memory at once: they are written in runs.
+  cv::SetQueryOrderBudget(0);
+  std::size_t runs = 0;
+  OrderAndCheck(1000000, &runs);
+  EXPECT_GT(runs, 1u);
+}
+
 TEST(OrderRuns, RunsBeyondTheBudgetAreMergedInKeyOrder) {
   const std::size_t before = TempFiles();
+  // Three records a run at 200 bytes: 20,000 records need two merge passes before the last.
   struct Case {
     std::size_t budget, count;
-  } cases[] = {{200, 3000}, {64 << 10, 200000}, {1 << 20, 300000}};
+  } cases[] = {{200, 3000}, {200, 20000}, {64 << 10, 200000}, {1 << 20, 300000}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.budget);
     cv::SetQueryOrderBudget(c.budget);

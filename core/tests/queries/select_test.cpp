@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -830,6 +831,123 @@ TEST_F(Select, OrderingInRunsGivesTheSameRows) {
     Run("Close Table runs");
     EXPECT_EQ(tempFiles(), before);
   }
+}
+
+// The descriptors of working files this process holds (a working file has no name once
+// open, but its descriptor still says what it was called).
+std::size_t OpenWorkFiles() {
+  std::size_t n = 0;
+  for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(e.path(), error).string();
+    if (!error && target.find("-sort-") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+std::size_t TempFolderEntries() {
+  std::size_t n = 0;
+  for (const auto &e : std::filesystem::directory_iterator(cv::GetTempFolder())) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+// A table of 600 rows whose order keys tie often: texts differing only in case or
+// trailing blanks, few distinct numbers and dates, and rows that leave their text and
+// date (every fifth) or their numbers (every seventh) blank. `k` is the row's place.
+void MakeTiesTable(const std::string &folder) {
+  ASSERT_EQ(qtest::RunText("Create Table ties (k Integer, s Char(8), i Integer, f Float, d Date) File \"" + folder +
+                           "/ties.tab\""),
+            1)
+      << qtest::FirstErrorText();
+  const char *texts[] = {"abc", "ABC", "abc  ", "Abd", "b", " zz", "", "aBc"};
+  const char *halves[] = {"-0.5", "0", "0.5"};
+  for (int k = 1; k <= 600; ++k) {
+    std::string columns = "k", values = std::to_string(k);
+    if (k % 5) {
+      columns += ", s, d";
+      values += std::string(", \"") + texts[k % 8] + "\", NumberToDate(" + std::to_string(20200101 + k % 4) + ")";
+    }
+    if (k % 7) {
+      columns += ", i, f";
+      values += ", " + std::to_string(k % 6 - 3) + ", " + halves[k % 3];
+    }
+    ASSERT_EQ(qtest::RunText("Insert Into ties (" + columns + ") Values (" + values + ")"), 1)
+        << qtest::FirstErrorText();
+  }
+}
+
+TEST_F(Select, OrderingInRunsKeepsTiesAndBlanksInTheirPlaces) {
+  // Three records a run: the 600 rows make some two hundred runs, merged in two passes.
+  // Each ordering must give the rows of the ordering done wholly in memory in the same
+  // order, equal keys (blanks among them) in the order of the table's rows.
+  MakeTiesTable(cvtest::FreshFolder("order_ties"));
+  const std::size_t files = TempFolderEntries();
+  struct Case {
+    const char *statement;
+    std::vector<int> keys;  // the result columns that make the key
+  } cases[] = {
+      {"Select k, s From ties Order By s", {1}},
+      {"Select k, s From ties Order By s Desc", {1}},
+      // (The check of the ties reads the date as text.)
+      {"Select k, d, s, Str$(d) From ties Order By d Desc, s", {3, 2}},
+      {"Select k, i, f From ties Order By i, f Desc", {1, 2}},
+      {"Select k, f, s From ties Order By 2, 3 Desc", {1, 2}},
+  };
+  // Texts compare without case and trailing blanks.
+  const auto folded = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::SetQueryOrderBudget(0);
+    Run(std::string(c.statement) + " Into whole");
+    cv::SetQueryOrderBudget(200);
+    Run(std::string(c.statement) + " Into runs");
+    cv::SetQueryOrderBudget(0);
+    const Rows whole = TableRows("whole");
+    ASSERT_EQ(whole.size(), 600u);
+    EXPECT_TRUE(SameRows(TableRows("runs"), whole, true));
+    // Ties are many, and each keeps the table's order.
+    std::size_t ties = 0;
+    for (std::size_t r = 1; r < whole.size(); ++r) {
+      bool same = true;
+      for (int k : c.keys) same = same && folded(whole[r][k]) == folded(whole[r - 1][k]);
+      if (!same) continue;
+      ++ties;
+      EXPECT_LT(std::stoi(whole[r - 1][0]), std::stoi(whole[r][0]))
+          << "row " << r + 1 << ": " << whole[r][1] << ", " << whole[r][c.keys.back()];
+    }
+    EXPECT_GT(ties, 100u);
+    Run("Close Table whole");
+    Run("Close Table runs");
+  }
+  EXPECT_EQ(OpenWorkFiles(), 0u);
+  EXPECT_EQ(TempFolderEntries(), files);
+}
+
+TEST_F(Select, AnOrderingThatFailsLeavesNoWorkingFile) {
+  // Row 400's key cannot be made, after some hundred runs were written: the statement
+  // fails, makes no table, and neither the working file nor its descriptor stays.
+  MakeTiesTable(cvtest::FreshFolder("order_fails"));
+  const std::size_t files = TempFolderEntries();
+  cv::SetQueryOrderBudget(200);
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Select k, 1 / (k - 400) From ties Order By 2 Into failed"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDivideByZero)) << qtest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(cv::FindTable("failed"), nullptr);
+  EXPECT_EQ(OpenWorkFiles(), 0u);
+  EXPECT_EQ(TempFolderEntries(), files);
+  // The next ordering is whole.
+  Run("Select k From ties Order By s, k Desc Into after");
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("after")), 600);
+  cv::SetQueryOrderBudget(0);
+  EXPECT_EQ(OpenWorkFiles(), 0u);
 }
 
 TEST_F(Select, Errors) {
