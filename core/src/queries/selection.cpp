@@ -239,28 +239,45 @@ int SelectAllRowsOf(TableRecord *table) {
   if (QueryViewState *v = ViewStateOf(table)) {
     int m = table->objectMember;
     if (m < 1 || m > table->memberCount) m = table->memberCount;
-    // The ids in ascending order, added at once: one id at a time in the row map's order
-    // (an ordered result's is any order) would cost a move of the list for each. A result
-    // that holds much of its table is put in order by marking each id in a map of the ids,
-    // which takes no sort; a few rows of a large table are sorted instead, so that a map as
-    // large as the table is not cleared for them.
-    std::vector<std::int32_t> ids;
-    ids.reserve(static_cast<std::size_t>(rows));
+    // The ids in ascending order, added a block at a time: one id at a time in the row
+    // map's order (an ordered result's is any order) would cost a move of the list for
+    // each. A result that holds much of its table is put in order by marking each id in a
+    // map of one bit per id, which takes no sort and no list of the result's ids; a few
+    // rows of a large table are sorted instead, so that a map as large as the table is not
+    // made for them.
+    const auto idAt = [&](std::int32_t r) {
+      return v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
+                          static_cast<std::size_t>(m - 1));
+    };
     std::int32_t highest = -1;
+    std::size_t count = 0;
     for (std::int32_t r = 0; r < rows; ++r) {
-      const std::int32_t id = v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
-                                           static_cast<std::size_t>(m - 1));
+      const std::int32_t id = idAt(r);
       if (id < 0) continue;
-      ids.push_back(id);
+      ++count;
       highest = std::max(highest, id);
     }
-    if (static_cast<std::size_t>(highest) + 1 <= ids.size() * 8) {
-      std::vector<std::uint8_t> marked(static_cast<std::size_t>(highest) + 1, 0);
-      for (std::int32_t id : ids) marked[static_cast<std::size_t>(id)] = 1;
-      ids.clear();
-      for (std::size_t id = 0; id < marked.size(); ++id)
-        if (marked[id]) ids.push_back(static_cast<std::int32_t>(id));
+    std::vector<std::int32_t> ids;
+    if (highest >= 0 && static_cast<std::size_t>(highest) + 1 <= count * 8) {
+      std::vector<std::uint64_t> marked(static_cast<std::size_t>(highest) / 64 + 1, 0);
+      for (std::int32_t r = 0; r < rows; ++r) {
+        const std::int32_t id = idAt(r);
+        if (id >= 0) marked[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
+      }
+      constexpr std::size_t kBlock = 16384;
+      ids.reserve(kBlock);
+      for (std::size_t word = 0; word < marked.size(); ++word)
+        for (std::uint64_t bits = marked[word]; bits; bits &= bits - 1) {
+          ids.push_back(static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+          if (ids.size() == kBlock) {
+            if (!RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size())) return 0;
+            ids.clear();
+          }
+        }
     } else {
+      ids.reserve(count);
+      for (std::int32_t r = 0; r < rows; ++r)
+        if (const std::int32_t id = idAt(r); id >= 0) ids.push_back(id);
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
