@@ -840,24 +840,55 @@ bool GroupReadsNoRow(const Scan &s) {
   return true;
 }
 
-// The pairs of rows found (first table's row, second's) visited in the written join's
-// order: each pair's rows made current, the rest of the condition tested, the row kept.
-int VisitPairs(Scan *s, std::vector<std::pair<std::int32_t, std::int32_t>> *pairs) {
+// The pairs of rows a geographic join finds (first table's row, second's), in bounded
+// memory: a result that reads no row counts each pair as it is found; any other gives
+// them to a sorter (the ordering's runs and working file), so that however many pairs
+// there are they come back in the written join's order without a list of them all.
+class FoundPairs {
+ public:
+  explicit FoundPairs(Scan *s) : s_(s), countOnly_(GroupReadsNoRow(*s)) {
+    if (!countOnly_) sorter_.Begin(8, 2);
+  }
+  void Add(std::int32_t row, std::int32_t other) {
+    if (s_->failed) return;
+    if (countOnly_) {
+      // Each pair only adds one to its group: taken as found, without reading the rows.
+      if (RowNumberToRowId(s_->sources[0], row) <= 0 || RowNumberToRowId(s_->sources[1], other) <= 0) return;
+      ++s_->rows;
+      if (!AccumulateGroup(s_)) s_->failed = true;
+      return;
+    }
+    std::uint8_t key[8];
+    for (int i = 0; i < 4; ++i) {
+      key[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(row) >> (24 - 8 * i));
+      key[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(other) >> (24 - 8 * i));
+    }
+    const std::int32_t ids[2] = {row, other};
+    if (!sorter_.Add(key, ids)) s_->failed = true;
+  }
+  bool CountOnly() const { return countOnly_; }
+  // The pairs in order, two ids a pair; false on a failure (posted).
+  bool Sorted(RowMapStore *out) { return sorter_.Finish(out) != 0; }
+
+ private:
+  Scan *s_;
+  bool countOnly_;
+  OrderSorter sorter_;
+};
+
+// The pairs of rows found visited in the written join's order (by the first table's row,
+// then the second's): each pair's rows made current, the rest of the condition tested,
+// the row kept.
+int VisitPairs(Scan *s, FoundPairs *found) {
   TableRecord *first = s->sources[0];
   TableRecord *second = s->sources[1];
-  // A count (or any grouped result that reads no row) takes each pair as found, in no
-  // order and without reading the rows: each of them only adds one to its group.
-  if (GroupReadsNoRow(*s)) {
-    for (const auto &[row, other] : *pairs) {
-      if (s->stopped || s->failed) break;
-      if (PollBreak(s)) break;
-      if (RowNumberToRowId(first, row) <= 0 || RowNumberToRowId(second, other) <= 0) continue;
-      ++s->rows;
-      if (!AccumulateGroup(s)) s->failed = true;
-    }
-    return !s->failed;
+  if (found->CountOnly()) return !s->failed;
+  RowMapStore pairs;
+  if (!found->Sorted(&pairs)) {
+    s->failed = true;
+    return 0;
   }
-  std::sort(pairs->begin(), pairs->end());
+  const std::size_t count = pairs.size() / 2;
   // Nothing left to test or compute for a plain result of two tables: the pair's row ids
   // are the result row, without reading the rows.
   const bool idsOnly = s->ownCondition && !s->scanCondition && !s->build->grouped && !s->build->order.count &&
@@ -865,8 +896,9 @@ int VisitPairs(Scan *s, std::vector<std::pair<std::int32_t, std::int32_t>> *pair
                        s->firstMember[0] == 0 && s->firstMember[1] == 1 && first->storageClass == kClassBase &&
                        second->storageClass == kClassBase;
   if (idsOnly) {
-    for (const auto &[row, other] : *pairs) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (PollBreak(s)) break;
+      const std::int32_t row = pairs.At(2 * i), other = pairs.At(2 * i + 1);
       const std::int32_t a = RowNumberToRowId(first, row), b = RowNumberToRowId(second, other);
       if (a <= 0 || b <= 0) continue;
       ++s->rows;
@@ -878,8 +910,9 @@ int VisitPairs(Scan *s, std::vector<std::pair<std::int32_t, std::int32_t>> *pair
     return !s->failed;
   }
   std::int32_t current = 0;
-  for (const auto &[row, other] : *pairs) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (s->stopped || s->failed) break;
+    const std::int32_t row = pairs.At(2 * i), other = pairs.At(2 * i + 1);
     if (row != current) {
       if (PollBreak(s)) break;
       current = FetchRow(first, kFetchRow, row) ? row : -row;
@@ -895,7 +928,7 @@ int JoinFirstFromSecond(Scan *s) {
   TableRecord *first = s->sources[0];
   TableRecord *second = s->sources[1];
   const std::uint8_t op = MirrorSpatialOperator(p.op);  // second op first
-  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  FoundPairs pairs(s);
   ObjectHandle handle = nullptr;
   ObjectRecord *candidate = nullptr;
   if (!NewObject(&handle, &candidate, kObjPoint, 0)) {
@@ -931,7 +964,7 @@ int JoinFirstFromSecond(Scan *s) {
         }
         if (!TestSpatialRelationPrepared(so, prepared ? &geometry : nullptr, candidate, op)) continue;
         const std::int32_t row = RowIdToRowNumber(first, static_cast<std::int32_t>(candidate->rowId), nullptr);
-        if (row > 0) pairs.emplace_back(row, r);
+        if (row > 0) pairs.Add(row, r);
       }
       RowCursorClose(&cursor);
     }
@@ -1146,7 +1179,7 @@ int JoinThroughHeldObjects(Scan *s) {
   }
   HeldGrid grid;
   BuildHeldGrid(held, &grid);
-  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  FoundPairs pairs(s);
   std::vector<std::uint32_t> seen(held.size(), 0);
   std::uint32_t visit = 0;
   ObjectHandle handle = nullptr;
@@ -1183,7 +1216,7 @@ int JoinThroughHeldObjects(Scan *s) {
           if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;
           hit = TestSpatialRelationPrepared(o, prepared > 0 ? &geometry : nullptr, h.record, p.op);
         }
-        if (hit) pairs.emplace_back(firstHeld ? h.row : row, firstHeld ? row : h.row);
+        if (hit) pairs.Add(firstHeld ? h.row : row, firstHeld ? row : h.row);
       };
       const std::int64_t r1 = grid.Row(m.y1), r2 = grid.Row(m.y2);
       const std::int64_t c1 = grid.Column(m.x1), c2 = grid.Column(m.x2);

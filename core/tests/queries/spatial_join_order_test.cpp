@@ -2,7 +2,7 @@
 // written first: its result holds the same rows in the same order as the join run in the
 // order written, with the two tables in one coordinate system and in two longitude and
 // latitude systems of different datums (the US states and counties, NAD 83, and points
-// and boxes in WGS 84).
+// and boxes in WGS 84), and however few of the pairs found are held in memory at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "open_tables.h"
+#include "queries.h"
 #include "spatial_join_order.h"
 #include "query_support.h"
 #include "row_fetch.h"
@@ -39,6 +40,7 @@ class SpatialJoinOrder : public ::testing::Test {
  protected:
   void TearDown() override {
     cv::SetSpatialJoinReordering(1);
+    cv::SetQueryOrderBudget(0);
     qtest::RunText("Undim box");
     qtest::CloseEverything();
   }
@@ -93,6 +95,11 @@ class SpatialJoinOrder : public ::testing::Test {
       Run(join);
       EXPECT_EQ(JoinOrderResult("j"), written);
       EXPECT_GT(written.size(), 20u);
+      // The pairs found put in order in runs of three through the working file.
+      cv::SetQueryOrderBudget(200);
+      Run(join);
+      cv::SetQueryOrderBudget(0);
+      EXPECT_EQ(JoinOrderResult("j"), written);
     }
   }
 };
