@@ -50,7 +50,7 @@ struct LayoutRecord {
   DblRect view{0, 0, 0, 0};             // inches shown in the window
   DblRect previousView{0, 0, 0, 0};
   double zoom = 1.0;
-  std::uint16_t ruler = 1, pageBreaks = 1, frameContents = kFrameContentsActive;
+  std::uint16_t ruler = 1, pageBreaks = 1, frameContents = kFrameContentsOn;
   std::uint16_t objectsAlpha = 255;
   std::uint16_t modified = 0;
   std::uint16_t closeWithoutAsking = 0;

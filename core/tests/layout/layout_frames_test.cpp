@@ -222,6 +222,70 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   cv::DestroyDrawTarget(page);
 }
 
+// A layout behind another window keeps showing what its frames' windows draw when one of
+// them changes: a new layout's frames show contents always, unless the layout is told to
+// show them only while it is in front; then the frame is the map's placeholder, labelled
+// with the map's title, until the layout comes to the front again.
+TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->frameContents, cv::kFrameContentsOn);
+  // The frame's pixels in the layout's own picture, and how many of them are the map's
+  // placeholder red.
+  auto frameArea = [&](int *red, int *ink) {
+    *red = *ink = 0;
+    cv::FwObject t = cv::GetOffscreenTarget(layout_);
+    const cv::IntRect area = cv::LayoutViewArea(layout_, l);
+    const double sx = (area.x2 - area.x1) / (l->view.x2 - l->view.x1);
+    const double sy = (area.y2 - area.y1) / (l->view.y2 - l->view.y1);
+    const int x1 = area.x1 + static_cast<int>((1 - l->view.x1) * sx) + 3;
+    const int x2 = area.x1 + static_cast<int>((4 - l->view.x1) * sx) - 3;
+    const int y1 = area.y1 + static_cast<int>((1 - l->view.y1) * sy) + 3;
+    const int y2 = area.y1 + static_cast<int>((3 - l->view.y1) * sy) - 3;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) {
+        const std::uint32_t c = cv::GetDrawPixel(t, x, y) & 0xFFFFFF;
+        *red += c == 0xFF0000;
+        *ink += c != 0xFFFFFF && c != 0xFF0000;
+      }
+    return (x2 - x1) * (y2 - y1);
+  };
+  const std::string browser = std::to_string(static_cast<long>(browser_));
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", folder_);
+  ASSERT_EQ(Exec("Open Table \"" + counties + "\" As counties"), 1);
+  const std::string map = std::to_string(static_cast<long>(map_));
+  struct Case {
+    const char *contents;  // "" for the layout's own setting
+    bool placeholder;
+  } cases[] = {{"", false}, {"On", false}, {"Active", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.contents);
+    if (*c.contents) ASSERT_EQ(Exec(std::string("Set Layout Window ") + std::to_string(static_cast<long>(layout_)) +
+                                    " Frame Contents " + c.contents), 1);
+    ASSERT_EQ(Exec("Set Window " + browser + " Front"), 1);
+    ASSERT_NE(cv::GetFrontWindow(), layout_);
+    // The map changes while the layout is behind.
+    ASSERT_EQ(Exec("Add Map Window " + map + " Layer counties"), 1);
+    int red = 0, ink = 0;
+    const int all = frameArea(&red, &ink);
+    if (c.placeholder) {
+      EXPECT_GT(red, all / 2);
+      EXPECT_GT(ink, 20);   // the placeholder's label: the map's title
+    } else {
+      EXPECT_EQ(red, 0);
+      EXPECT_GT(ink, all / 20);   // the states and counties
+    }
+    ASSERT_EQ(Exec("Remove Map Window " + map + " Layer counties"), 1);
+  }
+  // Brought to the front, the layout shows the map in place of the placeholder.
+  ASSERT_EQ(Exec("Set Window " + std::to_string(static_cast<long>(layout_)) + " Front"), 1);
+  int red = 0, ink = 0;
+  const int all = frameArea(&red, &ink);
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(ink, all / 20);
+}
+
 TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
   ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
   ASSERT_EQ(Exec("Create Rect (1, 3.5) (2, 4.5) Brush (2, 255, 16777215)"), 1);

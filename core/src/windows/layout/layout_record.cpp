@@ -17,6 +17,7 @@
 #include "open_tables.h"
 #include "platform/graphics/text.h"
 #include "platform/printing/printers.h"
+#include "preferences.h"
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "table_record.h"
@@ -49,6 +50,17 @@ std::int32_t Twips(double pixels, int ppi) {
   const double t = pixels * kTwipsPerInch / ppi;
   if (!(t > -2e9 && t < 2e9)) return 0;
   return static_cast<std::int32_t>(t);
+}
+
+// A new layout's ruler, page breaks and frame contents: the layout preferences (their
+// first three words), or the preferences' own defaults (ruler and page breaks shown,
+// frames showing their windows always) when there are none.
+void TakeLayoutPreferences(LayoutRecord *l) {
+  std::uint16_t words[3] = {1, 1, kFrameContentsOn};
+  if (!GetPreference(words, kPrefLayout, 0, static_cast<int>(sizeof words))) return;
+  l->ruler = words[0] ? 1 : 0;
+  l->pageBreaks = words[1] ? 1 : 0;
+  if (words[2] <= kFrameContentsOn) l->frameContents = words[2];
 }
 
 }  // namespace
@@ -228,6 +240,7 @@ FwObject CreateLayoutWindow(const int *rect) {
     return 0;
   }
   g_liveLayouts.insert(l);
+  TakeLayoutPreferences(l);
   MakeLayoutTableCoordSys(&l->tableCs);
   RefreshLayoutPageMetrics(0, l);
   LayoutRulerUnits(GetCurrentUnits(kCurrentPaperUnits), &l->minorDivisions, &l->labelStepIncrement);
