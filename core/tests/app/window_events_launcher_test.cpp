@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -60,6 +61,46 @@ TEST(WindowEvents, ALayoutFrameDraggedMovesAsFarAsThePointer) {
                layout + "Create Frame Into Window l (1, 1) (5, 4) From Window m\n@drag 300 300 396 348\n@click 500 700\n" + look,
                layout + "Create Frame Into Window l (2, 1.5) (6, 4.5) From Window m\n" + look,
                "Save Window l As @ Type \"PNG\" Resolution 72");
+}
+
+// The zoom tools and the wheel in the same layout: a box dragged with the zoom-in tool
+// fills the window (534 pixels wide, the box 100 pixels: 534 per cent, centred on the box's
+// middle), the zoom-out tool's box takes the whole view back into it, and each notch of
+// the wheel doubles (forward) or halves (back) the zoom about the view's centre.
+TEST(WindowEvents, TheZoomToolsBoxAndTheWheelZoomALayout) {
+  const Session s("layout_zoom_events");
+  const std::string view = "Print Mid$(WindowInfo(l, 15), InStr(1, WindowInfo(l, 15), \"Zoom\"), 60)\n";
+  const auto r = s.Run("Map From states\nLayout\nDim l As Integer\nl = FrontWindow()\nSet CoordSys Layout Units \"in\"\n"
+                       "Set Layout Window l Ruler Off Center (4, 4) Zoom 100\n"
+                       "Run Menu Command 1705\n@press 200 300\n@move 230 320\n@move 270 360\n@move 300 400\n"
+                       "@release 300 400\n" + view +
+                       "Run Menu Command 1706\n@press 200 300\n@move 250 350\n@move 300 400\n@release 300 400\n" +
+                       view +
+                       "Set Layout Window l Center (4, 4) Zoom 100\n@wheel 2 267 378\n" + view + "@wheel -1 100 100\n" +
+                       view);
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct View {
+    double zoom, x, y;
+  } expected[] = {
+      {534, 4 - 17 / 96.0, 4 - 28 / 96.0},   // the box's middle, pixel (250, 350)
+      {100, -1, -1},                          // the centre is kept on the page
+      {400, 4, 4},
+      {200, 4, 4},
+  };
+  std::size_t at = 0;
+  for (const View &e : expected) {
+    at = r.out.find("Zoom ", at);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    at += 5;
+    View got{0, 0, 0};
+    ASSERT_EQ(std::sscanf(line.c_str(), "Zoom %lf Center (%lf,%lf)", &got.zoom, &got.x, &got.y), 3) << line;
+    EXPECT_NEAR(got.zoom, e.zoom, 0.01) << line;
+    if (e.x >= 0) {
+      EXPECT_NEAR(got.x, e.x, 0.002) << line;
+      EXPECT_NEAR(got.y, e.y, 0.002) << line;
+    }
+  }
 }
 
 TEST(WindowEvents, ALegendFrameDraggedMovesAsAlterCartographicFramePutsIt) {

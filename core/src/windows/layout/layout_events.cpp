@@ -1,7 +1,7 @@
 // The layout window's events and what it hears from the rest of the program: paint,
-// resize, the zoom keys, notices; its tear-down when it closes; frames emptied when the
-// window they show closes; the picture drawn again when its objects change or a window
-// it frames draws anew.
+// resize, the zoom keys and the wheel, notices; its tear-down when it closes; frames
+// emptied when the window they show closes; the picture drawn again when its objects
+// change or a window it frames draws anew.
 #include "close_prompts.h"
 #include "error_stack.h"
 #include "layout_window.h"
@@ -143,6 +143,12 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         for (int d = static_cast<int>(key - '0'); d < 5; ++d) zoom /= 2;
         for (int d = 5; d < static_cast<int>(key - '0'); ++d) zoom *= 2;
         SetLayoutZoom(window, l, zoom);
+        return 1;
+      }
+      // '+' and '-' (and the wheel, which sends them) zoom in and out a step, twice or half
+      // the zoom as a click of the zoom tools, about the view's centre.
+      if (key == '+' || key == '-') {
+        SetLayoutZoom(window, l, ClampLayoutZoomValue(l->zoom * (key == '+' ? 2.0 : 0.5)));
         return 1;
       }
       return DocWindowDefaultEvent(window, event, nullptr);
