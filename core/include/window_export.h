@@ -83,6 +83,9 @@ WindowOutputDrawer GetWindowOutputDrawer(int type);
 // legend window that scrolls); 0 leaves the window's client size. Installed per type.
 using WindowOutputSize = int (*)(FwObject window, int *width, int *height);
 void SetWindowOutputSize(int type, WindowOutputSize size);
+// The size of the window's whole picture in screen pixels as its kind gives it; false for a
+// kind without one (its picture is its client area).
+bool GetWindowOutputSize(FwObject window, int type, int *width, int *height);
 
 // What the export needs of map windows (each may be null until the map layer sets them).
 struct MapExportHooks {

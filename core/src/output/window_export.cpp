@@ -334,6 +334,15 @@ WindowOutputDrawer GetWindowOutputDrawer(int type) {
   return type > 0 && type < kWindowTypeCount ? g_drawers[type] : nullptr;
 }
 
+bool GetWindowOutputSize(FwObject window, int type, int *width, int *height) {
+  WindowOutputSize size = type > 0 && type < kWindowTypeCount ? g_outputSizes[type] : nullptr;
+  int w = 0, h = 0;
+  if (!size || !size(window, &w, &h) || w <= 0 || h <= 0) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 void SetWindowOutputSize(int type, WindowOutputSize size) {
   if (type > 0 && type < kWindowTypeCount) g_outputSizes[type] = size;
 }

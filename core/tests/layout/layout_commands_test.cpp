@@ -11,6 +11,8 @@
 #include "error_stack.h"
 #include "layout_support.h"
 #include "layout_window.h"
+#include "window_painting.h"
+#include "window_export.h"
 #include "menu_records.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
@@ -219,6 +221,82 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
   ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
   EXPECT_EQ(layouttest::CountLayouts(), before);
   EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+}
+
+
+// Frames of every window: windows that overlap on screen give frames side by side or one
+// below the other, never one over another, each at least as large as what its window
+// holds (a legend's texts whole) and all on the layout's pages. The one-window choice
+// offers the legend window too.
+TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(Exec("Map From states Position (0.2, 0.2) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_EQ(Exec("Browse * From states Position (1, 1) Units \"in\" Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(Exec("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                 "20 : 400 Brush (2, 16711680, 16777215)"),
+            1);
+  ASSERT_EQ(Exec("Create Legend From Window " + std::to_string(static_cast<long>(map))), 1);
+  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(layouttest::Eval("FrontWindow()")));
+  ASSERT_NE(legend, 0);
+  // A legend window smaller than its legends, over the browser.
+  ASSERT_EQ(Exec("Set Window " + std::to_string(static_cast<long>(legend)) +
+                 " Position (1.5, 1.5) Units \"in\" Width 0.5 Units \"in\" Height 0.5 Units \"in\""),
+            1);
+  int legendWidth = 0, legendHeight = 0;
+  ASSERT_TRUE(cv::GetWindowOutputSize(legend, cv::kWinThemeLegend, &legendWidth, &legendHeight));
+  struct Frame {
+    std::uint32_t key;
+    cv::IntRect r;
+  };
+  auto frames = [&] {
+    std::vector<Frame> out;
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_))) return out;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      while (cv::RowCursorNext(&cursor, 1, o))
+        if (o->type == cv::kObjFrame) out.push_back({o->u.frame.frameWindow, o->mbr});
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return out;
+  };
+  ASSERT_EQ(Answer("dialog 1570\nset 5 on\nok\n", 604), 1);
+  layout_ = layouttest::FrontLayout();
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  ASSERT_NE(l, nullptr);
+  const auto all = frames();
+  ASSERT_EQ(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const cv::IntRect &a = all[i].r;
+    EXPECT_GE(a.x1, 0);
+    EXPECT_GE(a.y1, 0);
+    EXPECT_LE(a.x2, l->width);
+    EXPECT_LE(a.y2, l->height);
+    for (std::size_t j = i + 1; j < all.size(); ++j) {
+      const cv::IntRect &b = all[j].r;
+      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << i << " over " << j;
+    }
+    if (all[i].key == cv::FrameWindowKey(legend)) {
+      std::int16_t sx = 96, sy = 96;
+      cv::GetScreenResolution(&sx, &sy);
+      EXPECT_GE(a.x2 - a.x1 + 2, legendWidth * 1440 / sx);
+      EXPECT_GE(a.y2 - a.y1 + 2, legendHeight * 1440 / sy);
+    }
+  }
+  // The legend window among those one frame may show.
+  bool legendFramed = false;
+  for (int item = 0; item < 3 && !legendFramed; ++item) {
+    ASSERT_EQ(Answer("dialog 1570\nset 4 on\nitem 7 " + std::to_string(item) + "\nok\n", 604), 1);
+    layout_ = layouttest::FrontLayout();
+    const auto one = frames();
+    ASSERT_EQ(one.size(), 1u);
+    legendFramed = one[0].key == cv::FrameWindowKey(legend);
+  }
+  EXPECT_TRUE(legendFramed);
 }
 
 

@@ -27,6 +27,8 @@
 #include "row_fetch.h"
 #include "statement_files.h"
 #include "statement_text.h"
+#include "window_export.h"
+#include "window_painting.h"
 #include "window_registry.h"
 #include "workspace_writer.h"
 
@@ -124,9 +126,13 @@ int RunZoomCommand(FwObject, LayoutRecord *l) {
 
 // ---- New Layout -----------------------------------------------------------------------------
 
+// The windows whose opening offers the New Layout dialog.
 bool FrameableType(int type) {
   return type == kWinMap || type == kWinBrowser || type == kWinGraph || type == kWin3DMap;
 }
+
+// The windows the dialog offers to frame: those, and the legend windows.
+bool OfferedType(int type) { return FrameableType(type) || type == kWinThemeLegend || type == kWinCartLegend; }
 
 std::string Num(double d) {
   char text[64];
@@ -157,12 +163,27 @@ void UsableArea(const LayoutRecord *l, double *w, double *h, double *mx, double 
   *h = std::max(0.1, p.pageHeight / double(kTwipsPerInch) - 2 * *my);
 }
 
+// A window's place on screen in inches, its size at least what its whole content takes (a
+// legend's texts are never cut by a frame narrower than they are).
+void WindowFramePlace(FwObject w, int type, double *x, double *y, double *width, double *height) {
+  *x = *y = *width = *height = 0;
+  GetWindowPlacementInches(w, x, y, width, height);
+  int cw = 0, ch = 0;
+  if (GetWindowOutputSize(w, type, &cw, &ch)) {
+    std::int16_t sx = 96, sy = 96;
+    GetScreenResolution(&sx, &sy);
+    if (sx > 0) *width = std::max(*width, cw / static_cast<double>(sx));
+    if (sy > 0) *height = std::max(*height, ch / static_cast<double>(sy));
+  }
+  if (!(*width > 0)) *width = 1;
+  if (!(*height > 0)) *height = 1;
+}
+
 int FrameOneWindow(FwObject w, int type) {
   LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
   if (!l) return 0;
   double x = 0, y = 0, width = 0, height = 0;
-  GetWindowPlacementInches(w, &x, &y, &width, &height);
-  if (!(width > 0) || !(height > 0)) width = height = 1;
+  WindowFramePlace(w, type, &x, &y, &width, &height);
   if (type == kWinMap) {
     // A map fills the first page's usable area, centred, keeping its shape.
     double uw = 0, uh = 0, mx = 0, my = 0;
@@ -175,26 +196,54 @@ int FrameOneWindow(FwObject w, int type) {
   return CreateFrameOf(w, type, std::max(0.5, x), std::max(0.5, y), width, height);
 }
 
+struct FramePlace {
+  FwObject window;
+  int type;
+  double x, y, width, height;
+};
+
+bool Overlap(const FramePlace &a, const FramePlace &b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Frames of every open window at their windows' places on screen, moved together so that
+// the leftmost and topmost start at the page's margins. Windows that overlap on screen
+// would hide one another on the page: a frame that would lie over one placed before it
+// moves down below it, a quarter inch apart. The layout then takes as many pages as the
+// frames need.
 int FrameEveryWindow() {
   LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
   if (!l) return 0;
+  constexpr double kGap = 0.25;
   const double minX = std::max(0.5, l->page.leftMargin / double(kTwipsPerInch));
   const double minY = std::max(0.5, l->page.topMargin / double(kTwipsPerInch));
-  std::vector<std::pair<FwObject, int>> windows;
+  std::vector<FramePlace> frames;
   double dx = 0, dy = 0;
   WindowCursor cursor;
   while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
-    if (r->closing || !(FrameableType(r->type) || r->type == kWinCartLegend)) continue;
-    double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(r->window, &x, &y, &width, &height);
-    dx = std::max(dx, minX - x);
-    dy = std::max(dy, minY - y);
-    windows.emplace_back(r->window, r->type);
+    if (r->closing || !(FrameableType(r->type) || r->type == kWinCartLegend ||
+                        (r->type == kWinThemeLegend && IsAppWindowShown(r->window))))
+      continue;
+    FramePlace f{r->window, r->type, 0, 0, 0, 0};
+    WindowFramePlace(r->window, r->type, &f.x, &f.y, &f.width, &f.height);
+    dx = std::max(dx, minX - f.x);
+    dy = std::max(dy, minY - f.y);
+    frames.push_back(f);
   }
-  for (const auto &[w, type] : windows) {
-    double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(w, &x, &y, &width, &height);
-    if (!CreateFrameOf(w, type, x + dx, y + dy, std::max(0.1, width), std::max(0.1, height))) return 0;
+  std::vector<FramePlace> placed;
+  for (FramePlace f : frames) {
+    f.x += dx;
+    f.y += dy;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const FramePlace &p : placed)
+        if (Overlap(f, p)) {
+          f.y = p.y + p.height + kGap;
+          moved = true;
+        }
+    }
+    placed.push_back(f);
+    if (!CreateFrameOf(f.window, f.type, f.x, f.y, f.width, f.height)) return 0;
   }
   return RunStatementText("Set Layout Extents To Fit Zoom To Fit", 1);
 }
@@ -246,9 +295,13 @@ int NewLayoutDialogProc(FwObject dialog, FwEvent *event) {
 int RunNewLayoutCommand() {
   NewLayoutState s;
   WindowCursor cursor;
-  while (AppWindowRecord *r = NextWindowRecord(&cursor))
-    if (!r->closing && FrameableType(r->type)) s.windows.emplace_back(r->window, r->type);
-  if (s.windows.empty()) return RunStatementText("Layout", 1);
+  bool frameable = false;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->closing || !OfferedType(r->type)) continue;
+    s.windows.emplace_back(r->window, r->type);
+    frameable = frameable || FrameableType(r->type);
+  }
+  if (!frameable) return RunStatementText("Layout", 1);
   // The window in front when it can be framed, else the newest map, graph, browser.
   FwObject front = GetFrontWindow();
   s.selected = -1;
