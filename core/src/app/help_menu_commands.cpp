@@ -1,10 +1,13 @@
-// The Help menu's commands and the viewer that shows help files. The desktop has no viewer
-// of compiled help of its own: a help file goes to the desktop's opener ("xdg-open") as one
-// argument of an argument vector, which starts whatever program the user set up for it.
-// A topic cannot be handed to that program, so every request opens the file; the id is
+// The Help menu's commands and the viewer that shows help files. The program's own help is
+// the user's guide made into HTML pages beside the program (guide_help.cpp): a request for
+// it opens the page and heading of its help id, as a file: address, with the desktop's
+// opener ("xdg-open"), which starts the user's browser. Any other help file (one a program
+// set) goes to the opener as it is, one argument of an argument vector (no command shell);
+// a topic cannot be handed to whatever shows it, so every request opens the file. The id is
 // kept as the last request. When the file cannot be found, or the opener is missing or
 // fails, the request has failed and the help layer shows why: nothing counts as shown
 // that no program showed.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/guide_help.h"
 #include "help.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -57,11 +61,36 @@ std::string FillMessage(unsigned id, const std::string &first, const std::string
   return text;
 }
 
-int OpenHelpFile(int command, const char *file, unsigned, int) {
+constexpr char kProgramHelpName[] = "ZodavozI.chm";
+
+bool IsProgramHelp(const std::string &name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  return base.size() == sizeof kProgramHelpName - 1 && ::strncasecmp(base.c_str(), kProgramHelpName, base.size()) == 0;
+}
+
+// Runs the opener on one argument; 1 when it showed it, else the error is kept.
+int RunOpener(const std::string &argument, const std::string &shown) {
+  const int status = RunArgumentVector({"xdg-open", argument});
+  if (status == 0) return 1;
+  if (status == 3 || status == 127) {
+    g_viewerError = FillMessage(kMsgShellNoOpener, shown);
+  } else {
+    g_viewerError = FillMessage(kMsgShellFailed, shown, std::to_string(status));
+  }
+  return 0;
+}
+
+int OpenHelpFile(int command, const char *file, unsigned id, int) {
   // The programs the opener started are the user's: there is nothing to close.
   if (command == kHelpCloseAll) return 1;
   g_viewerError.clear();
   std::string name = file ? file : "";
+  std::string guide;
+  if (IsProgramHelp(name) && FindGuideFolder(&guide)) {
+    const std::string url = GuideTopicUrl(guide, command != kHelpShowContext, id);
+    return RunOpener(url, url);
+  }
   // A bare name is looked for among the support files, as the start finds them.
   if (!name.empty() && name.find('/') == std::string::npos) {
     char located[kMaxPath];
@@ -82,14 +111,7 @@ int OpenHelpFile(int command, const char *file, unsigned, int) {
   }
   // A name that starts with "-" must not read as an option of the opener.
   const std::string argument = os[0] == '/' ? std::string(os) : std::string("./") + os;
-  const int status = RunArgumentVector({"xdg-open", argument});
-  if (status == 0) return 1;
-  if (status == 3 || status == 127) {
-    g_viewerError = FillMessage(kMsgShellNoOpener, name);
-  } else {
-    g_viewerError = FillMessage(kMsgShellFailed, name, std::to_string(status));
-  }
-  return 0;
+  return RunOpener(argument, name);
 }
 
 const char *HelpViewerError() { return g_viewerError.c_str(); }

@@ -1,6 +1,8 @@
-// The Help menu through the launcher: each command opens the program's help file with the
-// desktop's opener, the file handed over as one argument; without an opener, or without the
-// file, the run says so and nothing counts as shown.
+// The Help menu through the launcher: the program's help is the user's guide the build made
+// into HTML pages beside the program, and each command, Help on a window and a dialog's
+// Help button open the page of their topic with the desktop's opener, as one file: address;
+// a help file a program set goes to the opener as it is. Without an opener the run says so
+// and nothing counts as shown.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/guide_help.h"
 #include "app_support.h"
 #include "test_support.h"
 
@@ -50,31 +53,82 @@ std::string ReadAll(const std::string &path) {
   return text.str();
 }
 
-TEST(HelpMenuCommands, EachCommandOpensTheHelpFileWithTheDesktopsOpener) {
+// The guide's pages as the build made them beside the program.
+std::string GuidePage(const std::string &page) {
+  return "file://" + std::filesystem::path(std::string(CV_BINARY_DIR) + "/share/corvane/guide/" + page)
+                         .lexically_normal()
+                         .string();
+}
+
+TEST(HelpMenuCommands, EachCommandOpensTheGuidesPageWithTheDesktopsOpener) {
+  // A compiled help file among the support files is not what the help shows on this system.
   const Home h = MakeHome("help_menu_opener", true, true);
-  // Topics, How to Use Help, Contents, Search, help on the front window (none, then a map).
+  // Topics, How to Use Help, Contents, Search, help on the front window (none, a map, a
+  // browser), then the Help button of Options > Preferences > System Settings.
   const std::string states = cvtest::CopyFixtureTable("us/states", h.dir);
-  auto r = apptest::RunLauncher("", "Run Menu Command 1201\nRun Menu Command 1202\nRun Menu Command 1203\n"
-                                    "Run Menu Command 1204\nRun Menu Command 1206\n"
-                                    "Open Table \"" + states + "\" As states\nMap From states\n"
-                                    "Run Menu Command 1206\n",
+  const std::string answers = h.dir + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 4110\npress 19\ncancel\n");
+  auto r = apptest::RunLauncher("--answers '" + answers + "'",
+                                "Run Menu Command 1201\nRun Menu Command 1202\nRun Menu Command 1203\n"
+                                "Run Menu Command 1204\nRun Menu Command 1206\n"
+                                "Open Table \"" + states + "\" As states\nMap From states\n"
+                                "Run Menu Command 1206\nBrowse * From states\nRun Menu Command 1206\n"
+                                "Run Menu Command 210\n",
                                 h.env);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  const std::string one = "[" + h.helpFile + "]\n";
-  std::string six;
-  for (int i = 0; i < 6; ++i) six += one;
-  EXPECT_EQ(ReadAll(h.opened), six);
+  const std::string index = "[" + GuidePage("index.html") + "]\n";
+  EXPECT_EQ(ReadAll(h.opened), index + index + index + index + index + "[" + GuidePage("04-maps.html") + "]\n[" +
+                                   GuidePage("06-windows-output.html") + "#browsers]\n[" +
+                                   GuidePage("17-preferences.html") + "]\n");
 }
 
-TEST(HelpMenuCommands, WithoutAnOpenerOrAFileTheRunSaysSo) {
+// The table of topics picks the first line holding the id, by kind; an id no line holds, a
+// page the build did not make and the contents open the index; the path and the anchor
+// are percent-encoded, so that no name reads as a query, a fragment or a second address.
+TEST(HelpMenuCommands, TheTableOfTopicsGivesThePageAndTheEncodedAddress) {
+  const std::string folder = cvtest::FreshFolder("help_topics") + "/a b#c%41?d";
+  std::filesystem::create_directories(folder);
+  for (const char *page : {"index", "maps", "themes"}) cvtest::WriteWhole(folder + "/" + page + ".html", "<p>");
+  cvtest::WriteWhole(folder + "/help_topics.txt",
+                     "# comment\n"
+                     "dialog 100-199 maps first # the first line wins\n"
+                     "dialog 150 themes second\n"
+                     "command 307 themes the-wizard\n"
+                     "window 1 maps\n"
+                     "topic 9000 themes a%b?c\n"
+                     "dialog 300 missing\n"
+                     "bad line\n");
+  const std::string base = "file://" + cv::EncodeUrlPart(folder, true);
+  EXPECT_NE(base.find("/a%20b%23c%2541%3Fd"), std::string::npos) << base;
+  struct Case {
+    bool contents;
+    unsigned id;
+    std::string url;
+  } cases[] = {
+      {false, 150, base + "/maps.html#first"},
+      {false, 100, base + "/maps.html#first"},
+      {false, 0x10000 + 307, base + "/themes.html#the-wizard"},
+      {false, 0x10000 + 150, base + "/index.html"},
+      {false, 0x20000 + 1, base + "/maps.html"},
+      {false, 9000, base + "/themes.html#a%25b%3Fc"},
+      {false, 300, base + "/index.html"},
+      {false, 600, base + "/index.html"},
+      {true, 150, base + "/index.html"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(cv::GuideTopicUrl(folder, c.contents, c.id), c.url);
+  }
+}
+
+TEST(HelpMenuCommands, WithoutAnOpenerTheRunSaysSo) {
   struct Case {
     const char *name;
     bool file, opener;
     const char *said;
   } cases[] = {
       {"no opener", true, false, "xdg-open is missing"},
-      {"no file", false, true, "Cannot open the help file"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +141,7 @@ TEST(HelpMenuCommands, WithoutAnOpenerOrAFileTheRunSaysSo) {
 
 // A program's own help file: Set Window Help File opens it, Contents and ID show it again,
 // Off and Hide close help (the viewer has nothing to close), Open Window Help shows the
-// program's help file.
+// program's help, the guide.
 TEST(HelpMenuCommands, TheHelpWindowStatementsOpenTheirFiles) {
   const Home h = MakeHome("help_window", true, true);
   const std::string own = h.dir + "/own help.chm";
@@ -97,12 +151,13 @@ TEST(HelpMenuCommands, TheHelpWindowStatementsOpenTheirFiles) {
                                     "Open Window Help\nClose Window Help\n",
                                 h.env);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n[" + h.helpFile + "]\n");
+  const std::string guide = "[" + GuidePage("index.html") + "]\n";
+  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n" + guide);
   // A file that is not there is forgotten: the program's help file is shown instead.
   r = apptest::RunLauncher("", "Set Window Help File \"" + h.dir + "/none.chm\" Permanent\nSet Window Help Contents\n",
                            h.env);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n[" + h.helpFile + "]\n[" + h.helpFile + "]\n");
+  EXPECT_EQ(ReadAll(h.opened), "[" + own + "]\n[" + own + "]\n[" + own + "]\n" + guide + guide);
 }
 
 }  // namespace help_menu_commands_test
