@@ -214,9 +214,10 @@ TEST(DesktopRunningCopy, DocumentsOfLaterRunsOpenInTheRunningCopy) {
 }
 
 // The Help menu on the display, worked with the keys: Contents, and F1 for the help on the
-// front window, each open the help file with the desktop's opener (a stub on the PATH that
-// notes what it was given).
-TEST(DesktopRunningCopy, HelpMenuOpensTheHelpFileWithTheDesktopsOpener) {
+// front window (none: the contents), each open the user's guide the build made beside the
+// program with the desktop's opener (a stub on the PATH that notes what it was given), not
+// a compiled help file among the support files.
+TEST(DesktopRunningCopy, HelpMenuOpensTheGuideWithTheDesktopsOpener) {
   RequireDisplayAndBus();
   const std::string dir = cvtest::FreshFolder("desktop_help_menu");
   const std::string support = dir + "/data/Corvane/Corvane/Velstar/950";
@@ -242,7 +243,9 @@ TEST(DesktopRunningCopy, HelpMenuOpensTheHelpFileWithTheDesktopsOpener) {
     for (int i = 0; i < 100 && got != text; ++i, Pause(100)) got = cvtest::ReadWhole(opened);
     return got;
   };
-  const std::string once = "[" + helpFile + "]\n";
+  const std::string index =
+      std::filesystem::path(std::string(CV_BINARY_DIR) + "/share/corvane/guide/index.html").lexically_normal();
+  const std::string once = "[file://" + index + "]\n";
   ShellOutput(xdo + "key alt+h");
   Pause(400);
   ShellOutput(xdo + "key c");
