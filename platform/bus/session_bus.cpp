@@ -32,6 +32,12 @@ std::string LibraryPath() {
 
 int PrepareWatch(void *context, int *fd, short *events) {
   auto *bus = static_cast<CvBusConnection *>(context);
+  // While a call is served (a statement of it opened a dialog, whose loop waits here),
+  // nothing else is: a call waiting on the descriptor would only wake the wait again and again.
+  if (g_serving) {
+    *fd = -1;
+    return -1;
+  }
   int64_t timeout = -1;
   if (!g_table.pollData(bus, fd, events, &timeout)) return -1;
   if (timeout < 0 || static_cast<uint64_t>(timeout) == UINT64_MAX) return -1;
@@ -142,6 +148,9 @@ void ServeSessionBus(CvBusConnection *bus) {
     }
     g_lost[bus] = true;
   }
+  // The owner's work is for the idle loop: a modal box or dialog serving the bus meanwhile
+  // leaves it for the loop, once the box is closed.
+  if (IsFwModalStateActive()) return;
   auto after = g_afterServe.find(bus);
   if (after != g_afterServe.end() && after->second) after->second();
 }

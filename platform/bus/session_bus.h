@@ -26,7 +26,8 @@ bool IsLocalSessionBusAddress(const char *address);
 
 // A connection served by the framework's loop: opened on the session bus (the address in
 // DBUS_SESSION_BUS_ADDRESS), watched until closed.
-// afterServe, when given, runs after each time calls were served (the loop is idle again).
+// afterServe, when given, runs after each time calls were served (the loop is idle again),
+// but not while a modal box or dialog serves the calls: its work waits for the idle loop.
 CvBusConnection *OpenWatchedSessionBus(std::string *failure, void (*afterServe)() = nullptr);
 void CloseWatchedSessionBus(CvBusConnection *bus);
 // Serves what has come on the connection now (also done by the loop when it waits).

@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 1
+#define CVD_ABI_VERSION 2
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -168,6 +168,12 @@ typedef struct CvdHost {
      area: its text (UTF-8) and the tool's rectangle there (the tip goes once the pointer
      leaves it); 0 when there is none. Valid until the next call. */
   const char *(*tooltip)(CvdWindow window, int x, int y, int rect[4]);
+  /* A modal loop of the module's own (a message box, a popup menu, a chooser) begins (1) or
+     ends (0); they nest. While one runs, the module calls serveWatches a few times a
+     second: what came meanwhile on the descriptors the program's loop watches (its bus
+     connections) is served, so that a caller gets its answer without waiting for the box. */
+  void (*modal)(int on);
+  void (*serveWatches)(void);
 } CvdHost;
 
 typedef struct CvdOps {

@@ -46,6 +46,7 @@ int ChooseFolder(const char *title, const char *start, char *out, int outSize) {
     QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
   });
   CloseWhenTheRunEnds(&dialog);
+  ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return 0;
@@ -64,6 +65,7 @@ int ChooseColour(const char *title, uint32_t *colour) {
     dialog.accept();
   });
   CloseWhenTheRunEnds(&dialog);
+  ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
   const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return 0;

@@ -364,6 +364,7 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
     });
   }
   CloseWhenTheRunEnds(&box);
+  ModalLoop loop;
   box.exec();
   for (int i = 0; i < count; ++i)
     if (box.clickedButton() == buttons[static_cast<std::size_t>(i)]) return i;
@@ -410,6 +411,7 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
     });
   }
   CloseWhenTheRunEnds(&top);
+  ModalLoop loop;
   QAction *chosen = top.exec(QCursor::pos());
   auto it = ids.find(chosen);
   return it == ids.end() ? 0 : it->second;
@@ -441,6 +443,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
   CloseWhenTheRunEnds(&dialog);
+  ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
   const QByteArray chosen = dialog.selectedFiles().join('\n').toUtf8();
   if (chosen.size() >= outSize) return 0;
@@ -541,6 +544,24 @@ void CloseWhenTheRunEnds(QWidget *modal) {
   });
   timer->start(100);
 }
+// A caller on the bus waits at most this long for its answer while a box is up.
+constexpr int kModalServeMs = 50;
+
+ModalLoop::ModalLoop() : timer_(std::make_unique<QTimer>()) {
+  if (!g_host || !g_host->modal || !g_host->serveWatches) return;
+  g_host->modal(1);
+  QObject::connect(timer_.get(), &QTimer::timeout, [] {
+    if (g_host && g_host->serveWatches) g_host->serveWatches();
+  });
+  timer_->start(kModalServeMs);
+}
+
+ModalLoop::~ModalLoop() {
+  if (!timer_->isActive()) return;
+  timer_->stop();
+  if (g_host && g_host->modal) g_host->modal(0);
+}
+
 void NoteHostCalled() { g_hostCalled = true; }
 Frame *TheFrame() { return g_frame; }
 

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,19 @@ Scene ReadScene(const char *text);
 // default answer given), so that the end is not held up by a box nobody answers.
 bool IsRunEnding();
 void CloseWhenTheRunEnds(QWidget *modal);
+// While a modal loop of the module's own runs (for the life of the value, around its exec):
+// the program knows it is in one, and what comes on its watched descriptors (the bus) is
+// served a few times a second, so that a caller is answered while the box waits for the user.
+class ModalLoop {
+ public:
+  ModalLoop();
+  ~ModalLoop();
+  ModalLoop(const ModalLoop &) = delete;
+  ModalLoop &operator=(const ModalLoop &) = delete;
+
+ private:
+  std::unique_ptr<QTimer> timer_;
+};
 
 // ---- Input -----------------------------------------------------------------------------------
 // The framework's key code of a key the display gives (0: none), and the input records of

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ struct AppState {
   std::map<FwObject, std::string> texts;
   std::map<int, FwDescriptorWatch> watches;
   int nextWatch = 1;
+  int displayModal = 0;  // modal loops of the display's own now running
 };
 
 AppState &App() {
@@ -414,20 +416,55 @@ int AddFwDescriptorWatch(const FwDescriptorWatch &watch) {
 void RemoveFwDescriptorWatch(int id) { App().watches.erase(id); }
 bool HasFwDescriptorWatches() { return !App().watches.empty(); }
 
-bool WaitFwDescriptors(int fd, int timeoutMs) {
-  auto &st = App();
-  std::vector<pollfd> fds;
-  std::vector<int> ids;
-  if (fd >= 0) fds.push_back({fd, POLLIN, 0});
-  for (const auto &[id, w] : st.watches) {
+namespace {
+
+// The watches' descriptors after the given entries, with their ids; the shortest limit of
+// them all lowers *timeoutMs (-1: none); *due tells whether one's limit has run out already.
+void CollectWatches(std::vector<pollfd> *fds, std::vector<int> *ids, int *timeoutMs, std::vector<int> *due) {
+  for (const auto &[id, w] : App().watches) {
     int watchFd = -1;
     short events = POLLIN;
     const int limit = w.prepare ? w.prepare(w.context, &watchFd, &events) : -1;
-    if (limit >= 0 && (timeoutMs < 0 || limit < timeoutMs)) timeoutMs = limit;
+    if (limit >= 0 && (*timeoutMs < 0 || limit < *timeoutMs)) *timeoutMs = limit;
+    if (limit == 0 && due) due->push_back(id);
     if (watchFd < 0) continue;
-    fds.push_back({watchFd, events, 0});
-    ids.push_back(id);
+    fds->push_back({watchFd, events, 0});
+    ids->push_back(id);
   }
+}
+
+void CallReady(int id) {
+  auto &st = App();
+  auto found = st.watches.find(id);
+  if (found != st.watches.end() && found->second.ready) found->second.ready(found->second.context);
+}
+
+}  // namespace
+
+void ServeReadyFwWatches() {
+  std::vector<pollfd> fds;
+  std::vector<int> ids, due;
+  int timeoutMs = -1;
+  CollectWatches(&fds, &ids, &timeoutMs, &due);
+  // Polled here, not through the display: the display's own loop is the one running.
+  const int rc = fds.empty() ? 0 : ::poll(fds.data(), fds.size(), 0);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const bool ready = rc > 0 && fds[i].revents;
+    if (ready || std::find(due.begin(), due.end(), ids[i]) != due.end()) CallReady(ids[i]);
+  }
+}
+
+void EnterFwDisplayModal() { ++App().displayModal; }
+void LeaveFwDisplayModal() {
+  if (App().displayModal > 0) --App().displayModal;
+}
+bool IsFwModalStateActive() { return App().displayModal > 0 || GetFwModalLoopDepth() > 0; }
+
+bool WaitFwDescriptors(int fd, int timeoutMs) {
+  std::vector<pollfd> fds;
+  std::vector<int> ids;
+  if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+  CollectWatches(&fds, &ids, &timeoutMs, nullptr);
   int rc = 0;
   if (const CvdOps *display = FwDisplay()) {
     // The display's events are handled while the loop waits for its descriptors.
@@ -446,8 +483,7 @@ bool WaitFwDescriptors(int fd, int timeoutMs) {
   // A watch whose limit ran out is called as one that is ready: it has work due.
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (rc > 0 && !fds[first + i].revents) continue;
-    auto found = st.watches.find(ids[i]);
-    if (found != st.watches.end() && found->second.ready) found->second.ready(found->second.context);
+    CallReady(ids[i]);
   }
   return fd >= 0 && rc > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
 }

@@ -188,6 +188,18 @@ bool HasFwDescriptorWatches();
 // watched one, calls the ready functions of the watched ones that are ready, and answers
 // whether the given descriptor is readable. The input sources wait through this.
 bool WaitFwDescriptors(int fd, int timeoutMs);
+// Serves the watched descriptors that are ready now, and the watches whose limit ran out,
+// without waiting: what a modal loop of the display's own (a message box, a popup menu, a
+// chooser) calls a few times a second, so that a caller on the bus is answered meanwhile.
+void ServeReadyFwWatches();
+// Such a modal loop begins and ends (they nest).
+void EnterFwDisplayModal();
+void LeaveFwDisplayModal();
+// Whether the user has a modal box, menu, chooser or dialog before him: a modal loop of the
+// display's runs, or a modal dialog of the framework. Calls that come from outside meanwhile
+// are answered at once and run nothing (the program is busy); work the loop does when idle
+// waits for its end.
+bool IsFwModalStateActive();
 
 // --- Files named on the command line -----------------------------------------------------------
 struct FwStartupFile {

@@ -177,8 +177,9 @@ void PressCheckList(FwObject dialog, FwObject list, const CvdDialogInput *in) {
 int ShowOnDesktop(FwObject, int) { return FwDisplay() ? 1 : 0; }
 
 void WaitOnDesktop(FwObject) {
-  // A short wait: posted events and the idle hook get their turn between two.
-  if (const CvdOps *display = FwDisplay()) display->wait(nullptr, nullptr, nullptr, 0, 250);
+  // A short wait: posted events and the idle hook get their turn between two. The bus is
+  // served meanwhile, so that its callers learn at once that a dialog holds the program.
+  if (FwDisplay()) WaitFwDescriptors(-1, 250);
 }
 
 void PollDesktop(FwObject) {

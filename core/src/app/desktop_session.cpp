@@ -420,12 +420,17 @@ int ChooseFileOnDesktop(const CvdFileQuestion *question, std::string *chosen, in
   return 1;
 }
 
+void HostModal(int on) {
+  if (on) EnterFwDisplayModal();
+  else LeaveFwDisplayModal();
+}
+
 const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
-    PaintDesktopDialogControl, DesktopTooltip,
+    PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches,
 };
 
 bool Switch(const char *argument, const char *word) {

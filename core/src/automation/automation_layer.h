@@ -23,6 +23,7 @@ enum AutomationMessage : unsigned {
   kMsgAutomationRegistered = 4964,  // ^0 the service file
   kMsgAutomationUnregistered = 4965,
   kMsgAutomationNotRegistered = 4966,  // -UnregServer found no service to remove
+  kMsgAutomationBusy = 4967,           // a call while a modal box or dialog is open
   kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
   kMsgDesktopRegistered = 73200,    // ^0 the desktop entry
   kMsgDesktopUnregistered = 73201,

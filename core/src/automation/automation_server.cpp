@@ -205,6 +205,12 @@ void Handle(void *, const char *path, const char *interfaceName, const char *mem
     }
     return;
   }
+  // A modal box or dialog holds the program (the bus is served from its loop): the call runs
+  // nothing and is answered at once, so that the client can try again once it is closed.
+  if (IsFwModalStateActive()) {
+    Fail(answer, kMsgAutomationBusy + 1000, SystemToUtf8(LoadResString(kMsgAutomationBusy)));
+    return;
+  }
   // A client holds the application object from its first call on it, whatever the call:
   // one that never takes a reference of its own still lets go when its bus name goes.
   if (object == GetAutomationApp() && !client.empty() && !object->IsHeldBy(client)) TakeApplication(object, client);

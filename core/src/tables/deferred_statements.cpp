@@ -11,6 +11,7 @@
 
 #include "dialog_runner.h"
 #include "interpreter.h"
+#include "platform/framework/framework_app.h"
 
 namespace cv {
 
@@ -55,9 +56,9 @@ void DropProgramMessages(void *program) {
 
 int RunDeferredStatements() {
   if (g_running || Queue().empty()) return 0;
-  // Nothing runs while a modal dialog waits for its answer or the application waits to be
-  // activated: the queue waits for them.
-  if (GetModalDepth() > 0 || IsWaitingForActivation()) return 0;
+  // Nothing runs while a modal dialog or box waits for its answer or the application waits
+  // to be activated: the queue waits for them.
+  if (GetModalDepth() > 0 || IsFwModalStateActive() || IsWaitingForActivation()) return 0;
   g_running = true;
   // Statements queued while these run wait for the next call.
   std::vector<Deferred> batch;

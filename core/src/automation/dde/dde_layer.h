@@ -18,6 +18,9 @@ constexpr const char *kDdeObjectPath = "/org/corvane/Dde";
 constexpr const char *kDdeInterface = "org.corvane.Dde";
 constexpr const char *kDdeRefusedError = "org.corvane.Dde.Error.Refused";
 constexpr const char *kDdeNotAllowedError = "org.corvane.Dde.Error.NotAllowed";
+// A request or poke while a modal box or dialog holds the program: nothing ran, the client
+// may try again (a DDE server's busy answer).
+constexpr const char *kDdeBusyError = "org.corvane.Dde.Error.Busy";
 // The longest execute or poke data a program topic takes, and the longest answer.
 constexpr std::size_t kDdeMaxData = 32767;
 // Client transactions wait this long for the server.

@@ -19,8 +19,10 @@
 #include "error_stack.h"
 #include "language/programs/program_internal.h"
 #include "mbstring.h"
+#include "platform/framework/framework_app.h"
 #include "program_load_watch.h"
 #include "programs.h"
+#include "res_string.h"
 #include "value.h"
 
 namespace cv {
@@ -362,6 +364,24 @@ void Handle(void *, const char *, const char *, const char *member, int, const c
   answer->count = 1;
 }
 
+// A transaction from the bus. While a modal box or dialog holds the program (the bus is
+// served from its loop), what would evaluate or change anything of the programs (a request,
+// a poke) is answered busy at once; connecting, advising and executes (queued until the
+// modal state ends) are served as ever.
+void HandleBusCall(void *context, const char *path, const char *interfaceName, const char *member, int kind,
+                   const char *sender, std::int64_t callerUid, const CvBusValue *arguments, int argumentCount,
+                   CvBusAnswer *answer) {
+  const std::string name = member ? member : "";
+  const bool ownUser = callerUid == static_cast<std::int64_t>(getuid());
+  if ((name == "Request" || name == "Poke") && ownUser && IsFwModalStateActive()) {
+    std::snprintf(answer->errorName, sizeof answer->errorName, "%s", kDdeBusyError);
+    std::snprintf(answer->errorText, sizeof answer->errorText, "%s",
+                  SystemToUtf8(LoadResString(kMsgAutomationBusy)).c_str());
+    return;
+  }
+  Handle(context, path, interfaceName, member, kind, sender, callerUid, arguments, argumentCount, answer);
+}
+
 const CvBusMember kMembers[] = {
     {"Connect", CV_BUS_METHOD, "s", "i"},
     {"Request", CV_BUS_METHOD, "is", "s"},
@@ -395,7 +415,7 @@ int StartDdeServer(int skipFirstExecute) {
   if (!g_bus) return 0;
   const SessionBusTable &bus = DdeBusTable();
   if (!bus.exportObject(g_bus, kDdeObjectPath, kDdeInterface, kMembers,
-                        static_cast<int>(sizeof kMembers / sizeof kMembers[0]), &Handle, nullptr) ||
+                        static_cast<int>(sizeof kMembers / sizeof kMembers[0]), &HandleBusCall, nullptr) ||
       !bus.finishObject(g_bus, kDdeObjectPath)) {
     CloseWatchedSessionBus(g_bus);
     g_bus = nullptr;

@@ -1,0 +1,92 @@
+// Callers on the bus while the desktop waits for its user: "zodavozi --desktop" fed a
+// statement that fails (its error box stays up until the user closes it) and then a menu
+// command that opens the Line Style dialog. While the box or the dialog is up, automation
+// calls and DDE requests are answered at once with the busy error and run nothing; once the
+// user closed them, the same calls are answered as ever.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "desktop_display_support.h"
+#include "test_support.h"
+
+namespace {
+namespace desktop_modal_bus_launcher_test {
+
+using namespace desktopdisplay;
+
+constexpr const char *kAutomationBusy = "org.corvane.Error.E5967";
+constexpr const char *kDdeBusy = "org.corvane.Dde.Error.Busy";
+constexpr const char *kBusyText = "Corvane is busy";
+
+// What gdbus printed for a call (its error too), given ten seconds: a call left unanswered
+// ends in gdbus's own time-out, which is no busy answer.
+std::string Answer(const std::string &call) { return Shell(call + " 2>&1"); }
+
+TEST(DesktopModalBus, CallsAreAnsweredBusyWhileABoxOrDialogWaits) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
+  const char *display = std::getenv("CV_TEST_DISPLAY");
+  const std::string dir = cvtest::FreshFolder("desktop_modal_bus");
+  const std::string statements = dir + "/statements.txt";
+  cvtest::WriteWhole(statements, "Open Table \"" + dir + "/nowhere.tab\"\nRun Menu Command 501\n");
+  DisplayLock lock(display);
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  DesktopRun run(display, bus, dir, "run", "< " + Quoted(statements));
+  ASSERT_GT(run.Pid(), 0);
+  ASSERT_FALSE(run.WaitForFrame().empty()) << run.Errors();
+  std::string automation = run.Gdbus();
+  automation.replace(automation.find("--timeout 60"), 12, "--timeout 10");
+  std::string properties = automation;
+  properties.replace(properties.find("org.corvane.ICorvane2."), 22, "org.freedesktop.DBus.Properties.");
+  const std::string dde = "DBUS_SESSION_BUS_ADDRESS=" + Quoted(bus.Address()) +
+                          " gdbus call --session --dest org.corvane.Dde.corvane.system --object-path /org/corvane/Dde"
+                          " --timeout 10 --method org.corvane.Dde.";
+  const std::string made = dir + "/made.tab";
+  const std::string create = "Create Table made (n Integer) File \"" + made + "\"";
+
+  const std::string box = WaitForDialogWindow(run, "^Error$");
+  ASSERT_FALSE(box.empty()) << "no error box came\n" << run.Errors();
+  struct Case {
+    const char *what;
+    std::string call, error;
+  };
+  const Case whileBox[] = {
+      {"Eval", automation + "Eval '1+2'", kAutomationBusy},
+      {"Do", automation + "Do " + Quoted(create), kAutomationBusy},
+      {"a property", properties + "Get org.corvane.ICorvane2 Version", kAutomationBusy},
+      {"a DDE request", dde + "Request 1 '1+2'", kDdeBusy},
+  };
+  for (const Case &c : whileBox) {
+    const std::string answer = Answer(c.call);
+    EXPECT_NE(answer.find(c.error), std::string::npos) << c.what << " while the box is up: " << answer;
+    EXPECT_NE(answer.find(kBusyText), std::string::npos) << c.what << ": " << answer;
+  }
+  // A conversation is still begun: only what would run anything waits.
+  const std::string connected = Answer(dde + "Connect System");
+  EXPECT_EQ(connected.rfind("(", 0), 0u) << connected;
+  // The box is the user's to close; the menu command after the statement then opens its dialog.
+  Shell(run.Xdo() + "windowfocus --sync " + box + " 2>/dev/null");
+  Shell(run.Xdo() + "key Return");
+  const std::string dialog = WaitForDialogWindow(run, "^Line Style$");
+  ASSERT_FALSE(dialog.empty()) << "no Line Style dialog came\n" << run.Errors();
+  for (const std::string &call : {automation + "Eval '1+2'", automation + "Do " + Quoted(create)}) {
+    const std::string answer = Answer(call);
+    EXPECT_NE(answer.find(kAutomationBusy), std::string::npos) << "while the dialog is up: " << answer;
+  }
+  Shell(run.Xdo() + "windowfocus --sync " + dialog + " 2>/dev/null");
+  Shell(run.Xdo() + "key Escape");
+  EXPECT_TRUE(WaitForTitleGone(run, "^Line Style$")) << "the dialog stayed open";
+  // Nothing of the refused calls ran; now they run.
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_EQ(run.WaitForValue("1+2", "('3',)"), "('3',)");
+  EXPECT_EQ(Answer(automation + "Do " + Quoted(create)), "()");
+  EXPECT_TRUE(std::filesystem::exists(made));
+  Answer(automation + "Do 'End Corvane'");
+  int status = 0;
+  EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
+}
+
+}  // namespace desktop_modal_bus_launcher_test
+}  // namespace
