@@ -156,6 +156,16 @@ std::string BrowserStatusText(const BrowserRecord *record);
 // Keys and scrolling. Scroll actions: 1 line up/left, 2 line down/right, 3 page up/left,
 // 4 page down/right, 5 to a position (the thumb).
 void ScrollBrowser(FwObject window, BrowserRecord *record, int vertical, int action, std::int32_t position);
+// The window's two scroll bars follow the first row and column shown: the horizontal one
+// runs over the columns that can come first, the vertical one over the rows, positions
+// divided by 2^BrowserScrollShift so that they fit the bars' 16-bit range.
+void UpdateBrowserScrollBars(FwObject window, const BrowserRecord *record);
+int BrowserScrollShift(const BrowserRecord *record);
+// A scroll bar of the window worked (vertical or not): an action as ScrollBrowser takes
+// it, for 5 the bar's own position.
+void ScrollBrowserByBar(FwObject window, BrowserRecord *record, int vertical, int action, int barPosition);
+// The rows one notch of the wheel scrolls.
+constexpr int kBrowserWheelRows = 3;
 int HandleBrowserKey(FwObject window, BrowserRecord *record, int key);
 // A press of the left button at a point of the client area (extend: the modifier key).
 void BrowserMousePress(FwObject window, BrowserRecord *record, int x, int y, int extend);

@@ -29,6 +29,10 @@
 //                              first such line attaches the tablet; while digitizing is on
 //                              the puck drives the map window it is bound to, through the
 //                              digitizer's control points
+//   @scroll vertical|horizontal up|down|page-up|page-down|N
+//                              the window's scroll bar: an arrow (a line up or left, down
+//                              or right), the trough beside the thumb (a page), or the
+//                              thumb dragged to position N of the bar
 //
 // X and Y are pixels of the window's client area, from its top left corner, the pixels a
 // Save Window writes at the window's size. MODS are Shift, Ctrl and Alt joined by "+"
@@ -65,6 +69,8 @@ enum InputEventMessage : unsigned {
   kMsgEventNoDropDown = 72018,
   kMsgEventNeedsKey = 72019,
   kMsgEventBadTabletButton = 49615,  // ^0 the text
+  kMsgEventBadScroll = 72030,        // ^0 the word, ^1 the event
+  kMsgEventNoScrollBar = 72031,      // ^0 vertical or horizontal
 };
 
 // How long a press held by event lines lasts before the pointer moves: longer than the
@@ -76,7 +82,7 @@ constexpr std::size_t kMaxInputLineBytes = 16u * 1024u * 1024u;
 
 // One event line read.
 struct InputEventLine {
-  enum Kind { kPointer, kKeys, kWindow, kChoose, kTablet };
+  enum Kind { kPointer, kKeys, kWindow, kChoose, kTablet, kScroll };
   Kind kind = kPointer;
   std::string word;            // the event's word, "@click"
   // Pointer and key events, in order. A pointer event's point stays where the line gave it;
@@ -93,6 +99,9 @@ struct InputEventLine {
   // @tablet: the puck's position in tablet counts and the button held (0 none)
   long tabletX = 0, tabletY = 0;
   int tabletButton = 0;
+  // @scroll: the bar, the action (1..5 as DeliverScrollBarAction takes them), the position
+  bool scrollVertical = false;
+  int scrollAction = 0, scrollPosition = 0;
 };
 
 // Reads an event line (system text, beginning with "@"). False with the message and its

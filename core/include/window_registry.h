@@ -280,6 +280,9 @@ void *EndBitmapCapture(FwObject target);
 // The show state: 0 normal, 1 minimised, 2 maximised.
 int GetAppWindowShowState(FwObject window);
 void SetAppWindowShowState(FwObject window, int state);
+// A maximised window given the size its display shows it at (the document area it fills);
+// its rectangle to restore to stays. Nothing for a window not maximised.
+void FitMaximisedWindow(FwObject window, int width, int height);
 // Our own framework attribute of the show state.
 constexpr int kFwAttrShowState = 20020;
 constexpr int kFwAttrClassCode = 10005;

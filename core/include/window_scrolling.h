@@ -24,6 +24,12 @@ bool IsWindowScrollBarEnabled(FwObject window, int bar);
 // Scrolls the client contents by (dx, dy): the offscreen bitmap has no screen to copy
 // from headless, so the rectangle (or the whole client area) is marked for repainting.
 void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy);
+// A scroll bar of the window worked by the user (the display's bar, an event line): the
+// window gets the bar's notification. Actions: 1 a line up or left, 2 a line down or
+// right, 3 a page up or left, 4 a page down or right, 5 the thumb taken to the position.
+// 0 when the window has no such bar (only browsers' bars take them) or the action is none
+// of these.
+int DeliverScrollBarAction(FwObject window, int vertical, int action, int position);
 
 // Cursor zones, kept with the zone of the smaller shorter side first, so that a small
 // zone inside a larger one is found first.

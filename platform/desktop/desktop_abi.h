@@ -174,6 +174,10 @@ typedef struct CvdHost {
      connections) is served, so that a caller gets its answer without waiting for the box. */
   void (*modal)(int on);
   void (*serveWatches)(void);
+  /* A window's scroll bar worked (vertical 1, horizontal 0): 1 a line up or left, 2 a line
+     down or right, 3 a page up or left, 4 a page down or right, 5 the thumb dragged to
+     position (the scene's "bars" line gives the bars' ranges and positions). */
+  void (*scrolled)(CvdWindow window, int vertical, int action, int position);
 } CvdHost;
 
 typedef struct CvdOps {

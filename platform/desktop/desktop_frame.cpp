@@ -23,6 +23,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QHelpEvent>
@@ -256,8 +257,71 @@ std::string Canvas::CursorName() const {
   return std::string(kNames[n]) + (cursor().shape() == Qt::BitmapCursor ? " (picture)" : "");
 }
 
+// The thickness of the program's scroll bars: the strips its client area leaves free.
+constexpr int kBarThickness = 16;
+
+void Canvas::SetBars(const SceneWindow &w) {
+  for (int b = 0; b < 2; ++b) {
+    const int *v = w.bars[b];
+    const bool wanted = w.hasBars && v[4] != 0;
+    if (!wanted) {
+      if (bars_[b]) bars_[b]->hide();
+      continue;
+    }
+    if (!bars_[b]) {
+      const bool vertical = b == 1;
+      auto *bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
+      bar->setObjectName(vertical ? "vertical" : "horizontal");
+      bar->setFocusPolicy(Qt::NoFocus);
+      bars_[b] = bar;
+      QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, vertical, bar](int action) {
+        int a = 0;
+        switch (action) {
+          case QAbstractSlider::SliderSingleStepSub: a = 1; break;
+          case QAbstractSlider::SliderSingleStepAdd: a = 2; break;
+          case QAbstractSlider::SliderPageStepSub: a = 3; break;
+          case QAbstractSlider::SliderPageStepAdd: a = 4; break;
+          case QAbstractSlider::SliderMove: a = 5; break;
+          default: return;
+        }
+        if (Frame *frame = TheFrame(); frame && frame->Applying()) return;
+        NoteHostCalled();
+        if (Host()->scrolled) Host()->scrolled(id_, vertical ? 1 : 0, a, bar->sliderPosition());
+      });
+    }
+    QScrollBar *bar = bars_[b];
+    const QSignalBlocker quiet(bar);
+    if (bar->minimum() != v[0] || bar->maximum() != std::max(v[0], v[1])) bar->setRange(v[0], std::max(v[0], v[1]));
+    if (bar->pageStep() != std::max(1, v[3])) bar->setPageStep(std::max(1, v[3]));
+    if (!bar->isSliderDown() && bar->value() != v[2]) bar->setValue(v[2]);
+    bar->setEnabled(v[0] < v[1]);
+    bar->show();
+  }
+  PlaceBars();
+}
+
+void Canvas::PlaceBars() {
+  const bool h = bars_[0] && !bars_[0]->isHidden(), v = bars_[1] && !bars_[1]->isHidden();
+  if (h) bars_[0]->setGeometry(0, height() - kBarThickness, width() - (v ? kBarThickness : 0), kBarThickness);
+  if (v) bars_[1]->setGeometry(width() - kBarThickness, 0, kBarThickness, height() - (h ? kBarThickness : 0));
+}
+
+std::string Canvas::BarsText() const {
+  std::string s;
+  for (int b = 0; b < 2; ++b) {
+    const QScrollBar *bar = bars_[b];
+    if (!bar || bar->isHidden()) continue;
+    const QRect g = bar->geometry();
+    s += std::string(b ? " vbar " : " hbar ") + std::to_string(bar->minimum()) + ".." + std::to_string(bar->maximum()) +
+         " at " + std::to_string(bar->value()) + " (" + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+         std::to_string(g.width()) + "x" + std::to_string(g.height()) + ")";
+  }
+  return s;
+}
+
 void Canvas::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
+  PlaceBars();
   Frame *frame = TheFrame();
   if (!frame || frame->Applying() || width() <= 0 || height() <= 0) return;
   QWidget *outer = window() == frame ? parentWidget() : window();
@@ -347,6 +411,9 @@ void Frame::moveEvent(QMoveEvent *event) {
 // The document area's size, and where it and the frame stand on the screen (a window dragged
 // out of the frame is offered to the copy whose frame is under the pointer).
 void Frame::ReportDocumentArea() {
+  // Before the frame is shown its area has no size of its own yet (the toolkit's placeholder
+  // of a few pixels): windows made or maximised meanwhile would take that for the area.
+  if (!isVisible()) return;
   const QSize size = area_->viewport()->size();
   const QPoint corner = area_->viewport()->mapToGlobal(QPoint(0, 0));
   const QRect outer = frameGeometry();
@@ -390,6 +457,15 @@ void Frame::Apply(const Scene &scene) {
   ApplyWindows(scene);
   applying_ = false;
   ReportDocumentArea();
+  // A window maximised while the scene was applied fills the area at the size the area gives
+  // it, which the program hears only now (the sizes made by applying are not reported).
+  for (auto &[id, shown] : windows_) {
+    if (!shown.sub || !shown.canvas || shown.scene.state != 2 || !shown.scene.shown) continue;
+    const int w = shown.canvas->width(), h = shown.canvas->height();
+    if (w <= 0 || h <= 0 || (w == shown.scene.width && h == shown.scene.height)) continue;
+    NoteHostCalled();
+    Host()->placed(id, 0, 0, w, h);
+  }
   if (const CvdWindow next = activateAfter_) {
     activateAfter_ = 0;
     NoteHostCalled();
@@ -532,6 +608,7 @@ void Frame::ApplyWindows(const Scene &scene) {
       PlaceWindow(&s);
     if (s.canvas) {
       s.canvas->SetCursorShape(w.cursor);
+      s.canvas->SetBars(w);
       if (w.shown) s.canvas->Refresh();
     }
     if (s.text) {
@@ -771,6 +848,7 @@ std::string Frame::Dump() const {
       out << "\tat " << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
     }
     out << '\n';
+    if (s.canvas && !s.canvas->BarsText().empty()) out << "bars\t" << id << '\t' << s.canvas->BarsText().substr(1) << '\n';
   }
   const QSize area = area_->viewport()->size();
   out << "documents\t" << area.width() << ' ' << area.height() << '\n';
@@ -798,6 +876,28 @@ bool Frame::Trigger(const std::string &what) {
       actions = found->menu()->actions();
     }
     return false;
+  }
+  if (what.rfind("bardrag ", 0) == 0) {
+    // "bardrag WINDOW vertical|horizontal X1 Y1 X2 Y2": the left button pressed on the
+    // window's scroll bar at x1, y1 of the bar, moved to x2, y2 and released there.
+    std::istringstream in(what.substr(8));
+    long long id = 0;
+    std::string which;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    in >> id >> which >> x1 >> y1 >> x2 >> y2;
+    Canvas *canvas = CanvasOf(static_cast<CvdWindow>(id));
+    QScrollBar *bar = canvas ? canvas->Bar(which == "vertical") : nullptr;
+    if (!bar || bar->isHidden() || in.fail()) return false;
+    auto send = [bar](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+      const QPointF at(x, y);
+      QMouseEvent e(type, at, bar->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                    Qt::NoModifier);
+      QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
+    if (x1 != x2 || y1 != y2) send(QEvent::MouseMove, x2, y2, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
+    return true;
   }
   if (what.rfind("windowtip ", 0) == 0) {
     // "windowtip WINDOW X Y TEXT": the pointer rests at x, y of a window: true when the

@@ -656,6 +656,14 @@ Scene ReadScene(const char *text) {
       w.cursor = Int(f, 10);
       w.title = Text(f, 11);
       scene.windows.push_back(w);
+    } else if (word == "bars") {
+      // The scroll bars of the window just read.
+      if (!scene.windows.empty() && scene.windows.back().id == static_cast<CvdWindow>(Long(f, 1))) {
+        SceneWindow &w = scene.windows.back();
+        w.hasBars = true;
+        for (int b = 0; b < 2; ++b)
+          for (int k = 0; k < 5; ++k) w.bars[b][k] = Int(f, 2 + b * 5 + k);
+      }
     } else if (word == "menu") {
       SceneMenuItem m;
       m.depth = Int(f, 1);

@@ -23,6 +23,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QPlainTextEdit;
+class QScrollBar;
 class QToolBar;
 class QKeyEvent;
 class QKeySequence;
@@ -45,6 +46,10 @@ struct SceneWindow {
   int state = 0;
   int cursor = 0;
   std::string title;
+  // The window's scroll bars ([0] horizontal, [1] vertical): minimum, maximum, position,
+  // page, shown.
+  bool hasBars = false;
+  int bars[2][5] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
 };
 struct SceneMenuItem {
   int depth = 0;
@@ -125,6 +130,10 @@ class Canvas : public QWidget {
   bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
   void SetCursorShape(int cursor);
   std::string CursorName() const;
+  // The program's scroll bars of the window, over the strips its picture leaves for them.
+  void SetBars(const SceneWindow &scene);
+  std::string BarsText() const;
+  QScrollBar *Bar(bool vertical) const { return bars_[vertical ? 1 : 0]; }
   // The text of the tooltip last shown over the window (empty: none shows).
   const QString &ShownTip() const { return tip_; }
 
@@ -143,7 +152,9 @@ class Canvas : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the window
 
  private:
+  void PlaceBars();
   CvdWindow id_;
+  QScrollBar *bars_[2] = {nullptr, nullptr};
   std::uint32_t shownSerial_ = 0;
   int cursor_ = -1;
   QString tip_;

@@ -42,6 +42,7 @@
 #include "statement_files.h"
 #include "status_bar.h"
 #include "window_registry.h"
+#include "window_scrolling.h"
 
 namespace cv {
 
@@ -131,6 +132,21 @@ void Describe(std::string *out) {
          std::to_string(rect[2] - rect[0]) + "\t" + std::to_string(rect[3] - rect[1]) + "\t" +
          (IsAppWindowShown(r->window) ? "1" : "0") + "\t" + std::to_string(GetAppWindowShowState(r->window)) + "\t" +
          std::to_string(ShapeOfCursor(GetWinCursor(r->window))) + "\t" + Field(text) + "\n";
+    // The scroll bars of a browser (the kind that scrolls by its bars' actions): each bar's
+    // range, position, page and whether it shows.
+    if (r->type == kWinBrowser && (r->hScrollBar || r->vScrollBar)) {
+      s += "bars\t" + std::to_string(static_cast<long long>(r->window));
+      for (int bar = 0; bar < 2; ++bar) {
+        const FwObject control = bar == 0 ? r->hScrollBar : r->vScrollBar;
+        const bool hidden = (r->flags & (bar == 0 ? kWinFlagHBarHidden : kWinFlagVBarHidden)) != 0;
+        int lo = 0, hi = 0;
+        GetWindowScrollRange(r->window, bar, &lo, &hi);
+        const int page = control && FwObjectExists(control) ? GetScrollBarPage(control, kFwBarControl) : 0;
+        for (int v : {lo, hi, GetWindowScrollPos(r->window, bar), page, control && !hidden ? 1 : 0})
+          s += "\t" + std::to_string(v);
+      }
+      s += "\n";
+    }
   }
   for (const MenuBarEntry &e : ListMenuBar()) {
     s += "menu\t" + std::to_string(e.depth) + "\t" + (e.subMenu ? "sub" : e.separator ? "sep" : "item") + "\t" +
@@ -247,7 +263,14 @@ void HostPlaced(CvdWindow window, int x, int y, int width, int height) {
     return;
   }
   const FwObject w = static_cast<FwObject>(window);
-  if (!GetWindowRecord(w) || GetAppWindowShowState(w) != 0) return;
+  if (!GetWindowRecord(w)) return;
+  // A maximised window fills the area the display gives it, which may have grown since it
+  // was maximised (a workspace reopened while the frame was still being laid out).
+  if (GetAppWindowShowState(w) == 2) {
+    FitMaximisedWindow(w, width, height);
+    return;
+  }
+  if (GetAppWindowShowState(w) != 0) return;
   int rect[4];
   GetWinOuterRect(w, rect);
   if (rect[0] == x && rect[1] == y && rect[2] - rect[0] == width && rect[3] - rect[1] == height) return;
@@ -425,12 +448,20 @@ void HostModal(int on) {
   else LeaveFwDisplayModal();
 }
 
+void HostScrolled(CvdWindow window, int vertical, int action, int position) {
+  const FwObject w = static_cast<FwObject>(window);
+  if (!GetWindowRecord(w)) return;
+  BeginFwWork();
+  DeliverScrollBarAction(w, vertical, action, position);
+  ReportErrors(1);
+}
+
 const CvdHost kHost = {
     CVD_ABI_VERSION, HostDescribe,  HostPixels,    HostPaint,      HostInput,  HostPlaced,
     HostShowState,   HostClose,     HostActivate,  HostCommand,    HostButton, HostPadShown,
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
-    PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches,
+    PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches, HostScrolled,
 };
 
 bool Switch(const char *argument, const char *word) {

@@ -25,6 +25,7 @@
 #include "shortcut_menus.h"
 #include "statement_files.h"
 #include "window_registry.h"
+#include "window_scrolling.h"
 
 namespace cv {
 
@@ -377,6 +378,24 @@ bool ParseInputEventLine(const std::string &text, bool allowCentre, InputEventLi
       if (!ReadWhole(n, &button) || button < 0 || button > 32) return r.Fail(kMsgEventBadTabletButton, {n});
       out->tabletButton = static_cast<int>(button);
     }
+  } else if (word == "@scroll") {
+    out->kind = InputEventLine::kScroll;
+    const std::string bar = r.Word();
+    if (Lower(bar) == "vertical") out->scrollVertical = true;
+    else if (Lower(bar) != "horizontal") return r.Fail(kMsgEventBadScroll, {bar, shown});
+    const std::string what = r.Word();
+    const std::string how = Lower(what);
+    long position = 0;
+    if (how == "up" || how == "left") out->scrollAction = 1;
+    else if (how == "down" || how == "right") out->scrollAction = 2;
+    else if (how == "page-up" || how == "page-left") out->scrollAction = 3;
+    else if (how == "page-down" || how == "page-right") out->scrollAction = 4;
+    else if (ReadWhole(what, &position) && position >= 0) {
+      out->scrollAction = 5;
+      out->scrollPosition = static_cast<int>(position);
+    } else {
+      return r.Fail(kMsgEventBadScroll, {what, shown});
+    }
   } else if (!PointerEvent(&r, word, allowCentre, out)) {
     if (*message) return false;
     return r.Fail(kMsgUnknownEvent, {shown});
@@ -560,6 +579,12 @@ int RunInputEventLine(const char *text) {
   FwObject window = st.aimedSet ? st.aimed : GetFrontWindow();
   if (st.aimedSet && !IsOpenWindow(window)) return Failed(kMsgEventWindowClosed, {line.word});
   if (!window || !FwObjectExists(window)) return Failed(kMsgEventNoWindow, {line.word});
+  if (line.kind == InputEventLine::kScroll) {
+    if (!DeliverScrollBarAction(window, line.scrollVertical ? 1 : 0, line.scrollAction, line.scrollPosition))
+      return Failed(kMsgEventNoScrollBar, {line.scrollVertical ? "vertical" : "horizontal"});
+    ReportErrors(1);
+    return 1;
+  }
   if (line.kind == InputEventLine::kPointer && !AnyButtonHeld()) {
     int r[4] = {0, 0, 0, 0};
     GetAppClientRect(window, r);

@@ -29,10 +29,11 @@ void ZoomStep(FwObject window, bool in) {
   DispatchWindowEvent(window, &e);
 }
 
-// A line up or down: a browser's row, a map's tenth of its view (its Up and Down keys).
+// A line up or down: a browser's rows (three a notch, as the desktop's wheel scrolls), a map's tenth of its view (its Up and Down keys).
 void LineStep(FwObject window, int type, bool down) {
   if (type == kWinBrowser) {
-    if (BrowserRecord *b = GetBrowserRecord(window)) ScrollBrowser(window, b, 1, down ? 2 : 1, 0);
+    if (BrowserRecord *b = GetBrowserRecord(window))
+      for (int i = 0; i < kBrowserWheelRows; ++i) ScrollBrowser(window, b, 1, down ? 2 : 1, 0);
   } else if (type == kWinMap) {
     WindowEvent e{};
     e.code = kEvKey;

@@ -1,6 +1,7 @@
 // A browser worked through event lines of a batch run: a click in a cell opens its edit,
 // typed text and Enter write it as Update does (Tab goes on to the next cell, Esc drops the
-// edit); the arrows, the page keys and the wheel scroll as Set Browse does; a click in the
+// edit); the arrows, the page keys, Ctrl+Home and Ctrl+End, the wheel (three rows a notch)
+// and the scroll bars' arrows, troughs and thumbs scroll as Set Browse does; a click in the
 // marker strip selects a row, and Delete deletes the selected rows as Delete does. Each is
 // checked against its statement form by what the run prints and the picture of the browser.
 //
@@ -73,7 +74,15 @@ TEST(BrowserEvents, KeysAndTheWheelScrollAsSetBrowseDoes) {
       {"page down", "@key PageDown\n", "Set Browse Row 27\n"},
       {"page down and up", "@key PageDown\n@key PageUp\n", "Set Browse Row 1\n"},
       {"right", "@key Right\n", "Set Browse Column 2\n"},
-      {"wheel", "@wheel -1 200 200\n", "Set Browse Row 2\n"},
+      {"wheel", "@wheel -1 200 200\n", "Set Browse Row 4\n"},
+      {"wheel back", "@wheel -2 200 200\n@wheel 1 200 200\n", "Set Browse Row 4\n"},
+      {"ctrl+end", "@key Ctrl+End\n", "Set Browse Row 31 Column 0\n"},
+      {"ctrl+home", "@key PageDown\n@key Right\n@key Ctrl+Home\n", "Set Browse Row 1 Column 0\n"},
+      {"thumb", "@scroll vertical 17\n", "Set Browse Row 17\n"},
+      {"bar arrow", "@scroll vertical down\n@scroll vertical down\n", "Set Browse Row 3\n"},
+      {"bar page", "@scroll vertical page-down\n", "Set Browse Row 27\n"},
+      {"horizontal thumb", "@scroll horizontal 2\n", "Set Browse Column 2\n"},
+      {"horizontal arrow", "@scroll horizontal right\n", "Set Browse Column 1\n"},
   };
   for (const auto &c : cases) b.ExpectSame(c.what, c.events, c.statements, look);
 }

@@ -309,3 +309,43 @@ TEST(WorkspaceRestore, WindowsOverAQueryComeBack) {
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, first.out) << second.err << text;
 }
+
+// The windows come back as they stood: a browser scrolled down the table with every column
+// at its width (its picture the same), a maximised map still filling the area, a minimised
+// browser an icon, and the same window in front.
+TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
+  WorkspaceRestoreHome home("workspace_restore_states");
+  const std::string folder = cvtest::FreshFolder("workspace_restore_states_session");
+  cvtest::CopyFixtureTable("world/countries", folder);
+  cvtest::CopyFixtureTable("us/states", folder);
+  const std::string build =
+      "Open Table \"" + folder + "/countries.tab\"\n"
+      "Open Table \"" + folder + "/states.tab\"\n"
+      "Map From countries\n"
+      "Set Window FrontWindow() Max\n"
+      "Browse * From states\n"
+      "Set Window FrontWindow() Min\n"
+      "Browse * From countries Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 3 Units \"in\" Row 16\n";
+  std::string probe = "Print \"windows \" + NumWindows()\n";
+  for (int w = 1; w <= 3; ++w) {
+    const std::string id = "WindowID(" + std::to_string(w) + ")";
+    probe += "Print WindowInfo(" + id + ", 1) + \" state \" + WindowInfo(" + id + ", 9) + \" front \" + WindowInfo(" +
+             id + ", 8) + \" size \" + Round(WindowInfo(" + id + ", 4), 0.01) + \" x \" + Round(WindowInfo(" + id +
+             ", 5), 0.01)\n";
+  }
+  probe += "Print WindowInfo(FrontWindow(), 15)\n";
+  const std::string save = "Save Workspace As \"" + folder + "/states.wor\"\n";
+  auto first = apptest::RunLauncher("", build + probe + save + "Save Window FrontWindow() As \"" + folder +
+                                            "/before.png\" Type \"PNG\"\n", home.env);
+  ASSERT_EQ(first.status, 0) << first.err << first.out;
+  EXPECT_NE(first.out.find("windows 3\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("Row 16 Column 0"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("state 2"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("state 1"), std::string::npos) << first.out;
+  const std::string text = cvtest::ReadWhole(folder + "/states.wor");
+  auto second = apptest::RunLauncher("'" + folder + "/states.wor'", probe + "Save Window FrontWindow() As \"" + folder +
+                                                                          "/after.png\" Type \"PNG\"\n", home.env);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out) << second.err << text;
+  WorkspaceRestoreSamePixels(folder + "/before.png", folder + "/after.png");
+}

@@ -4,6 +4,7 @@
 // pressed on it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -333,3 +334,86 @@ TEST(DesktopWindows, HideStatusBarHidesIt) {
 
 }  // namespace desktop_windows_test
 }  // namespace
+
+namespace {
+namespace desktop_browser_bars {
+
+using namespace desktoptest;
+
+// The vertical and horizontal bars of a browser as the dump shows them: "vbar LO..HI at POS".
+int BarValue(const std::string &dump, cv::FwObject window, const char *bar, int *lo = nullptr, int *hi = nullptr) {
+  const std::string line = Line(dump, "bars\t" + std::to_string(static_cast<long long>(window)) + "\t");
+  const std::size_t at = line.find(bar);
+  if (at == std::string::npos) return -1;
+  int a = 0, b = 0, v = 0;
+  char dots[3] = {};
+  std::istringstream in(line.substr(at + std::string(bar).size()));
+  std::string word;
+  in >> a >> dots[0] >> dots[1] >> b >> word >> v;
+  if (lo) *lo = a;
+  if (hi) *hi = b;
+  return v;
+}
+
+std::string RowAndColumn(const std::string &statements) {
+  const std::size_t at = statements.find("Row ");
+  return at == std::string::npos ? "Row 1 Column 0" : statements.substr(at, statements.find('\n', at) - at);
+}
+
+}  // namespace desktop_browser_bars
+}  // namespace
+
+// A browser shows both scroll bars over the strips its grid leaves them; they follow the rows
+// and columns shown, and the thumb dragged, an arrow and the trough pressed scroll the grid.
+TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
+  using namespace desktop_browser_bars;
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_browser_bars");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  std::string shown, moved, dragged, arrowed, paged;
+  int lo = 0, hi = 0, hlo = 0, hhi = 0, first = -1, afterSet = -1, afterDrag = -1, horizontal = -1;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + countries + "\" As countries");
+    RunStatement("Browse * From countries Width 4 Units \"in\" Height 3 Units \"in\"");
+    const auto window = static_cast<cv::FwObject>(std::stoll(Eval("FrontWindow()")));
+    std::string dump = Dump();
+    shown = Line(dump, "bars\t");
+    first = BarValue(dump, window, "vbar ", &lo, &hi);
+    horizontal = BarValue(dump, window, "hbar ", &hlo, &hhi);
+    RunStatement("Set Browse Row 50");
+    afterSet = BarValue(Dump(), window, "vbar ");
+    RunStatement("Set Browse Row 1");
+    Dump();
+    const std::string id = std::to_string(static_cast<long long>(window));
+    // The thumb, just below the upper arrow, dragged half way down the bar.
+    Display()->trigger(("bardrag " + id + " vertical 8 24 8 120").c_str());
+    dump = Dump();
+    afterDrag = BarValue(dump, window, "vbar ");
+    dragged = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+    RunStatement("Set Browse Row 1");
+    Dump();
+    Display()->trigger(("bardrag " + id + " vertical 8 4 8 4").c_str());  // the upper arrow: nothing above
+    // The right arrow of the horizontal bar, at its right end.
+    const std::string bars = Line(Dump(), "bars\t" + id + "\t");
+    const std::size_t size = bars.find(' ', bars.find("(", bars.find("hbar ")));
+    const int barWidth = size == std::string::npos ? 0 : std::atoi(bars.c_str() + size + 1);
+    Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(barWidth - 4) + " 8 " +
+                        std::to_string(barWidth - 4) + " 8").c_str());
+    arrowed = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+    Dump();
+    Display()->trigger(("bardrag " + id + " vertical 8 200 8 200").c_str());  // the trough below the thumb
+    paged = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+  });
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(first, 1) << shown;
+  EXPECT_EQ(lo, 1) << shown;
+  EXPECT_GT(hi, 100) << shown;
+  EXPECT_EQ(horizontal, 0) << shown;
+  EXPECT_GT(hhi, 0) << shown;
+  EXPECT_EQ(afterSet, 50) << shown;
+  EXPECT_GT(afterDrag, 20) << shown;
+  EXPECT_EQ(dragged, "Row " + std::to_string(afterDrag) + " Column 0");
+  EXPECT_EQ(arrowed, "Row 1 Column 1");
+  EXPECT_NE(paged, "Row 1 Column 1");
+  EXPECT_NE(paged.find("Column 1"), std::string::npos) << paged;
+}

@@ -16,6 +16,7 @@
 #include "queries.h"
 #include "row_fetch.h"
 #include "window_registry.h"
+#include "window_scrolling.h"
 
 namespace cv {
 
@@ -98,6 +99,32 @@ void ScrollBrowser(FwObject window, BrowserRecord *b, int vertical, int action, 
   RedrawBrowser(window);
 }
 
+int BrowserScrollShift(const BrowserRecord *b) {
+  int shift = 0;
+  while (shift < 31 && (b->rowCount >> shift) > 32767) ++shift;
+  return shift;
+}
+
+void UpdateBrowserScrollBars(FwObject window, const BrowserRecord *b) {
+  int width = 0, height = 0;
+  ClientSize(window, &width, &height);
+  const int shift = BrowserScrollShift(b);
+  SetWindowScrollRange(window, 0, 0, MaxFirstColumn(b, width));
+  SetWindowScrollPage(window, 0, std::max(1, b->lastColumn - b->firstColumn + 1));
+  SetWindowScrollPos(window, 0, b->firstColumn);
+  SetWindowScrollRange(window, 1, 1, std::max(1, MaxFirstRow(b, height) >> shift));
+  SetWindowScrollPage(window, 1, std::max(1, (b->lastRow - b->firstRow + 1) >> shift));
+  SetWindowScrollPos(window, 1, b->firstRow >> shift);
+}
+
+void ScrollBrowserByBar(FwObject window, BrowserRecord *b, int vertical, int action, int barPosition) {
+  if (action < 1 || action > 5) return;
+  std::int32_t position = barPosition;
+  if (vertical && action == 5) position = static_cast<std::int32_t>(
+      std::min<long long>(static_cast<long long>(barPosition) << BrowserScrollShift(b), 2147483647LL));
+  ScrollBrowser(window, b, vertical, action, position);
+}
+
 void ScrollBrowserTo(FwObject window, BrowserRecord *b, std::int32_t column, std::int32_t row) {
   int width = 0, height = 0;
   ClientSize(window, &width, &height);
@@ -120,8 +147,10 @@ int HandleBrowserKey(FwObject window, BrowserRecord *b, int key) {
     case 302: ScrollBrowser(window, b, 1, 2, 0); return 1;
     case 305: ScrollBrowser(window, b, 1, 3, 0); return 1;
     case 306: ScrollBrowser(window, b, 1, 4, 0); return 1;
-    case 307: ScrollBrowser(window, b, 0, 5, 0); return 1;
-    case 308: ScrollBrowser(window, b, 0, 5, MaxFirstColumn(b, width)); return 1;
+    // Ctrl+Home and Ctrl+End: the first column and row, the last column and row (also
+    // while a cell is edited, whose Home and End move the caret).
+    case 307: ScrollBrowserTo(window, b, 0, 1); return 1;
+    case 308: ScrollBrowserTo(window, b, MaxFirstColumn(b, width), MaxFirstRow(b, height)); return 1;
     case 313: ScrollBrowser(window, b, 0, 3, 0); return 1;
     case 314: ScrollBrowser(window, b, 0, 4, 0); return 1;
     default: break;

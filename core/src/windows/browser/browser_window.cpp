@@ -207,7 +207,9 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       HandleBrowserKey(window, b, static_cast<int>(event->param1));
       return 1;
     case kEvVScroll: case kEvHScroll:
-      ScrollBrowser(window, b, code == kEvVScroll, 5, static_cast<std::int32_t>(event->param1));
+      // A scroll bar: its action, and for the thumb the bar's position (16-bit).
+      ScrollBrowserByBar(window, b, code == kEvVScroll, static_cast<int>(event->param1),
+                         static_cast<int>(static_cast<std::uint16_t>(event->param2)));
       return 1;
     case kEvMouseDown: case kEvDoubleClick: {
       if ((event->button & 0xFFFF) == 1) {
@@ -517,6 +519,7 @@ void LayoutBrowserToClient(FwObject window, BrowserRecord *b) {
   IntRect c{};
   ClientRect(window, &c);
   LayoutBrowser(b, c, 0);
+  UpdateBrowserScrollBars(window, b);
 }
 
 std::int32_t MaxFirstRow(const BrowserRecord *b, int clientHeight) {
@@ -602,9 +605,12 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
     ForgetWindowFont(scratch);
     DestroyDrawTarget(scratch);
   }
-  FitWideColumns(b);
   int r[4] = {0, 0, 0, 0};
   if (rect) std::memcpy(r, rect, sizeof r);
+  // Only a browser that takes its default width narrows its wide columns to it: one given
+  // its width (a workspace, a typed Width) shows every column at its own width, whatever
+  // the document area measures while it is made.
+  if (r[2] - r[0] <= 0) FitWideColumns(b);
   if (r[2] - r[0] <= 0 || r[3] - r[1] <= 0) {
     const int w = r[2] - r[0] > 0 ? r[2] - r[0] : DefaultBrowserWidth(b);
     const int h = r[3] - r[1] > 0 ? r[3] - r[1] : DefaultBrowserHeight(b);
@@ -617,6 +623,7 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
   args.title = "";
   args.type = kWinBrowser;
   args.typeRecord = b;
+  args.horizontal = args.vertical = 1;
   FwObject window = CreateAppWindow(&args);
   if (!window) {
     FreeBrowserRecord(b);

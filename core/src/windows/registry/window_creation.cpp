@@ -285,6 +285,18 @@ void SetAppWindowShowState(FwObject window, int state) {
   }
 }
 
+void FitMaximisedWindow(FwObject window, int width, int height) {
+  if (!FwObjectExists(window) || !GetWindowRecord(window) || GetAppWindowShowState(window) != 2) return;
+  if (width <= 0 || height <= 0) return;
+  int rect[4];
+  GetWinOuterRect(window, rect);
+  if (rect[0] == 0 && rect[1] == 0 && rect[2] == width && rect[3] == height) return;
+  MoveWin(window, 0, 0, width, height);
+  WindowEvent e{};
+  e.code = kEvResize;
+  DispatchWindowEvent(window, &e);
+}
+
 void ShowAppWindow(FwObject window, int command) {
   if (!FwObjectExists(window)) return;
   FwObject frame = Frame();

@@ -89,6 +89,21 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
   InvalidateWindow(window, rect);
 }
 
+int DeliverScrollBarAction(FwObject window, int vertical, int action, int position) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  // The browser's bars take every action; a map's bars are only ever taken to a position,
+  // which its handler reads in the place of the action.
+  if (!r || r->type != kWinBrowser || action < 1 || action > 5 || !(vertical ? r->vScrollBar : r->hScrollBar))
+    return 0;
+  WindowEvent e{};
+  e.code = kEvControl;
+  e.param1 = vertical ? 2 : 1;
+  e.button = static_cast<std::uint32_t>(action);
+  e.position = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
+  DispatchWindowEvent(window, &e);
+  return 1;
+}
+
 bool AddCursorZone(LinkedList *list, int id, int cursor, int alternateCursor, const IntRect *rect) {
   if (!list || !rect) return false;
   CursorZone *z = nullptr;
