@@ -209,22 +209,27 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_GT(changed, 0) << "the wheel did not scroll the browser";
   EXPECT_NE(hour.Value("WindowInfo(" + browser + ", 15)").find("Row 4 Column 0"), std::string::npos)
       << "a notch of the wheel is three rows";
-  // The vertical scroll bar at the window's right edge: its thumb (a page of 50 rows long,
-  // a little below the upper arrow) dragged down scrolls further, Ctrl+Home goes back to
-  // the first row.
-  const int barX = b[0] + b[2] - 8, thumbY = b[1] + 50;
-  s.Xdo("mousemove --sync " + std::to_string(barX) + " " + std::to_string(thumbY) + " mousedown 1");
-  for (int step = 1; step <= 4; ++step)
-    s.Xdo("mousemove --sync " + std::to_string(barX) + " " + std::to_string(thumbY + step * 15));
-  s.Xdo("mouseup 1");
-  Pause(400);
-  const std::string afterDrag = hour.Value("WindowInfo(" + browser + ", 15)");
-  const std::size_t rowAt = afterDrag.find("Row ");
-  EXPECT_GT(rowAt == std::string::npos ? 0 : std::atoi(afterDrag.c_str() + rowAt + 4), 4)
-      << "dragging the scroll bar's thumb did not scroll the browser: " << afterDrag;
+  // Ctrl+Home goes back to the first row; then the thumb of the vertical scroll bar at the
+  // window's right edge (at the top of the bar, below its upper arrow) dragged down scrolls.
   hour.Key("ctrl+Home");
-  EXPECT_EQ(hour.Value("WindowInfo(" + browser + ", 15)").find("Row "), std::string::npos)
-      << "Ctrl+Home did not go to the first row";
+  std::string shown;
+  for (int i = 0; i < 50 && (shown = hour.Value("WindowInfo(" + browser + ", 15)")).find("Row ") != std::string::npos; ++i)
+    Pause(100);
+  EXPECT_EQ(shown.find("Row "), std::string::npos) << "Ctrl+Home did not go to the first row: " << shown;
+  Pause(400);
+  const int barX = b[0] + b[2] - 8, thumbY = b[1] + 26;
+  s.Xdo("mousemove --sync " + std::to_string(barX) + " " + std::to_string(thumbY) + " mousedown 1");
+  for (int step = 1; step <= 4; ++step) {
+    Pause(100);
+    s.Xdo("mousemove --sync " + std::to_string(barX) + " " + std::to_string(thumbY + step * 15));
+  }
+  Pause(100);
+  s.Xdo("mouseup 1");
+  for (int i = 0; i < 50 && (shown = hour.Value("WindowInfo(" + browser + ", 15)")).find("Row ") == std::string::npos; ++i)
+    Pause(100);
+  const std::size_t rowAt = shown.find("Row ");
+  EXPECT_GT(rowAt == std::string::npos ? 0 : std::atoi(shown.c_str() + rowAt + 4), 1)
+      << "dragging the scroll bar's thumb did not scroll the browser: " << shown;
 
   // A theme from the Map menu's wizard: the map in front by a click on its title, F9, each
   // step taken with Enter.
