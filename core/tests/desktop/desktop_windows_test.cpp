@@ -417,3 +417,28 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   EXPECT_NE(paged, "Row 1 Column 1");
   EXPECT_NE(paged.find("Column 1"), std::string::npos) << paged;
 }
+
+// A maximised window is drawn at the size the area shows it: the program's window is as
+// large as the widget that shows its picture, also for a workspace's window maximised while
+// the frame was laid out.
+TEST(DesktopWindows, AMaximisedWindowIsAsLargeAsItIsShown) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_maximised");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string wor = folder + "/max.wor";
+  cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\nOpen Table \"" + states +
+                              "\" As states Interactive\nMap From states\nSet Window FrontWindow() Max\n");
+  std::string line, program;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Run Application \"" + wor + "\"");
+    const std::string window = Eval("FrontWindow()");
+    Dump();
+    line = Line(Dump(), "window\t" + window + "\t");
+    program = Eval("Round(WindowInfo(FrontWindow(), 4) * 96, 1)") + "x" +
+              Eval("Round(WindowInfo(FrontWindow(), 5) * 96, 1)") + " state " + Eval("WindowInfo(FrontWindow(), 9)");
+  });
+  ASSERT_EQ(rc, 0);
+  const std::vector<std::string> f = Fields(line);
+  ASSERT_GT(f.size(), 5u) << line;
+  EXPECT_EQ(program, f[5] + " state 2") << line;
+}
