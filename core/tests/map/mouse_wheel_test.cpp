@@ -94,7 +94,7 @@ TEST(MouseWheel, TheFramesRawProcedureTakesTheWheelMessage) {
   EXPECT_EQ(cv::SendFwRawMessage(FrontMap(), cv::kFwMsgMouseWheel, WheelWord(-120, false), 0), 1);
   EXPECT_NEAR(Zoom(), before * 2, before * 1e-9);
   cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrRawWindowProc, saved);
-  // A browser scrolls a line per notch, back (toward the user) down.
+  // A browser scrolls three rows a notch, back (toward the user) down.
   ASSERT_EQ(RunMap("Browse * From countries"), 1);
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
   ASSERT_NE(browser, 0);
@@ -104,9 +104,9 @@ TEST(MouseWheel, TheFramesRawProcedureTakesTheWheelMessage) {
   cv::ResetMouseWheel();
   cv::HandleMouseWheel(browser, -120, 0);
   cv::HandleMouseWheel(browser, -120, 0);
-  EXPECT_EQ(b->firstRow, first + 2);
+  EXPECT_EQ(b->firstRow, first + 2 * cv::kBrowserWheelRows);
   cv::HandleMouseWheel(browser, 120, 0);
-  EXPECT_EQ(b->firstRow, first + 1);
+  EXPECT_EQ(b->firstRow, first + cv::kBrowserWheelRows);
   CloseAll();
 }
 

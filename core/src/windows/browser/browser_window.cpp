@@ -605,12 +605,9 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
     ForgetWindowFont(scratch);
     DestroyDrawTarget(scratch);
   }
+  FitWideColumns(b);
   int r[4] = {0, 0, 0, 0};
   if (rect) std::memcpy(r, rect, sizeof r);
-  // Only a browser that takes its default width narrows its wide columns to it: one given
-  // its width (a workspace, a typed Width) shows every column at its own width, whatever
-  // the document area measures while it is made.
-  if (r[2] - r[0] <= 0) FitWideColumns(b);
   if (r[2] - r[0] <= 0 || r[3] - r[1] <= 0) {
     const int w = r[2] - r[0] > 0 ? r[2] - r[0] : DefaultBrowserWidth(b);
     const int h = r[3] - r[1] > 0 ? r[3] - r[1] : DefaultBrowserHeight(b);
