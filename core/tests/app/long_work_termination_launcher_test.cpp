@@ -240,7 +240,9 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   ::close(whole.out);
   EXPECT_EQ(out, "started\n" + std::to_string((kLines - 1) * (kLines - 1) + 3) + "\nafter\n")
       << cvtest::ReadWhole(scratch + "/err.txt");
-  ASSERT_GT(unionCpu, 0.5) << "no union of its own process";
+  // A union of its own process, long enough that two thirds of it fall well past the first
+  // tick of the processor clock (a fast machine makes it in about half a second).
+  ASSERT_GT(unionCpu, 0.25) << "no union of its own process";
 
   // The signal once the union has done two thirds of its work: in its last step.
   Running run = Start(folder, work, scratch);
