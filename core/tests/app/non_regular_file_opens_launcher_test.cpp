@@ -12,7 +12,7 @@
 #include "test_support.h"
 
 namespace {
-namespace special_file_opens_launcher_test {
+namespace non_regular_file_opens_launcher_test {
 
 struct Case {
   const char *statement;
@@ -28,11 +28,11 @@ const Case kCases[] = {
     {"Open Table \"places.tab\"", "places.dat"},
 };
 
-TEST(SpecialFileOpens, APipeOrAFolderIsRefusedAtOnceAndTheRunGoesOn) {
+TEST(NonRegularFileOpens, APipeOrAFolderIsRefusedAtOnceAndTheRunGoesOn) {
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.statement);
-    const std::string folder = cvtest::FreshFolder("special-file-opens");
+    const std::string folder = cvtest::FreshFolder("non-regular-file-opens");
     for (const char *name : {"pipe.tab", "pipe.wor", "pipe.lxx"})
       ASSERT_EQ(::mkfifo((folder + "/" + name).c_str(), 0644), 0);
     ASSERT_EQ(::mkdir((folder + "/folder.tab").c_str(), 0755), 0);
@@ -49,5 +49,5 @@ TEST(SpecialFileOpens, APipeOrAFolderIsRefusedAtOnceAndTheRunGoesOn) {
   }
 }
 
-}  // namespace special_file_opens_launcher_test
+}  // namespace non_regular_file_opens_launcher_test
 }  // namespace
