@@ -320,7 +320,12 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   // A table a copy of ours left when it was killed before its local half was made goes
   // first, in the same transaction (with its catalog row).
   if (request->leftover) {
-    if (MapCatalogNames(c, owner, table)) ok = DeleteMapCatalogRow(c, owner, table) != 0;
+    // Its catalog row is ours to remove, not a refusal: the check's notice is not kept.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    const bool listed = MapCatalogNames(c, owner, table);
+    RestoreErrors(&saved);
+    if (listed) ok = DeleteMapCatalogRow(c, owner, table) != 0;
     ok = ok && Execute(c, "DROP TABLE " + name);
   }
   ok = ok && Execute(c, "CREATE TABLE " + name + " (" + columns + ")");

@@ -44,9 +44,12 @@ std::string Sql(const std::string &sql, bool print) {
   return out + "Server s Close\n";
 }
 
+// The table and its catalog row gone (a server that has no catalog yet has no row).
 std::string Drop(const std::string &table) {
   return Sql("DROP TABLE IF EXISTS " + table, false) +
-         Sql("DELETE FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" + table + "'", false);
+         Sql("DO $$BEGIN IF to_regclass('corvane.corvane_mapcatalog') IS NOT NULL THEN "
+             "DELETE FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" + table + "'; END IF; END$$",
+             false);
 }
 
 const char kPoints[] =
