@@ -439,14 +439,13 @@ GEOSGeometry *RunApart(const GEOSGeometry *input, GeosUnary op, const char *what
 // busy for minutes without a look at its interrupt, and in memory that grows by
 // gigabytes; smaller ones are quick.
 constexpr int kApartRepairCoordinates = 1000;
-int g_apartRepairCoordinates = kApartRepairCoordinates;
 
 // The valid form of an invalid area (GEOS's MakeValid): null with GEOS's error taken, or,
 // for an area made apart that failed, with the reason as GEOS's error; g_poll.interrupted
 // set when the scope's poll stopped it.
 GEOSGeometry *ValidFormOf(const GEOSGeometry *g) {
   GEOSContextHandle_t h = GeosHandle();
-  if (geos.GEOSGetNumCoordinates_r(h, g) < g_apartRepairCoordinates) return geos.GEOSMakeValid_r(h, g);
+  if (geos.GEOSGetNumCoordinates_r(h, g) < kApartRepairCoordinates) return geos.GEOSMakeValid_r(h, g);
   std::string error;
   GEOSGeometry *made = RunApart(g, geos.GEOSMakeValid_r, "the repair's process", &error);
   if (!made && !g_poll.interrupted) {
@@ -457,12 +456,6 @@ GEOSGeometry *ValidFormOf(const GEOSGeometry *g) {
 }
 
 }  // namespace
-
-int SetRepairApartCoordinates(int coordinates) {
-  const int was = g_apartRepairCoordinates;
-  g_apartRepairCoordinates = coordinates > 0 ? coordinates : kApartRepairCoordinates;
-  return was;
-}
 
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
   if (!GeosReady()) return Unavailable();

@@ -65,10 +65,6 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs);
 // The fewest coordinates of a union made in a child process (a smaller union is made here);
 // 0 restores the standing number. Returns the number before. For the tests.
 int SetUnionApartCoordinates(int coordinates);
-// The coordinates from which an invalid area is made valid in a child process, polled
-// and bounded in memory as the large unions are (0: the default); answers the number
-// before.
-int SetRepairApartCoordinates(int coordinates);
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b);
