@@ -71,6 +71,9 @@ struct BrowserRecord {
   bool editAllSelected = false;
   // A press on a column's right border: the column being resized (-1 none).
   std::int32_t resizeColumn = -1;
+  // Set once a column's width was chosen (a drag of its border, Set Browse Columns Width):
+  // the statements that recreate the browser then give every column its width back.
+  bool widthsChosen = false;
   // Row selection by pressing in the marker strip.
   std::int32_t anchorRow = 0;
   // A drag that the release finishes: rows from the marker strip (toggling: every row
@@ -111,6 +114,8 @@ enum BrowserMessage : unsigned {
   kMsgBrowserNoRows = 3097,
   kMsgBrowserValueNotRead = 3098,    // ^0 the text typed, ^1 the column
   kMsgBrowserCellNotWritable = 3099, // ^0 the column
+  kMsgBrowserWidthRange = 3101,      // ^0 the widest, ^1 the width given
+  kMsgBrowserTooManyWidths = 3105,   // ^0 the columns shown, ^1 the widths given
   kMsgBrowseEverything = 6262,       // the Browse statement of a whole table
 };
 
@@ -134,6 +139,9 @@ void ScrollBrowserTo(FwObject window, BrowserRecord *record, std::int32_t column
 void SetBrowserGridLines(FwObject window, BrowserRecord *record, int on);
 // Sets a column's display width in characters (clamped to 1..255) and lays out again.
 void SetBrowserColumnWidth(FwObject window, BrowserRecord *record, int column, int characters);
+// The widths of the first columns, in order (each 1..255 characters, as many as the
+// browser has columns at most), laid out once; the scroll position stays in range.
+void SetBrowserColumnWidths(FwObject window, BrowserRecord *record, const std::vector<int> &characters);
 
 // Geometry, for a given drawing target (the window's bitmap, a page, an image).
 void MeasureBrowserFont(FwObject target, BrowserRecord *record);

@@ -1,7 +1,10 @@
 // Browse list From table [Position (x, y) [Units u]] [Width w [Units u]] [Height h [Units u]]
-// [Row n] [Column n] [Min | Max], and Set Browse [Window w] Grid On|Off, Row n, Column n.
-// The list is "*" (every column of the table) or expressions, each with an optional name
-// as a text after it. Every clause is read before the window is made or changed.
+// [Row n] [Column n] [Min | Max], and Set Browse [Window w] Grid On|Off, Row n, Column n,
+// Columns Width (n, ...). The list is "*" (every column of the table) or expressions, each
+// with an optional name as a text after it. Columns Width gives the first columns their
+// widths in characters, in order: the widths a user chose by dragging the columns' borders,
+// which a workspace keeps this way. Every clause is read and checked before the window is
+// made or changed.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,7 +148,8 @@ int RunSetBrowseStatement(int) {
   if (!ParseWindowClause(&window, &type, kWinBrowser)) return 0;
   int grid = -1;
   std::int32_t row = -1, column = -1;
-  bool any = false;
+  std::vector<int> widths;
+  bool any = false, hasWidths = false;
   for (;;) {
     if (IsKeyword(kKwGrid)) {
       NextToken();
@@ -162,6 +166,19 @@ int RunSetBrowseStatement(int) {
     } else if (IsKeyword(kKwColumn)) {
       NextToken();
       if (!ParseLongClause(&column)) return 0;
+    } else if (IsKeyword(kKwColumns)) {
+      NextToken();
+      if (!ExpectKeyword(kKwWidth) || !ExpectKeyword(kKwOpenParen)) return 0;
+      widths.clear();
+      for (;;) {
+        std::int32_t w = 0;
+        if (!ParseLongClause(&w)) return 0;
+        widths.push_back(w);
+        if (!IsKeyword(kKwComma)) break;
+        NextToken();
+      }
+      if (!ExpectKeyword(kKwCloseParen)) return 0;
+      hasWidths = true;
     } else {
       break;
     }
@@ -177,7 +194,23 @@ int RunSetBrowseStatement(int) {
     PostError(4, kMsgBrowserRequired, nullptr, nullptr);
     return 0;
   }
+  if (hasWidths) {
+    // Checked whole before anything changes: a width out of range, or more widths than
+    // the browser has columns, leaves the browser as it was.
+    if (widths.size() > b->columns.size()) {
+      const std::string shown = std::to_string(b->columns.size()), given = std::to_string(widths.size());
+      PostError(4, kMsgBrowserTooManyWidths, shown.c_str(), given.c_str());
+      return 0;
+    }
+    for (int width : widths) {
+      if (width >= 1 && width <= kBrowserMaxColumnWidth) continue;
+      const std::string widest = std::to_string(kBrowserMaxColumnWidth), given = std::to_string(width);
+      PostError(4, kMsgBrowserWidthRange, widest.c_str(), given.c_str());
+      return 0;
+    }
+  }
   const auto w = static_cast<FwObject>(window);
+  if (hasWidths) SetBrowserColumnWidths(w, b, widths);
   if (grid >= 0) SetBrowserGridLines(w, b, grid);
   if (row >= 0 || column >= 0) {
     if (column >= 256) column = 0;

@@ -242,6 +242,7 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       const double characters = (x - left) / b->charWidth - 1.0;
       SetBrowserColumnWidth(window, b, column,
                             characters >= 2147483647.0 ? 2147483647 : static_cast<int>(std::floor(characters)));
+      b->widthsChosen = true;
       return 1;
     }
     case kEvActivate:
@@ -661,6 +662,21 @@ void SetBrowserColumnWidth(FwObject window, BrowserRecord *b, int column, int ch
   // The width is kept in a byte: a wider drag stops at the widest column.
   const int width = std::clamp(characters, 1, kBrowserMaxColumnWidth);
   b->columns[static_cast<std::size_t>(column)].displayWidth = static_cast<std::uint8_t>(width);
+  LayoutBrowserToClient(window, b);
+  RedrawBrowser(window);
+}
+
+void SetBrowserColumnWidths(FwObject window, BrowserRecord *b, const std::vector<int> &characters) {
+  const std::size_t n = std::min(characters.size(), b->columns.size());
+  for (std::size_t i = 0; i < n; ++i)
+    b->columns[i].displayWidth = static_cast<std::uint8_t>(std::clamp(characters[i], 1, kBrowserMaxColumnWidth));
+  b->widthsChosen = true;
+  // Narrower columns may let a later column come first no more: the first column shown
+  // stays one that can be.
+  IntRect c{};
+  ClientRect(window, &c);
+  const std::int32_t last = MaxFirstColumn(b, c.x2 - c.x1);
+  if (b->firstColumn > last) b->firstColumn = last;
   LayoutBrowserToClient(window, b);
   RedrawBrowser(window);
 }

@@ -1,6 +1,6 @@
 // The statements that recreate a browser: Browse with its column list ("*" when it shows
 // the table's own columns in their order), the window's place and size, the first row and
-// column shown, and the grid when it is off. A workspace and WindowInfo's statement text
+// column shown, the columns' widths once the user chose them, and the grid when it is off. A workspace and WindowInfo's statement text
 // both write them.
 #include <cstdio>
 #include <cstring>
@@ -104,6 +104,13 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   if (b->firstRow != 1 || b->firstColumn != 0) {
     std::snprintf(text, sizeof text, "  Row %ld Column %d\n", static_cast<long>(b->firstRow), b->firstColumn);
     s += text;
+  }
+  // Widths a user chose come back with the browser (the defaults follow from the columns).
+  if (b->widthsChosen && !b->columns.empty()) {
+    s += "Set Browse Columns Width (";
+    for (std::size_t i = 0; i < b->columns.size(); ++i)
+      s += (i ? ", " : "") + std::to_string(b->columns[i].displayWidth);
+    s += ")\n";
   }
   if (!FontStylesEqual(b->font, DefaultBrowserFont())) {
     char clause[kStyleClauseSize] = "";
