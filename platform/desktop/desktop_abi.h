@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 2
+#define CVD_ABI_VERSION 3
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -231,6 +231,10 @@ typedef struct CvdOps {
   /* The frame brought before the user: shown again when minimised, raised above the other
      windows of the screen and given the keyboard's focus (a document handed to this copy). */
   void (*raiseFrame)(void);
+  /* Which window is on top at a point of the display's screen, as the user sees them
+     stacked: 2 the frame, 1 another window of this program (a dialog, a floating bar), 0
+     none of this program's (another program's window, or the bare screen). */
+  int (*windowOnTopAt)(int x, int y);
 } CvdOps;
 
 typedef const CvdOps *(*CvdGetOpsFn)(void);

@@ -512,10 +512,19 @@ void RaiseFrame() {
   if (g_frame) g_frame->Raise();
 }
 
+// The display's own stacking decides: the toolkit asks the screen which top-level window
+// stands at the point, the covering ones of other programs included.
+int WindowOnTopAt(int x, int y) {
+  if (!g_frame) return 0;
+  QWidget *top = QApplication::topLevelAt(QPoint(x, y));
+  if (!top) return 0;
+  return top == g_frame ? 2 : 1;
+}
+
 const CvdOps kOps = {
     CVD_ABI_VERSION, Start, Stop, Wait, Sync, MessageBox, PopupMenu, ChooseFile, StatusMessage, SetCursor,
     ClaimClipboard, OpenUrl, Dump, Grab, SendInput, Trigger, WindowBorders, ChooseFolder, ChooseColour,
-    PollBreak, RaiseFrame,
+    PollBreak, RaiseFrame, WindowOnTopAt,
 };
 
 }  // namespace

@@ -92,10 +92,23 @@ IntPoint FwPointFromDisplay(IntPoint display) {
                   Moved(display.y, -static_cast<std::int64_t>(g_areaOnScreen.y))};
 }
 
-bool IsOverFwFrame(IntPoint display) {
+namespace {
+bool InFrameRect(IntPoint display) {
   const IntRect &f = g_frameOnScreen;
-  return g_open && f.x2 > f.x1 && f.y2 > f.y1 && display.x >= f.x1 && display.x < f.x2 && display.y >= f.y1 &&
+  return f.x2 > f.x1 && f.y2 > f.y1 && display.x >= f.x1 && display.x < f.x2 && display.y >= f.y1 &&
          display.y < f.y2;
+}
+}  // namespace
+
+bool IsOverFwFrame(IntPoint display) {
+  if (!g_open) return false;
+  if (g_ops->windowOnTopAt) return g_ops->windowOnTopAt(display.x, display.y) != 0;
+  return InFrameRect(display);
+}
+
+bool IsFwFrameOnTopAt(IntPoint display) {
+  if (!g_open || !g_ops->windowOnTopAt) return true;
+  return g_ops->windowOnTopAt(display.x, display.y) == 2;
 }
 
 bool IsFwDisplayOpen() { return g_open; }

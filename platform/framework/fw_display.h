@@ -40,8 +40,14 @@ void SetFwFrameOnScreen(const IntRect &frame);
 // A point of the framework's screen coordinates on the display's screen, and back.
 IntPoint FwPointToDisplay(IntPoint framework);
 IntPoint FwPointFromDisplay(IntPoint display);
-// Whether a point of the display's screen is over the frame (false without a display).
+// Whether a point of the display's screen is over a window of this program as the user sees
+// the windows stacked: its frame, or a dialog or floating bar of its own, on top of whatever
+// else stands there (false without a display). A part of the frame that another program's
+// window covers is not over it.
 bool IsOverFwFrame(IntPoint display);
+// Whether the frame itself is the window on top at a point of the display's screen (true
+// without a display: nothing else stands there).
+bool IsFwFrameOnTopAt(IntPoint display);
 
 // The file chooser of the program's file dialogs: asked before a file dialog runs (a
 // display's chooser, given by whoever opened the display). Answers 1 chosen, 0 cancelled,

@@ -2,6 +2,8 @@
 // - a map of copy A dragged with the drag-window tool by xdotool's real pointer and released
 //   over copy B's frame, beside A's on the screen: B opens a copy of it at the point of the
 //   release (A keeps its own); released over A's own menu bar, it goes nowhere;
+// - where frames overlap, the one on top at the release takes the window, as the user sees
+//   them stacked: another copy's frame over A's own, or the upper of two other copies';
 // - a document handed to the running copy (a later "zodavozi --desktop FILE") brings that
 //   copy's frame before the user: raised above a window that covered it and given the focus,
 //   and shown again when it was off the screen as an iconified window is.
@@ -113,6 +115,64 @@ TEST(DesktopCopies, MapDraggedFromOneCopyOpensInTheOtherAtTheRelease) {
   int status = 0;
   EXPECT_TRUE(a.WaitForEnd(100, &status));
   EXPECT_TRUE(b.WaitForEnd(100, &status));
+}
+
+TEST(DesktopCopies, TheFrameOnTopAtTheReleaseTakesTheWindow) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
+  const std::string dir = cvtest::FreshFolder("desktop_copies_stacking");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  DisplayLock lock(Display());
+  PrivateBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  DesktopRun a(Display(), bus, dir, "a"), b(Display(), bus, dir, "b"), c(Display(), bus, dir, "c");
+  const std::string frameA = a.WaitForFrame(), frameB = b.WaitForFrame(), frameC = c.WaitForFrame();
+  ASSERT_FALSE(frameA.empty()) << a.Errors();
+  ASSERT_FALSE(frameB.empty()) << b.Errors();
+  ASSERT_FALSE(frameC.empty()) << c.Errors();
+  for (DesktopRun *run : {&a, &b, &c}) ASSERT_EQ(run->WaitForValue("NumWindows()", "('0',)"), "('0',)") << run->Errors();
+  // B's frame lies over the right of A's (x 400 to 620) and C's over the right of B's (x 700
+  // to 1020); A's map, 3 inches wide at the left of its document area, stays uncovered.
+  ASSERT_TRUE(PlaceFrame(a, frameA, 0, 0, 620, 720));
+  ASSERT_TRUE(PlaceFrame(b, frameB, 400, 0, 620, 720));
+  ASSERT_TRUE(PlaceFrame(c, frameC, 700, 0, 580, 720));
+  ASSERT_EQ(a.Call("Do", "Open Table \"" + states + "\" As states"), "()");
+  ASSERT_EQ(a.Call("Do", "Map From states Position (0.1, 0.1) Width 3 Height 4"), "()");
+  ASSERT_EQ(a.Call("Do", "Run Menu Command 1734"), "()");
+  Pause(300);
+  struct Case {
+    const char *what;
+    std::string raised;  // the frames raised, the last on top
+    int x, y;            // the release on the screen
+    int a, b, c;         // the windows each copy has after it
+  } cases[] = {
+      {"B's frame over A's", frameA + " " + frameB, 500, 300, 1, 1, 0},
+      // Over A's own document area: A makes a copy of the map there, as within one frame.
+      {"A's frame over B's", frameB + " " + frameA, 500, 300, 2, 0, 0},
+      {"C's frame over B's", frameB + " " + frameC, 850, 300, 1, 0, 1},
+      {"B's frame over C's", frameC + " " + frameB, 850, 300, 1, 1, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::istringstream frames(k.raised);
+    for (std::string f; frames >> f;) Shell(a.Xdo() + "windowraise " + f);
+    Pause(500);
+    DragOnScreen(a, 150, 300, k.x, k.y);
+    const std::string wantB = "('" + std::to_string(k.b) + "',)", wantC = "('" + std::to_string(k.c) + "',)";
+    // A window that comes takes its time; one that does not is given the same.
+    EXPECT_EQ(b.WaitForValue("NumWindows()", wantB, k.b ? 100 : 20), wantB) << b.Errors();
+    EXPECT_EQ(c.WaitForValue("NumWindows()", wantC, k.c ? 100 : 20), wantC) << c.Errors();
+    const std::string wantA = "('" + std::to_string(k.a) + "',)";
+    EXPECT_EQ(a.WaitForValue("NumWindows()", wantA, k.a > 1 ? 100 : 1), wantA);
+    // The copies made go again; A keeps its map.
+    for (int i = 0; i < 4 && a.Call("Eval", "NumWindows()") > "('1',)"; ++i)
+      ASSERT_EQ(a.Call("Do", "Close Window FrontWindow()"), "()");
+    for (DesktopRun *run : {&b, &c})
+      for (int i = 0; i < 4 && run->Call("Eval", "NumWindows()") != "('0',)"; ++i)
+        ASSERT_EQ(run->Call("Do", "Close Window FrontWindow()"), "()");
+  }
+  for (DesktopRun *run : {&a, &b, &c}) run->Call("Do", "End Corvane");
+  int status = 0;
+  for (DesktopRun *run : {&a, &b, &c}) EXPECT_TRUE(run->WaitForEnd(100, &status));
 }
 
 // Another program's window on the display (xmessage), ended with the value.

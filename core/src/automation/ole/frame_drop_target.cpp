@@ -5,7 +5,8 @@
 // object of interface org.corvane.IDataObject) enters with the names of the formats its data
 // offers, moves over the frame and drops at a point of the screen, naming where its data
 // object is. A window copy ("Corvane Window Workspace") is taken over the empty document
-// area; dragged files are let through but not taken. A drop is answered at once; the block
+// area where the frame is the window on top of the screen; dragged files are let through
+// but not taken. A drop is answered at once; the block
 // is fetched from the data object and run when the loop is idle (never inside the call, so a
 // source that waits for the answer is not called back while it waits), checked as a pasted
 // window copy is (a newer version than 950 is refused with 330), the new window opening at
@@ -84,6 +85,9 @@ IntPoint FrameClientPoint(int x, int y) {
 std::int64_t EffectAt(int x, int y) {
   if (g_files) return kEffectCopy;
   if (!g_workspace) return kEffectRefused;
+  // Where another window covers the frame (another copy's frame above it), that window is
+  // the one the user drops on.
+  if (!IsFwFrameOnTopAt(IntPoint{x, y})) return kEffectRefused;
   IntPoint p = FrameClientPoint(x, y);
   int area[4] = {0, 0, 0, 0};
   GetDocumentArea(area);

@@ -5,9 +5,11 @@
 // gets the drop, with the window's data object published for it: the target holds the one
 // reference on it, let go once it has read the window copy (or when it leaves the bus).
 // The others are left (DragLeave). The point goes out on the display's screen (the program's
-// own coordinates put its document area at the origin): a release over this copy's own frame
-// (its bars, its borders) offers the window to nobody. Frames that share the point are asked
-// in the order of the bus's names.
+// own coordinates put its document area at the origin): a release where this copy's own frame
+// (its bars, its borders) or another window of its own is on top offers the window to nobody,
+// and one over a part of its frame that another copy's frame covers offers it to that copy.
+// Each copy takes it only where its own frame is on top at the point, so of frames that
+// overlap there the uppermost takes it, as the user sees them stacked.
 #include <unistd.h>
 
 #include <cstring>

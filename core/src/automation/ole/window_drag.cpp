@@ -5,8 +5,8 @@
 // statements of WindowInfo attribute 15); dropped on a layout window, a frame of the window is
 // made there, its top left corner at the drop point; over the dragged window itself nothing
 // is dropped.
-// Released out of the frame, the window is offered to the frames of other processes
-// (remote_drag.cpp); a window dragged from another process comes through the frame's drop
+// Released out of the frame, or over a part of it that another window covers, the window is
+// offered to the frames of other processes (remote_drag.cpp); a window dragged from another process comes through the frame's drop
 // target (frame_drop_target.cpp).
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "map_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_window_services.h"
 #include "window_registry.h"
 
@@ -71,10 +72,12 @@ void Drop(FwObject dragged, IntPoint sourceClient) {
   TranslateWinPoints(dragged, GetFwFrame(), &p, 1);
   int area[4] = {0, 0, 0, 0};
   GetDocumentArea(area);
-  if (p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3]) {
-    // Out of the frame: onto another process's frame, if one takes it.
-    IntPoint screen = sourceClient;
-    TranslateWinPoints(dragged, 0, &screen, 1);
+  IntPoint screen = sourceClient;
+  TranslateWinPoints(dragged, 0, &screen, 1);
+  // Out of the frame, or over a part of it that another window covers (another copy's frame
+  // raised over it): onto another process's frame, if one takes it.
+  if (p.x < area[0] || p.y < area[1] || p.x >= area[2] || p.y >= area[3] ||
+      !IsFwFrameOnTopAt(FwPointToDisplay(screen))) {
     DropOnAnotherProcess(dragged, screen);
     return;
   }
