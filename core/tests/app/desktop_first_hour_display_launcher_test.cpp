@@ -1,15 +1,21 @@
 // A person's first hour with the desktop, played with real pointer and key events (xdotool)
 // on the tests' display that has a window manager: a table opened from File > Open, the map
-// selected on, zoomed and panned, a browser opened, a cell edited and the edit undone, a theme
-// made from the Map menu's wizard (F9), the workspace saved, every window closed by its close
-// box and the workspace opened again. Each step is checked by the program's own answers
-// (through the running desktop's automation) and by the screen (the document area, the map's
-// picture, the window areas).
+// selected on, zoomed and panned, a browser opened, a cell edited and the edit undone, a
+// browser column widened by a drag of its border, a theme made from the Map menu's wizard
+// (F9), a legend from Map > Create Legend, a layout of every window from Window > New Layout
+// Window, the layout printed from File > Print to the PDF printer under a name typed into
+// its chooser, the workspace saved, every window closed by its close box and the workspace
+// opened again (the browser with its widened column). Each step is checked by the program's
+// own answers (through the running desktop's automation) and by the screen (the document
+// area, the map's picture, the window areas); the screens are kept as PNG files in the
+// test's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,7 +42,7 @@ struct Screen {
 
 Screen Grab(const std::string &display, const std::string &dir, const std::string &name) {
   Screen s;
-  const std::string png = std::string(CV_BINARY_DIR) + "/first_hour_" + name + ".png";
+  const std::string png = dir + "/" + name + ".png";
   const std::string raw = dir + "/" + name + ".rgb";
   Shell("DISPLAY=" + Quoted(display) + " import -window root " + Quoted(png));
   Shell("convert " + Quoted(png) + " -depth 8 rgb:" + Quoted(raw));
@@ -96,6 +102,23 @@ class FirstHour {
     for (int i = 0; i < tenths && (v = Value(expression)) != want; ++i) Pause(100);
     return v;
   }
+  // A click at a point of a dialog given in its template's units (the template's size
+  // across and down), scaled to the window's size on the screen.
+  void ClickInTemplate(const std::string &window, double x, double y, double across, double down) {
+    const std::string geometry = s_->Xdo("getwindowgeometry --shell " + window);
+    const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
+    s_->Xdo("mousemove --window " + window + " " + std::to_string(std::lround(x * w / across)) + " " +
+            std::to_string(std::lround(y * h / down)) + " click 1");
+    Pause(400);
+  }
+  // A dialog of the title (a pattern) come and activated; empty when none came.
+  std::string Dialog(const std::string &title) {
+    const std::string w = s_->WaitForWindow(title);
+    if (w.empty()) return w;
+    s_->Xdo("windowactivate --sync " + w);
+    Pause(500);
+    return w;
+  }
   int areaX = 0, areaY = 0;
   // What the style's frame of a document window adds: its border and its title bar.
   static constexpr int kBorder = 4, kTitle = 23;
@@ -108,7 +131,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   DesktopSession s("desktop_first_hour", "CV_TEST_WM_DISPLAY");
   std::string why;
   ASSERT_TRUE(s.Start(&why)) << why;
-  ASSERT_EQ(MissingForDisplayTest({"convert", "identify"}, "CV_TEST_WM_DISPLAY"), "");
+  ASSERT_EQ(MissingForDisplayTest({"convert", "identify", "pdfinfo", "pdftoppm"}, "CV_TEST_WM_DISPLAY"), "");
   const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
   const std::string table = cvtest::CopyFixtureTable("us/states", s.dir());
   FirstHour hour(&s);
@@ -230,6 +253,23 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   const std::size_t rowAt = shown.find("Row ");
   EXPECT_GT(rowAt == std::string::npos ? 0 : std::atoi(shown.c_str() + rowAt + 4), 1)
       << "dragging the scroll bar's thumb did not scroll the browser: " << shown;
+  // The first column's right border in the header (126 pixels in) dragged 60 pixels to the
+  // right widens the column.
+  const std::regex widthsClause("Set Browse Columns Width \\(([0-9, ]+)\\)");
+  std::smatch m;
+  EXPECT_FALSE(std::regex_search(shown, m, widthsClause)) << shown;
+  s.Xdo("mousemove --sync " + std::to_string(b[0] + 126) + " " + std::to_string(b[1] + 10) + " mousedown 1");
+  for (int step = 1; step <= 6; ++step) {
+    Pause(60);
+    s.Xdo("mousemove --sync " + std::to_string(b[0] + 126 + step * 10) + " " + std::to_string(b[1] + 10));
+  }
+  s.Xdo("mouseup 1");
+  Pause(400);
+  const std::string widened = hour.Value("WindowInfo(" + browser + ", 15)");
+  std::string widths;
+  if (std::regex_search(widened, m, widthsClause)) widths = m[1].str();
+  EXPECT_NE(widths, "") << "dragging the column's border did not widen it: " << widened;
+  Grab(display, s.dir(), "3b_widened");
 
   // A theme from the Map menu's wizard: the map in front by a click on its title, F9, each
   // step taken with Enter.
@@ -250,11 +290,77 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   const Screen themed = Grab(display, s.dir(), "4_theme");
   EXPECT_GT(Colours(themed, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the theme is not drawn";
 
+  // A legend: Map > Create Legend by the menu's keys; in the wizard's first page (460 by 300)
+  // the first layer of the list picked, moved to the frames with ">>", and Finish.
+  hour.Key("alt+m");
+  hour.Key("g");
+  const std::string wizard = hour.Dialog("^Legend Wizard - Layers$");
+  ASSERT_FALSE(wizard.empty()) << "Map > Create Legend opened no wizard\n" << s.Log();
+  hour.ClickInTemplate(wizard, 40, 60, 460, 300);
+  hour.ClickInTemplate(wizard, 230, 90, 460, 300);
+  hour.ClickInTemplate(wizard, 330, 277, 460, 300);
+  ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "27"), "27") << "no legend window\n" << s.Log();
+  const std::string legend = hour.Value("FrontWindow()");
+  int g[4];
+  hour.Client(legend, g);
+  Pause(500);
+  const Screen legendShown = Grab(display, s.dir(), "4b_legend");
+  EXPECT_GT(Colours(legendShown, g[0] + 4, g[1] + 4, std::min(g[2], 200) - 8, 60), 1) << "the legend shows nothing";
+
+  // A layout: Window > New Layout Window by the menu's keys; in its dialog (320 by 230)
+  // "Frames for all currently open windows" and OK.
+  hour.Key("alt+w");
+  hour.Key("l");
+  const std::string newLayout = hour.Dialog("^New Layout Window$");
+  ASSERT_FALSE(newLayout.empty()) << "Window > New Layout Window opened no dialog\n" << s.Log();
+  hour.ClickInTemplate(newLayout, 20, 146, 320, 230);
+  hour.ClickInTemplate(newLayout, 105, 205, 320, 230);
+  ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "3"), "3") << "no layout window\n" << s.Log();
+  const std::string layout = hour.Value("FrontWindow()");
+  // A frame for each of the map, the browser and the legend.
+  EXPECT_EQ(hour.Value("TableInfo(WindowInfo(" + layout + ", 10), 8)"), "3");
+  int l[4];
+  hour.Client(layout, l);
+  Pause(800);
+  const Screen laidOut = Grab(display, s.dir(), "4c_layout");
+  EXPECT_GT(Colours(laidOut, l[0] + 4, l[1] + 4, l[2] - 8, l[3] - 8), 2) << "the layout shows no frames";
+
+  // Print: File > Print (Ctrl+P) with the layout in front; in the Print dialog (420 by 250)
+  // the printer list opened by a click and its last entry, the PDF printer, taken with the
+  // keys; OK; the PDF printer's chooser asks the file's name, typed over the one proposed.
+  const std::string pdf = s.dir() + "/hour.pdf";
+  hour.Key("ctrl+p");
+  const std::string print = hour.Dialog("^Print$");
+  ASSERT_FALSE(print.empty()) << "File > Print opened no dialog\n" << s.Log();
+  hour.ClickInTemplate(print, 290, 18, 420, 250);
+  hour.Key("End");
+  hour.Key("Return");
+  Pause(400);
+  Grab(display, s.dir(), "4d_print");
+  hour.ClickInTemplate(print, 155, 227, 420, 250);
+  const std::string named = hour.Dialog("^Print to a PDF file$");
+  ASSERT_FALSE(named.empty()) << "the PDF printer asked no file name\n" << s.Log();
+  Grab(display, s.dir(), "4e_pdf_name");
+  hour.Key("ctrl+a");
+  s.Xdo("type --delay 5 " + Quoted(pdf));
+  hour.Key("Return");
+  for (int i = 0; i < 100 && !std::filesystem::exists(pdf); ++i) Pause(100);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF was written\n" << s.Log();
+  Pause(500);
+  EXPECT_NE(Shell("pdfinfo " + Quoted(pdf) + " | grep '^Pages:'"), "") << Shell("pdfinfo " + Quoted(pdf) + " 2>&1");
+  EXPECT_GE(std::atoi(Shell("pdfinfo " + Quoted(pdf) + " | sed -n 's/^Pages: *//p'").c_str()), 1);
+  // Its first page shows the frames: more than the white of the paper.
+  Shell("pdftoppm -r 30 -png -f 1 -l 1 " + Quoted(pdf) + " " + Quoted(s.dir() + "/hour_page"));
+  const std::string page = s.dir() + "/hour_page-1.png";
+  EXPECT_NE(Shell("convert " + Quoted(page) + " -format '%k' info:"), "1") << "the printed page is blank";
+  // The screen after the print: its status bar names the file.
+  Grab(display, s.dir(), "4f_printed");
+
   // The workspace saved; every window closed by its close box; the workspace opened again.
   const std::string workspace = s.dir() + "/hour.wor";
   s.Do("Save Workspace As " + std::string("\"") + workspace + "\"");
   ASSERT_TRUE(std::filesystem::exists(workspace)) << s.Log();
-  for (int guard = 0; guard < 4 && hour.Value("NumWindows()") != "0"; ++guard) {
+  for (int guard = 0; guard < 8 && hour.Value("NumWindows()") != "0"; ++guard) {
     // The window in front (the one before it comes forward as it goes): its close box at
     // the right of its title bar.
     const std::string front = hour.Value("FrontWindow()");
@@ -276,7 +382,16 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   const Screen closed = Grab(display, s.dir(), "5_closed");
   EXPECT_EQ(closed.At(c[0] + 100, c[1] + 100), kAreaGrey) << "a window is still drawn";
   s.Do("Run Application \"" + workspace + "\"");
-  EXPECT_EQ(hour.WaitFor("NumWindows()", "2"), "2") << s.Log();
+  // The map, the browser, the legend and the layout.
+  EXPECT_EQ(hour.WaitFor("NumWindows()", "4"), "4") << s.Log();
+  // The browser has its widened column again.
+  std::string reopened;
+  for (int i = 1; i <= 4; ++i)
+    if (hour.Value("WindowInfo(WindowID(" + std::to_string(i) + "), 3)") == "2")
+      reopened = hour.Value("WindowInfo(WindowID(" + std::to_string(i) + "), 15)");
+  std::string widthsAgain;
+  if (std::regex_search(reopened, m, widthsClause)) widthsAgain = m[1].str();
+  EXPECT_EQ(widthsAgain, widths) << "the reopened browser lost its column widths: " << reopened;
   // The display shows the windows at its next round: a few looks.
   Screen again = Grab(display, s.dir(), "6_reopened");
   for (int look = 0; look < 20 && Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20) <= 3; ++look) {
