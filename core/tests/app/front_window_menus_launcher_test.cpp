@@ -203,5 +203,51 @@ TEST(FrontWindowMenus, ShippedMenusHoldTheirItemsAndKeys) {
   }
 }
 
+// Every command the program's command table runs from a menu has an item in the shipped
+// menus that calls it (a missing one fails here, naming the command). Left out are those no
+// menu of the file holds by nature: the recent files (150..159) and the window list
+// (620..699, its overflow 614), which the menus fill in as they go; the tools, on the
+// ButtonPads (17xx); the help pages on the web (1208..1214, no help of this system lives
+// there); the statistics window's own copy (2301, its shortcut menu copies through 203); and
+// 208, the preferences as one command, which the File menu offers as its own sub-menu
+// (210..221).
+TEST(FrontWindowMenus, EveryMenuCommandHasAnItem) {
+  const int commands[] = {
+      101,  102,  103,  104,  105,  106,  107,  108,  109,  110,  111,  112,  113,  114,  115,  116,  117,
+      118,  119,  124,  125,  126,  201,  202,  203,  204,  205,  210,  211,  212,  213,  214,  215,  216,
+      217,  218,  219,  220,  221,  301,  302,  303,  304,  305,  306,  307,  308,  309,  311,  312,  313,
+      401,  402,  403,  404,  405,  406,  407,  408,  409,  410,  411,  413,  414,  415,  416,  417,  418,
+      419,  420,  421,  422,  423,  424,  425,  426,  501,  502,  503,  504,  601,  602,  603,  604,  605,
+      606,  607,  608,  609,  610,  611,  612,  613,  615,  616,  617,  702,  704,  705,  706,  707,  708,
+      709,  801,  802,  805,  901,  1202, 1203, 1204, 1205, 1206, 1207, 1212, 1215, 1219, 1738, 1801, 1802,
+      1803, 1804, 1805, 1806, 1807, 1808, 1809, 1810, 1902, 1903,
+  };
+  std::string statements;
+  for (int c : commands)
+    statements += "Print \"" + std::to_string(c) + " \" + MenuItemInfoByHandler(" + std::to_string(c) + ", 8)\n";
+  const auto r = RunWith("front_menus_commands", statements);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (int c : commands) {
+    const std::string line = std::to_string(c) + " " + std::to_string(c) + "\n";
+    EXPECT_NE(r.out.find(line), std::string::npos) << "no menu item calls command " << c;
+  }
+}
+
+// An item a program adds to a window's own menu is found by its ID whichever window is in
+// front, as the program may ask of it before that window comes forward; its state is the
+// front window's, as the bar shows it when the menu is there.
+TEST(FrontWindowMenus, ItemsOfTheWindowMenusAreFoundByIdWithTheFrontWindowsState) {
+  const auto r = RunWith("front_menus_by_id",
+                         "Alter Menu \"Map\" Add \"Layers\" ID 77 Calling 801\n"
+                         "Alter Menu \"Browse\" Add \"Fields\" ID 78 Calling 704\n"
+                         "Map From states\n"
+                         "Print MenuItemInfoByID(77, 1) + \" \" + MenuItemInfoByID(78, 1)\n"
+                         "Browse * From states\n"
+                         "Print MenuItemInfoByID(77, 1) + \" \" + MenuItemInfoByID(78, 1)\n"
+                         "Print MenuItemInfoByID(77, 8) + \" \" + MenuItemInfoByID(78, 6)\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T F\nF T\n801 Fields\n") << r.err;
+}
+
 }  // namespace front_window_menus_launcher_test
 }  // namespace
