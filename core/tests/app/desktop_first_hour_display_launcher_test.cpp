@@ -119,6 +119,27 @@ class FirstHour {
     Pause(500);
     return w;
   }
+  // A menu item chosen by the keys (the menu's Alt key, then the item's letter) with the
+  // frame activated first, and the dialog of the title it opens; tried again when no dialog
+  // came (the keys went before the menu was open), empty when none came.
+  std::string MenuDialog(const std::string &menuKey, const std::string &itemKey, const std::string &title) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s_->Xdo("windowactivate --sync " + s_->frame());
+      Pause(400);
+      Key(menuKey);
+      Pause(500);
+      Key(itemKey);
+      const std::string w = s_->WaitForWindow(title, 60);
+      if (!w.empty()) {
+        s_->Xdo("windowactivate --sync " + w);
+        Pause(500);
+        return w;
+      }
+      Key("Escape");
+      Key("Escape");
+    }
+    return "";
+  }
   int areaX = 0, areaY = 0;
   // What the style's frame of a document window adds: its border and its title bar.
   static constexpr int kBorder = 4, kTitle = 23;
@@ -292,9 +313,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
 
   // A legend: Map > Create Legend by the menu's keys; in the wizard's first page (460 by 300)
   // the first layer of the list picked, moved to the frames with ">>", and Finish.
-  hour.Key("alt+m");
-  hour.Key("g");
-  const std::string wizard = hour.Dialog("^Legend Wizard - Layers$");
+  const std::string wizard = hour.MenuDialog("alt+m", "g", "^Legend Wizard - Layers$");
   ASSERT_FALSE(wizard.empty()) << "Map > Create Legend opened no wizard\n" << s.Log();
   hour.ClickInTemplate(wizard, 40, 60, 460, 300);
   hour.ClickInTemplate(wizard, 230, 90, 460, 300);
@@ -309,9 +328,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
 
   // A layout: Window > New Layout Window by the menu's keys; in its dialog (320 by 230)
   // "Frames for all currently open windows" and OK.
-  hour.Key("alt+w");
-  hour.Key("l");
-  const std::string newLayout = hour.Dialog("^New Layout Window$");
+  const std::string newLayout = hour.MenuDialog("alt+w", "l", "^New Layout Window$");
   ASSERT_FALSE(newLayout.empty()) << "Window > New Layout Window opened no dialog\n" << s.Log();
   hour.ClickInTemplate(newLayout, 20, 146, 320, 230);
   hour.ClickInTemplate(newLayout, 105, 205, 320, 230);
@@ -329,6 +346,8 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // the printer list opened by a click and its last entry, the PDF printer, taken with the
   // keys; OK; the PDF printer's chooser asks the file's name, typed over the one proposed.
   const std::string pdf = s.dir() + "/hour.pdf";
+  s.Xdo("windowactivate --sync " + s.frame());
+  Pause(400);
   hour.Key("ctrl+p");
   const std::string print = hour.Dialog("^Print$");
   ASSERT_FALSE(print.empty()) << "File > Print opened no dialog\n" << s.Log();
