@@ -18,4 +18,11 @@ int RunSaveCopyAsCommand();
 int RunSaveQueryCommand();
 void InstallSaveCopyCommands();
 
+// The copy of a table to a database server, when the save dialog's type is a server's
+// table: the layer of server connections installs it (the table, and the name typed in
+// the dialog, which proposes the server table's name); 0 when the copy failed. Without
+// it the save dialog offers no server type.
+using ServerSaveCopy = int (*)(const char *table, const char *typedPath);
+void SetServerSaveCopy(ServerSaveCopy copy);
+
 }  // namespace cv

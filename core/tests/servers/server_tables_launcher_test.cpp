@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,48 @@ TEST(ServerTablesLauncher, CopiedTablesOpenWithTheirObjectsLikeTablesMadeMappabl
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "T 1\n2\n") << r.err;
   DropTables(folder, {copied, old, made});
+}
+
+// File > Save Copy As to a database server: the save dialog's Database Server Table type,
+// the connection (7245) and dialog 7003 (the server table's name, proposed from the name
+// typed, and the file of the linked copy). A mappable table arrives with its geometry and
+// its map catalog row, and reads back equal; a name the server has already keeps the
+// dialog open with the reason, and nothing is made.
+TEST(ServerTablesLauncher, SaveCopyAsToTheServerFromTheMenu) {
+  const std::string folder = cvtest::FreshFolder("server-save-copy-launcher");
+  const std::string saved = Unique("saved");
+  DropTables(folder, {saved});
+  const std::string make =
+      "Create Table pts (name Char(10), v Float) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (name, v, obj) Values (\"a\", 1.25, CreatePoint(1, 2))\n"
+      "Insert Into pts (name, v, obj) Values (\"b\", -3.5, CreatePoint(3, 4))\n"
+      "Commit Table pts\n";
+  const std::string menu = "dialog 2550\nset 4 pts\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                           "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\n";
+  apptest::ProcessResult r = RunConnected(
+      folder, make + "Run Menu Command 106\nPrint TableInfo(" + saved + ", 5) + \" \" + TableInfo(" + saved + ", 8)\n" +
+                  ServerRowsStatements("SELECT name, v, ST_AsText(geom) FROM " + saved + " ORDER BY name", 3, 2) +
+                  ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" +
+                                           saved + "'",
+                                       1, 1),
+      menu + "dialog 7003\nok\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T 2\na|1.25|POINT(1 2)\nb|-3.5|POINT(3 4)\nat the end T\ngeom\nat the end T\n") << r.err;
+  // The linked copy is in the file dialog 7003 proposed, and reopens with its objects.
+  r = RunConnected(folder, "Open Table \"" + saved + ".TAB\" As again\nMap From again\n" + OpenedStatements("again"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T 1\n2\n") << r.err;
+
+  // The same name again: 7003 says the server has it and stays open; cancelled, nothing
+  // more is made.
+  r = RunConnected(folder, "Open Table \"pts.tab\"\nRun Menu Command 106\n" +
+                      ServerRowsStatements("SELECT count(*) FROM " + saved, 1, 1),
+                   menu + "dialog 7003\ntype 50 \"" + folder + "/other.TAB\"\nok\ncancel\n");
+  EXPECT_EQ(r.out, "2\nat the end T\n") << r.err;
+  EXPECT_NE(r.err.find("The server table " + saved + " exists already."), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/other.TAB"));
+  DropTables(folder, {saved});
 }
 
 TEST(ServerTablesLauncher, StatementsThatCannotDoWhatTheySaySayWhy) {
