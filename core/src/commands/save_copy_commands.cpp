@@ -146,7 +146,7 @@ int RunSaveCopyAsCommand() {
       kFileDialogAccepted)
     return 0;
   // A server's table: the server layer asks where, and copies it.
-  if (kind == kKindServerTable) return g_serverSaveCopy ? g_serverSaveCopy(table.c_str(), path) : 0;
+  if (kind == kKindServerTable) return g_serverSaveCopy ? g_serverSaveCopy(table.c_str(), path, nullptr) : 0;
   const std::string statement =
       ComposeSaveCopyStatement(table.c_str(), path, kind, options.csChanged ? &options.cs : nullptr);
   SetDefaultDirectory(kKindTable, path);
@@ -181,6 +181,7 @@ int RunSaveQueryCommand() {
 }
 
 void SetServerSaveCopy(ServerSaveCopy copy) { g_serverSaveCopy = copy; }
+ServerSaveCopy GetServerSaveCopy() { return g_serverSaveCopy; }
 
 void InstallSaveCopyCommands() {
   AddMenuCommandHandler(SaveCopyMenuCommand);

@@ -21,6 +21,7 @@
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
+#include "open_tables.h"
 #include "paths.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -161,7 +162,7 @@ int SaveToServerProc(FwObject dialog, FwEvent *event) {
 }
 
 // The command's own steps; cancelling any of them ends it as done, without a copy.
-int SaveCopy(const char *table, const char *typedPath) {
+int SaveCopy(const char *table, const char *typedPath, std::string *alias) {
   DbmsConnection *c = ChooseOrOpenServerConnection();
   if (!c) return 1;
   ServerSaveRequest r;
@@ -176,13 +177,19 @@ int SaveCopy(const char *table, const char *typedPath) {
   SetDefaultDirectory(kKindTable, r.tabPath.c_str());
   if (!RunStatementText(statement.c_str(), 1)) return 0;
   AddRecentFile(r.tabPath.c_str(), 1, 1, kKindTable);
+  if (alias) {
+    char name[kTableNameSize] = "";
+    TableNameFromPath(r.tabPath.c_str(), name);
+    *alias = name;
+  }
   return 1;
 }
 
 }  // namespace server_table_save
 
-int SaveTableCopyToServer(const char *table, const char *typedPath) {
-  return server_table_save::SaveCopy(table, typedPath);
+int SaveTableCopyToServer(const char *table, const char *typedPath, std::string *alias) {
+  if (alias) alias->clear();
+  return server_table_save::SaveCopy(table, typedPath, alias);
 }
 
 void InstallServerTableSave() { SetServerSaveCopy(SaveTableCopyToServer); }

@@ -232,6 +232,31 @@ TEST(ServerTablesLauncher, SaveCopyAsToTheServerFromTheMenu) {
   DropTables(folder, {saved});
 }
 
+// File > New Table on a server: the columns designed (2600), the Database Server Table
+// type, the connection and 7003; the new table is on the server, empty, mappable with its
+// catalog row, and shown in a new map as a new table is; its rows are saved to the server.
+TEST(ServerTablesLauncher, NewTableOnTheServerFromTheMenu) {
+  const std::string folder = cvtest::FreshFolder("server-new-table-launcher");
+  const std::string made = Unique("made");
+  DropTables(folder, {made});
+  const apptest::ProcessResult r = RunConnected(
+      folder,
+      "Run Menu Command 101\nPrint TableInfo(" + made + ", 4) + \" \" + TableInfo(" + made + ", 5) + \" \" + "
+      "TableInfo(" + made + ", 8) + \" \" + WindowInfo(FrontWindow(), 3)\n"
+      "Insert Into " + made + " (id, owner, obj) Values (7, 8, CreatePoint(5, 6))\nCommit Table " + made + "\n" +
+          ServerRowsStatements("SELECT id, owner, ST_AsText(geom) FROM " + made, 3, 1) +
+          ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" + made + "'",
+                               1, 1),
+      "dialog 2505\nset 4 off\nset 5 on\nok\n"
+      "dialog 2600\npress 17\ntype 11 id\nset 12 Integer\npress 17\ntype 11 owner\nok\n"
+      "dialog \"New Table\"\nset 1136 Database Server Table (*.*)\ntype 1152 \"" + folder + "/" + made + "\"\nok\n"
+      "dialog 7245\nok\ndialog 7003\nok\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "3 T 0 1\n7|8|POINT(5 6)\nat the end T\ngeom\nat the end T\n") << r.err;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + made + ".TAB"));
+  DropTables(folder, {made});
+}
+
 TEST(ServerTablesLauncher, StatementsThatCannotDoWhatTheySaySayWhy) {
   const std::string folder = cvtest::FreshFolder("server-refusals-launcher");
   // A result column of a type no column of a table takes (an Oracle geometry, through
