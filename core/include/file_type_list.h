@@ -23,6 +23,9 @@ int KindFromProjectOpenPosition(int position);
 // Table save (texts 2019, 2020, 2065).
 int KindFromTableSavePosition(int position);
 int TableSavePositionFromKind(int kind);
+// The same list with a database server's table (kind 75) as its last entry.
+int KindFromTableServerSavePosition(int position);
+int TableServerSavePositionFromKind(int kind);
 // Export (text 2033).
 int KindFromExportPosition(int position);
 int ExportPositionFromKind(int kind);

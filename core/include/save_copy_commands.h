@@ -18,4 +18,13 @@ int RunSaveCopyAsCommand();
 int RunSaveQueryCommand();
 void InstallSaveCopyCommands();
 
+// The copy of a table to a database server, when the save dialog's type is a server's
+// table: the layer of server connections installs it (the table, and the name typed in
+// the dialog, which proposes the server table's name); alias, when given, receives the
+// name the linked copy is open under. 0 when the copy failed, 1 when it was made or the
+// user cancelled (alias then empty). Without it the save dialogs offer no server type.
+using ServerSaveCopy = int (*)(const char *table, const char *typedPath, std::string *alias);
+void SetServerSaveCopy(ServerSaveCopy copy);
+ServerSaveCopy GetServerSaveCopy();
+
 }  // namespace cv

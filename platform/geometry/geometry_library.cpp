@@ -42,6 +42,11 @@ s2_geometry Checked(const GeomResult &r) {
   return r.geometry;
 }
 
+// The areas of a geometry mended where they cannot be buffered as they stand: a ring that
+// the object store's rounding made touch or cross itself, or one whose edges cross once
+// they are carried into the plane the buffer is made in, becomes the pieces it encloses.
+s2_geometry Mended(const s2_geometry &g) { return Checked(GeomRepairAreas(g)); }
+
 // Runs one operation under the monitor: reports before, polls during, throws after.
 template <typename F>
 s2_geometry Run(IProgressMonitor *monitor, double done, double total, F op) {
@@ -131,14 +136,15 @@ void ConventionalBufferWidget::setParameters(XYWidth width, int resolution) {
 
 s2_geometry CartesianBufferWidget::bufferOf(const s2_geometry &g, IProgressMonitor *monitor) const {
   if (g.isEmpty()) return s2_geometry();
-  return Checked(usesXY_ ? GeomBufferXY(g, xy_.x, xy_.y, resolution_) : GeomBuffer(g, width_, resolution_));
+  const s2_geometry input = Mended(g);
+  return Checked(usesXY_ ? GeomBufferXY(input, xy_.x, xy_.y, resolution_) : GeomBuffer(input, width_, resolution_));
 }
 
 s2_geometry LatLongBufferWidget::bufferOf(const s2_geometry &g, IProgressMonitor *monitor) const {
   if (g.isEmpty()) return s2_geometry();
   const s2_envelope e = g.getEnvelope();
   const Azimuthal plane((e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2, radius_);
-  s2_geometry flat = Map(g, [&](const s2_coord &c) { return plane.Forward(c); });
+  s2_geometry flat = Mended(Map(g, [&](const s2_coord &c) { return plane.Forward(c); }));
   s2_geometry out = Checked(GeomBuffer(flat, width_, resolution_));
   return Map(out, [&](const s2_coord &c) { return plane.Inverse(c); });
 }

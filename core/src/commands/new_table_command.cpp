@@ -1,9 +1,14 @@
 // New Table: the dialog 2505 (check boxes 4 browse, 5 new map, 6 add to the front map; 7 new
 // columns or 8 the columns of the table chosen in combo 9), the structure dialog, the save
 // dialog, then the statements: Create Table (and Create Map for a table with objects, the
-// indexes), and the view. The new file heads the recent files.
+// indexes), and the view. The new file heads the recent files. A table of a database
+// server (the save dialog's last type) is made empty in the working folder and copied to
+// the server as Save Copy As copies one; the linked copy is then shown as chosen.
 #include "new_table_command.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,8 +22,10 @@
 #include "help.h"
 #include "interpreter.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "save_copy_commands.h"
 #include "statement_files.h"
 #include "structure_dialog.h"
 #include "table_record.h"
@@ -32,6 +39,10 @@ namespace {
 
 constexpr unsigned kNewTableDialog = 2505;
 constexpr unsigned kTitleNewTable = 3008;
+constexpr std::uint32_t kNewTableSaveFlags = 0x68, kServerOption = 0x400000;
+constexpr int kKindServerTable = 75;
+// The working table a new server table is made from, in the working folder.
+constexpr const char *kWorkTableName = "NewServerTable";
 constexpr unsigned kTextNewMap = 6263;     // "Map From %s"
 constexpr unsigned kTextAddToMap = 6283;   // "Add Map Auto Layer %s"
 constexpr unsigned kMsgNoFieldList = 498;
@@ -152,14 +163,30 @@ int RunNewTableCommand() {
   if (path[0]) std::strncat(path, "/", sizeof path - std::strlen(path) - 1);
   std::strncat(path, "Untitled.tab", sizeof path - std::strlen(path) - 1);
   int kind = kKindTable;
-  if (ChooseFileToSave(path, LoadResString(kTitleNewTable), 0x68, &kind, nullptr, nullptr) != kFileDialogAccepted)
+  const ServerSaveCopy toServer = GetServerSaveCopy();
+  const std::uint32_t flags = kNewTableSaveFlags | (toServer ? kServerOption : 0);
+  if (ChooseFileToSave(path, LoadResString(kTitleNewTable), flags, &kind, nullptr, nullptr) != kFileDialogAccepted)
     return 1;
-  const std::string name = NameOfPath(path);
-  if (!RunCreateTableFromFields(path, name.c_str(), columns, kKindTable, nullptr, -1, nullptr)) return 0;
-  if (mappable && !ApplyTableMapChoice(name.c_str(), 1, &cs)) return 0;
-  if (!RunIndexChanges(name.c_str(), columns)) return 0;
-  AddRecentFile(path, 1, 1, kKindTable);
-  SetDefaultDirectory(kKindTable, path);
+  std::string name;
+  if (kind == kKindServerTable && toServer) {
+    // A table on a server: made empty in the working folder, copied there (the copy is
+    // linked under its own file), and the working table dropped again.
+    const std::string work = std::string(kWorkTableName) + std::to_string(::getpid());
+    const std::string file = std::string(GetTempFolder()) + "/" + work + ".tab";
+    if (!RunCreateTableFromFields(file.c_str(), work.c_str(), columns, kKindTable, nullptr, -1, nullptr)) return 0;
+    int made = mappable ? ApplyTableMapChoice(work.c_str(), 1, &cs) : 1;
+    if (made) made = toServer(work.c_str(), path, &name);
+    RunStatementText(("Drop Table " + work).c_str(), 0);
+    if (!made) return 0;
+    if (name.empty()) return 1;  // cancelled
+  } else {
+    name = NameOfPath(path);
+    if (!RunCreateTableFromFields(path, name.c_str(), columns, kKindTable, nullptr, -1, nullptr)) return 0;
+    if (mappable && !ApplyTableMapChoice(name.c_str(), 1, &cs)) return 0;
+    if (!RunIndexChanges(name.c_str(), columns)) return 0;
+    AddRecentFile(path, 1, 1, kKindTable);
+    SetDefaultDirectory(kKindTable, path);
+  }
   const std::string editable = "Set Map Layer 1 Editable On";
   if ((s.view & kNewTableAddToMap) && mappable && GetTopWindowOfType(kWinMap)) {
     if (RunStatementText(Formatted(kTextAddToMap, name).c_str(), 1)) RunStatementText(editable.c_str(), 1);

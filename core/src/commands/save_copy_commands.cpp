@@ -2,6 +2,7 @@
 // dialog, then one Commit Table ... As statement. The saved file heads the recent files.
 #include "save_copy_commands.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -34,6 +35,10 @@ constexpr unsigned kTextQueryType = 6608;    // "QUERY"
 constexpr unsigned kTitleSaveCopy = 3031;
 constexpr long kCommandSaveCopyAs = 106;
 constexpr long kCommandSaveQuery = 117;
+constexpr int kKindServerTable = 75;
+constexpr std::uint32_t kSaveCopyFlags = 0x148, kServerOption = 0x400000;
+
+ServerSaveCopy g_serverSaveCopy = nullptr;
 
 std::string Quoted(const char *path) {
   std::string out = "\"";
@@ -136,9 +141,12 @@ int RunSaveCopyAsCommand() {
   char path[kFilePathSize] = "";
   std::strncpy(path, ProposedPath(table).c_str(), sizeof path - 1);
   int kind = kKindTable;
-  if (ChooseFileToSaveEx(path, LoadResString(kTitleSaveCopy), 0x148, &kind, &SaveOptionsProc, &options, 0) !=
+  const std::uint32_t flags = kSaveCopyFlags | (g_serverSaveCopy ? kServerOption : 0);
+  if (ChooseFileToSaveEx(path, LoadResString(kTitleSaveCopy), flags, &kind, &SaveOptionsProc, &options, 0) !=
       kFileDialogAccepted)
     return 0;
+  // A server's table: the server layer asks where, and copies it.
+  if (kind == kKindServerTable) return g_serverSaveCopy ? g_serverSaveCopy(table.c_str(), path, nullptr) : 0;
   const std::string statement =
       ComposeSaveCopyStatement(table.c_str(), path, kind, options.csChanged ? &options.cs : nullptr);
   SetDefaultDirectory(kKindTable, path);
@@ -171,6 +179,9 @@ int RunSaveQueryCommand() {
   if (kind == kKindTable || kind == kKindWorkspace) AddRecentFile(path, 1, 1, kKindTable);
   return 1;
 }
+
+void SetServerSaveCopy(ServerSaveCopy copy) { g_serverSaveCopy = copy; }
+ServerSaveCopy GetServerSaveCopy() { return g_serverSaveCopy; }
 
 void InstallSaveCopyCommands() {
   AddMenuCommandHandler(SaveCopyMenuCommand);

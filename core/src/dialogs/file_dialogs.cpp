@@ -47,6 +47,7 @@ enum FileControl : int {
 constexpr int kKindAccess = 63;
 constexpr int kKindRemoteTable = 75;
 constexpr int kKindGrid = 69;
+constexpr unsigned kTextTableServerSaveTypes = 2075;
 
 struct FileDialogState {
   int kind = 0;
@@ -562,6 +563,9 @@ FileTypeList ChooseOpenTypeList(std::uint32_t flags, bool hasView, int kind) {
 
 FileTypeList ChooseSaveTypeList(std::uint32_t flags, int kind, const SaveOptionsRecord *o) {
   if (flags & 0x8) {
+    // With the database option, a table of a server connection is the last type.
+    if ((flags & 0x400000) && !(flags & 0x200000) && !(o && o->flag4))
+      return {kTextTableServerSaveTypes, KindFromTableServerSavePosition, TableServerSavePositionFromKind, 3, 56};
     unsigned text = flags & 0x200000 ? 2065 : (o && o->flag4) ? 2019 : 2020;
     return {text, KindFromTableSavePosition, TableSavePositionFromKind, 3, 56};
   }

@@ -27,6 +27,7 @@ const int kImageSaveExKinds[] = {31, 35, 72, 90, 91, 54, 74, 64, 89,
 const int kSourceOpenKinds[] = {15, 37, 38, 0};
 const int kProjectOpenKinds[] = {42, 0};
 const int kTableSaveKinds[] = {1, 18, 63, 2};
+const int kTableServerSaveKinds[] = {1, 18, 63, 2, 75};
 const int kSourceSaveKinds[] = {15, 42, 37, 0};
 const int kViewCommands[] = {515, 518, 520, 519};
 const int kViewCodes[] = {32, 1, 16, 2};
@@ -59,6 +60,9 @@ int TableSavePositionFromKind(int kind) {
   if (kind == 18) return 2;
   return 0;
 }
+
+int KindFromTableServerSavePosition(int position) { return KindAt(kTableServerSaveKinds, position, 1); }
+int TableServerSavePositionFromKind(int kind) { return kind == 75 ? 4 : TableSavePositionFromKind(kind); }
 
 int KindFromExportPosition(int position) { return KindAt(kExportKinds, position, 22); }
 int ExportPositionFromKind(int kind) { return PositionOf(kExportKinds, kind); }

@@ -201,7 +201,12 @@ int SphericalBuffer(const ObjectRecord *object, double width, int units, int met
   ObjectToGeometry in{object, cs, s2_geometry()};
   if (!ConvertS2Geometry(&in) || !in.geometry.node()) return 1;
   std::vector<s2_geometry> parts;
-  if (in.geometry.nPolygons() > 0) parts.push_back(in.geometry.getAllPolygons());
+  if (in.geometry.nPolygons() > 0) {
+    // An area the store's rounding made touch or cross itself joins as what it encloses.
+    GeomResult areas = GeomRepairAreas(in.geometry.getAllPolygons());
+    if (!areas.ok()) return 1;
+    parts.push_back(areas.geometry.getAllPolygons());
+  }
   std::vector<s2_coord> nodes;
   CollectNodes(in.geometry.node(), std::max(delta / 4, 1e-6), &nodes);
   for (const s2_coord &c : nodes) parts.push_back(GeodesicCircle(c.x, c.y, delta, n));

@@ -26,6 +26,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "servers/server_query_builder.h"
+#include "servers/server_table_save.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_operations.h"
 #include "servers/versioning/workspace_tree.h"
@@ -400,6 +401,10 @@ int FinishServerTableOpen(const ServerOpenRequest &r) {
 }
 
 }  // namespace
+
+bool CheckNewServerTablePath(const std::string &typed, std::string *path) {
+  return CheckServerTabPath(typed, true, path);
+}
 
 int OpenServerTableCommand() {
   DbmsConnection *c = ChooseOrOpenServerConnection();

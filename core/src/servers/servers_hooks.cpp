@@ -1,5 +1,6 @@
 // What the remote-database layer offers the language: the Server statement and the
-// Server_ functions, and the menu commands of the connection dialogs.
+// Server_ functions, the menu commands of the connection dialogs, and Save Copy As's copy
+// to a server.
 namespace cv {
 
 void InstallServerFunctions();
@@ -13,6 +14,7 @@ void InstallLiveObjects();
 void InstallVersioningCommands();
 void InstallMappableTableCommands();
 void InstallLiveCatalogLegend();
+void InstallServerTableSave();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -27,6 +29,7 @@ void InstallServerHooks() {
   InstallVersioningCommands();
   InstallMappableTableCommands();
   InstallLiveCatalogLegend();
+  InstallServerTableSave();
 }
 
 }  // namespace cv

@@ -250,6 +250,46 @@ TEST_F(ObjectFunctions, SetStatementsReachTheEngineSwitches) {
   Run({"Set Area Units \"sq mi\""});
 }
 
+// A region whose ring the object store's rounding makes touch itself (the two base nodes
+// of a hair-thin notch, 2e-7 degrees apart, become one) is buffered through every engine,
+// in the plane and past a pole, as the area it encloses: not refused as self-intersecting
+// (the cartesian buffer and the one past the pole as those of the region without its notch).
+// The 50 km buffer of the region without its notch, made in an azimuthal plane by OGR
+// (scripts/make_notched_buffer_reference.py), is 233,180 sq km.
+TEST_F(ObjectFunctions, BuffersOfARingTheStoreMakesTouchItself) {
+  const std::string notched =
+      "Create Region Into Variable o 1 7 (22.4, 43.78) (28.6, 43.78) (28.6, 41.2) (25.5000001, 41.2) "
+      "(25.5, 43.7799) (25.4999999, 41.2) (22.4, 41.2)";
+  const std::string plain = "Create Region Into Variable o 1 4 (22.4, 43.78) (28.6, 43.78) (28.6, 41.2) (22.4, 41.2)";
+  const struct {
+    const char *what, *engine, *buffer;
+    double reference;  // 0: as the region without its notch
+  } cases[] = {
+      {"native", "Set Buffer Version 400", "Buffer(o, 24, 50, \"km\")", 233180},
+      {"library", "Set Buffer Version 950", "Buffer(o, 24, 50, \"km\")", 233180},
+      {"cartesian", "Set Buffer Version 950", "CartesianBuffer(o, 24, 50, \"km\")", 0},
+      {"past the pole", "Set Buffer Version 400", "Buffer(o, 24, 6000, \"km\")", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> head = {"Set CoordSys Earth Projection 1, 104", "Dim o As Object", c.engine};
+    std::vector<std::string> run = head;
+    run.push_back(notched);
+    run.push_back(std::string("Print Area(") + c.buffer + ", \"sq km\")");
+    const double area = Number(run);
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? 0u : Errors()[0].id) << " " << (Errors().empty() ? "" : Errors()[0].arg1);
+    double reference = c.reference;
+    if (reference == 0) {
+      run = head;
+      run.push_back(plain);
+      run.push_back(std::string("Print Area(") + c.buffer + ", \"sq km\")");
+      reference = Number(run);
+    }
+    EXPECT_NEAR(area, reference, reference * 0.005);
+    RunStatementText("Undim o", 0);
+  }
+}
+
 TEST_F(ObjectFunctions, LibraryEnginesGiveTheSameAreas) {
   const double native = Number({kPlane, "Print Area(Buffer(CreateLine(0, 0, 100, 0), 40, 10, \"m\"), \"sq m\")"});
   SetBufferEngineVersion(950);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,73 @@ TEST(ServerTablesLauncher, CopiedTablesOpenWithTheirObjectsLikeTablesMadeMappabl
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "T 1\n2\n") << r.err;
   DropTables(folder, {copied, old, made});
+}
+
+// File > Save Copy As to a database server: the save dialog's Database Server Table type,
+// the connection (7245) and dialog 7003 (the server table's name, proposed from the name
+// typed, and the file of the linked copy). A mappable table arrives with its geometry and
+// its map catalog row, and reads back equal; a name the server has already keeps the
+// dialog open with the reason, and nothing is made.
+TEST(ServerTablesLauncher, SaveCopyAsToTheServerFromTheMenu) {
+  const std::string folder = cvtest::FreshFolder("server-save-copy-launcher");
+  const std::string saved = Unique("saved");
+  DropTables(folder, {saved});
+  const std::string make =
+      "Create Table pts (name Char(10), v Float) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (name, v, obj) Values (\"a\", 1.25, CreatePoint(1, 2))\n"
+      "Insert Into pts (name, v, obj) Values (\"b\", -3.5, CreatePoint(3, 4))\n"
+      "Commit Table pts\n";
+  const std::string menu = "dialog 2550\nset 4 pts\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                           "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\n";
+  apptest::ProcessResult r = RunConnected(
+      folder, make + "Run Menu Command 106\nPrint TableInfo(" + saved + ", 5) + \" \" + TableInfo(" + saved + ", 8)\n" +
+                  ServerRowsStatements("SELECT name, v, ST_AsText(geom) FROM " + saved + " ORDER BY name", 3, 2) +
+                  ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" +
+                                           saved + "'",
+                                       1, 1),
+      menu + "dialog 7003\nok\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T 2\na|1.25|POINT(1 2)\nb|-3.5|POINT(3 4)\nat the end T\ngeom\nat the end T\n") << r.err;
+  // The linked copy is in the file dialog 7003 proposed, and reopens with its objects.
+  r = RunConnected(folder, "Open Table \"" + saved + ".TAB\" As again\nMap From again\n" + OpenedStatements("again"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T 1\n2\n") << r.err;
+
+  // The same name again: 7003 says the server has it and stays open; cancelled, nothing
+  // more is made.
+  r = RunConnected(folder, "Open Table \"pts.tab\"\nRun Menu Command 106\n" +
+                      ServerRowsStatements("SELECT count(*) FROM " + saved, 1, 1),
+                   menu + "dialog 7003\ntype 50 \"" + folder + "/other.TAB\"\nok\ncancel\n");
+  EXPECT_EQ(r.out, "2\nat the end T\n") << r.err;
+  EXPECT_NE(r.err.find("The server table " + saved + " exists already."), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/other.TAB"));
+  DropTables(folder, {saved});
+}
+
+// File > New Table on a server: the columns designed (2600), the Database Server Table
+// type, the connection and 7003; the new table is on the server, empty, mappable with its
+// catalog row, and shown in a new map as a new table is; its rows are saved to the server.
+TEST(ServerTablesLauncher, NewTableOnTheServerFromTheMenu) {
+  const std::string folder = cvtest::FreshFolder("server-new-table-launcher");
+  const std::string made = Unique("made");
+  DropTables(folder, {made});
+  const apptest::ProcessResult r = RunConnected(
+      folder,
+      "Run Menu Command 101\nPrint TableInfo(" + made + ", 4) + \" \" + TableInfo(" + made + ", 5) + \" \" + "
+      "TableInfo(" + made + ", 8) + \" \" + WindowInfo(FrontWindow(), 3)\n"
+      "Insert Into " + made + " (id, owner, obj) Values (7, 8, CreatePoint(5, 6))\nCommit Table " + made + "\n" +
+          ServerRowsStatements("SELECT id, owner, ST_AsText(geom) FROM " + made, 3, 1) +
+          ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" + made + "'",
+                               1, 1),
+      "dialog 2505\nset 4 off\nset 5 on\nok\n"
+      "dialog 2600\npress 17\ntype 11 id\nset 12 Integer\npress 17\ntype 11 owner\nok\n"
+      "dialog \"New Table\"\nset 1136 Database Server Table (*.*)\ntype 1152 \"" + folder + "/" + made + "\"\nok\n"
+      "dialog 7245\nok\ndialog 7003\nok\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "3 T 0 1\n7|8|POINT(5 6)\nat the end T\ngeom\nat the end T\n") << r.err;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + made + ".TAB"));
+  DropTables(folder, {made});
 }
 
 TEST(ServerTablesLauncher, StatementsThatCannotDoWhatTheySaySayWhy) {
