@@ -41,6 +41,8 @@ ObjectHandle CombineObjects(const ObjectRecord *a, const ObjectRecord *b, const 
 int CombineIntoCollection(ObjectRecord *collection, const ObjectRecord *object, const CoordSys *cs);
 ObjectHandle EraseObject(const ObjectRecord *target, const ObjectRecord *eraser, const CoordSys *cs);
 ObjectHandle OverlapObjects(const ObjectRecord *a, const ObjectRecord *b, const CoordSys *cs);
+// Whether the object has areas that are not valid, which an overlay repairs first.
+bool AreaNeedsRepair(const ObjectRecord *object, const CoordSys *cs);
 ObjectHandle OverlayAreaObjects(const ObjectRecord *area, int operation, const CoordSys *cs, int emptyRegion,
                                 const ObjectRecord *target);
 ObjectHandle IntersectObjectNodes(const ObjectRecord *a, const ObjectRecord *b, int mode, const CoordSys *cs);

@@ -38,6 +38,11 @@ enum TopologyMessage : unsigned {
   kMsgObjectRefused = 1448,       // warning
   // Our own: an input region whose rings cross (the engine's reason follows).
   kMsgInvalidRegion = 43500,
+  // An area whose repair could not be made (its memory ran out, its process crashed):
+  // not an invalid object but work that could not be done (the reason follows).
+  kMsgRepairNotMade = 43502,
+  // ^0 table, ^1 row: where a function over a row's object stopped (after 43502).
+  kMsgStoppedAtRow = 43503,
   kMsgOperationInterrupted = 40401,
 };
 

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,8 +30,10 @@ namespace {
 
 // ---- Interrupt poll ------------------------------------------------------------------------
 
-// The reason of work done apart that passed its bound of memory.
-constexpr const char *kApartMemoryReason = "the work took more memory than the 2 GiB it may have";
+// The reasons of work done apart that passed its bound of memory (its allocations failed
+// at the bound), and of work whose process the system killed (for want of memory: nothing
+// else sends it SIGKILL). Both begin with kApartMemoryLead.
+constexpr const char *kApartMemoryLead = "it needed more memory than";
 
 struct PollState {
   GeomPoll poll = nullptr;
@@ -231,7 +235,7 @@ std::string GeomStrictInvalidReason(const s2_geometry &g) {
 }
 
 namespace {
-GEOSGeometry *ValidFormOf(const GEOSGeometry *g);
+GEOSGeometry *ValidFormOf(const GEOSGeometry *g, std::string *apartEnd);
 }  // namespace
 
 GeomResult GeomRepairAreas(const s2_geometry &g) {
@@ -244,10 +248,13 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   if (Prepare(g, &reason)) return r;
   GeosPtr p = ToGeos(g);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
-  GeomResult made = Finish(ValidFormOf(p.get()));
+  std::string apartEnd;
+  GeomResult made = Finish(ValidFormOf(p.get(), &apartEnd));
   if (made.status == GeomStatus::kInterrupted) return made;
-  if (!made.ok() && made.reason.rfind(kApartMemoryReason, 0) == 0)
-    return Fail(GeomStatus::kOverBound, reason + " (" + made.reason + ")");
+  // A repair whose process ran out of memory, or ended on its own without an answer, says
+  // nothing of the area: it is no invalid area but work that could not be done.
+  if (!made.ok() && apartEnd.rfind(kApartMemoryLead, 0) == 0) return Fail(GeomStatus::kOverBound, apartEnd);
+  if (!made.ok() && !apartEnd.empty()) return Fail(GeomStatus::kFailed, apartEnd);
   if (!made.ok()) return Fail(GeomStatus::kInvalidInput, reason + " (" + made.reason + ")");
   // What the rings enclose, plus the original's own lines and points; the edges a
   // collapsed ring leaves behind are not parts of the object.
@@ -301,6 +308,59 @@ using GeosUnary = GEOSGeometry *(*)(GEOSContextHandle_t, const GEOSGeometry *);
 // sanitizer builds: their runtime maps its shadow memory as it goes.)
 constexpr std::uint64_t kApartMemoryBytes = std::uint64_t{2} << 30;
 
+// The bound in force: kApartMemoryBytes, or less where CV_APART_MEMORY_LIMIT (bytes) asks
+// for less (the tests reach the bound with a small area that way); it is never raised.
+std::uint64_t ApartMemoryBytes() {
+  static const std::uint64_t bytes = [] {
+    const char *given = std::getenv("CV_APART_MEMORY_LIMIT");
+    const long long n = given ? std::atoll(given) : 0;
+    return n > 0 && static_cast<std::uint64_t>(n) < kApartMemoryBytes ? static_cast<std::uint64_t>(n)
+                                                                       : kApartMemoryBytes;
+  }();
+  return bytes;
+}
+
+// The bound as the reasons name it ("2 GiB", "64 MiB").
+std::string ApartMemoryText() {
+  const std::uint64_t b = ApartMemoryBytes();
+  if (b >= (std::uint64_t{1} << 30) && b % (std::uint64_t{1} << 30) == 0) return std::to_string(b >> 30) + " GiB";
+  if (b >= (std::uint64_t{1} << 20)) return std::to_string(b >> 20) + " MiB";
+  return std::to_string(b) + " bytes";
+}
+
+std::string ApartMemoryReason() {
+  return std::string(kApartMemoryLead) + " the " + ApartMemoryText() + " it may have";
+}
+
+// Set in the child when an allocation failed: a crash after it is the bound's doing.
+volatile sig_atomic_t g_allocationFailed = 0;
+
+void NoteAllocationFailure() {
+  g_allocationFailed = 1;
+  // The allocation is tried once more and then throws, as it would have.
+  std::set_new_handler(nullptr);
+}
+
+// Exit codes of a child that crashed: after an allocation failed, or not.
+constexpr int kChildCrashedOutOfMemory = 4;
+constexpr int kChildCrashed = 5;
+
+void ChildCrashed(int) { ::_exit(g_allocationFailed ? kChildCrashedOutOfMemory : kChildCrashed); }
+
+void CatchChildCrashes() {
+  static char altStack[1 << 16];
+  stack_t st{};
+  st.ss_sp = altStack;
+  st.ss_size = sizeof altStack;
+  ::sigaltstack(&st, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = ChildCrashed;
+  sa.sa_flags = SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+  std::set_new_handler(NoteAllocationFailure);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define CV_BOUND_CHILD_MEMORY 0
 #elif defined(__has_feature)
@@ -321,7 +381,7 @@ void BoundChildMemory() {
   if (!known) return;
   struct rlimit limit;
   limit.rlim_cur = limit.rlim_max =
-      static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + kApartMemoryBytes);
+      static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + ApartMemoryBytes());
   ::setrlimit(RLIMIT_AS, &limit);
 #endif
 }
@@ -335,6 +395,7 @@ void BoundChildMemory() {
   // Nothing of the parent's polls runs here: the parent polls and ends this process.
   geos.GEOS_interruptRegisterCallback(nullptr);
   g_poll = PollState{};
+  CatchChildCrashes();
   BoundChildMemory();
   GEOSContextHandle_t h = GeosHandle();
   GEOSGeometry *made = op(h, input);
@@ -352,7 +413,7 @@ void BoundChildMemory() {
   }
   if (kind == 'E') {
     text = TakeGeosError();
-    if (text.find("bad_alloc") != std::string::npos) text = kApartMemoryReason;
+    if (g_allocationFailed || text.find("bad_alloc") != std::string::npos) text = ApartMemoryReason();
     if (text.empty()) text = "the geometry engine failed";
   }
   const std::uint64_t length = kind == 'G' ? size : text.size();
@@ -364,7 +425,9 @@ void BoundChildMemory() {
 // The work made in a child; null (with the reason in *error) when it failed, and
 // g_poll.interrupted set when the scope's poll stopped it. `what` names the work in the
 // reasons of a child that ended without its answer.
-GEOSGeometry *RunApart(const GEOSGeometry *input, GeosUnary op, const char *what, std::string *error) {
+GEOSGeometry *RunApart(const GEOSGeometry *input, GeosUnary op, const char *what, std::string *error,
+                       bool *answered = nullptr) {
+  if (answered) *answered = false;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
     *error = std::string("no pipe for ") + what + ": " + std::strerror(errno);
@@ -413,15 +476,27 @@ GEOSGeometry *RunApart(const GEOSGeometry *input, GeosUnary op, const char *what
   std::uint64_t length = 0;
   if (got.size() >= 1 + sizeof length) std::memcpy(&length, got.data() + 1, sizeof length);
   if (got.size() < 1 + sizeof length || got.size() - 1 - sizeof length != length) {
-    char why[128];
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT))
-      std::snprintf(why, sizeof why, "%s (%s ended by signal %d)", kApartMemoryReason, what, WTERMSIG(status));
-    else if (WIFSIGNALED(status)) std::snprintf(why, sizeof why, "%s ended by signal %d", what, WTERMSIG(status));
-    else std::snprintf(why, sizeof why, "%s ended without its answer (status %d)", what, WEXITSTATUS(status));
+    // Why the child ended without its answer: its memory (an allocation failed at the
+    // bound before it crashed, or the system killed it: SIGKILL comes from nothing else
+    // here, this process sends it only to a child it stopped), or a crash of its own.
+    char why[192];
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kChildCrashedOutOfMemory)
+      std::snprintf(why, sizeof why, "%s (%s crashed once its memory ran out)", ApartMemoryReason().c_str(), what);
+    else if (ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      std::snprintf(why, sizeof why, "%s the system could give (%s was killed for want of memory)",
+                    kApartMemoryLead, what);
+    else if (code == kChildCrashed)
+      std::snprintf(why, sizeof why, "%s crashed", what);
+    else if (WIFSIGNALED(status))
+      std::snprintf(why, sizeof why, "%s ended by signal %d", what, WTERMSIG(status));
+    else
+      std::snprintf(why, sizeof why, "%s ended without its answer (status %d)", what, code);
     *error = why;
     return nullptr;
   }
   const char *body = got.data() + 1 + sizeof length;
+  if (answered) *answered = true;
   if (got[0] != 'G') {
     error->assign(body, length);
     return nullptr;
@@ -442,13 +517,17 @@ constexpr int kApartRepairCoordinates = 1000;
 
 // The valid form of an invalid area (GEOS's MakeValid): null with GEOS's error taken, or,
 // for an area made apart that failed, with the reason as GEOS's error; g_poll.interrupted
-// set when the scope's poll stopped it.
-GEOSGeometry *ValidFormOf(const GEOSGeometry *g) {
+// set when the scope's poll stopped it. *apartEnd says why a repair made apart ended
+// without an answer of GEOS's (its memory, a crash), empty when GEOS answered.
+GEOSGeometry *ValidFormOf(const GEOSGeometry *g, std::string *apartEnd) {
+  apartEnd->clear();
   GEOSContextHandle_t h = GeosHandle();
   if (geos.GEOSGetNumCoordinates_r(h, g) < kApartRepairCoordinates) return geos.GEOSMakeValid_r(h, g);
   std::string error;
-  GEOSGeometry *made = RunApart(g, geos.GEOSMakeValid_r, "the repair's process", &error);
+  bool answered = false;
+  GEOSGeometry *made = RunApart(g, geos.GEOSMakeValid_r, "the repair's process", &error, &answered);
   if (!made && !g_poll.interrupted) {
+    if (!answered || error.rfind(kApartMemoryLead, 0) == 0) *apartEnd = error;
     TakeGeosError();
     OnGeosErrorText(error.empty() ? "the geometry engine failed" : error);
   }

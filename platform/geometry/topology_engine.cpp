@@ -1004,9 +1004,10 @@ bool RepairItems(const std::vector<TopologyItem> &items, TopologyRules *rules, s
     GeomResult fixed = GeomRepairAreas(it.geometry);
     if (!fixed.ok()) {
       if (stop.stopped || fixed.status == GeomStatus::kInterrupted) return false;
-      // Past its bound the object fails the work, as a damaged one does, not passed over.
-      if (fixed.status == GeomStatus::kOverBound) {
-        if (rules->error) rules->error(kTopoErrInvalidInput, fixed.reason.c_str(), rules->errorContext);
+      // A repair past its memory bound (or whose process crashed) fails the work: the
+      // object is not passed over, nor called invalid.
+      if (fixed.status == GeomStatus::kOverBound || fixed.status == GeomStatus::kFailed) {
+        if (rules->error) rules->error(kTopoErrRepairNotMade, fixed.reason.c_str(), rules->errorContext);
         return false;
       }
       if (!rules->error || !rules->error(kTopoErrSkippedItem, fixed.reason.c_str(), rules->errorContext))

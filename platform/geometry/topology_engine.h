@@ -82,6 +82,7 @@ enum TopologyErrorCode : int {
   kTopoErrSkippedItem = -45,  // an item could not be used and was left out
   kTopoErrCollapsed = -46,    // a result collapsed to nothing and was left out
   kTopoErrInvalidInput = -50, // an input region is not valid (detail says why)
+  kTopoErrRepairNotMade = -51, // an input region's repair could not be made: its memory, a crash (detail says why)
   kTopoErrStopped = -17,      // stopped by a callback
 };
 

@@ -25,6 +25,11 @@ s2_geometry ObjectGeometry(const ObjectRecord *object, const CoordSys *cs) {
 
 }  // namespace
 
+bool AreaNeedsRepair(const ObjectRecord *object, const CoordSys *cs) {
+  ObjectToGeometry holder{object, cs, s2_geometry()};
+  return object && ConvertS2Geometry(&holder) && !GeomInvalidReason(holder.geometry).empty();
+}
+
 // ---- Progress monitors ------------------------------------------------------------------------
 
 void ProgressMonitor::ReportProgress(double done, double total) {

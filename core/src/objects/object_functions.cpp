@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include <cstdio>
+
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "object_operations.h"
 #include "object_values.h"
+#include "topology_session.h"
 #include "units.h"
 
 namespace cv {
@@ -274,6 +277,33 @@ ObjectHandle BufferObjectForFunction(const ObjectRecord *object, std::int32_t re
   return BufferObjectNative(object, width, units, method, resolution, cs, nullptr);
 }
 
+// A function that stopped because an area could not be repaired (its memory ran out):
+// the rows whose objects it could not use are named, one message each, so that the user
+// knows where the statement stopped. The objects named are those read from a table's row
+// whose areas are not valid (a valid one needs no repair).
+void NameUnrepairedRows(Value *top, const BuiltinFunctionRow *row, const ObjectFunctionArgs &args,
+                        std::uint16_t errorsBefore) {
+  const ErrorStack *stack = GetErrorStack();
+  bool repairFailed = false;
+  for (int i = errorsBefore; stack && i < stack->postCount && i < kErrorEntries; ++i)
+    repairFailed = repairFailed || stack->entries[i].id == kMsgRepairNotMade;
+  if (!repairFailed) return;
+  const ValueHooks &hooks = GetValueHooks();
+  if (!hooks.rowSourceName) return;
+  for (int i = 0; i < 2 && args.objects[i]; ++i) {
+    const Value *v = BuiltinArgument(top, row, args.objectArgs[i]);
+    if (!v || v->tag != kTagRowObject || !IsAreaObject(args.objects[i]->type)) continue;
+    char table[64] = "";
+    std::int32_t at = 0;
+    hooks.rowSourceName(v->u.rowSource, table, sizeof table, &at);
+    if (at < 1 || !table[0]) continue;
+    if (!AreaNeedsRepair(args.objects[i], &args.systems[i])) continue;
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(at));
+    PostError(4, kMsgStoppedAtRow, table, number);
+  }
+}
+
 int EvalObjectFunction(Value **topAddress, const BuiltinFunctionRow *row) {
   Value *top = *topAddress;
   const ObjectFunctionRule *rule = FindRule(BuiltinId(row));
@@ -379,6 +409,7 @@ int EvalObjectFunction(Value **topAddress, const BuiltinFunctionRow *row) {
   }
   const ErrorStack *stack = GetErrorStack();
   if (!stack || stack->entryCount == errorsBefore) PostError(4, kMsgNoResult, row->name, nullptr);
+  else NameUnrepairedRows(top, row, args, errorsBefore);
   return 0;
 }
 

@@ -69,6 +69,9 @@ int OnError(int code, const char *detail, void *context) {
     case kTopoErrInvalidInput:
       if (post) PostError(4, kMsgInvalidRegion, detail && *detail ? detail : "?", nullptr);
       return 0;
+    case kTopoErrRepairNotMade:
+      if (post) PostError(4, kMsgRepairNotMade, detail && *detail ? detail : "?", nullptr);
+      return 0;
     case -17: case -15: case -14: case -11:
       return 0;
     case kTopoErrFailed:

@@ -268,10 +268,18 @@ class LinkSaver {
     }
     if (batched_) {
       std::vector<Edit> rest;
+      std::size_t queued = 0;
       for (const Edit &e : edits) {
+        // Reading the rows as they were takes a while for many edits: a stop is looked
+        // for as they are read, not only once the block is sent.
+        if (++queued % kStopLookRows == 0 && StopAsked()) {
+          ok = false;
+          break;
+        }
         if (!QueueChecked(e)) rest.push_back(e);
         if (queuedRows_ >= kCheckedBlock && (!(ok = !StopAsked()) || !(ok = FlushChecked(&rest)))) break;
       }
+      if (ok && StopAsked()) ok = false;
       if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
@@ -1011,6 +1019,9 @@ class LinkSaver {
   bool FlushChecked(std::vector<Edit> *rest) {
     const int count = s_->fieldCount;
     for (auto &entry : checked_) {
+      // Each batch's statement is long to build and to run: a stop asked meanwhile ends
+      // the save before the next one.
+      if (StopAsked()) return false;
       CheckedBatch &b = entry.second;
       const std::string key = table_ + "." + names_[static_cast<std::size_t>(key_)];
       // The arrays in order (the key's, the new values', every other column's as read),
@@ -1371,8 +1382,13 @@ class LinkSaver {
   static constexpr std::size_t kSaveBlock = 10000;    // rows whose server rows one statement reads
   static constexpr std::size_t kUpdateBlock = 100000;  // updates held before they are sent
   // Checked updates held before they are sent: a larger statement is read faster by the
-  // server (one pass over the table for the whole batch) but holds its arrays longer.
-  static constexpr std::size_t kCheckedBlock = 1000000;
+  // server (one pass over the table for the whole batch) but holds its arrays longer, and
+  // the driver reads its text through before the server has it, which no cancel stops (a
+  // million rows' statement kept a stopped save going for seconds): a stop is looked for
+  // between batches.
+  static constexpr std::size_t kCheckedBlock = 50000;
+  // Edits read between two looks for a stop.
+  static constexpr std::size_t kStopLookRows = 2048;
   struct Batch {
     std::vector<int> columns;
     std::vector<std::string> arrays;  // the key's, then each column's elements

@@ -4,8 +4,9 @@
 // any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
 // the server, unless the table already has a column of that name; a server table of that
 // name that exists already is refused (1940) and nothing is made, unless a copy of ours
-// that was killed before its local table was made left it (its comment tells): that one
-// is replaced.
+// that was killed before its local table was made left it (its comment tells, on
+// PostgreSQL; on SQLite a row of a small table of ours that names the copies being made):
+// that one is replaced.
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,21 +93,71 @@ std::string CopyMarker(const char *tabPath) {
   return std::string(kCopyMarkerLead) + host + " process " + std::to_string(::getpid()) + " file " + full;
 }
 
-// Whether the server table is one a copy of this host made and left when it was killed
-// before its local table was made: its comment names a process that no longer runs and a
-// file that holds no table.
-bool LeftByAKilledCopy(DbmsConnection *c, const std::string &table) {
-  if (!IsPostgresConnection(c)) return false;
+// SQLite keeps no comments on tables: the copies being made are named in a small table of
+// ours beside them, a row per copy (the server table's name as the statement gave it, and
+// the marker). Its row goes in the transaction that makes the copy's table and is taken
+// out once the local half is made; the table goes with its last row.
+constexpr const char *kSqliteCopiesTable = "corvane_copies_being_made";
+
+// The first column of the first row the query answers ("" when none, or when it fails:
+// its errors are not kept).
+std::string FirstValue(DbmsConnection *c, const std::string &sql) {
   SavedErrors saved;
   SaveErrors(&saved);
-  std::string comment;
-  const std::string sql = "SELECT obj_description(to_regclass(" + QuoteSqlText(c, table) + "), 'pg_class')";
+  std::string value;
   if (ServerStatement *s = ServerExecute(c, sql.c_str())) {
     if (ServerFetch(c, s, -1) && !s->atEnd && s->columns && s->columns[0].length > 0 && s->columns[0].data)
-      comment.assign(s->columns[0].data, static_cast<std::size_t>(s->columns[0].length));
+      value.assign(s->columns[0].data, static_cast<std::size_t>(s->columns[0].length));
     ServerCloseStatement(c, s);
   }
   RestoreErrors(&saved);
+  return value;
+}
+
+// The marker a copy left on the server table: its comment (PostgreSQL), its row of the
+// copies' table (SQLite).
+std::string CopyMarkerOf(DbmsConnection *c, const std::string &table) {
+  if (IsPostgresConnection(c))
+    return FirstValue(c, "SELECT obj_description(to_regclass(" + QuoteSqlText(c, table) + "), 'pg_class')");
+  if (IsSqliteConnection(c))
+    return FirstValue(c, std::string("SELECT maker FROM ") + kSqliteCopiesTable +
+                             " WHERE name = " + QuoteSqlText(c, table));
+  return "";
+}
+
+bool Execute(DbmsConnection *c, const std::string &sql);
+
+// The marker put on the copy's new table, in the copy's transaction.
+bool MarkCopy(DbmsConnection *c, const std::string &quotedName, const std::string &table, const std::string &marker) {
+  if (marker.empty()) return true;
+  if (IsPostgresConnection(c)) return Execute(c, "COMMENT ON TABLE " + quotedName + " IS " + QuoteSqlText(c, marker));
+  return Execute(c, std::string("CREATE TABLE IF NOT EXISTS ") + kSqliteCopiesTable +
+                        " (name text PRIMARY KEY, maker text NOT NULL)") &&
+         Execute(c, std::string("INSERT OR REPLACE INTO ") + kSqliteCopiesTable + " (name, maker) VALUES (" +
+                        QuoteSqlText(c, table) + ", " + QuoteSqlText(c, marker) + ")");
+}
+
+// The marker taken off once the copy is whole (or its server table taken back).
+void UnmarkCopy(DbmsConnection *c, const std::string &quotedName, const std::string &table, const std::string &marker) {
+  if (marker.empty()) return;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  if (IsPostgresConnection(c)) {
+    Execute(c, "COMMENT ON TABLE " + quotedName + " IS NULL");
+  } else if (Execute(c, std::string("DELETE FROM ") + kSqliteCopiesTable + " WHERE name = " + QuoteSqlText(c, table)) &&
+             FirstValue(c, std::string("SELECT CASE WHEN EXISTS (SELECT 1 FROM ") + kSqliteCopiesTable +
+                               ") THEN 'some' ELSE 'none' END") == "none") {
+    Execute(c, std::string("DROP TABLE ") + kSqliteCopiesTable);
+  }
+  RestoreErrors(&saved);
+}
+
+// Whether the server table is one a copy of this host made and left when it was killed
+// before its local table was made: its marker names a process that no longer runs and a
+// file that holds no table.
+bool LeftByAKilledCopy(DbmsConnection *c, const std::string &table) {
+  if (!IsPostgresConnection(c) && !IsSqliteConnection(c)) return false;
+  const std::string comment = CopyMarkerOf(c, table);
   const std::string lead = std::string(kCopyMarkerLead) + HostName() + " process ";
   if (comment.compare(0, lead.size(), lead) != 0) return false;
   char *end = nullptr;
@@ -331,8 +382,9 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   ok = ok && Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
   // Until its local half is made, the table says which copy makes it, so that a later copy
   // of the same name knows a table whose maker was killed on the way.
-  const std::string marker = IsPostgresConnection(c) ? CopyMarker(tabPath) : std::string();
-  if (ok && !marker.empty()) ok = Execute(c, "COMMENT ON TABLE " + name + " IS " + QuoteSqlText(c, marker));
+  const std::string marker =
+      IsPostgresConnection(c) || IsSqliteConnection(c) ? CopyMarker(tabPath) : std::string();
+  if (ok) ok = MarkCopy(c, name, request->table, marker);
   // A table the map catalog names already is refused before any row goes: the catalog row
   // it would be given at the end could not be made.
   if (ok && !geometryColumn.empty()) ok = !MapCatalogNames(c, owner, table);
@@ -427,7 +479,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   r.file = tabPath;
   if (LinkServerTable(r)) {
     // The table is whole on both sides: it is no longer a copy being made.
-    if (!marker.empty()) Execute(c, "COMMENT ON TABLE " + name + " IS NULL");
+    UnmarkCopy(c, name, request->table, marker);
     return 1;
   }
   // The copy is whole or absent: a server table that could not be linked (its file cannot
@@ -441,6 +493,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     dropped = dropped && Execute(c, "DROP TABLE " + name);
     if (dropped) ServerCommit(c);
     else ServerRollback(c);
+    if (dropped && IsSqliteConnection(c)) UnmarkCopy(c, name, request->table, marker);
   }
   RestoreErrors(&saved);
   return 0;

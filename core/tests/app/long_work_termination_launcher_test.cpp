@@ -303,5 +303,35 @@ TEST(LongWorkTermination, SigtermStopsTheOverlayOfAnAreaThatCrossesItselfWithinA
   TerminateAndCheck(run, out, scratch, folder, before);
 }
 
+// The repair of that area in a process bounded to a little memory (the bound lowered
+// through CV_APART_MEMORY_LIMIT): its allocations fail at the bound, and the work says so,
+// naming the row whose object it stopped at; it does not call the area invalid. The run goes
+// on with its next line. (The sanitizer builds set no bound: their runtime maps its shadow
+// memory as it goes.)
+TEST(LongWorkTermination, ARepairPastItsMemoryBoundSaysSoAndNamesTheRow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no memory bound in the sanitizer build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "no memory bound in the sanitizer build";
+#endif
+#endif
+  const std::string folder = cvtest::FreshFolder("long_work_termination_bound");
+  MakeStar(folder);
+  const auto r = apptest::RunLauncher(
+      "",
+      "Open Table \"land.tab\"\nOpen Table \"seas.tab\"\n"
+      "Select Area(Overlap(land.obj, seas.obj), \"sq km\") \"a\" From land, seas "
+      "Where land.obj Intersects seas.obj Into q\nPrint q.a\nPrint \"after\"\n",
+      "CV_APART_MEMORY_LIMIT=" + std::to_string(64 << 20), folder);
+  const std::string messages = apptest::MessageTexts(r.err);
+  EXPECT_NE(messages.find("could not be repaired"), std::string::npos) << r.err;
+  EXPECT_NE(messages.find("needed more memory than the 64 MiB it may have"), std::string::npos) << r.err;
+  EXPECT_NE(messages.find("row 1 of table seas"), std::string::npos) << r.err;
+  EXPECT_EQ(messages.find("cannot be used for this operation"), std::string::npos) << r.err;
+  EXPECT_EQ(messages.find("land"), std::string::npos) << "the valid object is not named: " << r.err;
+  EXPECT_EQ(r.out, "after\n");
+}
+
 }  // namespace long_work_termination_launcher_test
 }  // namespace

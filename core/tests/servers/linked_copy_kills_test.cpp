@@ -19,6 +19,7 @@
 #include <chrono>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -60,19 +61,22 @@ const char kPoints[] =
     "Insert Into pts (name, obj) Values (\"c\", CreatePoint(5, 6))\n"
     "Commit Table pts\nClose All\n";
 
-TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedOne) {
-  const std::string folder = cvtest::FreshFolder("linked_copy_kills");
-  const std::string table = "cvk" + std::to_string(::getpid()) + "_copied";
+// The copy onto a server killed at every local step (the server reached by the connect
+// lines, its table made anew by `clear`): no local table or the whole linked one, and after
+// each kill that left none the same statement makes the copy whole again, the server table
+// the killed copy left known as its own. `runs` counts the kills.
+void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &connect, const std::string &table,
+                                const std::function<void()> &clear, int *runs) {
+  const std::string folder = cvtest::FreshFolder(name);
   ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
   const Snapshot old = apptest::TakeFolderFiles(folder);
-  const std::string copy = Connect() + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" Type ODBC "
-                                       "Connection n Table \"" + table + "\"\n";
-  const std::string look = Connect() + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
+  const std::string copy = connect + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" Type ODBC "
+                                     "Connection n Table \"" + table + "\"\n";
+  const std::string look = connect + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
                            Sql("SELECT COUNT(*) FROM " + table, true);
-  const std::string log = cvtest::TempDir() + "/linked_copy_kills.log";
+  const std::string log = cvtest::TempDir() + "/" + name + ".log";
   fs::remove(log);
-  // (Before the first copy there is no catalog: what is not there is no fault.)
-  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+  clear();
   const auto whole = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, 0, log), folder);
   ASSERT_EQ(whole.status, 0) << whole.err;
   const int steps = apptest::StepKillerSteps(log);
@@ -80,17 +84,20 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
   EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
   const Snapshot fresh = apptest::TakeFolderFiles(folder);
   ASSERT_NE(fresh, old);
+  int retried = 0;
   for (int at = 1; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
     for (const char *ext : {"tab", "TAB", "dat", "map", "id", "ind"}) fs::remove(folder + "/copy." + ext);
-    apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+    clear();
     const auto killed = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, at), folder);
     EXPECT_NE(killed.status, 0) << "the copy went to its end";
+    ++*runs;
     const auto seen = apptest::RunLauncher("", look, "", folder);
     const Snapshot after = apptest::TakeFolderFiles(folder);
     if (after == fresh) {
       EXPECT_EQ(seen.out, "3\n3\n");
     } else {
+      ++retried;
       EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the copy is left";
       // The server's table, when it is there, has every row; and the same copy is made
       // again, whole (a server table the killed copy left is known as its own).
@@ -100,7 +107,47 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
       EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "3\n3\n");
     }
   }
+  ::testing::Test::RecordProperty(name + "_kills", std::to_string(steps));
+  ::testing::Test::RecordProperty(name + "_retried", std::to_string(retried));
+  // Once the copy is whole, nothing of ours names it as one being made: a copy of the same
+  // name is refused again.
+  const auto refused = apptest::RunLauncher("", copy + "Print \"after\"\n", "", folder);
+  EXPECT_NE(apptest::MessageTexts(refused.err).find("exists already"), std::string::npos) << refused.err;
+}
+
+TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedOne) {
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_copied";
+  const std::string folder = cvtest::FreshFolder("linked_copy_kills_clear");
+  int runs = 0;
+  // (Before the first copy there is no catalog: what is not there is no fault.)
+  KillTheCopyAtEachLocalStep("linked_copy_kills", Connect(), table,
+                             [&] { apptest::RunLauncher("", Connect() + Drop(table), "", folder); }, &runs);
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+}
+
+// The same onto SQLite, which keeps no comment on a table: the copies being made are named
+// in a table of ours, which is gone again once the copy is whole.
+TEST(LinkedCopyKills, ACopyOntoSqliteKilledAtAnyLocalStepIsMadeWholeByItsRetry) {
+  const std::string base = cvtest::FreshFolder("linked_copy_kills_sqlite_db") + "/copies.db";
+  const std::string connect =
+      "Dim n, s As Integer\nn = Server_Connect(\"ODBC\", \"" + cvtest::SqliteConnectionString(base) + "\")\n";
+  int runs = 0;
+  KillTheCopyAtEachLocalStep("linked_copy_kills_sqlite", connect, "victim", [&] { fs::remove(base); }, &runs);
+  EXPECT_GT(runs, 0);
+  // A copy that went to its end leaves nothing of ours beside its table. (A kill at the
+  // last local step may leave its name there, with the whole local table: that copy is
+  // refused again, the local table being there.)
+  const std::string folder = cvtest::FreshFolder("linked_copy_kills_sqlite_whole");
+  fs::remove(base);
+  ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
+  const auto made = apptest::RunLauncher("", connect + "Open Table \"pts.tab\" As pts\nCommit Table pts As \"copy.tab\" "
+                                                       "Type ODBC Connection n Table \"victim\"\n",
+                                         "", folder);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto ours = apptest::RunLauncher(
+      "", connect + Sql("SELECT COUNT(*) FROM sqlite_master WHERE name = 'corvane_copies_being_made'", true), "",
+      cvtest::TempDir());
+  EXPECT_EQ(ours.out, "0\n") << ours.err;
 }
 
 // SIGTERM as the copy's local table is begun, after the server's table was committed: the

@@ -108,6 +108,82 @@ TEST_F(RowEditTest, AStatementFailingPartWayLeavesTheTableAsItWas) {
   EXPECT_EQ(cvtest::TableRows("places", {"name"})[0], "kept");
 }
 
+// Every row of the table as it reads: its name, and its object's kind and place (a deleted
+// row as "-").
+std::vector<std::string> RowsWithObjects(const std::string &table) {
+  std::vector<std::string> rows;
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  const std::int32_t count = t ? cv::GetTableRowCount(t) : 0;
+  for (std::int32_t r = 1; r <= count; ++r) {
+    if (!cv::FetchRow(t, cv::kFetchRow, r)) {
+      rows.push_back("-");
+      continue;
+    }
+    rows.push_back(cvtest::EvalText(table + ".name") + "|" + cvtest::EvalText("Str$(" + table + ".obj)") + "|" +
+                   cvtest::EvalText("Str$(Round(CentroidX(" + table + ".obj), 0.001))") + "|" +
+                   cvtest::EvalText("Str$(Round(CentroidY(" + table + ".obj), 0.001))"));
+  }
+  cv::ClearErrors();
+  return rows;
+}
+
+// A statement that fails part way over a table with pending edits takes back its own
+// changes and keeps the edits before it: rewritten, deleted and appended rows, and objects,
+// read as they did, save as they did, and the undo has nothing half-made to take back.
+TEST_F(RowEditTest, AStatementFailingPartWayKeepsThePendingEditsBeforeIt) {
+  struct Case {
+    const char *statement;
+    unsigned told;
+  } cases[] = {
+      // The rows before row 19 appended, with objects.
+      {"Insert Into countries (name, obj) Select Str$(10 \\ (RowID - 19)), obj From places",
+       cv::kMsgStatementInsertedNone},
+      // Rows 1 to 4 rewritten (the pending rewritten row among them, the deleted one passed by).
+      {"Update countries Set name = Str$(10 \\ (RowID - 5)), obj = CreatePoint(RowID, 1)",
+       cv::kMsgStatementUpdatedNone},
+      // Every row up to the second appended one, the first appended row among them.
+      {"Update countries Set name = Str$(10 \\ (RowID - 179))", cv::kMsgStatementUpdatedNone},
+      // The objects of rows 1 to 6 replaced (the row whose object was deleted among them).
+      {"Update countries Set obj = CreatePoint(10 \\ (RowID - 7), 1)", cv::kMsgStatementUpdatedNone},
+  };
+  const char *const edits[] = {
+      "Update countries Set name = \"kept\", obj = CreatePoint(1, 2) Where RowID = 2",
+      "Delete From countries Where RowID = 3",
+      "Update countries Set name = \"moved\" Where RowID = 6",
+      "Delete Object From countries Where RowID = 4",
+      "Insert Into countries (name, obj) Values (\"new\", CreatePoint(3, 4))",
+      "Insert Into countries (name) Values (\"new2\")",
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_EQ(cvtest::RunText("Rollback Table countries"), 1);
+    for (const char *e : edits) ASSERT_EQ(cvtest::RunText(e), 1) << e << ": " << cvtest::FirstErrorText();
+    const std::vector<std::string> before = RowsWithObjects("countries");
+    ASSERT_EQ(before.size(), 179u);
+    ASSERT_EQ(before[1], "kept|Point|1|2");
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    bool told = false;
+    for (const auto &e : cvtest::PostedErrors()) told = told || (e.id == c.told && e.arg1 == "countries");
+    EXPECT_TRUE(told) << cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(RowsWithObjects("countries"), before);
+    EXPECT_EQ(cvtest::EvalText("TableInfo(countries, 9)"), "T") << "the earlier edits are still pending";
+    EXPECT_EQ(cvtest::EvalText("TableInfo(countries, 8)"), "179");
+    // Nothing of the failed statement is left to undo.
+    cv::RunUndoCommand();
+    cv::ClearErrors();
+    EXPECT_EQ(RowsWithObjects("countries"), before);
+  }
+  // What the table keeps is exactly the earlier edits, as saved.
+  const std::string path = cvtest::EvalText("TableInfo(countries, 19)");
+  const std::vector<std::string> pending = RowsWithObjects("countries");
+  ASSERT_EQ(cvtest::RunText("Commit Table countries"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table countries"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + path + "\" As countries"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(RowsWithObjects("countries"), pending);
+}
+
 TEST_F(RowEditTest, WhereRowIdZeroChangesNothing) {
   const std::vector<std::string> before = cvtest::TableRows("places", {"code"});
   EXPECT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 0"), 1);

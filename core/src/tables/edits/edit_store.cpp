@@ -153,7 +153,121 @@ EditStore *CreateEditStore(TableStorage *s) {
   return es;
 }
 
+void FreeJournal(StatementJournal *j) {
+  for (JournalEntry &e : j->entries) {
+    FreeRecord(e.values);
+    if (e.object) FreeObject(&e.object);
+  }
+  j->entries.clear();
+  j->seen.clear();
+  j->on = false;
+}
+
+// Notes how the row's entry (its values, or its object) stands before the statement's
+// first change of it. 0 when the old values could not be kept (no memory): the change is
+// then refused, so that the journal can always take the statement back.
+int JournalBeforeChange(EditStore *es, std::uint32_t row, bool objectPart) {
+  StatementJournal &j = es->journal;
+  if (!j.on) return 1;
+  const std::uint64_t key = (static_cast<std::uint64_t>(row) << 1) | (objectPart ? 1u : 0u);
+  if (j.seen.count(key)) return 1;
+  JournalEntry e;
+  e.row = row;
+  e.objectPart = objectPart;
+  if (!objectPart) {
+    auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
+    if (it != es->index.end()) {
+      e.state = StateOf(it);
+      if (e.state == kEntryRowWritten || e.state == kEntryRowAppended) {
+        const std::vector<Value> &record = es->data[static_cast<std::size_t>(it->second)];
+        e.values.resize(record.size());
+        for (std::size_t i = 0; i < record.size(); ++i) {
+          e.values[i] = Value{};
+          if (!DuplicateValue(&e.values[i], &record[i])) {
+            FreeRecord(e.values);
+            PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+            return 0;
+          }
+        }
+      }
+    }
+  } else {
+    auto it = FindEntry(es, row, kEntryObjectWritten, kEntryObjectDeleted);
+    if (it != es->index.end()) e.state = StateOf(it);
+    if (e.state == kEntryObjectWritten) {
+      // The row's object as the store holds it (the edits' object is the one read).
+      RowCursor cursor;
+      ObjectRecord *o = nullptr;
+      TableRecord *owner = GetOwnerTable(es->storage);
+      if (owner && RowCursorOpen(&cursor, owner)) {
+        if (NewObject(&e.object, &o, kObjPoint, 0) && !RowCursorReadRow(&cursor, row, 1, o) && e.object)
+          FreeObject(&e.object);
+        RowCursorClose(&cursor);
+      }
+    }
+  }
+  j.entries.push_back(std::move(e));
+  j.seen.insert(key);
+  return 1;
+}
+
+// Puts one entry back as the journal found it.
+void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
+  if (!e.objectPart) {
+    auto it = FindEntryMutable(es, e.row, kEntryRowLowest, kEntryRowAppended);
+    if (it != es->index.end()) {
+      const std::uint8_t st = StateOf(it);
+      if (st == kEntryRowWritten || st == kEntryRowAppended) {
+        AddEntry(es, 0, kEntryFreeLocation, it->second);
+        FreeRecord(es->data[static_cast<std::size_t>(it->second)]);
+      }
+      es->index.erase(it);
+      --es->entryCount;
+    }
+    if (e.state == kEntryRowDeleted) {
+      AddEntry(es, e.row, kEntryRowDeleted, 0);
+      ++es->entryCount;
+    } else if (e.state == kEntryRowWritten || e.state == kEntryRowAppended) {
+      std::int32_t location = -1;
+      auto fr = FindEntryMutable(es, 0, kEntryFreeLocation, kEntryFreeLocation);
+      if (fr != es->index.end()) {
+        location = fr->second;
+        es->index.erase(fr);
+      } else {
+        es->data.emplace_back();
+        location = static_cast<std::int32_t>(es->data.size() - 1);
+      }
+      es->data[static_cast<std::size_t>(location)] = std::move(e.values);
+      e.values.clear();
+      AddEntry(es, e.row, e.state, location);
+      ++es->entryCount;
+    }
+    return;
+  }
+  auto it = FindEntryMutable(es, e.row, kEntryObjectWritten, kEntryObjectDeleted);
+  if (it != es->index.end()) {
+    es->index.erase(it);
+    --es->entryCount;
+  }
+  if (es->objects.kind != kStoreNone && BeginObjectStoreUse(&es->objects, 2)) {
+    ObjectWriteSession w;
+    if (BeginObjectWrite(&w, &es->objects)) {
+      ObjectRecord *o = e.state == kEntryObjectWritten && e.object ? LockObject(e.object) : nullptr;
+      if (o) ReplaceObject(&w, o, e.row);
+      else DeleteObject(&w, e.row);
+      if (e.object) UnlockObject(e.object);
+      EndObjectWrite(&w);
+    }
+    EndObjectStoreUse(&es->objects);
+  }
+  if (e.state == kEntryObjectWritten || e.state == kEntryObjectDeleted) {
+    AddEntry(es, e.row, e.state, 0);
+    ++es->entryCount;
+  }
+}
+
 void FreeStore(EditStore *es) {
+  FreeJournal(&es->journal);
   FreeUndoQueue(es);
   for (auto &record : es->data) FreeRecord(record);
   if (es->objects.kind != kStoreNone) FreeObjectStore(&es->objects);
@@ -189,6 +303,7 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
     PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
     return 0;
   }
+  if (!JournalBeforeChange(es, row, true)) return 0;
   if (IsRecording(es)) {
     // The row's object as the edits leave it.
     UndoOperation op;
@@ -250,6 +365,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
   if (recording || kind == kEditDeleteRow) existed = ReadMergedRow(es, row, es->scratch);
   if (existed < 0) return 0;
   if (kind == kEditDeleteRow && !existed) return 1;  // nothing left to delete
+  if (!JournalBeforeChange(es, row, false)) return 0;
   if (recording) {
     UndoOperation op;
     op.row = row;
@@ -540,6 +656,25 @@ std::int32_t NextNewRowId(const TableStorage *s) {
   const EditStore *es = StoreOf(s);
   const std::int32_t saved = es ? es->savedRows : SourceRowCount(&s->source);
   return saved + s->appendedRows + 1;
+}
+
+void BeginStatementJournal(EditStore *es) {
+  if (!es) return;
+  FreeJournal(&es->journal);
+  es->journal.on = true;
+  es->journal.appendedRows = es->storage->appendedRows;
+}
+
+void EndStatementJournal(EditStore *es, int takeBack) {
+  if (!es) return;
+  StatementJournal &j = es->journal;
+  if (takeBack && j.on) {
+    // The last noted first: each entry is noted once, so the order only decides which
+    // free location each restored row takes.
+    for (auto it = j.entries.rbegin(); it != j.entries.rend(); ++it) RestoreJournalEntry(es, *it);
+    es->storage->appendedRows = j.appendedRows;
+  }
+  FreeJournal(&j);
 }
 
 void DiscardEditStore(TableStorage *s) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "edit_store.h"
@@ -34,6 +35,25 @@ struct UndoOperation {
   std::vector<std::pair<int, Value>> values;  // kinds 2 and 4: column and old value
 };
 
+// How one row's entry stood before the first change a statement made to it: a failed
+// statement over a table with pending edits puts each entry it touched back (row part:
+// state 0, 2, 3 or 4 with its values; object part: state 0, 12 with the object, or 13).
+struct JournalEntry {
+  std::uint32_t row = 0;
+  bool objectPart = false;
+  std::uint8_t state = 0;
+  std::vector<Value> values;
+  ObjectHandle object = nullptr;
+};
+
+struct StatementJournal {
+  bool on = false;
+  std::int32_t appendedRows = 0;  // the storage's appended rows before the statement
+  std::vector<JournalEntry> entries;
+  // Rows already journaled: (row << 1) | object part.
+  std::unordered_set<std::uint64_t> seen;
+};
+
 struct EditStore {
   TableStorage *storage = nullptr;
   // The row-state index: key -> location of the row's values (0 for object entries).
@@ -53,6 +73,8 @@ struct EditStore {
   std::int32_t rowBudget = -1;  // -1: not recording
   std::int32_t byteBudget = 0;
   std::int64_t lastUndoRow = -1;
+  // The take-back of the statement under way (on only when the store held edits before it).
+  StatementJournal journal;
 };
 
 RowStateKey KeyOf(std::uint32_t row, std::uint8_t state);
@@ -91,6 +113,13 @@ void StopUndoRecording(EditStore *store);
 // a change of a second table (the operation keeps no undo); the kind asked for when no
 // operation is open.
 int JoinTableOperation(TableStorage *storage, int operationKind);
+
+// The statement journal: unlike the undo it has no budget, and it puts back the store's
+// entries themselves, so that a statement that fails part way leaves the pending edits
+// it found exactly as they were. Begin starts it (the storage's appended rows noted);
+// End drops it, and with `takeBack` first restores every entry it holds.
+void BeginStatementJournal(EditStore *store);
+void EndStatementJournal(EditStore *store, int takeBack);
 
 // The steps of a write of table files that can fail (a copy, a write, a rename), counted
 // for the failure injection of SetSaveFailureStep: a new write starts the count again;

@@ -45,7 +45,8 @@ OperationStatus g_status;
 
 // The open table operations, outermost first: their kind, the tables they changed.
 // How a table stood before the operation's first change of it: a failed operation takes
-// its changes of a table that had no pending edits back by dropping the store it made.
+// its changes of a table that had no pending edits back by dropping the store it made,
+// and those of a table with pending edits through the store's statement journal.
 struct StorageBefore {
   bool hadStore = false;
   std::int16_t editFlag = 0;
@@ -176,15 +177,26 @@ int EndTableOperation(int ok) {
   if (!ok) {
     // A statement that fails part way leaves its tables as they were: the changes it made
     // to a table without pending edits go with the store they made (a refused change
-    // leaves the table unedited, rows inserted before a failing row are taken back).
+    // leaves the table unedited, rows inserted before a failing row are taken back); those
+    // made to a table with pending edits are put back entry by entry from the statement's
+    // journal, the earlier edits kept.
     const TableEngineHooks &h = GetTableEngineHooks();
     for (std::size_t i = 0; i < g.storages.size(); ++i) {
       TableStorage *s = g.storages[i];
       const StorageBefore &b = g.before[i];
-      if (b.hadStore || !s->editStore) continue;
+      if (!s->editStore) continue;
       const bool rowsMoved = s->appendedRows != b.appendedRows;
-      const bool changed = EditStoreEntryCount(GetEditStore(s)) > 0;
-      DiscardEditStore(s);
+      bool changed = false;
+      if (b.hadStore) {
+        auto *es = static_cast<EditStore *>(s->editStore);
+        changed = !es->journal.entries.empty();
+        EndStatementJournal(es, 1);
+        // The undo recorded the statement's half-made change: it is no operation to undo.
+        if (changed) EndTableOperationStatus(s);
+      } else {
+        changed = EditStoreEntryCount(GetEditStore(s)) > 0;
+        DiscardEditStore(s);
+      }
       TableRecord *owner = GetOwnerTable(s);
       const unsigned told = g.kind == kOperationInsert   ? kMsgStatementInsertedNone
                             : g.kind == kOperationUpdate ? kMsgStatementUpdatedNone
@@ -197,6 +209,8 @@ int EndTableOperation(int ok) {
       if (rowsMoved && h.storageRowsChanged) h.storageRowsChanged(s);
     }
   }
+  for (TableStorage *s : g.storages)
+    if (s->editStore) EndStatementJournal(static_cast<EditStore *>(s->editStore), 0);
   if (g.spansTables && !g.storages.empty()) EndTableOperationStatus(g.storages.front());
   // Each table in fast edit mode is saved once, now that all of the operation is in (a
   // failed operation saves nothing: what it changed of a table with edits before stays
@@ -213,6 +227,9 @@ int JoinTableOperation(TableStorage *s, int kind) {
     if (member == s) return -1;  // joins the recording begun by the first change
   g.storages.push_back(s);
   g.before.push_back({s->editStore != nullptr, s->editFlag, s->appendedRows});
+  // Edits pending before the operation are kept whatever becomes of it: what it changes
+  // of them is noted, to be put back if it fails.
+  if (s->editStore) BeginStatementJournal(static_cast<EditStore *>(s->editStore));
   if (g.storages.size() == 1) return g.kind ? g.kind : kind;
   g.spansTables = true;
   return -2;
