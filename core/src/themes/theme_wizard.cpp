@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "effective_bin_styles.h"
 #include "error_stack.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
@@ -270,6 +271,15 @@ void RefreshTypeStep(FwObject dialog, WizardState *s) {
     if (f & kBinBrushSet) shown->legendFlags |= kLegendRegionSwatches;
     if (f & kBinLinePenSet) shown->legendFlags |= kLegendLineSwatches;
     if (f & kBinSymbolSet) shown->legendFlags |= kLegendSymbolSwatches;
+    // The ranges between the first and the last take the spread the template gives them,
+    // of the kind of objects its styles are for.
+    if (shown->themeType == kThemeRanges && shown->useWhat != 0) {
+      const std::uint8_t kind = shown->objectKind;
+      if (kind == 0)
+        shown->objectKind = static_cast<std::uint8_t>((f & kBinBrushSet) ? 3 : (f & kBinLinePenSet) ? 2 : (f & kBinSymbolSet) ? 1 : 0);
+      SpreadRangeStyles(shown);
+      shown->objectKind = kind;
+    }
   }
   if (s->preview && DrawThemePreview(s->preview, shown)) ShowPreviewInControl(dialog, kTyPreview, s->preview);
   FreeThemeHandle(&shown);
