@@ -689,6 +689,8 @@ Scene ReadScene(const char *text) {
       p.y = Int(f, 5);
       p.title = Text(f, 6);
       p.window = static_cast<CvdWindow>(Long(f, 7));
+      p.width = Int(f, 8);
+      p.height = Int(f, 9);
       scene.pads.push_back(p);
     } else if (word == "button" && !scene.pads.empty()) {
       SceneButton b;

@@ -474,8 +474,11 @@ int BeginDrag(FwObject window, int x, int y) {
   if (!pad || g_sizing.active || g_drag.active) return 0;
   int r[4];
   CurrentPadRect(pad, r);
-  // A press on a button presses it; only the pad's face between them drags.
-  if (HitTestPadButton(pad, x - r[0], y - r[1]) >= 0) return 0;
+  // A press on a button presses it; only the pad's face between them drags. A docked pad
+  // shows its buttons in one row, where the floating one may wrap them.
+  ButtonPadRecord probe;
+  probe.buttons = ShownButtons(window, pad);
+  if (HitTestPadButton(&probe, x - r[0], y - r[1]) >= 0) return 0;
   g_drag = Drag{};
   g_drag.active = 1;
   g_drag.window = window;

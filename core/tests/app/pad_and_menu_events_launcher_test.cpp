@@ -149,5 +149,19 @@ TEST(PadAndMenuEvents, AFloatingPadsBorderDraggedSizesIt) {
   }
 }
 
+// A docked pad shows its buttons in one row where floating they wrap (a width of one: a
+// column): a click on its third button in the row presses it (Unselect), not a drag of the
+// pad by a face that the floating layout has there.
+TEST(PadAndMenuEvents, ADockedPadsButtonInItsRowIsPressed) {
+  const States s("docked_pad_events");
+  const auto r = s.Run(
+      "Create ButtonPad \"Mine\" As PushButton Calling 303 ID 71 PushButton Calling 303 ID 72 "
+      "PushButton Calling 304 ID 73 Width 1 Fixed\n"
+      "Select * From states Where name = \"Utah\"\nPrint SelectionInfo(3)\n@window \"Mine\"\n@click 66 15\n"
+      "Print SelectionInfo(3) + \" \" + ButtonPadInfo(\"Mine\", 1)\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n0 F\n");
+}
+
 }  // namespace pad_and_menu_events_launcher_test
 }  // namespace
