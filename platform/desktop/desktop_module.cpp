@@ -442,6 +442,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  ShowFileColumnsWhole(&dialog);
   CloseWhenTheRunEnds(&dialog);
   ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
@@ -468,7 +469,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() + DumpFileColumns() : std::string();
   return g_dump.c_str();
 }
 
