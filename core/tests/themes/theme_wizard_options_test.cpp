@@ -5,6 +5,7 @@
 // a template that cannot be read holds Next back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,6 +240,31 @@ int WizOptRampObserver(cv::FwObject dialog) {
       g_wizOptRampRed += p == 0xFF0000;
     }
   return 0;
+}
+
+// The field step's list holds the fitting columns and "Expression...": chosen, the
+// expression dialog composes the theme's expression over the table, which then stands in
+// the list, chosen; cancelled, the column chosen before stays.
+TEST_F(ThemeWizardOptions, ExpressionChosenInTheFieldListComposesTheField) {
+  const struct {
+    const char *what;
+    cv::FwDialogScript expression;
+    const char *shaded;  // in the echoed Shade statement
+  } cases[] = {
+      {"composed", WizOptScript(3570, {cv::FwType(7, "area_deg * 2"), cv::FwPress(1)}), " with area_deg * 2 "},
+      {"cancelled", WizOptScript(3570, {cv::FwType(7, "area_deg * 3"), cv::FwPress(2)}), " with area_deg "},
+  };
+  for (const auto &c : cases) {
+    const auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                                WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
+                                                    cv::FwValue(9, "Expression..."), cv::FwPress(5)}),
+                                c.expression, WizOptScript(5080, {cv::FwPress(1)})});
+    ASSERT_EQ(echoed.size(), 2u) << c.what;
+    std::string lower = echoed[0];
+    for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(lower.find(c.shaded), std::string::npos) << c.what << ": " << echoed[0];
+    RemoveTheme();
+  }
 }
 
 // The reddish fills of the first step's preview when it was idle, by colour.
