@@ -50,6 +50,8 @@ enum PadSizingCursor : int {
 };
 // How far outside or inside a floating pad's edge a point still grabs the border.
 constexpr int kPadSizingBorder = 4;
+// The outermost pixels of a floating pad that a press sizes it by (its frame's border).
+constexpr int kPadEdgeBorder = 2;
 
 // The pad's windows, made when missing and placed, titled and shown as its record says.
 void SyncPadWindows(ButtonPadRecord *pad);

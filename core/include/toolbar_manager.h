@@ -55,5 +55,9 @@ void ClearToolbarManager();
 // docked in row order) when positions were ever stored.
 void SaveButtonPadPreferences();
 void ApplyButtonPadPreferences();
+// Where no places are stored yet (a first run), the standard pads the menu file shows start
+// docked in the toolbar strip instead of floating (a desktop's frame has a tool bar area
+// that holds them; a run without a display keeps them floating).
+void SetStandardPadsDockedAtFirst(bool docked);
 
 }  // namespace cv

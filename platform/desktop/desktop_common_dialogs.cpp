@@ -6,10 +6,15 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "platform/desktop/desktop_widgets.h"
 
@@ -19,6 +24,28 @@ namespace {
 
 bool g_answerWaiting = false;
 QString g_answer;
+// The detail columns of the chooser last shown, as the tests read them: each column's title,
+// its width and the width its title and contents need.
+std::string g_columns;
+
+void NoteColumns(QFileDialog *dialog) {
+  std::ostringstream out;
+  if (auto *view = dialog->findChild<QTreeView *>("treeView")) {
+    QHeaderView *h = view->header();
+    for (int i = 0; i < h->count(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      const QString title = view->model() ? view->model()->headerData(i, Qt::Horizontal).toString() : QString();
+      // The title's room and each shown row's text with the cell's margins.
+      int needed = h->sectionSizeHint(i);
+      const QFontMetrics fm(view->font());
+      if (QAbstractItemModel *m = view->model())
+        for (int r = 0; r < std::min(m->rowCount(view->rootIndex()), 200); ++r)
+          needed = std::max(needed, fm.horizontalAdvance(m->index(r, i, view->rootIndex()).data().toString()) + 8);
+      out << "chooser\t" << title.toStdString() << '\t' << h->sectionSize(i) << '\t' << needed << '\n';
+    }
+  }
+  g_columns = out.str();
+}
 
 // The answer waiting for the next chooser, worked once the chooser is up.
 template <typename Work>
@@ -34,12 +61,29 @@ void AnswerWhenShown(QDialog *dialog, Work work) {
 
 }  // namespace
 
+void ShowFileColumnsWhole(QFileDialog *dialog) {
+  // Room for the name and the details beside it; the details (size, type, date) as wide as
+  // they need, the name taking the rest.
+  const QFontMetrics fm(dialog->font());
+  dialog->resize(std::max(dialog->width(), fm.averageCharWidth() * 110), std::max(dialog->height(), fm.height() * 28));
+  if (auto *view = dialog->findChild<QTreeView *>("treeView")) {
+    QHeaderView *h = view->header();
+    h->setStretchLastSection(false);
+    for (int i = 0; i < h->count(); ++i)
+      h->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+  }
+  QTimer::singleShot(0, dialog, [dialog] { NoteColumns(dialog); });
+}
+
+std::string DumpFileColumns() { return g_columns; }
+
 int ChooseFolder(const char *title, const char *start, char *out, int outSize) {
   QFileDialog dialog(TheFrame(), QString::fromUtf8(title ? title : ""), QString::fromUtf8(start ? start : ""));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  ShowFileColumnsWhole(&dialog);
   AnswerWhenShown(&dialog, [&dialog](const QString &folder) {
     // Typed into the name field and accepted, as a user types a path.
     if (auto *edit = dialog.findChild<QLineEdit *>("fileNameEdit")) edit->setText(folder);

@@ -5,7 +5,14 @@
 
 #include <string>
 
+class QFileDialog;
+
 namespace cvd {
+
+// A file or folder chooser sized so that its details' columns (size, type, date) show whole.
+void ShowFileColumnsWhole(QFileDialog *dialog);
+// The columns of the chooser shown last, as lines "chooser TITLE WIDTH NEEDED".
+std::string DumpFileColumns();
 
 // The operations of the module's table (desktop_abi.h).
 int ChooseFolder(const char *title, const char *start, char *out, int outSize);

@@ -1,7 +1,8 @@
 // The program's dialogs on the display. The host describes every dialog it shows as lines
 // of text (CvdHost.describeDialogs):
 //   dialog  obj parent modal units template l t r b visible title
-//   control obj id class l t r b style enabled visible checked min max pos focus text
+//   control obj id class l t r b style enabled visible checked min max pos focus text drawn
+//           selStart selEnd                     (an edit's selection, in bytes of its text)
 //   item    selected text                         (the items of the control above)
 //   node    handle parent expanded text           (the tree items of the control above)
 //   panel   obj template width height title       (a tool window's controls, client pixels)
@@ -22,9 +23,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -37,6 +40,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -73,7 +77,7 @@ enum : int {
 };
 enum : unsigned {
   kStyleMulti = 4, kStyleDefault = 16, kStylePassword = 64, kStyleMultiLine = 128, kStyleReadOnly = 256,
-  kStyleNumber = 512, kStyleDropList = 1024,
+  kStyleNumber = 512, kStyleDropList = 1024, kStyleAlert = 2048,
 };
 // Framework key codes.
 constexpr int kKeyEnter = 13, kKeyEsc = 27;
@@ -95,6 +99,7 @@ struct ControlScene {
   bool enabled = true, visible = true, focus = false, drawn = false;
   bool drawnGrid = false;  // a grid of cells drawn in its place, its pointer and keys the dialog's
   int checked = 0, low = 0, high = 0, pos = 0;
+  int selection[2] = {0, 0};  // an edit's selected bytes
   std::string text;
   std::vector<Item> items;
   std::vector<Node> nodes;
@@ -185,6 +190,8 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       c.text = Str(f, 16);
       c.drawn = Num(f, 17) != 0;
       c.drawnGrid = Num(f, 17) == 2;
+      c.selection[0] = static_cast<int>(Num(f, 18));
+      c.selection[1] = static_cast<int>(Num(f, 19));
       out.back().controls.push_back(std::move(c));
     } else if (f[0] == "popup" && !out.empty()) {
       PopupScene p;
@@ -311,6 +318,20 @@ class DrawnButton : public QPushButton {
     Pointer(CVD_DLG_UP, event);
   }
   void mouseMoveEvent(QMouseEvent *) override {}
+
+ public:
+  // Where the program's face stands: scaled by a whole step (a face stretched by a step
+  // such as 7/6 doubles some of its columns and rows, so that a text's strokes show twice),
+  // centred in the control's place.
+  QRect FaceRect(QSize face) const {
+    // Larger than its place (a small dialog font): shrunk into it.
+    if (face.width() <= 0 || face.height() <= 0 || face.width() > width() || face.height() > height()) return rect();
+    const int step = std::max(1, std::min(width() / face.width(), height() / face.height()));
+    const QSize shown = face * step;
+    return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+  }
+
+ protected:
   void Pointer(int kind, QMouseEvent *event) {
     const CvdHost *host = Host();
     if (!host || !host->dialogInput || width() <= 0 || height() <= 0) return;
@@ -319,8 +340,9 @@ class DrawnButton : public QPushButton {
     in.kind = kind;
     in.control = id_;
     in.text = "";
-    in.x = at.x() * templateWidth_ / width();
-    in.y = at.y() * templateHeight_ / height();
+    const QRect face = FaceRect(QSize(templateWidth_, templateHeight_));
+    in.x = face.width() > 0 ? (at.x() - face.x()) * templateWidth_ / face.width() : 0;
+    in.y = face.height() > 0 ? (at.y() - face.y()) * templateHeight_ / face.height() : 0;
     const QPointer<DrawnButton> self(this);
     host->dialogInput(dialog_, &in);
     NoteHostCalled();
@@ -333,7 +355,7 @@ class DrawnButton : public QPushButton {
     CvdPixels pixels{};
     if (host && host->paintControl && host->paintControl(dialog_, id_, &pixels) && pixels.data) {
       const QImage face(pixels.data, pixels.width, pixels.height, pixels.stride, QImage::Format_ARGB32_Premultiplied);
-      painter.drawImage(rect(), face);
+      painter.drawImage(FaceRect(face.size()), face);
     }
     if (hasFocus()) {
       painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
@@ -435,9 +457,24 @@ class DialogView : public QDialog {
     // The focus the procedure gives a control (a change of it: the user's own moves of the
     // focus reach the procedure after the widget took it).
     CvdWindow focus = 0;
+    const ControlScene *focused = nullptr;
     for (const ControlScene &c : scene.controls)
-      if (c.focus) focus = c.obj;
-    if (focus && focus != focus_ && shown_[focus].widget) shown_[focus].widget->setFocus(Qt::OtherFocusReason);
+      if (c.focus) {
+        focus = c.obj;
+        focused = &c;
+      }
+    if (focus && focus != focus_ && shown_[focus].widget) {
+      shown_[focus].widget->setFocus(Qt::OtherFocusReason);
+      // An edit given the focus shows the selection the procedure gave it with the focus
+      // (its whole text, to be typed over).
+      if (auto *e = qobject_cast<QLineEdit *>(shown_[focus].widget.data())) {
+        const QByteArray bytes = focused->text.c_str();
+        const int start = QString::fromUtf8(bytes.left(focused->selection[0])).size();
+        const int end = QString::fromUtf8(bytes.left(focused->selection[1])).size();
+        if (end > start) e->setSelection(start, end - start);
+        else e->setCursorPosition(start);
+      }
+    }
     focus_ = focus;
     if (first && !page_) {
       // Centred on its owner.
@@ -473,7 +510,11 @@ class DialogView : public QDialog {
         raise();
         activateWindow();
       }
-      if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != this)
+      // The control the procedure gave the focus keeps it; else the first that takes it.
+      QWidget *given = focus_ && shown_.count(focus_) ? shown_[focus_].widget.data() : nullptr;
+      if (given && given->isEnabled() && given->isVisibleTo(this)) {
+        if (QApplication::focusWidget() != given) given->setFocus(Qt::OtherFocusReason);
+      } else if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != this)
         for (QWidget *w : order)
           if (w->isEnabled() && w->isVisible()) {
             w->setFocus(Qt::TabFocusReason);
@@ -498,7 +539,21 @@ class DialogView : public QDialog {
           << '\t' << w->x() << '\t' << w->y() << '\t' << w->width() << '\t' << w->height() << '\t' << c.rect[0] << '\t'
           << c.rect[1] << '\t' << c.rect[2] << '\t' << c.rect[3] << '\t' << (push && push->isDefault() ? "default" : "")
           << '\t' << (w->isEnabled() ? "enabled" : "disabled") << '\t' << (w->isVisibleTo(this) ? "shown" : "hidden")
-          << '\t' << Shows(w) << '\n';
+          << '\t' << Shows(w);
+      // A text in a colour of its own (a warning's red) says which.
+      if (qobject_cast<const QLabel *>(w) && w->palette().color(QPalette::WindowText) != palette().color(QPalette::WindowText))
+        out << '\t' << w->palette().color(QPalette::WindowText).name().toStdString();
+      out << '\n';
+      // A face the program paints: where it stands, at which size.
+      if (const auto *d = dynamic_cast<const DrawnButton *>(w)) {
+        const QRect face = d->FaceRect(QSize(c.rect[2] - c.rect[0], c.rect[3] - c.rect[1]));
+        out << "face\t" << templateId_ << '\t' << c.id << '\t' << face.x() << '\t' << face.y() << '\t' << face.width()
+            << '\t' << face.height() << '\n';
+      }
+      const QSize needed = Needed(w);
+      if (w->isVisibleTo(this) && (needed.width() > w->width() || needed.height() > w->height()))
+        out << "cut\t" << templateId_ << '\t' << c.id << '\t' << needed.width() << 'x' << needed.height() << '\t'
+            << w->width() << 'x' << w->height() << '\t' << Shows(w) << '\t' << OneLine(w) << '\n';
     }
     for (const auto &[id, popup] : popups_)
       if (popup)
@@ -551,6 +606,42 @@ class DialogView : public QDialog {
     for (const auto &[obj, s] : shown_)
       if (auto *b = qobject_cast<QPushButton *>(s.widget.data()); b && b->isDefault()) return b;
     return nullptr;
+  }
+
+  // The room a control's text needs to show whole in the dialog font (0 x 0 for controls
+  // whose text scrolls or is the user's): a label wraps at its width, so it needs its
+  // longest word's width and the height of its lines; a button, check box or radio button
+  // its text's width beside its mark.
+  // The width of a label's text on one line.
+  static int OneLine(const QWidget *w) {
+    const auto *l = qobject_cast<const QLabel *>(w);
+    return l ? QFontMetrics(l->font()).horizontalAdvance(l->text()) : 0;
+  }
+  static QSize Needed(const QWidget *w) {
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+      if (l->text().isEmpty() || !l->pixmap().isNull()) return QSize(0, 0);
+      const QFontMetrics fm(l->font());
+      int widest = 0;
+      for (const QString &word : l->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+      const int margins = 2 * l->margin() + l->contentsMargins().left() + l->contentsMargins().right();
+      const int height = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+      return QSize(widest + margins, height);
+    }
+    if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)) {
+      const auto *b = static_cast<const QAbstractButton *>(w);
+      return b->text().isEmpty() ? QSize(0, 0) : QSize(b->sizeHint().width(), 0);
+    }
+    if (const auto *b = qobject_cast<const QPushButton *>(w)) {
+      if (b->text().isEmpty() || dynamic_cast<const DrawnButton *>(w)) return QSize(0, 0);
+      // The face's frame takes a few pixels each side of the text.
+      return QSize(QFontMetrics(b->font()).horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 6, 0);
+    }
+    if (const auto *g = qobject_cast<const QGroupBox *>(w)) {
+      if (g->title().isEmpty()) return QSize(0, 0);
+      return QSize(QFontMetrics(g->font()).horizontalAdvance(g->title().remove(QLatin1Char('&'))) + 12, 0);
+    }
+    return QSize(0, 0);
   }
 
   static std::string Shows(const QWidget *w) {
@@ -723,6 +814,12 @@ class DialogView : public QDialog {
         l->setFocusPolicy(Qt::NoFocus);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (c.style & kStyleAlert) {
+          // A warning: its text in red.
+          QPalette red = l->palette();
+          red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+          l->setPalette(red);
+        }
         w = l;
         break;
       }
@@ -942,6 +1039,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
+//   keys TEXT (typed where the focus is, over what is selected there)
 //   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
@@ -968,6 +1066,15 @@ bool Act(DialogView *view, const std::string &action) {
     if (auto *e = qobject_cast<QPlainTextEdit *>(w)) e->selectAll();
     Key(w, Qt::Key_Delete);
     for (QChar ch : QString::fromStdString(rest)) Key(w, 0, QString(ch));
+    return true;
+  }
+  if (verb == "keys") {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != view) return false;
+    for (QChar ch : QString::fromStdString(rest)) Key(target, 0, QString(ch));
     return true;
   }
   if (verb == "select") {

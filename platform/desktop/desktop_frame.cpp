@@ -30,6 +30,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,6 +83,30 @@ QCursor CursorOf(int cursor) {
 
 // Events of the widgets that carry a window of the program: its close box asks the program,
 // a move tells it where the window now stands.
+// A floating pad's window: its close box hides the pad; moved or sized by the user, it
+// tells the program.
+class PadBoxWatch : public QObject {
+ public:
+  PadBoxWatch(int pad, QObject *parent) : QObject(parent), pad_(pad) {}
+  bool eventFilter(QObject *, QEvent *event) override {
+    Frame *frame = TheFrame();
+    if (!frame) return false;
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      if (!frame->Applying()) {
+        NoteHostCalled();
+        Host()->padShown(pad_, 0);
+      }
+      return true;
+    }
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !frame->Applying()) frame->PadBoxPlaced(pad_);
+    return false;
+  }
+
+ private:
+  int pad_;
+};
+
 class WindowWatch : public QObject {
  public:
   WindowWatch(CvdWindow id, QObject *parent) : QObject(parent), id_(id) {}
@@ -750,6 +775,28 @@ void Frame::ApplyPads(const Scene &scene) {
       }
       // A right click on the pad is the program's (the Toolbars dialog), not the toolkit's menu.
       pad.bar->setContextMenuPolicy(Qt::PreventContextMenu);
+      // Docked, the bar moves along the tool bar area; it floats when the program floats
+      // the pad (the Toolbars dialog, Alter ButtonPad Float), as the window below.
+      pad.bar->setFloatable(false);
+      // Floating: a tool window of the same buttons, standing where the program lays them
+      // out in rows for the pad's width; its border sizes the pad, in whole buttons.
+      delete pad.box;
+      pad.boxButtons.clear();
+      pad.box = new QWidget(this, Qt::Tool);
+      pad.box->setWindowTitle(U(p.title));
+      pad.box->installEventFilter(new PadBoxWatch(padIndex, pad.box));
+      for (QAction *a : pad.actions) {
+        if (a->isSeparator()) {
+          pad.boxButtons.push_back(nullptr);
+          continue;
+        }
+        auto *button = new QToolButton(pad.box);
+        button->setDefaultAction(a);
+        button->setIconSize(QSize(18, 16));
+        button->setAutoRaise(true);
+        pad.boxButtons.push_back(button);
+        WatchPadButton(button, padIndex, static_cast<int>(pad.boxButtons.size()) - 1);
+      }
       QObject::connect(pad.bar, &QToolBar::visibilityChanged, [this, padIndex](bool visible) {
         if (applying_) return;
         auto it = pads_.find(padIndex);
@@ -757,12 +804,13 @@ void Frame::ApplyPads(const Scene &scene) {
         NoteHostCalled();
         Host()->padShown(padIndex, visible ? 1 : 0);
       });
-      // In the frame's tool bar area, from where the user drags it out to float beside the
-      // frame or docks it again.
+      // In the frame's tool bar area while the pad is docked.
       addToolBar(Qt::TopToolBarArea, pad.bar);
     }
     pad.scene = p;
-    pad.bar->setVisible(p.shown);
+    pad.docked = p.docked;
+    pad.bar->setVisible(p.shown && p.docked);
+    PlacePadBox(&pad);
     for (const SceneButton &b : p.buttons) {
       if (b.index < 0 || b.index >= static_cast<int>(pad.actions.size())) continue;
       QAction *a = pad.actions[static_cast<std::size_t>(b.index)];
@@ -780,8 +828,48 @@ void Frame::ApplyPads(const Scene &scene) {
       removeToolBar(it->second.bar);
       delete it->second.bar;
     }
+    delete it->second.box;
     it = pads_.erase(it);
   }
+}
+
+void Frame::PadBoxPlaced(int padIndex) {
+  auto it = pads_.find(padIndex);
+  if (it == pads_.end() || !it->second.box || !it->second.box->isVisible()) return;
+  const ScenePad &p = it->second.scene;
+  if (p.docked || !p.window) return;
+  const QPoint at = it->second.box->pos() - mapToGlobal(QPoint(0, 0));
+  const QSize size = it->second.box->size();
+  if (at == QPoint(p.x, p.y) && size == QSize(p.width, p.height)) return;
+  NoteHostCalled();
+  Host()->placed(p.window, at.x(), at.y(), size.width(), size.height());
+}
+
+// The floating pad's window where the program has it, each button at its place in the rows.
+void Frame::PlacePadBox(Pad *pad) {
+  if (!pad->box) return;
+  const ScenePad &p = pad->scene;
+  const bool floating = p.shown && !p.docked && p.width > 0 && p.height > 0;
+  if (!floating) {
+    if (pad->box->isVisible()) pad->box->hide();
+    return;
+  }
+  for (const SceneButton &b : p.buttons) {
+    if (b.index < 0 || b.index >= static_cast<int>(pad->boxButtons.size())) continue;
+    QWidget *button = pad->boxButtons[static_cast<std::size_t>(b.index)];
+    if (!button) continue;
+    const QRect at(b.rect[0], b.rect[1], b.rect[2] - b.rect[0], b.rect[3] - b.rect[1]);
+    if (at.isEmpty()) {
+      button->hide();
+      continue;
+    }
+    if (button->geometry() != at) button->setGeometry(at);
+    button->show();
+  }
+  const QPoint corner = mapToGlobal(QPoint(0, 0)) + QPoint(p.x, p.y);
+  if (pad->box->pos() != corner) pad->box->move(corner);
+  if (pad->box->size() != QSize(p.width, p.height)) pad->box->resize(p.width, p.height);
+  if (!pad->box->isVisible()) pad->box->show();
 }
 
 bool Frame::PadButtonTarget(int padIndex, int index, CvdWindow *window, int rect[4]) const {
@@ -829,8 +917,20 @@ std::string Frame::Dump() const {
     if (a->menu()) DumpMenu(a->menu(), 1, out);
   }
   for (const auto &[index, pad] : pads_) {
-    out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t' << (pad.bar->isVisible() ? "shown" : "hidden")
-        << '\t' << (pad.bar->isFloating() ? "floating" : "docked") << '\n';
+    const bool floating = pad.box && pad.box->isVisible();
+    out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t'
+        << (pad.bar->isVisible() || floating ? "shown" : "hidden") << '\t' << (floating ? "floating" : "docked");
+    if (floating) {
+      // The window's size and its buttons' rows: how many stand on its first row.
+      int first = 0, top = -1;
+      for (QWidget *b : pad.boxButtons)
+        if (b && b->isVisibleTo(pad.box)) {
+          if (top < 0) top = b->y();
+          if (b->y() == top) ++first;
+        }
+      out << '\t' << pad.box->width() << 'x' << pad.box->height() << "\trow " << first;
+    }
+    out << '\n';
     for (QAction *a : pad.actions) {
       if (a->isSeparator()) continue;
       out << "button\t" << a->toolTip().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << '\t'
@@ -859,6 +959,21 @@ bool Frame::Trigger(const std::string &what) {
   // "menu TEXT/TEXT/...": the item of the menu bar by its path (texts without their '&').
   // "button PAD/TIP": a ButtonPad's button by its tooltip. "type LINE": a statement typed.
   auto plain = [](const QString &t) { return t.section('\t', 0, 0).remove('&').toStdString(); };
+  if (what.rfind("padsize ", 0) == 0) {
+    // "padsize W H TITLE": a floating pad's window sized as the window manager's border does.
+    std::istringstream in(what.substr(8));
+    int w = 0, h = 0;
+    std::string title;
+    in >> w >> h;
+    std::getline(in, title);
+    if (!title.empty() && title[0] == ' ') title.erase(0, 1);
+    for (auto &[index, pad] : pads_)
+      if (pad.box && pad.box->isVisible() && pad.scene.title == title && w > 0 && h > 0) {
+        pad.box->resize(w, h);
+        return true;
+      }
+    return false;
+  }
   if (what.rfind("menu ", 0) == 0) {
     QStringList path = U(what.substr(5)).split('/');
     QList<QAction *> actions = menuBar()->actions();

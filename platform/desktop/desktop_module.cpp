@@ -442,6 +442,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  ShowFileColumnsWhole(&dialog);
   CloseWhenTheRunEnds(&dialog);
   ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
@@ -468,7 +469,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() + DumpFileColumns() : std::string();
   return g_dump.c_str();
 }
 
@@ -698,6 +699,8 @@ Scene ReadScene(const char *text) {
       p.y = Int(f, 5);
       p.title = Text(f, 6);
       p.window = static_cast<CvdWindow>(Long(f, 7));
+      p.width = Int(f, 8);
+      p.height = Int(f, 9);
       scene.pads.push_back(p);
     } else if (word == "button" && !scene.pads.empty()) {
       SceneButton b;

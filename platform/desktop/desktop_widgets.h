@@ -67,7 +67,8 @@ struct SceneButton {
 struct ScenePad {
   int index = 0;
   bool shown = false, docked = true;
-  int x = 0, y = 0;
+  int x = 0, y = 0;           // the floating window's place in the frame's client pixels
+  int width = 0, height = 0;  // and its size, the buttons laid out in rows for it
   std::string title;
   CvdWindow window = 0;  // the pad's window, which the clicks on its buttons reach
   std::vector<SceneButton> buttons;
@@ -175,6 +176,9 @@ class Frame : public QMainWindow {
   // Whether the keys are the accelerator of an item of the menu bar.
   bool IsMenuShortcut(const QKeySequence &keys) const;
   bool Applying() const { return applying_; }
+  // The user moved or sized a floating pad's window (the window manager's border): the
+  // program lays the pad out for it.
+  void PadBoxPlaced(int pad);
   // The window made the front one by the user (a click on it): shown active, and the
   // program's front window.
   void BringToFront(CvdWindow id);
@@ -202,7 +206,9 @@ class Frame : public QMainWindow {
     std::string lastText;
   };
   struct Pad {
-    QToolBar *bar = nullptr;
+    QToolBar *bar = nullptr;   // docked: in the frame's tool bar area
+    QWidget *box = nullptr;    // floating: a tool window of the buttons in their rows
+    std::vector<QWidget *> boxButtons;  // the box's buttons, by the pad's button index
     std::vector<QAction *> actions;
     std::string key;  // what the bar was built from
     bool docked = true;
@@ -211,6 +217,7 @@ class Frame : public QMainWindow {
   void ApplyWindows(const Scene &scene);
   void ApplyMenus(const Scene &scene);
   void ApplyPads(const Scene &scene);
+  void PlacePadBox(Pad *pad);
   void MakeWindow(Shown *shown);
   void DropWindow(Shown *shown);
   void PlaceWindow(Shown *shown);

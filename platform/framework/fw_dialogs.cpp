@@ -78,7 +78,7 @@ const struct {
     {"default", kFwStyleDefault}, {"group", kFwStyleGroup},
     {"password", kFwStylePassword}, {"multiline", kFwStyleMultiLine},
     {"readonly", kFwStyleReadOnly}, {"number", kFwStyleNumber},
-    {"droplist", kFwStyleDropList},
+    {"droplist", kFwStyleDropList}, {"alert", kFwStyleAlert},
 };
 
 int SendToDialog(FwObject dialog, std::int16_t code, int param, std::intptr_t a = 0,

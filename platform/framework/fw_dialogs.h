@@ -106,6 +106,7 @@ enum FwControlStyle : unsigned {
   kFwStyleReadOnly = 256,    // edits the user reads but does not change
   kFwStyleNumber = 512,      // edits that take digits only
   kFwStyleDropList = 1024,   // combos without an edit part
+  kFwStyleAlert = 2048,      // statics: a warning, its text in red
 };
 
 struct FwDialogTemplate {

@@ -132,7 +132,11 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
         (IsWinEnabled(c) ? "1" : "0") + "\t" + (IsWinVisible(c) ? "1" : "0") + "\t" +
         std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
         std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
-        "\t" + std::to_string(IsOwnerDrawn(dialog, c)) + "\n";
+        "\t" + std::to_string(IsOwnerDrawn(dialog, c));
+  // An edit's selection goes with the focus the procedure gives it.
+  int selStart = 0, selEnd = 0;
+  if (cls == kFwCtlEdit) GetEditSelection(c, &selStart, &selEnd);
+  *s += "\t" + std::to_string(selStart) + "\t" + std::to_string(selEnd) + "\n";
   if (HasItems(cls)) {
     const int count = std::min(CountListItems(c), kMaxDescribedItems);
     std::vector<char> item(4096);

@@ -28,6 +28,7 @@
 #include "menu_records.h"
 #include "mbstring.h"
 #include "platform/framework/framework.h"
+#include "toolbar_manager.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
@@ -160,7 +161,9 @@ void Describe(std::string *out) {
     if (!pad) continue;
     s += "pad\t" + std::to_string(i) + "\t" + (pad->shown ? "1" : "0") + "\t" + (pad->docked ? "1" : "0") + "\t" +
          std::to_string(pad->floatRect[0]) + "\t" + std::to_string(pad->floatRect[1]) + "\t" + Field(pad->title) +
-         "\t" + std::to_string(static_cast<long long>(GetPadWindow(pad))) + "\n";
+         "\t" + std::to_string(static_cast<long long>(GetPadWindow(pad))) + "\t" +
+         std::to_string(pad->floatRect[2] - pad->floatRect[0]) + "\t" + std::to_string(pad->floatRect[3] - pad->floatRect[1]) +
+         "\n";
     const FwObject padWindow = GetPadWindow(pad);
     for (std::size_t b = 0; b < pad->buttons.size(); ++b) {
       const PadButtonRecord &button = pad->buttons[b];
@@ -532,10 +535,13 @@ bool StartDesktopSession(bool asked) {
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, borders[0] + borders[2]);
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, borders[1] + borders[3]);
   StartDesktopDialogs();
+  // The frame's tool bar area holds the standard pads until the user places them.
+  SetStandardPadsDockedAtFirst(true);
   return true;
 }
 
 void StopDesktopSession() {
+  SetStandardPadsDockedAtFirst(false);
   if (!g_active) return;
   g_active = false;
   StopDesktopDialogs();

@@ -77,8 +77,9 @@ int LineHeight(const FontStyle &font, int *ascent) {
 }
 
 // Draws the text in the rectangle from its top, broken between words where a line would
-// run past the right edge; lines below the rectangle are not drawn.
-void DrawWrappedText(DrawSurface *s, const DrawRect &r, const std::string &text, const FontStyle &font) {
+// run past the right edge; lines below the rectangle are not drawn (false: the text did
+// not all fit). Without a surface it only measures.
+bool DrawWrappedText(DrawSurface *s, const DrawRect &r, const std::string &text, const FontStyle &font) {
   int ascent = 0;
   const int step = LineHeight(font, &ascent);
   int y = r.top;
@@ -98,10 +99,12 @@ void DrawWrappedText(DrawSurface *s, const DrawRect &r, const std::string &text,
              MeasureFontText(&font, text.data() + at, static_cast<int>(fit + 1 - at)) <= r.right - r.left)
         ++fit;
     }
-    DrawDialogText(s, r.left, y + ascent, text.data() + at, static_cast<int>(fit - at), &font, kTextBlack);
+    if (s) DrawDialogText(s, r.left, y + ascent, text.data() + at, static_cast<int>(fit - at), &font, kTextBlack);
     at = fit;
     y += step;
   }
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at >= text.size();
 }
 
 void ControlSize(FwObject dialog, int id, int *width, int *height) {
@@ -147,7 +150,10 @@ void DrawAboutPictures(FwObject dialog) {
   std::string notice;
   for (unsigned id = kMsgNoticeFirst; id <= kMsgNoticeLast; ++id) notice += Text(id);
   ControlSize(dialog, 5, &width, &height);
-  const FontStyle normal = TextFont(0, 0);
+  // A larger type than the control was laid out for (the display's fonts) steps down a
+  // point at a time until the whole notice fits.
+  FontStyle normal = TextFont(0, 0);
+  while (normal.pointSize > 6 && !DrawWrappedText(nullptr, DrawRect{0, 0, width, height}, notice, normal)) --normal.pointSize;
   GiveControlPicture(dialog, 5, width, height,
                      [&](DrawSurface *s) { DrawWrappedText(s, DrawRect{0, 0, width, height}, notice, normal); });
   // The version and the build's label, in bold 11.

@@ -474,8 +474,11 @@ int BeginDrag(FwObject window, int x, int y) {
   if (!pad || g_sizing.active || g_drag.active) return 0;
   int r[4];
   CurrentPadRect(pad, r);
-  // A press on a button presses it; only the pad's face between them drags.
-  if (HitTestPadButton(pad, x - r[0], y - r[1]) >= 0) return 0;
+  // A press on a button presses it; only the pad's face between them drags. A docked pad
+  // shows its buttons in one row, where the floating one may wrap them.
+  ButtonPadRecord probe;
+  probe.buttons = ShownButtons(window, pad);
+  if (HitTestPadButton(&probe, x - r[0], y - r[1]) >= 0) return 0;
   g_drag = Drag{};
   g_drag.active = 1;
   g_drag.window = window;
@@ -710,6 +713,16 @@ int PadBorderHitTest(FwObject window, int x, int y) {
   return 0;
 }
 
+// The border part of a press on the pad's own outermost pixels (0 inside them).
+static int PadEdgeHit(FwObject window, int x, int y) {
+  int r[4];
+  Rect(window, r);
+  if (x < r[0] || x >= r[2] || y < r[1] || y >= r[3]) return 0;
+  const int b = kPadEdgeBorder;
+  if (x >= r[0] + b && x < r[2] - b && y >= r[1] + b && y < r[3] - b) return 0;
+  return PadBorderHitTest(window, x, y);
+}
+
 // ---- Events -------------------------------------------------------------------------------
 
 // Keys and commands belong to the document window in front.
@@ -799,7 +812,16 @@ std::intptr_t HandleButtonPadMouse(FwObject window, unsigned message, std::uintp
     case kPadMsgSysCommand:
       if ((wParam & 0xFFF0) != kFwSysSize) return 0;
       return BeginSizing(window, wParam, lParam);
-    case kPadMsgLButtonDown: return BeginDrag(window, x, y);
+    case kPadMsgLButtonDown: {
+      // The outermost pixels of a floating pad are its frame's border, which sizes it as
+      // the sizing border of a display's frame does; its face between them and the
+      // buttons drags it.
+      ButtonPadRecord *pad = GetPadOfWindow(window);
+      const int hit = pad && window == pad->floatWindow && !pad->docked && !g_drag.active ? PadEdgeHit(window, x, y) : 0;
+      if (hit >= kPadHitLeft && hit <= kPadHitBottomRight)
+        return BeginSizing(window, kFwSysSize + static_cast<std::uintptr_t>(hit - 9), 0);
+      return BeginDrag(window, x, y);
+    }
     case kPadMsgMouseMove:
       if (g_drag.active) {
         TrackDrag(x, y);

@@ -317,6 +317,12 @@ void SaveButtonPadPreferences() {
   WriteU16(kDockedBits, docked);
 }
 
+namespace {
+bool g_dockedAtFirst = false;
+}  // namespace
+
+void SetStandardPadsDockedAtFirst(bool docked) { g_dockedAtFirst = docked; }
+
 void ApplyButtonPadPreferences() {
   const std::uint16_t shownBits = ReadU16(kShownBits), dockedBits = ReadU16(kDockedBits);
   const bool stored = (shownBits & kPositionsStored) != 0;
@@ -338,6 +344,7 @@ void ApplyButtonPadPreferences() {
       shown = (shownBits & bit) ? 1 : 0;
       SetButtonPadWidth(pad->title, pad->id, width > 0 ? width : pad->width, left, top, -1, -1);
     }
+    if (!stored && g_dockedAtFirst && pad->id >= 1 && pad->id <= 6) pad->docked = 1;
     pad->shown = static_cast<std::uint16_t>(shown);
     if (!shown || !pad->docked) continue;
     RemoveDockedPad(pad);

@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "effective_bin_styles.h"
 #include "error_stack.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
@@ -16,6 +17,7 @@
 #include "help.h"
 #include "interpreter.h"
 #include "layer_styles.h"
+#include "list_pair_chooser.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -44,6 +46,7 @@ constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
 constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
+constexpr unsigned kMsgExpressionItem = 2041;   // "Expression..."
 constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
@@ -100,6 +103,7 @@ struct WizardState {
   std::vector<int> layers;              // map layer index of each layer combo item
   std::vector<std::string> targets;     // chosen chart fields
   FwObject preview = 0;                 // the template preview, drawn off screen
+  int fieldChoice = 0;                  // the field step's last choice but "Expression..."
   std::vector<std::string> clipLayers;  // grids: the clip layers offered
   int clipIndex = -1;                   // grids: the clip choice (-1: none made yet)
   std::string defaultGridFile;          // grids: the file offered for the chosen table
@@ -270,6 +274,15 @@ void RefreshTypeStep(FwObject dialog, WizardState *s) {
     if (f & kBinBrushSet) shown->legendFlags |= kLegendRegionSwatches;
     if (f & kBinLinePenSet) shown->legendFlags |= kLegendLineSwatches;
     if (f & kBinSymbolSet) shown->legendFlags |= kLegendSymbolSwatches;
+    // The ranges between the first and the last take the spread the template gives them,
+    // of the kind of objects its styles are for.
+    if (shown->themeType == kThemeRanges && shown->useWhat != 0) {
+      const std::uint8_t kind = shown->objectKind;
+      if (kind == 0)
+        shown->objectKind = static_cast<std::uint8_t>((f & kBinBrushSet) ? 3 : (f & kBinLinePenSet) ? 2 : (f & kBinSymbolSet) ? 1 : 0);
+      SpreadRangeStyles(shown);
+      shown->objectKind = kind;
+    }
   }
   if (s->preview && DrawThemePreview(s->preview, shown)) ShowPreviewInControl(dialog, kTyPreview, s->preview);
   FreeThemeHandle(&shown);
@@ -392,6 +405,36 @@ void FillColumns(FwObject dialog, int id, TableRecord *table, const ThemeRecord 
     else FillComboList(dialog, id, table->columns[c].name, 0);
   }
   if (!list) SetComboSelection(dialog, id, 0);
+}
+
+// The field step's choices: the fitting columns, then "Expression..." to compose one.
+void FillFieldChoices(FwObject dialog, TableRecord *table, const ThemeRecord *theme) {
+  FillColumns(dialog, kFiField, table, theme, false);
+  if (table) FillComboList(dialog, kFiField, LoadResString(kMsgExpressionItem), 0);
+  SetComboSelection(dialog, kFiField, 0);
+}
+
+// "Expression..." chosen: the expression dialog composes one over the table, which then
+// stands in the list before that entry, chosen; Cancel goes back to the choice before.
+void ChooseFieldExpression(FwObject dialog, WizardState *s) {
+  FwObject combo = Ctl(dialog, kFiField);
+  const int count = CountListItems(combo);
+  const int at = GetComboSelection(dialog, kFiField);
+  if (count < 1 || at != count - 1) {
+    s->fieldChoice = at;
+    return;
+  }
+  TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+  char text[257] = "";
+  if (s->fieldChoice >= 0 && s->fieldChoice < count - 1) GetListItemText(combo, s->fieldChoice, text, sizeof text);
+  TableRecord *tables[1] = {table};
+  if (table && EditExpression(text, sizeof text, tables, 1, 0) && text[0]) {
+    AddListItem(combo, count - 1, text);
+    SetComboSelection(dialog, kFiField, count - 1);
+    s->fieldChoice = count - 1;
+  } else {
+    SetComboSelection(dialog, kFiField, s->fieldChoice >= 0 && s->fieldChoice < count - 1 ? s->fieldChoice : 0);
+  }
 }
 
 // Compiles the text against the table into expression i of the theme.
@@ -526,7 +569,8 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kFiLayer);
-    FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+    FillFieldChoices(dialog, ChosenTable(dialog, s, kFiLayer), t);
+    s->fieldChoice = 0;
     if (t->themeType == kThemeGrid) {
       FillClipLayers(dialog, s);
       FillGridSettings(dialog, s);
@@ -560,7 +604,8 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       return 0;
     case kFiLayer:
       if (event->a != kFwNotifySelChange) return 0;
-      FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+      FillFieldChoices(dialog, ChosenTable(dialog, s, kFiLayer), t);
+      s->fieldChoice = 0;
       if (GridThemePart *part = GetGridPart(t)) {
         char file[kMaxPathLength] = "";
         GetDialogText(dialog, kFiGridFile, file, sizeof file);
@@ -569,7 +614,10 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       }
       s->record->fresh = 1;
       return 0;
-    case kFiField: s->record->fresh = 1; return 0;
+    case kFiField:
+      if (event->a == kFwNotifySelChange) ChooseFieldExpression(dialog, s);
+      s->record->fresh = 1;
+      return 0;
     case kFiBack:
     case kFiNext: {
       TableRecord *table = ChosenTable(dialog, s, kFiLayer);

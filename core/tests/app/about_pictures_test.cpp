@@ -170,6 +170,9 @@ TEST_F(AboutPictures, TheAboutBoxShowsTheLogoTheVersionAndTheNotice) {
   bands = 1;
   for (std::size_t i = 1; i < rows.size(); ++i) bands += rows[i] > rows[i - 1] + 1;
   EXPECT_GE(bands, 3);
+  // The whole notice shows: its last line ends above the control's bottom, with room for
+  // no further line cut away there.
+  EXPECT_LT(rows.back(), h - 8) << bands << " lines, the last ending at " << rows.back() << " of " << h;
   // With no registered owner the template's text stays.
   EXPECT_EQ(captured_.texts[10], "(not registered)");
 }

@@ -123,5 +123,45 @@ TEST(PadAndMenuEvents, AcceleratorsRunTheCommandsOfTheirItems) {
   EXPECT_EQ(s.Run("@key Ctrl+A\n" + look).out.substr(0, 3), "56 ");
 }
 
+// A floating pad's border dragged sizes it in whole buttons, the corner opposite the
+// dragged part staying (the left border keeps its right edge, the right one its left, the
+// top one its bottom right): the Drawing pad two buttons wide (60 pixels: buttons of 24 from
+// 6) made wider by its left or right border (its outermost two pixels), or taller and so
+// narrower by its top one. A border drag never moves the pad instead; its face does.
+TEST(PadAndMenuEvents, AFloatingPadsBorderDraggedSizesIt) {
+  const States s("pad_border_events");
+  const std::string look =
+      "Print ButtonPadInfo(\"Drawing\", 2) + \" \" + ButtonPadInfo(\"Drawing\", 4) + \" \" + ButtonPadInfo(\"Drawing\", 5)\n";
+  const struct {
+    const char *what, *drag, *after;
+  } cases[] = {
+      {"left border", "@press 1 40\n@move -30 40\n@move -60 40\n@release -60 40\n", "4 4.5 2.6875\n"},
+      {"right border", "@press 58 40\n@move 90 40\n@move 118 40\n@release 118 40\n", "4 5 2\n"},
+      {"top border", "@press 30 1\n@move 30 -100\n@move 30 -200\n@release 30 -200\n", "1 5.25 0.166667\n"},
+      // Held by its face three pixels in (inside the border), it moves half an inch.
+      {"face", "@press 3 40\n@move 30 40\n@move 51 40\n@release 51 40\n", "2 5.5 2\n"},
+  };
+  for (const auto &c : cases) {
+    const auto r = s.Run("Alter ButtonPad \"Drawing\" Float Width 2 Position (5, 2) Units \"in\" Show\n" + look +
+                         "@window \"Drawing\"\n" + c.drag + look);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, std::string("2 5 2\n") + c.after) << c.what;
+  }
+}
+
+// A docked pad shows its buttons in one row where floating they wrap (a width of one: a
+// column): a click on its third button in the row presses it (Unselect), not a drag of the
+// pad by a face that the floating layout has there.
+TEST(PadAndMenuEvents, ADockedPadsButtonInItsRowIsPressed) {
+  const States s("docked_pad_events");
+  const auto r = s.Run(
+      "Create ButtonPad \"Mine\" As PushButton Calling 303 ID 71 PushButton Calling 303 ID 72 "
+      "PushButton Calling 304 ID 73 Width 1 Fixed\n"
+      "Select * From states Where name = \"Utah\"\nPrint SelectionInfo(3)\n@window \"Mine\"\n@click 66 15\n"
+      "Print SelectionInfo(3) + \" \" + ButtonPadInfo(\"Mine\", 1)\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n0 F\n");
+}
+
 }  // namespace pad_and_menu_events_launcher_test
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/resources/resources.h"
+#include "res_string.h"
+#include "service_login.h"
 #include "test_support.h"
 
 namespace {
@@ -125,6 +128,13 @@ TEST(DesktopDialogs, EveryTemplateShowsItsControlsAtTheirRectangles) {
           EXPECT_TRUE(widget == "QLineEdit" || widget == "QPlainTextEdit") << where << " " << widget;
         }
       }
+      // Every text shows whole in the dialog font at its rectangle.
+      for (const std::string &cut : LinesStarting(dump, "cut\t" + std::to_string(id) + "\t")) {
+        const std::vector<std::string> f = Fields(cut);
+        faults.push_back("template " + std::to_string(id) + " control " + f[2] + " cuts its text (needs " + f[3] +
+                         ", has " + f[4] + ", one line " + (f.size() > 6 ? f[6] : "") +
+                         "): " + (f.size() > 5 ? f[5] : ""));
+      }
       cv::CloseFwWindow(dialog);
     }
     // Closed by the program, its window goes.
@@ -227,6 +237,109 @@ TEST(DesktopDialogs, DialogsDrawnToPictures) {
     // Kept beside the build for a look.
     std::filesystem::copy_file(png, std::string(CV_BINARY_DIR) + "/dialog_" + c.name + ".png",
                                std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// A face the program paints (the thematic wizard's preview of its template) stands in its
+// place at a whole multiple of its own pixels: stretched by a step such as 7/6 some of its
+// columns would show twice, and its texts' strokes with them.
+TEST(DesktopDialogs, PaintedFacesAreScaledByWholeSteps) {
+  const std::string dir = cvtest::FreshFolder("desktop_painted_faces");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string dump = dir + "/wizard.txt";
+  cv::FwDialogTemplate t;
+  ASSERT_TRUE(cv::LoadDialogTemplate(5050, &t));
+  int width = 0, height = 0;
+  for (const cv::FwControlDef &c : t.controls)
+    if (c.id == 19) {
+      width = c.rect[2] - c.rect[0];
+      height = c.rect[3] - c.rect[1];
+    }
+  ASSERT_GT(width, 0);
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    Display()->trigger(("dialog later 5050 dump " + dump).c_str());
+    Display()->trigger("dialog later 5050 press 2");
+    RunStatement("Run Menu Command 307");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  std::ifstream in(dump);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::vector<std::string> face = Fields(Line(text.str(), "face\t5050\t19\t"));
+  ASSERT_EQ(face.size(), 7u) << text.str();
+  const int w = std::atoi(face[5].c_str()), h = std::atoi(face[6].c_str());
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(w % width, 0) << w << " for " << width;
+  EXPECT_EQ(h % height, 0) << h << " for " << height;
+  EXPECT_EQ(w / width, h / height);
+  // Inside the control's place.
+  const std::vector<std::string> control = Fields(Line(text.str(), "control\t5050\t19\t"));
+  ASSERT_GE(control.size(), 9u);
+  EXPECT_GE(std::atoi(face[3].c_str()), 0);
+  EXPECT_LE(std::atoi(face[3].c_str()) + w, std::atoi(control[7].c_str()));
+  EXPECT_LE(std::atoi(face[4].c_str()) + h, std::atoi(control[8].c_str()));
+}
+
+// The login dialog typed into where its focus stands, as a user types without clicking
+// first: a known user name puts the caret in the password, its old text selected so that
+// the typing replaces it; an empty one puts it in the user name. A retry shows its notice
+// in red, the first attempt none; the password shows as dots.
+TEST(DesktopDialogs, LoginTypingGoesWhereTheFocusIs) {
+  const std::string dir = cvtest::FreshFolder("desktop_login_focus");
+  struct Case {
+    const char *name;
+    const char *user;
+    const char *password;
+    int retry;
+    const char *typed;
+    const char *userAfter, *passwordAfter;
+  } cases[] = {
+      {"retry", "bob", "wrong", 1, "bobs3cret", "bob", "bobs3cret"},
+      {"first", "", "", 0, "carol", "carol", ""},
+  };
+  std::vector<std::string> dumps;
+  std::vector<unsigned> results;
+  std::vector<std::string> users, passwords;
+  const int rc = RunOnDesktop("", [&] {
+    for (const Case &c : cases) {
+      const std::string dump = dir + "/" + c.name + ".txt";
+      Display()->trigger(("dialog later 3616 dump " + dump).c_str());
+      Display()->trigger((std::string("dialog later 3616 keys ") + c.typed).c_str());
+      Display()->trigger("dialog later 3616 press 1");
+      char user[64], password[64];
+      std::snprintf(user, sizeof user, "%s", c.user);
+      std::snprintf(password, sizeof password, "%s", c.password);
+      results.push_back(cv::RunServiceLoginDialog("Log in to the geocoder", user, sizeof user, password,
+                                                  sizeof password, c.retry));
+      users.push_back(user);
+      passwords.push_back(password);
+      std::ifstream in(dump);
+      std::stringstream text;
+      text << in.rdbuf();
+      dumps.push_back(text.str());
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(results.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(results[i], 1u);
+    EXPECT_EQ(users[i], c.userAfter);
+    EXPECT_EQ(passwords[i], c.passwordAfter);
+    const std::vector<std::string> notice = Fields(Line(dumps[i], "control\t3616\t7\t"));
+    ASSERT_GE(notice.size(), 17u) << dumps[i];
+    EXPECT_EQ(notice[15], c.retry ? "shown" : "hidden") << dumps[i];
+    if (c.retry) {
+      EXPECT_EQ(notice[16], cv::LoadResString(8110)) << dumps[i];
+      ASSERT_EQ(notice.size(), 18u) << dumps[i];
+      EXPECT_EQ(notice[17], "#ff0000") << dumps[i];
+    }
+    const std::vector<std::string> field = Fields(Line(dumps[i], "control\t3616\t6\t"));
+    ASSERT_GE(field.size(), 17u) << dumps[i];
+    EXPECT_EQ(field[16], "password") << dumps[i];
   }
 }
 

@@ -3,6 +3,8 @@
 // tool selecting what it falls on, and a ButtonPad's button choosing its tool.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,6 +128,49 @@ TEST(DesktopFrame, SelectToolClickSelectsAndPadButtonChoosesItsTool) {
   EXPECT_EQ(toolAfter, 10);
   EXPECT_EQ(Line(dump, "button\tZoom In\t"), "button\tZoom In\tenabled\tchecked\ticon") << dump;
   EXPECT_EQ(Line(dump, "button\tSelect\t"), "button\tSelect\tenabled\t\ticon") << dump;
+}
+
+// The standard pads start docked in the frame's tool bar area, as ButtonPadInfo says. A pad
+// the program floats shows floating, its buttons in the rows of its width (the
+// Drawing pad two wide), as ButtonPadInfo says; its window sized as the window manager's
+// border does makes the pad wider in whole buttons; fixed again it shows docked.
+TEST(DesktopFrame, AFloatingPadShowsFloatingInTheRowsOfItsWidth) {
+  std::string docked, floating, sized, fixed;
+  std::string floatingInfo, dockedInfo, widthAfter, widthBefore;
+  const int rc = RunOnDesktop("", [&] {
+    // Docked in the tool bar area at the first start, as the program has it.
+    docked = Line(Dump(), "pad\tDrawing\t");
+    dockedInfo = Eval("ButtonPadInfo(\"Drawing\", 1)");
+    RunStatement("Alter ButtonPad \"Drawing\" Float Width 2 Position (5, 2) Units \"in\" Show");
+    floating = Line(Dump(), "pad\tDrawing\t");
+    floatingInfo = Eval("ButtonPadInfo(\"Drawing\", 1)");
+    widthBefore = Eval("ButtonPadInfo(\"Drawing\", 2)");
+    const std::vector<std::string> f = Fields(floating);
+    if (f.size() > 4) {
+      const int w = std::atoi(f[4].c_str()), h = std::atoi(f[4].substr(f[4].find('x') + 1).c_str());
+      // Two buttons wider and as high as it takes.
+      EXPECT_EQ(Display()->trigger(("padsize " + std::to_string(w + 48) + " " + std::to_string(h / 2) + " Drawing").c_str()), 1);
+    }
+    sized = Line(Dump(), "pad\tDrawing\t");
+    widthAfter = Eval("ButtonPadInfo(\"Drawing\", 2)");
+    RunStatement("Alter ButtonPad \"Drawing\" Fixed");
+    fixed = Line(Dump(), "pad\tDrawing\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(docked, "pad\tDrawing\tshown\tdocked");
+  EXPECT_EQ(dockedInfo, "F");
+  EXPECT_EQ(floatingInfo, "T");
+  EXPECT_EQ(widthBefore, "2");
+  const std::vector<std::string> f = Fields(floating);
+  ASSERT_EQ(f.size(), 6u) << floating;
+  EXPECT_EQ(f[3], "floating");
+  EXPECT_EQ(f[5], "row 2") << floating;
+  EXPECT_EQ(widthAfter, "4");
+  const std::vector<std::string> g = Fields(sized);
+  ASSERT_EQ(g.size(), 6u) << sized;
+  EXPECT_EQ(g[5], "row 4") << sized;
+  EXPECT_GT(std::atoi(g[4].c_str()), std::atoi(f[4].c_str())) << floating << " -> " << sized;
+  EXPECT_EQ(fixed, "pad\tDrawing\tshown\tdocked");
 }
 
 }  // namespace desktop_frame_test

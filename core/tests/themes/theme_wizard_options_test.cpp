@@ -5,6 +5,8 @@
 // a template that cannot be read holds Next back.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,67 @@ int WizOptRampObserver(cv::FwObject dialog) {
       g_wizOptRampRed += p == 0xFF0000;
     }
   return 0;
+}
+
+// The field step's list holds the fitting columns and "Expression...": chosen, the
+// expression dialog composes the theme's expression over the table, which then stands in
+// the list, chosen; cancelled, the column chosen before stays.
+TEST_F(ThemeWizardOptions, ExpressionChosenInTheFieldListComposesTheField) {
+  const struct {
+    const char *what;
+    cv::FwDialogScript expression;
+    const char *shaded;  // in the echoed Shade statement
+  } cases[] = {
+      {"composed", WizOptScript(3570, {cv::FwType(7, "area_deg * 2"), cv::FwPress(1)}), " with area_deg * 2 "},
+      {"cancelled", WizOptScript(3570, {cv::FwType(7, "area_deg * 3"), cv::FwPress(2)}), " with area_deg "},
+  };
+  for (const auto &c : cases) {
+    const auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                                WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
+                                                    cv::FwValue(9, "Expression..."), cv::FwPress(5)}),
+                                c.expression, WizOptScript(5080, {cv::FwPress(1)})});
+    ASSERT_EQ(echoed.size(), 2u) << c.what;
+    std::string lower = echoed[0];
+    for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(lower.find(c.shaded), std::string::npos) << c.what << ": " << echoed[0];
+    RemoveTheme();
+  }
+}
+
+// The reddish fills of the first step's preview when it was idle, by colour.
+std::set<std::uint32_t> g_wizOptPreviewReds;
+int WizOptPreviewObserver(cv::FwObject dialog) {
+  if (cv::GetCurrentDialogId() != 5050) return 0;
+  const auto preview = static_cast<cv::FwObject>(cv::GetPreviewInControl(dialog, 19));
+  if (!preview) return 0;
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(preview, &w, &h);
+  g_wizOptPreviewReds.clear();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = cv::GetDrawPixel(preview, x, y) & 0xFFFFFF;
+      const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF);
+      if (r > g + 40) g_wizOptPreviewReds.insert(p);
+    }
+  return 0;
+}
+
+// The region template's ranges run from red to grey: its preview shows each range in the
+// colour of its place in that spread, not three reds and a grey.
+TEST_F(ThemeWizardOptions, PreviewShowsTheTemplatesSpreadOfColours) {
+  cv::SetFwIdleHook(WizOptPreviewObserver);
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  g_wizOptPreviewReds.clear();
+  cv::PushScriptedDialog(WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwValue(16, "Region Ranges Default"), cv::FwIdle(1),
+                                             cv::FwPress(2)}));
+  EXPECT_EQ(WizOptRun("Run Menu Command 307"), 1);
+  cv::SetFwIdleHook(cv::ProgressIdleHook);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  // The first range's red and the two between it and the grey, each a colour of its own
+  // (the text's smoothing may add shades of them).
+  EXPECT_GE(g_wizOptPreviewReds.size(), 3u);
+  EXPECT_TRUE(g_wizOptPreviewReds.count(0xFF0000)) << "the first range";
 }
 
 TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {

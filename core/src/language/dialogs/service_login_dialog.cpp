@@ -77,7 +77,7 @@ int LoginDialogProc(FwObject dialog, FwEvent *event) {
       SetDialogText(dialog, kCtlPrompt, r->prompt);
       SetDialogText(dialog, kCtlUser, r->user);
       SetDialogText(dialog, kCtlPassword, r->password);
-      // The notice of a failed attempt, shown in red by the template's style of control 7.
+      // The notice of a failed attempt, in red by the alert style of control 7.
       SetDialogText(dialog, kCtlNotice, r->retry ? LoadResString(kMsgLoginFailed) : "");
       ShowDialogControl(dialog, kCtlNotice, r->retry ? 1 : 0);
       // The caret goes to the first field that needs typing.
