@@ -112,7 +112,7 @@ namespace cv {
 
 // ---- Default font records of the start-up ---------------------------------------------------------
 enum DefaultFontMessage : unsigned {
-  kMsgInterfaceFontFace = 2600,   // + the system character set's id
+  kTextInterfaceFontFaces = 2600, // + the system character set's id
   kMsgDefaultFontFace = 2800,     // + id
   kMsgDefaultFontSizes = 2898,    // four numbers, each followed by one separator
   kMsgDefaultFontSizesMultibyte = 2899,

@@ -34,7 +34,6 @@ enum : unsigned {
   kMsgWorkspaceExists = 46806,          // ^0 the workspace
   kMsgResolveInTransaction = 46807,
   kMsgVersioningRowsLeft = 46808,       // ^0 the table
-  kMsgVersionedTableNotHere = 46809,    // ^0 the table
   kMsgConflictRowsUnreadable = 46860,   // ^0 the table, ^1 why
 
   kResConflictDone = 4529,              // ^0 resolved, ^1 counted
