@@ -18,7 +18,10 @@ which the build generates foundation/message_ids.h (cmake/generate_message_ids.c
           lists it, and a name is given with --name ID=NAME (or a FILE of "ID NAME"
           lines);
         - the definitions are deleted (with an enum, namespace or comment left empty);
-        - each file that uses a name includes "foundation/message_ids.h".
+        - a use of a name an id had before (scripts/message_id_renames.txt) that no
+          definition explains takes the id's one name;
+        - each file that uses a name includes "foundation/message_ids.h" (also when
+          there is nothing to move: a merged file may use a name without it).
       Re-run it after merging a branch that adds `kMsg... = N` definitions; a run with
       nothing to move changes nothing.
 """
@@ -34,6 +37,7 @@ ROOTS = ['core', 'platform', 'launcher']
 USE_ROOTS = ROOTS + ['fuzz', 'bench']
 TEXTS = 'platform/resources/texts'
 INCLUDE = 'foundation/message_ids.h'
+RENAMES = 'scripts/message_id_renames.txt'
 INCLUDE_DIRS = ['core/include', 'core/src', '.']
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.c', '.cc', '.inc', '.def')
 
@@ -423,7 +427,6 @@ def apply(args):
     defs = scan_defs(source_files(ROOTS))
     if not defs:
         print('no kMsg definitions left to move')
-        return 0
     by_id = collections.defaultdict(set)
     by_name = collections.defaultdict(set)
     for d in defs:
@@ -484,6 +487,16 @@ def apply(args):
     global_rename = {n: canonical[next(iter(s))] for n, s in by_name.items()
                      if len(s) == 1 and canonical.get(next(iter(s)), n) != n}
     all_names = set(canonical.values())
+    ambiguous = set()
+    # The names ids had before they had one each, for uses a merged branch brings.
+    if os.path.exists(RENAMES):
+        for line in read(RENAMES).split('\n'):
+            m = re.match(r'^#\s+(kMsg\w+):', line)
+            if m and m.group(1) not in all_names:
+                ambiguous.add(m.group(1))
+            parts = line.split('#')[0].split()
+            if len(parts) == 2 and parts[0] not in all_names and parts[1] in all_names:
+                global_rename.setdefault(parts[0], parts[1])
     touched = []
     name_use = re.compile(r'\bkMsg\w*\b')
     for path in sorted(set(source_files(USE_ROOTS))):
@@ -504,10 +517,13 @@ def apply(args):
                 return n
             if n in global_rename:
                 return global_rename[n]
-            if n in by_name and len(by_name[n]) > 1 and n not in all_names:
+            if (n in by_name and len(by_name[n]) > 1 or n in ambiguous) and n not in all_names:
                 unresolved.add(n)
             return n
         text = name_use.sub(swap, text)
+        # A name that was defined in a namespace or class of its own is now cv's.
+        text = re.sub(r'\b(?!cv::)[A-Za-z_]\w*::(kMsg\w*)\b',
+                      lambda m: m.group(1) if m.group(1) in all_names else m.group(0), text)
         if unresolved:
             print('%s: cannot tell which id %s means here' % (path, ', '.join(sorted(unresolved))), file=sys.stderr)
         used = {n for n in name_use.findall(text) if n in all_names}

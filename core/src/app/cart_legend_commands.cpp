@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "text_style_dialog.h"
 #include "app.h"
 #include "message_box.h"
@@ -56,9 +57,6 @@ constexpr unsigned kWindowPropertiesDialog = 6830;
 constexpr unsigned kTextDefaultLegendTitle = 4100;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
-constexpr unsigned kMsgWholeNumber = 3091;
-constexpr unsigned kMsgNoFramePicked = 71601;
-constexpr unsigned kMsgNoLegendInFront = 71605;
 
 // ---- Legend properties --------------------------------------------------------------------------
 
@@ -94,7 +92,7 @@ bool ReadCount(FwObject dialog, int id, std::int32_t *count, std::int32_t frames
     return true;
   }
   char text[128];
-  std::snprintf(text, sizeof text, LoadResString(kMsgWholeNumber), 1L, static_cast<long>(frames));
+  std::snprintf(text, sizeof text, LoadResString(kMsgWholeNumberRange), 1L, static_cast<long>(frames));
   ShowMessage(text);
   SetDialogLong(dialog, id, *count);
   return false;

@@ -10,6 +10,7 @@
 #include "byte_order.h"
 #include "default_directories.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"

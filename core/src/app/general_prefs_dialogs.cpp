@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "paths.h"
@@ -34,8 +35,6 @@ PreferenceNoticeHooks g_notices;
 int g_ppiX = 0, g_ppiY = 0;  // in force; 0 until calibrated (the system's then)
 
 constexpr int kSection0Size = 3832;
-constexpr unsigned kMsgDateWindowOff = 5160, kMsgDateWindowOffExample = 5161;
-constexpr unsigned kMsgDateWindowFirst = 5162, kMsgDateWindowSecond = 5163;
 
 void Broadcast(int notice) {
   if (g_notices.broadcastWindowNotice) g_notices.broadcastWindowNotice(notice);

@@ -14,6 +14,7 @@
 
 #include "dialog_controls.h"
 #include "graph_commands.h"
+#include "foundation/message_ids.h"
 #include "graph_kit_types.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -74,8 +75,6 @@ enum GraphCommand : long {
 
 enum GraphCommandMessage : unsigned {
   kTextNoLabelColumn = 2039,
-  kMsgOtherKindOfGraph = 1477,
-  kMsgNoSeriesSelected = 1478,
 };
 
 enum GraphCommandText : unsigned {

@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "window_placement.h"
@@ -19,7 +20,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgClassFailedPopup = 445;
 constexpr int kMostTextCopied = 256;   // an item's text read back
 constexpr int kMostTextPainted = 100;  // the control's own text painted
 constexpr unsigned kCtlMsgAnswerOne = 176;

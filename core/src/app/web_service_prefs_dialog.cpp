@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "preference_dialogs.h"
@@ -36,9 +37,6 @@ namespace {
 using namespace prefs;
 
 constexpr int kSection15Size = 728;
-constexpr unsigned kMsgPrefsNotAvailable = 44011;
-constexpr unsigned kMsgBatchSize = 791;       // ^0 the most
-constexpr unsigned kMsgDistanceLimit = 796;   // ^0 the value, ^1 the limit
 constexpr int kDistanceUnitSet = 4;
 constexpr double kMostOffsetMiles = 50.0;
 
@@ -312,7 +310,7 @@ bool OffsetWithinLimit(FwObject dialog, const unsigned char *s, int pos, int con
   ConvertUnits(&most, unit, kMostOffsetMiles, kUnitMile);
   std::snprintf(value, sizeof value, "%g %s", v, unitName);
   std::snprintf(limit, sizeof limit, "%g %s", most, unitName);
-  TellError(kMsgDistanceLimit, value, limit);
+  TellError(kMsgDistanceTooLarge, value, limit);
   FocusDialogControl(dialog, control);
   return false;
 }

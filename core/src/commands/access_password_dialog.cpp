@@ -13,6 +13,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "paths.h"
@@ -26,7 +27,6 @@ namespace {
 namespace access_password_dialog {
 
 constexpr unsigned kPasswordDialog = 7260;
-constexpr unsigned kMsgWrongPassword = 4003;
 enum Control : int { kCtlFileName = 4, kCtlPassword = 5, kCtlHelp = 6 };
 
 struct PasswordRecord {

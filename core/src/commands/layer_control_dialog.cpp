@@ -10,6 +10,7 @@
 
 #include "check_list.h"
 #include "default_styles_dialog.h"
+#include "foundation/message_ids.h"
 #include "hotlink_options_dialog.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"

@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "open_tables.h"
@@ -34,7 +35,6 @@ constexpr unsigned kNewTableDialog = 2505;
 constexpr unsigned kTitleNewTable = 3008;
 constexpr unsigned kTextNewMap = 6263;     // "Map From %s"
 constexpr unsigned kTextAddToMap = 6283;   // "Add Map Auto Layer %s"
-constexpr unsigned kMsgNoFieldList = 498;
 constexpr long kCommandNewTable = 101;
 
 enum NewTableControl : int {
@@ -139,7 +139,7 @@ int RunNewTableCommand() {
   if (!s.source.empty()) {
     int sourceMappable = 0;
     if (!GetTableFieldList(s.source.c_str(), &columns, &sourceMappable)) {
-      PostError(4, kMsgNoFieldList, s.source.c_str(), nullptr);
+      PostError(4, kMsgModelColumnsUnusable, s.source.c_str(), nullptr);
       return 0;
     }
     TableRecord *t = FindTable(s.source.c_str());
@@ -177,7 +177,7 @@ int MakeTableShapedLike(TableRecord *source, TableRecord **made) {
   std::vector<FieldEditEntry> columns;
   int mappable = 0;
   if (!GetTableFieldList(source->name, &columns, &mappable)) {
-    PostError(4, kMsgNoFieldList, source->name, nullptr);
+    PostError(4, kMsgModelColumnsUnusable, source->name, nullptr);
     return 0;
   }
   CoordSys cs{};

@@ -25,6 +25,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_tools.h"
@@ -52,7 +53,6 @@ enum CommandText : unsigned {
   kTextNext = 3305,
   kTextOk = 5000,
   kTextNoNode = 1498,
-  kMsgFrameNotBuffered = 1442,
 };
 
 constexpr int kDistanceUnitSet = 4;
@@ -156,7 +156,7 @@ bool CombineCheck(ObjectOperationRecord *r) {
   std::vector<std::int32_t> ids;
   if (!SelectedRows(&table, &ids)) return false;
   for (int t : RowObjectTypes(table, ids))
-    if (t == kObjNone || t == kObjFrame) return Fail(kMsgProcCombineType);
+    if (t == kObjNone || t == kObjFrame) return Fail(kMsgCombineType);
   if (HasEditTarget() && GetEditTargetTableId()) {
     if (GetEditTargetCount() != 1) return Fail(kMsgProcTargetNotOne);
     r->intoTarget = 1;
@@ -174,7 +174,7 @@ bool TargetCheck(ObjectOperationRecord *r) {
     if (r->kind == kOpSplitCutter) {
       if (!IsLinear(t)) return Fail(kMsgProcCutterLineType);
     } else if (!IsArea(t)) {
-      return Fail(kMsgProcNotArea);
+      return Fail(kMsgNotAnAreaForCutting);
     }
   }
   r->intoTarget = 1;

@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -30,10 +31,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kPickerDialog = 2203;
-constexpr unsigned kMsgPickerHint = 3812;     // what the dialog asks for
-constexpr unsigned kMsgNotInList = 449;       // the typed text is no description
-constexpr unsigned kMsgTableNotOpen = 311;    // ^0 table
-constexpr unsigned kMsgNotSeamless = 1998;    // ^0 table
 constexpr int kPageSize = 6;
 
 enum PickerControl : int {
@@ -121,7 +118,7 @@ int FindPickedMember(FwObject dialog, PickerRecord *r) {
     }
   }
   if (end > r->page) SetListSel(list, best, 1);
-  SetDialogText(dialog, kCtlNotice, LoadResString(kMsgNotInList));
+  SetDialogText(dialog, kCtlNotice, LoadResString(kMsgNameNotInList));
   return 0;
 }
 
@@ -224,7 +221,7 @@ int EvalGetSeamlessSheet(Value **top, const BuiltinFunctionRow *row) {
     return 0;
   }
   if (t->tableType != kTableSeamless || !t->seamlessState) {
-    PostError(4, kMsgNotSeamless, name, nullptr);
+    PostError(4, kMsgNotASeamlessTable, name, nullptr);
     return 0;
   }
   TableRecord *member = OpenSeamlessMemberByDialog(t);

@@ -6,6 +6,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/framework_app.h"
@@ -50,7 +51,7 @@ int LoginProc(FwObject dialog, FwEvent *event) {
       const std::string user = ControlText(dialog, kCtlUser);
       if (user.empty()) {
         // The dialog stays open for a name.
-        ShowMessage("%s", LoadResString(kMsgTranslatorLoginUser));
+        ShowMessage("%s", LoadResString(kMsgNoUserName));
         FocusDialogControl(dialog, kCtlUser);
         return 1;
       }

@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -37,7 +38,6 @@ constexpr unsigned kExcelCustomDialog = 2735;
 constexpr unsigned kLotusRangeDialog = 2740;
 constexpr unsigned kLotusCustomDialog = 2745;
 constexpr unsigned kResOtherRange = 44561;    // the list's last item
-constexpr unsigned kMsgRangeNotValid = 44562;  // ^0 the text typed
 
 enum RangeControl : int { kCtlRanges = 4, kCtlShown = 5, kCtlTitles = 6, kCtlHelp = 7, kCtlCustomText = 4 };
 

@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_type_list.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"

@@ -9,6 +9,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -21,7 +22,7 @@ namespace cv {
 namespace {
 
 // The "-HelpDiag" prompt: %lu the help id; and its caption.
-constexpr unsigned kMsgHelpDiagnosticPrompt = 41531, kResHelpDiagnosticCaption = 41532;
+constexpr unsigned kResHelpDiagnosticCaption = 41532;
 
 constexpr int kKindHelpFile = 12;
 constexpr unsigned kCommandContextHelp = 1207;

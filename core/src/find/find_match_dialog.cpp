@@ -13,6 +13,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "programs.h"

@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr unsigned kFindSetupDialog = 3520, kGeocodeSetupDialog = 3600;
 constexpr unsigned kFindOptionsDialog = 3521, kGeocodeOptionsDialog = 3601;
-constexpr unsigned kMsgNoneItem = 2039;
 constexpr int kDistanceUnitSet = 3;
 
 enum SetupControl : int {

@@ -15,6 +15,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "map_window.h"
 #include "message_box.h"
@@ -31,14 +32,6 @@ namespace {
 constexpr unsigned kSetupDialog = 3740;
 constexpr unsigned kNewPointDialog = 3760;
 constexpr unsigned kEditPointDialog = 3770;
-constexpr unsigned kMsgResidualHeading = 3009;
-constexpr unsigned kMsgXHeading = 3010;
-constexpr unsigned kMsgYHeading = 3011;
-constexpr unsigned kMsgListTabStops = 3190;
-constexpr unsigned kMsgClearPoints = 3197;
-constexpr unsigned kMsgPointName = 3230;
-constexpr unsigned kMsgDiscardButton = 59501;
-constexpr unsigned kMsgCancelButton = 41540;
 constexpr int kNameLimit = 30;
 
 enum SetupControl : int {

@@ -9,6 +9,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "map_window.h"
 #include "res_string.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr unsigned kCaptureDialog = 3750;
 constexpr unsigned kButtonsDialog = 3780;
-constexpr unsigned kMsgPressPrimary = 3012;
-constexpr unsigned kMsgPressSecondary = 3013;
 
 struct Capture {
   TabletFacts facts;

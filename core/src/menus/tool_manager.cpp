@@ -18,6 +18,7 @@
 #include "file_dialogs.h"
 #include "file_kinds.h"
 #include "folder_name_memo.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"

@@ -11,6 +11,7 @@
 #include "button_pads.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "message_box.h"

@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "image_registration.h"
 #include "image_window_answers.h"

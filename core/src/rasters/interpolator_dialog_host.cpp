@@ -6,6 +6,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -58,7 +59,7 @@ bool ReadNumber(FwObject dialog, const CvDialogField &f, double *out) {
     const double hi = std::floor((f.flags & CV_FIELD_BOUNDED) ? std::fmin(f.upper, 2147483647.0) : 2147483647.0);
     double v = 0;
     if (!GetDialogDouble(dialog, f.control, &v) || v != std::floor(v) || v < lo || v > hi) {
-      ShowMessage(LoadResString(kMsgLongOutOfRange), static_cast<long>(lo), static_cast<long>(hi));
+      ShowMessage(LoadResString(kMsgWholeNumberRange), static_cast<long>(lo), static_cast<long>(hi));
       FocusDialogControl(dialog, f.control);
       return false;
     }

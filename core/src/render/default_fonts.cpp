@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "res_string.h"
 
 namespace cv {

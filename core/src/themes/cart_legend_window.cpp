@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "grid_theme_part.h"
 #include "layer_styles.h"
 #include "open_tables.h"

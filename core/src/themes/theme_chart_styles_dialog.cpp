@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -66,9 +67,6 @@ enum ChartControl : int {
 // 2 right (bottom), 3 centre; the buttons are laid out by what each code draws.
 constexpr int kPositionH[9] = {1, 3, 2, 1, 3, 2, 1, 3, 2};
 constexpr int kPositionV[9] = {1, 1, 1, 3, 3, 3, 2, 2, 2};
-
-constexpr unsigned kMsgExpand = 5024;     // "More >>"
-constexpr unsigned kMsgCollapse = 5025;   // "<< Less"
 
 // Whether the advanced controls (border, frame, graduation method, position, start angle)
 // are shown; kept between the dialogs while the application runs.

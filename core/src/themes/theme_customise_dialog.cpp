@@ -11,6 +11,7 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
@@ -36,11 +37,6 @@ namespace {
 
 constexpr unsigned kCustomiseDialog = 5080;
 constexpr unsigned kOrderDialog = 5082;
-constexpr unsigned kMsgWholeNumberRange = 3091;   // "Enter a whole number from %ld to %ld."
-constexpr unsigned kMsgModifyCaption = 3750;
-constexpr unsigned kMsgWizardCaption = 3758;
-constexpr unsigned kMsgRangesButton = 5026;
-constexpr unsigned kMsgSettingsButton = 5027;
 
 enum CustomiseControl : int {
   kCusOk = 1,

@@ -6,6 +6,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
@@ -19,7 +20,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kDensityDialog = 6020;
-constexpr unsigned kMsgWholeNumberRange = 3091;   // "Enter a whole number from %ld to %ld."
 constexpr int kLargestDot = 25;
 
 enum DensityControl : int {

@@ -4,6 +4,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -17,8 +18,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kGraduatedDialog = 6540;
-constexpr unsigned kMsgCollapse = 5025;
-constexpr unsigned kMsgExpand = 5024;
 
 enum GraduatedControl : int {
   kGrOk = 1,

@@ -13,6 +13,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "grid_theme_part.h"
 #include "help.h"
 #include "locale_format.h"
@@ -28,10 +29,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kGridStylesDialog = 6070;
-constexpr unsigned kMsgValueColumn = 4155;     // "Value"
-constexpr unsigned kMsgPercentColumn = 4156;   // "Percent"
-constexpr unsigned kMsgMethods = 4158;         // the four ways of spreading the inflections
-constexpr unsigned kMsgNoRounding = 2039;      // "(none)"
 
 enum GridStylesControl : int {
   kGsOk = 1,
@@ -228,8 +225,8 @@ int GridStylesProc(FwObject dialog, FwEvent *event) {
     SetDialogDouble(dialog, kGsMin, p->minValue);
     SetDialogDouble(dialog, kGsMax, p->maxValue);
     for (int n = 2; n <= 16; ++n) FillComboList(dialog, kGsCount, std::to_string(n).c_str(), n == 2);
-    FillComboFromMessage(dialog, kGsMethod, kMsgMethods, 1);
-    FillComboList(dialog, kGsRounding, LoadResString(kMsgNoRounding), 1);
+    FillComboFromMessage(dialog, kGsMethod, kMsgGridStyleMethods, 1);
+    FillComboList(dialog, kGsRounding, LoadResString(kMsgNoneItem), 1);
     int rounding = 0;
     for (std::size_t i = 1; i < sizeof kRoundings / sizeof kRoundings[0]; ++i) {
       char text[32];

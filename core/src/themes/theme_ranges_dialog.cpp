@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "legend_order.h"
@@ -35,13 +36,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kRangesDialog = 5090;
-constexpr unsigned kMsgNoRounding = 2039;     // "(none)"
-constexpr unsigned kMsgTabStops = 3241;
-constexpr unsigned kMsgRangeRow = 3242;       // lower, upper, percent, count
-constexpr unsigned kMsgPendingRow = 3243;
-constexpr unsigned kMsgRecalculate = 3244;
-constexpr unsigned kMsgMethods = 3245;
-constexpr unsigned kMsgWholeNumberRange = 3091;
 
 enum RangesControl : int {
   kRngOk = 1,
@@ -132,7 +126,7 @@ void FillRangesList(FwObject dialog, RangesState *s, int sender) {
 
 void FillRoundingCombo(FwObject dialog, RangesState *s) {
   const ThemeRecord *t = s->copy;
-  FillComboList(dialog, kRngRounding, LoadResString(kMsgNoRounding), 1);
+  FillComboList(dialog, kRngRounding, LoadResString(kMsgNoneItem), 1);
   s->roundings.assign(1, 0.0);
   Value low{}, high{};
   int selected = 0;
@@ -276,7 +270,7 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     SetListTabStops(dialog, kRngList, kMsgTabStops);
-    FillComboFromMessage(dialog, kRngMethod, kMsgMethods, 1);
+    FillComboFromMessage(dialog, kRngMethod, kMsgRangeMethods, 1);
     SetComboSelection(dialog, kRngMethod, PositionOfMethod(t->rangeMethod));
     FillQuantileCombo(dialog, s);
     FillRoundingCombo(dialog, s);
@@ -327,7 +321,7 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       GetComboText(dialog, kRngRounding, text, sizeof text);
       if (at >= 0 && at < static_cast<int>(s->roundings.size()) && event->a == kFwNotifySelChange) {
         v = s->roundings[static_cast<std::size_t>(at)];
-      } else if (std::strcmp(text, LoadResString(kMsgNoRounding)) != 0) {
+      } else if (std::strcmp(text, LoadResString(kMsgNoneItem)) != 0) {
         const char *end = ParseDouble(text, &v);
         if (!end || *end || v < 0) return 0;
       }

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
@@ -32,12 +33,6 @@ namespace {
 
 constexpr unsigned kSaveTemplateDialog = 5085;
 constexpr unsigned kLoadTemplateDialog = 5087;
-constexpr unsigned kMsgAskDelete = 3840;           // "Delete the template %s?"
-constexpr unsigned kMsgAskReplace = 3841;          // "A template named %s exists. Replace it?"
-constexpr unsigned kMsgNotDeleted = 3842;          // "The template %s could not be deleted."
-constexpr unsigned kMsgLastTemplate = 3843;        // "The last template cannot be deleted."
-constexpr unsigned kMsgFolderNotWritable = 3849;   // "The template folder %s cannot be written to."
-constexpr unsigned kMsgTemplateUnreadable = 370;
 
 enum SaveControl : int {
   kSavOk = 1,
@@ -316,7 +311,7 @@ void ShowSelected(FwObject dialog, LoadState *s) {
     for (int id : {kLodPreview, kLodKeepLabels, kLodMatchValues}) EnableWin(Ctl(dialog, id), 0);
     ShowDialogControl(dialog, kLodPreview, 0);
     ShowDialogControl(dialog, kLodNotice, 1);
-    if (GetErrorCode() == kMsgTemplateUnreadable) ClearErrors();
+    if (GetErrorCode() == kMsgFileNotFound) ClearErrors();
     ClearErrors();
     return;
   }
@@ -425,7 +420,7 @@ int RunSaveTemplateDialog(ThemeWizardRecord *record) {
   char folder[kMaxPath] = "";
   GetTemplateDirectory(folder, sizeof folder);
   if (!folder[0] || CheckFileAccess(folder, 2) != 0) {
-    ShowMessage("%s", Format(kMsgFolderNotWritable, folder).c_str());
+    ShowMessage("%s", Format(kMsgTemplateFolderNotWritable, folder).c_str());
     return 0;
   }
   SaveState state;

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
@@ -43,8 +44,6 @@ namespace {
 constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
-constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
-constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
@@ -417,7 +416,7 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
     s->clipLayers.push_back(layer->table->name);
     FillComboList(dialog, kFiClip, layer->table->name, 0);
   }
-  FillComboList(dialog, kFiClip, LoadResString(kMsgNoClipLayer), 0);
+  FillComboList(dialog, kFiClip, LoadResString(kMsgStyleNone), 0);
   const int last = static_cast<int>(s->clipLayers.size());
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }

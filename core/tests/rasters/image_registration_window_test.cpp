@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_answers.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "error_stack.h"
 #include "image_registration_window.h"

@@ -12,6 +12,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "locale_format.h"
 #include "numbers.h"

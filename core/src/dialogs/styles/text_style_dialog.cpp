@@ -13,6 +13,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "numbers.h"

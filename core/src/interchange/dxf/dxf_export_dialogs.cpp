@@ -13,6 +13,7 @@
 #include "dxf_import.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "interchange/dxf/dxf_dialogs.h"
 #include "interpreter.h"
 #include "mbstring.h"

@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"

@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "platform/framework/framework.h"
@@ -21,7 +22,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kLoginDialog = 3616;
-constexpr unsigned kMsgLoginFailed = 8110;
 constexpr int kFieldSize = 128;
 constexpr int kPromptSize = 1024;
 

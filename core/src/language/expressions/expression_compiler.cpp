@@ -7,6 +7,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"

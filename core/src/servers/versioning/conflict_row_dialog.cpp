@@ -5,6 +5,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

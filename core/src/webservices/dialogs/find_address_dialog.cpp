@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -44,7 +45,6 @@ enum : int {
 // The edit of each address text (the country is combo 27).
 constexpr int kFieldControl[kFindFieldCount] = {11, 13, 15, 19, 21, 23, 25, 17, kCountry};
 constexpr unsigned kColumnTitles[11] = {7239, 7241, 7242, 7243, 7244, 7245, 7246, 7247, 7248, 7250, 7249};
-constexpr unsigned kMsgNoCandidates = 7254;
 constexpr unsigned kHelpCommand = 3617;
 constexpr unsigned kHelpStatement = 3619;
 

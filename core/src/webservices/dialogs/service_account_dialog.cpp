@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "help.h"
 #include "isogram_connection.h"
@@ -41,10 +42,6 @@ enum : int {
 enum AccountText : unsigned {
   kTextSetUpOk = 2207,
   kHelpFirstUse = 3614,
-  kMsgCannotConnect = 7205,
-  kMsgAccountReady = 7206,
-  kMsgNoUser = 7303,
-  kMsgNoPassword = 7304,
   kTextPlainScheme = 7305,
   kTextSecureScheme = 7306,
   kTextGeocodePath = 7298,

@@ -13,6 +13,7 @@
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
@@ -50,10 +51,7 @@ constexpr unsigned kTemplate = 2567;
 constexpr unsigned kRefreshChooser = 2646;
 constexpr unsigned kSettingsChooser = 2645;
 constexpr int kPrefWfsFrontMapOnly = 614;  // of the web-service section: 2 bytes
-constexpr unsigned kMsgCloseTableWords = 6216;
 constexpr unsigned kTextSettingsTitle = 4401, kTextSettingsLockedTitle = 4402;
-constexpr unsigned kMsgRegisterWords = 6248;
-constexpr unsigned kMsgNoLayerChosen = 4368;
 
 enum Control : int {
   kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
@@ -273,7 +271,7 @@ bool Accept(FwObject dialog, Dialog *g) {
   if (g->settings) return AcceptSettings(dialog, g);
   const int at = GetListSelIndex(GetDlgCtl(dialog, kLayers));
   if (at < 0 || at >= static_cast<int>(g->types.size())) {
-    PostError(4, kMsgNoLayerChosen, nullptr, nullptr);
+    PostError(4, kMsgChooseFeatureType, nullptr, nullptr);
     return false;
   }
   const FeatureType &t = g->types[static_cast<std::size_t>(at)];

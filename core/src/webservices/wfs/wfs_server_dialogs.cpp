@@ -8,6 +8,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "mbstring.h"
@@ -23,8 +24,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kListTemplate = 2565, kEntryTemplate = 2566, kInfoTemplate = 2568;
-constexpr unsigned kMsgDuplicateServer = 1007;
-constexpr unsigned kMsgNoAddress = 53131;
 constexpr unsigned kTextTransactional = 53132, kTextReadOnly = 53133, kTextDefaultMark = 53134;
 
 std::string Trimmed(FwObject d, int id) {

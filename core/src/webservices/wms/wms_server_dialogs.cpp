@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr unsigned kListTemplate = 2562;
 constexpr unsigned kPropertiesTemplate = 2563;
 constexpr unsigned kInfoTemplate = 2564;
-constexpr unsigned kMsgAddressRefused = 1007;
 
 struct Lib {
   const WmsCalls *calls = nullptr;
@@ -60,8 +60,6 @@ std::string Trimmed(FwObject dialog, int id) {
 
 // --- Server list ---------------------------------------------------------------------------
 
-constexpr unsigned kMsgNameColumn = 4350;
-constexpr unsigned kMsgAddressColumn = 4351;
 constexpr int kColumnClick = -108;
 
 // The direction of the next sort by name and by address, flipped by each click, for the
@@ -283,7 +281,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       for (int i = 0; i < d->lib.Count(); ++i)
         if (i != r->entry && strcasecmp(d->lib.Text(i, 1).c_str(), address.c_str()) == 0) taken = true;
       if (taken) {
-        ShowMessage("%s", LoadResString(kMsgAddressRefused));
+        ShowMessage("%s", LoadResString(kMsgDuplicateServer));
         return 0;
       }
       r->address = address;

@@ -16,6 +16,7 @@
 #include "dialog_drawing.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -33,16 +34,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kTemplate = 2561;
-constexpr unsigned kMsgViewItems = 2227;
-constexpr unsigned kMsgNoSrsSystem = 4353;
-constexpr unsigned kMsgNoStyleName = 4357;
-constexpr unsigned kMsgNoLayerChosen = 4358;
-constexpr unsigned kMsgSrsWithoutSystem = 4359;
-constexpr unsigned kMsgDefaultTableName = 4371;
-constexpr unsigned kMsgTitleNew = 4363;
-constexpr unsigned kMsgTitleSettings = 4364;
-constexpr unsigned kMsgTitleLocked = 4365;
-constexpr unsigned kMsgServerProperties = 4403;
 
 enum Control : int {
   kOk = 1, kCancel = 2, kTree = 4, kServers = 5, kStyles = 8, kLayerNote = 9, kFile = 10, kView = 11, kBrowse = 12,
@@ -420,7 +411,7 @@ void RemoveChosen(FwObject dialog, Dialog *g) {
 bool Accept(FwObject dialog, Dialog *g) {
   WmsTableDialogState *s = g->state;
   if (!g->request || Call<CvWmsCountFn>(g->calls->WMS_Request_LayerCount)(g->request) == 0) {
-    ShowMessage("%s", LoadResString(kMsgNoLayerChosen));
+    ShowMessage("%s", LoadResString(kMsgChooseServerLayer));
     FocusDialogControl(dialog, kTree);
     return false;
   }

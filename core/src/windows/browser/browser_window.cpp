@@ -17,6 +17,7 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -288,8 +289,6 @@ int AddRowAndEdit(FwObject window, BrowserRecord *b) {
   ScrollBrowserTo(window, b, 0, b->rowCount);
   return 1;
 }
-
-constexpr unsigned kMsgNewRowNeedsBrowser = 71602;
 
 int BrowserMenuCommand(long id) {
   FwObject window = GetFrontWindow();

@@ -12,6 +12,7 @@
 #include "expression.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "platform/framework/fw_menus.h"

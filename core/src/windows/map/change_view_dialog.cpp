@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -29,13 +30,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kChangeViewDialog = 3580;
-constexpr unsigned kMsgSetMap = 6225;
-constexpr unsigned kMsgScaleClause = 6238;    // paper unit, map distance, map unit
-constexpr unsigned kMsgZoomClause = 6239;     // zoom, unit
-constexpr unsigned kMsgCenterClause = 6240;   // x, y
-constexpr unsigned kMsgUnitLine = 59560;      // %s a unit's name
-constexpr unsigned kMsgScaleLine = 59561;     // %s the map's unit, %s the paper unit
-constexpr unsigned kMsgRatioLine = 59562;     // the scale as a ratio
 
 enum Control : int {
   kCtlZoom = 4,

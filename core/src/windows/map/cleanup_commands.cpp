@@ -14,6 +14,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -42,9 +43,6 @@ namespace {
 
 constexpr unsigned kHullDialog = 1930, kEncloseDialog = 6340, kCheckDialog = 6320, kCleanDialog = 6310,
                    kSnapDialog = 6330;
-constexpr unsigned kMsgNodeBelowVector = 1446;
-constexpr unsigned kMsgHullType = 1434;
-constexpr unsigned kMsgSnapKeyFirst = 7500;  // 7500..7510: the metadata keys of the snap settings
 constexpr int kUnitSetDistance = 4, kUnitSetArea = 5;
 constexpr double kLongMin = -2147483648.0, kLongMax = 2147483647.0;
 

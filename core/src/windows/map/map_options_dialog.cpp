@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr unsigned kOptionsDialog = 3641;
 constexpr unsigned kRasterDialog = 4171;
-constexpr unsigned kMsgRasterSystemNamed = 2056;
-constexpr unsigned kMsgRasterSystemUnnamed = 2057;
-constexpr unsigned kMsgSetMap = 6225;
-constexpr unsigned kMsgStatusDisplay = 6233;
-constexpr unsigned kMsgPreserve = 6234;
-constexpr unsigned kMsgWordScale = 6235;   // 6236 Zoom, 6237 Position
-constexpr unsigned kMsgXYUnits = 6586;
-constexpr unsigned kMsgDistanceUnits = 6587;
-constexpr unsigned kMsgAreaUnits = 6588;
-constexpr unsigned kMsgDistanceType = 6591;
-constexpr unsigned kMsgSpherical = 7320;   // 7321 Cartesian
 
 enum Control : int {
   kCtlXYUnit = 4, kCtlDistanceUnit = 5, kCtlAreaUnit = 6, kCtlStatusFirst = 7, kCtlResizeFirst = 10,

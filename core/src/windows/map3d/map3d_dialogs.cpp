@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
@@ -33,7 +34,6 @@ constexpr unsigned kMap3DDialog = 7500;
 constexpr unsigned kPrismDialog = 7503;
 constexpr unsigned kTextNone = 2039;
 constexpr unsigned kTextExpression = 2041;
-constexpr unsigned kMsgBadExpression = 689;
 constexpr int kUnitSet = 4;
 enum Map3DControl : int {
   kRoll = 11, kElevation = 12, kLightX = 13, kLightY = 14, kLightZ = 15, kResX = 16, kResY = 17, kScale = 18,
@@ -211,7 +211,7 @@ int PrismDialogProc(FwObject dialog, FwEvent *event) {
   switch (static_cast<int>(event->param)) {
     case 1: {
       if (p->expression == LoadResString(kTextExpression)) {
-        PostError(4, kMsgBadExpression, p->expression.c_str(), nullptr);
+        PostError(4, kMsgBadName, p->expression.c_str(), nullptr);
         ReportErrors(1);
         break;
       }

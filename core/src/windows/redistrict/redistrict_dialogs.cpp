@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"

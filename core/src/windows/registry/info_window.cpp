@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "map_labels.h"
 #include "open_tables.h"
 #include "res_string.h"
@@ -30,8 +31,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgInfoValueNotRead = 3149;   // ^0 the text, ^1 the column
 
 InfoWindowRecord *RecordOf(FwObject window) {
   AppWindowRecord *r = window ? GetWindowRecord(window) : nullptr;
