@@ -433,7 +433,7 @@ int RunJobPrintDialog(PrintRecord **holder, FwObject window, PrintSettings *sett
     *holder = request.printer;
     if (request.deviceChanged && window) {
       SetWindowMarginsFromPage(window, *settings);
-      BroadcastToWindows(13, static_cast<std::intptr_t>(window));
+      BroadcastToWindows(kNoticeLooksChanged, static_cast<std::intptr_t>(window));
     }
   } else {
     FreePrintRecord(request.printer);
@@ -457,7 +457,7 @@ int RunPageSetupForWindow(PrintRecord **holder, FwObject window) {
     *holder = request.printer;
     if ((request.deviceChanged || request.marginsChanged) && window) {
       SetWindowMarginsFromPage(window, settings);
-      BroadcastToWindows(13, static_cast<std::intptr_t>(window));
+      BroadcastToWindows(kNoticeLooksChanged, static_cast<std::intptr_t>(window));
     }
   } else {
     FreePrintRecord(request.printer);

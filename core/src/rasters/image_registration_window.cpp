@@ -747,7 +747,7 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
     case kEvNotification: {
       // The table registered is going away: the registration with it.
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (r && n && n->notice == 2) CloseRegistrationWindow(window, 0);
+      if (r && n && n->notice == kNoticeTableRemoved) CloseRegistrationWindow(window, 0);
       return 1;
     }
     case kEvToolChanged:

@@ -1131,13 +1131,14 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     }
     case kEvNotification: {
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (n && (n->notice == 7 || n->notice == 14)) RedrawMap3D(window);
-      if (n && (n->notice == 2 || n->notice == 3)) {
+      if (n && (n->notice == kNoticeFoundPoint || n->notice == kNoticeScreenResolution)) RedrawMap3D(window);
+      if (n && (n->notice == kNoticeTableRemoved || n->notice == kNoticeStorageClosed)) {
         CloseAppWindow(window);
         return 1;
       }
-      if (n && (n->notice == 9 || n->notice == 11) && m->kind == kMap3DPrism) UpdatePrisms(window, m);
-      if (n && n->notice == 4) UpdateMap3DMenus(window, m);
+      if (n && (n->notice == kNoticeRowsChanged || n->notice == kNoticeObjectChanged) && m->kind == kMap3DPrism)
+        UpdatePrisms(window, m);
+      if (n && n->notice == kNoticeRefreshMenus) UpdateMap3DMenus(window, m);
       if (!IsWindowInList(window)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
     }

@@ -852,7 +852,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!rec || !n) return 1;
-      if (n->notice == 2) {
+      if (n->notice == kNoticeTableRemoved) {
         // A table closed: nothing of it may stay.
         const auto *closed = static_cast<const TableRecord *>(n->table);
         if (closed) DropHitsOfTable(rec, closed);
@@ -866,10 +866,10 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         }
         if (rec->listMode && rec->hits.size() < 2) rec->listMode = 0;
         Repaint(window);
-      } else if (n->notice == 9 && !rec->committing && rec->table && !rec->listMode) {
+      } else if (n->notice == kNoticeRowsChanged && !rec->committing && rec->table && !rec->listMode) {
         ShowInfoValues(rec);
         Repaint(window);
-      } else if (n->notice == 21 && n->source == rec->sourceWindow) {
+      } else if (n->notice == kNoticeSourceClosing && n->source == rec->sourceWindow) {
         // The map the rows were picked in closed: what was typed is written, and the window
         // that showed its objects goes with it.
         CommitInfoEdits();
