@@ -124,7 +124,7 @@ int LegendPropertiesProc(FwObject dialog, FwEvent *event) {
         case kLpStyleSize: e->styleSize = Checked(dialog, id); break;
         case kLpSmall: e->large = false; break;
         case kLpLarge: e->large = true; break;
-        case 1: {
+        case kFwOk: {
           if (e->arrange && e->frames > 1 &&
               !ReadCount(dialog, e->landscape ? kLpLines : kLpColumns, e->landscape ? &e->lines : &e->columns, e->frames))
             return 0;
@@ -132,7 +132,7 @@ int LegendPropertiesProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           return 0;
         }
-        case 2: CloseDialogWindow(dialog); return 0;
+        case kFwCancel: CloseDialogWindow(dialog); return 0;
         default: break;
       }
       EnableLegendControls(dialog, e);
@@ -261,7 +261,7 @@ int FramePropertiesProc(FwObject dialog, FwEvent *event) {
         case kFpRowText:
           if (event->a == kFwNotifyChange) TakeRowText(dialog, e);
           break;
-        case 1: {
+        case kFwOk: {
           char text[257] = "";
           GetDialogText(dialog, kFpTitle, text, sizeof text);
           e->title = text;
@@ -272,7 +272,7 @@ int FramePropertiesProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

@@ -158,7 +158,7 @@ int LayersPageProc(FwObject dialog, FwEvent *event) {
       if (to >= 0 && to < static_cast<int>(w->chosen.size())) SetListSel(Ctl(dialog, 14), to, 1);
       break;
     }
-    case 1: case 2: case 5: return EndPage(dialog, w, id);
+    case kFwOk: case kFwCancel: case 5: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;
@@ -219,10 +219,10 @@ int LegendPageProc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case 1: case 4: case 5:
+    case kFwOk: case 4: case 5:
       ReadLegendPage(dialog, w);
       return EndPage(dialog, w, id);
-    case 2: return EndPage(dialog, w, id);
+    case kFwCancel: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;
@@ -431,10 +431,10 @@ int FramesPageProc(FwObject dialog, FwEvent *event) {
       if (event->a == kFwNotifySelChange) LabelChosen(dialog, w);
       break;
     case kFrStore: StoreInTable(dialog, w); break;
-    case 1: case 4:
+    case kFwOk: case 4:
       ReadFrame(dialog, w);
       return EndPage(dialog, w, id);
-    case 2: return EndPage(dialog, w, id);
+    case kFwCancel: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;

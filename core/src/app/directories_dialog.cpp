@@ -208,13 +208,13 @@ int DirectoriesDialogProc(FwObject dialog, FwEvent *event) {
   } else if (event->code == kFwEventCommand) {
     bool doubleClick = event->a == kFwNotifyDoubleClick;
     switch (event->param) {
-      case 1:
+      case kFwOk:
         if (Accept(dialog, rec)) {
           CloseDialogWindow(dialog);
           return 0;
         }
         break;
-      case 2:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         return 0;
       case 4:

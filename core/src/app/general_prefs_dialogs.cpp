@@ -219,7 +219,7 @@ int GeneralPrefsDialogProc(FwObject dialog, FwEvent *event) {
   int id = event->param;
   if (HandleHelpOrClose(dialog, id, 19)) return 0;
   switch (id) {
-    case 1:
+    case kFwOk:
       if (AcceptGeneral(dialog, rec)) CloseDialogWindow(dialog);
       return 0;
     case 4: case 5: case 6:
@@ -309,7 +309,7 @@ int SystemPrefsDialogProc(FwObject dialog, FwEvent *event) {
   if (HandleHelpOrClose(dialog, id, 10)) return 0;
   unsigned flags = U16(rec->s0, 6);
   switch (id) {
-    case 1:
+    case kFwOk:
       rec->stored = SetPreference(rec->s0, kPrefGeneral, 0, kSection0Size) &&
                     SetPreference(rec->s1, kPrefStartup, 0, 1192) &&
                     SetPreference(rec->s14, kPrefPrinter, 0, 270);
@@ -438,8 +438,8 @@ int LayoutPrefsDialogProc(FwObject dialog, FwEvent *event) {
 int PreferencesHubProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwOk:
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case 4: RunGeneralPrefsDialog(); break;
     case 5: RunSystemPrefsDialog(); break;
     case 7: RunFindPrefsDialog(); break;

@@ -129,7 +129,7 @@ int ProxyDialogProc(FwObject dialog, FwEvent *event) {
     case 7: ReadTextField(dialog, 7, d->copy, 102, 512); break;
     case 6: SetU16(d->copy, 100, Checked(dialog, 6) ? 1 : 0); break;
     case 99: ShowHelpById(1, kWebServiceProxyDialog); break;
-    case 1: {
+    case kFwOk: {
       std::int32_t port = 0;
       if (!GetDialogLongInRange(dialog, 5, &port, 0, 65535)) break;  // told, stays open
       ReadTextField(dialog, 4, d->copy, 34, 64);
@@ -142,7 +142,7 @@ int ProxyDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

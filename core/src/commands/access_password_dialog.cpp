@@ -50,7 +50,7 @@ int PasswordProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       // At most 20 characters are read: a longer password cannot be a database's.
       char typed[kAccessPasswordLimit + 1] = "";
       GetDialogText(dialog, kCtlPassword, typed, sizeof typed);
@@ -78,7 +78,7 @@ int PasswordProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       SetDialogText(dialog, kCtlPassword, "");
       CloseDialogWindow(dialog);
       break;

@@ -60,7 +60,7 @@ int DefinitionProc(FwObject dialog, FwEvent *event) {
     case kFieldCtlList:
       ShowFieldEntry(dialog, s->fields);
       break;
-    case 1:
+    case kFwOk:
     case kCtlOkKey: {
       if (s->fields.list.empty() || !ValidateFieldEntries(dialog, &s->fields)) break;
       if (FieldsNarrowed(s->proposed, s->fields.list)) {
@@ -73,7 +73,7 @@ int DefinitionProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       ReleaseFieldList(dialog);
       CloseDialogWindow(dialog);
       return 0;

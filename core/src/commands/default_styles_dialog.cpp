@@ -56,11 +56,11 @@ int DefaultStylesProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   std::uint32_t changed = 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlRegion:

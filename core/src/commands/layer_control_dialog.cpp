@@ -462,11 +462,11 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlVisible: case kCtlSelectable: case kCtlEditable: case kCtlLabels:

@@ -78,7 +78,7 @@ int NewTableProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       s->view = (IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) ? kNewTableBrowse : 0) |
                 (IsCtlChecked(GetDlgCtl(dialog, kCtlNewMap)) ? kNewTableNewMap : 0) |
                 (IsCtlChecked(GetDlgCtl(dialog, kCtlAddToMap)) ? kNewTableAddToMap : 0);
@@ -94,7 +94,7 @@ int NewTableProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlHelp:

@@ -377,12 +377,12 @@ int BufferOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (!ReadBufferOptions(dialog, d, true)) break;
       r->dialogState = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -452,7 +452,7 @@ int OffsetOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       double angle = 0, distance = 0;
       if (!ReadNumber(dialog, kOffAngle, &angle) || angle < -360 || angle > 360) {
         SetFwFocus(Ctl(dialog, kOffAngle));
@@ -471,7 +471,7 @@ int OffsetOptionsProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -515,13 +515,13 @@ int DisaggregateOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       r->collectionParts = IsCtlChecked(Ctl(dialog, kDisCollections)) ? 1 : 0;
       r->allParts = !r->collectionParts && !IsCtlChecked(Ctl(dialog, kDisKeepStructure)) ? 1 : 0;
       r->dialogState = 2;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -546,11 +546,11 @@ int CutterConfirmProc(FwObject dialog, FwEvent *event) {
   auto *r = static_cast<ObjectOperationRecord *>(GetWinData(dialog));
   if (!r || event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       r->dialogState = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;

@@ -171,12 +171,12 @@ int OptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (!StoreOptions(dialog, s)) break;
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlOwnSystem:

@@ -34,8 +34,6 @@ constexpr unsigned kPickerDialog = 2203;
 constexpr int kPageSize = 6;
 
 enum PickerControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlColumnName = 4,
   kCtlSearch = 5,
   kCtlUnused1 = 6,
@@ -149,7 +147,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
       CenterDialog(dialog);
       EnableControl(dialog, kCtlPrevious, false);
       EnableControl(dialog, kCtlNext, false);
-      EnableControl(dialog, kCtlOk, true);
+      EnableControl(dialog, kFwOk, true);
       SetDialogText(dialog, kCtlColumnName, r->table->columnCount >= 2 ? r->table->columns[1].name : "");
       SetDialogText(dialog, kCtlHint, LoadResString(kMsgPickerHint));
       ShowDialogControl(dialog, kCtlUnused1, 0);
@@ -180,10 +178,10 @@ int PickerProc(FwObject dialog, FwEvent *event) {
         case kCtlList:
           if (event->a == kFwNotifyDoubleClick) PickOk(dialog, r);
           break;
-        case kCtlOk:
+        case kFwOk:
           PickOk(dialog, r);
           break;
-        case kCtlCancel:
+        case kFwCancel:
           r->foundPath.clear();
           CloseDialogWindow(dialog);
           break;

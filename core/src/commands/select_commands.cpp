@@ -152,7 +152,7 @@ int SelectProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       ClearErrors();
       if (ValidateSelect(dialog, s)) {
         s->accepted = true;
@@ -164,7 +164,7 @@ int SelectProc(FwObject dialog, FwEvent *event) {
         ClearErrors();
       }
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlTable:

@@ -143,7 +143,7 @@ int SqlProc(FwObject dialog, FwEvent *event) {
     return 0;
   }
   switch (id) {
-    case 1: {
+    case kFwOk: {
       SqlSelectFields f{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
                         Field(dialog, kCtlGroup),   Field(dialog, kCtlOrder),  Field(dialog, kCtlInto)};
       if (f.columns.empty()) {
@@ -158,7 +158,7 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       ClearErrors();
       CloseDialogWindow(dialog);
       break;

@@ -249,11 +249,11 @@ int StructureProc(FwObject dialog, FwEvent *event) {
     case kCtlDown:
       if (s->restriction == 0 && have) MoveSelected(dialog, s, event->param == kCtlUp ? i - 1 : i + 1);
       break;
-    case 1:
+    case kFwOk:
     case kCtlOkKey:
       if (s->restriction != kRestrictAll) Confirm(dialog, s);
       break;
-    case 2:
+    case kFwCancel:
       ReleaseFieldList(dialog);
       CloseDialogWindow(dialog);
       break;

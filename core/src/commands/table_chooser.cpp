@@ -94,7 +94,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       FwObject chosen = GetDlgCtl(dialog, kCtlChosen);
       if (CountListItems(chosen) == 0) MoveItems(dialog, kCtlAvailable, kCtlChosen, false);
       const int n = CountListItems(chosen);
@@ -107,7 +107,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlAvailable:

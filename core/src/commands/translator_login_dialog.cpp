@@ -47,7 +47,7 @@ int LoginProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       const std::string user = ControlText(dialog, kCtlUser);
       if (user.empty()) {
         // The dialog stays open for a name.
@@ -63,7 +63,7 @@ int LoginProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       SetDialogText(dialog, kCtlPassword, "");
       CloseDialogWindow(dialog);
       break;

@@ -202,7 +202,7 @@ int LayersProc(FwObject dialog, FwEvent *event) {
   FwObject list = GetDlgCtl(dialog, kCtlLayers);
   const int current = GetListSelIndex(list);
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       char text[kMaxPath] = "";
       GetDialogText(dialog, kCtlFolder, text, sizeof text);
       std::string folder = text;
@@ -218,7 +218,7 @@ int LayersProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       s->action = 1;
       CloseDialogWindow(dialog);
       break;

@@ -285,7 +285,7 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       if (s->mode == 0) {
         char text[300] = "";
         GetWinText(GetDlgCtl(dialog, kCtlExpression), text, sizeof text);
@@ -299,7 +299,7 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlTable: {

@@ -160,7 +160,7 @@ int RangeProc(FwObject dialog, FwEvent *event) {
       if (GetComboSelection(dialog, kCtlRanges) == static_cast<int>(s->items.size()) - 1) AskCustom(dialog, s);
       ShowRange(dialog, s);
       return 0;
-    case 1: {
+    case kFwOk: {
       const int at = GetComboSelection(dialog, kCtlRanges);
       if (at < 0 || at + 1 >= static_cast<int>(s->items.size())) return 0;
       s->range = s->ranges[static_cast<std::size_t>(at)];
@@ -169,7 +169,7 @@ int RangeProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlHelp:

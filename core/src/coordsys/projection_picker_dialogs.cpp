@@ -82,10 +82,10 @@ int ChooseProjectionProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       Confirm(dialog, run);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlCategory: {
@@ -159,10 +159,10 @@ int NonEarthBoundsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       AcceptBounds(dialog, d);
       break;
-    case 2:
+    case kFwCancel:
       d->confirmed = 0;
       d->changed = 0;
       CloseDialogWindow(dialog);

@@ -87,7 +87,7 @@ int SaveCwsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (ChosenIndexes(*d).empty()) {
         ShowMessage("%s", LoadResString(kMsgCwsNoSelection));
         return 0;
@@ -95,7 +95,7 @@ int SaveCwsProc(FwObject dialog, FwEvent *event) {
       d->result = Compose(dialog, d);
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       d->result = 0;
       CloseDialogWindow(dialog);
       break;

@@ -138,7 +138,7 @@ int ChooseLayerTablesDialogProc(FwObject dialog, FwEvent *event) {
     FillLayerChooser(dialog);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case 1: {
+      case kFwOk: {
         const void *layers = IsCtlChecked(GetDlgCtl(dialog, 6)) && g_provider.windowLayers
                                  ? g_provider.windowLayers(dialog, 7)
                                  : nullptr;
@@ -148,7 +148,7 @@ int ChooseLayerTablesDialogProc(FwObject dialog, FwEvent *event) {
         CloseDialogWindow(dialog);
         break;
       }
-      case 2:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         break;
       case 6:

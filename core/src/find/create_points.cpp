@@ -240,7 +240,7 @@ int PointsDialogProc(FwObject dialog, FwEvent *event) {
           if (PickCoordSys(&s->cs, 0, &changed) && changed) s->csChosen = 1;
           break;
         }
-        case 1: {
+        case kFwOk: {
           if (!s->table) break;
           if (!ReadScale(dialog, kCtlXScale, &s->xScale) || !ReadScale(dialog, kCtlYScale, &s->yScale)) break;
           const int x = GetComboSelection(dialog, kCtlX), y = GetComboSelection(dialog, kCtlY);
@@ -253,7 +253,7 @@ int PointsDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

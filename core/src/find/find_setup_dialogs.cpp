@@ -226,7 +226,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
           if (s->geocode) Enable(dialog, kCtlSkip, s->result.Chosen(dialog, kCtlResult) >= 0);
           break;
         case kCtlOptionsHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1: {
+        case kFwOk: {
           ReadLimited(dialog, kCtlInsetPercent, 0, 50, &s->insetPercent);
           ReadLimited(dialog, kCtlOffset, 0, 32767, &s->offset);
           ReadLimited(dialog, kCtlInsetDistance, 0, 32767, &s->insetDistance);
@@ -248,7 +248,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;
@@ -371,7 +371,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           break;
         }
         case kCtlSetupHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1: {
+        case kFwOk: {
           TableRecord *table = s->tables.Chosen(dialog, kCtlTable);
           const int column = s->columns.Chosen(dialog, kCtlColumn);
           if (!table || column < 0) break;  // nothing to search: the dialog stays open
@@ -409,7 +409,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2:
+        case kFwCancel:
           r = s->atOpen;
           StoreFindPlacementPreferences(r);
           CloseDialogWindow(dialog);

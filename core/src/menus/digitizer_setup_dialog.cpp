@@ -234,7 +234,7 @@ int ControlPointDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     }
     case kCtlPointHelp: ShowHelpById(1, GetFwDialogTemplateId(dialog)); return 0;
-    case 1: {
+    case kFwOk: {
       double x = 0, y = 0;
       if (!GetDialogDouble(dialog, kCtlX, &x) || !GetDialogDouble(dialog, kCtlY, &y)) return 0;
       char name[kNameLimit + 1] = {};
@@ -253,7 +253,7 @@ int ControlPointDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
 }
@@ -347,11 +347,11 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlHelp: ShowHelpById(1, kSetupDialog); return 0;
-    case 1:
+    case kFwOk:
       s->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
   if (IsFwDialog(dialog)) Rebuild(dialog, s);

@@ -97,8 +97,8 @@ int CaptureDialogProc(FwObject dialog, FwEvent *event) {
       RequestDialogPoll(dialog);
       return 0;
     }
-    case 1:
-    case 2: EndTabletDialog(dialog, &c->result, 0); return 0;
+    case kFwOk:
+    case kFwCancel: EndTabletDialog(dialog, &c->result, 0); return 0;
     case 6: ShowHelpById(1, kCaptureDialog); return 0;
     default: return 0;
   }
@@ -145,8 +145,8 @@ int ButtonsDialogProc(FwObject dialog, FwEvent *event) {
       RequestDialogPoll(dialog);
       return 0;
     }
-    case 1:
-    case 2: EndTabletDialog(dialog, &b->result, 0); return 0;
+    case kFwOk:
+    case kFwCancel: EndTabletDialog(dialog, &b->result, 0); return 0;
     default: return 0;
   }
 }

@@ -114,7 +114,7 @@ int EditDialogProc(FwObject dialog, FwEvent *event) {
         SetDialogText(dialog, kEditPath, path);
       return 0;
     }
-    case 1: {
+    case kFwOk: {
       char name[1024] = {}, description[1024] = {}, path[1024] = {};
       GetDialogText(dialog, kEditName, name, sizeof name);
       GetDialogText(dialog, kEditDescription, description, sizeof description);
@@ -139,7 +139,7 @@ int EditDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
 }
@@ -245,11 +245,11 @@ int ManagerDialogProc(FwObject dialog, FwEvent *event) {
         FillList(dialog, i);
       }
       break;
-    case 1:
+    case kFwOk:
       m->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kToolHelp: return 0;

@@ -98,11 +98,11 @@ int ToolbarsDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlTooltips: s->tooltips = IsCtlChecked(GetDlgCtl(dialog, kCtlTooltips)) != 0; break;
     case kCtlSave: s->save = IsCtlChecked(GetDlgCtl(dialog, kCtlSave)) != 0; break;
     case kCtlHelp: ShowHelpById(1, kToolbarsDialog); return 0;
-    case 1:
+    case kFwOk:
       s->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     default: break;

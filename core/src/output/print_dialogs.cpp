@@ -177,7 +177,7 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
       if (r->window) RunPrintAdvancedOptions(r->window);
       break;
     case kCtlHelp: ShowHelpById(1, kPrintDialog); break;
-    case 1: {
+    case kFwOk: {
       std::int32_t copies = 1;
       if (!GetDialogLongInRange(dialog, kCtlCopies, &copies, 1, 9999)) break;
       std::int32_t first = 1, last = 0x7fffffff;
@@ -203,7 +203,7 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   if (st->deviceFlag) {
@@ -305,7 +305,7 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlHelp: ShowHelpById(1, kPageSetupDialog); break;
-    case 1: {
+    case kFwOk: {
       double margins[4];
       if (!ReadMargins(dialog, margins) ||
           std::any_of(margins, margins + 4, [](double m) { return m < 0; })) {
@@ -323,7 +323,7 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   if (st->deviceFlag) {

@@ -252,7 +252,7 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
     return 1;
   }
   if (id == 2) {
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
     return 1;
   }
   if (id != 1) return 0;
@@ -276,7 +276,7 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
   }
   d->point = p;
   d->confirmed = true;
-  EndFwDialog(dialog, 1);
+  EndFwDialog(dialog, kFwOk);
   return 1;
 }
 
@@ -386,11 +386,11 @@ int UnitsDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (id == 1) {
     d->confirmed = true;
-    EndFwDialog(dialog, 1);
+    EndFwDialog(dialog, kFwOk);
     return 1;
   }
   if (id == 2) {
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
     return 1;
   }
   return 0;

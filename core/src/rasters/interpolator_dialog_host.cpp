@@ -17,9 +17,6 @@ namespace cv {
 
 namespace {
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-
 struct HostRun {
   CvDialogField *fields = nullptr;
   int32_t count = 0;
@@ -104,11 +101,11 @@ int HostDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
-  if (id == kOk) {
+  if (id == kFwOk) {
     if (!TakeFields(dialog, run)) return 0;
     run->confirmed = true;
     CloseDialogWindow(dialog);
-  } else if (id == kCancel) {
+  } else if (id == kFwCancel) {
     CloseDialogWindow(dialog);
   } else {
     // A radio button of a choice: the group shows the one pressed.

@@ -558,12 +558,12 @@ int MappableDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlMapBounds:
       RunMapBoundsDialog(r);
       break;
-    case 1:
+    case kFwOk:
       if (!ReadRequest(dialog, r)) return 0;
       r->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:
@@ -611,7 +611,7 @@ int MapBoundsDialogProc(FwObject dialog, FwEvent *event) {
       b->kind = static_cast<std::uint32_t>(event->param - kCtlBoundsData + 1);
       ShowBoundsKind(dialog, b->kind);
       break;
-    case 1: {
+    case kFwOk: {
       DblRect given = r->bounds;
       if (b->kind == kBoundsGiven) {
         double v[4];
@@ -644,7 +644,7 @@ int MapBoundsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:

@@ -135,7 +135,7 @@ int SqlDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlVerify:
       VerifyTypedQuery(dialog);
       break;
-    case 1: {
+    case kFwOk: {
       const std::string text = TrimServerQuery(SqlDialogText(dialog));
       if (!text.empty()) {
         q.queryText = text;
@@ -145,7 +145,7 @@ int SqlDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:

@@ -308,7 +308,7 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
     case kCtlNewWorkspace:
       if (r->versioned) MakeNewWorkspace(dialog, r);
       break;
-    case 1: {
+    case kFwOk: {
       char typed[kMaxPath] = "";
       GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
       if (selected < 0 || selected >= static_cast<int>(r->tables.size())) return 0;  // the dialog stays
@@ -338,7 +338,7 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:

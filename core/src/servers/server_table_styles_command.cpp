@@ -82,13 +82,13 @@ int StylesDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlSymbol: PickSymbolStyle(&r->styles.symbol, &changed, kSymbolPickerOptions, 0); break;
     case kCtlLine: PickLineStyle(&r->styles.linePen, &changed, kLinePickerOptions, 0); break;
     case kCtlRegion: PickRegionStyle(&r->styles, &changed, kRegionPickerOptions, 0); break;
-    case 1:
+    case kFwOk:
       // The dialog closes whether the statement succeeds or not; its errors are reported.
       r->ran = true;
       r->result = RunServerStyleStatement(r->connection, r->tableName, r->objectTypes, r->styles);
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

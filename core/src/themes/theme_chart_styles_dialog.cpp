@@ -29,8 +29,6 @@ constexpr unsigned kPieStylesDialog = 6590;
 constexpr int kUnitInches = 2;   // the size limits are given in inches
 
 enum ChartControl : int {
-  kChOk = 1,
-  kChCancel = 2,
   kChFields = 5,
   kChFieldSample = 7,
   // bars
@@ -234,14 +232,14 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
   const int id = static_cast<int>(event->param);
   const int positionFirst = s->bar ? kBarPositionFirst : kPiePositionFirst;
   const int methodFirst = s->bar ? kBarMethodFirst : kPieMethodFirst;
-  if (id == kChOk) {
+  if (id == kFwOk) {
     if (OkChart(dialog, s)) {
       s->accepted = true;
       CloseDialogWindow(dialog);
     }
     return 0;
   }
-  if (id == kChCancel) {
+  if (id == kFwCancel) {
     CloseDialogWindow(dialog);
     return 0;
   }

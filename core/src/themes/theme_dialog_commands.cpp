@@ -73,7 +73,7 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kChoHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }

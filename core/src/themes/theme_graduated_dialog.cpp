@@ -20,8 +20,6 @@ namespace {
 constexpr unsigned kGraduatedDialog = 6540;
 
 enum GraduatedControl : int {
-  kGrOk = 1,
-  kGrCancel = 2,
   kGrSymbol = 4,
   kGrMaxValue = 5,
   kGrExpand = 6,
@@ -110,8 +108,8 @@ int GraduatedProc(FwObject dialog, FwEvent *event) {
       break;
     case kGrExpand: g_graduatedExpanded = !g_graduatedExpanded; break;
     case kGrHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kGrCancel: CloseDialogWindow(dialog); return 0;
-    case kGrOk: {
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk: {
       double value = 0;
       if (!GetDialogPositiveDouble(dialog, kGrMaxValue, &value)) return 0;   // the dialog stays
       if (value != t->graduatedMaxValue) {

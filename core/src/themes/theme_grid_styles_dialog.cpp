@@ -31,8 +31,6 @@ namespace {
 constexpr unsigned kGridStylesDialog = 6070;
 
 enum GridStylesControl : int {
-  kGsOk = 1,
-  kGsCancel = 2,
   kGsList = 4,
   kGsContrast = 5,
   kGsBrightness = 6,
@@ -246,13 +244,13 @@ int GridStylesProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand || !p) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kGsOk:
+    case kFwOk:
       if (OkGridStyles(dialog, s)) {
         s->accepted = true;
         CloseDialogWindow(dialog);
       }
       return 0;
-    case kGsCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kGsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     case kGsContrast: p->contrast = static_cast<std::int16_t>(GetSliderPos(dialog, id)); break;
     case kGsBrightness: p->brightness = static_cast<std::int16_t>(GetSliderPos(dialog, id)); break;

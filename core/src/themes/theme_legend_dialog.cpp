@@ -167,11 +167,11 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
           FillLegendTexts(dialog, t);
           RefreshLegendDisplay(dialog, s);
           break;
-        case 1:
+        case kFwOk:
           s->accepted = true;
           CloseDialogWindow(dialog);
           break;
-        case 2:
+        case kFwCancel:
           CloseDialogWindow(dialog);
           break;
         default:

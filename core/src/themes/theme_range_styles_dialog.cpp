@@ -27,8 +27,6 @@ constexpr unsigned kRangeStylesDialog = 6500;
 constexpr int kMaxSamples = 16;
 
 enum RangeStylesControl : int {
-  kRsOk = 1,
-  kRsCancel = 2,
   kRsUseAll = 5,
   kRsUseColour = 6,
   kRsUseSize = 7,
@@ -175,11 +173,11 @@ int RangeStylesDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kRsOk:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
-    case kRsCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kRsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     case kRsUseAll: t->useWhat = 0; break;
     case kRsUseColour:

@@ -38,8 +38,6 @@ namespace {
 constexpr unsigned kRangesDialog = 5090;
 
 enum RangesControl : int {
-  kRngOk = 1,
-  kRngCancel = 2,
   kRngMethod = 5,
   kRngCount = 6,
   kRngRounding = 7,
@@ -91,7 +89,7 @@ std::string ExpandRow(const char *lower, const char *upper, int percent, long co
 
 void SetPending(FwObject dialog, RangesState *s, bool on) {
   s->pending = on;
-  SetDialogText(dialog, kRngOk, on ? LoadResString(kMsgRecalculate) : "OK");
+  SetDialogText(dialog, kFwOk, on ? LoadResString(kMsgRecalculate) : "OK");
 }
 
 void ShowMethodControls(FwObject dialog, const ThemeRecord *t) {
@@ -369,8 +367,8 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     }
     case kRngHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kRngCancel: CloseDialogWindow(dialog); return 0;
-    case kRngOk:
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk:
       if (!s->pending) {
         s->accepted = true;
         CloseDialogWindow(dialog);

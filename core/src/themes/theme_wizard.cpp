@@ -48,7 +48,6 @@ constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
 enum TypeStepControl : int {
-  kTyCancel = 2,
   kTyNext = 5,
   kTyFirstType = 8,
   kTyHelp = 15,
@@ -62,7 +61,6 @@ enum TypeStepControl : int {
   kTyMatchValues = 23,
 };
 enum FieldStepControl : int {
-  kFiCancel = 2,
   kFiBack = 4,
   kFiNext = 5,
   kFiLayer = 8,
@@ -77,7 +75,6 @@ enum FieldStepControl : int {
   kFiProperties = 18,     // grids: the interpolator's own settings
 };
 enum ChartStepControl : int {
-  kCsCancel = 2,
   kCsBack = 4,
   kCsNext = 5,
   kCsLayer = 6,
@@ -339,7 +336,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kTyCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
@@ -587,7 +584,7 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kFiCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
@@ -670,7 +667,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kCsCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;

@@ -686,12 +686,12 @@ int SymbolDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   bool options = false;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (s.kind == kSymbolBitmap && svc.commitCustomSymbol) svc.commitCustomSymbol(&s);
       st->ok = 1;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       st->ok = 0;
       CloseDialogWindow(dialog);
       return 0;

@@ -349,11 +349,11 @@ int TextStyleDialogProc(FwObject dialog, FwEvent *event) {
     OpenDialog(dialog, s);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case 1:
+      case kFwOk:
         s->ok = 1;
         CloseDialogWindow(dialog);
         return 0;
-      case 2:
+      case kFwCancel:
         s->ok = 0;
         CloseDialogWindow(dialog);
         return 0;

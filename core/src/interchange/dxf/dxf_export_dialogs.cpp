@@ -29,8 +29,6 @@ namespace cv::dxf {
 namespace {
 
 enum ExportControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlAttributes = 4,
   kCtlMultiPolygons = 5,
   kCtlTransform = 6,
@@ -91,11 +89,11 @@ int ExportOptionsDialogProc(FwObject dialog, FwEvent *event) {
     SetListSel(list, std::clamp(o.decimals, 0, kMaxDecimals), 1);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case kCtlOk:
+      case kFwOk:
         rec->accepted = true;
         CloseDialogWindow(dialog);
         return 0;
-      case kCtlCancel:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         return 0;
       case kCtlAttributes:

@@ -75,7 +75,7 @@ int ConflictRowProc(FwObject dialog, FwEvent *event) {
     case kRowCtlApplyAll:
       SetButtonText(dialog, s);
       break;
-    case 1:
+    case kFwOk:
       s->keep = IsCtlChecked(GetControlWindow(dialog, kRowCtlParent))  ? kKeepParent
                 : IsCtlChecked(GetControlWindow(dialog, kRowCtlBase)) ? kKeepBase
                                                                    : kKeepChild;
@@ -83,7 +83,7 @@ int ConflictRowProc(FwObject dialog, FwEvent *event) {
       s->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       s->ok = false;
       CloseDialogWindow(dialog);
       break;

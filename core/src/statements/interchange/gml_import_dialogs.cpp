@@ -74,7 +74,7 @@ int LayerDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       const int index = GetListSelIndex(list);
       if (index < 0) return 0;  // nothing chosen: the dialog stays
       const int count = CountListItems(list);
@@ -86,7 +86,7 @@ int LayerDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlStyleOn:

@@ -207,7 +207,7 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
     case kExtra2:
       End(dialog, r, event->param == kExtra1 ? 2 : 3);
       return 0;
-    case 1: {
+    case kFwOk: {
       ReadAddress(dialog, r->address);
       const int row = GetListViewSelection(dialog, kCandidates);
       r->chosen = row >= 0 && row < static_cast<int>(r->candidates.size());
@@ -217,7 +217,7 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
       End(dialog, r, 1);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       r->chosen = false;
       r->chosenIndex = -1;
       End(dialog, r, 0);

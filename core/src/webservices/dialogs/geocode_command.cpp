@@ -241,7 +241,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       job->outputChoice = event->param == kIntoInput ? kOutputIntoInput : kOutputIntoOther;
       UpdateOutputChoice(dialog, job);
       break;
-    case 1: {
+    case kFwOk: {
       TakeSelectedServer(dialog, job);
       if (!job->server.address[0]) {
         ShowMessage("%s", LoadResString(kMsgEmptyAddress));
@@ -265,7 +265,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       Close(dialog, job, 2);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       Close(dialog, job, 0);
       return 0;
     case 99:

@@ -172,7 +172,7 @@ int SettingsDialogProc(FwObject dialog, FwEvent *event) {
     case kInfo:
       ShowInfo(dialog);
       break;
-    case 1: {
+    case kFwOk: {
       GeocodeServerEntry v = s->values;
       v.address = Trimmed(dialog, kAddress, 1024);
       v.name = Text(dialog, kName, 128);
@@ -211,7 +211,7 @@ int SettingsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       s->result = 0;
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);

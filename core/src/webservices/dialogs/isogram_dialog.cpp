@@ -404,13 +404,13 @@ int IsogramDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       if (!Validate(dialog, *s)) break;
       *s->out = s->work;
       s->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, kIsogramDialog); break;
     case kTimeBands:
     case kDistanceBands: {

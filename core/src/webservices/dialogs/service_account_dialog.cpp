@@ -190,7 +190,7 @@ int AccountDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       // The first-use form sets the account up on OK as on Connect once a user name or a
       // password is typed: closing it with them and nothing set up would drop them without
       // a word. A connect that fails says why and keeps the form open.
@@ -198,7 +198,7 @@ int AccountDialogProc(FwObject dialog, FwEvent *event) {
           !Connect(dialog))
         break;
       [[fallthrough]];
-    case 2:
+    case kFwCancel:
       s->result = event->param == 1 ? 1 : 0;
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);

@@ -54,7 +54,7 @@ constexpr int kPrefWfsFrontMapOnly = 614;  // of the web-service section: 2 byte
 constexpr unsigned kTextSettingsTitle = 4401, kTextSettingsLockedTitle = 4402;
 
 enum Control : int {
-  kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
+  kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
   kLimitOn = 22, kLimit = 23, kSrs = 14, kFile = 17, kTitle = 20, kServers = 24, kEditable = 27,
   kSymbol = 11, kLine = 12, kRegion = 13, kPickCoordSys = 15, kCoordSysName = 16,
 };
@@ -340,7 +340,8 @@ void StartSettings(FwObject dialog, Dialog *g) {
   ShowCoordSysName(dialog, g);
   SetDialogTitle(dialog, LoadResString(g->pendingEdits ? kTextSettingsLockedTitle : kTextSettingsTitle));
   if (g->pendingEdits) {
-    for (int id : {kOk, kInfo, kProperties, kFilter, kLimitOn, kLimit, kSymbol, kLine, kRegion, kPickCoordSys})
+    for (int id : {int(kFwOk), int(kInfo), int(kProperties), int(kFilter), int(kLimitOn), int(kLimit), int(kSymbol),
+                   int(kLine), int(kRegion), int(kPickCoordSys)})
       EnableWin(GetDlgCtl(dialog, id), 0);
     return;
   }
@@ -374,10 +375,10 @@ int Proc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case kOk:
+    case kFwOk:
       if (Accept(dialog, g)) CloseDialogWindow(dialog);
       break;
-    case kCancel: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kConnect: Connect(dialog, g); break;
     case kLayers:
       if (event->a == kFwNotifySelChange) LayerChosen(dialog, g);

@@ -115,7 +115,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
   const int at = GetListSelIndex(GetDlgCtl(dialog, 4));
   const bool chosen = at >= 0 && at < static_cast<int>(servers.size());
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       if (!SaveWfsServerList()) return 0;
       const int pick = chosen ? at : DefaultWfsServer();
       if (pick >= 0) r->chosen = servers[static_cast<std::size_t>(pick)].address;
@@ -123,7 +123,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       ForgetWfsServerList();
       CloseDialogWindow(dialog);
       break;

@@ -178,7 +178,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       d->lib.Call<CvWmsCountFn>(d->lib.calls->WMS_ServerList_Save)(d->lib.client);
       const int at = SelectedServer(dialog, d);
       if (at >= 0) *d->address = d->lib.Text(at, 1);
@@ -186,7 +186,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, GetCurrentDialogId()); break;
     case 4:
       if (event->a == kFwNotifyDoubleClick) EditRow(dialog, d);
@@ -268,7 +268,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       std::int32_t numbers[5] = {-1, -1, -1, -1, -1};
       if (IsCtlChecked(GetDlgCtl(dialog, 8)))
         for (int i = 0; i < 3; ++i)
@@ -291,7 +291,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, GetCurrentDialogId()); break;
     case 6: {
       void *server = d->lib.Call<CvWmsConnectServerFn>(d->lib.calls->WMS_ConnectServer)(d->lib.client, Trimmed(dialog, 5).c_str());

@@ -36,7 +36,7 @@ namespace {
 constexpr unsigned kTemplate = 2561;
 
 enum Control : int {
-  kOk = 1, kCancel = 2, kTree = 4, kServers = 5, kStyles = 8, kLayerNote = 9, kFile = 10, kView = 11, kBrowse = 12,
+  kTree = 4, kServers = 5, kStyles = 8, kLayerNote = 9, kFile = 10, kView = 11, kBrowse = 12,
   kFormats = 13, kSrs = 14, kSrsText = 15, kTransparent = 16, kSwatch = 17, kAddress = 18, kServerInfo = 19,
   kAdd = 20, kRemove = 21, kUp = 22, kDown = 23, kChosen = 24, kColour = 25, kServerList = 26, kShowNames = 27,
   kHelp = 99,
@@ -214,7 +214,7 @@ void RefreshButtons(FwObject dialog, Dialog *g) {
   EnableWin(Ctl(dialog, kUp), chosen);
   EnableWin(Ctl(dialog, kDown), chosen);
   EnableWin(Ctl(dialog, kAdd), GetListSelIndex(Ctl(dialog, kTree)) >= 0);
-  EnableWin(Ctl(dialog, kOk), g->request != nullptr);
+  EnableWin(Ctl(dialog, kFwOk), g->request != nullptr);
   if (!g->state->settingsMode) {
     SetDialogTitle(dialog, LoadResString(kMsgTitleNew));
     return;
@@ -224,7 +224,7 @@ void RefreshButtons(FwObject dialog, Dialog *g) {
   const bool locked = TableLocked(g->state);
   SetDialogTitle(dialog, LoadResString(locked ? kMsgTitleLocked : kMsgTitleSettings));
   if (!locked) return;
-  for (int id : {int(kOk), int(kTree), int(kStyles), int(kLayerNote), int(kFormats), int(kSrs), int(kSrsText),
+  for (int id : {int(kFwOk), int(kTree), int(kStyles), int(kLayerNote), int(kFormats), int(kSrs), int(kSrsText),
                  int(kTransparent), int(kSwatch), int(kAdd), int(kRemove), int(kUp), int(kDown), int(kChosen),
                  int(kColour)})
     EnableWin(Ctl(dialog, id), 0);
@@ -514,10 +514,10 @@ int Proc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const bool selChange = event->a == kFwNotifySelChange;
   switch (event->param) {
-    case kOk:
+    case kFwOk:
       if (Accept(dialog, g)) CloseDialogWindow(dialog);
       break;
-    case kCancel:
+    case kFwCancel:
       g->state->result = 0;
       CloseDialogWindow(dialog);
       break;

@@ -157,7 +157,7 @@ int ExpressionDialogProc(FwObject dialog, FwEvent *event) {
         break;
       }
       switch (id) {
-        case 1:
+        case kFwOk:
           if (CheckExpressionControl(dialog, kCtlText, s->tables.data(), static_cast<int>(s->tables.size()),
                                      s->requiredType)) {
             GetDialogText(dialog, kCtlText, s->text, s->size);
@@ -167,7 +167,7 @@ int ExpressionDialogProc(FwObject dialog, FwEvent *event) {
             ReportErrors(1);
           }
           break;
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         case kCtlVerify:
           if (CheckExpressionControl(dialog, kCtlText, s->tables.data(), static_cast<int>(s->tables.size()),
                                      s->requiredType))

@@ -212,12 +212,12 @@ int ChangeViewProc(FwObject dialog, FwEvent *event) {
           else if (event->a == kFwNotifyKillFocus && !TakeMgrs(dialog, v)) ShowMgrsOfCentre(dialog, v);
           break;
         case kCtlHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1:
+        case kFwOk:
           if (!TakeAnswers(dialog, v)) break;
           v->ok = true;
           CloseDialogWindow(dialog);
           break;
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

@@ -168,7 +168,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       s->source = Chosen(dialog, kPickSource);
       s->target = Chosen(dialog, kPickTarget);
       s->useSelection = s->selectionAvailable && IsCtlChecked(GetDlgCtl(dialog, kPickSelection)) ? 1 : 0;
@@ -176,7 +176,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
       s->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kPickHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }

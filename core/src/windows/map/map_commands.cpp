@@ -78,7 +78,7 @@ int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
     }
     case kFwEventCommand:
       switch (event->param) {
-        case 1: {
+        case kFwOk: {
           const int at = GetComboSelection(dialog, kCtlTarget);
           char name[kTableNameSize] = "";
           if (at > 0) GetComboItemText(dialog, kCtlTarget, at, name, sizeof name);
@@ -97,7 +97,7 @@ int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2:
+        case kFwCancel:
           CloseDialogWindow(dialog);
           break;
         case kCtlHelp:

@@ -136,7 +136,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       s->xyUnit = GetUnitComboSelection(dialog, kCtlXYUnit, UnitSetOfXY(&s->cs));
       s->distanceUnit = GetUnitComboSelection(dialog, kCtlDistanceUnit, 4);
       s->areaUnit = GetUnitComboSelection(dialog, kCtlAreaUnit, 5);
@@ -153,7 +153,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
       s->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       s->ok = 0;
       CloseDialogWindow(dialog);
       break;

@@ -203,13 +203,13 @@ int NewDialogProc(FwObject dialog, FwEvent *event) {
       CheckRadioInGroup(dialog, event->param, kCtlFromColumn, kCtlFromRow);
       EnableBase(dialog);
       break;
-    case 1:
+    case kFwOk:
       if (Compose(dialog, s)) {
         s->composed = true;
         CloseDialogWindow(dialog);
       }
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;
