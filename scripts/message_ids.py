@@ -197,6 +197,10 @@ def scan_defs(paths):
             code, comment = split_comment(line)
             for m in DEF.finditer(code):
                 note = comment[2:].strip() if len(DEF.findall(code)) == 1 else ''
+                # Or the note on the line above ("// ^0 the table"), which goes with it.
+                above = lines[k - 1].strip() if k else ''
+                if not note and len(DEF.findall(code)) == 1 and above.startswith('// ^'):
+                    note = above[2:].strip().rstrip('.')
                 defs.append(Def(path, first[k] + 1, m.group(1), int(m.group(2)), note))
     return defs
 

@@ -22,7 +22,6 @@ namespace cv {
 
 namespace {
 
-// ^0 what cannot be mailed yet.
 std::string g_last;
 
 bool Exists(const std::string &path) {

@@ -21,7 +21,7 @@ namespace cv {
 
 namespace {
 
-// The "-HelpDiag" prompt: %lu the help id; and its caption.
+// The caption of the "-HelpDiag" prompt (kMsgHelpDiagnosticPrompt: %lu the help id).
 constexpr unsigned kResHelpDiagnosticCaption = 41532;
 
 constexpr int kKindHelpFile = 12;

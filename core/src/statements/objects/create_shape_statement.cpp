@@ -36,7 +36,6 @@ namespace cv {
 
 namespace {
 
-// ^0 x, ^1 y of a point given to a Create statement outside its system's bounds.
 constexpr std::int32_t kMaxSectionCount = 24403223;
 constexpr std::int32_t kMaxNodeCount = 134217724;
 // Texts longer than a text object can carry are cut to this many bytes.

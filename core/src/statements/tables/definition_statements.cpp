@@ -29,7 +29,6 @@ namespace cv {
 namespace {
 
 constexpr int kMaxDefinitionFields = 250;
-// ^0 the name as typed, ^1 the characters a name holds.
 
 void PostUnexpected() {
   char word[64];
