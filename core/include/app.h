@@ -20,23 +20,14 @@ namespace cv {
 
 // Messages of the shell.
 enum AppMessage : unsigned {
-  kMsgWorkBufferFailed = 464,
-  kMsgUnsupportedDocument = 466,   // %s the file's name
-  kMsgNoMemoryNumber = 479,        // %d a number
-  kMsgErrorStackFailed = 587,
-  kMsgProgramContextFailed = 1328,
   kResApplicationTitle = 3772,
   kResResourceVersion = 3783,
   kResClrFailureCaption = 9100,
   kResClrFailureFormat = 8270,
   kResButtonCaptionFirst = 5000,
   // Our own.
-  kMsgSwitchNotAvailable = 40105,  // %s the switch as written
   kResLauncherUsage = 40106,
   kResLauncherVersion = 40107,     // %s the version number
-  kMsgTypedLineHasZeroByte = 40108,
-  kMsgTypedLineCharacterUnheld = 49611,  // ^0 the character's code point, ^1 the set
-  kMsgStandardOutputFailed = 40116,  // ^0 the system's reason
 };
 
 // --- Entry --------------------------------------------------------------------------------------

@@ -66,9 +66,7 @@ struct BitmapButton {
 };
 
 enum BitmapButtonMessage : unsigned {
-  kMsgTextSample = 5019,
   kResDropArrowBitmap = 9060,
-  kMsgMixedValues = 41510,
 };
 
 // What the samples need of the menus and windows layers; every hook may be null.

@@ -108,17 +108,6 @@ struct BrowserRecord {
 
 constexpr int kBrowserMaxColumnWidth = 255;
 
-// Messages of the browser (resource texts).
-enum BrowserMessage : unsigned {
-  kMsgBrowserRows = 3096,            // first shown, last shown, row count
-  kMsgBrowserNoRows = 3097,
-  kMsgBrowserValueNotRead = 3098,    // ^0 the text typed, ^1 the column
-  kMsgBrowserCellNotWritable = 3099, // ^0 the column
-  kMsgBrowserWidthRange = 3101,      // ^0 the widest, ^1 the width given
-  kMsgBrowserTooManyWidths = 3105,   // ^0 the columns shown, ^1 the widths given
-  kMsgBrowseEverything = 6262,       // the Browse statement of a whole table
-};
-
 // Creates a browser of an open table with the columns given (ownership passes to the
 // window, also on failure), scrolled to the first row and column; rect (pixels, right and
 // bottom exclusive) or null for the default size. 0 on failure (posted).

@@ -34,16 +34,6 @@ constexpr int kBuiltinRowCount = 235;
 constexpr int kSqlOnlyModRow = 198;
 constexpr std::uint8_t kTokenBuiltinCall = 245;   // what LookupFunctionName answers
 
-enum BuiltinMessage : unsigned {
-  kMsgArgumentCount = 303,       // a call with another number of arguments
-  kMsgBadArgumentType = 305,     // function name, argument number
-  kMsgMathFailure = 634,         // math error text, operation or function name
-  kMsgArgumentOutOfRange = 644,  // function name, argument number
-  kMsgCallNotClosed = 809,       // a call's arguments are not closed by ")"
-  // Our own: a row whose family of handlers is not part of this build yet.
-  kMsgFunctionNotAvailable = 9701,
-};
-
 // The table (235 rows, constant apart from handlers installed at start-up).
 const BuiltinFunctionRow *BuiltinFunctionTable();
 const BuiltinFunctionRow *BuiltinRow(int index);   // null outside 0..234

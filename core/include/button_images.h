@@ -16,13 +16,6 @@
 
 namespace cv {
 
-enum ButtonImageMessage : unsigned {
-  kMsgIconResourceHeight = 1272,  // ^0 the resource id
-  kMsgIconFileHeight = 1273,      // ^0 the file name
-  kMsgIconResourceWidth = 1274,
-  kMsgIconFileWidth = 1275,
-};
-
 // Button states: 2 normal, 3 pressed, 4 disabled, 11 checked, 13 checked and disabled.
 enum ButtonImageState : int {
   kButtonStateNormal = 2,

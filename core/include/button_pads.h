@@ -21,15 +21,6 @@ enum PadButtonKind : std::uint16_t {
   kPadSeparator = 8,
 };
 
-enum ButtonPadMessage : unsigned {
-  kMsgUnknownButtonPad = 981,   // ^0 " ID: n" or " title"
-  kMsgBadButtonKind = 1200,     // ^0 the word
-  kMsgButtonPadIdTooLarge = 1251,
-  kMsgTooManyButtonPads = 1990,
-  kMsgButtonCursorFile = 982,
-  kMsgButtonIconFile = 983,
-};
-
 constexpr std::uint16_t kNoPadId = 65535;
 constexpr int kMaxButtonPads = 96;
 

@@ -24,21 +24,6 @@
 
 namespace cv {
 
-enum CartLegendMessage : unsigned {
-  kMsgCartNoSuchFrame = 4120,       // ^0 the frame or layer number
-  kMsgCartFrameRepeated = 4119,     // ^0 the number
-  kMsgCartRowOutOfRange = 4113,
-  kMsgCartRowRepeated = 4121,       // ^0 the row number
-  kMsgCartRowsFromLayer = 4114,
-  kMsgCartThemeFrameRows = 4128,    // ^0 the frame number
-  kMsgCartUsingIncomplete = 1464,   // ^0 the layer number
-  kMsgCartColumnMissing = 1465,     // ^0 the layer number
-  kMsgCartLabelUnbound = 1466,      // ^0 the layer number
-  kMsgCartFirstLayout = 1451,
-  kMsgCartOutsideArea = 1450,       // ^0 the frame number
-  kMsgCartAddFailed = 1462,
-};
-
 // Texts of the legend (message ids, used as texts).
 enum CartLegendText : unsigned {
   kTextKindPlaceholder = 4106,      // stands for the style kind's name in row texts

@@ -95,15 +95,6 @@ struct CharsetRow {
 };
 extern const CharsetRow CharsetTable[kCharsetCount];
 
-// Message ids of this layer.
-enum CharsetMessage : unsigned {
-  kMsgMissingResource = 973,
-  kMsgNormalizationSyntax = 988,
-  kMsgNormalizationSetTwice = 10901,
-  kMsgNormalizationNeverSet = 10902,
-  kMsgCharsetNoConverter = 10903,
-};
-
 // --- System and OEM sets ------------------------------------------------------------------
 // Start-up: derives the system and OEM code pages from the locale (LC_ALL, LC_CTYPE,
 // LANG) or from CORVANE_CODEPAGE, lets resource text 4898 (10..20) choose the system set,

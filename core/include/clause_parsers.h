@@ -18,44 +18,6 @@
 
 namespace cv {
 
-enum ClauseMessage : unsigned {
-  kMsgTableNotOpen = 311,
-  kMsgBrowserRequired = 312,
-  kMsgMapRequired = 313,
-  kMsgGraphRequired = 314,
-  kMsgLayoutRequired = 315,
-  kMsgNotMapOrLayout = 343,
-  kMsgClauseNumberRange = 465,
-  kMsgBadWindowId = 590,
-  kMsgNoSuchLayer = 600,
-  kMsgUnknownUnit = 606,
-  kMsgUnknownTableType = 610,
-  kMsgUnknownProcedure = 631,
-  kMsgTooManyProjectionValues = 635,
-  kMsgTooFewProjectionValues = 636,
-  kMsgDistanceUnitRequired = 645,
-  kMsgLinearUnitRequired = 646,
-  kMsgAreaUnitRequired = 647,
-  kMsgSpecialUnitRequired = 660,
-  kMsgTableNotMappable = 683,
-  kMsgBadName = 689,
-  kMsgNotAName = 40235,  // ^0 the text given for a name
-  kMsgTextRequired = 694,
-  kMsgPenRequired = 804,
-  kMsgBrushRequired = 805,
-  kMsgSymbolRequired = 806,
-  kMsgFontRequired = 807,
-  kMsgEmptyFileName = 905,
-  kMsgFileNameTooLong = 1299,
-  kMsgBadDatabaseVersion = 1309,
-  kMsgAffineNotInvertible = 1357,
-  kMsgCharsetUnknown = 1283,
-  kMsgLegendRequired = 4112,
-  // Our own: a number a clause takes only within its range (^0 the clause's word, ^1
-  // the value).
-  kMsgClauseValueRange = 40109,
-};
-
 // ---- Value clauses -------------------------------------------------------------------------
 int ParseDoubleClause(double *out);
 int ParseLongClause(std::int32_t *out);

@@ -17,26 +17,13 @@ struct LayerRecord;
 
 // Texts and dialogs (the wording is in 80_app.txt).
 enum ClosePromptText : unsigned {
-  kMsgSaveEditsQuestion = 3042,   // %s the table
-  kMsgCloseRefusedModal = 3276,
-  kMsgLayerWorkLost = 3931,
-  kMsgTableWorkLost = 3932,
   kResLayoutCaption = 18000,
-  kMsgLayoutWorkLost = 18001,
   kResLegendCaption = 18002,
-  kMsgLegendWorkLost = 18003,
   kResMapWorkCaption = 18004,
-  kMsgMapFrameWorkLost = 18005,
   kResCloseAllCaption = 18006,
   kResLayerWorkCaption = 18007,
   kDialogSaveSeveral = 3621,      // control 8: the table's name
   kDialogWorkLoss = 3622,         // control 3: the warning's text
-  kMsgCloseAllStatement = 6230,   // the statement of the Close All menu command
-  // Our own.
-  kMsgEditsDiscardedAtEnd = 50500,  // %s the table
-  kMsgWorkspaceWriterMissing = 50501,
-  kMsgExitWorkLost = 50502,
-  kMsgEditsDiscardedBySignal = 50503,  // %s the table, %s the signal
 };
 
 // Answers of the save choice of several tables (dialog 3621's buttons).

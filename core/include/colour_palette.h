@@ -22,13 +22,6 @@ constexpr int kCustomColourSlots = 15;
 constexpr int kBasicColourCount = 11;
 constexpr unsigned kColourDialogId = 1750;
 
-enum ColourPaletteMessage : unsigned {
-  kMsgColourNames = 2034,
-  kMsgNoFileService = 9601,
-  kMsgColourNamesFailed = 41511,
-  kMsgPaletteFailed = 41512,
-};
-
 // --- The palette ------------------------------------------------------------------------------
 int GetPaletteCount();
 std::uint32_t GetPaletteColor(int index);   // 0 outside the palette

@@ -19,8 +19,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgKeyTypeUnknown = 508;
-
 // The key buffer.
 struct IndexKey {
   std::uint8_t width;

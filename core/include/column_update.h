@@ -20,18 +20,6 @@
 
 namespace cv {
 
-enum ColumnUpdateMessage : unsigned {
-  kMsgColumnUpdateNotOpen = 418,      // (no argument)
-  kMsgColumnUpdateExists = 757,       // ^0 column
-  kMsgColumnUpdateValuesExisting = 758,  // ^0 column
-  kMsgColumnUpdateNeedsNumber = 978,  // ^0 column
-  kMsgColumnUpdateNotAdded = 979,     // ^0 column
-  kMsgColumnUpdateFailed = 980,       // ^0 column
-  // Our own.
-  kMsgColumnUpdateTooManyValues = 52001,  // ^0 table
-  kMsgColumnUpdateNoObjects = 52002,      // ^0 table
-};
-
 // Aggregates by their keyword ids; 0 takes the first matching value.
 enum ColumnAggregate : int {
   kColumnAggNone = 0,

@@ -81,19 +81,6 @@ enum ProjectionType : std::int16_t {
   kProjKrovak = 32,
 };
 
-// Message ids of this subsystem.
-enum CoordSysMessage : unsigned {
-  kMsgProjectionNotSupported = 6970,  // ^0: the projection type number
-  kMsgIterationFailed = 6971,         // ^0: the projection name
-  kMsgInvalidProjectionType = 888,    // ^0: the type number
-  kMsgInvalidDatum = 889,             // ^0: the datum number
-  kMsgInvalidEllipsoid = 890,         // ^0: the ellipsoid number
-  // Our own.
-  kMsgClauseNumberExpected = 9160,    // ^0: the text found in a CoordSys value list
-  kMsgTooManyCoordSys = 9161,         // the registry of systems in use is full
-  kMsgBoundsWithoutArea = 65000,      // ^0: the two corners as given
-};
-
 // Resource texts of the clause writer (printf formats; the keywords are the words real
 // files carry).
 enum CoordSysClauseText : unsigned {

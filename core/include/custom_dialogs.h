@@ -21,18 +21,6 @@ namespace cv {
 
 struct ProgramContext;
 
-enum CustomDialogMessage : unsigned {
-  kMsgDialogNeedsControl = 691,
-  kMsgNoDialogHandlerRunning = 841,   // ^0 the word (preserve, remove)
-  kMsgNoOpenCustomDialog = 617,
-  kMsgBadControlClause = 851,         // ^0 the word, ^1 the statement word
-  kMsgControlTitleNotAllowed = 866,
-  kMsgControlValueOutOfRange = 867,
-  kMsgControlValueNotAllowed = 868,
-  kMsgTooManyRadioButtons = 1237,
-  kMsgNoSuchDialogControl = 1297,     // ^0 the id
-};
-
 enum DialogControlType : std::uint16_t {
   kCtlButton = 1,
   kCtlOKButton,

@@ -16,12 +16,6 @@
 
 namespace cv {
 
-enum CustomSymbolMessage : unsigned {
-  kMsgCustomSymbolRoot = 3280,     // display name of the root folder
-  kMsgCustomSymbolFolder = 3799,   // default folder name
-  kMsgBitmapSymbolDamaged = 46500, // ^0 file, ^1 why
-};
-
 constexpr int kImageCacheSlots = 50;
 constexpr int kMaxSymbolFolders = 32766;
 constexpr int kMaxFolderImages = 32766;

@@ -14,11 +14,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgBadConversion = 854;   // value cannot be converted / no valid date
-constexpr unsigned kMsgNumericOverflow = 471;
-constexpr unsigned kMsgNotComparable = 906;
-constexpr unsigned kMsgArgumentRange = 465;
-
 constexpr std::uint16_t kDateWindowOff = 65535;
 constexpr std::int32_t kMillisecondsPerDay = 86400000;
 

@@ -21,11 +21,6 @@ struct IndexRecord;
 enum DbfSourceKind : int { kSourceDbase = 1, kSourceNative = 5, kSourceTranslator = 13 };
 
 constexpr int kDbfMaxColumns = 250;
-constexpr unsigned kMsgTooManyColumns = 877;
-constexpr unsigned kMsgUnknownDbaseType = 721;
-constexpr unsigned kMsgNoMemory = 304;
-constexpr unsigned kMsgValueDoesNotFit = 14020;   // value, column
-constexpr unsigned kMsgColumnTypeNoField = 14021; // column
 
 // One column definition as these sources see it; a table storage's FieldDef is the same
 // record, with the column's index record and its read-only and auto-key flags, which

@@ -13,12 +13,6 @@ namespace cv {
 
 constexpr int kMaxDelimitedColumns = 250;
 
-enum DelimitedMessage : unsigned {
-  kMsgDelimitedOpenQuote = 44500,      // ^0 line, ^1 file
-  kMsgDelimitedTooManyFields = 44501,  // ^0 line, ^1 file
-  kMsgDelimitedBadValue = 44502,       // ^0 line, ^1 file
-};
-
 struct DelimitedField {
   std::string text;   // without its enclosing quotes, doubled quotes made single
   bool quoted = false;

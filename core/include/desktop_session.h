@@ -9,12 +9,6 @@
 
 namespace cv {
 
-enum DesktopMessage : unsigned {
-  kMsgDesktopNotOpened = 72500,      // ^0 why
-  kMsgDialogNotShownYet = 72501,     // ^0 the dialog
-  kMsgDesktopStatementsTitle = 72502,
-};
-
 // Whether the run's command line and input ask for the desktop.
 bool IsDesktopRequested(int argumentCount, char **argumentVector);
 bool IsDesktopAsked(int argumentCount, char **argumentVector);  // "--desktop" given

@@ -62,32 +62,7 @@ namespace cv {
 
 // Texts of the answers (resource ids).
 enum DialogAnswerText : unsigned {
-  kMsgAnswersUnreadable = 66550,
-  kMsgAnswersBadLine = 66551,
-  kMsgAnswersUnknownWord = 66552,
-  kMsgAnswersNoDialogLine = 66553,
-  kMsgAnswersBadDialogName = 66554,
-  kMsgAnswersBadControlId = 66555,
-  kMsgAnswersNoValue = 66556,
-  kMsgAnswersBadPosition = 66557,
-  kMsgAnswersOpenQuote = 66558,
-  kMsgAnswersExtraText = 66559,
-  kMsgAnswersNoButton = 66560,
-  kMsgAnswersZeroByte = 66561,
-  kMsgAnswersTooLarge = 66562,
-  kMsgAnswersNoFileName = 66563,
-  kMsgAnswersBadMessageName = 66564,
-  kMsgAnswersOnePress = 66565,
-  kMsgAnswersBadButton = 66566,
-  kMsgAnswersWrongDialog = 66570,
-  kMsgAnswersStepFailed = 66571,
-  kMsgAnswersNoAnswer = 66572,
-  kMsgAnswersDidNotClose = 66573,
-  kMsgAnswersUnused = 66574,
   kTextAnswersDialogName = 66575,
-  kMsgAnswersWrongBox = 66576,
-  kMsgAnswersNoSuchButton = 66577,
-  kMsgAnswersBoxDefault = 66578,
   kTextAnswersYes = 66592,
   kTextAnswersNo = 66593,
   kTextAnswersAbort = 66594,
@@ -101,13 +76,8 @@ enum DialogAnswerText : unsigned {
   kTextAnswersNoPosition = 66587,
   kTextAnswersNotButton = 66588,
   kTextAnswersItemsHeld = 66589,
-  kMsgAnswersBadTabletState = 66590,
   kTextAnswersNoTablet = 66591,
-  kMsgAnswersNoMenuItem = 72020,     // ^0 the item asked for, ^1 where (line and file)
   kTextAnswersNoDropDown = 72021,
-  kMsgAnswersEventLine = 72022,      // ^0 what the event line's reader said
-  kMsgAnswersBadMenuName = 72023,
-  kMsgAnswersEventTarget = 72024,    // ^0 the word
   kTextAnswersWhere = 72025,         // ^0 the line, ^1 the file
 };
 

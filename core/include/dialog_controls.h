@@ -17,12 +17,6 @@
 namespace cv {
 
 enum DialogControlMessage : unsigned {
-  kMsgColumnNameInvalid = 348,
-  kMsgDoubleOutOfRange = 3090,    // %g %g
-  kMsgLongOutOfRange = 3091,      // %ld %ld
-  kMsgNotPositive = 3730,
-  kMsgSectionCollapsed = 5024,
-  kMsgSectionExpanded = 5025,
   kComboDeferredTextEvent = 10900,
 };
 // The drop-down height a combo was given (pixels).
@@ -198,12 +192,6 @@ struct SmoothingSettings {
   std::uint32_t text;     // 0 none, 1 antialias
   std::uint32_t image;    // 0 none, 1 low, 2 high
   std::uint32_t vector;   // 0 none, 1 antialias
-};
-enum SmoothingMessage : unsigned {
-  kMsgSmoothNone = 3742,
-  kMsgSmoothAntialias = 3246,
-  kMsgSmoothLow = 3248,
-  kMsgSmoothHigh = 3249,
 };
 void ShowSmoothingOptions(FwObject dialog, int enhancedId, int textId, int textLabel,
                           int imageId, int imageLabel, int vectorId, int vectorLabel,

@@ -22,13 +22,6 @@ namespace cv {
 
 using DialogProc = FwEventProc;
 
-// Messages of the runner.
-enum DialogRunnerMessage : unsigned {
-  kMsgDialogsSuppressed = 1540,
-  kMsgDialogStatusText = 3708,
-  kMsgDialogTemplateMissing = 41500,   // %s the dialog id
-};
-
 constexpr unsigned kDialogStyle = 0x48023;
 constexpr unsigned kProgressDialogId = 4000;
 constexpr int kDialogKindModal = 8;

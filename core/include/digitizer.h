@@ -91,11 +91,6 @@ struct DigitizerState {
 };
 
 enum DigitizerMessage : unsigned {
-  kMsgDigitizerBindFailed = 513,
-  kMsgDigitizerOtherTablet = 514,
-  kMsgDigitizerFewPoints = 515,
-  kMsgDigitizerNoTransform = 516,
-  kMsgDigitizerNoTablet = 519,   // our own: switching on with no tablet says so
   kTextDigitizing = 3713,
 };
 

@@ -22,26 +22,6 @@ struct LayerRecord;
 struct ObjectRecord;
 struct DrawStreamContext;
 
-// Messages of the draw stream (severity 4).
-enum DrawStreamMessage : unsigned {
-  kMsgStreamStyleMemory = 1400,
-  kMsgStreamObjectMemory = 1401,
-  kMsgStreamNameRead = 1402,
-  kMsgStreamSourceOpen = 1403,
-  kMsgStreamNameLookup = 1404,
-  kMsgStreamNameTable = 1405,
-  kMsgStreamObjectAdd = 1407,
-  kMsgStreamLayerBegin = 1408,
-  kMsgStreamLayerState = 1409,
-  kMsgStreamFileOpen = 1410,      // ^0 path
-  kMsgStreamNamesWrite = 1411,
-  kMsgStreamObjectsWrite = 1412,
-  kMsgStreamStylesWrite = 1413,
-  kMsgStreamLayerWrite = 1414,
-  kMsgStreamLayerFlush = 1415,
-  kMsgStreamHeaderWrite = 1416,
-};
-
 // Block tags of the file.
 enum DrawStreamTag : std::uint8_t {
   kStreamTagEnd = 0,

@@ -42,12 +42,6 @@ constexpr int kMaxPenPatterns = 128;
 constexpr int kPathScratchPoints = 8192;
 constexpr int kBandBufferPoints = 512;
 
-enum DrawingMessage : unsigned {
-  kMsgTooManyPenPatterns = 1935,  // shown at start-up
-  kMsgPenPatternFileName = 6000,  // base name of the support files
-  kMsgPenPatternFileDamaged = 42000,  // ^0 file name, ^1 what is wrong
-};
-
 // Loads the pen pattern file found among the support folders. 0 only when the path scratch
 // cannot be had; a missing or damaged file leaves 3 patterns and every line solid (a damaged
 // one says so with an error).

@@ -8,15 +8,6 @@
 
 namespace cv {
 
-enum DrawingImportMessage : unsigned {
-  kMsgDrawingUnreadable = 53020,   // ^0 the format
-  kMsgRvxLineLength = 53021,       // ^0 the format
-  kMsgRvxFileLength = 53022,       // ^0 the format
-  kMsgLxiBadSegment = 53023,       // ^0 the entry
-  kMsgLxiTooManySegments = 53024,  // ^0 the entry
-  kMsgImgDamaged = 53025,          // ^0 the format
-};
-
 // 1 when every record was read into the new table; 0 with the failure posted, no table
 // left and a replaced table put back.
 int ImportFileType23(const char *source, const char *target);

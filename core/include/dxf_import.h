@@ -36,42 +36,6 @@ struct DxfImportOptions {
   std::vector<DxfImportLayer> layers;  // none: every layer into the one target
 };
 
-enum DxfMessage : unsigned {
-  kMsgDxfWarning = 541,          // ^0 line: a warning of the reader
-  kMsgDxfNoBlockForInsert = 535, // ^0 line
-  kMsgDxfTooManyColumns = 536,
-  kMsgDxfNoAttributes = 537,
-  kMsgDxfTooManyNodes = 538,
-  kMsgDxfOutOfRange = 539,       // ^0 line
-  kMsgDxfReadFailed = 542,       // ^0 line
-  kMsgDxfBadTables = 544,        // ^0 line
-  kMsgDxfCodeLine = 547,         // ^0 line
-  kMsgDxfBadCode = 548,          // ^0 line
-  kMsgDxfLongValue = 549,        // ^0 line
-  kMsgDxfBadInteger = 550,       // ^0 line
-  kMsgDxfBadReal = 551,          // ^0 line
-  kMsgDxfCannotOpen = 553,       // ^0 the file
-  kMsgDxfRowNotWritten = 557,    // ^0 line
-  kMsgDxfAttributeColumn = 558,  // ^0 line
-  kMsgDxfError = 559,            // ^0 line
-  kMsgDxfNoEntities = 563,
-  kMsgDxfNestedTooDeep = 564,
-  kMsgDxfPolyline66 = 534,       // ^0 line
-  kMsgDxfNoHeader = 560,
-  kMsgDxfNoTables = 561,
-  kMsgDxfNoBlocks = 562,
-  kMsgDxfLayerMissing = 1313,    // ^0 the layer
-  kMsgDxfSplineOverflow = 1316,  // ^0 line
-  kMsgDxfTargetExists = 1311,    // ^0 the file
-  kMsgDxfTransformEmpty = 527,
-  kMsgDxfExportMultipoint = 1397,
-  kMsgDxfExportCollection = 1398,
-  kMsgDxfExportMultipoints = 71300,  // ^0 how many rows
-  kMsgDxfExportCollections = 71301,  // ^0 how many rows
-  kMsgDxfExportNoObjects = 380,  // ^0 the table
-  kMsgDxfExportWrite = 1399,     // ^0 the file
-};
-
 // Imports the DXF file into one table per distinct target; 1 on success. Failures are
 // posted (with the line of the file where one is known); a failed or cancelled import
 // leaves no table behind and puts back a table it was replacing.

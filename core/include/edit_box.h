@@ -17,7 +17,6 @@ struct EditBox {
   FontStyle *font;   // the font a plain edit box was given (owned); null until then
 };
 
-enum EditBoxMessage : unsigned { kMsgMemoryLow = 479 };
 enum EditCommand : int {
   kEditUndo = 201,
   kEditCut = 202,

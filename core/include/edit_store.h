@@ -75,25 +75,6 @@ enum TableOperationKind : int {
   kOperationAlign = 28,
 };
 
-// Messages (severity 4).
-enum EditStoreMessage : unsigned {
-  kMsgEditStoreNoMemory = 434,
-  kMsgEditStoreFiles = 435,
-  kMsgEditStoreNotMade = 448,
-  kMsgEditIndexNotBuilt = 389,
-  // Our own.
-  kMsgEditStoreRowMissing = 45501,   // ^0 table: a row of the store cannot be read back
-  kMsgNothingToUndo = 45505,         // the undo command with no table operation recorded
-  kMsgUndoFailed = 45506,            // ^0 table: a step of the undo could not be applied
-  kMsgUndoNotKept = 45508,           // ^0 table: the change outgrew the undo (warning)
-  kMsgUndoRowsNotKept = 45509,       // ^0 table, ^1 rows: a change too large to undo (warning)
-  kMsgUndoTurnedOff = 45512,         // ^0 table: the undo command after a change of a table whose undo is off
-  // ^0 table: a statement that failed part way took back what it had changed.
-  kMsgStatementInsertedNone = 45515,
-  kMsgStatementUpdatedNone = 45516,
-  kMsgStatementDeletedNone = 45517,
-};
-
 constexpr int kRowStateKeySize = 5;
 void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]);
 void ReadRowStateKey(const std::uint8_t key[kRowStateKeySize], std::uint32_t *row,

@@ -17,19 +17,6 @@ constexpr int kErrorTextArea = 9000;
 constexpr int kErrorFormatArea = 1024;
 constexpr std::uint16_t kErrorMarkerId = 65535;
 
-// Message ids the stack itself knows.
-enum ErrorStackMessage : std::uint16_t {
-  kMsgOutOfMemory = 632,
-  kMsgResizeFailed = 633,
-  kMsgErrorsLost = 588,
-  kMsgProgramError = 848,
-  kMsgSilentFailure = 1825,
-  kMsgFpeFormat = 467,
-  kMsgMathDomain = 911,
-  kMsgMathRange = 912,
-  kMsgMathInfinite = 914,
-};
-
 struct ErrorEntry {
   std::int16_t severity;
   std::uint32_t id;  // message ids run above 65535

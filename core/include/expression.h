@@ -135,40 +135,6 @@ int ExpressionOperandCount(std::uint8_t op, std::uint8_t byte, std::uint16_t wor
 // A one-byte operator (arithmetic, logical, comparison, geographic, Between, Like).
 bool IsExpressionOperator(std::uint8_t op);
 
-enum ExpressionMessage : unsigned {
-  kMsgNoObjectMemory = 304,
-  kMsgBadOperands = 306,
-  kMsgDivideByZero = 309,
-  kMsgNameNotFound = 414,
-  kMsgListTooLong = 575,
-  kMsgSubqueryColumnCount = 578,
-  kMsgNameInColumnIndex = 676,
-  kMsgBadColumnIndex = 677,
-  kMsgProgramVariableUnresolved = 686,
-  kMsgVariableScopeMissing = 687,
-  kMsgProgramNotLoaded = 717,
-  kMsgNotArrayOrRecord = 801,
-  kMsgSubscriptOutOfRange = 802,
-  kMsgFieldOutOfRange = 803,
-  kMsgNoSubqueryTable = 878,
-  kMsgSubqueryRowCount = 879,
-  kMsgUnsetStyleVariable = 909,
-  kMsgSecondSubquery = 919,
-  kMsgArrayUsedAsValue = 921,
-  kMsgExpressionTooLong = 965,
-  kMsgSubqueryOutsideSelect = 970,
-  kMsgNameOfSum = 3815,
-  kMsgNameOfDifference = 3816,
-  kMsgNameOfProduct = 3817,
-  kMsgNameOfQuotient = 3818,
-  kMsgNameOfPower = 3819,
-  // Our own.
-  kMsgSubqueryNotAvailable = 9702,  // subqueries cannot run in this build yet
-  kMsgSpatialNotAvailable = 9703,   // geographic operators cannot run yet
-  kMsgJoinedTextTooLong = 40202,    // a joined text longer than 32,767 characters
-  kMsgSubqueriesTooDeep = 40203,    // ^0 the most levels of subqueries within subqueries
-};
-
 // ---- Compile buffer --------------------------------------------------------------------------
 // code[0] holds the class; the code proper starts at position 1.
 struct ExpressionBuffer {

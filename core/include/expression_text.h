@@ -19,14 +19,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum ExpressionTextMessage : unsigned {
-  kMsgNoSqlForm = 400,          // severity 1: a construct SQL text mode cannot write
-  kMsgTypeMismatch = 906,       // two operand types that do not compare: ^0, ^1
-  kMsgSubqueryText = 3188,      // what a subquery operand is written as
-  kMsgContainsEntireText = 6595,
-  kMsgEntirelyWithinText = 6596,
-};
-
 constexpr int kExprTextArea = 2201;
 constexpr int kMaxCallText = 2196;
 constexpr int kTextVariableWidth = 100;

@@ -29,20 +29,6 @@ enum FileDialogResult : std::uint32_t {
   kFileDialogExtraButton = 5,
 };
 
-enum FileDialogMessage : unsigned {
-  kMsgNameChanged = 360,        // %s %s the new and the old file name
-  kMsgFileInUse = 3430,         // %s
-  kMsgProjectionNeedsTable = 3590,
-  kMsgConfirmReplace = 3303,    // %s the base name
-  kMsgAllFilesText = 3310,
-  kMsgRasterPatterns = 3740,
-  kMsgGridPatterns = 3744,
-  kMsgFolderInvalid = 4152,     // %s what was typed
-  kMsgFileDialogNotFound = 41550,    // %s
-  kMsgPathTooLong = 41552,      // %s
-  kMsgFilterTooLong = 41553,
-};
-
 constexpr int kFilterBufferSize = 1024;
 // Paths the dialogs hand over hold as much as any path of the system (PATH_MAX, the
 // kMaxPath of the virtual file layer).

@@ -53,44 +53,6 @@ enum FindRefinePart : int {
 constexpr int kFindRespecified = 1000000;
 constexpr std::int32_t kFindNoNumbers = 2147483647;
 
-// Messages.
-enum FindMessage : unsigned {
-  kMsgFindTableNotOpen = 311,
-  kMsgFindColumnUnknown = 319,
-  kMsgFindNameNotFound = 449,        // prompt: pick a name
-  kMsgFindNoRanges = 450,            // prompt: street has no numbers
-  kMsgFindPickRange = 451,           // prompt: pick a house number
-  kMsgFindNoCrossing = 452,          // prompt: the streets do not meet
-  kMsgFindSeamless = 683,
-  kMsgFindOffsetRange = 730,
-  kMsgFindInsetRange = 731,
-  kMsgFindNotPlainColumn = 873,
-  kMsgFindNoSetup = 874,
-  kMsgFindNoObject = 895,            // prompt: no place for the row
-  kMsgFindClosestTaken = 3016,
-  kMsgFindPromptAddress = 3062,
-  kMsgFindPromptName = 3063,
-  kMsgFindPromptAmbiguous = 3064,
-  kMsgFindPromptChoose = 3065,
-  kMsgFindGeocodeStatus = 3066,
-  kMsgFindGeocodeTitle = 3121,
-  kMsgFindNoRegion = 3122,
-  kMsgFindOutsideRegion = 3220,
-  kMsgFindSeveralInRegion = 3221,
-  kMsgFindLeftFrom = 3500,
-  kMsgFindLeftTo = 3501,
-  kMsgFindRightFrom = 3502,
-  kMsgFindRightTo = 3503,
-  kMsgFindAbbreviationFile = 6000,
-  kMsgFindAbbreviationSections = 6041,
-  // Our own: a Find table must have objects to place (^0 the table).
-  kMsgFindNotMappable = 63630,
-  kMsgFindRespecify = 63631,
-  kMsgFindIgnore = 63632,
-  kMsgFindSaveButton = 63633,
-  kMsgFindCancelButton = 63634,
-};
-
 // ---- Names ---------------------------------------------------------------------------------
 // Similarity of two names, 0..100: the words of both (split at " .,;", at most 8 of at
 // most 40 characters, upper-cased) paired greedily by their longest common subsequence;

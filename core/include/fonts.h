@@ -112,12 +112,7 @@ namespace cv {
 
 // ---- Default font records of the start-up ---------------------------------------------------------
 enum DefaultFontMessage : unsigned {
-  kMsgInterfaceFontFace = 2600,   // + the system character set's id
-  kMsgDefaultFontFace = 2800,     // + id
-  kMsgDefaultFontSizes = 2898,    // four numbers, each followed by one separator
-  kMsgDefaultFontSizesMultibyte = 2899,
-  kMsgThirdDefaultFont = 2900,    // + id: "size,face"
-  kMsgFontStringError = 46501,    // "String resource error: string %u and/or %u are bad"
+  kTextInterfaceFontFaces = 2600, // + the system character set's id
 };
 // Reads a message "size<one character>face": 12 and "Helvetica" when it holds no number
 // followed by further characters. The face goes through SubstituteFontName.

@@ -7,13 +7,6 @@
 
 namespace cv {
 
-enum ForeignRegistrationMessage : unsigned {
-  kMsgRegisteredFileOpen = 420,  // the file or its .TAB is open as a table
-  kMsgTabNotWritten = 754,       // ^0 path
-  kMsgColumnsNotRead = 755,      // ^0 path
-  kMsgFileNotExamined = 923,     // ^0 path
-};
-
 // Writes the .TAB of a foreign file (kind: SourceKind; options null: the kind's
 // defaults). tabFile: the .TAB's handle when the caller holds one (0: made here). On
 // failure no new .TAB is left behind.

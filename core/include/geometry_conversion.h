@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "platform/geometry/geometry_library.h"
 #include "platform/geometry/s2_geometry.h"
@@ -45,12 +46,6 @@ bool ObjectFromS2Geometry(GeometryToObject *holder);
 // ---- Geometry operation classes --------------------------------------------------------------
 
 enum GeometryOperationCode : int { kOpBuffer = 1390, kOpUnion = 1392 };
-
-enum GeometryOperationMessage : unsigned {
-  kMsgBufferWidth = 910,
-  kMsgNothingProduced = 1430,  // warning
-  kMsgFrameBuffer = 1442,
-};
 
 // What the operation classes need of the rows they walk: the object operation engine
 // provides it over tables; tests provide a list. Rows are numbered from 1.

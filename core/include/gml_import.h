@@ -17,16 +17,6 @@ struct GmlImportOptions {
   bool styleAuto = true;
 };
 
-enum GmlMessage : unsigned {
-  kMsgGmlNoLayer = 373,            // ^0 the format: the file holds no layer
-  kMsgGmlNoCoordSys = 1974,        // ^0 the layer
-  kMsgGmlFeaturesWithoutObjects = 4323,  // ^0 rows, ^1 objects
-  kMsgGmlCannotRead = 53010,       // ^0 the file, ^1 why
-  kMsgGmlLayerMissing = 53011,     // ^0 the layer, ^1 the file's layers
-  kMsgGmlLayerNeeded = 53012,      // ^0 the file's layers
-  kMsgGmlCutShort = 53040,         // ^0 the file, ^1 the counts (53041)
-};
-
 // The file's layer names (0 with the failure posted when it cannot be read).
 int ListGmlLayers(const char *source, int fileType, std::vector<std::string> *names);
 // Imports the layer into the table at target; 1 on success. A failure posts why and

@@ -48,14 +48,4 @@ bool KitCommandApplies(KitChartType t, long command);
 // The resource text of the name a template of the type is proposed under (4211-4220).
 unsigned KitTemplateNameText(KitChartType t, bool horizontal);
 
-// The messages of the shape check.
-inline constexpr unsigned kMsgKitNoSeries = 1479;
-inline constexpr unsigned kMsgKitNoGroups = 1480;
-inline constexpr unsigned kMsgKitTwoGroupsExactly = 1481;
-inline constexpr unsigned kMsgKitThreeGroupsExactly = 1482;
-inline constexpr unsigned kMsgKitAreaTwoGroups = 1483;
-inline constexpr unsigned kMsgKitTwoGroups = 1484;
-inline constexpr unsigned kMsgKitSurfaceShape = 1485;
-inline constexpr unsigned kMsgKitOneSeries = 1486;
-
 }  // namespace cv

@@ -185,17 +185,6 @@ struct GraphWindowRecord {
 };
 
 enum GraphMessage : unsigned {
-  kMsgGraphTooManyValues = 429,
-  kMsgGraphNoData = 430,
-  kMsgGraphBadType = 593,          // ^0 the word
-  kMsgGraphBadTick = 594,          // ^0 the word
-  kMsgGraphMajorMinor = 595,
-  kMsgGraphBadLabels = 596,        // ^0 the word
-  kMsgGraphTemplateNotFound = 1476,
-  kMsgGraphTooManyRowSeries = 1487,  // ^0 the most rows
-  kMsgGraphTemplateBad = 48300,     // ^0 the file
-  kMsgGraphTemplateNotSaved = 48301,  // ^0 the file
-  kMsgGraphBadFrame = 48302,
   kTextGraphTitlePrefix = 3104,
 };
 

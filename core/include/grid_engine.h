@@ -21,11 +21,6 @@ namespace cv {
 struct RasterImageState;
 struct TableRecord;
 
-enum GridEngineMessages : unsigned {
-  kMsgGridNoImage = 1955,            // no image state (or no grid) where one is needed
-  kMsgGridEngineUnavailable = 1956,  // the grid engine library cannot be loaded
-};
-
 // The engine object of the process: the library's record of operations by slot.
 struct GridEngine {
   CvGridEngine *ops = nullptr;

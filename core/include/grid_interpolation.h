@@ -19,13 +19,6 @@ struct TableRecord;
 struct Value;
 
 enum GridInterpolationMessages : unsigned {
-  kMsgInterpolatorNotFound = 1370,   // ^0 the interpolator's name
-  kMsgGridFileNotCreated = 1371,     // ^0 the grid file
-  kMsgGridClipFailed = 1373,
-  kMsgGridMetadataFailed = 1374,
-  kMsgGridNoPoints = 1378,
-  kMsgGridBoundsEmpty = 1379,        // ^0 the table
-  kMsgInterpolationTitle = 4157,
   // A text (posted through the bare message 1541, as the error stack keeps 16-bit ids):
   kTextGridTooLarge = 71100,         // ^0 rows x columns, ^1 the most cells a grid may have
 };

@@ -14,10 +14,6 @@ namespace cv {
 
 struct ThemeRecord;
 
-enum GridPropertiesMessages : unsigned {
-  kMsgGridSourceTableMissing = 1376,   // the points the grid is made from are not open
-};
-
 // The default interpolator of a new grid theme: IDW version "100", Cell Min 100,
 // EXPONENT 2 and SEARCH RADIUS 50 (cells).
 void SetDefaultInterpolator(ThemeRecord *theme);

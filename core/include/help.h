@@ -14,8 +14,6 @@
 namespace cv {
 
 enum HelpMessage : unsigned {
-  kMsgHelpModeStatus = 2052,
-  kMsgHelpFileMissing = 41530,   // %s the help file
   kResHelpCursor = 137,
 };
 

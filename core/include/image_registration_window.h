@@ -14,18 +14,12 @@
 namespace cv {
 
 enum ImageRegistrationMessage : unsigned {
-  kMsgRegistrationOpen = 1230,
-  kMsgRegistrationNoWindow = 1231,
-  kMsgRegistrationFewPoints = 1232,
-  kMsgRegistrationNoTransform = 1233,
   kTextPointLabel = 3230,
-  kMsgDeletePoint = 3715,
   kTextPointTabStops = 3716,
   kTextHintNoPoint = 3718,
   kTextHintPoint = 3719,
   kTextEditPointCaption = 3720,
   kTextNewPointCaption = 3721,
-  kMsgOpenUnregistered = 3800,
   kTextOpenUnregistered = 5029,
   kTextRegister = 5030,
   kTextRegistrationTitle = 63741,

@@ -28,22 +28,6 @@ constexpr int kIndexMinPathLevels = 10;
 // No tree of 2^32 entries in nodes of at least three is deeper.
 constexpr int kIndexMaxDepth = 32;
 
-// Messages of the index layer.
-enum IndexMessage : unsigned {
-  kMsgIndexNoMemory = 304,
-  kMsgIndexCannotAdd = 386,
-  kMsgIndexSourceOpen = 387,
-  kMsgIndexNotWritable = 388,
-  kMsgIndexCannotBuild = 389,
-  kMsgIndexOtherUnique = 390,
-  kMsgIndexBadFile = 972,
-  kMsgIndexWriteFailed = 14001,   // a block or the header could not be written
-  kMsgIndexDamaged = 14002,       // a node's contents make no sense
-  kMsgIndexNeedsRebuild = 14003,  // ^0 the file: damaged, the rows were read instead (warning)
-  kMsgIndexNormalization = 3706,
-  kMsgIndexSortFile = 73700,      // the working file of a build's sorted keys failed
-};
-
 struct IndexSlot {
   std::uint32_t root;        // block offset of the root, 0 for a free slot
   std::uint16_t maxEntries;  // entries a node holds at most (odd)

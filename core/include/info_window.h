@@ -20,18 +20,6 @@ namespace cv {
 
 struct EditBox;
 
-enum InfoWindowText : unsigned {
-  kMsgInfoNoRow = 3148,        // nothing shown
-  kMsgInfoHitsOneLayer = 3250, // %ld objects (in %ld layer)
-  kMsgInfoHitsLayers = 3251,   // %ld objects in %ld layers
-  kMsgInfoListButton = 3252,
-  kMsgInfoTitle = 3143,
-  kMsgInfoServiceHit = 4366,    // a web-service layer's line in the list
-  kMsgInfoGridNotAvailable = 59590,
-  kMsgInfoServiceNotAvailable = 59591,
-  kMsgInfoGridNoValue = 59592,  // a grid layer's cell without value (or outside the grid)
-};
-
 constexpr int kInfoMaxLines = 30;
 constexpr int kInfoPrevButton = 9000;
 constexpr int kInfoNextButton = 9001;

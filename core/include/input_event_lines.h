@@ -47,32 +47,6 @@
 
 namespace cv {
 
-enum InputEventMessage : unsigned {
-  kMsgInputLineTooLong = 72000,      // ^0 the limit in bytes
-  kMsgUnknownEvent = 72001,          // ^0 the word
-  kMsgEventNeedsPoint = 72002,       // ^0 the event
-  kMsgEventBadNumber = 72003,        // ^0 the text, ^1 the event
-  kMsgEventNoWindow = 72004,         // ^0 the event
-  kMsgEventOutside = 72005,          // ^0 x, ^1 y, ^2 the window's title, ^3 width, ^4 height
-  kMsgEventWindowClosed = 72006,     // ^0 the event
-  kMsgEventWindowNotFound = 72007,   // ^0 the number or name
-  kMsgEventUnknownKey = 72008,       // ^0 the key
-  kMsgEventUnknownWord = 72009,      // ^0 the word, ^1 the event
-  kMsgEventNoMenu = 72010,           // ^0 the item
-  kMsgEventNoMenuItem = 72011,       // ^0 the item, ^1 the items
-  kMsgEventGreyedItem = 72012,       // ^0 the item
-  kMsgEventExtraText = 72013,        // ^0 the text, ^1 the event
-  kMsgEventNeedsText = 72014,        // ^0 the event
-  kMsgEventBadWheel = 72015,         // ^0 the text
-  kMsgEventsFileUnreadable = 72016,  // ^0 the file
-  kMsgEventsNoFileName = 72017,
-  kMsgEventNoDropDown = 72018,
-  kMsgEventNeedsKey = 72019,
-  kMsgEventBadTabletButton = 49615,  // ^0 the text
-  kMsgEventBadScroll = 72030,        // ^0 the word, ^1 the event
-  kMsgEventNoScrollBar = 72031,      // ^0 vertical or horizontal
-};
-
 // How long a press held by event lines lasts before the pointer moves: longer than the
 // longest drag threshold (2 seconds).
 constexpr int kHeldPressHundredths = 201;

@@ -19,13 +19,6 @@
 
 namespace cv {
 
-enum InterchangeMessage : unsigned {
-  kMsgInterchangeVersion = 336,       // ^0 the version number
-  kMsgInterchangeColumnType = 960,    // ^0 the column
-  kMsgInterchangeCharset = 1283,      // ^0 the name
-  kMsgInterchangeHeader = 49002,      // ^0 the file, ^1 what was expected
-};
-
 constexpr int kInterchangeMaxField = 255;
 
 struct InterchangeColumn {

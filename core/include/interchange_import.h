@@ -11,13 +11,6 @@
 
 namespace cv {
 
-enum InterchangeImportMessage : unsigned {
-  kMsgImportKeyTooLong = 402,          // the unique columns' key is 256 bytes or more
-  kMsgImportRowsFailed = 53000,        // ^0 rows taken in, ^1 the table
-  kMsgImportTargetOpen = 53001,        // ^0 the target path
-  kMsgImportDataMissing = 3223,        // ^0 the data file: asked, OK or Cancel
-};
-
 // Texts of the import's progress meter, its question and its log.
 enum InterchangeImportText : unsigned {
   kTextFormatInterchange = 2004,  // the format's name

@@ -38,21 +38,6 @@ constexpr int kDefinitionBlockWords = 15;
 constexpr std::int16_t kCurrentSyntaxVersion = 9999;
 constexpr int kStatementNameSize = 32;
 
-// Messages of the interpreter.
-enum InterpreterMessage : unsigned {
-  kMsgUnknownWord = 301,            // Alter followed by an unknown word; text after an expression
-  kMsgUnknownVariable = 580,        // a name followed by "=" that is no variable
-  kMsgUnknownStatement = 599,       // the first word of a statement is unknown
-  kMsgStatementFailed = 812,        // a statement failed without saying why
-  kMsgUnknownSubStatement = 851,    // unknown word after Create, Set, Add ...: word, first keyword
-  // Our own.
-  kMsgStatementNotAvailable = 9601, // a known statement whose handler is not built yet
-  kMsgNoExpressionCompiler = 9604,  // expressions cannot be compiled yet
-  kMsgOneStatementOnly = 72300,     // a one-statement text holds another: the word it begins with
-  kMsgOneStatementRan = 72301,      // the same, seen only once the first statement had run
-  kMsgMenuCommandNotAvailable = 9605,  // a menu command id whose work is not built yet
-};
-
 // The snapshot of the interpreter globals, saved and restored around nested runs.
 struct InterpreterState {
   StatementFileReader *reader;

@@ -15,7 +15,6 @@ namespace cv {
 
 enum LabelStyleDialogText : unsigned {
   kLabelStyleDialog = 3475,
-  kMsgLabelEditNotApplied = 3288,
 };
 
 // Runs the dialog over label (a text object: what the window shows for layer's row).

@@ -14,21 +14,6 @@
 
 namespace cv {
 
-// Texts of Layer Control (resource ids).
-enum LayerControlText : unsigned {
-  kMsgLayerControlNoMemory = 304,
-  kMsgLayerControlRedistrict = 1300,
-  kMsgLayerControlEmptyList = 1301,
-  kMsgLayerControlNoSelection = 1302,
-  kMsgLayerControlCosmeticFixed = 1303,
-  kMsgLayerControlMixedGroups = 1304,
-  kMsgLayerControlMixedRanks = 1305,
-  kMsgLayerControlOneEditable = 1306,
-  // Our own: the layers could not all be copied, so the dialog's changes cannot be applied
-  // whole and none is applied.
-  kMsgLayerControlIncomplete = 47680,
-};
-
 // One layer of the working model: a copy of a window layer (its label settings and
 // HotLinks its own; the table, theme and display transform borrowed from the window's
 // layer) or a layer added in the dialog.

@@ -5,8 +5,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgNoFreeFrameTableName = 40160;  // ^0 the folder
-
 // The next free frame-table path in folder (the temporary folder when null), size bytes at
 // most. When all 10,000 names are taken, 0 with 40160 posted (the counter then stands
 // where it stood).

@@ -13,8 +13,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgLocaleFieldTooLong = 1008;
-
 struct LocaleSettings {
   // Numbers.
   char decimalSymbol = '.';

@@ -43,21 +43,6 @@ enum MapBlockKind : std::uint16_t {
   kMapBlockStyle = 5,
 };
 
-enum MapFileMessage : unsigned {
-  kMsgMapFullRangeBounds = 480,  // ^0 file name
-  kMsgMapPacking = 3023,
-  kMsgMapBadHeader = 6650,       // ^0 file name
-  kMsgMapBadBlockSize = 6651,    // ^0 file name
-  kMsgMapBadStyleTable = 6652,   // ^0 file name
-  kMsgMapBadBlock = 6653,        // ^0 file name
-  kMsgMapBadRecord = 6654,       // ^0 file name
-  kMsgMapBadCoordChain = 6655,   // ^0 file name
-  kMsgMapFileIo = 6656,          // ^0 file name
-  kMsgMapBadSizeTable = 6657,    // ^0 file name
-  kMsgMapPackIncomplete = 40300,  // ^0 file name
-  kMsgMapPackInUse = 40301,       // ^0 file name
-};
-
 // The built-in record-size table (codes 1..72; bit 7 = coordinate data).
 const std::uint8_t *BuiltinTypeSizeTable();
 

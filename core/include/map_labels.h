@@ -19,10 +19,6 @@
 
 namespace cv {
 
-enum MapLabelMessage : unsigned {
-  kMsgGridLabelNotAvailable = 63501,   // ^0 the layer
-};
-
 // Label position codes.
 enum LabelPosition : int {
   kLabelCenter = 0,

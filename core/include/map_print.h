@@ -11,11 +11,6 @@
 
 namespace cv {
 
-enum MapPrintMessage : unsigned {
-  // ^0 the layer: a map showing an image layer cannot be printed or saved yet.
-  kMsgMapImageLayerNotAvailable = 63500,
-};
-
 // The Print menu command: with a map window in front, PrintMapWindow.
 constexpr int kMapCommandPrint = 112;
 

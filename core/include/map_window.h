@@ -31,25 +31,6 @@ struct Value;
 struct WindowNotification;
 struct DrawStreamContext;
 
-// Messages of the map window (severity 4 unless noted).
-enum MapWindowMessage : unsigned {
-  kMsgMapTableNotOpen = 311,      // ^0 name
-  kMsgMapNotMappable = 47004,     // ^0 name
-  kMsgMapWindowRequired = 313,
-  kMsgMapNoSuchLayer = 600,
-  kMsgMapNoSearchResult = 1329,
-  kMsgMapWrongWindowKind = 343,
-  kMsgMapCosmeticNotMade = 358,
-  // Our own.
-  kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
-  kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
-  kMsgMapNothingToShow = 47002,   // Zoom Entire with no data
-  kMsgMapScaleOutOfRange = 47005,  // ^0 paper distance, ^1 map distance of a Scale clause
-  kMsgMapCentreOutOfRange = 47006, // ^0 x, ^1 y of a Center clause
-  kMsgMapPanOutOfRange = 47007,    // ^0 x, ^1 y of the centre a Pan clause would reach
-  kMsgZoomRangeOutOfRange = 47008, // ^0, ^1 the distances of a layer's or labels' zoom range
-};
-
 // A zoom range of a layer or of its labels: both distances finite and not below 0
 // (a range of negative distances is one no view can be in); else posts the message.
 int CheckZoomRange(double a, double b);

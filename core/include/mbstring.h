@@ -145,11 +145,6 @@ int NameListFind(MemHandle *handle, const char *name, void *data, int dataSize);
 
 // --- Like -------------------------------------------------------------------------------
 // Message ids of the Like operator.
-enum LikeMessage : unsigned {
-  kMsgLikeEscapeTooLong = 1267,
-  kMsgLikeBadEscape = 1268,
-  kMsgLikeNotText = 906,
-};
 // One pattern element.
 enum LikeElementKind : int { kLikeEnd = 0, kLikeAny = 1, kLikeOne = 2, kLikeLiteral = 3 };
 struct LikeElement {

@@ -41,16 +41,6 @@ constexpr std::uint32_t kFirstShortcutMenuId = 16;
 constexpr std::uint32_t kLastShortcutMenuId = 27;
 constexpr int kMenuSlotCount = 96;
 
-enum MenuMessage : unsigned {
-  kMsgUnknownMenu = 922,            // ^0 the name
-  kMsgCallingAtEnd = 1701,
-  kMsgNoMenuItemWithId = 1326,
-  kMsgNoMenuItemWithHandler = 1327,
-  kMsgMenuDefinitionBar = 2206,     // the built-in menu bar
-  kMsgMenuDefinitionBuiltin = 2205, // the built-in menu (id 100)
-  kMsgRecentFilesMenuName = 2150,
-};
-
 struct MenuItemRecord {
   int altShown = 0;        // 1 when text2 is the text shown (toggle-text items)
   char text[81] = {};

@@ -9,8 +9,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgSuppressedBox = 1541;
-
 void SetUserInterfaceSuppressed(bool suppressed);
 bool IsUserInterfaceSuppressed();
 

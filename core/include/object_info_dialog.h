@@ -28,18 +28,6 @@ enum ObjectInfoDialogId : unsigned {
   kObjectInfoReadOnlyOffset = 1000,
 };
 
-enum ObjectInfoText : unsigned {
-  kMsgInfoNodes = 3112,
-  kMsgInfoLength = 3113,
-  kMsgInfoArea = 3114,
-  kMsgInfoPerimeter = 3115,
-  kMsgInfoPolygons = 3116,
-  kMsgInfoCollectionParts = 3117,
-  kMsgInfoSections = 3260,
-  kMsgInfoPoints = 3284,
-  kMsgInfoNotStored = 3297,
-};
-
 // The template of an object type (editable form); 0 for a type without a dialog.
 unsigned ObjectInfoDialogFor(int type);
 

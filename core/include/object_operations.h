@@ -15,17 +15,6 @@
 
 namespace cv {
 
-enum ObjectOperationMessage : unsigned {
-  kMsgObjectTypeNotAllowed = 651,   // ^0 argument number, ^1 object type name
-  kMsgNoResult = 989,               // ^0 function name
-  kMsgCombineType = 1281,
-  kMsgMergeRevisited = 1294,
-  kMsgCartesianNotPossible = 1440,
-  kMsgSphericalNotPossible = 1441,
-  kMsgRotateType = 1490,            // ^0 object type name
-  kMsgRotatePoint = 1491,
-};
-
 // --- Distance method and connection options ------------------------------------------------------
 struct ConnectionOptions {
   std::int32_t method;       // 0 spherical, 1 cartesian

@@ -22,52 +22,6 @@
 
 namespace cv {
 
-enum ObjectProcessingMessage : unsigned {
-  kMsgProcTableNotOpen = 311,          // ^0 table name
-  kMsgProcNoStorage = 318,             // ^0 table name
-  kMsgProcColumnNotFound = 319,        // ^0 column, ^1 table
-  kMsgProcColumnNotWritable = 325,     // ^0 column
-  kMsgProcReadOnlyColumn = 1700,       // ^0 column
-  kMsgProcMergeNotRegions = 918,
-  kMsgProcWtAvgRefused = 985,
-  kMsgProcNoTarget = 986,
-  kMsgProcTargetNotOne = 987,
-  kMsgProcCombineType = 1281,
-  kMsgProcNotArea = 1293,
-  kMsgProcGapArea = 1428,
-  kMsgProcNothingMade = 1430,          // warning
-  kMsgProcCutterNotPoly = 1431,
-  kMsgProcCutterLineType = 1443,
-  kMsgProcCutterNotJoined = 1444,
-  kMsgProcEncloseType = 1433,
-  kMsgProcCheckType = 1435,
-  kMsgProcCheckNothing = 1437,         // warning
-  kMsgProcSnapMixed = 1438,
-  kMsgProcSnapType = 1439,
-  kMsgProcDisaggregateType = 1445,
-  kMsgProcAllAndCollection = 1447,     // warning
-  kMsgProcTargetType = 1449,
-  kMsgProcVoronoiFewPoints = 1429,
-  kMsgProcVoronoiTargets = 1750,
-  kMsgProcGroupColumn = 572,
-  kMsgProcIntoBoth = 679,
-  kMsgProcSplitEndNode = 1494,
-  kMsgProcSplitOneRow = 1495,
-  kMsgProcSplitNotPline = 1496,
-  kMsgProcSplitSections = 1497,
-  kMsgProcSplitNodeRange = 1499,
-  // Our own.
-  kMsgProcRowUnreadable = 49500,       // ^0 row id, ^1 table
-  kMsgProcRowNotWritten = 49501,       // ^0 row id, ^1 table
-  kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
-  kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
-  kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
-  kMsgProcNothingSelected = 49505,     // the operation works on the selection, and it is empty
-  kMsgProcVoronoiFailed = 61500,      // ^0 why
-  kMsgProcCutterNotMade = 61501,
-  kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table
-};
-
 // Aggregates of the Data clause (their keyword ids).
 enum DataAggregate : std::uint16_t {
   kDataNone = 0,

@@ -21,8 +21,6 @@ namespace cv {
 struct CoordTransform;  // a window layer's display context (coordsys.h)
 class MapBulkPoints;    // map_bulk_points.h
 
-constexpr unsigned kMsgEmptyObjectRefused = 894;
-
 // A search made for a window widens its rectangle by what a few pixels cover on the
 // window's display at the time of the search (so that a symbol or a thick line drawn
 // around an object just outside the rectangle is still found). The display belongs to

@@ -51,8 +51,4 @@ bool ReadObjectTextPunct(ObjectTextCursor *c, char which);
 // success; 0 with message 49001 (the line) for text that is not an object clause.
 int ReadObjectText(ObjectTextCursor *c, const CoordSys *cs, ObjectHandle *handle);
 
-enum ObjectTextMessage : unsigned {
-  kMsgObjectTextSyntax = 49001,  // ^0 line number, ^1 the text found
-};
-
 }  // namespace cv

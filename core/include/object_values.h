@@ -11,15 +11,6 @@
 
 namespace cv {
 
-enum ObjectValueMessage : unsigned {
-  kMsgObjectCopyFailed = 304,
-  kMsgObjectArgument = 305,
-  kMsgRowObjectUnreadable = 650,
-  kMsgRowHasNoObject = 653,        // ^0 the table, ^1 the row number
-  kMsgNoPositionInSystem = 65001,  // ^0 the function
-  kMsgNoCurrentRow = 43501,        // ^0 the table
-};
-
 // 0 with a copy of the object (the caller frees it), its coordinate system and that
 // system's index in the session's table; otherwise the message id for the caller to
 // post (naming the argument), with nothing left to free.

@@ -12,39 +12,13 @@
 
 #include <cstdint>
 
+#include "foundation/message_ids.h"
 #include "table_record.h"
 
 namespace cv {
 
 // Messages of the registry and the opening code (severity 4 unless noted).
 enum OpenTableMessage : unsigned {
-  kMsgTableNotOpenName = 311,       // ^0 name
-  kMsgTableHasNoStorage = 318,
-  kMsgTableHasNoFields = 321,       // ^0 name
-  kMsgBadColumnName = 348,          // ^0 name
-  kMsgTableNameInUse = 362,         // ^0 name
-  kMsgSourceCannotOpen = 386,
-  kMsgSourceCannotCreate = 497,
-  kMsgOpenFailed = 505,             // ^0 name
-  kMsgReservedColumnName = 675,     // ^0 name
-  kMsgOperationNotAllowed = 683,    // ^0 name
-  kMsgTableUnusable = 824,          // ^0 name
-  kMsgFileOpenUnderOtherName = 839, // ^0 existing name, ^1 requested alias
-  kMsgRowsCannotBeWritten = 881,
-  kMsgRowsCannotBeDeleted = 882,
-  kMsgDatumRefused = 889,           // ^0 datum
-  kMsgCoordSysLocked = 891,         // ^0 name
-  kMsgTableFileReadOnly = 57303,    // ^0 the .TAB file
-  kMsgTableFolderReadOnly = 57304,  // ^0 the folder
-  kMsgTableOpenedReadOnly = 57305,  // ^0 name
-  kMsgFolderNotWritable = 57306,    // ^0 the folder
-  kMsgTableKindReadOnly = 57308,    // ^0 name, ^1 the kind of its file
-  kMsgSourceFileChanged = 966,      // ^0 name
-  kMsgSeamlessSetupFailed = 1331,   // ^0 name
-  kMsgLinkedOrRemote = 1943,
-  kMsgRegularNameTaken = 3038,      // shown: ^0 old name, ^1 new name
-  kMsgSelectionReserved = 3043,
-  kMsgIndexMissingShown = 3707,     // shown: column, table
   kResLocateTableTitle = 3103,
   kResColumnTypeChar = 6301,
   kResColumnTypeDecimal = 6302,
@@ -58,10 +32,6 @@ enum OpenTableMessage : unsigned {
   kResColumnTypeDateTime = 6311,
   kResColumnTypeLargeInt = 6312,
   // Our own.
-  kMsgSourceKindNotAvailable = 41000,   // ^0 the kind's name
-  kMsgTableKindNotAvailable = 41001,    // ^0 the table's name, ^1 what
-  kMsgSourceUsesExhausted = 41002,      // ^0 the table's name
-  kMsgTableStillInUse = 41003,          // ^0 the table's name
   kResCopiesAsShapefiles = 41032,       // what kMsgTableKindNotAvailable names for a shapefile copy
 };
 

@@ -11,18 +11,6 @@
 
 namespace cv {
 
-// Messages of the path layer.
-enum PathMessage : unsigned {
-  kMsgFileAlreadyOpen = 432,
-  kMsgRenameTargetExists = 859,
-  kMsgRenameDeleteFailed = 864,
-  kMsgLocateSupportFile = 3103,
-};
-
-// A path or a file name longer than the system takes ("File names must be shorter than
-// ^0 characters."): posted when a name record cannot be made for it.
-constexpr unsigned kMsgPathNameTooLong = 1299;
-
 // The name record behind a virtual file handle.
 struct FileRecord {
   std::int32_t directory;  // offset in the directory list

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/framework/framework_app.h"
+
 namespace cv {
 
 enum PreferenceDialogId : unsigned {
@@ -21,14 +23,6 @@ enum PreferenceDialogId : unsigned {
   kWebServicePrefsDialog = 3606,   // pages 4192, 4193, 4194, 3612, 3613
   kWebServiceProxyDialog = 4191,
   kPrinterSetupDialog = 1746,
-};
-
-// Window notices broadcast after the Preferences command.
-enum PreferenceNotice : int {
-  kNoticeScreenResolution = 14,
-  kNoticePaperUnits = 15,
-  kNoticeOutputSettings = 40,
-  kNoticeThemeOption = 41,
 };
 
 // What the command tells the window layer; null hooks do nothing.

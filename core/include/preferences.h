@@ -61,13 +61,6 @@ constexpr int kPreferenceFontSize = 64;
 void PackPreferenceFont(const FontStyle &font, unsigned char *out);
 void UnpackPreferenceFont(const unsigned char *in, FontStyle *font);
 
-// Messages (texts in 80_app.txt).
-enum PreferenceMessage : unsigned {
-  kMsgPrefSaveFailed = 310,        // the preference file could not be written: %s
-  kMsgPrefBadSection = 44000,      // %s: not a preference section
-  kMsgPrefBadField = 44001,        // field %s..%s outside its section
-};
-
 // Address of a field of `record`, or null (error posted) when the id is not a section
 // or [position, position + width) does not lie inside it.
 unsigned char *PreferenceFieldAddress(unsigned char *record, int id, int position, int width);

@@ -18,35 +18,6 @@ namespace cv {
 
 struct ProgramContext;
 
-enum ProgramMessage : unsigned {
-  kMsgProgramLibraryMissing = 301,   // ^0 the library
-  kMsgOutsideFunctionMissing = 342,  // ^0 the function
-  kMsgOutsideLibraryFailed = 808,    // ^0 the library
-  kMsgBadProgramCode = 857,
-  kMsgResumeWithoutError = 858,
-  kMsgNoCurrentDialogValue = 842,    // ReadControlValue without a dialog of the program
-  kMsgNoCurrentDialogTrigger = 843,  // TriggerControl without a dialog of the program
-  kMsgUnknownHandler = 1324,         // ^0 the name
-  kMsgHandlerWhileHalted = 820,      // %s the source file of the program whose handler was due
-  kMsgColorFileNotWritten = 1240,    // ^0 the file
-  kMsgColorFileShort = 1242,         // ^0 the file
-  // Our own.
-  kMsgProgramFileDamaged = 43000,    // ^0 the file, ^1 what is wrong
-  kMsgOutsideCallsTooDeep = 43001,   // ^0 the most levels
-  kMsgDotNetNotAvailable = 43002,    // ^0 the library
-  kMsgOutsideCallStack = 43003,      // ^0 the function
-  kMsgProgramCallTooDeep = 43004,    // ^0 the most levels
-  kMsgColorFileDamaged = 43005,      // ^0 the file
-  kMsgOutsideArgumentType = 43006,   // ^0 the function
-  kMsgProgramNotRunning = 43007,
-  kMsgOutsideCallsOff = 43008,
-  kMsgStepBudgetSpent = 43009,
-  kMsgTempFolderRefused = 43010,     // ^0 the function, ^1 the argument
-  kMsgNoSpecialFolder = 43011,       // ^0 the function, ^1 the argument
-  kMsgProgramStopped = 43012,        // ^0 the program file
-  kMsgArrayHeldByDialog = 50400,
-};
-
 constexpr int kHandlerSlots = 13;
 constexpr int kMaxOutsideCallDepth = 100;
 constexpr int kMaxProgramCallDepth = 1000;

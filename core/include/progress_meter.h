@@ -48,11 +48,6 @@ struct ProgressState {
   std::uint16_t messageChanged;
 };
 
-enum ProgressMessage : unsigned {
-  kMsgOperationCancelled = 1285,
-  kMsgProgressCancel = 41540,
-  kMsgProgressStop = 41541,
-};
 constexpr int kProgressTickCommand = 8999;
 constexpr int kFwAttrProgressDisplay = 10039;   // of the application: 2 or 3 hide the meter
 

@@ -28,31 +28,7 @@
 namespace cv {
 
 enum QueryMessage : unsigned {
-  kMsgSelectTableNotOpen = 311,      // ^0 name
-  kMsgTooManyGroupKeys = 316,
-  kMsgBadGroupColumn = 317,          // ^0 number
-  kMsgNoColumnLeft = 321,            // ^0 name
-  kMsgSelectionNotResolvable = 334,
-  kMsgQueryBroken = 364,
-  kMsgQueryFailed = 386,
-  kMsgJoinConditionUnusable = 401,
-  kMsgKeyWithoutType = 411,
-  kMsgJoinWithoutCondition = 482,
-  kMsgJoinOverView = 483,
-  kMsgTooManyOrderKeys = 570,
-  kMsgBadOrderColumn = 571,          // ^0 number or name
-  kMsgGroupDirection = 572,
-  kMsgTableCannotBeQueried = 683,    // ^0 name
-  kMsgJoinNotAdjacent = 722,
-  kMsgJoinPairMissing = 723,         // ^0 ^1 the two names
-  kMsgTooManyTables = 908,           // ^0 the limit
-  kMsgGroupKeyTooWide = 1270,
-  kMsgOrderKeyTooWide = 1271,
-  kMsgOrderNotSelected = 1308,
-  kMsgNoselectWithoutInto = 1323,
   kResDiscardableName = 2043,
-  kMsgBadQueryFile = 3911,
-  kMsgOrderRunFailed = 51000,        // ^0 the temporary folder
   kResSelectWord = 6030,
   kResFromWord = 6031,
   kResWhereWord = 6032,
@@ -61,12 +37,6 @@ enum QueryMessage : unsigned {
   kResIntoWord = 6035,
   kResNoselectWord = 6055,
   // Our own.
-  kMsgQueryLimitMembers = 46000,     // ^0 the limit: base tables through views and joins
-  kMsgQueryNotAvailable = 46001,     // ^0 what
-  kMsgQueryFileUnusable = 46002,     // ^0 path
-  kMsgJoinSharesRows = 46003,        // ^0 ^1 two tables of a join over the same base table
-  kMsgNotASavableQuery = 58100,      // ^0 name
-  kMsgQuerySourceHasNoFile = 58101,  // ^0 name
 };
 
 // Aggregates of result columns (the keyword ids of their words; 0 for none).

@@ -75,10 +75,6 @@ RasterWarpMesh *BuildLinearMesh(const DisplayContext *ctx, const IntRect *source
 
 // ---- One layer's drawing ------------------------------------------------------------------------
 
-enum RasterDrawingMessages : unsigned {
-  kMsgWmsDrawingNotAvailable = 59630,   // web map layers cannot be drawn in this build yet
-};
-
 struct RasterLayerPlan {
   IntRect source{0, 0, 0, 0};        // image pixels, inside the image
   IntRect destination{0, 0, 0, 0};   // every device pixel the source covers, even partly

@@ -20,18 +20,6 @@ namespace cv {
 struct RasterTableRecord;
 struct RasterWarpMesh;
 
-enum RasterImageMessages : int {
-  kMsgRasterOpenFailed = 1954,
-  kMsgRasterNoImage = 1955,
-  kMsgRasterEngineUnavailable = 1956,
-  kMsgRasterEngineError = 1957,
-  kMsgRasterFileUnreadable = 72100,   // ^0 the file, ^1 GDAL's reason
-  kMsgRasterFileNotOpened = 72101,    // ^0 the file, ^1 why
-  kMsgRasterEngineMissingForFile = 72102,   // ^0 the file, ^1 the engine library
-  kMsgRasterPaletteFailed = 1958,
-  kMsgRasterNothingOpened = 1959,
-};
-
 // One open image (or grid).
 struct RasterImageState {
   void *image = nullptr;            // the raster engine's image handle; for a grid its raster object

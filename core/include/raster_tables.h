@@ -29,18 +29,6 @@ struct LayerRecord;
 
 enum RasterKind : std::int32_t { kRasterImage = 0, kRasterGrid = 1, kRasterWms = 2 };
 
-enum RasterTableMessages : int {
-  kMsgRasterTooFewPoints = 759,   // ^0 the table: fewer than three control points
-  kMsgRasterNoTransform = 760,    // ^0 the table: the control points give no valid transform
-  kMsgRasterClauseNotApplicable = 1375,  // ^0 the clause's word
-  kMsgRasterBadControlPoint = 9781,      // ^0 the point as given
-  kMsgRasterNoGeoreference = 9782,       // ^0 the image
-  kMsgRasterImageMissing = 9783,         // ^0 the image
-  kMsgRasterRegistrationNoTransform = 9784,   // ^0 the image
-  kMsgRasterNoCoordSys = 9786,            // ^0 the image: its positions are not degrees
-  kMsgRasterTooManyPoints = 9785,        // ^0 the count
-};
-
 // The display settings (the table's block and a layer's own record share the layout).
 struct RasterDisplaySettings {
   std::int32_t brightness = 50;       // 0..100

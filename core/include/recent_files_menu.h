@@ -8,8 +8,6 @@
 
 namespace cv {
 
-constexpr unsigned kMsgRecentFileHelp = 2063;
-
 struct RecentFileMenuItem {
   char text[81];
   char help[120];

@@ -28,27 +28,8 @@ namespace cv {
 struct LayerRecord;
 
 enum RedistrictMessage : unsigned {
-  kMsgRedistrictTableNotOpen = 405,      // ^0 name
-  kMsgRedistrictRowPercentage = 661,
-  kMsgRedistrictItemType = 684,
-  kMsgRedistrictBadColumn = 1252,        // ^0 the expression
-  kMsgRedistrictTooMany = 1254,          // ^0 count ^1 limit
-  kMsgRedistrictNameTaken = 1256,        // ^0 name
-  kMsgRedistrictNoDistrict = 1257,       // ^0 name
-  kMsgRedistrictNoRows = 1258,           // ^0 table
-  kMsgRedistrictExists = 3412,
-  kMsgRedistrictNoMap = 3413,
-  kMsgRedistrictUnassignedDelete = 3414,
-  kMsgRedistrictBaseRollback = 3415,     // ^0 table
-  kMsgRedistrictNewName = 3416,
-  kMsgRedistrictNotBase = 3423,
   kResDistrictTable = 3424,
-  kMsgRedistrictNoLayer = 3428,
-  kMsgRedistrictNone = 3432,
-  kMsgRedistrictOtherTable = 3433,
-  kMsgRedistrictPickedNone = 990,
   // Our own.
-  kMsgRedistrictNameNotNumber = 62800,   // ^0 name ^1 the district column
   kResRedistrictOrderRecent = 6740,
   kResRedistrictOrderName = 6741,
   kResRedistrictOrderCreated = 6742,

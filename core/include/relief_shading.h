@@ -16,9 +16,6 @@ struct TableRecord;
 struct MetadataNode;
 
 enum ReliefShadingMessages : unsigned {
-  kMsgReliefTableNotOpen = 405,     // ^0 the table
-  kMsgReliefNotGrid = 1377,         // ^0 the table
-  kMsgReliefShadingFailed = 1973,   // ^0 the table
   kTextReliefShadingProgress = 4160,
 };
 

@@ -25,30 +25,12 @@ struct RowStream;
 
 // Messages (severity 4).
 enum RowEditMessage : unsigned {
-  kMsgObjectValueNeeded = 355,     // ^0 column ("Obj" for the object)
-  kMsgTableCannotChange = 438,
-  kMsgEditsNotSaved = 893,          // ^0 table
-  kMsgEditsNotSavedDiskFull = 45511,  // ^0 table
-  kMsgEditsNotSavedDetail = 433,
-  kMsgTableHasNoObjects = 500,
-  kMsgLayoutCopyRefused = 683,     // ^0 target name
-  kMsgEditStoreUnreadable = 950,   // ^0 table
-  kMsgRowEditNotRecorded = 951,    // ^0 table
-  kMsgObjectNotRemoved = 954,
-  kMsgFrameOutsideLayout = 756,
-  kMsgNoTargetObjects = 984,
-  kMsgValueNotForColumn = 45510,   // ^0 the value as text, ^1 column
-  kMsgCharacterNotForColumn = 49612,  // ^0 the character and its code point, ^1 column
   // Resource texts of the progress meter.
   kResUpdatingRows = 3231,
   kResDeletingRows = 3232,
   kResInsertingRows = 3234,
   kResSavingEdits = 3227,
   // Our own.
-  kMsgSaveKindNotAvailable = 45502,  // ^0 table, ^1 the kind's name
-  kMsgJournalRestoreFailed = 45503,  // ^0 table
-  kMsgObjectBeyondProjection = 45507,  // ^0 table: a node has no position in its system
-  kMsgLinkedCopyNotLevel = 45518,    // ^0 table: its server saved the edits, its local copy failed
   kResRemoteKind = 45700,            // kind names for 45502
   kResWebServiceKind = 45701,
 };

@@ -20,12 +20,6 @@ namespace cv {
 
 struct StyleList;
 
-// Messages of row fetch (severity 4).
-enum RowFetchMessage : unsigned {
-  kMsgNoRowLoaded = 404,      // no row could be loaded
-  kMsgFetchTableNotOpen = 405,  // ^0 name
-};
-
 // Edit states of a row.
 enum RowEditState : int {
   kRowUnedited = 0,

@@ -17,27 +17,6 @@
 namespace cv {
 
 enum : unsigned {
-  kMsgServerFetchState = 955,       // ^0 the text of 3703
-  kMsgServerError = 956,            // driver: ^0 the server's message, ^1 its SQLSTATE
-  kMsgServerNoMemory = 957,
-  kMsgServerNoDriver = 958,         // ^0 the toolkit name
-  kMsgServerText = 959,             // ^0 a text
-  kMsgServerColumnType = 960,       // ^0 the column name
-  kMsgServerNoConnection = 961,
-  kMsgServerNoStatement = 962,
-  kMsgServerFetchInterrupted = 1255,
-  kMsgServerLoginCancelled = 1333,
-  kMsgServerColumnRange = 1350,     // ^0 the function, ^1 the argument number
-  kMsgServerNoDriverLoaded = 1560,
-  kMsgServerEntryMissing = 1561,    // ^0 the driver path
-  kMsgServerNotConnected = 1576,
-  kMsgServerNoConnections = 1577,
-  kMsgServerUnknownConnection = 1578,
-  kMsgServerNoQuery = 1579,
-  kMsgServerConnectionInUse = 1705,
-  kMsgObsoleteFunction = 657,       // ^0 the function
-  kMsgServerBindColumnRange = 45652,   // ^0 the column number
-  kMsgServerBoundVariableGone = 45653, // ^0 the variable's name
   kResNoResultColumns = 3700,
   kResFetchState = 3703,
   kResDriverFile = 6992,

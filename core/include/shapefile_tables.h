@@ -20,15 +20,11 @@
 namespace cv {
 
 enum ShapefileTableMessage : unsigned {
-  kMsgShapefileCoordSysUnread = 1707,
-  kMsgShapefileCharsetOrder = 49610,
   kResShapefileStatus = 3291,     // ^0 rows read, ^1 objects, ^2 the kind's word
   kResShapefileCaption = 3292,    // ^0 table
   kResShapefileMultipoints = 3293,
   kResShapefilePolylines = 3294,
   kResShapefileObjects = 3295,
-  kMsgShapefileUnusable = 3296,
-  kMsgShapefileRecordsMissing = 53005,  // ^0 the .shp, ^1 "n of its m" records (warning)
   kResShapefileRegions = 4108,
   kResShapefilePoints = 4110,
 };

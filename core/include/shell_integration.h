@@ -8,16 +8,6 @@
 
 namespace cv {
 
-enum ShellMessage : unsigned {
-  kMsgShellNoMemory = 1610,
-  kMsgShellFileNotFound = 1611,
-  kMsgShellPathNotFound = 1612,
-  kMsgShellNoOpener = 1617,
-  kMsgShellNoAssociation = 1618,
-  kMsgShellFailed = 1620,       // %s the target, %s the opener's status
-  kMsgMailNotAvailable = 44010, // %s the program looked for
-};
-
 // Runs `argv` (argv[0] looked up on PATH) and waits for it; answers its exit status,
 // 127 when it could not be started. Tests install their own.
 using ShellRunner = int (*)(const std::vector<std::string> &argv);

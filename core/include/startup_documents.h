@@ -11,7 +11,6 @@
 namespace cv {
 
 enum StartupDocumentText : unsigned {
-  kMsgStartupDocumentsRefused = 936,
   kTextOpenTableStatement = 6227,     // the start of a queued Open Table statement
   kTextRunWorkspaceStatement = 6261,  // the start of a queued workspace run
   kTextQuickStartWorkspace = 3020,    // the installation's sample workspace (base name)

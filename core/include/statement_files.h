@@ -35,24 +35,6 @@ enum StatementFileText : unsigned {
   kResProgramHeader = 6254,
 };
 
-enum StatementFileMessage : unsigned {
-  kMsgStatementFileFailed = 328,     // ^0 file name
-  kMsgBadHeaderLines = 329,          // ^0 file name
-  kMsgNewerWorkspace = 330,          // ^0 file name, ^1 version text
-  kMsgNewerTable = 503,              // ^0 table name, ^1 version text
-  kMsgTableNeedsNewerRead = 573,     // shown
-  kMsgTableNeedsNewerEdit = 574,     // shown
-  kMsgProgramHaltedNoRun = 816,      // shown
-  kMsgProgramFileIsCurrent = 844,    // ^0 file name
-  kMsgProgramFileStillOpen = 862,    // ^0 file name
-  kMsgFileOpenElsewhere = 863,       // ^0 file name
-  kMsgUnknownCharset = 1283,         // ^0 the name
-  // Our own.
-  kMsgProgramLoaderMissing = 9153,   // compiled programs cannot run in this build yet
-  kMsgOldTableReaderMissing = 9154,  // old-format table definitions cannot be read yet
-  // (kMsgNotRegularFile, a device, a pipe or a folder: vfile.h's)
-};
-
 // The table being defined, lent by the table engine: its open definition file (a
 // virtual file handle), its name for messages and its 15-word definition block, which
 // the Definition Table and metadata statements fill. The versions and marks are set by
@@ -118,36 +100,7 @@ int IsLoadingWorkspace();
 // ---- Program-control and settings statements ----------------------------------------------
 
 enum ProgramControlMessage : unsigned {
-  kMsgDimArrayInText = 301,          // ^0 the token
-  kMsgVariableTwice = 579,           // ^0 the name
-  kMsgNoSuchVariable = 580,          // ^0 the name
-  kMsgProgramOnly = 592,             // ^0 the word ("undim", "redim")
-  kMsgRunProgramFailed = 641,        // ^0 the command
-  kMsgBadValueType = 684,            // an array, a record or an unknown type word
-  kMsgBadEventWord = 692,            // ^0 the word
-  kMsgAnotherProgramRunning = 751,   // shown
-  kMsgSubscriptRange = 802,
-  kMsgNotAnArray = 811,
-  kMsgNameRequired = 813,
-  kMsgContinueInProgram = 822,
-  kMsgErrorNumber = 848,             // ^0 the number
-  kMsgUnknownRunWord = 851,          // ^0 the word, ^1 the statement word
-  kMsgEqualsRequired = 896,          // ^0 the name
-  kMsgDateWindowRange = 1307,
-  kMsgBadFormatWord = 1320,          // ^0 the word
-  kMsgBadDateFormat = 1321,          // ^0 the text
-  kMsgBadNumberFormat = 1322,        // ^0 the text
-  kMsgMenuSuppressed = 1542,
-  kMsgPrintFailed = 720,
-  kMsgRunCommandTooDeep = 40104,     // ^0 the most levels
   // Shown, not posted.
-  kMsgMenuContinue = 2209,
-  kMsgMenuStop = 2212,
-  kMsgHaltedAt = 2300,               // %s source, %ld line
-  kMsgCannotHalt = 2301,
-  kMsgVariableNotFound = 2309,       // ^0 the name
-  kMsgNoHaltedProgram = 2312,
-  kMsgNoVariableNames = 2313,
   kResFormatLocal = 6900,
   kResFormatNeutralDate = 6901,
   kResFormatNeutralNumber = 6902,

@@ -24,11 +24,6 @@ constexpr std::uint32_t kStatementBufferLimit = 64000;
 constexpr std::uint32_t kLargeStatementBufferLimit = 320000;
 constexpr int kMaxQuotedLiteral = 255;  // characters of a quoted text item
 
-enum StatementTextMessage : unsigned {
-  kMsgStatementTooLong = 9151,      // a item did not fit; the statement is incomplete
-  kMsgLiteralNotWritable = 9152,    // ^0: a value that would not read back the same
-};
-
 struct StatementBuffer {
   char *text;             // falloc2 block of limit + 1 bytes
   std::uint32_t length;   // bytes used

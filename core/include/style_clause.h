@@ -14,13 +14,6 @@ namespace cv {
 // Large enough for any clause a writer produces.
 constexpr std::size_t kStyleClauseSize = 192;
 
-// Messages of the clause-text parser (the language's own clause parsers post theirs).
-enum StyleClauseMessage : unsigned {
-  kMsgNumberOutOfRange = 465,     // a whole number outside its range; argument the number
-  kMsgStyleClauseExpected = 19101, // argument: the text found
-  kMsgStyleClauseSyntax = 19102,   // arguments: clause word, text near the error
-};
-
 // ---- Change masks ----
 using StyleChangeMask = std::uint32_t;
 

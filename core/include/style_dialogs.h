@@ -27,16 +27,6 @@ constexpr unsigned kSymbolImportDoneDialogId = 3350;
 constexpr unsigned kSymbolImportFailedDialogId = 3360;
 constexpr const char *kColourControlText = "Color Control";
 
-enum StyleDialogMessage : unsigned {
-  kMsgSymbolSizes = 2022,
-  kMsgSymbolImportTitle = 2031,
-  kMsgVectorSymbolSet = 2897,
-  kMsgCustomSetPrefix = 3280,
-  kMsgSymbolTooLarge = 3285,
-  kMsgStyleNone = 3742,
-  kMsgPatternNone = 3743,
-};
-
 // Part bits of the line, fill and region dialogs.
 enum StylePart : std::uint32_t {
   kLinePenWidth = 1,

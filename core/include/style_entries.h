@@ -126,10 +126,6 @@ int LegendLabelSize(FwObject window, const char *text, std::int32_t size[2],
                     const FontStyle *font, int wide, std::int32_t *indent);
 
 // ---- Label source ----
-enum LegendMessage : unsigned {
-  kMsgLegendDefaultColumn = 6043,
-  kMsgLegendDefaultColumnAlt = 6042,
-};
 void SetStyleSourceColumn(LegendStyleSource *source, const char *name);
 void SetStyleSourceCatalog(LegendStyleSource *source, void *layer);
 void SetStyleSourceFromCatalog(LegendStyleSource *source, void *layer, int on);

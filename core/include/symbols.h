@@ -17,11 +17,6 @@
 
 namespace cv {
 
-enum SymbolMessage : unsigned {
-  kMsgVectorSymbolFileDamaged = 392,
-  kMsgVectorSymbolFileName = 6000,   // base name of the support files
-};
-
 constexpr int kVectorSymbolFileKind = 13;
 constexpr int kVectorSymbolPoints = 200;
 constexpr int kDefaultVectorSymbolCode = 32;

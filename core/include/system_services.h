@@ -12,13 +12,6 @@
 
 namespace cv {
 
-enum SystemServiceMessage : unsigned {
-  kMsgBadWindow = 590,          // "hwnd=%lu"
-  kMsgLibraryLoadFailed = 1334,
-  kMsgLibraryNotFound = 1335,
-  kMsgLibraryNotImage = 1337,
-};
-
 // Registry request flags.
 enum RegistryFlag : std::uint32_t {
   kRegReadText = 1,

@@ -27,8 +27,6 @@
 namespace cv {
 
 enum TableDefinitionMessage : unsigned {
-  kMsgDefinitionIndexAttach = 501,    // ^0 column
-  kMsgDefinitionTypeRequired = 714,
   kResTypeDelimiter = 6249,
   kResTypeTitles = 6250,
   kResTypeCharset = 6251,

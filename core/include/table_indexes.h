@@ -11,16 +11,6 @@
 
 namespace cv {
 
-enum TableIndexMessage : unsigned {
-  kMsgIndexTableEdited = 718,
-  kMsgIndexOuterReader = 891,
-  kMsgIndexBuildingRemote = 3046,   // progress caption
-  kMsgIndexBuilding = 3047,         // progress caption
-  kMsgIndexOnQuery = 320,           // ^0 table
-  kMsgIndexColumnUnknown = 319,     // ^0 column, ^1 table
-  kMsgIndexOnPseudoColumn = 817,    // ^0 column
-};
-
 // The storage's index file (.IND beside the .TAB), when it exists: opened and tied to the
 // storage for reloading. A failed open leaves no record behind. 1 when there is none or it
 // opened.

@@ -99,18 +99,6 @@ void SetTableListProvider(const TableListProvider &provider);
 const TableListProvider &GetTableListProvider();
 
 enum TableListMessage : unsigned {
-  kMsgNotAnOpenTable = 440,
-  kMsgItemUpdateColumn = 2038,
-  kMsgItemNone = 2039,
-  kMsgItemTop = 2040,
-  kMsgItemExpression = 2041,
-  kMsgItemAll = 2042,
-  kMsgItem2043 = 2043,
-  kMsgItem2044 = 2044,
-  kMsgItem2045 = 2045,
-  kMsgItem2069 = 2069,
-  kMsgItem3270 = 3270,
-  kMsgObjectColumn = 6042,
   kTableListDialogId = 3000,
 };
 constexpr const char *kSelectionName = "Selection";

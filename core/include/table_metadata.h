@@ -27,14 +27,6 @@ constexpr int kMetadataChunkBudget = 237;  // characters plus quotes of a chunk 
 constexpr int kMetadataEnumLevels = 10;
 
 enum MetadataMessage : unsigned {
-  kMsgMetadataSyntax = 615,        // ^0 expected, ^1 found
-  kMsgMetadataUnterminated = 385,
-  kMsgTableHasNoMetadata = 764,    // ^0 table
-  kMsgMetadataBadCharacters = 1999,
-  kMsgMetadataKeyTooLong = 1993,   // ^0 the limit
-  kMsgMetadataReadOnly = 57300,    // ^0 table
-  kMsgMetadataKeptKey = 57301,     // ^0 the key
-  kMsgMetadataBadKey = 57302,      // ^0 the key
   kResExpectedName = 611,
   kResExpectedString = 612,
   kResExpectedNumber = 613,

@@ -18,21 +18,6 @@
 
 namespace cv {
 
-enum TableStructureMessage : unsigned {
-  kMsgModelTableFields = 498,        // ^0 name
-  kMsgVersionTooLow = 728,           // ^0 column type, ^1 version
-  kMsgMapNeedsObjects = 1584,        // ^0 name
-  kMsgModelNotBase = 1590,           // ^0 name
-  kMsgRenamePendingEdits = 1991,     // ^0 name
-  // Our own.
-  kMsgRenameTargetTaken = 47500,     // ^0 path
-  kMsgDropFilesKept = 47501,         // ^0 name
-  kMsgRenameFailed = 47502,          // ^0 name
-  kMsgPackFailed = 47504,            // ^0 name
-  kMsgCreateTableExists = 47505,     // ^0 path
-  kMsgRestructureFailed = 52000,     // ^0 name
-};
-
 // Creates the files of a new empty table from the storage (name, fields, source kind and
 // options, versions, its .TAB handle in tabFile) and opens it under the storage's name.
 // The storage is consumed (freed) in every case. Files of another table already under

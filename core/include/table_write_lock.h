@@ -23,11 +23,6 @@
 
 namespace cv {
 
-enum TableWriteLockMessage : unsigned {
-  kMsgTableFilesReplaced = 45513,   // ^0 table: another program replaced its files since it was opened
-  kMsgTableChangedElsewhere = 45514,  // ^0 table: another program saved it since its edits began
-};
-
 class TableWriteLock {
  public:
   TableWriteLock() = default;

@@ -22,16 +22,6 @@
 
 namespace cv {
 
-enum TemporaryColumnMessage : unsigned {
-  kMsgDynamicColumnSource = 1295,      // ^0 column: a dynamic column computed from another
-  kMsgTempColumnOnlyBase = 683,        // ^0 table
-  kMsgTempColumnExists = 421,          // ^0 column
-  // Our own.
-  kMsgTempColumnsNotMadeReal = 60000,  // ^0 table: Commit could not add them to its files
-  kMsgTempColumnReadOnly = 60001,      // ^0 column
-  kMsgTempColumnsBeforeRewrite = 60003,  // ^0 table: a rewrite would lose them
-};
-
 enum TemporaryColumnState : std::uint8_t {
   kTempColumnDropped = 0,
   kTempColumnStatic = 1,

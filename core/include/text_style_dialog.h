@@ -37,13 +37,6 @@ enum TextStylePart : std::uint32_t {
   kTextPartEvery = 0x1FBE00,
 };
 
-enum TextStyleText : unsigned {
-  kMsgTextSizes = 2024,        // ';'-separated sizes of the size combo
-  kMsgTextStyleSample = 3048,  // the dialog's sample text
-  kMsgTextButtonSample = 3731, // the text of an unset colour button's image
-};
-
-
 // 1 when accepted: the style holds the edited one and *changed (when given) the attributes
 // the user changed. 0: the style and *changed are left as they were.
 std::int16_t ChooseTextStyle(FontStyle *style, std::uint32_t *changed, std::uint32_t applies,

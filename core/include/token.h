@@ -44,38 +44,6 @@ enum TokenKind : std::uint32_t {
 // The token record is a Value: a kind in the tag and the payload of that kind.
 using Token = Value;
 
-// Messages of the lexer and the token tests.
-enum LexerMessage : unsigned {
-  kMsgIncludeNeedsString = 383,
-  kMsgMacroDefinedTwice = 381,
-  kMsgUnterminatedString = 385,
-  kMsgDefineNotName = 1269,
-  kMsgDefineEmpty = 1296,
-  kMsgExpectedName = 611,
-  kMsgExpectedString = 612,
-  kMsgExpectedNumber = 613,
-  kMsgExpectedSomething = 614,
-  kMsgSyntaxError = 615,
-  kMsgUnknownCharacter = 3600,
-  // Our own: a Define whose text expands into itself through other Defines, and
-  // Include nested too deep.
-  kMsgMacroExpansionLoop = 9602,
-  kMsgIncludeTooDeep = 9603,
-  kMsgExpansionBudget = 40100,   // ^0 the most expansions of one statement
-  kMsgIncludeCycle = 40102,      // ^0 the file
-  kMsgLineHasZeroByte = 40103,
-  // Our own: a literal the token cannot hold. The scan gives no token and drops the
-  // rest of the text, so that no statement runs on a cut or wrong value.
-  kMsgStringLiteralTooLong = 40200,
-  kMsgNumberLiteralTooLarge = 40201,
-  kMsgNumberMalformed = 40236,  // ^0 the text, a number run on into letters or a second point
-  kMsgUnexpectedCharacter = 40231,  // ^0 the character
-  // Our own: what a syntax error names where an expression misses an operand, and where
-  // the statement's text has ended.
-  kMsgExpectedValue = 40111,
-  kMsgFoundEndOfStatement = 40112,
-};
-
 // Define expansions one statement may make (with the line buffer's bound on a line,
 // this keeps a definition that doubles itself from running for ever).
 constexpr int kMaxExpansionsPerStatement = 65536;

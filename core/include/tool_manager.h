@@ -12,19 +12,6 @@
 namespace cv {
 
 enum ToolManagerMessage : unsigned {
-  kMsgToolRemoveQuestion = 4010,
-  kMsgToolNewTitle = 4011,
-  kMsgToolNameTooLong = 4012,
-  kMsgToolDescriptionTooLong = 4013,
-  kMsgToolPathTooLong = 4014,
-  kMsgToolNameMissing = 4015,
-  kMsgToolPathMissing = 4016,
-  kMsgToolFileMissing = 4017,
-  kMsgToolProgramMissing = 4018,  // ^0 the tool name
-  kMsgToolOrigin = 4019,
-  kMsgToolBrowseTitle = 4020,
-  kMsgToolRegistryNotWritten = 4021,  // ^0 the file
-  kMsgToolUnloadStatement = 6299,
   kToolManagerDialog = 1821,
   kToolEditDialog = 1822,
   kToolManagerCommand = 1801,

@@ -24,9 +24,6 @@ struct ToolWindowCommon {
 // The common part of a tool window's record (the message window's, or the record of a
 // ruler, Info, theme legend or statistics window, which begins with it); null for others.
 ToolWindowCommon *ToolWindowCommonOf(FwObject window);
-// The notice a tool window and the programs get when it is shown (1) or hidden (0).
-constexpr int kNoticeToolWindowShown = 24;
-
 int IsWindowShown(FwObject window);
 // show: 1, 0 or -1 (toggle). Position and size (pixels) are optional. The window is told
 // first (notice 24 with the new state); nothing else happens when the state does not

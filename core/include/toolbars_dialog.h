@@ -9,7 +9,6 @@ namespace cv {
 
 constexpr unsigned kToolbarsCommand = 605;
 constexpr unsigned kToolbarsDialog = 5022;
-constexpr unsigned kMsgNoButtonPads = 2053;
 
 // Runs the dialog; 1 when it ran (whatever button closed it), 0 when there is no pad.
 int RunToolbarsDialog();

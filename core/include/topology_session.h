@@ -27,25 +27,6 @@ namespace cv {
 constexpr std::uint32_t kTopologySessionMark = 52858;
 constexpr std::int32_t kMaxTopologyObjects = 5000;
 
-// Messages of the sessions and runs.
-enum TopologyMessage : unsigned {
-  kMsgNoMemoryForOperation = 304,
-  kMsgEngineFailed = 910,
-  kMsgNotAnAreaForCutting = 1293,
-  kMsgResultNotMade = 1426,       // warning
-  kMsgResultCollapsed = 1427,     // warning
-  kMsgHullTooFewPoints = 1432,    // warning
-  kMsgObjectRefused = 1448,       // warning
-  // Our own: an input region whose rings cross (the engine's reason follows).
-  kMsgInvalidRegion = 43500,
-  // An area whose repair could not be made (its memory ran out, its process crashed):
-  // not an invalid object but work that could not be done (the reason follows).
-  kMsgRepairNotMade = 43502,
-  // ^0 table, ^1 row: where a function over a row's object stopped (after 43502).
-  kMsgStoppedAtRow = 43503,
-  kMsgOperationInterrupted = 40401,
-};
-
 // The progress meter as the operations drive it. update adds value items to the meter
 // (step is the meter's unit); setPosition puts the bar at done out of total; both
 // answer 0 when the user asked to stop. Either may be null.

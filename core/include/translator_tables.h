@@ -25,18 +25,7 @@
 namespace cv {
 
 enum TranslatorMessage : unsigned {
-  kMsgTranslatorNotFmeTable = 1870,   // ^0 alias
-  kMsgTranslatorFolderNotWritable = 1871,
-  kMsgTranslatorUnavailable = 1872,   // ^0 why
-  kMsgTranslatorCannotStart = 1873,   // ^0 the translator's text
-  kMsgTranslatorFailed = 1874,        // ^0 the translator's text
-  kMsgTranslatorNoSchema = 1875,      // ^0 feature type, ^1 the translator's text
-  kMsgTranslatorBadArgument = 1876,
-  kMsgTranslatorNoFeatureTypes = 1877,
-  kMsgTranslatorFormatNotTable = 1878,  // ^0 format
-  kMsgTranslatorLoginUser = 3948,
   kResTranslatorLoading = 3308,       // ^0 table
-  kMsgTranslatorLoginCancelled = 1825,
 };
 
 // ---- Settings --------------------------------------------------------------------------------

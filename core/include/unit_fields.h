@@ -11,15 +11,6 @@
 
 namespace cv {
 
-enum UnitFieldMessage : unsigned {
-  kMsgDegreeMark = 3199,
-  kMsgMinuteMark = 7301,
-  kMsgSecondMark = 7302,
-  kMsgDistanceCartesian = 5170,
-  kMsgDistanceSpherical = 5171,
-  kMsgDistanceOther = 5172,
-};
-
 // How a field shows a number: the unit, the decimals (-1 or 65535: as many as needed) and
 // whether degrees are shown as degrees, minutes and seconds.
 struct FieldFormat {

@@ -16,12 +16,6 @@ enum UserSetupText : unsigned {
   kTextSetupTemplateFolder = 6018,
   kTextSetupSettingsFile = 7700,
   kTextSetupStampValue = 7723,
-  kMsgToolNotRegistered = 4800,
-  kMsgSetupEntriesMissing = 4801,
-  kMsgSetupLibraryMissing = 4802,
-  kMsgWorkgroupMissing = 8260,
-  kMsgWorkgroupUnusable = 8261,   // %s the folder typed
-  kMsgWorkgroupChanged = 8262,
 };
 
 // Everything of the start's second step, in order: the user folders (created where

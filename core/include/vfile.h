@@ -35,30 +35,6 @@ constexpr int kMaxFileName = 256;  // file name part, terminator included (NAME_
 // Open modes.
 enum VFileMode : int { kVFileRead = 1, kVFileReadWrite = 2, kVFileCreate = 3 };
 
-// Messages of the virtual file layer.
-enum VFileMessage : unsigned {
-  kMsgFileNotOpen = 366,       // "#%d"
-  kMsgBadFileHandle = 367,     // "%d"
-  kMsgTooManyFiles = 368,
-  kMsgFileExists = 369,
-  kMsgFileNotFound = 370,      // no such file or folder
-  kMsgFileOsError = 371,       // "%d" and the name
-  kMsgRetryReadQuestion = 524,
-  kMsgRetryWriteQuestion = 525,
-  kMsgFileLocked = 825,
-  // Our own: a locked file given up after the box about it went unanswered (the name and
-  // the seconds waited).
-  kMsgFileLockedGaveUp = 71000,
-  kMsgFileInUseOtherMode = 964,
-  kMsgCopyFailed = 1240,
-  // Our own: a file that cannot be made for want of space (the name).
-  kMsgDiskFull = 40113,
-  // Our own: what could not be written to a file for want of space (the name).
-  kMsgDiskFullWrite = 40114,
-  // Our own: the name is a device, a pipe or a folder, not a file (the name).
-  kMsgNotRegularFile = 40101,
-};
-
 // Entry flag bits.
 constexpr std::uint32_t kVFileCountMask = 0x3FF;  // bits 0..9 open count
 constexpr int kVFileModeShift = 10;               // bits 10..11 access mode

@@ -43,23 +43,6 @@ enum ExportType : int {
   kExportEmfDual = 91,
 };
 
-enum OutputMessage : unsigned {
-  kMsgExportWriteFailed = 370,      // ^0 file name
-  kMsgExportFailed = 408,
-  kMsgExportWindowKind = 823,
-  kMsgExportNoMetafile = 924,
-  kMsgUnknownImageType = 48502,     // ^0 the type given
-  kMsgSaveWindowIncomplete = 48503, // no file (As) or no Type
-  kMsgGeoTiffNeedsMap = 1890,
-  kMsgGeoTiffNeedsCode = 1891,
-  kMsgGeoTiffRotated = 1892,
-  kMsgExportSizeCannotFit = 1250,
-  kMsgExportTooLarge = 48504,        // ^0 "width x height", ^1 the most pixels a side
-  kMsgExportSizeNoPixel = 48505,     // ^0 the clause, Width or Height
-  kMsgExportResolutionTooLow = 48506,  // ^0 the resolution given
-  kMsgExportExtensionOfOtherType = 49613,  // ^0 the extension typed, ^1 the type written
-};
-
 // The name of a type as the Save Window statement writes it ("" for other codes), and the
 // code of a name compared without regard to case (0 when unknown).
 const char *ExportTypeName(int code);

@@ -16,22 +16,8 @@
 namespace cv {
 
 enum PrintMessage : unsigned {
-  kMsgPrintFileNotWritable = 371,   // ^0 the reason (one of the two below), ^1 file name
   kTextPrintFileExists = 48507,
   kTextPrintFileUnwritable = 48508,
-  kMsgNoPrinter = 1970,
-  kMsgExportThreshold = 1000,       // ^0 low, ^1 high
-  kMsgExportMaskSize = 1001,
-  kMsgExportFilter = 1002,
-  kMsgPrintJobFailed = 48501,       // ^0 file name
-  kMsgPrinterStopped = 48509,       // ^0 printer
-  kMsgPrinterNotAccepting = 48510,  // ^0 printer
-  kMsgPrinterUnreachable = 48511,   // ^0 printer, ^1 the server
-  kMsgPrintJobRefused = 48512,      // ^0 printer, ^1 the server's words
-  kMsgDefaultPrinterUnreachable = 48513,  // ^0 the server
-  kMsgPrinterUnknown = 48514,       // ^0 printer, ^1 the server
-  kMsgPrinterUnusable = 48515,      // ^0 printer, ^1 why CUPS cannot be used
-  kMsgPrintedToFile = 48516,        // ^0 file name
   kTextPrintToPdfTitle = 48517,
 };
 
@@ -204,11 +190,6 @@ enum PrintDialogId : unsigned {
   kPrintDialog = 1741,
   kPageSetupDialog = 1742,
   kPageSetupHelp = 1743,
-};
-enum PrintDialogMessage : unsigned {
-  kMsgPrinterScales = 376,        // with 377: a printer that scales by itself is refused
-  kMsgPrinterScalesMore = 377,
-  kMsgMarginsLeaveNoPaper = 1971,
 };
 // Capabilities asked of a printer's device.
 constexpr int kDeviceCapCopies = 18;

@@ -497,7 +497,6 @@ void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
 // pixels of the document area's. 0 with 766 posted ("Width 1e+09 (0.01042 to 170.667
 // inches)", word first) for a value outside, or not a number; size 0 checks a corner.
 constexpr int kMinWindowPixels = 1, kMaxWindowPixels = 16384, kMaxWindowOffsetPixels = 32767;
-constexpr unsigned kMsgWindowValueOutOfRange = 766;
 int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word);
 void CascadeWindows();
 void TileWindows(int horizontal);

@@ -14,11 +14,6 @@ namespace cv {
 // titles choice; 1 after OK, 0 when cancelled or unreadable.
 int AskWorksheetRange(const char *dataPath, int fileKind, std::string *range, bool *titles);
 
-enum WorksheetQuestion : unsigned {
-  kMsgExcelRangeGone = 567,  // ^0 the range, ^1 the file
-  kMsgLotusRangeGone = 568,  // ^0 the range, ^1 the file
-};
-
 // The columns an Excel range registered with Interactive found, in the column definition
 // dialog (2670); 1 after OK with the columns changed in place, 0 when cancelled.
 int ReviewWorksheetColumns(FieldDef *columns, int count);

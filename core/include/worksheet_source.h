@@ -8,17 +8,6 @@
 
 namespace cv {
 
-enum WorksheetMessage : unsigned {
-  kMsgWorksheetNoMemory = 304,
-  kMsgWorksheetUnreadable = 521,       // ^0 the file
-  kMsgWorksheetNotOpened = 523,        // ^0 the file
-  kMsgWorksheetRangeNotFound = 528,    // ^0 the range text
-  kMsgWorksheetRangeTooWide = 529,     // ^0 the range text
-  kMsgWorksheetColumnsDiffer = 530,    // ^0 the range text, ^1 its columns now
-  kMsgWorksheetRangeInvalid = 732,     // ^0 the range text
-  kMsgWorksheetProtected = 876,        // ^0 the file
-  kMsgWorksheetReviewCancelled = 1825,
-};
 constexpr unsigned kResWorksheetWholeSheet = 44560;  // the range shown when none was given
 
 // The questions a worksheet source asks through the dialogs above it (installed by the

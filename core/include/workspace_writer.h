@@ -14,17 +14,6 @@
 
 namespace cv {
 
-enum WorkspaceMessage : unsigned {
-  kMsgWorkspaceNotSaved = 350,        // ^0 the file name
-  kMsgWindowCopyRefused = 50530,      // ^0 the statement word
-  kMsgWindowCopyDamaged = 50531,
-  kMsgWindowNotWritable = 50532,      // ^0 the window's title
-  kMsgWorkspaceTableNotWritable = 50533,  // ^0 the table's name
-  kMsgMapCosmeticNotWritable = 50534,     // ^0 the map's title
-  kMsgMapTextTooLong = 50535,             // ^0 the map's title, ^1 the limit in bytes
-  kMsgWorkspaceFolderNotWritable = 50547, // ^0 the folder
-};
-
 // Flags of a window written by itself (the map writer's flags pass through).
 enum WindowWorkspaceFlag : int {
   kWindowWriteNoPosition = 1,

@@ -64,23 +64,12 @@
 #include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_pickers.h"
 #include "platform/desktop/desktop_widgets.h"
+#include "platform/framework/fw_controls.h"
 
 namespace cvd {
 
 namespace {
 
-// Control classes and style bits of the framework (platform/framework/fw_dialogs.h).
-enum : int {
-  kStatic = 101, kButton = 102, kCheck = 103, kRadio = 104, kEdit = 105, kCombo = 106, kList = 107,
-  kListView = 108, kTree = 109, kTrack = 110, kUpDown = 111, kTab = 112, kGroup = 113, kBitmap = 114,
-  kRich = 115, kChild = 116, kPopupButton = 25, kPopupControl = 117,
-};
-enum : unsigned {
-  kStyleMulti = 4, kStyleDefault = 16, kStylePassword = 64, kStyleMultiLine = 128, kStyleReadOnly = 256,
-  kStyleNumber = 512, kStyleDropList = 1024, kStyleAlert = 2048,
-};
-// Framework key codes.
-constexpr int kKeyEnter = 13, kKeyEsc = 27;
 
 struct Item {
   bool selected = false;
@@ -445,13 +434,13 @@ class DialogView : public QDialog {
       for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
       Buddies(scene);
       for (auto &[obj, s] : shown_)
-        if (s.widget && s.last.cls == kGroup) s.widget->lower();
+        if (s.widget && s.last.cls == cv::kFwCtlGroup) s.widget->lower();
     }
     // A panel takes the pointer only on its controls: elsewhere the window's picture has it.
     if (scene.panel) {
       QRegion region;
       for (const auto &[obj, shown] : shown_)
-        if (shown.widget && shown.widget->isVisibleTo(this) && shown.last.cls != kGroup) region += shown.widget->geometry();
+        if (shown.widget && shown.widget->isVisibleTo(this) && shown.last.cls != cv::kFwCtlGroup) region += shown.widget->geometry();
       if (region != mask()) setMask(region);
     }
     // The focus the procedure gives a control (a change of it: the user's own moves of the
@@ -570,13 +559,13 @@ class DialogView : public QDialog {
   }
   void reject() override {
     // Esc: as the dialog manager does, the Cancel command.
-    Send(id_, CVD_DLG_KEY, 0, kKeyEsc);
+    Send(id_, CVD_DLG_KEY, 0, cv::kFwKeyEsc);
   }
   void accept() override {}
   void keyPressEvent(QKeyEvent *event) override {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !DefaultButton()) {
       // No default button: the dialog gets Enter as its procedure expects.
-      Send(id_, CVD_DLG_KEY, 0, kKeyEnter);
+      Send(id_, CVD_DLG_KEY, 0, cv::kFwKeyEnter);
       return;
     }
     QDialog::keyPressEvent(event);
@@ -588,7 +577,7 @@ class DialogView : public QDialog {
         if (s.widget != object) continue;
         if (focus->reason() == Qt::ActiveWindowFocusReason || focus->reason() == Qt::PopupFocusReason) break;
         const int id = s.last.id;
-        const bool edit = s.last.cls == kEdit || s.last.cls == kRich;
+        const bool edit = s.last.cls == cv::kFwCtlEdit || s.last.cls == cv::kFwCtlRichEdit;
         const CvdWindow dialog = id_;
         // After the widget's own handling: the procedure may move the focus itself.
         if (event->type() == QEvent::FocusIn)
@@ -674,8 +663,8 @@ class DialogView : public QDialog {
     const CvdWindow dialog = id_;
     const int id = c.id;
     QWidget *w = nullptr;
-    const bool drawnList = c.drawn && (c.cls == kList || c.drawnGrid);
-    const bool drawn = c.drawn && c.cls != kPopupControl && c.cls != kPopupButton && c.cls != kCombo && !drawnList;
+    const bool drawnList = c.drawn && (c.cls == cv::kFwCtlListBox || c.drawnGrid);
+    const bool drawn = c.drawn && c.cls != cv::kFwCtlPopupMenuControl && c.cls != cv::kFwCtlPopupMenuButton && c.cls != cv::kFwCtlComboBox && !drawnList;
     if (drawnList) {
       // A check list: its rows as the program draws them.
       // A grid of cells takes no selection of rows from the arrow keys: its keys are the
@@ -685,30 +674,30 @@ class DialogView : public QDialog {
       s->widget = w;
       return;
     }
-    switch (drawn ? kBitmap : c.cls) {
-      case kBitmap: {
+    switch (drawn ? cv::kFwCtlBitmap : c.cls) {
+      case cv::kFwCtlBitmap: {
         auto *b = new DrawnButton(dialog, id, this);
         b->setAutoDefault(false);
-        b->setDefault((c.style & kStyleDefault) != 0);
+        b->setDefault((c.style & cv::kFwStyleDefault) != 0);
         connect(b, &QPushButton::clicked, this, [dialog, id] { Send(dialog, CVD_DLG_PRESS, id); });
         w = b;
         break;
       }
-      case kButton: case kPopupButton: {
+      case cv::kFwCtlButton: case cv::kFwCtlPopupMenuButton: {
         auto *b = new QPushButton(this);
         b->setAutoDefault(false);
-        b->setDefault((c.style & kStyleDefault) != 0);
+        b->setDefault((c.style & cv::kFwStyleDefault) != 0);
         connect(b, &QPushButton::clicked, this, [dialog, id] { Send(dialog, CVD_DLG_PRESS, id); });
         w = b;
         break;
       }
-      case kCheck: {
+      case cv::kFwCtlCheckBox: {
         auto *b = new QCheckBox(this);
         connect(b, &QCheckBox::clicked, this, [dialog, id](bool on) { Send(dialog, CVD_DLG_CHECK, id, on ? 1 : 0); });
         w = b;
         break;
       }
-      case kRadio: {
+      case cv::kFwCtlRadio: {
         auto *b = new QRadioButton(this);
         // The dialog's procedure keeps the groups.
         b->setAutoExclusive(false);
@@ -716,8 +705,8 @@ class DialogView : public QDialog {
         w = b;
         break;
       }
-      case kEdit: case kRich: {
-        if ((c.style & kStyleMultiLine) || c.cls == kRich) {
+      case cv::kFwCtlEdit: case cv::kFwCtlRichEdit: {
+        if ((c.style & cv::kFwStyleMultiLine) || c.cls == cv::kFwCtlRichEdit) {
           auto *e = new QPlainTextEdit(this);
           e->setTabChangesFocus(true);
           connect(e, &QPlainTextEdit::textChanged, this,
@@ -725,8 +714,8 @@ class DialogView : public QDialog {
           w = e;
         } else {
           auto *e = new QLineEdit(this);
-          if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
-          if (c.style & kStyleNumber)
+          if (c.style & cv::kFwStylePassword) e->setEchoMode(QLineEdit::Password);
+          if (c.style & cv::kFwStyleNumber)
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
           connect(e, &QLineEdit::textEdited, this,
                   [dialog, id](const QString &t) { Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString()); });
@@ -734,10 +723,10 @@ class DialogView : public QDialog {
         }
         break;
       }
-      case kCombo: case kPopupControl: {
+      case cv::kFwCtlComboBox: case cv::kFwCtlPopupMenuControl: {
         auto *b = new QComboBox(this);
         // A combo has an edit part unless it is a drop-down list.
-        if (c.cls == kCombo && !(c.style & kStyleDropList)) {
+        if (c.cls == cv::kFwCtlComboBox && !(c.style & cv::kFwStyleDropList)) {
           b->setEditable(true);
           b->setInsertPolicy(QComboBox::NoInsert);
           connect(b->lineEdit(), &QLineEdit::textEdited, this,
@@ -748,9 +737,9 @@ class DialogView : public QDialog {
         w = b;
         break;
       }
-      case kList: case kListView: {
+      case cv::kFwCtlListBox: case cv::kFwCtlListView: {
         auto *l = new QListWidget(this);
-        const bool multi = (c.style & kStyleMulti) != 0;
+        const bool multi = (c.style & cv::kFwStyleMultiSelect) != 0;
         l->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         connect(l, &QListWidget::itemSelectionChanged, this, [dialog, id, l, multi] {
           std::vector<int> chosen;
@@ -763,13 +752,13 @@ class DialogView : public QDialog {
         w = l;
         break;
       }
-      case kTree: {
+      case cv::kFwCtlTreeView: {
         auto *t = new QTreeWidget(this);
         t->setHeaderHidden(true);
         w = t;
         break;
       }
-      case kTrack: {
+      case cv::kFwCtlTrackBar: {
         // Taller than wide: upright, its low end at the top (a view's vertical scroll bar).
         const bool upright = c.rect[3] - c.rect[1] > c.rect[2] - c.rect[0];
         auto *t = new QSlider(upright ? Qt::Vertical : Qt::Horizontal, this);
@@ -779,7 +768,7 @@ class DialogView : public QDialog {
         w = t;
         break;
       }
-      case kUpDown: {
+      case cv::kFwCtlUpDown: {
         // Up increases, as an up-down's arrows do.
         auto *t = new QScrollBar(Qt::Vertical, this);
         t->setInvertedAppearance(true);
@@ -788,7 +777,7 @@ class DialogView : public QDialog {
         w = t;
         break;
       }
-      case kTab: {
+      case cv::kFwCtlTab: {
         auto *t = new QTabBar(this);
         t->setDrawBase(true);
         connect(t, &QTabBar::currentChanged, this, [dialog, id](int index) {
@@ -797,13 +786,13 @@ class DialogView : public QDialog {
         w = t;
         break;
       }
-      case kGroup: {
+      case cv::kFwCtlGroup: {
         auto *g = new QGroupBox(this);
         g->setFocusPolicy(Qt::NoFocus);
         w = g;
         break;
       }
-      case kChild: {
+      case cv::kFwCtlChild: {
         auto *f = new QFrame(this);
         f->setFocusPolicy(Qt::NoFocus);
         w = f;
@@ -814,7 +803,7 @@ class DialogView : public QDialog {
         l->setFocusPolicy(Qt::NoFocus);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (c.style & kStyleAlert) {
+        if (c.style & cv::kFwStyleAlert) {
           // A warning: its text in red.
           QPalette red = l->palette();
           red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -860,16 +849,16 @@ class DialogView : public QDialog {
     }
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
       if (textChanged && !c.drawn) b->setText(text);
-      if (c.cls == kCheck || c.cls == kRadio) {
+      if (c.cls == cv::kFwCtlCheckBox || c.cls == cv::kFwCtlRadio) {
         b->setCheckable(true);
         if (b->isChecked() != (c.checked != 0)) b->setChecked(c.checked != 0);
       }
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
       if (e->text() != text) e->setText(text);
-      e->setReadOnly((c.style & kStyleReadOnly) != 0);
+      e->setReadOnly((c.style & cv::kFwStyleReadOnly) != 0);
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(w)) {
       if (e->toPlainText() != text) e->setPlainText(text);
-      e->setReadOnly((c.style & kStyleReadOnly) != 0);
+      e->setReadOnly((c.style & cv::kFwStyleReadOnly) != 0);
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
       if (textChanged) l->setText(text);
     } else if (auto *g = qobject_cast<QGroupBox *>(w)) {

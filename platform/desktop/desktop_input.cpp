@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "platform/desktop/desktop_widgets.h"
+#include "platform/framework/fw_controls.h"
 
 namespace cvd {
 
@@ -37,20 +38,20 @@ void Modifiers(Qt::KeyboardModifiers m, CvdInput *in) {
 int FrameworkKeyOf(const QKeyEvent *event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backtab: return 315;
-    case Qt::Key_Escape: return 27;
+    case Qt::Key_Return: case Qt::Key_Enter: return cv::kFwKeyEnter;
+    case Qt::Key_Tab: return cv::kFwKeyTab;
+    case Qt::Key_Backtab: return cv::kFwKeyShiftTab;
+    case Qt::Key_Escape: return cv::kFwKeyEsc;
     case Qt::Key_Backspace: return 8;
-    case Qt::Key_Up: return 301;
-    case Qt::Key_Down: return 302;
-    case Qt::Key_Right: return 303;
-    case Qt::Key_Left: return 304;
-    case Qt::Key_PageUp: return ctrl ? 313 : 305;
-    case Qt::Key_PageDown: return ctrl ? 314 : 306;
-    case Qt::Key_Home: return ctrl ? 307 : 309;
-    case Qt::Key_End: return ctrl ? 308 : 310;
-    case Qt::Key_F1: return 316;
+    case Qt::Key_Up: return cv::kFwKeyUp;
+    case Qt::Key_Down: return cv::kFwKeyDown;
+    case Qt::Key_Right: return cv::kFwKeyRight;
+    case Qt::Key_Left: return cv::kFwKeyLeft;
+    case Qt::Key_PageUp: return ctrl ? 313 : cv::kFwKeyPageUp;
+    case Qt::Key_PageDown: return ctrl ? 314 : cv::kFwKeyPageDown;
+    case Qt::Key_Home: return ctrl ? 307 : cv::kFwKeyHome;
+    case Qt::Key_End: return ctrl ? 308 : cv::kFwKeyEnd;
+    case Qt::Key_F1: return cv::kFwKeyF1;
     case Qt::Key_Delete: return 317;
     case Qt::Key_Insert: return 318;
     default: break;

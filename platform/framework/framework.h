@@ -73,7 +73,9 @@ int GetWaitCursorDepth();
 // choose the buttons (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel,
 // 4 Yes/No, 5 Retry/Cancel), bits 0x300 the default button, 0x10 stop, 0x20 question,
 // 0x30 exclamation, 0x40 information icons. Answers: 1 OK, 2 Cancel, 3 Abort,
-// 4 Retry, 5 Ignore, 6 Yes, 7 No.
+// 4 Retry, 5 Ignore, 6 Yes, 7 No. kFwOk and kFwCancel are also the control ids of a
+// dialog's OK and Cancel buttons (the command event's param; Esc presses Cancel) and the
+// results a modal dialog ends with.
 enum FwAnswer : int {
   kFwOk = 1, kFwCancel = 2, kFwAbort = 3, kFwRetry = 4, kFwIgnore = 5, kFwYes = 6, kFwNo = 7
 };

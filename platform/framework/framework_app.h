@@ -93,6 +93,50 @@ struct FwEvent {
   std::intptr_t b;
 };
 using FwEventProc = int (*)(FwObject window, FwEvent *event);
+
+// The notice of a program notification between windows (the notice of the core's
+// WindowNotification, carried by a window event of code 18, program code 100): what
+// changed elsewhere that a window may follow. One name per number; the numbers are the
+// ones programs and the window records of stored workspaces know.
+enum FwWindowNotice : std::uint32_t {
+  kNoticeSelectionChanged = 1,      // row, flag = the change, selection argument
+  kNoticeTableRemoved = 2,          // table
+  kNoticeStorageClosed = 3,         // a table's storage closed
+  kNoticeRefreshMenus = 4,          // refresh the menus and the status bar
+  kNoticeFoundArea = 5,             // Find: an area
+  kNoticeFoundRow = 6,              // Find: a row
+  kNoticeFoundPoint = 7,            // Find: a point
+  kNoticeObjectsChanged = 8,        // objects changed in an area (row 0) or anywhere (-1)
+  kNoticeRowsChanged = 9,           // row (-1 all), column
+  kNoticeEditStateChanged = 10,     // a table's edit flag
+  kNoticeObjectChanged = 11,        // one object written: row, bounds
+  kNoticeTableRenamed = 12,         // table
+  kNoticeLooksChanged = 13,         // system colours, fonts or a window's printer changed
+  kNoticeScreenResolution = 14,     // the map preferences: screen resolution
+  kNoticePaperUnits = 15,           // the map preferences: paper units
+  kNoticePrintWindow = 16,          // print the window
+  kNoticeSingleSelectionChanged = 17,
+  kNoticeNodeSelectionChanged = 18,
+  kNoticeSourceRedrew = 20,         // to the dependents of a window that was redrawn
+  kNoticeSourceClosing = 21,        // to the dependents of a window that is closing
+  kNoticeRowsRestored = 22,
+  kNoticeToolWindowShown = 24,      // row: 1 shown, 0 hidden
+  kNoticeLinked = 25,               // to a window that became another's dependent
+  kNoticeRedistrictTarget = 28,
+  kNoticeEditTargetChanged = 32,
+  kNoticeLegendChanged = 33,
+  kNoticeMapDestroyed = 35,
+  kNoticeLayerRemoved = 36,
+  kNoticeLayerSettingsChanged = 37,
+  kNoticeMapChanged = 38,
+  kNoticeRasterTableChanged = 39,
+  kNoticeOutputSettings = 40,       // the preferences: print and export settings
+  kNoticeThemeOption = 41,          // the map preferences: a theme option
+  kNoticeWindowSettingsChanged = 42,
+  kNoticeSourceSettingsChanged = 43,  // to the dependents of a window whose settings changed
+  kNoticeObjectsChangedQuietly = 45,
+  kNoticeLast = 45,
+};
 // The raw window procedure (key 703): (window, native message, word, long).
 using FwRawWindowProc = std::intptr_t (*)(FwObject window, unsigned message,
                                           std::uintptr_t wParam, std::intptr_t lParam);

@@ -285,7 +285,7 @@ void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
   // The dialog manager makes Esc the Cancel command and Enter a press of the default button
   // (a dialog without one gets Enter as a key).
   if (key == kFwKeyEsc) {
-    SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+    SendToDialog(dialog, kFwEventCommand, kFwCancel, kFwNotifyClicked);
     return;
   }
   if (key == kFwKeyEnter && modifiers == 0) {
@@ -358,12 +358,12 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
     if (closeRequests++ == 0) {
       if (!abandoned && st.scriptHooks.cancelled) st.scriptHooks.cancelled(dialog, script ? 1 : 0);
       if (!DialogAlive(dialog)) break;
-      st.dialogs[dialog].result = 2;
+      st.dialogs[dialog].result = kFwCancel;
       SendToDialog(dialog, kFwEventClose, 0);
       continue;
     }
     // The procedure kept the dialog open: end it anyway rather than wait for ever.
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
   }
   auto it = st.dialogs.find(dialog);
   if (it != st.dialogs.end()) {
@@ -627,10 +627,10 @@ int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step) {
 
 void RequestFwDialogClose(FwObject dialog) {
   if (!DialogAlive(dialog)) return;
-  Dlg().dialogs[dialog].result = 2;
+  Dlg().dialogs[dialog].result = kFwCancel;
   SendToDialog(dialog, kFwEventClose, 0);
   // The dialog manager answers a close box with Cancel.
-  if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+  if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCommand, kFwCancel, kFwNotifyClicked);
 }
 
 void PostFwIdleNotice(FwObject dialog) {
@@ -722,7 +722,7 @@ void DeliverFwPendingKeys() {
   if (!dialog || !g_escQueued.load()) return;
   g_escQueued.store(0);
   // The dialog manager turns Esc into the Cancel command.
-  SendToDialog(dialog, kFwEventCommand, 2, kFwNotifyClicked);
+  SendToDialog(dialog, kFwEventCommand, kFwCancel, kFwNotifyClicked);
 }
 
 void ShutdownFwDialogs() {

@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "app/app_internal.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "message_box.h"
 #include "platform/resources/resources.h"

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "cart_legend.h"
 #include "close_prompts.h"
+#include "foundation/message_ids.h"
 #include "preferences.h"
 #include "window_registry.h"
 

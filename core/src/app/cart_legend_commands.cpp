@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "text_style_dialog.h"
 #include "app.h"
 #include "message_box.h"
@@ -56,9 +57,6 @@ constexpr unsigned kWindowPropertiesDialog = 6830;
 constexpr unsigned kTextDefaultLegendTitle = 4100;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
-constexpr unsigned kMsgWholeNumber = 3091;
-constexpr unsigned kMsgNoFramePicked = 71601;
-constexpr unsigned kMsgNoLegendInFront = 71605;
 
 // ---- Legend properties --------------------------------------------------------------------------
 
@@ -94,7 +92,7 @@ bool ReadCount(FwObject dialog, int id, std::int32_t *count, std::int32_t frames
     return true;
   }
   char text[128];
-  std::snprintf(text, sizeof text, LoadResString(kMsgWholeNumber), 1L, static_cast<long>(frames));
+  std::snprintf(text, sizeof text, LoadResString(kMsgWholeNumberRange), 1L, static_cast<long>(frames));
   ShowMessage(text);
   SetDialogLong(dialog, id, *count);
   return false;
@@ -126,7 +124,7 @@ int LegendPropertiesProc(FwObject dialog, FwEvent *event) {
         case kLpStyleSize: e->styleSize = Checked(dialog, id); break;
         case kLpSmall: e->large = false; break;
         case kLpLarge: e->large = true; break;
-        case 1: {
+        case kFwOk: {
           if (e->arrange && e->frames > 1 &&
               !ReadCount(dialog, e->landscape ? kLpLines : kLpColumns, e->landscape ? &e->lines : &e->columns, e->frames))
             return 0;
@@ -134,7 +132,7 @@ int LegendPropertiesProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           return 0;
         }
-        case 2: CloseDialogWindow(dialog); return 0;
+        case kFwCancel: CloseDialogWindow(dialog); return 0;
         default: break;
       }
       EnableLegendControls(dialog, e);
@@ -263,7 +261,7 @@ int FramePropertiesProc(FwObject dialog, FwEvent *event) {
         case kFpRowText:
           if (event->a == kFwNotifyChange) TakeRowText(dialog, e);
           break;
-        case 1: {
+        case kFwOk: {
           char text[257] = "";
           GetDialogText(dialog, kFpTitle, text, sizeof text);
           e->title = text;
@@ -274,7 +272,7 @@ int FramePropertiesProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

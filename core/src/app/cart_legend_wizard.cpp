@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_theme_part.h"
 #include "interpreter.h"
 #include "layer_styles.h"
@@ -48,9 +49,8 @@ using cart_legend_text::Quote;
 constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
 constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
 constexpr unsigned kTextObjectColumn = 6042;
-constexpr unsigned kMsgNoMapForLegend = 71604;
 constexpr unsigned kTextDefaultLabel = 4130, kTextUpdateColumn = 2038, kTextExpression = 2041;
-constexpr unsigned kTextObjectStyles = 6043, kMsgMetadataNotStored = 1467, kUpdateColumnTitle = 2058;
+constexpr unsigned kTextObjectStyles = 6043, kUpdateColumnTitle = 2058;
 enum FramesPageControl : int {
   kFrLayers = 10, kFrOverrideNote = 11, kFrTitle = 12, kFrSubtitle = 13, kFrCatalog = 14, kFrObjects = 15, kFrByColumn = 16,
   kFrColumn = 20, kFrLabel = 21, kFrStore = 22,
@@ -158,7 +158,7 @@ int LayersPageProc(FwObject dialog, FwEvent *event) {
       if (to >= 0 && to < static_cast<int>(w->chosen.size())) SetListSel(Ctl(dialog, 14), to, 1);
       break;
     }
-    case 1: case 2: case 5: return EndPage(dialog, w, id);
+    case kFwOk: case kFwCancel: case 5: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;
@@ -219,10 +219,10 @@ int LegendPageProc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case 1: case 4: case 5:
+    case kFwOk: case 4: case 5:
       ReadLegendPage(dialog, w);
       return EndPage(dialog, w, id);
-    case 2: return EndPage(dialog, w, id);
+    case kFwCancel: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;
@@ -400,7 +400,7 @@ void StoreInTable(FwObject dialog, Wizard *w) {
   for (const auto &key : keys)
     if (!SetTableMetadata(layer->table, key.first, key.second.c_str())) {
       ClearErrors();
-      ShowMessage("%s", LoadResString(kMsgMetadataNotStored));
+      ShowMessage("%s", LoadResString(kMsgLegendMetadataNotStored));
       return;
     }
 }
@@ -431,10 +431,10 @@ int FramesPageProc(FwObject dialog, FwEvent *event) {
       if (event->a == kFwNotifySelChange) LabelChosen(dialog, w);
       break;
     case kFrStore: StoreInTable(dialog, w); break;
-    case 1: case 4:
+    case kFwOk: case 4:
       ReadFrame(dialog, w);
       return EndPage(dialog, w, id);
-    case 2: return EndPage(dialog, w, id);
+    case kFwCancel: return EndPage(dialog, w, id);
     default: break;
   }
   return 0;

@@ -25,6 +25,7 @@
 #include "dialog_answers.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "menu_records.h"
 #include "mbstring.h"
 #include "platform/framework/framework.h"

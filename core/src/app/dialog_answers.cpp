@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "desktop_session.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "input_event_lines.h"
 #include "mbstring.h"
 #include "message_box.h"

@@ -10,6 +10,7 @@
 #include "byte_order.h"
 #include "default_directories.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -207,13 +208,13 @@ int DirectoriesDialogProc(FwObject dialog, FwEvent *event) {
   } else if (event->code == kFwEventCommand) {
     bool doubleClick = event->a == kFwNotifyDoubleClick;
     switch (event->param) {
-      case 1:
+      case kFwOk:
         if (Accept(dialog, rec)) {
           CloseDialogWindow(dialog);
           return 0;
         }
         break;
-      case 2:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         return 0;
       case 4:

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "digitizer.h"
+#include "foundation/message_ids.h"
 #include "pan_scroll.h"
 #include "floating_windows.h"
 #include "server_layer.h"
@@ -73,9 +74,6 @@ bool ExitWorkspaceWanted() {
 }
 
 namespace {
-
-// ^0 the file name.
-constexpr unsigned kMsgExitWorkspaceLost = 50538;
 
 bool g_exitWorkspaceSaved = false;
 bool g_writingExitWorkspace = false;

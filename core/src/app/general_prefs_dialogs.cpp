@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "paths.h"
@@ -34,8 +35,6 @@ PreferenceNoticeHooks g_notices;
 int g_ppiX = 0, g_ppiY = 0;  // in force; 0 until calibrated (the system's then)
 
 constexpr int kSection0Size = 3832;
-constexpr unsigned kMsgDateWindowOff = 5160, kMsgDateWindowOffExample = 5161;
-constexpr unsigned kMsgDateWindowFirst = 5162, kMsgDateWindowSecond = 5163;
 
 void Broadcast(int notice) {
   if (g_notices.broadcastWindowNotice) g_notices.broadcastWindowNotice(notice);
@@ -220,7 +219,7 @@ int GeneralPrefsDialogProc(FwObject dialog, FwEvent *event) {
   int id = event->param;
   if (HandleHelpOrClose(dialog, id, 19)) return 0;
   switch (id) {
-    case 1:
+    case kFwOk:
       if (AcceptGeneral(dialog, rec)) CloseDialogWindow(dialog);
       return 0;
     case 4: case 5: case 6:
@@ -310,7 +309,7 @@ int SystemPrefsDialogProc(FwObject dialog, FwEvent *event) {
   if (HandleHelpOrClose(dialog, id, 10)) return 0;
   unsigned flags = U16(rec->s0, 6);
   switch (id) {
-    case 1:
+    case kFwOk:
       rec->stored = SetPreference(rec->s0, kPrefGeneral, 0, kSection0Size) &&
                     SetPreference(rec->s1, kPrefStartup, 0, 1192) &&
                     SetPreference(rec->s14, kPrefPrinter, 0, 270);
@@ -439,8 +438,8 @@ int LayoutPrefsDialogProc(FwObject dialog, FwEvent *event) {
 int PreferencesHubProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwOk:
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case 4: RunGeneralPrefsDialog(); break;
     case 5: RunSystemPrefsDialog(); break;
     case 7: RunFindPrefsDialog(); break;

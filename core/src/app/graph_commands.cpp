@@ -14,6 +14,7 @@
 
 #include "dialog_controls.h"
 #include "graph_commands.h"
+#include "foundation/message_ids.h"
 #include "graph_kit_types.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -74,8 +75,6 @@ enum GraphCommand : long {
 
 enum GraphCommandMessage : unsigned {
   kTextNoLabelColumn = 2039,
-  kMsgOtherKindOfGraph = 1477,
-  kMsgNoSeriesSelected = 1478,
 };
 
 enum GraphCommandText : unsigned {
@@ -300,7 +299,7 @@ int GraphAxisProc(FwObject dialog, FwEvent *event) {
     case kAxLabelFont: ChooseTextStyle(&e->a.labels.font, &changed, 0x1FBE00, 0, 0); break;
     case kAxTitleFont: ChooseTextStyle(&e->a.title.font, &changed, 0x1FBE00, 0, 0); break;
     case kAxHelp: ShowHelpById(1, kAxisDialog); break;
-    case 1: {
+    case kFwOk: {
       // Row numbers on the label axis of a chart of rows; any number elsewhere.
       const double top = e->rowsBound ? e->rowCount : 2147483647.0;
       const double bottom = e->rowsBound ? (e->rowCount > 0 ? 1 : 0) : -2147483648.0;
@@ -327,7 +326,7 @@ int GraphAxisProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     default:
@@ -540,7 +539,7 @@ struct GraphWizardChoice {
 };
 
 enum WizardControl : int {
-  kWzFinish = 1, kWzCancel = 2, kWzHelp = 3, kWzBack = 4, kWzNext = 5,
+  kWzFinish = 1, kWzHelp = 3, kWzBack = 4, kWzNext = 5,
   kWzFolders = 6, kWzTemplates = 7, kWzThumbnail = 10,
   kWzTable = 6, kWzSource = 7, kWzAdd = 8, kWzRemove = 9, kWzTarget = 10, kWzUp = 11, kWzDown = 12,
   kWzLabel = 13, kWzRows = 14, kWzColumns = 15,
@@ -646,8 +645,8 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
       w->result = kWzNext;
       CloseDialogWindow(dialog);
       break;
-    case kWzCancel:
-      w->result = kWzCancel;
+    case kFwCancel:
+      w->result = kFwCancel;
       CloseDialogWindow(dialog);
       break;
     case kWzHelp:
@@ -838,8 +837,8 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
       w->result = id;
       CloseDialogWindow(dialog);
       return 0;
-    case kWzCancel:
-      w->result = kWzCancel;
+    case kFwCancel:
+      w->result = kFwCancel;
       CloseDialogWindow(dialog);
       return 0;
     case kWzHelp:
@@ -925,11 +924,11 @@ int RunCreateGraphCommand() {
   }
   ClearErrors();
   for (;;) {
-    w.result = kWzCancel;
+    w.result = kFwCancel;
     RunDialog(kDialogKindModal, kWizardTemplateDialog, kDialogStyle, WizardTemplateProc, &w);
     if (w.result != kWzNext) return 1;
     for (;;) {
-      w.result = kWzCancel;
+      w.result = kFwCancel;
       RunDialog(kDialogKindModal, kWizardColumnsDialog, kDialogStyle, WizardColumnsProc, &w);
       if (w.result == kWzFinish) {
         // A choice the template's chart cannot show: said, and the columns step again.

@@ -83,7 +83,7 @@ int KitTitlesProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       e->title = KitDialogText(dialog, kKtTitle);
       e->subtitle = KitDialogText(dialog, kKtSubtitle);
       e->footnote = KitDialogText(dialog, kKtFootnote);
@@ -92,7 +92,7 @@ int KitTitlesProc(FwObject dialog, FwEvent *event) {
       e->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kKtHelp: ShowHelpById(1, kKitTitlesDialog); break;
     default: break;
   }
@@ -117,7 +117,7 @@ int KitViewProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1: {
+    case kFwOk: {
       std::int32_t angle = e->angle;
       // The turn Set Graph takes: another value keeps the dialog open.
       if (!ReadDialogLongInRange(dialog, kKvAngle, &angle, 0, 360)) break;
@@ -127,7 +127,7 @@ int KitViewProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kKvHelp: ShowHelpById(1, kKitViewDialog); break;
     default: break;
   }

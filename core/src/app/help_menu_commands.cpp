@@ -17,6 +17,7 @@
 
 #include "app/app_internal.h"
 #include "app/guide_help.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "paths.h"

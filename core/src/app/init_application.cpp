@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app.h"
+#include "foundation/message_ids.h"
 #include "popup_menu_control.h"
 #include "status_bar.h"
 #include "tool_manager.h"
@@ -128,8 +129,6 @@ int StepWindowsVersion() {
   }
   return 1;
 }
-
-constexpr unsigned kMsgSystemCharsetSetting = 44700;
 
 int StepSystemCharset() {
   if (!InitSystemCharset()) return 0;

@@ -17,6 +17,7 @@
 #include "dialog_answers.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/fw_key_state.h"

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "close_prompts.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "preferences.h"
 #include "window_registry.h"
@@ -14,7 +15,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kResLayoutCloseCaption = 18000;
-constexpr unsigned kMsgLayoutWorkLost = 18001;
 constexpr int kPrefLayoutCloseWarning = 6;
 
 int (*g_previousConfirm)(FwObject window) = nullptr;

@@ -86,11 +86,11 @@ int LegendPrefsDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       Accept(dialog, rec);
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case 5: case 7: case 9:
       for (const auto &f : kFonts)
         if (f[0] == event->param) PickSectionFont(dialog, f[0], rec->s12, f[1]);

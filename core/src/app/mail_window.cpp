@@ -12,6 +12,7 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "shell_integration.h"
 #include "vfile.h"
@@ -21,8 +22,6 @@ namespace cv {
 
 namespace {
 
-// ^0 what cannot be mailed yet.
-constexpr unsigned kMsgMailNothingToSend = 44630;
 std::string g_last;
 
 bool Exists(const std::string &path) {

@@ -291,7 +291,7 @@ int StylePrefsDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   int id = event->param;
   switch (id) {
-    case 1: {
+    case kFwOk: {
       rec->stored = SetPreference(rec->s4, kPrefMap, 0, kSection4Size);
       // New objects take the chosen styles at once.
       StyleSet styles = CurrentStyles();
@@ -300,7 +300,7 @@ int StylePrefsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case 4: case 5: case 6: PickStyleSetPart(rec, id); break;
     case 7:
       PickStyleSetPart(rec, id);

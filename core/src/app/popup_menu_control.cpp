@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "window_placement.h"
@@ -19,10 +20,9 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgClassFailedPopup = 445;
 constexpr int kMostTextCopied = 256;   // an item's text read back
 constexpr int kMostTextPainted = 100;  // the control's own text painted
-constexpr unsigned kMsgAnswerOne = 176;
+constexpr unsigned kCtlMsgAnswerOne = 176;
 
 struct MenuItem {
   int id;
@@ -188,7 +188,7 @@ std::intptr_t PopupMenuCtlProc(FwObject control, unsigned message, std::uintptr_
     case kFwCtlMsgPaint:
       PaintPopupMenuControl(control, reinterpret_cast<DrawSurface *>(lParam));
       return 0;
-    case kMsgAnswerOne:
+    case kCtlMsgAnswerOne:
       return 1;
     case kFwCtlMsgCommand:
       if (lParam != 0 || !s) return 0;  // only the menu's own commands

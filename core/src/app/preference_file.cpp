@@ -19,6 +19,7 @@
 #include "app/app_internal.h"
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "preferences.h"
 #include "res_string.h"

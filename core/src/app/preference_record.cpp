@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "graph_template.h"

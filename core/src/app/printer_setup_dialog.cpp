@@ -130,11 +130,11 @@ int PrinterSetupProc(FwObject dialog, FwEvent *event) {
       ShowOrientation(dialog, st->orientation);
       break;
     case 99: ShowHelpById(1, kPrinterSetupDialog); break;
-    case 1:
+    case kFwOk:
       st->accepted = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

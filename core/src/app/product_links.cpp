@@ -15,6 +15,7 @@
 #include "dialog_drawing.h"
 #include "dialog_runner.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "product_links.h"
 #include "res_string.h"
@@ -29,9 +30,6 @@ namespace cv {
 namespace {
 
 constexpr const char *kUnknown = "_Unknown";
-constexpr unsigned kMsgVersionFormat = 3771, kMsgAboutCaption = 3774;
-constexpr unsigned kMsgUpdateAddress = 7201, kMsgFeedbackAddress = 7203;
-constexpr unsigned kMsgNoticeFirst = 3777, kMsgNoticeLast = 3779, kMsgSplashNotice = 3782;
 constexpr unsigned kPictureFlags = 98;  // a plain picture; the control takes its size
 constexpr std::uint32_t kTextBlack = 0x000000;
 // The pictures stand on the dialog's own face (the button face of the interface colours),

@@ -11,6 +11,7 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "vfile.h"
 #include "preferences.h"
@@ -29,7 +30,6 @@ bool g_loaded = false;  // the list came from the preferences (else storing it w
 
 constexpr int kPathsAt = 1176;
 constexpr int kKindsAt = 3776;
-constexpr unsigned kMsgRecentPathTooLong = 44002;
 
 int FindEntry(const char *path) {
   for (int i = 0; i < g_count; ++i)

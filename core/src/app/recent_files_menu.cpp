@@ -10,6 +10,7 @@
 #include "app.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
@@ -20,8 +21,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNoRecentFile = 44003;
 
 RecentFilesMenu g_menu;
 bool g_menuExists = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "pan_scroll.h"
 #include "termination.h"
 #include "help.h"

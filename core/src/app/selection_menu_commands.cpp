@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
 #include "platform/framework/framework.h"

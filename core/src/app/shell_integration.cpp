@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "shell_integration.h"
 

@@ -32,6 +32,7 @@
 #include "window_registry.h"
 
 #ifdef CV_HAVE_READLINE
+#include "foundation/message_ids.h"
 #include "platform/line_editor/line_editor_library.h"
 #endif
 

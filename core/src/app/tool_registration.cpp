@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "paths.h"
 #include "res_string.h"
@@ -31,7 +32,6 @@ constexpr unsigned kTextTitleKey = 7716;
 constexpr unsigned kTextDescriptionKey = 7717;
 constexpr unsigned kTextNumberKey = 7718;
 constexpr unsigned kTextOwner = 7719;
-constexpr unsigned kMsgToolRefused = 4800;
 constexpr std::size_t kMaxProfileLine = 4096;
 constexpr std::size_t kMaxValue = 299;           // what a 300-byte profile read keeps
 constexpr long kMaxToolListSize = 1 << 20;       // a tool list is a few lines
@@ -154,7 +154,7 @@ int RegisterFolderTools(const char *folderPath) {
     if (!g_hooks.registerTool(title->second.c_str(), description->second.c_str(), path.c_str(),
                               owner.c_str(), std::strtol(number->second.c_str(), nullptr, 10)))
     {
-      std::string message = Res(kMsgToolRefused, "The tool %s could not be registered.");
+      std::string message = Res(kMsgToolNotRegistered, "The tool %s could not be registered.");
       std::size_t mark = message.find("%s");
       if (mark != std::string::npos) message.replace(mark, 2, file);
       ShowMessage("%s", message.c_str());

@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "preference_dialogs.h"
@@ -36,9 +37,6 @@ namespace {
 using namespace prefs;
 
 constexpr int kSection15Size = 728;
-constexpr unsigned kMsgPrefsNotAvailable = 44011;
-constexpr unsigned kMsgBatchSize = 791;       // ^0 the most
-constexpr unsigned kMsgDistanceLimit = 796;   // ^0 the value, ^1 the limit
 constexpr int kDistanceUnitSet = 4;
 constexpr double kMostOffsetMiles = 50.0;
 
@@ -131,7 +129,7 @@ int ProxyDialogProc(FwObject dialog, FwEvent *event) {
     case 7: ReadTextField(dialog, 7, d->copy, 102, 512); break;
     case 6: SetU16(d->copy, 100, Checked(dialog, 6) ? 1 : 0); break;
     case 99: ShowHelpById(1, kWebServiceProxyDialog); break;
-    case 1: {
+    case kFwOk: {
       std::int32_t port = 0;
       if (!GetDialogLongInRange(dialog, 5, &port, 0, 65535)) break;  // told, stays open
       ReadTextField(dialog, 4, d->copy, 34, 64);
@@ -144,7 +142,7 @@ int ProxyDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;
@@ -312,7 +310,7 @@ bool OffsetWithinLimit(FwObject dialog, const unsigned char *s, int pos, int con
   ConvertUnits(&most, unit, kMostOffsetMiles, kUnitMile);
   std::snprintf(value, sizeof value, "%g %s", v, unitName);
   std::snprintf(limit, sizeof limit, "%g %s", most, unitName);
-  TellError(kMsgDistanceLimit, value, limit);
+  TellError(kMsgDistanceTooLarge, value, limit);
   FocusDialogControl(dialog, control);
   return false;
 }

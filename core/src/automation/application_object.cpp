@@ -8,6 +8,7 @@
 #include "automation/automation_layer.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -23,8 +24,6 @@ namespace cv {
 namespace {
 
 constexpr int kProductLevel = 200;
-constexpr unsigned kMsgProductName = 3772;
-constexpr unsigned kMsgStatementFailed = 812;
 
 AutomationErrorState g_applicationErrors;
 std::string g_currentClient;

@@ -14,32 +14,6 @@ namespace cv {
 
 struct TableRecord;
 
-// Message ids of this layer's own texts.
-enum AutomationMessage : unsigned {
-  kMsgAutomationRevoked = 4960,     // the application object no longer serves
-  kMsgAutomationNoMember = 4961,    // ^0 the member's name
-  kMsgAutomationBusFailed = 4962,   // ^0 why
-  kMsgAutomationNotAllowed = 4963,  // a caller of another user
-  kMsgAutomationRegistered = 4964,  // ^0 the service file
-  kMsgAutomationUnregistered = 4965,
-  kMsgAutomationNotRegistered = 4966,  // -UnregServer found no service to remove
-  kMsgAutomationBusy = 4967,           // a call while a modal box or dialog is open
-  kMsgNotAvailableYet = 9601,       // ^0 what this build cannot do yet
-  kMsgDesktopRegistered = 73200,    // ^0 the desktop entry
-  kMsgDesktopUnregistered = 73201,
-  kMsgDesktopFileNotWritten = 73202,  // ^0 the file, ^1 why
-  kMsgDesktopProgramPath = 73203,     // ^0 the program's path
-  kMsgDesktopTableType = 73204,
-  kMsgDesktopWorkspaceType = 73205,
-  kMsgDesktopProgramType = 73206,
-  kMsgDesktopToolFailed = 73207,      // ^0 the tool, ^1 its exit status
-  kMsgDesktopComment = 73208,
-  kMsgRunningCopyRefused = 73209,     // ^0 the document, ^1 why
-  kMsgDesktopFileNotRemoved = 73210,  // ^0 the file, ^1 why
-  kMsgDesktopNoLogo = 73211,          // ^0 the picture's id
-  kMsgDesktopIconNotWritten = 73212,
-};
-
 // --- The application object --------------------------------------------------------------------
 // Made once by the server; answers null before and after.
 AutomationObject *GetAutomationApp();

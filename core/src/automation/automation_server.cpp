@@ -19,6 +19,7 @@
 #include "automation/automation_layer.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/module_files/module_files.h"

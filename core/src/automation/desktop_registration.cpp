@@ -23,6 +23,7 @@
 #include "button_images.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 #include "platform/image_files/image_files.h"
 #include "platform/module_files/module_files.h"

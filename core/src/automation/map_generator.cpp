@@ -14,6 +14,7 @@
 #include "charset.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "mbstring.h"
@@ -25,11 +26,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNoMemoryForSearch = 304;
-constexpr unsigned kMsgNotAMap = 343;
-constexpr unsigned kMsgNoBoundWindow = 590;
-constexpr unsigned kMsgExportFailed = 610;
 
 constexpr int kLongLatProjection = 1;
 
@@ -173,9 +169,9 @@ class MapGenerator final : public AutomationObject {
       if (!window_ || !IsWindowInList(window_)) {
         char text[32];
         std::snprintf(text, sizeof text, "hwnd=%lu", static_cast<unsigned long>(window_));
-        PostError(4, kMsgNoBoundWindow, text, nullptr);
+        PostError(4, kMsgBadWindowHandle, text, nullptr);
       } else {
-        PostError(4, kMsgNotAMap, nullptr, nullptr);
+        PostError(4, kMsgNotMapOrLayoutWindow, nullptr, nullptr);
       }
     }
     return map;
@@ -342,7 +338,7 @@ class MapGenerator final : public AutomationObject {
     for (const ExportTypeName &t : kExportTypes)
       if (StringsEqualNoCase(t.name, typeName.c_str())) code = t.code;
     if (!code) {
-      PostError(4, kMsgExportFailed, typeName.c_str(), nullptr);
+      PostError(4, kMsgUnknownTableType, typeName.c_str(), nullptr);
       RecordAutomationOutcome(&g_mapGenErrors);
       return;
     }
@@ -351,7 +347,7 @@ class MapGenerator final : public AutomationObject {
     if (withNotice) SetMapNotice(BoundMap(false), notice.substr(0, 127).c_str());
     if (!ExportWindowImage(window_, imageWidth_, imageHeight_, imageWidth_, imageHeight_, 0, file.c_str(), code) &&
         !GetLastErrorCode())
-      PostError(4, kMsgExportFailed, typeName.c_str(), nullptr);
+      PostError(4, kMsgUnknownTableType, typeName.c_str(), nullptr);
     RecordAutomationOutcome(&g_mapGenErrors);
   }
 

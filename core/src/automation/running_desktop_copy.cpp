@@ -19,6 +19,7 @@
 #include "charset.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/fw_display.h"
 #include "res_string.h"

@@ -7,14 +7,13 @@
 #include "automation/table_objects.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "table_record.h"
 
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTableNotOpen = 311;
 
 struct Hit {
   std::int32_t row;

@@ -13,6 +13,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "paths.h"
@@ -26,7 +27,6 @@ namespace {
 namespace access_password_dialog {
 
 constexpr unsigned kPasswordDialog = 7260;
-constexpr unsigned kMsgWrongPassword = 4003;
 enum Control : int { kCtlFileName = 4, kCtlPassword = 5, kCtlHelp = 6 };
 
 struct PasswordRecord {
@@ -50,7 +50,7 @@ int PasswordProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       // At most 20 characters are read: a longer password cannot be a database's.
       char typed[kAccessPasswordLimit + 1] = "";
       GetDialogText(dialog, kCtlPassword, typed, sizeof typed);
@@ -78,7 +78,7 @@ int PasswordProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       SetDialogText(dialog, kCtlPassword, "");
       CloseDialogWindow(dialog);
       break;

@@ -10,6 +10,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "field_list_controls.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr unsigned kColumnDefinitionDialog = 2670;
 constexpr int kCtlOkKey = 10, kCtlHelp = 20;
-enum Message : unsigned { kMsgColumnsNarrowed = 13010, kTextOk = 5000, kTextCancel = 5001 };
+enum Message : unsigned { kTextOk = 5000, kTextCancel = 5001 };
 
 struct DefinitionState {
   FieldListEditor fields;
@@ -59,7 +60,7 @@ int DefinitionProc(FwObject dialog, FwEvent *event) {
     case kFieldCtlList:
       ShowFieldEntry(dialog, s->fields);
       break;
-    case 1:
+    case kFwOk:
     case kCtlOkKey: {
       if (s->fields.list.empty() || !ValidateFieldEntries(dialog, &s->fields)) break;
       if (FieldsNarrowed(s->proposed, s->fields.list)) {
@@ -72,7 +73,7 @@ int DefinitionProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       ReleaseFieldList(dialog);
       CloseDialogWindow(dialog);
       return 0;

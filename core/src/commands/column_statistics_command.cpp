@@ -95,7 +95,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case 1: {
+    case kFwOk: {
       FwObject columns = GetDlgCtl(dialog, kCtlColumns);
       const int pick = GetListSelIndex(columns);
       std::vector<std::string> names;
@@ -109,7 +109,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       rec->ok = 0;
       CloseDialogWindow(dialog);
       break;

@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "layer_styles.h"
 #include "object_store.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr unsigned kDefaultStylesDialog = 5045;
 constexpr unsigned kTitleFormat = 2070;                   // "%s Default Styles"
-constexpr unsigned kMsgDefaultStylesNotStored = 58112;    // ^0 table
 
 enum DefaultStylesControl : int { kCtlRegion = 26, kCtlLine = 27, kCtlSymbol = 28, kCtlHelp = 29 };
 
@@ -56,11 +56,11 @@ int DefaultStylesProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   std::uint32_t changed = 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlRegion:

@@ -12,6 +12,7 @@
 
 #include "check_list.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "open_tables.h"
@@ -196,7 +197,7 @@ int HandleFieldEdit(FwObject dialog, FieldListEditor *e, int control) {
       if (!ReadNumber(GetDlgCtl(dialog, control), &v) || v < (width ? 1 : 0) || v > most) {
         // Told once, and the control then holds the largest value allowed.
         bool &invalid = width ? e->widthInvalid : e->decimalsInvalid;
-        if (!invalid) ShowMessage("%s", FillText(width ? kMsgBadFieldWidth : kMsgBadFieldDecimals,
+        if (!invalid) ShowMessage("%s", FillText(width ? kMsgColumnWidthLimit : kMsgColumnDecimalsLimit,
                                                  std::to_string(most)).c_str());
         invalid = false;
         SetNumber(dialog, control, most);
@@ -227,7 +228,7 @@ bool ValidateFieldEntries(FwObject dialog, FieldListEditor *e) {
       const FieldEditEntry &f = e->list[static_cast<std::size_t>(i)];
       const int id = e->widthInvalid ? kFieldCtlWidth : kFieldCtlDecimals;
       const int most = e->widthInvalid ? MaxFieldWidth(f.type) : MaxFieldDecimals(f.width);
-      ShowMessage("%s", FillText(e->widthInvalid ? kMsgBadFieldWidth : kMsgBadFieldDecimals,
+      ShowMessage("%s", FillText(e->widthInvalid ? kMsgColumnWidthLimit : kMsgColumnDecimalsLimit,
                                  std::to_string(most)).c_str());
       SetFwFocus(GetDlgCtl(dialog, id));
     }
@@ -239,7 +240,7 @@ bool ValidateFieldEntries(FwObject dialog, FieldListEditor *e) {
     if (!CheckNewColumnName(e->list[i].name)) failing = static_cast<int>(i);
     for (std::size_t j = i + 1; failing < 0 && j < e->list.size(); ++j)
       if (StringsEqualNoCase(e->list[i].name, e->list[j].name)) {
-        PostError(4, kMsgFieldNamedTwice, e->list[j].name, nullptr);
+        PostError(4, kMsgColumnExists, e->list[j].name, nullptr);
         failing = static_cast<int>(j);
       }
     rowSize += FieldStorageSize(e->list[i].width, e->list[i].type);

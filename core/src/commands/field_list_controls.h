@@ -19,9 +19,6 @@ enum FieldListControl : int {
   kFieldCtlList = 4, kFieldCtlName = 11, kFieldCtlType = 12, kFieldCtlWidthLabel = 13, kFieldCtlWidth = 14,
   kFieldCtlDecimalsLabel = 15, kFieldCtlDecimals = 16,
 };
-enum FieldListMessage : unsigned {
-  kMsgFieldNamedTwice = 421, kMsgRowTooLong = 423, kMsgBadFieldWidth = 3092, kMsgBadFieldDecimals = 3093,
-};
 constexpr int kMaxRowBytes = 4000;
 
 struct FieldListEditor {

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "mbstring.h"
@@ -39,7 +40,6 @@ constexpr unsigned kTextAddToMap = 6283;    // "Add Map Auto Layer %s"
 constexpr unsigned kTitleOpen = 3030;
 constexpr unsigned kTitleWorkspace = 3003;
 constexpr unsigned kTitleProgram = 3189;
-constexpr unsigned kMsgOpenDialogFailed = 349;
 constexpr long kCommandOpen = 102;
 constexpr long kCommandOpenDatabase = 116;
 constexpr long kCommandOpenWorkspace = 108;

@@ -182,11 +182,11 @@ int HotlinkProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   MapHotlink *h = Current(s);
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlHelp:

@@ -10,6 +10,7 @@
 
 #include "check_list.h"
 #include "default_styles_dialog.h"
+#include "foundation/message_ids.h"
 #include "hotlink_options_dialog.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"
@@ -461,11 +462,11 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlVisible: case kCtlSelectable: case kCtlEditable: case kCtlLabels:

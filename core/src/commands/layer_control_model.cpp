@@ -9,6 +9,7 @@
 
 #include "default_theme.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "label_settings.h"
 #include "layer_styles.h"
@@ -351,14 +352,14 @@ int BuildLayerControlModel(FwObject window, MapWindowRecord *map, LayerControlMo
     ok = model->cosmetic != nullptr;
   }
   model->complete = ok;
-  if (!ok) PostError(4, kMsgLayerControlNoMemory, nullptr, nullptr);
+  if (!ok) PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
   return ok ? 1 : 0;
 }
 
 LayerControlEntryPtr NewAddedLayerEntry(const char *tableName) {
   TableRecord *table = tableName ? FindTable(tableName) : nullptr;
   if (!table) {
-    PostError(4, kMsgMapTableNotOpen, tableName ? tableName : "", nullptr);
+    PostError(4, kMsgTableNotOpen, tableName ? tableName : "", nullptr);
     return nullptr;
   }
   if (!IsTableMappable(table)) {
@@ -367,13 +368,13 @@ LayerControlEntryPtr NewAddedLayerEntry(const char *tableName) {
   }
   LayerRecord *fresh = NewLayerForTable(table);
   if (!fresh) {
-    PostError(4, kMsgLayerControlNoMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return nullptr;
   }
   LayerControlEntryPtr e = CopyEntry(fresh, -1);
   if (!e) {
     FreeLayer(fresh);
-    PostError(4, kMsgLayerControlNoMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return nullptr;
   }
   e->origin = nullptr;

@@ -210,11 +210,11 @@ int DisplayProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   EditCopy &e = s->edit;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlOverride:

@@ -19,6 +19,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "open_tables.h"
@@ -45,7 +46,6 @@ constexpr int kKindServerTable = 75;
 constexpr const char *kWorkTableName = "NewServerTable";
 constexpr unsigned kTextNewMap = 6263;     // "Map From %s"
 constexpr unsigned kTextAddToMap = 6283;   // "Add Map Auto Layer %s"
-constexpr unsigned kMsgNoFieldList = 498;
 constexpr long kCommandNewTable = 101;
 
 enum NewTableControl : int {
@@ -89,7 +89,7 @@ int NewTableProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       s->view = (IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) ? kNewTableBrowse : 0) |
                 (IsCtlChecked(GetDlgCtl(dialog, kCtlNewMap)) ? kNewTableNewMap : 0) |
                 (IsCtlChecked(GetDlgCtl(dialog, kCtlAddToMap)) ? kNewTableAddToMap : 0);
@@ -105,7 +105,7 @@ int NewTableProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlHelp:
@@ -150,7 +150,7 @@ int RunNewTableCommand() {
   if (!s.source.empty()) {
     int sourceMappable = 0;
     if (!GetTableFieldList(s.source.c_str(), &columns, &sourceMappable)) {
-      PostError(4, kMsgNoFieldList, s.source.c_str(), nullptr);
+      PostError(4, kMsgModelColumnsUnusable, s.source.c_str(), nullptr);
       return 0;
     }
     TableRecord *t = FindTable(s.source.c_str());
@@ -204,7 +204,7 @@ int MakeTableShapedLike(TableRecord *source, TableRecord **made) {
   std::vector<FieldEditEntry> columns;
   int mappable = 0;
   if (!GetTableFieldList(source->name, &columns, &mappable)) {
-    PostError(4, kMsgNoFieldList, source->name, nullptr);
+    PostError(4, kMsgModelColumnsUnusable, source->name, nullptr);
     return 0;
   }
   CoordSys cs{};

@@ -25,6 +25,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_tools.h"
@@ -52,7 +53,6 @@ enum CommandText : unsigned {
   kTextNext = 3305,
   kTextOk = 5000,
   kTextNoNode = 1498,
-  kMsgFrameNotBuffered = 1442,
 };
 
 constexpr int kDistanceUnitSet = 4;
@@ -156,7 +156,7 @@ bool CombineCheck(ObjectOperationRecord *r) {
   std::vector<std::int32_t> ids;
   if (!SelectedRows(&table, &ids)) return false;
   for (int t : RowObjectTypes(table, ids))
-    if (t == kObjNone || t == kObjFrame) return Fail(kMsgProcCombineType);
+    if (t == kObjNone || t == kObjFrame) return Fail(kMsgCombineType);
   if (HasEditTarget() && GetEditTargetTableId()) {
     if (GetEditTargetCount() != 1) return Fail(kMsgProcTargetNotOne);
     r->intoTarget = 1;
@@ -174,7 +174,7 @@ bool TargetCheck(ObjectOperationRecord *r) {
     if (r->kind == kOpSplitCutter) {
       if (!IsLinear(t)) return Fail(kMsgProcCutterLineType);
     } else if (!IsArea(t)) {
-      return Fail(kMsgProcNotArea);
+      return Fail(kMsgNotAnAreaForCutting);
     }
   }
   r->intoTarget = 1;
@@ -377,12 +377,12 @@ int BufferOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (!ReadBufferOptions(dialog, d, true)) break;
       r->dialogState = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -452,7 +452,7 @@ int OffsetOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       double angle = 0, distance = 0;
       if (!ReadNumber(dialog, kOffAngle, &angle) || angle < -360 || angle > 360) {
         SetFwFocus(Ctl(dialog, kOffAngle));
@@ -471,7 +471,7 @@ int OffsetOptionsProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -515,13 +515,13 @@ int DisaggregateOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       r->collectionParts = IsCtlChecked(Ctl(dialog, kDisCollections)) ? 1 : 0;
       r->allParts = !r->collectionParts && !IsCtlChecked(Ctl(dialog, kDisKeepStructure)) ? 1 : 0;
       r->dialogState = 2;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;
@@ -546,11 +546,11 @@ int CutterConfirmProc(FwObject dialog, FwEvent *event) {
   auto *r = static_cast<ObjectOperationRecord *>(GetWinData(dialog));
   if (!r || event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       r->dialogState = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;

@@ -59,14 +59,14 @@ int PackProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       s->table = ChosenTable(dialog);
       s->data = IsCtlChecked(GetDlgCtl(dialog, kCtlData)) || IsCtlChecked(GetDlgCtl(dialog, kCtlBoth));
       s->objects = IsCtlChecked(GetDlgCtl(dialog, kCtlObjects)) || IsCtlChecked(GetDlgCtl(dialog, kCtlBoth));
       s->accepted = !s->table.empty() && (s->data || s->objects);
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlTable:

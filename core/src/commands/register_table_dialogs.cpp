@@ -21,6 +21,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -46,10 +47,6 @@ constexpr unsigned kShapefileDialog = 2725;
 constexpr unsigned kTitleCsv = 3286;            // "Comma-Separated Text Options"
 constexpr unsigned kTitleShapefileTab = 4325;   // where a shapefile's table goes
 constexpr unsigned kTitleOtherPlace = 652;      // a folder that cannot be written
-constexpr unsigned kMsgReplaceTab = 3036;       // ^0 exists: replace it?
-constexpr unsigned kMsgTargetOpenAsTable = 420; // ^0 file
-constexpr unsigned kMsgBadCharset = 58120;      // ^0 the name typed
-constexpr unsigned kMsgBadDelimiter = 58121;
 constexpr unsigned kTextOwnSystem = 58122;      // the shapefile's own system
 
 enum OptionControl : int {
@@ -174,12 +171,12 @@ int OptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (!StoreOptions(dialog, s)) break;
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlOwnSystem:
@@ -212,7 +209,7 @@ bool ChooseTabPath(const char *dataPath, int fileKind, std::string *tab) {
   }
   for (;;) {
     if (FindVFileByPath(tab->c_str(), kKindTable)) {
-      PostError(4, kMsgTargetOpenAsTable, tab->c_str(), nullptr);
+      PostError(4, kMsgFileOpenAsTable, tab->c_str(), nullptr);
       return false;
     }
     if (Exists(*tab) &&

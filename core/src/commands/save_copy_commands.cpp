@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "open_tables.h"
 #include "preferences.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr unsigned kSaveCopyChooser = 2550;
 constexpr unsigned kSaveQueryChooser = 2552;
 constexpr unsigned kTitleSaveQuery = 3880;
-constexpr unsigned kMsgNoQueryToSave = 58102;
 constexpr unsigned kTextCommitAs = 6268;     // "Commit Table %s As "
 constexpr unsigned kTextInteractive = 6246;  // " Interactive"
 constexpr unsigned kTextQueryType = 6608;    // "QUERY"

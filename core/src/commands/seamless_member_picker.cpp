@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -30,15 +31,9 @@ namespace cv {
 namespace {
 
 constexpr unsigned kPickerDialog = 2203;
-constexpr unsigned kMsgPickerHint = 3812;     // what the dialog asks for
-constexpr unsigned kMsgNotInList = 449;       // the typed text is no description
-constexpr unsigned kMsgTableNotOpen = 311;    // ^0 table
-constexpr unsigned kMsgNotSeamless = 1998;    // ^0 table
 constexpr int kPageSize = 6;
 
 enum PickerControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlColumnName = 4,
   kCtlSearch = 5,
   kCtlUnused1 = 6,
@@ -121,7 +116,7 @@ int FindPickedMember(FwObject dialog, PickerRecord *r) {
     }
   }
   if (end > r->page) SetListSel(list, best, 1);
-  SetDialogText(dialog, kCtlNotice, LoadResString(kMsgNotInList));
+  SetDialogText(dialog, kCtlNotice, LoadResString(kMsgNameNotInList));
   return 0;
 }
 
@@ -152,7 +147,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
       CenterDialog(dialog);
       EnableControl(dialog, kCtlPrevious, false);
       EnableControl(dialog, kCtlNext, false);
-      EnableControl(dialog, kCtlOk, true);
+      EnableControl(dialog, kFwOk, true);
       SetDialogText(dialog, kCtlColumnName, r->table->columnCount >= 2 ? r->table->columns[1].name : "");
       SetDialogText(dialog, kCtlHint, LoadResString(kMsgPickerHint));
       ShowDialogControl(dialog, kCtlUnused1, 0);
@@ -183,10 +178,10 @@ int PickerProc(FwObject dialog, FwEvent *event) {
         case kCtlList:
           if (event->a == kFwNotifyDoubleClick) PickOk(dialog, r);
           break;
-        case kCtlOk:
+        case kFwOk:
           PickOk(dialog, r);
           break;
-        case kCtlCancel:
+        case kFwCancel:
           r->foundPath.clear();
           CloseDialogWindow(dialog);
           break;
@@ -224,7 +219,7 @@ int EvalGetSeamlessSheet(Value **top, const BuiltinFunctionRow *row) {
     return 0;
   }
   if (t->tableType != kTableSeamless || !t->seamlessState) {
-    PostError(4, kMsgNotSeamless, name, nullptr);
+    PostError(4, kMsgNotASeamlessTable, name, nullptr);
     return 0;
   }
   TableRecord *member = OpenSeamlessMemberByDialog(t);

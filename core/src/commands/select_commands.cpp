@@ -10,6 +10,7 @@
 #include "browser_window.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
@@ -35,8 +36,6 @@ constexpr unsigned kTextInsertInto = 6291;     // "Insert Into %s"
 constexpr unsigned kTextColumnRef = 6292;      // "COL%d"
 constexpr unsigned kTextSelect = 6293;         // "Select "
 constexpr unsigned kTextFrom = 6294;           // " From %s"
-constexpr unsigned kMsgResultNameChanged = 3029;
-constexpr unsigned kMsgEmptyResult = 589;
 constexpr long kCommandSelect = 301;
 constexpr long kCommandAppendRows = 411;
 
@@ -153,7 +152,7 @@ int SelectProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       ClearErrors();
       if (ValidateSelect(dialog, s)) {
         s->accepted = true;
@@ -165,7 +164,7 @@ int SelectProc(FwObject dialog, FwEvent *event) {
         ClearErrors();
       }
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlTable:
@@ -280,7 +279,7 @@ int RunAppendRowsCommand() {
   if (!s.accepted) return 1;
   const std::string statement = ComposeAppendRowsStatement(s.source.c_str(), s.target.c_str());
   if (statement.empty()) {
-    PostError(4, kMsgMapTableNotOpen, s.source.c_str(), nullptr);
+    PostError(4, kMsgTableNotOpen, s.source.c_str(), nullptr);
     return 0;
   }
   return RunStatementText(statement.c_str(), 1) ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "map_window.h"
 #include "object_processing.h"
@@ -19,11 +20,6 @@
 namespace cv {
 
 namespace {
-
-enum SelectionObjectMessage : unsigned {
-  kMsgNoPolylineSelected = 583,
-  kMsgNeedsMapOrLayout = 64001,
-};
 
 // The selected rows when the window lets them be changed: in a map, the selection must lie
 // in its editable layer; in a layout, in the layout's own table. 0 (with the message) when

@@ -9,6 +9,7 @@
 #include "browser_window.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "layer_styles.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr unsigned kSqlSelectDialog = 3700;
 constexpr long kCommandSqlSelect = 302;
-constexpr unsigned kMsgNoColumns = 321;
-constexpr unsigned kMsgEmptyResult = 589;
 constexpr unsigned kFragments[6] = {6030, 6031, 6032, 6033, 6034, 6035};
 
 enum SqlControl : int {
@@ -144,11 +143,11 @@ int SqlProc(FwObject dialog, FwEvent *event) {
     return 0;
   }
   switch (id) {
-    case 1: {
+    case kFwOk: {
       SqlSelectFields f{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
                         Field(dialog, kCtlGroup),   Field(dialog, kCtlOrder),  Field(dialog, kCtlInto)};
       if (f.columns.empty()) {
-        PostError(4, kMsgNoColumns, f.into.c_str(), nullptr);
+        PostError(4, kMsgTableHasNoColumns, f.into.c_str(), nullptr);
         ReportErrors(1);
         ClearErrors();
         break;
@@ -159,7 +158,7 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       ClearErrors();
       CloseDialogWindow(dialog);
       break;

@@ -19,6 +19,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "field_list_controls.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -44,9 +45,7 @@ enum Control : int {
   kCtlUp = 19, kCtlHelp = 20
 };
 enum Message : unsigned {
-  kMsgKeepOneColumn = 496, kMsgNoFieldList = 498, kMsgTitle = 3007, kMsgTitleReadOnly = 3272,
-  kMsgNewColumnName = 3169, kMsgTooManyColumns = 2074, kMsgObjectsLost = 3039, kMsgDataLost = 3040,
-  kMsgProjectionIs = 2054, kMsgNoProjection = 2055, kTextOk = 5000, kTextCancel = 5001,
+  kTextOk = 5000, kTextCancel = 5001,
 };
 constexpr int kMaxColumns = 250;
 constexpr int kRestrictRows = 1, kRestrictStructure = 2, kRestrictAll = 255;
@@ -148,7 +147,7 @@ int StructureProc(FwObject dialog, FwEvent *event) {
   if (!s) return 0;
   if (event->code == kFwEventCreate) {
     InitFieldList(dialog, &s->fields);
-    const unsigned title = s->restriction == kRestrictAll ? kMsgTitleReadOnly : kMsgTitle;
+    const unsigned title = s->restriction == kRestrictAll ? kMsgTitleReadOnly : kMsgStructureDialogTitle;
     SetWinText(dialog, (std::string(LoadResString(title)) + ": " + s->table).c_str());
     FillFieldList(dialog, s->fields, 0);
     SetCtlChecked(GetDlgCtl(dialog, kCtlMappable), s->mappable);
@@ -212,7 +211,7 @@ int StructureProc(FwObject dialog, FwEvent *event) {
     case kCtlAdd: {
       if (s->restriction != 0) break;
       if (s->fields.list.size() >= static_cast<std::size_t>(kMaxColumns)) {
-        ShowMessage("%s", FillText(kMsgTooManyColumns, std::to_string(kMaxColumns)).c_str());
+        ShowMessage("%s", FillText(kMsgColumnLimitReached, std::to_string(kMaxColumns)).c_str());
         break;
       }
       const FieldEditEntry *e = have ? &s->fields.list[static_cast<std::size_t>(i)] : nullptr;
@@ -250,11 +249,11 @@ int StructureProc(FwObject dialog, FwEvent *event) {
     case kCtlDown:
       if (s->restriction == 0 && have) MoveSelected(dialog, s, event->param == kCtlUp ? i - 1 : i + 1);
       break;
-    case 1:
+    case kFwOk:
     case kCtlOkKey:
       if (s->restriction != kRestrictAll) Confirm(dialog, s);
       break;
-    case 2:
+    case kFwCancel:
       ReleaseFieldList(dialog);
       CloseDialogWindow(dialog);
       break;
@@ -310,7 +309,6 @@ int ToggleIndexState(int state) {
 namespace {
 
 constexpr unsigned kChooserDialog = 2560;
-constexpr unsigned kMsgOnlyColumnsChanged = 499;
 
 struct Chooser {
   std::vector<std::string> tables;
@@ -362,7 +360,7 @@ int ModifyTableStructure(const char *table, int *ok) {
   s.table = table ? table : "";
   if (s.table.size() > 31) s.table.resize(31);
   if (!GetTableFieldList(s.table.c_str(), &s.fields.list, &s.mappable) || s.fields.list.empty()) {
-    PostError(4, kMsgNoFieldList, s.table.c_str(), nullptr);
+    PostError(4, kMsgModelColumnsUnusable, s.table.c_str(), nullptr);
     return 0;
   }
   TableRecord *t = FindTable(s.table.c_str());

@@ -10,6 +10,7 @@
 
 #include "browser_window.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_processing.h"
 #include "object_record.h"

@@ -9,6 +9,7 @@
 #include "default_theme.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -29,7 +30,6 @@ constexpr unsigned kMapTablesChooser = 3340;
 constexpr unsigned kTextMapFrom = 6263;     // "Map From %s"
 constexpr long kCommandMapChosenTables = 602;
 constexpr int kPrefApplyDefaultThemes = 1106;
-constexpr unsigned kMsgNoMappableTable = 47681;
 
 enum ChooserControl : int {
   kCtlAvailable = 3, kCtlAdd = 4, kCtlAddAll = 5, kCtlRemove = 6, kCtlRemoveAll = 7,
@@ -94,7 +94,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       FwObject chosen = GetDlgCtl(dialog, kCtlChosen);
       if (CountListItems(chosen) == 0) MoveItems(dialog, kCtlAvailable, kCtlChosen, false);
       const int n = CountListItems(chosen);
@@ -107,7 +107,7 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlAvailable:

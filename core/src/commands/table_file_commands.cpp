@@ -10,6 +10,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "open_tables.h"
@@ -37,8 +38,6 @@ constexpr unsigned kTextRollbackTable = 6269; // "Rollback Table %s"
 constexpr unsigned kTextDropTable = 6290;     // "Drop Table %s"
 constexpr unsigned kTextRenameTable = 6295;   // "Rename Table %s As "
 constexpr unsigned kTitleRenameTable = 3021;  // the title of the new file's dialog
-constexpr unsigned kMsgDiscardEdits = 3102;   // %s the table
-constexpr unsigned kMsgDeleteTable = 3193;    // %s the table
 
 std::string Formatted(unsigned id, const char *argument) {
   std::string text = LoadResString(id);

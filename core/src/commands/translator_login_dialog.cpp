@@ -6,6 +6,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/framework_app.h"
@@ -46,11 +47,11 @@ int LoginProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       const std::string user = ControlText(dialog, kCtlUser);
       if (user.empty()) {
         // The dialog stays open for a name.
-        ShowMessage("%s", LoadResString(kMsgTranslatorLoginUser));
+        ShowMessage("%s", LoadResString(kMsgNoUserName));
         FocusDialogControl(dialog, kCtlUser);
         return 1;
       }
@@ -62,7 +63,7 @@ int LoginProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       SetDialogText(dialog, kCtlPassword, "");
       CloseDialogWindow(dialog);
       break;

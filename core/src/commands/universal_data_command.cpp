@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -201,7 +202,7 @@ int LayersProc(FwObject dialog, FwEvent *event) {
   FwObject list = GetDlgCtl(dialog, kCtlLayers);
   const int current = GetListSelIndex(list);
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       char text[kMaxPath] = "";
       GetDialogText(dialog, kCtlFolder, text, sizeof text);
       std::string folder = text;
@@ -217,7 +218,7 @@ int LayersProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       s->action = 1;
       CloseDialogWindow(dialog);
       break;

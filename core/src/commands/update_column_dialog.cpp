@@ -19,6 +19,7 @@
 #include "cws/join_dialog.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -47,11 +48,6 @@ enum Control : int {
   kCtlAssist = 10, kCtlValue = 11, kCtlWeight = 12, kCtlBrowse = 13, kLblAggregate = 14, kLblValue = 15,
   kLblWeight = 16, kLblExpression = 17, kCtlFixedName = 18, kLblFixed = 19, kCtlHelp = 20, kCtlClear = 21,
   kLblTable = 22,
-};
-enum Message : unsigned {
-  kMsgNoJoin = 351, kMsgProportionWord = 3253, kMsgValueChoice = 3266, kMsgAggregates = 6245,
-  kMsgCountOnly = 6247, kMsgProportionAggregates = 6280, kMsgTitle = 56501, kMsgRelations = 56505,
-  kMsgNewColumnItem = 56506,
 };
 
 struct Remembered {
@@ -267,7 +263,7 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<UpdateState *>(GetWinData(dialog));
   if (!s) return 0;
   if (event->code == kFwEventCreate) {
-    SetWinText(dialog, LoadResString(s->title ? s->title : kMsgTitle));
+    SetWinText(dialog, LoadResString(s->title ? s->title : kMsgUpdateColumnTitle));
     const bool fixed = s->mode == 2;
     for (int id : {int{kCtlTable}, int{kCtlColumn}, int{kCtlBrowse}, int{kLblTable}}) ShowWin(GetDlgCtl(dialog, id), !fixed);
     for (int id : {int{kCtlFixedName}, int{kLblFixed}}) ShowWin(GetDlgCtl(dialog, id), fixed);
@@ -289,7 +285,7 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       if (s->mode == 0) {
         char text[300] = "";
         GetWinText(GetDlgCtl(dialog, kCtlExpression), text, sizeof text);
@@ -303,7 +299,7 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlTable: {

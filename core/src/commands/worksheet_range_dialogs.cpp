@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -37,7 +38,6 @@ constexpr unsigned kExcelCustomDialog = 2735;
 constexpr unsigned kLotusRangeDialog = 2740;
 constexpr unsigned kLotusCustomDialog = 2745;
 constexpr unsigned kResOtherRange = 44561;    // the list's last item
-constexpr unsigned kMsgRangeNotValid = 44562;  // ^0 the text typed
 
 enum RangeControl : int { kCtlRanges = 4, kCtlShown = 5, kCtlTitles = 6, kCtlHelp = 7, kCtlCustomText = 4 };
 
@@ -160,7 +160,7 @@ int RangeProc(FwObject dialog, FwEvent *event) {
       if (GetComboSelection(dialog, kCtlRanges) == static_cast<int>(s->items.size()) - 1) AskCustom(dialog, s);
       ShowRange(dialog, s);
       return 0;
-    case 1: {
+    case kFwOk: {
       const int at = GetComboSelection(dialog, kCtlRanges);
       if (at < 0 || at + 1 >= static_cast<int>(s->items.size())) return 0;
       s->range = s->ranges[static_cast<std::size_t>(at)];
@@ -169,7 +169,7 @@ int RangeProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kCtlHelp:

@@ -11,6 +11,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "units.h"
 
 namespace cv {
@@ -103,7 +104,7 @@ int ReadClauseUnits(const char *text, double number, int *unit) {
     id = number > -32769.0 && number < 32768.0 ? static_cast<std::int16_t>(number) : -1;
   }
   if (id < 0 || !IsLinearUnit(id)) {
-    PostError(4, kMsgLinearUnitRequired, shown, nullptr);
+    PostError(4, kMsgNotLinearUnit, shown, nullptr);
     return 0;
   }
   *unit = id;

@@ -10,6 +10,7 @@
 #include "builtin_table.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "res_string.h"
 #include "units.h"
 #include "value.h"
@@ -18,7 +19,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgUnknownUnit = 606, kMsgBadCoordSysText = 727;
 constexpr int kClauseTextSize = 1024;
 
 const char *TextArgument(Value *top, const BuiltinFunctionRow *row, int k) {

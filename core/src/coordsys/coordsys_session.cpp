@@ -8,6 +8,7 @@
 #include "coordsys.h"
 #include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "statement_files.h"
 

@@ -19,6 +19,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "platform/framework/framework.h"

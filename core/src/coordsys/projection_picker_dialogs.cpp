@@ -9,6 +9,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/framework.h"
 #include "unit_fields.h"
@@ -20,7 +21,6 @@ namespace {
 enum PickerDialog : unsigned { kChooseProjectionDialog = 1870, kNonEarthBoundsDialog = 1880 };
 enum PickerControl : int { kCtlCategory = 4, kCtlMembers = 5, kCtlPickerHelp = 6 };
 enum BoundsControl : int { kCtlFirstBound = 4, kCtlFirstUnit = 8, kCtlBoundsHelp = 12 };
-constexpr unsigned kMsgBadNumber = 643;  // ^0 the text
 
 struct PickerRun {
   ProjectionPicker *picker;
@@ -82,10 +82,10 @@ int ChooseProjectionProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       Confirm(dialog, run);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlCategory: {
@@ -128,7 +128,7 @@ void AcceptBounds(FwObject dialog, NonEarthBoundsDialog *d) {
     if (GetDialogDouble(dialog, kCtlFirstBound + i, &v[i])) continue;
     char text[256] = "";
     GetDialogText(dialog, kCtlFirstBound + i, text, sizeof text);
-    PostError(4, kMsgBadNumber, text, nullptr);
+    PostError(4, kMsgInvalidNumberFormat, text, nullptr);
     ReportErrors(1);
     FocusDialogControl(dialog, kCtlFirstBound + i);
     return;
@@ -159,10 +159,10 @@ int NonEarthBoundsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       AcceptBounds(dialog, d);
       break;
-    case 2:
+    case kFwCancel:
       d->confirmed = 0;
       d->changed = 0;
       CloseDialogWindow(dialog);

@@ -4,6 +4,7 @@
 
 #include "coordsys/projection_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

@@ -6,6 +6,7 @@
 #include "coordsys.h"
 #include "coordsys/projection_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

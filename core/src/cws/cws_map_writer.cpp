@@ -16,6 +16,7 @@
 #include "coordsys_code.h"
 #include "cws_save.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "label_settings.h"
 #include "map_window_writer.h"
 #include "open_tables.h"

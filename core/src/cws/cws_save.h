@@ -7,15 +7,6 @@
 
 namespace cv {
 
-enum CwsMessage : unsigned {
-  kMsgCwsNoMapWindow = 3490,
-  kMsgCwsNoSelection = 3299,
-  kMsgCwsNoLibrary = 54001,      // ^0 the file
-  kMsgCwsNotCreated = 54002,     // ^0 the file
-  kMsgCwsStatementTooLong = 54003,  // ^0 the limit in bytes
-  kMsgCwsNotMapWindow = 54004,   // ^0 the window id
-};
-
 // The longest statement the dialog composes (a selection that would need more is refused).
 constexpr int kCwsStatementLimit = 2048;
 

@@ -72,8 +72,8 @@ int JoinProc(FwObject dialog, FwEvent *event) {
     FillColumns(dialog, kCtlColumnB, r.tableB, &r.columnB);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case 1: r.accepted = 1; CloseDialogWindow(dialog); return 0;
-      case 2: r.accepted = 0; CloseDialogWindow(dialog); return 0;
+      case kFwOk: r.accepted = 1; CloseDialogWindow(dialog); return 0;
+      case kFwCancel: r.accepted = 0; CloseDialogWindow(dialog); return 0;
       case kOptColumns: r.mode = kJoinByColumns; break;
       case kOptRelation:
       case kCtlRelation: {

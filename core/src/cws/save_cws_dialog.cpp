@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -86,7 +87,7 @@ int SaveCwsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (ChosenIndexes(*d).empty()) {
         ShowMessage("%s", LoadResString(kMsgCwsNoSelection));
         return 0;
@@ -94,7 +95,7 @@ int SaveCwsProc(FwObject dialog, FwEvent *event) {
       d->result = Compose(dialog, d);
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       d->result = 0;
       CloseDialogWindow(dialog);
       break;

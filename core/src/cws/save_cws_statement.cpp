@@ -8,6 +8,7 @@
 #include "clause_parsers.h"
 #include "cws_save.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -32,7 +33,7 @@ bool CheckMapWindow(long id) {
   char text[24];
   std::snprintf(text, sizeof text, "%ld", id);
   if (!hooks.isWindowInList || !hooks.isWindowInList(id)) {
-    PostError(4, kMsgBadWindowId, text, nullptr);
+    PostError(4, kMsgBadWindowHandle, text, nullptr);
     return false;
   }
   if (!hooks.windowType || hooks.windowType(id) != kWinMap) {

@@ -11,6 +11,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
+#include "foundation/message_ids.h"
 #include "linked_list.h"
 #include "matrix_picker.h"
 #include "mbstring.h"
@@ -21,8 +22,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgPopupModeList = 6244;
 
 struct ComboRegistration {
   ComboRegistration *next;

@@ -11,6 +11,7 @@
 #include "date_time.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -196,7 +197,7 @@ void ExpandDialogSection(FwObject dialog, int firstId, int lastId, int labelId, 
   if (left < 0) left = 0;
   MoveWin(dialog, left, d[1], left + width, d[3]);
   if (centre) CenterDialog(dialog);
-  SetDialogText(dialog, labelId, LoadResString(expand ? kMsgSectionExpanded : kMsgSectionCollapsed));
+  SetDialogText(dialog, labelId, LoadResString(expand ? kMsgCollapse : kMsgExpand));
 }
 
 void MoveControl(FwObject window, const int rect[4], int) {
@@ -316,7 +317,7 @@ std::uint16_t GetDialogLongInRange(FwObject dialog, int id, std::int32_t *out, s
     if (out) *out = v;
     return 1;
   }
-  ShowMessage(LoadResString(kMsgLongOutOfRange), static_cast<long>(min), static_cast<long>(max));
+  ShowMessage(LoadResString(kMsgWholeNumberRange), static_cast<long>(min), static_cast<long>(max));
   SelectAllText(dialog, id);
   return 0;
 }
@@ -463,7 +464,7 @@ std::int16_t GetDialogValue(FwObject dialog, int id, unsigned tag, Value *out) {
 
 std::int16_t CheckNewColumnNameField(FwObject dialog, int id, const char *name) {
   bool ok = name && IsValidName(name);
-  if (!ok) PostError(4, kMsgColumnNameInvalid, name ? name : "", nullptr);
+  if (!ok) PostError(4, kMsgBadColumnName, name ? name : "", nullptr);
   else if (g_hooks.checkNewColumnName) ok = g_hooks.checkNewColumnName(name) != 0;
   if (!ok && id) SelectAllText(dialog, id);
   return ok ? 1 : 0;

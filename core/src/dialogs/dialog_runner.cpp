@@ -8,6 +8,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "linked_list.h"
 #include "memory_handle.h"

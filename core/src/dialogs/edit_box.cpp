@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "message_box.h"
 #include "platform/framework/fw_window_services.h"
@@ -258,7 +259,7 @@ int HandleEditBoxKeys(FwObject, EditBox *box, FwEvent *event) {
   return 0;
 }
 
-void ShowMemoryError(int) { ShowErrorMessage("%s", LoadResString(kMsgMemoryLow)); }
+void ShowMemoryError(int) { ShowErrorMessage("%s", LoadResString(kMsgNoMemoryNumber)); }
 
 void DoNothing() {}
 

@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_type_list.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -29,8 +30,6 @@ namespace cv {
 namespace {
 
 enum FileControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlHelp = 1038,
   kCtlTypeLabel = 1089,
   kCtlTypeList = 1136,
@@ -381,13 +380,13 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
     }
     case kFwEventCommand:
       switch (event->param) {
-        case kCtlOk:
+        case kFwOk:
           if (st.open ? AcceptOpen(dialog) : AcceptSave(dialog)) {
             st.result = kFileDialogAccepted;
             CloseFwWindow(dialog);
           }
           break;
-        case kCtlCancel:
+        case kFwCancel:
           st.result = kFileDialogCancelled;
           CloseFwWindow(dialog);
           break;
@@ -435,7 +434,7 @@ FwDialogTemplate FileDialogDefinition(unsigned id) {
     int id, cls;
   } controls[] = {{kCtlFolder, kFwCtlStatic},   {kCtlFileName, kFwCtlEdit},
                   {kCtlTypeLabel, kFwCtlStatic}, {kCtlTypeList, kFwCtlComboBox},
-                  {kCtlOk, kFwCtlButton},        {kCtlCancel, kFwCtlButton},
+                  {kFwOk, kFwCtlButton},        {kFwCancel, kFwCtlButton},
                   {kCtlHelp, kFwCtlButton},      {kCtlExtra, kFwCtlButton},
                   {kCtlViewLabel, kFwCtlStatic}, {kCtlViewList, kFwCtlComboBox},
                   {kCtlCheck, kFwCtlCheckBox},   {kCtlOptions, kFwCtlButton},

@@ -9,6 +9,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
@@ -19,7 +20,7 @@ namespace cv {
 
 namespace {
 
-enum FolderControl : int { kCtlOk = 1, kCtlCancel = 2, kCtlShown = 3, kCtlFolder = 1152 };
+enum FolderControl : int { kCtlShown = 3, kCtlFolder = 1152 };
 
 struct BrowseRecord {
   std::string start;
@@ -41,7 +42,7 @@ int BrowseProc(FwObject dialog, FwEvent *event) {
     char text[kFilePathSize] = "";
     GetDialogText(dialog, kCtlFolder, text, sizeof text);
     if (text[0] && IsDirectory(text)) SetDialogText(dialog, kCtlShown, text);
-  } else if (event->param == kCtlOk) {
+  } else if (event->param == kFwOk) {
     char text[kFilePathSize] = "";
     GetDialogText(dialog, kCtlFolder, text, sizeof text);
     if (!text[0] || !IsDirectory(text)) {
@@ -52,7 +53,7 @@ int BrowseProc(FwObject dialog, FwEvent *event) {
     rec->chosen = text;
     rec->ok = true;
     CloseDialogWindow(dialog);
-  } else if (event->param == kCtlCancel) {
+  } else if (event->param == kFwCancel) {
     CloseDialogWindow(dialog);
   }
   return 0;
@@ -62,7 +63,7 @@ int BrowseProc(FwObject dialog, FwEvent *event) {
 void BrowseInDialog(BrowseRecord *rec) {
   FwDialogTemplate t;
   t.id = kFolderBrowserDialogId;
-  for (int id : {kCtlShown, kCtlFolder, kCtlOk, kCtlCancel}) {
+  for (int id : {int(kCtlShown), int(kCtlFolder), int(kFwOk), int(kFwCancel)}) {
     FwControlDef d;
     d.id = id;
     d.controlClass = id == kCtlFolder ? kFwCtlEdit : id == kCtlShown ? kFwCtlStatic : kFwCtlButton;

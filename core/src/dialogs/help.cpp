@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -20,8 +21,8 @@ namespace cv {
 
 namespace {
 
-// The "-HelpDiag" prompt: %lu the help id; and its caption.
-constexpr unsigned kMsgHelpDiagnosticPrompt = 41531, kResHelpDiagnosticCaption = 41532;
+// The caption of the "-HelpDiag" prompt (kMsgHelpDiagnosticPrompt: %lu the help id).
+constexpr unsigned kResHelpDiagnosticCaption = 41532;
 
 constexpr int kKindHelpFile = 12;
 constexpr unsigned kCommandContextHelp = 1207;

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "numbers.h"
 #include "platform/framework/fw_display.h"
@@ -254,7 +255,7 @@ int ProgressDialogProc(FwObject dialog, FwEvent *event) {
       } else {
         SetDialogText(dialog, kCtlButton,
                       LoadResString(s->buttonKind == kProgressStop ? kMsgProgressStop
-                                                                   : kMsgProgressCancel));
+                                                                   : kMsgCancelButton));
       }
       SetDialogText(dialog, kCtlText, "");
       m.lastPercent = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialog_controls.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "res_string.h"
@@ -48,8 +49,8 @@ void ShowSmoothingOptions(FwObject dialog, int enhancedId, int textId, int textL
                           const SmoothingSettings *settings) {
   if (!settings) return;
   if (enhancedId) SetCtlChecked(GetControlWindow(dialog, enhancedId), settings->enhanced ? 1 : 0);
-  static const unsigned kTwo[] = {kMsgSmoothNone, kMsgSmoothAntialias};
-  static const unsigned kThree[] = {kMsgSmoothNone, kMsgSmoothLow, kMsgSmoothHigh};
+  static const unsigned kTwo[] = {kMsgStyleNone, kMsgSmoothAntialias};
+  static const unsigned kThree[] = {kMsgStyleNone, kMsgSmoothLow, kMsgSmoothHigh};
   FillList(dialog, textId, kTwo, 2, settings->text);
   FillList(dialog, imageId, kThree, 3, settings->image);
   FillList(dialog, vectorId, kTwo, 2, settings->vector);

@@ -145,8 +145,8 @@ int TableListDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kFwEventCommand:
       switch (event->param) {
-        case 1:
-        case 2:
+        case kFwOk:
+        case kFwCancel:
           CloseDialogWindow(dialog);
           break;
         case kCtlTreeView:

@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -28,8 +29,8 @@ struct SpecialItem {
 };
 const SpecialItem kSpecialItems[] = {
     {8192, kMsgItem2069}, {4096, 0},           {2048, kMsgItemUpdateColumn},
-    {1024, kMsgItem3270}, {256, kMsgItem2043}, {128, kMsgItem2044},
-    {32, kMsgItem2045},   {16, 1},             {4, kMsgItemNone},
+    {1024, kMsgItem3270}, {256, kMsgItem2043}, {128, kMsgAllLayersItem},
+    {32, kMsgItem2045},   {16, 1},             {4, kMsgNoneItem},
     {2, kMsgItemAll},     {1, kMsgItemExpression},
 };
 
@@ -137,7 +138,7 @@ int ChooseLayerTablesDialogProc(FwObject dialog, FwEvent *event) {
     FillLayerChooser(dialog);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case 1: {
+      case kFwOk: {
         const void *layers = IsCtlChecked(GetDlgCtl(dialog, 6)) && g_provider.windowLayers
                                  ? g_provider.windowLayers(dialog, 7)
                                  : nullptr;
@@ -147,7 +148,7 @@ int ChooseLayerTablesDialogProc(FwObject dialog, FwEvent *event) {
         CloseDialogWindow(dialog);
         break;
       }
-      case 2:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         break;
       case 6:
@@ -529,7 +530,7 @@ std::int32_t SelectColumnComboItem(FwObject dialog, int id, DialogTable table, i
 }
 
 DialogTable SelectTableComboItem(FwObject dialog, int id, DialogTable table) {
-  std::string name = table ? Describe(table).name : LoadResString(kMsgItemNone);
+  std::string name = table ? Describe(table).name : LoadResString(kMsgNoneItem);
   int n = GetComboCount(dialog, id), found = 0;
   char item[256];
   for (int i = 0; i < n; ++i) {

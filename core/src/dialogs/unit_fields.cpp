@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialog_controls.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "numbers.h"
@@ -114,7 +115,7 @@ void FormatDisplayNumber(double value, const FieldFormat *format, char *out, int
       if (n > 0 && seconds[n - 1] == '.') seconds[--n] = 0;
     }
     std::snprintf(out, static_cast<std::size_t>(size), "%s%.0f%s%.0f%s%s%s",
-                  value < 0 ? "-" : "", d, Mark(kMsgDegreeMark).c_str(), m,
+                  value < 0 ? "-" : "", d, Mark(kMsgDegreeSign).c_str(), m,
                   Mark(kMsgMinuteMark).c_str(), seconds, Mark(kMsgSecondMark).c_str());
     return;
   }
@@ -187,7 +188,7 @@ int ParseDmsText(const char *text, double *out) {
   char buffer[256];
   strcpyn(buffer, text ? text : "", sizeof buffer);
   const char *p = SkipBlanks(buffer);
-  std::string degreeMark = Mark(kMsgDegreeMark), minuteMark = Mark(kMsgMinuteMark),
+  std::string degreeMark = Mark(kMsgDegreeSign), minuteMark = Mark(kMsgMinuteMark),
               secondMark = Mark(kMsgSecondMark);
   bool minus = false;
   std::string degrees;
@@ -260,7 +261,7 @@ double SetDialogCoordinate(FwObject dialog, int id, int unitId, double value,
   if (unitId) {
     SetDialogText(dialog, unitId, abbrev);
   } else if (!dms) {
-    text += unit == kUnitDegree ? Mark(kMsgDegreeMark) : std::string(" ") + abbrev;
+    text += unit == kUnitDegree ? Mark(kMsgDegreeSign) : std::string(" ") + abbrev;
   }
   SetDialogText(dialog, id, text.c_str());
   return ReadBack(dialog, id, format, value);

@@ -16,6 +16,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "mbstring.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr long kCmdCreatePoints = 408;
 constexpr unsigned kCreatePointsDialog = 3620;
-constexpr unsigned kMsgBadNumber = 63642;  // ^0 the text typed
-constexpr unsigned kMsgNoPointTable = 63640;
-constexpr unsigned kMsgXColumnName = 3504;
-constexpr unsigned kMsgYColumnName = 3505;
-constexpr unsigned kMsgPointsMade = 63641;
 enum PointsControl : int {
   kCtlTable = 4,
   kCtlSymbol = 5,
@@ -195,7 +191,7 @@ bool ReadScale(FwObject dialog, int control, double *out) {
   const double v = std::strtod(text, &end);
   while (end && *end == ' ') ++end;
   if (!end || end == text || *end || !std::isfinite(v)) {
-    PostError(4, kMsgBadNumber, text, nullptr);
+    PostError(4, kMsgNotANumber, text, nullptr);
     ReportErrors(0);
     FocusDialogControl(dialog, control);
     return false;
@@ -244,7 +240,7 @@ int PointsDialogProc(FwObject dialog, FwEvent *event) {
           if (PickCoordSys(&s->cs, 0, &changed) && changed) s->csChosen = 1;
           break;
         }
-        case 1: {
+        case kFwOk: {
           if (!s->table) break;
           if (!ReadScale(dialog, kCtlXScale, &s->xScale) || !ReadScale(dialog, kCtlYScale, &s->yScale)) break;
           const int x = GetComboSelection(dialog, kCtlX), y = GetComboSelection(dialog, kCtlY);
@@ -257,7 +253,7 @@ int PointsDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;
@@ -272,7 +268,7 @@ int RunCreatePointsCommand() {
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
     if (PointsTable(t)) any = true;
   if (!any) {
-    PostError(4, kMsgNoPointTable, nullptr, nullptr);
+    PostError(4, kMsgNoTableTakesPoints, nullptr, nullptr);
     return 0;
   }
   static CreatePointsSettings remembered = [] {

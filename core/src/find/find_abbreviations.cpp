@@ -12,6 +12,7 @@
 
 #include "file_kinds.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"

@@ -17,6 +17,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "mbstring.h"
@@ -37,10 +38,6 @@ constexpr long kCmdFind = 305;
 constexpr long kCmdGeocode = 407;
 constexpr long kCmdFindSelection = 306;
 constexpr long kCmdFindSelectionInFrontMap = 312;
-constexpr unsigned kMsgSaveBeforeGeocoding = 3017;
-constexpr unsigned kMsgGeocodeReport = 3034;
-constexpr unsigned kMsgGeocodeStopped = 3123;
-constexpr unsigned kMsgGeocodeCompleted = 3124;
 
 // The front map window that shows the table, or null.
 FwObject MapShowingTable(const TableRecord *table) {

@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "find_engine.h"
 #include "find/find_internal.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "object_operations.h"
 #include "object_record.h"
@@ -305,7 +306,7 @@ int LookupFindName(std::vector<std::int32_t> *rows, FindRequest *r, const char *
       }
     }
     r->view.selected = r->view.items.empty() ? -1 : chosen;
-    SetPrompt(r, kMsgFindNameNotFound);
+    SetPrompt(r, kMsgNameNotInList);
     r->namePart = kFindNameNotFound;
   }
   return 0;

@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "find_engine.h"
 #include "find/find_internal.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -35,10 +36,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgGeocodeNeedsConnection = 63650;
-constexpr unsigned kMsgGeocodeSameTable = 63651;
-constexpr unsigned kMsgGeocodeCodeColumn = 63652;  // ^0 column
 
 bool IsNumericTag(unsigned tag) {
   return tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt;
@@ -164,7 +161,7 @@ int LookUpColumn(TableRecord *t, const char *name, int *index) {
   int c = -1;
   if (!FindColumn(t, name, &c) || c < 0 || c >= t->columnCount) {
     ClearErrors();
-    PostError(4, kMsgFindColumnUnknown, name, t->name);
+    PostError(4, kMsgColumnNotFound, name, t->name);
     return 0;
   }
   *index = c;
@@ -207,7 +204,7 @@ int RunGeocodeStatement(int) {
   TableRecord *target = nullptr;
   if (!FindOpenTable(table, nullptr, &target) || !target) {
     ClearErrors();
-    PostError(4, kMsgFindTableNotOpen, table, nullptr);
+    PostError(4, kMsgTableNotOpen, table, nullptr);
     return 0;
   }
   FindRequest request;

@@ -13,6 +13,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "programs.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr unsigned kMatchDialog = 2202;
 enum MatchControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlColumnName = 4,
   kCtlAddress = 5,
   kCtlRefineName = 6,
@@ -127,7 +126,7 @@ void ShowGeocodeStatus(FwObject dialog, const FindRequest *r) {
 // with what the user chose.
 void GeocodeRows(FwObject dialog, MatchState *state, int retry) {
   FindRequest *r = state->request;
-  EnableControl(dialog, kCtlOk, false);
+  EnableControl(dialog, kFwOk, false);
   EnableControl(dialog, kCtlRespecify, false);
   for (;;) {
     const int handled = GeocodeNextRow(r, retry);
@@ -149,7 +148,7 @@ void GeocodeRows(FwObject dialog, MatchState *state, int retry) {
     FormatColumnValue(&r->targetTable->columns[r->displayColumn], value, sizeof value);
   SetDialogText(dialog, kCtlDisplayValue, value);
   ShowView(dialog, r);
-  EnableControl(dialog, kCtlOk, true);
+  EnableControl(dialog, kFwOk, true);
   EnableControl(dialog, kCtlRespecify, true);
 }
 
@@ -226,12 +225,12 @@ int MatchDialogProc(FwObject dialog, FwEvent *event) {
     }
     case kFwEventCommand:
       switch (event->param) {
-        case kCtlOk:
+        case kFwOk:
           ReadControls(dialog, r);
           if (state->wholeTable) GeocodeRows(dialog, state, 1);
           else Search(dialog, state);
           break;
-        case kCtlCancel:
+        case kFwCancel:
           ResetFindSearch(r);
           state->cancelled = 1;
           CloseDialogWindow(dialog);

@@ -7,6 +7,7 @@
 #include "file_kinds.h"
 #include "find_engine.h"
 #include "find/find_internal.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -26,7 +27,7 @@ void EnsureFindAbbreviations() {
   if (g_abbreviationsTried || FindAbbreviationsLoaded()) return;
   g_abbreviationsTried = 1;
   char path[kMaxPath];
-  const char *base = ResStringExists(kMsgFindAbbreviationFile) ? LoadResString(kMsgFindAbbreviationFile) : "corvane";
+  const char *base = ResStringExists(kMsgProductFileName) ? LoadResString(kMsgProductFileName) : "corvane";
   SetKindExtensionSized(path, sizeof path, base, kKindAbbreviations);
   // A missing file leaves names unabbreviated; nobody is asked for it.
   if (LocateSupportFile(path, kKindAbbreviations, 0)) LoadFindAbbreviations(path);

@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr unsigned kFindSetupDialog = 3520, kGeocodeSetupDialog = 3600;
 constexpr unsigned kFindOptionsDialog = 3521, kGeocodeOptionsDialog = 3601;
-constexpr unsigned kMsgNoneItem = 2039;
 constexpr int kDistanceUnitSet = 3;
 
 enum SetupControl : int {
@@ -226,7 +226,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
           if (s->geocode) Enable(dialog, kCtlSkip, s->result.Chosen(dialog, kCtlResult) >= 0);
           break;
         case kCtlOptionsHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1: {
+        case kFwOk: {
           ReadLimited(dialog, kCtlInsetPercent, 0, 50, &s->insetPercent);
           ReadLimited(dialog, kCtlOffset, 0, 32767, &s->offset);
           ReadLimited(dialog, kCtlInsetDistance, 0, 32767, &s->insetDistance);
@@ -248,7 +248,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;
@@ -371,7 +371,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           break;
         }
         case kCtlSetupHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1: {
+        case kFwOk: {
           TableRecord *table = s->tables.Chosen(dialog, kCtlTable);
           const int column = s->columns.Chosen(dialog, kCtlColumn);
           if (!table || column < 0) break;  // nothing to search: the dialog stays open
@@ -409,7 +409,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2:
+        case kFwCancel:
           r = s->atOpen;
           StoreFindPlacementPreferences(r);
           CloseDialogWindow(dialog);

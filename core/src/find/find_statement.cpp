@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -155,11 +156,11 @@ int LookUpTable(const char *name, TableRecord **table, bool refine) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t) || !t) {
     ClearErrors();
-    PostError(4, kMsgFindTableNotOpen, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 0;
   }
   if (!refine && t->tableType == kTableSeamless) {
-    PostError(4, kMsgFindSeamless, name, nullptr);
+    PostError(4, kMsgTableNotUsable, name, nullptr);
     return 0;
   }
   if (!GetTableSourceRecord(t)) {
@@ -174,7 +175,7 @@ int LookUpColumn(TableRecord *table, const char *name, bool plain, int *index) {
   int c = -1;
   if (!FindColumn(table, name, &c) || c < 0 || c >= table->columnCount) {
     ClearErrors();
-    PostError(4, kMsgFindColumnUnknown, name, table->name);
+    PostError(4, kMsgColumnNotFound, name, table->name);
     return 0;
   }
   if (plain) {

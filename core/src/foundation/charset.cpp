@@ -14,6 +14,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "numbers.h"
 #include "platform/framework/framework.h"

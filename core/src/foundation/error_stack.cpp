@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "platform/framework/framework.h"
@@ -237,7 +238,7 @@ int GetErrorCode() {
   ErrorStack *s = Stack();
   if (!s) return 0;
   const ErrorEntry &e = s->entries[0];
-  if (e.id == kMsgProgramError) {
+  if (e.id == kMsgErrorNumber) {
     long v = 0;
     if (e.arg1Length) v = std::strtol(s->text + e.arg1Offset, nullptr, 10);
     return static_cast<std::uint16_t>(v);

@@ -1,5 +1,6 @@
 // The Like operator on Values, over the text matcher.
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "value.h"
 

@@ -18,6 +18,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "numbers.h"
 

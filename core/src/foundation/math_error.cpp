@@ -23,6 +23,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 #include "res_string.h"
 

@@ -26,6 +26,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "vfile.h"
@@ -675,7 +676,7 @@ void PostPathRefused(const char *path, int err, int bound) {
   if (err == ENAMETOOLONG) {
     char number[16];
     std::snprintf(number, sizeof number, "%d", bound);
-    PostError(4, kMsgPathNameTooLong, number, nullptr);
+    PostError(4, kMsgFileNameTooLong, number, nullptr);
     return;
   }
   char number[16];

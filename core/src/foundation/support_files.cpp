@@ -16,6 +16,7 @@
 #include "existing_file_record.h"
 #include "file_kinds.h"
 #include "folder_name_memo.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"

@@ -15,6 +15,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "numbers.h"
@@ -157,7 +158,7 @@ void *GetLibrarySymbol(void *module, const char *name) {
 void PostBadWindowError(std::uintptr_t handle) {
   char text[40];
   std::snprintf(text, sizeof text, "hwnd=%lu", static_cast<unsigned long>(handle));
-  PostError(4, kMsgBadWindow, text, nullptr);
+  PostError(4, kMsgBadWindowHandle, text, nullptr);
 }
 
 std::uint32_t IsValidWindowOrNull(FwObject window) {

@@ -11,6 +11,7 @@
 #include "date_time.h"
 #include "foundation/clamped_int_reader.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 

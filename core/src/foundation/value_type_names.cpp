@@ -2,6 +2,7 @@
 // so that a message says which two types met where they cannot.
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "value.h"
 
 namespace cv {

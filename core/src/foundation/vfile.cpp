@@ -19,6 +19,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "message_box.h"

@@ -18,6 +18,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interchange/new_table_rows.h"
 #include "mbstring.h"
 #include "object_record.h"
@@ -41,7 +42,6 @@ enum DrawingText : unsigned {
   kTextLxiColumns = 6210,  // the name and identifier columns
   kTextFormatImg = 6144,
   kTextImgColumns = 6211,  // the IMG table's one column
-  kMsgImportTargetOpenHere = 53001,
 };
 
 constexpr int kContinuation = 9999;
@@ -118,7 +118,7 @@ class NewDrawingTable {
     TableNameFromPath(target, name_);
     name_[31] = '\0';
     if (newtable::FindTableAny(name_) || FindVFileByPath(target, kKindTable)) {
-      PostError(4, kMsgImportTargetOpenHere, target, nullptr);
+      PostError(4, kMsgImportTargetOpen, target, nullptr);
       return false;
     }
     if (IsTableNameInUse(name_, 1)) return false;

@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "feature_styles.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interchange/new_table_rows.h"
 #include "mbstring.h"
 #include "object_record.h"
@@ -40,8 +41,6 @@ namespace {
 enum GmlText : unsigned {
   kTextFormatGml = 6614,
   kTextFormatXml = 6617,
-  kMsgLibraryNotLoaded = 1334,  // ^0 the library
-  kMsgImportTargetOpenHere = 53001,
   kTextFeaturesShort = 53041,  // ^0 features announced, ^1 read
 };
 
@@ -68,7 +67,7 @@ bool OpenFile(GmlSource *file, const char *source) {
   // The driver would otherwise leave a .gfs file of its schema guess beside the file.
   file->source = vec::OpenVectorSource("GML", source, {"WRITE_GFS=NO"}, &why);
   if (file->source) return true;
-  if (*vec::VectorLibraryFailure()) PostError(4, kMsgLibraryNotLoaded, vec::VectorLibraryFailure(), nullptr);
+  if (*vec::VectorLibraryFailure()) PostError(4, kMsgLibraryLoadFailed, vec::VectorLibraryFailure(), nullptr);
   else PostError(4, kMsgGmlCannotRead, source, why.c_str());
   return false;
 }
@@ -200,7 +199,7 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
   TableNameFromPath(target, name);
   name[31] = '\0';
   if (newtable::FindTableAny(name) || FindVFileByPath(target, kKindTable)) {
-    PostError(4, kMsgImportTargetOpenHere, target, nullptr);
+    PostError(4, kMsgImportTargetOpen, target, nullptr);
     return 0;
   }
   if (IsTableNameInUse(name, 1)) return 0;

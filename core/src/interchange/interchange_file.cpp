@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "object_record.h"
 #include "object_text.h"
@@ -78,7 +79,7 @@ bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
   std::string original(c->text + start, name.size());
   strcpyn(col->name, original.c_str(), sizeof col->name);
   if (!ReadObjectTextWord(c, &type)) {
-    PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+    PostError(4, kMsgColumnTypeUnreadable, col->name, nullptr);
     return false;
   }
   col->width = col->decimals = 0;
@@ -91,7 +92,7 @@ bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
   for (const Row &r : rows)
     if (type == r.word) col->type = r.tag;
   if (!col->type) {
-    PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+    PostError(4, kMsgColumnTypeUnreadable, col->name, nullptr);
     return false;
   }
   if (col->type == kTagChar || col->type == kTagDecimal) {
@@ -99,7 +100,7 @@ bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
     if (!ReadObjectTextPunct(c, '(') || !ReadObjectTextNumber(c, &w) ||
         (col->type == kTagDecimal && (!ReadObjectTextPunct(c, ',') || !ReadObjectTextNumber(c, &d))) ||
         !ReadObjectTextPunct(c, ')')) {
-      PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+      PostError(4, kMsgColumnTypeUnreadable, col->name, nullptr);
       return false;
     }
     const double limit = col->type == kTagChar ? 254 : 20;
@@ -292,7 +293,7 @@ int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeRead
   const std::string setName = HeaderCharsetName(text);
   if (!setName.empty() && CharsetFromName(setName.c_str()) < 0) {
     // Read in another set, every text of the file would come out wrong.
-    PostError(4, kMsgInterchangeCharset, setName.c_str(), nullptr);
+    PostError(4, kMsgUnknownCharset, setName.c_str(), nullptr);
     return 0;
   }
   const int fileSet = SetToRead(setName, text);
@@ -321,7 +322,7 @@ int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeRead
     if (w == "charset") {
       if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Charset");
       if (CharsetFromName(s.c_str()) < 0) {
-        PostError(4, kMsgInterchangeCharset, s.c_str(), nullptr);
+        PostError(4, kMsgUnknownCharset, s.c_str(), nullptr);
         return 0;
       }
       out->charset = s;

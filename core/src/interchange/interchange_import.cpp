@@ -21,6 +21,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "interchange_file.h"
 #include "interchange/new_table_rows.h"
 #include "mbstring.h"

@@ -9,6 +9,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interchange_import.h"
 #include "mbstring.h"
 #include "memory_handle.h"

@@ -17,6 +17,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_text.h"
 #include "style_clause.h"
 

@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "platform/spatial_reference/spatial_reference.h"

@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "vfile.h"

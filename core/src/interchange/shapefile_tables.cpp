@@ -16,6 +16,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "object_record.h"
 #include "object_session.h"

@@ -23,6 +23,7 @@
 #include "feature_styles.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -269,7 +270,7 @@ bool ReadFmeCredentials(TableStorage *s, FmeOpenRecord *r) {
   std::string password;
   std::string entered = user;
   if (!g_login(server, &entered, &password)) {
-    PostError(4, kMsgTranslatorLoginCancelled, nullptr, nullptr);
+    PostError(4, kMsgSilentFailure, nullptr, nullptr);
     return false;
   }
   ffree2(&s->secret);

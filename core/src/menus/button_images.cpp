@@ -10,6 +10,7 @@
 #include "custom_symbols.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

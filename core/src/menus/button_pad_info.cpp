@@ -9,6 +9,7 @@
 #include "button_pads.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "units.h"
 #include "value.h"
 #include "value_slot.h"
@@ -47,7 +48,7 @@ int EvalButtonPadInfo(Value **top, const BuiltinFunctionRow *row) {
   const std::string title = GetValueString(slot) ? GetValueString(slot) : "";
   const ButtonPadRecord *pad = FindButtonPadByName(title.c_str());
   if (!pad) {
-    PostError(4, kMsgBadWindowId, title.c_str(), nullptr);
+    PostError(4, kMsgBadWindowHandle, title.c_str(), nullptr);
     return 0;
   }
   if (code < 1 || code > 6) return PostArgumentOutOfRange(row, 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "button_pads.h"
+#include "foundation/message_ids.h"
 #include "menu_records.h"
 #include "button_pad_windows.h"
 #include "command_info.h"

@@ -12,6 +12,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "menus_internal.h"

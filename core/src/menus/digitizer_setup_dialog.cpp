@@ -15,6 +15,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "map_window.h"
 #include "message_box.h"
@@ -31,14 +32,6 @@ namespace {
 constexpr unsigned kSetupDialog = 3740;
 constexpr unsigned kNewPointDialog = 3760;
 constexpr unsigned kEditPointDialog = 3770;
-constexpr unsigned kMsgResidualHeading = 3009;
-constexpr unsigned kMsgXHeading = 3010;
-constexpr unsigned kMsgYHeading = 3011;
-constexpr unsigned kMsgListTabStops = 3190;
-constexpr unsigned kMsgClearPoints = 3197;
-constexpr unsigned kMsgPointName = 3230;
-constexpr unsigned kMsgDiscardButton = 59501;
-constexpr unsigned kMsgCancelButton = 41540;
 constexpr int kNameLimit = 30;
 
 enum SetupControl : int {
@@ -241,7 +234,7 @@ int ControlPointDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     }
     case kCtlPointHelp: ShowHelpById(1, GetFwDialogTemplateId(dialog)); return 0;
-    case 1: {
+    case kFwOk: {
       double x = 0, y = 0;
       if (!GetDialogDouble(dialog, kCtlX, &x) || !GetDialogDouble(dialog, kCtlY, &y)) return 0;
       char name[kNameLimit + 1] = {};
@@ -260,7 +253,7 @@ int ControlPointDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
 }
@@ -354,11 +347,11 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlHelp: ShowHelpById(1, kSetupDialog); return 0;
-    case 1:
+    case kFwOk:
       s->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
   if (IsFwDialog(dialog)) Rebuild(dialog, s);

@@ -9,6 +9,7 @@
 
 #include "button_images.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 #include "platform/resources/resources.h"
 #include "programs.h"

@@ -16,6 +16,7 @@
 #include "button_pads.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "menu_records.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kKindMenuFile = 40;            // .MNU
 constexpr int kKnownFolderMenuFile = 7;
-constexpr unsigned kMsgMenuFileName = 6000;  // the base name the support files share
 
 enum class MenuBuild { kBuilt, kPending, kBuilding };
 MenuBuild g_build = MenuBuild::kBuilt;
@@ -49,7 +49,7 @@ std::string g_pendingFile;
 // The menu definition file's path; false when there is none.
 bool FindMenuFile(std::string *found) {
   char name[kMaxPath];
-  strcpyn(name, ResStringExists(kMsgMenuFileName) ? LoadResString(kMsgMenuFileName) : "corvane", sizeof name);
+  strcpyn(name, ResStringExists(kMsgProductFileName) ? LoadResString(kMsgProductFileName) : "corvane", sizeof name);
   char path[kMaxPath];
   SetKindExtensionSized(path, sizeof path, name, kKindMenuFile);
   if (!LocateSupportFile(path, kKindMenuFile, 0)) return false;

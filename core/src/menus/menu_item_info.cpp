@@ -5,6 +5,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "menu_records.h"
 #include "programs.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kRowMenuItemInfoByHandler = 141;
 constexpr int kRowMenuItemInfoById = 142;
-constexpr unsigned kMsgUnknownProcedureName = 631;
 
 // The command a procedure name stands for: the running program's own, else any loaded
 // program's.
@@ -70,7 +70,7 @@ int EvalMenuItemInfo(Value **top, const BuiltinFunctionRow *row) {
     trimmed.erase(0, trimmed.find_first_not_of(' '));
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
     if (!CommandOfName(trimmed.c_str(), &id)) {
-      PostError(4, kMsgUnknownProcedureName, trimmed.c_str(), nullptr);
+      PostError(4, kMsgUnknownProcedure, trimmed.c_str(), nullptr);
       return 0;
     }
     shown = trimmed;

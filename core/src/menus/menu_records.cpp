@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/fw_menus.h"
 #include "menu_records.h"

@@ -153,7 +153,7 @@ MenuRefreshFacts GatherMenuRefreshFacts() {
 void SendFrontWindowRefresh() {
   // Notice 4 asks the front window to set its own commands again; with no document window
   // the default handler sets the states of no window.
-  SendFrontWindowCommand(4);
+  SendFrontWindowCommand(kNoticeRefreshMenus);
 }
 
 void ResetToolCommandStates() {

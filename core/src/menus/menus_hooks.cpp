@@ -9,6 +9,7 @@
 #include "button_pads.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
 #include "menus/menus_internal.h"

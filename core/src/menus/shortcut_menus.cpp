@@ -7,6 +7,7 @@
 
 #include "command_info.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "menu_records.h"
@@ -23,7 +24,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgBuiltinShortcutMenus = 2030;
 constexpr int kCommandInfoItemId = 8;
 
 struct ShortcutState {

@@ -9,6 +9,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "map_window.h"
 #include "res_string.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr unsigned kCaptureDialog = 3750;
 constexpr unsigned kButtonsDialog = 3780;
-constexpr unsigned kMsgPressPrimary = 3012;
-constexpr unsigned kMsgPressSecondary = 3013;
 
 struct Capture {
   TabletFacts facts;
@@ -98,8 +97,8 @@ int CaptureDialogProc(FwObject dialog, FwEvent *event) {
       RequestDialogPoll(dialog);
       return 0;
     }
-    case 1:
-    case 2: EndTabletDialog(dialog, &c->result, 0); return 0;
+    case kFwOk:
+    case kFwCancel: EndTabletDialog(dialog, &c->result, 0); return 0;
     case 6: ShowHelpById(1, kCaptureDialog); return 0;
     default: return 0;
   }
@@ -146,8 +145,8 @@ int ButtonsDialogProc(FwObject dialog, FwEvent *event) {
       RequestDialogPoll(dialog);
       return 0;
     }
-    case 1:
-    case 2: EndTabletDialog(dialog, &b->result, 0); return 0;
+    case kFwOk:
+    case kFwCancel: EndTabletDialog(dialog, &b->result, 0); return 0;
     default: return 0;
   }
 }

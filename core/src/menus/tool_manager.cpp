@@ -18,6 +18,7 @@
 #include "file_dialogs.h"
 #include "file_kinds.h"
 #include "folder_name_memo.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -113,7 +114,7 @@ int EditDialogProc(FwObject dialog, FwEvent *event) {
         SetDialogText(dialog, kEditPath, path);
       return 0;
     }
-    case 1: {
+    case kFwOk: {
       char name[1024] = {}, description[1024] = {}, path[1024] = {};
       GetDialogText(dialog, kEditName, name, sizeof name);
       GetDialogText(dialog, kEditDescription, description, sizeof description);
@@ -138,7 +139,7 @@ int EditDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: return 0;
   }
 }
@@ -244,11 +245,11 @@ int ManagerDialogProc(FwObject dialog, FwEvent *event) {
         FillList(dialog, i);
       }
       break;
-    case 1:
+    case kFwOk:
       m->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     case kToolHelp: return 0;

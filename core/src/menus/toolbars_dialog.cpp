@@ -11,6 +11,7 @@
 #include "button_pads.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "message_box.h"
@@ -97,11 +98,11 @@ int ToolbarsDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlTooltips: s->tooltips = IsCtlChecked(GetDlgCtl(dialog, kCtlTooltips)) != 0; break;
     case kCtlSave: s->save = IsCtlChecked(GetDlgCtl(dialog, kCtlSave)) != 0; break;
     case kCtlHelp: ShowHelpById(1, kToolbarsDialog); return 0;
-    case 1:
+    case kFwOk:
       s->ok = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       return 0;
     default: break;

@@ -9,6 +9,7 @@
 
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "mbstring.h"
 #include "menu_records.h"
@@ -26,9 +27,6 @@ constexpr std::uint32_t kLastWindowCommand = 628;
 // Past the listed items the commands still choose a document window by its place.
 constexpr std::uint32_t kLastIndexedWindowCommand = 699;
 constexpr std::uint32_t kChooserCommand = 614;
-constexpr unsigned kMsgWindowItemHelp = 2064;
-constexpr unsigned kMsgMoreWindows = 2219;
-constexpr unsigned kMsgNoWindowForCommand = 590;
 
 bool IsListItem(const MenuItemRecord &item) {
   return (item.commandId >= kFirstWindowCommand && item.commandId <= kLastWindowCommand) ||
@@ -189,7 +187,7 @@ int RunWindowListCommand(long command) {
       return 1;
     }
   }
-  PostError(4, kMsgNoWindowForCommand, std::to_string(command).c_str(), nullptr);
+  PostError(4, kMsgBadWindowHandle, std::to_string(command).c_str(), nullptr);
   return 0;
 }
 

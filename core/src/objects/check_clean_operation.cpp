@@ -15,6 +15,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_operations.h"
 #include "object_processing.h"

@@ -9,6 +9,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "object_operations.h"
 #include "object_processing.h"
@@ -23,8 +24,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgProcInterrupted = 40401;
 
 int CollectOne(void *context, ObjectHandle *object, const geom::s2_geometry *, SourceIdList **) {
   auto *list = static_cast<std::vector<ObjectHandle> *>(context);
@@ -65,7 +64,7 @@ int GroupOperationRows(TableRecord *table, const std::vector<std::int32_t> &ids,
   }
   const int column = groupColumn - 1;
   if (!table || !table->columns || column >= table->columnCount) {
-    PostError(4, kMsgProcGroupColumn, nullptr, nullptr);
+    PostError(4, kMsgGroupDirection, nullptr, nullptr);
     return 0;
   }
   std::vector<Value> keys;
@@ -158,7 +157,7 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
   for (std::int32_t row : ids) {
     // A break (Ctrl+C, or the run ended from outside) stops the work between rows.
     if (PollUserBreak()) {
-      PostError(4, kMsgProcInterrupted, nullptr, nullptr);
+      PostError(4, kMsgOperationInterrupted, nullptr, nullptr);
       freeInputs();
       return -1;
     }
@@ -170,7 +169,7 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
     if (request.operation == kKwBuffer) {
       double width = 0;
       if (!RowBufferWidth(request, &width) || (width == 0 && !IsAreaObject(o.record->type))) {
-        PostError(4, kMsgEngineFailed, nullptr, nullptr);
+        PostError(4, kMsgBufferWidth, nullptr, nullptr);
         freeInputs();
         return -1;
       }
@@ -311,7 +310,7 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
   if (!written) {
     // Nothing made is told, and is no failure: the table is left as it was. A variable
     // has no object to take, and the statement fails.
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return variableResult ? 0 : 1;
   }
   return 1;

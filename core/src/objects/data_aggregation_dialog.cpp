@@ -613,10 +613,10 @@ int DataAggregationDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const int id = event->param;
   switch (id) {
-    case 1:
+    case kFwOk:
       Accept(ui);
       break;
-    case 2:
+    case kFwCancel:
       r->dialogState = 0;
       CloseDialogWindow(dialog);
       break;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geometry_conversion.h"
 #include "object_operations.h"
 #include "platform/geometry/geometry_operations.h"
@@ -213,7 +214,7 @@ bool BufferOperations::TestObject(ObjectRecord *object, std::int32_t row, bool *
     return true;
   }
   if (object->type == kObjFrame) {
-    PostError(4, kMsgFrameBuffer, nullptr, nullptr);
+    PostError(4, kMsgFrameNotBuffered, nullptr, nullptr);
     return true;
   }
   if (width == 0 && !IsAreaObject(object->type)) {

@@ -19,6 +19,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"
@@ -314,7 +315,7 @@ int RunNearestOperation(const NearestRequest &q) {
     return 0;
   }
   if (!GetTableCoordSys(q.into, &run.intoCs)) {
-    PostError(4, kMsgProcNoStorage, q.into->name, nullptr);
+    PostError(4, kMsgTableHasNoStorage, q.into->name, nullptr);
     return 0;
   }
   int method = q.method, sphericalAllowed = 1, cartesianAllowed = 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "object_internal.h"
 #include "object_operations.h"
@@ -44,7 +45,7 @@ struct TraceBuffer {
     try {
       nodes.push_back(p);
     } catch (const std::bad_alloc &) {
-      PostError(4, objimpl::kMsgRegionTooBig, nullptr, nullptr);
+      PostError(4, kMsgRegionTooBig, nullptr, nullptr);
       return false;
     }
     return true;
@@ -177,7 +178,7 @@ class NodeIndex {
           where_.emplace(PointKey(nodes[k]), std::make_pair(s, k));  // the first occurrence stays
       }
     } catch (const std::bad_alloc &) {
-      PostError(4, objimpl::kMsgRegionTooBig, nullptr, nullptr);
+      PostError(4, kMsgRegionTooBig, nullptr, nullptr);
       return false;
     }
     return true;
@@ -258,7 +259,7 @@ bool OrientRings(ObjectRecord *r) {
   try {
     return OrientRingsOrThrow(r);
   } catch (const std::bad_alloc &) {
-    PostError(4, objimpl::kMsgRegionTooBig, nullptr, nullptr);
+    PostError(4, kMsgRegionTooBig, nullptr, nullptr);
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geometry_conversion.h"
 #include "object_internal.h"
 #include "object_operations.h"

@@ -11,6 +11,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "object_values.h"
 #include "topology_session.h"

@@ -10,15 +10,13 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_values.h"
 #include "units.h"
 
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNoZValues = 1711, kMsgNoMValues = 1710, kMsgZMissing = 1713,
-                   kMsgMMissing = 1712, kMsgMgrsText = 659, kMsgNotEarthSystem = 1418;
 
 // The language's object type codes, by ObjectType.
 int LanguageTypeCode(int type) {

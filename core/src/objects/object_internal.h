@@ -10,11 +10,6 @@
 namespace cv {
 namespace objimpl {
 
-// Message ids of the object subsystem.
-constexpr unsigned kMsgCurveResolution = 869;
-constexpr unsigned kMsgPolylineTooBig = 899;
-constexpr unsigned kMsgRegionTooBig = 900;
-
 inline bool IsPoly(const ObjectRecord *r) {
   return r && (r->type == kObjPolyline || r->type == kObjRegion);
 }

@@ -9,6 +9,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_extent.h"
 #include "object_operations.h"
@@ -18,8 +19,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgUnknownUnit = 606, kMsgNotLinearUnit = 646, kMsgNotAreaUnit = 647;
 
 struct Current {
   CoordSys cs;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "object_internal.h"

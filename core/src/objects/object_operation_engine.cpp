@@ -9,6 +9,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"
@@ -227,7 +228,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
       break;
     }
     if (!CombinableType(o.record->type)) {
-      PostError(4, kMsgProcCombineType, nullptr, nullptr);
+      PostError(4, kMsgCombineType, nullptr, nullptr);
       ok = 0;
       break;
     }
@@ -247,7 +248,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     ObjectHandle h = nullptr;
     if (!GetTopologyResultObject(session, kTopoUnion, &h, 0) || !h) {
       if (h) FreeObject(&h);
-      PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+      PostError(1, kMsgNothingProduced, nullptr, nullptr);
       nothing = true;
     } else {
       result.Reset(h);
@@ -407,7 +408,7 @@ int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUp
   }
   if (pending.empty()) {
     // Told, and no failure: the tables stay as they were.
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return 1;
   }
   return WritePendingRows(source, out, fields, &pending, consumed, transform);
@@ -618,7 +619,7 @@ int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeA
   FreeTopologySession(&session);
   if (ok && results.objects.empty()) {
     // Told, and no failure: the table stays as it was.
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return 1;
   }
   if (ok) {

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "object_internal.h"
 #include "object_record.h"

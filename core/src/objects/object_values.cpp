@@ -7,6 +7,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "units.h"
 
@@ -40,7 +41,7 @@ int CurrentAreaUnits() { return GetUnitsInForce(kUnitKindArea); }
 
 unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex) {
   *object = nullptr;
-  if (!value) return kMsgObjectArgument;
+  if (!value) return kMsgBadArgumentType;
   Value held{};
   const Value *source = value;
   if (value->tag == kTagRowObject) {
@@ -57,13 +58,13 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
     }
     source = &held;
   } else if (value->tag != kTagObject || !value->u.object.object) {
-    return kMsgObjectArgument;
+    return kMsgBadArgumentType;
   }
   const int index = source->u.object.csIndex;
   // The system copied once, straight into the caller's record (a query calls this per row).
   if (!GetCoordSysRecord(index, cs)) {
     FreeValue(&held);
-    return kMsgObjectArgument;
+    return kMsgBadArgumentType;
   }
   // An object read from the row for this call is the caller's to keep: only a value's
   // own object is copied.
@@ -75,7 +76,7 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
     copy = DuplicateObject(source->u.object.object);
   }
   FreeValue(&held);
-  if (!copy) return kMsgObjectCopyFailed;
+  if (!copy) return kMsgNoMemoryForTable;
   *object = copy;
   if (csIndex) *csIndex = index;
   return 0;

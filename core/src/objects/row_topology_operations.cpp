@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"
@@ -102,7 +103,7 @@ int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, Fiel
     if (!CanConvertToPoly(type) || (!overlay && !IsAreaObject(type))) {
       UnlockObject(h);
       FreeObject(&h);
-      PostError(4, CanConvertToPoly(type) ? kMsgProcNotArea : kMsgProcCutterNotPoly, nullptr, nullptr);
+      PostError(4, CanConvertToPoly(type) ? kMsgNotAnAreaForCutting : kMsgProcCutterNotPoly, nullptr, nullptr);
       freeCutters();
       return 0;
     }
@@ -220,7 +221,7 @@ int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, Fiel
   TableTransform none;
   none.Init(table, table);
   if (pending.empty() && untouched.empty()) {
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return 1;
   }
   ok = WritePendingRows(targets, table, fields, &pending, consumed, none);

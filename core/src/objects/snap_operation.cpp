@@ -9,6 +9,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"

@@ -6,6 +6,7 @@
 #include "spatial_aggregate.h"
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "object_operations.h"
 #include "object_processing_internal.h"
@@ -16,9 +17,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNotADistance = 646;  // ^0 the unit's name
-constexpr unsigned kMsgArgumentOutOfRange = 644;  // ^0 the function, ^1 the argument's number
 
 const char *const kNames[] = {"AggregateCombine", "AggregateConvexHull", "AggregateMBR", "AggregateBuffer"};
 
@@ -43,7 +41,7 @@ int CheckSpatialBufferSettings(const SpatialBufferSettings &settings) {
   if (!IsLinearUnit(settings.units)) {
     char name[64] = "";
     UnitKeyword(settings.units, name, sizeof name);
-    PostError(4, kMsgNotADistance, name, nullptr);
+    PostError(4, kMsgNotLinearUnit, name, nullptr);
     return 0;
   }
   return 1;
@@ -77,7 +75,7 @@ int SpatialAggregate::Add(const ObjectRecord *object, const CoordSys &objectCs) 
   }
   if (kind_ == kSpatialBuffer) {
     if (buffer_.width == 0 && !IsAreaObject(copy.record->type)) {
-      PostError(4, kMsgEngineFailed, nullptr, nullptr);  // a zero width makes nothing of a line
+      PostError(4, kMsgBufferWidth, nullptr, nullptr);  // a zero width makes nothing of a line
       return 0;
     }
     int method = kMeasureSpherical;

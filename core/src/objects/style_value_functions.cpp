@@ -10,14 +10,13 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "value.h"
 
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgArgumentRange = 465;
 
 bool ReadLong(Value *top, const BuiltinFunctionRow *row, int k, std::int32_t *out) {
   if (!ValueToLong(BuiltinArgument(top, row, k), out)) return PostBadArgument(row, k), false;

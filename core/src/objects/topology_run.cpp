@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "progress_meter.h"
 #include "object_internal.h"
 #include "topology_session.h"
@@ -58,13 +59,13 @@ int OnError(int code, const char *detail, void *context) {
       if (post) PostError(1, kMsgObjectRefused, nullptr, nullptr);
       return 1;
     case kTopoErrBadWidth:
-      if (post) PostError(4, kMsgEngineFailed, nullptr, nullptr);
+      if (post) PostError(4, kMsgBufferWidth, nullptr, nullptr);
       return 1;
     case kTopoErrCutterNotArea:
       if (post) PostError(4, kMsgNotAnAreaForCutting, nullptr, nullptr);
       return 0;
     case kTopoErrNoMemory:
-      if (post) PostError(4, kMsgNoMemoryForOperation, nullptr, nullptr);
+      if (post) PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
       return 0;
     case kTopoErrInvalidInput:
       if (post) PostError(4, kMsgInvalidRegion, detail && *detail ? detail : "?", nullptr);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geometry_conversion.h"
 #include "object_internal.h"
 #include "style_clause.h"
@@ -305,7 +306,7 @@ int InitTopologySession(TopologySession **out, int mixingAllowed, int nonAreaGro
   if (!cs) return 0;
   TopologySession *s = new (std::nothrow) TopologySession();
   if (!s) {
-    PostError(4, kMsgNoMemoryForOperation, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   s->coordSys = *cs;
@@ -474,7 +475,7 @@ int AddTopologyItem(TopologySession *s, const s2_geometry &geometry, int toGroup
   try {
     s->items.push_back(item);
   } catch (...) {
-    PostError(4, kMsgNoMemoryForOperation, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   group->objectCount += 1;

@@ -14,6 +14,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"
@@ -170,7 +171,7 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
     ObjectHandle h = nullptr;
     if (parts.empty() || !SpatialObjectToObject(geom::s2_multipolygon(parts), &cs, &h) || !h) {
       if (h) FreeObject(&h);
-      PostError(4, kMsgProcNothingMade, nullptr, nullptr);
+      PostError(4, kMsgNothingProduced, nullptr, nullptr);
       return 0;
     }
     ObjectRecord *r = LockObject(h);
@@ -187,7 +188,7 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
     return 1;
   }
   if (pending.empty()) {
-    PostError(4, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(4, kMsgNothingProduced, nullptr, nullptr);
     return 0;
   }
   TableTransform none;  // the cells are in the output's system already

@@ -142,7 +142,7 @@ int ExportAdvancedOptionsProc(FwObject dialog, FwEvent *event) {
         s.exportDither = static_cast<std::int16_t>(st->dither->SelectedValue());
       }
       break;
-    case 1: {
+    case kFwOk: {
       // Empty fields keep their values; a number out of range keeps the dialog open.
       std::int32_t mask = s.maskSize, threshold = s.threshold;
       if (!GetDialogLongOrDefault(dialog, 10, &mask, 1, 100, s.maskSize)) break;
@@ -157,7 +157,7 @@ int ExportAdvancedOptionsProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, kExportAdvancedDialog); break;
     default: break;
   }
@@ -225,12 +225,12 @@ int PrintAdvancedOptionsProc(FwObject dialog, FwEvent *event) {
         s.dither = static_cast<std::int16_t>(st->dither->SelectedValue());
       }
       break;
-    case 1:
+    case kFwOk:
       if (WindowPrintSettings *stored = GetWindowPrintRecord(st->window)) *stored = s;
       st->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, kPrintAdvancedDialog); return 0;
     default: return 0;
   }

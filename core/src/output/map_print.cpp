@@ -14,6 +14,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_raster_drawing.h"
 #include "open_tables.h"

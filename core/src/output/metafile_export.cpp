@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "window_export.h"
 #include "window_registry.h"
 

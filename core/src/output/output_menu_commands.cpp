@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "statement_files.h"
 #include "interpreter.h"
 #include "window_export.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr long kCommandPageSetup = 111;
 constexpr long kCommandPrint = 112;
-constexpr unsigned kMsgNothingToPrint = 71600;
 constexpr long kCommandSaveWindowAs = 609;
 
 int RunOutputMenuCommand(long id) {

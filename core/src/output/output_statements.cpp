@@ -11,6 +11,7 @@
 
 #include "clause_parsers.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "status_bar.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -105,14 +106,14 @@ int RunPrintWinStatement(int) {
     // cannot be written at all.
     const bool kept = FileExists(file.c_str()) && !overwrite;
     if (kept || !CanWriteFile(file.c_str(), 1)) {
-      PostError(4, kMsgPrintFileNotWritable,
+      PostError(4, kMsgFileOsError,
                 LoadResString(kept ? kTextPrintFileExists : kTextPrintFileUnwritable), file.c_str());
       return 0;
     }
   }
   const FwObject w = static_cast<FwObject>(window);
   if (!IsPrintableWindowKind(type)) {
-    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
     return 1;
   }
   PrintSettings settings;
@@ -177,7 +178,7 @@ int ReadTransparency(std::int16_t *raster, std::int16_t *vector) {
       return any ? 1 : 0;
     }
   }
-  PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+  PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
   return 0;
 }
 
@@ -185,7 +186,7 @@ int ReadDither(std::int16_t *dither) {
   if (IsKeyword(kKwHalftone)) *dither = 1;
   else if (IsKeyword(kKwErrordiffusion)) *dither = 2;
   else {
-    PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+    PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
     return 0;
   }
   NextToken();
@@ -219,7 +220,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       if (IsKeyword(kKwPortrait)) s->orientation = 1;
       else if (IsKeyword(kKwLandscape)) s->orientation = 2;
       else {
-        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+        PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
@@ -261,7 +262,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       if (IsKeyword(kKwDevice)) s->method = 1;
       else if (IsKeyword(kKwEmf)) s->method = 2;
       else {
-        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+        PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
@@ -277,7 +278,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
     } else if (IsKeyword(kKwScale)) {
       NextToken();
       if (!IsKeyword(kKwPatterns)) {
-        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+        PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
@@ -335,7 +336,7 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
   // of no window's.
   const bool check = IsCompileMode();
   if (!check && !IsPrintableWindowKind(type)) {
-    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
     return 0;
   }
   WindowPrintSettings copy{};

@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "message_box.h"
@@ -176,7 +177,7 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
       if (r->window) RunPrintAdvancedOptions(r->window);
       break;
     case kCtlHelp: ShowHelpById(1, kPrintDialog); break;
-    case 1: {
+    case kFwOk: {
       std::int32_t copies = 1;
       if (!GetDialogLongInRange(dialog, kCtlCopies, &copies, 1, 9999)) break;
       std::int32_t first = 1, last = 0x7fffffff;
@@ -202,7 +203,7 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   if (st->deviceFlag) {
@@ -304,7 +305,7 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlHelp: ShowHelpById(1, kPageSetupDialog); break;
-    case 1: {
+    case kFwOk: {
       double margins[4];
       if (!ReadMargins(dialog, margins) ||
           std::any_of(margins, margins + 4, [](double m) { return m < 0; })) {
@@ -322,7 +323,7 @@ int PageSetupProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   if (st->deviceFlag) {
@@ -432,7 +433,7 @@ int RunJobPrintDialog(PrintRecord **holder, FwObject window, PrintSettings *sett
     *holder = request.printer;
     if (request.deviceChanged && window) {
       SetWindowMarginsFromPage(window, *settings);
-      BroadcastToWindows(13, static_cast<std::intptr_t>(window));
+      BroadcastToWindows(kNoticeLooksChanged, static_cast<std::intptr_t>(window));
     }
   } else {
     FreePrintRecord(request.printer);
@@ -456,7 +457,7 @@ int RunPageSetupForWindow(PrintRecord **holder, FwObject window) {
     *holder = request.printer;
     if ((request.deviceChanged || request.marginsChanged) && window) {
       SetWindowMarginsFromPage(window, settings);
-      BroadcastToWindows(13, static_cast<std::intptr_t>(window));
+      BroadcastToWindows(kNoticeLooksChanged, static_cast<std::intptr_t>(window));
     }
   } else {
     FreePrintRecord(request.printer);

@@ -13,6 +13,7 @@
 
 #include "drawing.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "system_services.h"
 #include "window_export.h"

@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -334,7 +335,7 @@ int SaveWindowOptionsProc(FwObject dialog, FwEvent *event) {
     case kCtlAdvanced:
       RunExportAdvancedOptions(o.window, !IsMetafileExportType(o.type) && o.antialias ? 1 : 0);
       break;
-    case 1: {
+    case kFwOk: {
       std::int32_t width = 0, height = 0, resolution = 0;
       if (!GetDialogLongInRange(dialog, kCtlPixelWidth, &width, st->minimum, st->maximum)) break;
       if (!GetDialogLongInRange(dialog, kCtlPixelHeight, &height, st->minimum, st->maximum)) break;
@@ -349,7 +350,7 @@ int SaveWindowOptionsProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   ShowChoices(dialog, o);

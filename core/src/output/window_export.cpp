@@ -13,6 +13,7 @@
 #include "byte_order.h"
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "fonts.h"
 #include "paths.h"
@@ -173,7 +174,7 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
     if (err == ENOSPC || err == EDQUOT)
       PostWriteError(shown, err);
     else
-      PostError(4, kMsgExportWriteFailed, shown, nullptr);
+      PostError(4, kMsgFileNotFound, shown, nullptr);
     return 0;
   }
   if (type == kExportGif && !RewriteGifScreen(file, w, h)) return 0;
@@ -239,7 +240,7 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
   std::FILE *out = std::fopen(save.os.c_str(), "wb");
   if (!out) {
     save.Finish(file, 0);
-    PostError(4, kMsgExportWriteFailed, file, nullptr);
+    PostError(4, kMsgFileNotFound, file, nullptr);
     return 0;
   }
   int ok = 0;
@@ -270,7 +271,7 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
   else if (refused) PostWriteError(file, writeError ? writeError : EIO);
   ok = closed && !refused && ok;
   ok = save.Finish(file, ok);
-  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgWindowNotSaved, nullptr, nullptr);
   return ok;
 }
 
@@ -291,7 +292,7 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
   GetWindowTypeAndData(window, &windowType, nullptr);
   WindowOutputDrawer drawer = GetWindowOutputDrawer(windowType);
   if (!drawer) {
-    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
     return nullptr;
   }
   if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
@@ -319,7 +320,7 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
     SetWinAttr(kFwApplication, kAttrOutputRecordingKind, 2);
     metafile = wmf;
   }
-  if (!metafile) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  if (!metafile) PostError(4, kMsgWindowNotSaved, nullptr, nullptr);
   return metafile;
 }
 
@@ -430,7 +431,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
         windowType == kWinThemeLegend || windowType == kWinStatistics)
       PostError(4, kMsgStatementNotAvailable, "Save Window", nullptr);
     else
-      PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
     return 0;
   }
   if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
@@ -454,7 +455,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   }
   if (FileFormatOf(type) == 0) {
     // PICT, EPS and RAS are named but never written.
-    PostError(4, kMsgExportFailed, nullptr, nullptr);
+    PostError(4, kMsgWindowNotSaved, nullptr, nullptr);
     return 0;
   }
   int minimum = 1, maximum = 20000;
@@ -490,7 +491,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   }
   if (bitmap) DestroyDrawTarget(bitmap);
   EndExportMetrics();
-  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgWindowNotSaved, nullptr, nullptr);
   return ok;
 }
 

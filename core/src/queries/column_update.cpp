@@ -18,6 +18,7 @@
 #include "coordsys.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "object_operations.h"
@@ -234,11 +235,11 @@ int ComputeColumn(const ColumnUpdateRequest &r, unsigned type, std::vector<Compu
 TableStorage *WritableBase(TableRecord *t) {
   if (!t || t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
       t->memberCount < 1 || !t->members[0]) {
-    PostError(4, kMsgOperationNotAllowed, t ? t->name : "", nullptr);
+    PostError(4, kMsgTableNotUsable, t ? t->name : "", nullptr);
     return nullptr;
   }
   if (t->access == kAccessReadOnly || t->members[0]->access == kAccessReadOnly) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     PostTableReadOnlyReason(t);
     return nullptr;
   }
@@ -266,7 +267,7 @@ int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
   const ColumnUpdateRequest &r = *request;
   if (!WritableBase(r.target)) return 0;
   if (r.source->tableType != kTableOrdinary) {
-    PostError(4, kMsgOperationNotAllowed, r.source->name, nullptr);
+    PostError(4, kMsgTableNotUsable, r.source->name, nullptr);
     return 0;
   }
   int existing = -1;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "queries.h"
 #include "queries/query_internal.h"

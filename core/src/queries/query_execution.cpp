@@ -25,6 +25,7 @@
 #include "column_key.h"
 #include "condition_planning.h"
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "key_lookup.h"
 #include "map_file.h"
 #include "error_stack.h"
@@ -488,8 +489,6 @@ int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Valu
   return 1;
 }
 
-constexpr unsigned kMsgUnknownUnitName = 606;  // ^0 the unit's name
-
 // The system of the spatial aggregates' results (*cs): the first source's with objects,
 // else the object's own.
 void SpatialResultSystem(Scan *s, const CoordSys &objectCs) {
@@ -536,7 +535,7 @@ int AccumulateSpatial(Scan *s, Scan::Group &g, int column, bool fresh) {
         unit = text;
       }
       if (ok && !UnitFromKeyword(unit.tag == kTagChar ? GetValueString(&unit) : "", &buffer.units)) {
-        PostError(4, kMsgUnknownUnitName, unit.tag == kTagChar ? GetValueString(&unit) : "", nullptr);
+        PostError(4, kMsgUnknownUnit, unit.tag == kTagChar ? GetValueString(&unit) : "", nullptr);
         ok = 0;
       }
       FreeValue(&unit);
@@ -1893,7 +1892,7 @@ int ExecuteQuery(QueryBuild *build) {
   }
   FreeGroups(&s);
   if (ok) q->query.extra = &g_resultMark;
-  if (!ok && !(stack && stack->entryCount > before)) PostError(4, kMsgQueryFailed, nullptr, nullptr);
+  if (!ok && !(stack && stack->entryCount > before)) PostError(4, kMsgTableFilesUnusable, nullptr, nullptr);
   return ok ? 1 : 0;
 }
 

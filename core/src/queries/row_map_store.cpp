@@ -10,6 +10,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "vfile.h"
 #include "queries.h"

@@ -17,6 +17,7 @@
 
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "held_files.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -30,7 +31,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgTargetOpenAsTable = 420;  // ^0 file
 constexpr unsigned kResQueryType = 6608;         // "QUERY"
 
 std::string Quoted(const std::string &text) {
@@ -89,7 +89,7 @@ int SaveTableAsQuery(const TableRecord *query, const char *pathIn) {
   const std::string qry = WithExtension(tab, ".QRY");
   for (const std::string *f : {&tab, &qry}) {
     if (FindVFileOfFile(f->c_str())) {
-      PostError(4, kMsgTargetOpenAsTable, f->c_str(), nullptr);
+      PostError(4, kMsgFileOpenAsTable, f->c_str(), nullptr);
       return 0;
     }
   }

@@ -18,6 +18,7 @@
 #include "column_statistics.h"
 #include "error_stack.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -28,8 +29,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTempColumnGone = 60002;  // ^0 column
 
 struct TemporaryColumn {
   std::uint8_t state = kTempColumnDropped;
@@ -235,12 +234,12 @@ int AddTemporaryColumn(TableRecord *t, const char *name, unsigned type, int widt
     PostError(4, id, arg, nullptr);
     return 0;
   };
-  if (!t || !name) return refuse(kMsgTempColumnOnlyBase, t ? t->name : "");
+  if (!t || !name) return refuse(kMsgTableNotUsable, t ? t->name : "");
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || t->memberCount < 1 ||
       !t->members[0])
-    return refuse(kMsgTempColumnOnlyBase, t->name);
+    return refuse(kMsgTableNotUsable, t->name);
   int existing = -1;
-  if (FindColumn(t, name, &existing)) return refuse(kMsgTempColumnExists, name);
+  if (FindColumn(t, name, &existing)) return refuse(kMsgColumnExists, name);
   auto record = std::make_unique<TemporaryColumn>();
   TemporaryColumn *c = record.get();
   c->state = dynamicRequest ? kTempColumnDynamic : kTempColumnStatic;

@@ -7,6 +7,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -98,7 +99,7 @@ int ReadControlPointClauses(ControlPointClauses *out, int form) {
       if (!ParseUnitName(-1, &unit, 1)) return 0;
       if (!IsCompileMode()) {
         if (!IsLinearUnit(unit) && unit != kUnitDegree) {
-          PostError(4, kMsgLinearUnitRequired, nullptr, nullptr);
+          PostError(4, kMsgNotLinearUnit, nullptr, nullptr);
           return 0;
         }
         out->statementUnits = unit;

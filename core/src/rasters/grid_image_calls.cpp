@@ -5,6 +5,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -20,13 +21,13 @@ namespace {
 
 GridEngine *EngineOrPost() {
   GridEngine *engine = GetGridEngine();
-  if (!engine) PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
+  if (!engine) PostError(4, kMsgRasterEngineUnavailable, nullptr, nullptr);
   return engine;
 }
 
 CvGridHandle StateGrid(RasterImageState *state) {
   if (!state || !state->grid) {
-    PostError(4, kMsgGridNoImage, nullptr, nullptr);
+    PostError(4, kMsgNoRasterImage, nullptr, nullptr);
     return nullptr;
   }
   return static_cast<CvGridHandle>(state->grid);
@@ -36,7 +37,7 @@ CvGridHandle StateGrid(RasterImageState *state) {
 const CvRasterEngine *RasterOpsOrPost() {
   RasterEngine *engine = GetRasterEngine();
   if (!engine || !engine->ops) {
-    PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
+    PostError(4, kMsgRasterEngineUnavailable, nullptr, nullptr);
     return nullptr;
   }
   return engine->ops;
@@ -63,7 +64,7 @@ int ChangeGridImage(RasterImageState *state, bool bracket, Change change) {
 
 CvGridHandle GetTableGridHandle(TableRecord *table) {
   if (!table) {
-    PostError(4, kMsgGridNoImage, nullptr, nullptr);
+    PostError(4, kMsgNoRasterImage, nullptr, nullptr);
     return nullptr;
   }
   TableStorage *storage = GetTableSourceRecord(table);

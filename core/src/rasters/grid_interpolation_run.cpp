@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "lexaform_window.h"
 #include "progress_meter.h"

@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_files.h"
 #include "raster_images.h"
@@ -19,8 +20,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNotGridTable = 504;  // ^0 the function
 
 struct KeptGrid {
   const RasterTableRecord *record;
@@ -44,7 +43,7 @@ CCVReadOnlyGrid *GridArgument(Value *slot, const BuiltinFunctionRow *row) {
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return nullptr;
   if (!IsGridTable(t)) {
-    PostError(4, kMsgNotGridTable, row->name, nullptr);
+    PostError(4, kMsgNotRasterOrGridTable, row->name, nullptr);
     return nullptr;
   }
   CCVReadOnlyGrid *grid = TableOpenGrid(t);

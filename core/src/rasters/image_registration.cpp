@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_open_command.h"
+#include "foundation/message_ids.h"
 #include "image_registration_window.h"
 #include "mbstring.h"
 #include "object_store.h"
@@ -37,8 +38,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNoSystemChosen = 63743;
 
 bool HasCoordSys(const CoordSys *cs) {
   static const CoordSys kNone{};

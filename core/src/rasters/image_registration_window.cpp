@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "image_registration.h"
 #include "image_window_answers.h"
@@ -251,7 +252,7 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
     return 1;
   }
   if (id == 2) {
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
     return 1;
   }
   if (id != 1) return 0;
@@ -275,7 +276,7 @@ int PointDialogProc(FwObject dialog, FwEvent *event) {
   }
   d->point = p;
   d->confirmed = true;
-  EndFwDialog(dialog, 1);
+  EndFwDialog(dialog, kFwOk);
   return 1;
 }
 
@@ -385,11 +386,11 @@ int UnitsDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (id == 1) {
     d->confirmed = true;
-    EndFwDialog(dialog, 1);
+    EndFwDialog(dialog, kFwOk);
     return 1;
   }
   if (id == 2) {
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
     return 1;
   }
   return 0;
@@ -746,7 +747,7 @@ int HandleRasterRegistrationEvent(FwObject window, WindowEvent *event, void **) 
     case kEvNotification: {
       // The table registered is going away: the registration with it.
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (r && n && n->notice == 2) CloseRegistrationWindow(window, 0);
+      if (r && n && n->notice == kNoticeTableRemoved) CloseRegistrationWindow(window, 0);
       return 1;
     }
     case kEvToolChanged:

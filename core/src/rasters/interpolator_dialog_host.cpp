@@ -6,6 +6,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -15,9 +16,6 @@
 namespace cv {
 
 namespace {
-
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 
 struct HostRun {
   CvDialogField *fields = nullptr;
@@ -58,7 +56,7 @@ bool ReadNumber(FwObject dialog, const CvDialogField &f, double *out) {
     const double hi = std::floor((f.flags & CV_FIELD_BOUNDED) ? std::fmin(f.upper, 2147483647.0) : 2147483647.0);
     double v = 0;
     if (!GetDialogDouble(dialog, f.control, &v) || v != std::floor(v) || v < lo || v > hi) {
-      ShowMessage(LoadResString(kMsgLongOutOfRange), static_cast<long>(lo), static_cast<long>(hi));
+      ShowMessage(LoadResString(kMsgWholeNumberRange), static_cast<long>(lo), static_cast<long>(hi));
       FocusDialogControl(dialog, f.control);
       return false;
     }
@@ -103,11 +101,11 @@ int HostDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
-  if (id == kOk) {
+  if (id == kFwOk) {
     if (!TakeFields(dialog, run)) return 0;
     run->confirmed = true;
     CloseDialogWindow(dialog);
-  } else if (id == kCancel) {
+  } else if (id == kFwCancel) {
     CloseDialogWindow(dialog);
   } else {
     // A radio button of a choice: the group shows the one pressed.

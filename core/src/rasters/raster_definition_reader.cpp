@@ -15,6 +15,7 @@
 #include "clause_parsers.h"
 #include "control_point_reader.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "interpreter.h"
 #include "keywords.h"

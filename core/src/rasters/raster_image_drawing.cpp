@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
 #include "raster_drawing.h"
 #include "raster_engine.h"
@@ -30,7 +31,7 @@ int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject win
     return 0;
   }
   if (!state || !state->image) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   if (!source || !destination) return 0;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "platform/graphics/graphics.h"
 #include "raster_engine.h"
@@ -34,7 +35,7 @@ const CvRasterEngine *EngineFor(const RasterImageState *state) {
   const CvRasterEngine *ops = Engine();
   if (!ops) return nullptr;
   if (!state || !state->image) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return nullptr;
   }
   return ops;
@@ -109,7 +110,7 @@ int OpenRasterImageEx(const char *path, int mode, RasterTableRecord *record) {
   const CvRasterEngine *ops = Engine();
   if (!ops) return 0;
   if (!record) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   // A grid needs the grid engine as well; an image only the raster engine.
@@ -156,7 +157,7 @@ int OpenRasterImage(const char *path, RasterTableRecord *record) { return OpenRa
 int CloseRasterImage(RasterTableRecord *record) {
   RasterImageState *state = record ? record->image : nullptr;
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   int result = 0;
@@ -231,7 +232,7 @@ void ReportRasterError(void *imageHandle) {
 
 int SetRasterTransparency(RasterImageState *state, int mode, std::uint32_t colour) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   state->transparencyMode = static_cast<std::int16_t>(mode);
@@ -243,7 +244,7 @@ int SetRasterTransparency(RasterImageState *state, int mode, std::uint32_t colou
 
 int SetRasterTransparencyMode(RasterImageState *state, int mode) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   state->transparencyMode = static_cast<std::int16_t>(mode);
@@ -252,7 +253,7 @@ int SetRasterTransparencyMode(RasterImageState *state, int mode) {
 
 int GetRasterTransparency(RasterImageState *state, std::uint32_t *colour) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   if (state->transparencyMode && colour) *colour = StateColour(state);
@@ -261,7 +262,7 @@ int GetRasterTransparency(RasterImageState *state, std::uint32_t *colour) {
 
 int SaveRasterTransparency(RasterImageState *state) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   state->savedMode = state->transparencyMode;
@@ -271,7 +272,7 @@ int SaveRasterTransparency(RasterImageState *state) {
 
 int RestoreRasterTransparency(RasterImageState *state) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   state->transparencyMode = state->savedMode;
@@ -282,7 +283,7 @@ int RestoreRasterTransparency(RasterImageState *state) {
 int SetTransparencyFromPoint(FwObject window, RasterImageState *state, const IntPoint *screen, int pick,
                              std::uint32_t *colour, const IntRect *source, const IntRect *device) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   if (pick) PickRasterColor(state, source, device, screen);
@@ -292,7 +293,7 @@ int SetTransparencyFromPoint(FwObject window, RasterImageState *state, const Int
 
 int PickRasterColor(RasterImageState *state, const IntRect *source, const IntRect *device, const IntPoint *screen) {
   if (!state) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   if (!state->transparencyMode || !screen) return 1;
@@ -423,7 +424,7 @@ int CloneRasterImage(RasterImageState **ref) {
 int EndRasterImageClone(RasterImageState **ref) {
   RasterImageState *copy = ref ? *ref : nullptr;
   if (!copy || !copy->source) {
-    PostSimpleError(kMsgRasterNoImage);
+    PostSimpleError(kMsgNoRasterImage);
     return 0;
   }
   RasterImageState *source = copy->source;

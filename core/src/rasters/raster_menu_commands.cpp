@@ -63,11 +63,11 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
     const int index = combo ? GetListSelIndex(combo) : -1;
     if (index >= 0) GetListItemText(combo, index, name, sizeof name);
     c->chosen = name;
-    EndFwDialog(dialog, 1);
+    EndFwDialog(dialog, kFwOk);
     return 1;
   }
   if (event->param == 2) {
-    EndFwDialog(dialog, 2);
+    EndFwDialog(dialog, kFwCancel);
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "image_registration.h"
 #include "mbstring.h"
 #include "open_tables.h"

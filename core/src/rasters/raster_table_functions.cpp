@@ -5,6 +5,7 @@
 #include "builtin_table.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "raster_images.h"
@@ -18,14 +19,12 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotRasterTable = 504;  // ^0 the function
-
 // The table of argument 1 when it is a raster or grid table with its raster record.
 RasterTableRecord *RasterArgument(Value *slot, const BuiltinFunctionRow *row, TableRecord **table) {
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return nullptr;
   if (!IsRasterOrGridTable(t)) {
-    PostError(4, kMsgNotRasterTable, row->name, nullptr);
+    PostError(4, kMsgNotRasterOrGridTable, row->name, nullptr);
     return nullptr;
   }
   RasterTableRecord *r = GetTableRasterRecord(t);

@@ -3,6 +3,7 @@
 // rectangle as extent and bounds, in the coordinate system whose affine part maps pixels
 // to coordinates.
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "raster_images.h"

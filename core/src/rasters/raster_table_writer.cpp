@@ -16,6 +16,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "open_tables.h"

@@ -11,6 +11,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "open_tables.h"
@@ -73,7 +74,7 @@ int RunReliefShadeStatement(int) {
 
   TableRecord *current = nullptr, *table = nullptr;
   if (!FindOpenTable(name, &current, &table) || !table) {
-    PostError(4, kMsgReliefTableNotOpen, name, nullptr);
+    PostError(4, kMsgTableNotOpenToUse, name, nullptr);
     return 0;
   }
   const char *gridFile = GridTableFile(table);

@@ -14,6 +14,7 @@
 
 #include "custom_symbols.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "res_string.h"
 

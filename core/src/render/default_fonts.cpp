@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "res_string.h"
 
 namespace cv {
@@ -80,7 +81,7 @@ int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColo
   base.foreColor = interfaceColour;
   base.backColor = 0xFFFFFF;
   for (int i = 0; i < 5; ++i) g_defaults[i] = base;
-  unsigned uiId = kMsgInterfaceFontFace + static_cast<unsigned>(charsetId);
+  unsigned uiId = kTextInterfaceFontFaces + static_cast<unsigned>(charsetId);
   g_interfaceFace = ResStringExists(uiId) && *LoadResString(uiId);
   if (g_interfaceFace) CopyFontName(LoadResString(uiId), g_defaults[4].faceName);
   std::int16_t size = 12;

@@ -15,6 +15,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "numbers.h"
 #include "paths.h"
@@ -207,7 +208,7 @@ int LoadPenPatterns() {
   if (!EnsureBuffers()) return 0;
   Unload();
   char name[kMaxPath];
-  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgPenPatternFileName), kPenPatternFileKind);
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgProductFileName), kPenPatternFileKind);
   if (!LocateSupportFile(name, kPenPatternFileKind, 0)) return 1;
   SetKnownFolder(3, name);
   int h = NewVFileHandle(name, kPenPatternFileKind);
@@ -246,7 +247,7 @@ int DeferPenPatterns() {
   if (!EnsureBuffers()) return 0;
   Unload();
   char name[kMaxPath];
-  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgPenPatternFileName), kPenPatternFileKind);
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgProductFileName), kPenPatternFileKind);
   if (!LocateSupportFile(name, kPenPatternFileKind, 0)) return 1;
   SetKnownFolder(3, name);
   g_deferred = true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "style_clause.h"
 
@@ -141,7 +142,7 @@ struct ClauseReader {
     if (!(v >= lo && v <= hi) || v != std::floor(v)) {
       char buf[40];
       std::snprintf(buf, sizeof buf, "%g", v == 0 ? 0.0 : v);
-      PostError(kSeverity, kMsgNumberOutOfRange, buf, nullptr);
+      PostError(kSeverity, kMsgArgumentRange, buf, nullptr);
       return false;
     }
     *out = static_cast<int>(v);
@@ -270,7 +271,7 @@ int ParseSymbolClause(const char *text, SymbolStyle *out, const char **end) {
     if (style < 0 || style > 32767) {
       char buf[24];
       std::snprintf(buf, sizeof buf, "%d", static_cast<int>(style));
-      PostError(kSeverity, kMsgNumberOutOfRange, buf, nullptr);
+      PostError(kSeverity, kMsgArgumentRange, buf, nullptr);
       return 0;
     }
     if (!r.Expect(Tok::Close)) return 0;

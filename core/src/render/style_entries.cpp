@@ -11,6 +11,7 @@
 #include "drawing.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "name_binding.h"
 #include "res_string.h"
@@ -456,7 +457,7 @@ void SetStyleSourceColumn(LegendStyleSource *source, const char *name) {
   const char *useName = (name && *name) ? name : LoadResString(kMsgLegendDefaultColumn);
   CopyText(source->columnName, useName, sizeof source->columnName);
   bool isDefault = StringsEqualNoCase(source->columnName, LoadResString(kMsgLegendDefaultColumn)) ||
-                   StringsEqualNoCase(source->columnName, LoadResString(kMsgLegendDefaultColumnAlt));
+                   StringsEqualNoCase(source->columnName, LoadResString(kMsgObjectColumn));
   source->columnKind = isDefault ? kLegendDefaultColumn : kLegendNamedColumn;
 }
 

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "res_string.h"
 #include "symbols.h"
@@ -153,7 +154,7 @@ int LoadVectorSymbols() {
   }
   FreeVectorSymbols();
   char name[kMaxPath];
-  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgVectorSymbolFileName), kVectorSymbolFileKind);
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgProductFileName), kVectorSymbolFileKind);
   if (LocateSupportFile(name, kVectorSymbolFileKind, 0) && ReadVectorSymbolFile(name)) {
     SetKnownFolder(4, name);
     return 1;
@@ -168,7 +169,7 @@ int DeferVectorSymbols() {
   }
   FreeVectorSymbols();
   char name[kMaxPath];
-  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgVectorSymbolFileName), kVectorSymbolFileKind);
+  SetKindExtensionSized(name, kMaxPath, LoadResString(kMsgProductFileName), kVectorSymbolFileKind);
   if (!LocateSupportFile(name, kVectorSymbolFileKind, 0)) return SetDefaultVectorSymbols();
   SetKnownFolder(4, name);
   g_deferredPath = name;

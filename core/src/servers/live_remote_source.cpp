@@ -16,6 +16,7 @@
 #include "dbase_source.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -37,8 +38,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNoUsableKey = 1582;      // ^0 the table
-constexpr unsigned kMsgLiveNotAvailable = 45670;  // ^0 what
 constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkToolkitKey = 7127;

@@ -17,6 +17,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_fetch.h"

@@ -15,6 +15,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "name_binding.h"
 #include "programs.h"

@@ -158,11 +158,11 @@ int ConflictProc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case 1:
+    case kFwOk:
       r->answer = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: {
+    case kFwCancel: {
       int confirmed = 0;
       RunDialog(kDialogKindModal, kCancelDialog, kDialogStyle, CancelProc, &confirmed);
       if (confirmed) {

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
 #include "server_layer.h"
@@ -26,7 +27,6 @@ constexpr int kCtlNewConnection = 9;
 constexpr int kCtlConnectionString = 5;
 constexpr int kCtlPassword = 6;
 constexpr int kCtlConnections = 8;
-constexpr unsigned kMsgNoConnectionString = 45650;
 constexpr long kCommandCloseConnections = 124;
 constexpr long kCommandOpenConnection = 125;
 

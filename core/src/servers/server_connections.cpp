@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "res_string.h"
 #include "server_entries.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/module_files/module_files.h"
 #include "res_string.h"

@@ -11,6 +11,7 @@
 
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -31,10 +32,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgResultTooLargeForTable = 46990;  // ^0 the table, ^1 the result's rows
-constexpr unsigned kMsgTableReachedDataLimit = 46991;   // ^0 the table, ^1 the rows it took
-constexpr unsigned kMsgFetchStopped = 1285;             // the operation was cancelled
 
 std::string Quoted(const std::string &text, std::size_t limit) {
   std::string t = text;
@@ -197,7 +194,7 @@ bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
     // are gone with the table.
     if (IsFwTerminationRaised()) {
       ClearErrors();
-      PostError(4, kMsgFetchStopped, nullptr, nullptr);
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     }
   }
   return ok;

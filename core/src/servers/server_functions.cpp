@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "system_services.h"
 #include "server_layer.h"
 #include "value_slot.h"

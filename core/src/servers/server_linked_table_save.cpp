@@ -25,6 +25,7 @@
 
 #include "coordsys.h"
 #include "edit_store.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -54,11 +55,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgCollision = 762;          // ^0 the table
-constexpr unsigned kMsgLinkNotSaveable = 1566;   // ^0 the table, ^1 why
 constexpr unsigned kResLinkQueryKey = 6093;
-constexpr unsigned kMsgObjectsNotKept = 46771;   // ^0 the table
-constexpr unsigned kMsgNoGeneratedKey = 46962;   // ^0 the table
 
 enum CollisionMode { kCollisionAsk = 1, kCollisionStop = 2, kCollisionMine = 3, kCollisionTheirs = 4 };
 

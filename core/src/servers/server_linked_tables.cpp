@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -38,13 +39,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgTableNotOpen = 311;
-constexpr unsigned kMsgTableNotUsable = 683;
-constexpr unsigned kMsgUnlinkFailed = 761;
-constexpr unsigned kMsgLinkFetchFailed = 1562;
-constexpr unsigned kMsgLinkConnectionUnreadable = 1564;
-constexpr unsigned kMsgLinkQueryUnreadable = 1565;
-constexpr unsigned kMsgRefreshFailed = 1992;
 constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkReadOnlyKey = 6094;
 constexpr unsigned kResLinkConnectionKey = 6095;

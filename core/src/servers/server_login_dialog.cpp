@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
@@ -19,7 +20,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kConnectionStringDialog = 7230;
-constexpr unsigned kMsgNoUserName = 3948;
 constexpr int kCtlUser = 5;
 constexpr int kCtlPassword = 6;
 constexpr int kCtlServer = 7;

@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "mbstring.h"
@@ -74,10 +75,6 @@ constexpr int kCtlBoundsUnitFirst = 1007;
 constexpr int kCtlTableList = 70;
 
 // Texts.
-constexpr unsigned kMsgNotMappable = 3900;   // ^0 the table
-constexpr unsigned kMsgMadeMappable = 3906;  // ^0 the table
-constexpr unsigned kMsgBadBounds = 1961;
-constexpr unsigned kMsgNoTables = 46900;     // every table is in the map catalog
 constexpr unsigned kResAll = 3933, kResPoints = 3934, kResLines = 3935, kResRegions = 3936, kResText = 3964;
 constexpr unsigned kResSpatialNameHint = 3922;
 constexpr unsigned kResKeyCodeHint = 3923;
@@ -506,7 +503,7 @@ int MappableDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     const std::vector<const SpatialStorageKind *> kinds = StorageKindsOfTable(r->connection, r->table);
     if (kinds.empty()) {
-      ShowMessage("%s", ExpandResText(kMsgNotMappable, {r->tableName}).c_str());
+      ShowMessage("%s", ExpandResText(kMsgTableNotMadeMappable, {r->tableName}).c_str());
       CloseDialogWindow(dialog);
       return 0;
     }
@@ -561,12 +558,12 @@ int MappableDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlMapBounds:
       RunMapBoundsDialog(r);
       break;
-    case 1:
+    case kFwOk:
       if (!ReadRequest(dialog, r)) return 0;
       r->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:
@@ -614,7 +611,7 @@ int MapBoundsDialogProc(FwObject dialog, FwEvent *event) {
       b->kind = static_cast<std::uint32_t>(event->param - kCtlBoundsData + 1);
       ShowBoundsKind(dialog, b->kind);
       break;
-    case 1: {
+    case kFwOk: {
       DblRect given = r->bounds;
       if (b->kind == kBoundsGiven) {
         double v[4];
@@ -647,7 +644,7 @@ int MapBoundsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:
@@ -751,7 +748,7 @@ int MakeServerTableMappable(const std::string &qualifiedName, DbmsConnection *c)
   const int made = RunServerCreateMapStatement(r.kind, c, r.tableName, r.spatialColumn, r.xColumn, r.yColumn,
                                                r.coordSysFromServer ? nullptr : &r.coordSys, r.boundsKind, r.bounds,
                                                r.objectTypes, r.styles, r.styleColumn);
-  ShowMessage("%s", ExpandResText(made ? kMsgMadeMappable : kMsgNotMappable, {r.tableName}).c_str());
+  ShowMessage("%s", ExpandResText(made ? kMsgMadeMappable : kMsgTableNotMadeMappable, {r.tableName}).c_str());
   return made;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "servers/server_entries.h"
 #include "servers/server_text_charset.h"

@@ -13,13 +13,6 @@
 
 namespace cv {
 
-enum ServerParameterMessage : unsigned {
-  kMsgGeometryTooLarge = 1168,   // ^0 the object's points, ^1 the most a value holds
-  kMsgParameterCount = 46893,    // ^0 the markers of the text, ^1 the values given
-  kMsgParameterNotBound = 46960, // ^0 the parameter's number, ^1 why
-  kMsgOutValueCut = 46961,       // ^0 the parameter's number, ^1 the most characters it takes
-};
-
 // The most ordinates an SDO_ORDINATE_ARRAY holds: a larger value is refused whole, never
 // cut to fit.
 constexpr std::int64_t kSdoMaxOrdinates = 1048576;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 
@@ -20,11 +21,6 @@ namespace {
 constexpr unsigned kResNumericOperators = 6921;
 constexpr unsigned kResOtherOperators = 6922;
 constexpr unsigned kResConnectors = 6937;
-constexpr unsigned kMsgConditionNotNumber = 45760;   // ^0 the value, ^1 the column
-constexpr unsigned kMsgConditionOperator = 45761;    // ^0 the operator, ^1 the column
-constexpr unsigned kMsgConditionColumn = 45762;      // ^0 the column
-constexpr unsigned kMsgConditionConnector = 45763;   // ^0 the connector
-constexpr unsigned kMsgQueryNoTable = 45764;
 
 ServerQueryState g_serverQuery;
 

@@ -9,6 +9,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "paths.h"
 #include "platform/framework/framework_app.h"
@@ -30,9 +31,6 @@ constexpr int kSqlFileKind = 60;
 constexpr int kMaxQueryText = 4096;
 constexpr unsigned kResLoadTitle = 3913;
 constexpr unsigned kResSaveTitle = 3914;
-constexpr unsigned kMsgSqlFileUnreadable = 45765;  // ^0 the path
-constexpr unsigned kMsgSqlFileUnwritable = 45766;  // ^0 the path
-constexpr unsigned kMsgQueryVerified = 45767;      // ^0 the number of columns
 
 struct SqlDialogRun {
   int result = -1;
@@ -137,7 +135,7 @@ int SqlDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlVerify:
       VerifyTypedQuery(dialog);
       break;
-    case 1: {
+    case kFwOk: {
       const std::string text = TrimServerQuery(SqlDialogText(dialog));
       if (!text.empty()) {
         q.queryText = text;
@@ -147,7 +145,7 @@ int SqlDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:

@@ -8,6 +8,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -32,10 +33,6 @@ int RunServerRemoveWorkspaceStatement(std::int32_t number);
 int RunServerWorkspaceStatement();
 
 namespace {
-
-constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
-constexpr unsigned kMsgWorkspaceTakesTable = 71302;
-constexpr unsigned kMsgServerUnknownVerb = 71303;    // ^0 the word after the number
 
 enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose, kBind };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "res_string.h"
 #include "server_entries.h"
@@ -168,7 +169,7 @@ std::int32_t ServerColumnScale(DbmsConnection *c, ServerStatement *s, int column
 
 void PostColumnTypeRefused(DbmsConnection *c, ServerStatement *s, int column) {
   const std::string name = ServerColumnName(c, s, column);
-  PostError(4, kMsgServerColumnType, name.c_str(), nullptr);
+  PostError(4, kMsgColumnTypeUnreadable, name.c_str(), nullptr);
 }
 
 std::uint8_t ServerColumnType(DbmsConnection *c, ServerStatement *s, int column) {

@@ -18,6 +18,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -46,9 +47,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgServerTableExists = 1940;  // ^0 the server table
-constexpr unsigned kMsgTableNotUsable = 683;
-constexpr unsigned kMsgNotSaveable = 1566;    // ^0 the table, ^1 why
 constexpr const char *kKeyColumn = "SF_MEMBER";
 constexpr int kRowsPerInsert = 200;
 
@@ -363,7 +361,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   if (IsInServerTransaction(c)) {
     // Ending the copy's transaction would end the one a program began.
-    PostError(4, kMsgNotSaveable, t->name, "its connection has a transaction open: commit or roll it back first");
+    PostError(4, kMsgLinkNotSaveable, t->name, "its connection has a transaction open: commit or roll it back first");
     return 0;
   }
   if (!ServerBeginTransaction(c)) return 0;

@@ -16,6 +16,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_open_command.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "mbstring.h"
@@ -53,13 +54,7 @@ constexpr int kCtlAutokey = 80;
 constexpr int kCtlWorkspaces = 76;
 constexpr int kCtlNewWorkspace = 77;
 constexpr int kCtlWorkspaceArea = 78;
-constexpr unsigned kMsgTabPathMissing = 45768;  // the .TAB path is empty
-constexpr unsigned kMsgTabPathFolder = 45769;   // ^0 the path names a folder
-constexpr unsigned kMsgTabPathNoFolder = 45770; // ^0 the path's folder does not exist
-constexpr unsigned kMsgTabPathOpen = 45771;     // ^0 the path of a table open now
-constexpr unsigned kMsgTabPathExists = 45772;   // ^0 the path of a file that exists
 constexpr unsigned kResKeepFile = 45773;
-constexpr unsigned kMsgTabPathLinkExists = 45774;  // ^0 the path of a file that exists
 constexpr unsigned kResReplaceFile = 5010;
 constexpr int kTableFileKind = 1;
 
@@ -314,7 +309,7 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
     case kCtlNewWorkspace:
       if (r->versioned) MakeNewWorkspace(dialog, r);
       break;
-    case 1: {
+    case kFwOk: {
       char typed[kMaxPath] = "";
       GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
       if (selected < 0 || selected >= static_cast<int>(r->tables.size())) return 0;  // the dialog stays
@@ -344,7 +339,7 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     default:

@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -35,7 +36,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgCannotWriteTab = 45671;  // ^0 the path
 constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkToolkitKey = 7127;

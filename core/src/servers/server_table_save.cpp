@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -41,8 +42,6 @@ constexpr int kCtlTableName = 63;
 constexpr int kCtlTabPath = 50;
 constexpr int kCtlBrowse = 51;
 constexpr int kCtlConnection = 64;
-constexpr unsigned kMsgNoTableName = 4336;         // the server table is not named
-constexpr unsigned kMsgServerTableExists = 1940;   // ^0 the server table
 constexpr unsigned kTitleBrowseTabPath = 4333;
 constexpr std::uint32_t kTableFileOnly = 0x1000000;
 

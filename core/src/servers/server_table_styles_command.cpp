@@ -6,6 +6,7 @@
 
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "object_record.h"
@@ -29,8 +30,6 @@ constexpr unsigned kStylesDialog = 7100;
 constexpr unsigned kMappedTablesDialog = 7222;
 constexpr int kCtlSymbolLabel = 5, kCtlSymbol = 6, kCtlLineLabel = 7, kCtlLine = 8, kCtlRegionLabel = 9,
               kCtlRegion = 10;
-constexpr unsigned kMsgNoMappedTables = 46901;  // no table of the connection is in the map catalog
-constexpr unsigned kMsgTextHasNoStyles = 46902; // ^0 a table of text objects
 constexpr unsigned kResServerWord = 6940, kResSetMap = 6946, kResObjectTypeWord = 6954,
                    kResAllWord = 6950, kResPointWord = 6951, kResLineWord = 6952, kResRegionWord = 6953,
                    kResLineStyleWord = 6955, kResRegionStyleWord = 6956;
@@ -83,13 +82,13 @@ int StylesDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlSymbol: PickSymbolStyle(&r->styles.symbol, &changed, kSymbolPickerOptions, 0); break;
     case kCtlLine: PickLineStyle(&r->styles.linePen, &changed, kLinePickerOptions, 0); break;
     case kCtlRegion: PickRegionStyle(&r->styles, &changed, kRegionPickerOptions, 0); break;
-    case 1:
+    case kFwOk:
       // The dialog closes whether the statement succeeds or not; its errors are reported.
       r->ran = true;
       r->result = RunServerStyleStatement(r->connection, r->tableName, r->objectTypes, r->styles);
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/statements/statements_internal.h"
 #include "statement_files.h"
@@ -79,7 +80,7 @@ int RunPrintStatement(int) {
   }
   if (v.tag == kStackTagArray || v.tag == kStackTagRecord) {
     FreeValue(&v);
-    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   // A text prints whole, however long; every other value's text is short.

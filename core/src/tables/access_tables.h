@@ -22,15 +22,6 @@
 
 namespace cv {
 
-enum AccessMessage : unsigned {
-  kMsgAccessError = 1342,           // ^0 the database, ^1 what is wrong with it
-  kMsgAccessLibrary = 1343,         // ^0 why the library cannot be loaded
-  kMsgAccessNoTable = 61680,        // ^0 the database, ^1 the table
-  kMsgAccessColumnsDiffer = 61681,  // ^0 the table, ^1 the database
-  kMsgAccessReadOnly = 61682,       // ^0 the table: no Jet writer
-  kMsgAccessNoTables = 61683,       // ^0 the database
-  kMsgAccessNotWritten = 61684,     // a table cannot be made in a database
-};
 enum AccessErrorText : unsigned {
   kTextAccessNotOpened = 61690,
   kTextAccessNotAccess = 61691,

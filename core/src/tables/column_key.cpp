@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "dbase_source.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "numbers.h"

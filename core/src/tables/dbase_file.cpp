@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "vfile.h"
@@ -23,14 +24,6 @@ namespace cv {
 namespace {
 
 int g_dbfError = 0;
-
-constexpr unsigned kMsgDbfInvalidFile = 14010;
-constexpr unsigned kMsgDbfReadFailed = 14011;
-constexpr unsigned kMsgDbfWriteFailed = 14012;
-constexpr unsigned kMsgDbfCreateFailed = 14013;
-constexpr unsigned kMsgDbfOpenFailed = 14014;
-constexpr unsigned kMsgDbfShorterThanHeader = 14015;  // ^0 the file, ^1 rows expected and present
-constexpr unsigned kMsgDbfNoMemory = 304;
 
 int Fail(int code, int result) {
   g_dbfError = code;
@@ -95,7 +88,7 @@ void PostDbfError(const char *fileName) {
   int code = g_dbfError;
   unsigned id;
   if (code == kDbfErrBufferMemory || code == kDbfErrFieldMemory || code == kDbfErrInsertMemory)
-    id = kMsgDbfNoMemory;
+    id = kMsgNoMemoryForTable;
   else if (code == kDbfErrOpen)
     id = kMsgDbfOpenFailed;
   else if (code >= 200 && code < 300)

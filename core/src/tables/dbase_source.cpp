@@ -15,6 +15,7 @@
 #include "date_time.h"
 #include "dbf_source_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "numbers.h"
@@ -144,7 +145,7 @@ int ColumnCheckCount(int count) {
   if (count > kDbfMaxColumns) {
     char n[16];
     std::snprintf(n, sizeof n, "%d", kDbfMaxColumns);
-    PostError(4, kMsgTooManyColumns, n, nullptr);
+    PostError(4, kMsgTooManyTableColumns, n, nullptr);
     return 0;
   }
   return 1;
@@ -714,7 +715,7 @@ int ReadDbaseColumns(DbfSource *source, DbfColumn **out, int *countOut) {
   DbfColumn *cols = nullptr;
   if (!falloc2(static_cast<std::uint32_t>((count ? count : 1) * sizeof(DbfColumn)), &cols,
                nullptr)) {
-    PostError(4, kMsgNoMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     CloseDbfSource(source);
     return 0;
   }

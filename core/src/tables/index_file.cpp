@@ -18,6 +18,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -695,7 +696,7 @@ int AddIndexSlot(IndexFile *f, int width, int *slotOut) {
   if (!Writable(f)) return 0;
   int limit = f->blockSize == kIndexBlockTable ? kIndexMaxWidthTable : kIndexMaxWidthTemporary;
   if (width < 1) {
-    PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+    PostError(4, kMsgTableFilesUnusable, nullptr, nullptr);
     return 0;
   }
   if (width > limit) width = limit;
@@ -708,7 +709,7 @@ int AddIndexSlot(IndexFile *f, int width, int *slotOut) {
   }
   if (!slot) {
     if (kIndexHeaderSize + kIndexSlotSize * (f->slotCount + 1) > f->blockSize) {
-      PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+      PostError(4, kMsgTableFilesUnusable, nullptr, nullptr);
       return 0;
     }
     if (!ReallocHandle(static_cast<std::uint32_t>((f->slotCount + 1) * sizeof(IndexSlot)),

@@ -11,6 +11,7 @@
 #include "dbase_source.h"
 #include "dbf_source_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "row_read_columns.h"
 #include "vfile.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -25,8 +26,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgSeamlessQueryFailed = 8640;  // ^0 the seamless table
 
 // What the rows of a union were made from: each member and how its rows stood.
 struct MemberStamp {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "table_hooks.h"
@@ -174,15 +175,15 @@ void UpdateObjectMembers(TableStorage *storage, int adding) {
 int SetTableDatum(const char *name, int datum) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t)) {
-    PostError(4, kMsgTableNotOpenName, name ? name : "", nullptr);
+    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
     return 0;
   }
   if (t->access & kAccessNoStructure) {
-    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    PostError(4, kMsgTableCannotChangeThisWay, t->name, nullptr);
     return 0;
   }
   if (t->tableType == kTableSeamless) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   TableStorage *s = GetTableSourceRecord(t);
@@ -191,7 +192,7 @@ int SetTableDatum(const char *name, int datum) {
     return 0;
   }
   if (s->objects.kind != kStoreMapFile || s->dbmsLinked) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     if (s->objects.kind == kStoreRemote || s->dbmsLinked)
       PostError(4, kMsgLinkedOrRemote, nullptr, nullptr);
     return 0;
@@ -208,7 +209,7 @@ int SetTableDatum(const char *name, int datum) {
   if (!ok) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", datum);
-    PostError(4, kMsgDatumRefused, text, nullptr);
+    PostError(4, kMsgInvalidDatum, text, nullptr);
   }
   return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "mbstring.h"
 #include "memory_handle.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "progress_meter.h"
 #include "open_tables.h"
 #include "platform/framework/fw_interrupt.h"
@@ -13,8 +14,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgWorkStopped = 1285;  // the operation was cancelled
 
 TableRecord *NoSelection() { return nullptr; }
 void NoStorage(TableStorage *) {}
@@ -131,7 +130,7 @@ int NoCoordSysFromText(const char *, CoordSys *) { return 0; }
 int RunToEnd(unsigned, const char *, int (*step)(void *), void *context) {
   for (;;) {
     if (IsFwTerminationRaised() || PollUserBreak()) {
-      PostError(4, kMsgWorkStopped, nullptr, nullptr);
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
       return 0;
     }
     int r = step(context);

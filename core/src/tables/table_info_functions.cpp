@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "value_slot.h"
 #include "builtin_table.h"
 #include "coordsys.h"
@@ -27,8 +28,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTableNotOpenForFunction = 405;  // ^0 name or number
 
 enum BuiltinRowIndex : int {
   kRowEot = 17,
@@ -355,7 +354,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     CopyValueString(name, v, sizeof name);
     TableRecord *t = FindTable(name);
     if (!t) {
-      PostError(4, kMsgTableNotOpenForFunction, name, nullptr);
+      PostError(4, kMsgTableNotOpenToUse, name, nullptr);
       return nullptr;
     }
     if (number) *number = NumberOf(t);
@@ -370,7 +369,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     if (n == 0) {
       TableRecord *last = GetLastOpenedTable();
       if (!last) {
-        PostError(4, kMsgTableNotOpenForFunction, "0", nullptr);
+        PostError(4, kMsgTableNotOpenToUse, "0", nullptr);
         return nullptr;
       }
       if (number) *number = 1;
@@ -386,7 +385,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", n);
-    PostError(4, kMsgTableNotOpenForFunction, text, nullptr);
+    PostError(4, kMsgTableNotOpenToUse, text, nullptr);
     return nullptr;
   }
   PostBadArgument(row, 1);

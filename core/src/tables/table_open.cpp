@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "foreign_registration.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -39,8 +40,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgDataFileMissing = 41004;  // ^0 data file, ^1 table
 
 const char *NamePart(const char *path) {
   const char *name = path;
@@ -239,7 +238,7 @@ int IsWritableByMode(const char *path) {
 
 void PostTableNotChangeable(const TableRecord *table) {
   if (!table) return;
-  PostError(4, kMsgCoordSysLocked, table->name, nullptr);
+  PostError(4, kMsgTableCannotChangeThisWay, table->name, nullptr);
   PostTableReadOnlyReason(table);
 }
 
@@ -395,7 +394,7 @@ int ResolveOpenTableName(char *path, int interactive, const char *alias,
     std::snprintf(title, sizeof title, LoadResString(kResLocateTableTitle), NamePart(path));
     char chosen[kMaxPath] = "";
     if (!h.locateTableFile(title, chosen, sizeof chosen) || !*chosen) {
-      PostError(4, kMsgOpenFailed, name, nullptr);
+      PostError(4, kMsgTableCannotOpen, name, nullptr);
       return 2;
     }
     strcpyn(path, chosen, kMaxPath);
@@ -409,7 +408,7 @@ int ResolveOpenTableName(char *path, int interactive, const char *alias,
     if (interactive) {
       for (;;) {
         if (!h.askTableName(name)) {
-          PostError(4, kMsgOpenFailed, name, nullptr);
+          PostError(4, kMsgTableCannotOpen, name, nullptr);
           return 2;
         }
         if (!IsValidName(name)) {
@@ -442,7 +441,7 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   if (resolved == 1) {
     TableRecord *t = nullptr;
     if (!FindTableEntry(name, nullptr, &t, 1)) {
-      PostError(4, kMsgOpenFailed, name, nullptr);
+      PostError(4, kMsgTableCannotOpen, name, nullptr);
       return 0;
     }
     if (!o.hide && t->hidden && std::strcmp(t->name, "1_dependant_tbl") != 0) {
@@ -528,7 +527,7 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
         break;
       }
       default:
-        PostError(4, kMsgTableHasNoFields, name, nullptr);
+        PostError(4, kMsgTableHasNoColumns, name, nullptr);
         break;
     }
   }
@@ -546,7 +545,7 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   if (ok) {
     h.tableOpened(path, name);
   } else if (!GetLastErrorCode()) {
-    PostError(4, kMsgOpenFailed, name, nullptr);
+    PostError(4, kMsgTableCannotOpen, name, nullptr);
   }
   return ok;
 }

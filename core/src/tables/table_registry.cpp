@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/statements/statements_internal.h"
 #include "linked_list.h"
@@ -464,12 +465,12 @@ int CloseTableByName(const char *name, int byProgram) {
   }
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t)) {
-    PostError(4, kMsgTableNotOpenName, name ? name : "", nullptr);
+    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
     return 0;
   }
   if (t->tableType != kTableOrdinary && t->tableType != kTableRaster &&
       t->tableType != kTableSeamless && t->tableType != kTableDrilldown) {
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 0;
   }
   if (byProgram) {

@@ -18,6 +18,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -130,7 +131,7 @@ WorksheetState *NewState(TableSource *s) {
   FreeState(s);
   auto *st = new (std::nothrow) WorksheetState;
   if (!st) {
-    PostError(4, kMsgWorksheetNoMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return nullptr;
   }
   s->kindState = st;
@@ -256,7 +257,7 @@ int ReadWorksheetColumns(TableSource *s, FieldDef **out, int *outCount) {
     if (!g_questions.reviewColumns(defs, n)) {
       ffree2(&block);
       FreeState(s);
-      PostError(4, kMsgWorksheetReviewCancelled, "", nullptr);
+      PostError(4, kMsgSilentFailure, "", nullptr);
       return 0;
     }
     for (int i = 0; i < n; ++i) {

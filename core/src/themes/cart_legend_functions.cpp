@@ -6,6 +6,7 @@
 #include "builtin_table.h"
 #include "cart_legend.h"
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "object_values.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -18,9 +19,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNoSuchWindow = 590;
-constexpr unsigned kMsgLegendRequired = 4112;
 
 int PostNumber(unsigned message, long long n) {
   char text[32];
@@ -38,7 +36,7 @@ CartLegendRecord *LegendArgument(Value *top, const BuiltinFunctionRow *row) {
   }
   const FwObject w = static_cast<FwObject>(n);
   if (!IsWindowInList(w)) {
-    PostNumber(kMsgNoSuchWindow, n);
+    PostNumber(kMsgBadWindowHandle, n);
     return nullptr;
   }
   CartLegendRecord *r = GetCartLegendRecord(w);
@@ -145,12 +143,12 @@ int StoreSample(Value *slot, const CartLegendRecord *r, const CartFrame *f, int 
   CoordSys cs{};
   int index = 0;
   if (!CartRowSampleBox(r, f, row, &l, &t, &rt, &b) || !LegendAreaSystem(&cs, &index)) {
-    PostError(4, kMsgObjectCopyFailed, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   ObjectHandle h = SampleObject(cs, f->rows[static_cast<std::size_t>(row - 1)].style, l, t, rt, b);
   if (!h) {
-    PostError(4, kMsgObjectCopyFailed, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   FreeValue(slot);

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "grid_theme_part.h"
 #include "layer_styles.h"
 #include "open_tables.h"
@@ -33,9 +34,6 @@ namespace cv {
 
 namespace {
 
-constexpr std::uint32_t kNoticeSourceRedrew = 20;
-constexpr std::uint32_t kNoticeCloseRequest = 21;
-constexpr std::uint32_t kNoticeSetMenus = 4;
 constexpr double kFrameGap = 0.1;
 constexpr int kSampleWidth = 40;
 
@@ -593,13 +591,13 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!n) break;
-      if (n->notice == kNoticeCloseRequest) {
+      if (n->notice == kNoticeSourceClosing) {
         r->map = 0;
         CloseAppWindow(window);
         return 1;
       }
       if (n->notice == kNoticeSourceRedrew) Refresh(window, r);
-      if (n->notice == kNoticeSetMenus && IsWindowInList(window)) UpdateCartLegendMenus(window, r);
+      if (n->notice == kNoticeRefreshMenus && IsWindowInList(window)) UpdateCartLegendMenus(window, r);
       break;
     }
     default:

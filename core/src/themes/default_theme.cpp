@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "name_binding.h"
@@ -28,9 +29,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotComposed = 1976;
-constexpr unsigned kMsgMetadataNotStored = 47608;
-constexpr unsigned kMsgNotLiteral = 47609;
 constexpr const char *kRoot = "\\DefaultTheme";
 constexpr int kField = 256;
 
@@ -47,7 +45,7 @@ struct Store {
     if (failed) return;
     if (!SetTableMetadata(table, key.c_str(), value.c_str())) {
       failed = true;
-      PostError(4, kMsgMetadataNotStored, table && table->name[0] ? table->name : "", nullptr);
+      PostError(4, kMsgDefaultThemeNotStored, table && table->name[0] ? table->name : "", nullptr);
     }
   }
 };
@@ -75,7 +73,7 @@ int SaveTheme(const ThemeRecord *t, bool ranges) {
   int width = 0;
   if (!code || !ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, expr.data(),
                                  static_cast<int>(expr.size()), 0)) {
-    PostError(4, kMsgMetadataNotStored, t->baseTable->name, nullptr);
+    PostError(4, kMsgDefaultThemeNotStored, t->baseTable->name, nullptr);
     return 0;
   }
   void *ref = nullptr;
@@ -102,13 +100,13 @@ int SaveTheme(const ThemeRecord *t, bool ranges) {
   s.Set(Key("\\Bins\\Count"), std::to_string(t->rangeCount));
   for (int i = 1; i <= t->rangeCount && !s.failed; ++i) {
     if (!ThemeValueLiteral(&t->bins[i].minValue, &text)) {
-      PostError(4, kMsgMetadataNotStored, t->baseTable->name, nullptr);
+      PostError(4, kMsgDefaultThemeNotStored, t->baseTable->name, nullptr);
       return 0;
     }
     s.Set(BinKey(i, "From"), text);
     if (ranges) {
       if (!ThemeValueLiteral(&t->bins[i].maxValue, &text)) {
-        PostError(4, kMsgMetadataNotStored, t->baseTable->name, nullptr);
+        PostError(4, kMsgDefaultThemeNotStored, t->baseTable->name, nullptr);
         return 0;
       }
       s.Set(BinKey(i, "To"), text);
@@ -282,7 +280,7 @@ int ClearDefaultTheme(const ThemeRecord *theme, TableRecord *table) {
   // The whole key goes, whatever the stored count says: no key of an earlier theme stays.
   if (!GetTableMetadataTree(t, 0) || !FindMetadataNode(GetTableMetadataTree(t, 0), kRoot)) return 1;
   if (!DeleteTableMetadata(t, kRoot)) {
-    if (!GetLastErrorCode()) PostError(4, kMsgMetadataNotStored, t->name, nullptr);
+    if (!GetLastErrorCode()) PostError(4, kMsgDefaultThemeNotStored, t->name, nullptr);
     return 0;
   }
   return 1;

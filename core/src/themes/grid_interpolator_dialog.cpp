@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/message_ids.h"
 #include "grid_files.h"
 #include "grid_interpolation.h"
 #include "grid_theme_part.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"
@@ -16,8 +17,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgThemeNotWritten = 47811;   // "The theme of layer ^0 cannot be written..."
 
 // What the map held before the change: its layers, and a copy of the theme of the layer
 // the change is for (none when that layer has no theme).

@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -28,8 +29,6 @@ constexpr unsigned kPieStylesDialog = 6590;
 constexpr int kUnitInches = 2;   // the size limits are given in inches
 
 enum ChartControl : int {
-  kChOk = 1,
-  kChCancel = 2,
   kChFields = 5,
   kChFieldSample = 7,
   // bars
@@ -66,9 +65,6 @@ enum ChartControl : int {
 // 2 right (bottom), 3 centre; the buttons are laid out by what each code draws.
 constexpr int kPositionH[9] = {1, 3, 2, 1, 3, 2, 1, 3, 2};
 constexpr int kPositionV[9] = {1, 1, 1, 3, 3, 3, 2, 2, 2};
-
-constexpr unsigned kMsgExpand = 5024;     // "More >>"
-constexpr unsigned kMsgCollapse = 5025;   // "<< Less"
 
 // Whether the advanced controls (border, frame, graduation method, position, start angle)
 // are shown; kept between the dialogs while the application runs.
@@ -236,14 +232,14 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
   const int id = static_cast<int>(event->param);
   const int positionFirst = s->bar ? kBarPositionFirst : kPiePositionFirst;
   const int methodFirst = s->bar ? kBarMethodFirst : kPieMethodFirst;
-  if (id == kChOk) {
+  if (id == kFwOk) {
     if (OkChart(dialog, s)) {
       s->accepted = true;
       CloseDialogWindow(dialog);
     }
     return 0;
   }
-  if (id == kChCancel) {
+  if (id == kFwCancel) {
     CloseDialogWindow(dialog);
     return 0;
   }

@@ -11,6 +11,7 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
@@ -36,15 +37,8 @@ namespace {
 
 constexpr unsigned kCustomiseDialog = 5080;
 constexpr unsigned kOrderDialog = 5082;
-constexpr unsigned kMsgWholeNumberRange = 3091;   // "Enter a whole number from %ld to %ld."
-constexpr unsigned kMsgModifyCaption = 3750;
-constexpr unsigned kMsgWizardCaption = 3758;
-constexpr unsigned kMsgRangesButton = 5026;
-constexpr unsigned kMsgSettingsButton = 5027;
 
 enum CustomiseControl : int {
-  kCusOk = 1,
-  kCusCancel = 2,
   kCusBack = 4,
   kCusPreview = 6,
   kCusSettings = 7,
@@ -231,8 +225,8 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
   }
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kCusOk: OkCustomise(dialog, s); return 0;
-    case kCusCancel:
+    case kFwOk: OkCustomise(dialog, s); return 0;
+    case kFwCancel:
     case kCusBack:
       g_wizardState = id;
       CloseDialogWindow(dialog);
@@ -374,7 +368,7 @@ int OrderDialogProc(FwObject dialog, FwEvent *event) {
       FillOrderList(dialog, s, to);
       break;
     }
-    case 1: {
+    case kFwOk: {
       SetLegendOrder(s->copy, 0);   // custom, with an empty list
       bool ok = true;
       for (int bin : s->bins) ok = ok && AppendCustomOrder(s->copy, bin);
@@ -383,7 +377,7 @@ int OrderDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kOrdHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }

@@ -6,6 +6,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
@@ -19,12 +20,9 @@ namespace cv {
 namespace {
 
 constexpr unsigned kDensityDialog = 6020;
-constexpr unsigned kMsgWholeNumberRange = 3091;   // "Enter a whole number from %ld to %ld."
 constexpr int kLargestDot = 25;
 
 enum DensityControl : int {
-  kDdOk = 1,
-  kDdCancel = 2,
   kDdValue = 5,
   kDdSquare = 6,
   kDdCircle = 7,
@@ -91,8 +89,8 @@ int DensityProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kDdHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kDdCancel: CloseDialogWindow(dialog); return 0;
-    case kDdOk: {
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk: {
       const int n = ReadDotSize(dialog);
       if (n < SmallestDot(t) || n > kLargestDot) {
         ShowMessage(LoadResString(kMsgWholeNumberRange), static_cast<long>(SmallestDot(t)), static_cast<long>(kLargestDot));

@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_theme_part.h"
 #include "help.h"
@@ -34,8 +35,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kChooseThemeDialog = 6630;
-constexpr unsigned kMsgNoThematicLayer = 47810;   // "The map ^0 has no thematic layer."
-constexpr unsigned kMsgThemeNotWritten = 47811;   // "The theme of layer ^0 cannot be written..."
 constexpr long kCommandCreateTheme = 307;
 constexpr long kCommandModifyTheme = 308;
 
@@ -74,7 +73,7 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kChoHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }

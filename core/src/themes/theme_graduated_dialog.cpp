@@ -4,6 +4,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -17,12 +18,8 @@ namespace cv {
 namespace {
 
 constexpr unsigned kGraduatedDialog = 6540;
-constexpr unsigned kMsgCollapse = 5025;
-constexpr unsigned kMsgExpand = 5024;
 
 enum GraduatedControl : int {
-  kGrOk = 1,
-  kGrCancel = 2,
   kGrSymbol = 4,
   kGrMaxValue = 5,
   kGrExpand = 6,
@@ -111,8 +108,8 @@ int GraduatedProc(FwObject dialog, FwEvent *event) {
       break;
     case kGrExpand: g_graduatedExpanded = !g_graduatedExpanded; break;
     case kGrHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kGrCancel: CloseDialogWindow(dialog); return 0;
-    case kGrOk: {
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk: {
       double value = 0;
       if (!GetDialogPositiveDouble(dialog, kGrMaxValue, &value)) return 0;   // the dialog stays
       if (value != t->graduatedMaxValue) {

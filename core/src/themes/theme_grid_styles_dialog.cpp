@@ -13,6 +13,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "grid_theme_part.h"
 #include "help.h"
 #include "locale_format.h"
@@ -28,14 +29,8 @@ namespace cv {
 namespace {
 
 constexpr unsigned kGridStylesDialog = 6070;
-constexpr unsigned kMsgValueColumn = 4155;     // "Value"
-constexpr unsigned kMsgPercentColumn = 4156;   // "Percent"
-constexpr unsigned kMsgMethods = 4158;         // the four ways of spreading the inflections
-constexpr unsigned kMsgNoRounding = 2039;      // "(none)"
 
 enum GridStylesControl : int {
-  kGsOk = 1,
-  kGsCancel = 2,
   kGsList = 4,
   kGsContrast = 5,
   kGsBrightness = 6,
@@ -228,8 +223,8 @@ int GridStylesProc(FwObject dialog, FwEvent *event) {
     SetDialogDouble(dialog, kGsMin, p->minValue);
     SetDialogDouble(dialog, kGsMax, p->maxValue);
     for (int n = 2; n <= 16; ++n) FillComboList(dialog, kGsCount, std::to_string(n).c_str(), n == 2);
-    FillComboFromMessage(dialog, kGsMethod, kMsgMethods, 1);
-    FillComboList(dialog, kGsRounding, LoadResString(kMsgNoRounding), 1);
+    FillComboFromMessage(dialog, kGsMethod, kMsgGridStyleMethods, 1);
+    FillComboList(dialog, kGsRounding, LoadResString(kMsgNoneItem), 1);
     int rounding = 0;
     for (std::size_t i = 1; i < sizeof kRoundings / sizeof kRoundings[0]; ++i) {
       char text[32];
@@ -249,13 +244,13 @@ int GridStylesProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand || !p) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kGsOk:
+    case kFwOk:
       if (OkGridStyles(dialog, s)) {
         s->accepted = true;
         CloseDialogWindow(dialog);
       }
       return 0;
-    case kGsCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kGsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     case kGsContrast: p->contrast = static_cast<std::int16_t>(GetSliderPos(dialog, id)); break;
     case kGsBrightness: p->brightness = static_cast<std::int16_t>(GetSliderPos(dialog, id)); break;

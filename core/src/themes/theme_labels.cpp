@@ -11,6 +11,7 @@
 
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "numbers.h"
@@ -21,14 +22,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgAutoTitle = 3067;
-constexpr unsigned kMsgAllOthers = 3069;
-constexpr unsigned kMsgRangeTo = 3171;
-constexpr unsigned kMsgDotValue = 3172;
-constexpr unsigned kMsgPieTitle = 3734;
-constexpr unsigned kMsgBarTitle = 3735;
-constexpr unsigned kMsgFalsePrefix = 6243;
 
 constexpr int kLabelChars = kThemeLabelSize - 1;   // 80
 

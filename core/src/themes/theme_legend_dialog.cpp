@@ -7,6 +7,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -20,8 +21,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kThemeLegendDialog = 6030;
-constexpr unsigned kMsgOneRecord = 3174;     // "^0 record"
-constexpr unsigned kMsgRecords = 3175;       // "^0 records"
 constexpr std::uint32_t kFontOptions = 0x1FBE00;
 
 enum ThemeLegendControl : int {
@@ -168,11 +167,11 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
           FillLegendTexts(dialog, t);
           RefreshLegendDisplay(dialog, s);
           break;
-        case 1:
+        case kFwOk:
           s->accepted = true;
           CloseDialogWindow(dialog);
           break;
-        case 2:
+        case kFwCancel:
           CloseDialogWindow(dialog);
           break;
         default:

@@ -45,11 +45,6 @@ enum ThemeLegendText : unsigned {
   kTextLegendOf = 3213,
 };
 
-// Notices a legend window hears from its map or the program.
-constexpr std::uint32_t kNoticeLegendsChanged = 13;
-constexpr std::uint32_t kNoticeSourceRedrew = 20;
-constexpr std::uint32_t kNoticeCloseRequest = 21;
-
 WindowRegistryHooks g_previousRegistryHooks;
 WindowDispatchHooks g_previousDispatchHooks;
 
@@ -254,12 +249,12 @@ int HandleLegendEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       if (!n) break;
       // Only the map a legend follows sends it the close request (its link); a broadcast
       // one closes every legend but the floating window.
-      if (n->notice == kNoticeCloseRequest && !r->floating) {
+      if (n->notice == kNoticeSourceClosing && !r->floating) {
         r->source = 0;
         CloseAppWindow(window);
         return 1;
       }
-      if (n->notice == kNoticeSourceRedrew || n->notice == kNoticeLegendsChanged) {
+      if (n->notice == kNoticeSourceRedrew || n->notice == kNoticeLooksChanged) {
         Redraw(window, r);
         InvalidateWindow(window, nullptr);
       }

@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -23,14 +24,9 @@ namespace cv {
 namespace {
 
 constexpr unsigned kRangeStylesDialog = 6500;
-constexpr unsigned kMsgNoInflection = 2039;   // "(none)"
-constexpr unsigned kMsgCollapse = 5025;
-constexpr unsigned kMsgExpand = 5024;
 constexpr int kMaxSamples = 16;
 
 enum RangeStylesControl : int {
-  kRsOk = 1,
-  kRsCancel = 2,
   kRsUseAll = 5,
   kRsUseColour = 6,
   kRsUseSize = 7,
@@ -124,7 +120,7 @@ void InitRangeStyles(FwObject dialog, RangeStylesState *s) {
   const int n = SampleCount(t);
   for (int p = 0; p < kMaxSamples; ++p) ShowDialogControl(dialog, kRsFirstSample + p, p < n);
   // The middle range lies strictly inside: 2 .. n - 1.
-  std::string items = LoadResString(kMsgNoInflection);
+  std::string items = LoadResString(kMsgNoneItem);
   for (int i = 2; i < t->rangeCount; ++i) items += ";" + std::to_string(i);
   FillComboList(dialog, kRsInflection, items.c_str(), 1);
   if (t->spreadFlags & kSpreadInflect) {
@@ -177,11 +173,11 @@ int RangeStylesDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kRsOk:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
-    case kRsCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kRsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     case kRsUseAll: t->useWhat = 0; break;
     case kRsUseColour:
@@ -227,7 +223,7 @@ int RangeStylesDialogProc(FwObject dialog, FwEvent *event) {
       char text[33] = "";
       GetComboText(dialog, kRsInflection, text, sizeof text);
       const bool was = (t->spreadFlags & kSpreadInflect) != 0;
-      if (std::strcmp(text, LoadResString(kMsgNoInflection)) == 0) {
+      if (std::strcmp(text, LoadResString(kMsgNoneItem)) == 0) {
         t->spreadFlags &= ~kSpreadInflect;
         if (was) Respread(t);
       } else {

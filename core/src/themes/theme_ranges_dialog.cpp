@@ -14,6 +14,7 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "legend_order.h"
@@ -35,17 +36,8 @@ namespace cv {
 namespace {
 
 constexpr unsigned kRangesDialog = 5090;
-constexpr unsigned kMsgNoRounding = 2039;     // "(none)"
-constexpr unsigned kMsgTabStops = 3241;
-constexpr unsigned kMsgRangeRow = 3242;       // lower, upper, percent, count
-constexpr unsigned kMsgPendingRow = 3243;
-constexpr unsigned kMsgRecalculate = 3244;
-constexpr unsigned kMsgMethods = 3245;
-constexpr unsigned kMsgWholeNumberRange = 3091;
 
 enum RangesControl : int {
-  kRngOk = 1,
-  kRngCancel = 2,
   kRngMethod = 5,
   kRngCount = 6,
   kRngRounding = 7,
@@ -97,7 +89,7 @@ std::string ExpandRow(const char *lower, const char *upper, int percent, long co
 
 void SetPending(FwObject dialog, RangesState *s, bool on) {
   s->pending = on;
-  SetDialogText(dialog, kRngOk, on ? LoadResString(kMsgRecalculate) : "OK");
+  SetDialogText(dialog, kFwOk, on ? LoadResString(kMsgRecalculate) : "OK");
 }
 
 void ShowMethodControls(FwObject dialog, const ThemeRecord *t) {
@@ -132,7 +124,7 @@ void FillRangesList(FwObject dialog, RangesState *s, int sender) {
 
 void FillRoundingCombo(FwObject dialog, RangesState *s) {
   const ThemeRecord *t = s->copy;
-  FillComboList(dialog, kRngRounding, LoadResString(kMsgNoRounding), 1);
+  FillComboList(dialog, kRngRounding, LoadResString(kMsgNoneItem), 1);
   s->roundings.assign(1, 0.0);
   Value low{}, high{};
   int selected = 0;
@@ -276,7 +268,7 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     SetListTabStops(dialog, kRngList, kMsgTabStops);
-    FillComboFromMessage(dialog, kRngMethod, kMsgMethods, 1);
+    FillComboFromMessage(dialog, kRngMethod, kMsgRangeMethods, 1);
     SetComboSelection(dialog, kRngMethod, PositionOfMethod(t->rangeMethod));
     FillQuantileCombo(dialog, s);
     FillRoundingCombo(dialog, s);
@@ -327,7 +319,7 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       GetComboText(dialog, kRngRounding, text, sizeof text);
       if (at >= 0 && at < static_cast<int>(s->roundings.size()) && event->a == kFwNotifySelChange) {
         v = s->roundings[static_cast<std::size_t>(at)];
-      } else if (std::strcmp(text, LoadResString(kMsgNoRounding)) != 0) {
+      } else if (std::strcmp(text, LoadResString(kMsgNoneItem)) != 0) {
         const char *end = ParseDouble(text, &v);
         if (!end || *end || v < 0) return 0;
       }
@@ -375,8 +367,8 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     }
     case kRngHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kRngCancel: CloseDialogWindow(dialog); return 0;
-    case kRngOk:
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk:
       if (!s->pending) {
         s->accepted = true;
         CloseDialogWindow(dialog);

@@ -13,6 +13,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "row_fetch.h"
 #include "series_style.h"
 #include "theme_bins.h"
@@ -22,8 +23,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTooManyValues = 346;
 
 // Walks the rows a theme covers (its selection rows, else every row), calling visit on
 // each row that could be fetched; the table's current row is restored afterwards.

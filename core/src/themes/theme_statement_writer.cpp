@@ -11,6 +11,7 @@
 #include "default_theme.h"
 #include "error_stack.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "name_binding.h"
 #include "map_window_writer.h"
@@ -22,8 +23,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgThemeNotWritable = 47607;
 
 struct Text {
   std::string *out;

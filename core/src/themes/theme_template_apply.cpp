@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "style_clause.h"
 #include "theme_layers.h"
 #include "theme_record.h"
@@ -11,8 +12,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgOtherKind = 1341;
 
 // Each style the first bin sets is set in the second and equal to it.
 bool BinStylesMatch(const ThemeBin &a, const ThemeBin &b, bool all) {

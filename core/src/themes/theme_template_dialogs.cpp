@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
@@ -32,16 +33,8 @@ namespace {
 
 constexpr unsigned kSaveTemplateDialog = 5085;
 constexpr unsigned kLoadTemplateDialog = 5087;
-constexpr unsigned kMsgAskDelete = 3840;           // "Delete the template %s?"
-constexpr unsigned kMsgAskReplace = 3841;          // "A template named %s exists. Replace it?"
-constexpr unsigned kMsgNotDeleted = 3842;          // "The template %s could not be deleted."
-constexpr unsigned kMsgLastTemplate = 3843;        // "The last template cannot be deleted."
-constexpr unsigned kMsgFolderNotWritable = 3849;   // "The template folder %s cannot be written to."
-constexpr unsigned kMsgTemplateUnreadable = 370;
 
 enum SaveControl : int {
-  kSavOk = 1,
-  kSavCancel = 2,
   kSavList = 4,
   kSavName = 5,
   kSavHelp = 6,
@@ -53,8 +46,6 @@ enum SaveControl : int {
   kSavRename = 12,
 };
 enum LoadControl : int {
-  kLodOk = 1,
-  kLodCancel = 2,
   kLodList = 4,
   kLodByName = 5,
   kLodByTime = 6,
@@ -217,13 +208,13 @@ int SaveTemplateProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case kSavOk:
+    case kFwOk:
       if (SaveNamedTemplate(dialog, s)) {
         s->saved = true;
         CloseDialogWindow(dialog);
       }
       return 0;
-    case kSavCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kSavLabels: s->options.saveLabels = IsCtlChecked(Ctl(dialog, kSavLabels)) == 1 ? 1 : 0; break;
     case kSavValues: {
       s->options.saveValues = IsCtlChecked(Ctl(dialog, kSavValues)) == 1 ? 1 : 0;
@@ -306,7 +297,7 @@ void ShowSelected(FwObject dialog, LoadState *s) {
   ShowDialogControl(dialog, kLodInstall, empty ? 1 : 0);
   for (int id : {kLodPreview, kLodKeepLabels, kLodMatchValues}) ShowDialogControl(dialog, id, empty ? 0 : 1);
   ShowDialogControl(dialog, kLodNotice, 0);
-  EnableWin(Ctl(dialog, kLodOk), 0);
+  EnableWin(Ctl(dialog, kFwOk), 0);
   if (empty || at < 0 || at >= static_cast<int>(s->names.size())) return;
   const std::string &name = s->names[static_cast<std::size_t>(at)];
   bool hasLabels = false, hasValues = false;
@@ -316,7 +307,7 @@ void ShowSelected(FwObject dialog, LoadState *s) {
     for (int id : {kLodPreview, kLodKeepLabels, kLodMatchValues}) EnableWin(Ctl(dialog, id), 0);
     ShowDialogControl(dialog, kLodPreview, 0);
     ShowDialogControl(dialog, kLodNotice, 1);
-    if (GetErrorCode() == kMsgTemplateUnreadable) ClearErrors();
+    if (GetErrorCode() == kMsgFileNotFound) ClearErrors();
     ClearErrors();
     return;
   }
@@ -324,7 +315,7 @@ void ShowSelected(FwObject dialog, LoadState *s) {
   EnableWin(Ctl(dialog, kLodPreview), 1);
   EnableWin(Ctl(dialog, kLodKeepLabels), hasLabels);
   EnableWin(Ctl(dialog, kLodMatchValues), hasValues);
-  EnableWin(Ctl(dialog, kLodOk), 1);
+  EnableWin(Ctl(dialog, kFwOk), 1);
   if (!s->preview) {
     int rect[4] = {0, 0, 0, 0};
     GetControlSize(dialog, kLodPreview, rect);
@@ -377,8 +368,8 @@ int LoadTemplateProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case kLodOk: TakeMerged(dialog, s); return 0;
-    case kLodCancel: CloseDialogWindow(dialog); return 0;
+    case kFwOk: TakeMerged(dialog, s); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kLodList:
       if (event->a == kFwNotifyDoubleClick) {
         TakeMerged(dialog, s);
@@ -425,7 +416,7 @@ int RunSaveTemplateDialog(ThemeWizardRecord *record) {
   char folder[kMaxPath] = "";
   GetTemplateDirectory(folder, sizeof folder);
   if (!folder[0] || CheckFileAccess(folder, 2) != 0) {
-    ShowMessage("%s", Format(kMsgFolderNotWritable, folder).c_str());
+    ShowMessage("%s", Format(kMsgTemplateFolderNotWritable, folder).c_str());
     return 0;
   }
   SaveState state;

@@ -13,6 +13,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "style_records.h"
@@ -24,13 +25,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTooManyRanges = 47800;
-constexpr unsigned kMsgTooManyExprs = 47801;
-constexpr unsigned kMsgTooManyNumbers = 47802;
-constexpr unsigned kMsgNotWritten = 47803;
-constexpr unsigned kMsgBadTemplateName = 47804;
-constexpr unsigned kMsgNotRead = 47807;
 
 // Record types.
 enum : std::uint16_t {
@@ -1002,7 +996,7 @@ int WriteTemplateBytes(const char *name, const Bytes &bytes) {
   std::string path;
   if (!TemplatePath(name, &path)) return 0;
   if (!WriteFileWhole(path, bytes)) {
-    PostError(4, kMsgNotWritten, name, std::strerror(errno));
+    PostError(4, kMsgTemplateNotWritten, name, std::strerror(errno));
     return 0;
   }
   return 1;

@@ -13,6 +13,7 @@
 
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
@@ -24,9 +25,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgAskCleanName = 3845;
-constexpr unsigned kMsgListNotWritten = 47803;
-constexpr unsigned kMsgDamagedTemplate = 47805;
 constexpr int kListLineSize = 128;
 
 TemplateList *g_list = nullptr;
@@ -161,7 +159,7 @@ int SaveTemplateList(const TemplateList *list) {
   if (f) ok = std::fclose(f) == 0 && ok;
   if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return 1;
   if (f) std::remove(temp.c_str());
-  PostError(4, kMsgListNotWritten, kTemplateListFileName, std::strerror(errno));
+  PostError(4, kMsgTemplateNotWritten, kTemplateListFileName, std::strerror(errno));
   return 0;
 }
 

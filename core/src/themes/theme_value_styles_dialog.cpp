@@ -23,8 +23,6 @@ namespace {
 constexpr unsigned kValueStylesDialog = 6580;
 
 enum ValueStylesControl : int {
-  kVsOk = 1,
-  kVsCancel = 2,
   kVsList = 4,
   kVsSample = 5,
   kVsColourOutput = 6,
@@ -112,11 +110,11 @@ int ValueStylesDialogProc(FwObject dialog, FwEvent *event) {
     id = kVsSample;   // a double click picks the value's style
   }
   switch (id) {
-    case kVsOk:
+    case kFwOk:
       s->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
-    case kVsCancel: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kVsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     case kVsStyleReplace: t->styleReplace = t->styleReplace ? 0 : 1; return 0;
     case kVsSample: {

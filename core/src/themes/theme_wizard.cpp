@@ -11,6 +11,7 @@
 #include "dialog_runner.h"
 #include "effective_bin_styles.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_interpolation.h"
 #include "grid_interpolator_dialog.h"
 #include "grid_theme_part.h"
@@ -45,14 +46,10 @@ namespace {
 constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kGridFieldStep = 5065;
-constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
-constexpr unsigned kMsgExpressionItem = 2041;   // "Expression..."
-constexpr unsigned kMsgGridSettingsWanted = 47813;   // "A grid needs a file ..., an interpolator, a Cell Min ..."
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
 enum TypeStepControl : int {
-  kTyCancel = 2,
   kTyNext = 5,
   kTyFirstType = 8,
   kTyHelp = 15,
@@ -66,7 +63,6 @@ enum TypeStepControl : int {
   kTyMatchValues = 23,
 };
 enum FieldStepControl : int {
-  kFiCancel = 2,
   kFiBack = 4,
   kFiNext = 5,
   kFiLayer = 8,
@@ -81,7 +77,6 @@ enum FieldStepControl : int {
   kFiProperties = 18,     // grids: the interpolator's own settings
 };
 enum ChartStepControl : int {
-  kCsCancel = 2,
   kCsBack = 4,
   kCsNext = 5,
   kCsLayer = 6,
@@ -353,7 +348,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kTyCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
@@ -410,7 +405,7 @@ void FillColumns(FwObject dialog, int id, TableRecord *table, const ThemeRecord 
 // The field step's choices: the fitting columns, then "Expression..." to compose one.
 void FillFieldChoices(FwObject dialog, TableRecord *table, const ThemeRecord *theme) {
   FillColumns(dialog, kFiField, table, theme, false);
-  if (table) FillComboList(dialog, kFiField, LoadResString(kMsgExpressionItem), 0);
+  if (table) FillComboList(dialog, kFiField, LoadResString(kMsgItemExpression), 0);
   SetComboSelection(dialog, kFiField, 0);
 }
 
@@ -460,7 +455,7 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
     s->clipLayers.push_back(layer->table->name);
     FillComboList(dialog, kFiClip, layer->table->name, 0);
   }
-  FillComboList(dialog, kFiClip, LoadResString(kMsgNoClipLayer), 0);
+  FillComboList(dialog, kFiClip, LoadResString(kMsgStyleNone), 0);
   const int last = static_cast<int>(s->clipLayers.size());
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }
@@ -636,7 +631,7 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kFiCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
@@ -719,7 +714,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case kCsCancel:
+    case kFwCancel:
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;

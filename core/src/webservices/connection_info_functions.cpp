@@ -6,6 +6,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "isogram_connection.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kRowGeocodeInfo = 210;
 constexpr int kRowIsogramInfo = 211;
-constexpr unsigned kMsgUnknownAttribute = 786;
 
 using ConnectionInfoFn = bool (*)(std::int32_t number, int code, Value *out, unsigned *errorId);
 

@@ -12,6 +12,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "interpreter.h"
 #include "isogram_connection.h"
@@ -28,18 +29,6 @@ namespace cv {
 void InstallConnectionStatements();
 
 namespace {
-
-constexpr unsigned kMsgUnknownWord = 769;
-constexpr unsigned kMsgUnknownServiceKind = 775;
-constexpr unsigned kMsgPinloftUser = 776;
-constexpr unsigned kMsgNoIntoVariable = 777;
-constexpr unsigned kMsgNoServiceClause = 778;
-constexpr unsigned kMsgClauseTwice = 779;
-constexpr unsigned kMsgNoSuchConnection = 780;
-constexpr unsigned kMsgOpenFailed = 781;
-constexpr unsigned kMsgUnitsMissing = 783;
-constexpr unsigned kMsgNoSettings = 784;
-constexpr unsigned kMsgBadDictionary = 785;
 
 // A text clause's value, freed with the holder; a secret is wiped before it is freed.
 struct TextClause {
@@ -163,7 +152,7 @@ int RunOpenConnectionStatement(int) {
   v.u.integer = number;
   const int stored = AssignVariableValue(c.array, c.index, ProgramContext(), 235, kOpStatementVariable, &v);
   if (!number) {
-    PostError(4, kMsgOpenFailed, nullptr, nullptr);
+    PostError(4, kMsgConnectionNotOpened, nullptr, nullptr);
     return 0;
   }
   return stored;
@@ -224,7 +213,7 @@ int ParseMatchItems(OptionList &o) {
     for (const FieldWord &w : kMatchWords)
       if (IsKeyword(w.keyword)) code = w.code;
     if (!code) {
-      PostError(4, kMsgUnknownWord, CurrentTokenText().c_str(), nullptr);
+      PostError(4, kMsgUnrecognizedWord, CurrentTokenText().c_str(), nullptr);
       return 0;
     }
     NextToken();
@@ -238,7 +227,7 @@ int ParseFallbackItems(OptionList &o) {
     NextToken();
     int code = IsKeyword(kKwGeographic) ? 11 : IsKeyword(kKwPostalcode) ? 12 : 0;
     if (!code) {
-      PostError(4, kMsgUnknownWord, CurrentTokenText().c_str(), nullptr);
+      PostError(4, kMsgUnrecognizedWord, CurrentTokenText().c_str(), nullptr);
       return 0;
     }
     NextToken();

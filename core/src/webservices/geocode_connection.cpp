@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "units.h"
 #include "web_service_library.h"
 #include "webservices/geocode_calls.h"
@@ -14,12 +15,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgBatchSize = 791;          // ^0 the most
-constexpr unsigned kMsgDistanceLimit = 796;      // ^0 the value and unit, ^1 the limit and unit
-constexpr unsigned kMsgDistanceNotPositive = 798;
-constexpr unsigned kMsgNoSuchConnection = 780;   // ^0 the kind, ^1 the number
-constexpr unsigned kMsgUnknownAttribute = 786;
-constexpr unsigned kMsgNoServerAddress = 787;
 constexpr double kMostOffsetMiles = 50.0;
 constexpr int kUnitTextSize = 41;
 
@@ -229,7 +224,7 @@ bool ValidateServiceDistanceLimit(int mode, double value, int unit) {
     UnitAbbreviation(limitUnit, limitName, sizeof limitName);
     std::snprintf(a, sizeof a, "%g %s", value, unitName);
     std::snprintf(b, sizeof b, "%g %s", most, limitName);
-    PostError(4, kMsgDistanceLimit, a, b);
+    PostError(4, kMsgDistanceTooLarge, a, b);
     ShowPostedErrorsForMode(mode);
   }
   return false;

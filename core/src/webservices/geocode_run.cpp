@@ -12,6 +12,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "interpreter.h"
 #include "name_binding.h"
@@ -33,17 +34,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNoAnswer = 788;
-constexpr unsigned kMsgNoCoordinates = 790;
-constexpr unsigned kMsgInterrupted = 854;
-constexpr unsigned kMsgInputText = 1016;
-constexpr unsigned kMsgInputPostal = 1017;
-constexpr unsigned kMsgBatchTitle = 4811;    // ^0 the batch, ^1 the batches
-constexpr unsigned kMsgBatchSending = 4812;
-constexpr unsigned kMsgBatchWriting = 4813;
-constexpr unsigned kMsgBadCoordSys = 4814;   // ^0 the service's text
-constexpr unsigned kMsgSummary = 4815;       // the counts and time, printf form
-constexpr unsigned kMsgSummaryRate = 4817;   // the same with the rate
 constexpr int kTextSize = 1024;
 constexpr const char *kCoordSysPrefix = "corvane:coordsys ";
 
@@ -404,7 +394,7 @@ std::string FormatGeocodeSummary(std::int32_t geocoded, std::int32_t notGeocoded
                   static_cast<long>(notGeocoded), static_cast<long>(batches), seconds,
                   (geocoded + notGeocoded) / seconds);
   } else {
-    std::snprintf(text, sizeof text, LoadResString(kMsgSummary), static_cast<long>(geocoded),
+    std::snprintf(text, sizeof text, LoadResString(kMsgGeocodeBatchSummary), static_cast<long>(geocoded),
                   static_cast<long>(notGeocoded), static_cast<long>(batches));
   }
   return text;
@@ -463,7 +453,7 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   const std::int32_t geocoded = run.written - run.unmatched;
   const std::int32_t notGeocoded = run.total - run.skipped - geocoded;
   run.connection->SetCounts(geocoded, notGeocoded);
-  if (!run.cancelled && HasError(kMsgInterrupted)) {
+  if (!run.cancelled && HasError(kMsgBadConversion)) {
     run.connection->SetInterrupted(true);
     ClearErrors();
   } else {

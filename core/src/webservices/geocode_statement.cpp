@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "find_engine.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -37,24 +38,6 @@ namespace cv {
 void InstallWebGeocodeStatement();
 
 namespace {
-
-constexpr unsigned kMsgTableNotOpen = 311;
-constexpr unsigned kMsgColumnNotFound = 319;
-constexpr unsigned kMsgNotPlainColumn = 325;
-constexpr unsigned kMsgSyntax = 615;
-constexpr unsigned kMsgUnknownWord = 769;
-constexpr unsigned kMsgNoCountry = 770;
-constexpr unsigned kMsgOnlyCountry = 771;
-constexpr unsigned kMsgMaxCandidates = 773;
-constexpr unsigned kMsgNoSuchConnection = 780;
-constexpr unsigned kMsgNoTargetTable = 1013;
-constexpr unsigned kMsgPointOffToVariable = 1014;
-constexpr unsigned kMsgCharacterResult = 1018;
-constexpr unsigned kMsgPostalResult = 1019;
-constexpr unsigned kMsgNumberResult = 1020;
-constexpr unsigned kMsgNoPointTable = 1584;
-constexpr unsigned kMsgReadOnlyColumn = 1700;
-constexpr unsigned kMsgObjectColumnName = 4531;
 
 struct FieldWord {
   unsigned keyword;
@@ -166,7 +149,7 @@ int ParseInputPart(GeocodeRequest &r) {
   for (;;) {
     const int field = WordField(kInputWords, std::size(kInputWords));
     if (!field) {
-      PostError(4, kMsgUnknownWord, CurrentTokenText().c_str(), nullptr);
+      PostError(4, kMsgUnrecognizedWord, CurrentTokenText().c_str(), nullptr);
       return 0;
     }
     NextToken();
@@ -187,13 +170,13 @@ int ParseInputPart(GeocodeRequest &r) {
       continue;
     }
     if (WordField(kInputWords, std::size(kInputWords))) {
-      PostError(4, kMsgSyntax, CurrentTokenText().c_str(), ",");
+      PostError(4, kMsgSyntaxError, CurrentTokenText().c_str(), ",");
       return 0;
     }
     break;
   }
   if (!seen[CV_WS_FIELD_COUNTRY]) {
-    PostError(4, kMsgNoCountry, nullptr, nullptr);
+    PostError(4, kMsgGeocodeNeedsCountry, nullptr, nullptr);
     return 0;
   }
   bool other = false;
@@ -215,7 +198,7 @@ int ParseColumnAssignment(GeocodeRequest &r, TableRecord *target, bool named) {
   if (!named) {
     out.kind = WordField(kResultWords, std::size(kResultWords));
     if (!out.kind) {
-      PostError(4, kMsgUnknownWord, CurrentTokenText().c_str(), nullptr);
+      PostError(4, kMsgUnrecognizedWord, CurrentTokenText().c_str(), nullptr);
       return 0;
     }
     NextToken();
@@ -243,7 +226,7 @@ int ParseColumnAssignment(GeocodeRequest &r, TableRecord *target, bool named) {
     return 0;
   }
   if (index >= target->columnCount) {
-    PostError(4, kMsgNotPlainColumn, column, nullptr);
+    PostError(4, kMsgColumnNotWritable, column, nullptr);
     return 0;
   }
   const ColumnInfo &c = target->columns[index];
@@ -305,7 +288,7 @@ int ParseOutputPart(GeocodeRequest &r) {
     if (!IsCompileMode() && !r.toVariable && r.points) {
       TableRecord *target = r.output ? r.output : r.input;
       if (!target) {
-        PostError(4, kMsgNoPointTable, "", nullptr);
+        PostError(4, kMsgNoObjectsForCoordSys, "", nullptr);
         return 0;
       }
       // A table without objects cannot take the points.

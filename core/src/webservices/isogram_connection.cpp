@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/webservice/web_service_abi.h"
 #include "units.h"
 #include "web_service_library.h"
@@ -15,17 +16,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNoSuchConnection = 780;
-constexpr unsigned kMsgUnknownAttribute = 786;
-constexpr unsigned kMsgNoServerAddress = 787;
-constexpr unsigned kMsgBatchSize = 791;         // ^0 the most
-constexpr unsigned kMsgSimplification = 792;    // ^0 the value, ^1 the limit
-constexpr unsigned kMsgPropagation = 793;
-constexpr unsigned kMsgOffRoadLimit = 794;      // ^0 the value and unit, ^1 the limit and unit
-constexpr unsigned kMsgSpeedLimit = 795;        // ^0 "150 miles", ^1 the hour's abbreviation
-constexpr unsigned kMsgDistanceNotPositive = 798;
-constexpr unsigned kMsgSpeedNotPositive = 1012;
-constexpr unsigned kMsgMajorRoadsHint = 1021;
 constexpr double kMostMilesPerHour = 150.0;
 constexpr int kUnitTextSize = 41;
 

@@ -13,6 +13,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "isogram_connection.h"
 #include "keywords.h"
@@ -33,17 +34,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgBandCount = 772;          // ^0 the count, ^1 the most
-constexpr unsigned kMsgNoSuchConnection = 780;   // ^0 the kind, ^1 the number
-constexpr unsigned kMsgBandKind = 782;           // ^0 the word
-constexpr unsigned kMsgBandDistance = 796;
-constexpr unsigned kMsgBandTime = 797;           // ^0 the value and unit, ^1 the limit and unit
-constexpr unsigned kMsgTimeNotPositive = 799;
-constexpr unsigned kMsgBandTwice = 1015;         // ^0 the value
-constexpr unsigned kMsgMajorRoadsHint = 1021;
-constexpr unsigned kMsgReadOnlyTarget = 438;
-constexpr unsigned kMsgNoObjectColumn = 1584;    // ^0 the table
-constexpr unsigned kMsgBatchSending = 4812;    // ^0 the batch, ^1 the batches
 constexpr int kUnitTextSize = 41;
 const char *const kWgs84 = "CoordSys Earth Projection 1, 104";
 
@@ -79,7 +69,7 @@ bool ValidateTime(const IsogramServiceConnection &c, double value, int unit, boo
   char a[96], b[96];
   std::snprintf(a, sizeof a, "%g %s", value, TimeName(unit).c_str());
   std::snprintf(b, sizeof b, "%g %s", ConvertTimeUnits(limit, caps.timeUnit, kTimeHour), TimeName(kTimeHour).c_str());
-  PostError(4, kMsgBandTime, a, b);
+  PostError(4, kMsgTimeTooLong, a, b);
   return false;
 }
 
@@ -103,7 +93,7 @@ bool ServiceBands(const IsogramServiceConnection &c, const IsogramSettings &s, c
   for (const IsogramBand &b : r.bands) {
     double v = b.value;
     if (r.distance) {
-      if (!c.ValidateDistance(kConnectionErrorsPost, v, r.unit, s.majorRoadsOnly, kMsgBandDistance)) return false;
+      if (!c.ValidateDistance(kConnectionErrorsPost, v, r.unit, s.majorRoadsOnly, kMsgDistanceTooLarge)) return false;
       if (unit != r.unit) ConvertUnits(&v, unit, b.value, r.unit);
     } else {
       if (!ValidateTime(c, v, r.unit, s.majorRoadsOnly)) return false;
@@ -225,7 +215,7 @@ int ParseIsogramClause(IsogramRequest *r) {
     if (c) {
       const std::int32_t most = c->Capabilities().maxBands;
       if (static_cast<std::int32_t>(r->bands.size()) > most) {
-        PostIntegerLimitError(kConnectionErrorsPost, kMsgBandCount, static_cast<std::int32_t>(r->bands.size()), most);
+        PostIntegerLimitError(kConnectionErrorsPost, kMsgTooManyBands, static_cast<std::int32_t>(r->bands.size()), most);
         return 0;
       }
     }
@@ -264,12 +254,12 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
   const std::int32_t asked = bandCount * static_cast<std::int32_t>(ids.size());
   c->SetCounts(0, asked);
   if (!source || ids.empty()) {
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return 0;
   }
   TableRecord *out = target ? target : source;
   if (out->access != kAccessWritable) {
-    PostError(4, kMsgReadOnlyTarget, nullptr, nullptr);
+    PostError(4, kMsgTableCannotChange, nullptr, nullptr);
     return 0;
   }
   int serviceUnit = 0;
@@ -282,7 +272,7 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
   CoordSys wgs84{}, sourceCs{}, targetCs{};
   for (TableRecord *t : {source, out}) {
     if (!GetTableCoordSys(t, t == source ? &sourceCs : &targetCs)) {
-      PostError(4, kMsgNoObjectColumn, t->name, nullptr);
+      PostError(4, kMsgNoObjectsForCoordSys, t->name, nullptr);
       return 0;
     }
   }
@@ -402,7 +392,7 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
     ++created;
   }
   c->SetCounts(created, asked - created);
-  if (!created) PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+  if (!created) PostError(1, kMsgNothingProduced, nullptr, nullptr);
   return 1;
 }
 

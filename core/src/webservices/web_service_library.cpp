@@ -9,6 +9,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -27,7 +28,6 @@ constexpr const char *kLibraryName = "cvwebsvc.so";
 constexpr int kSection15Size = 728;
 constexpr std::size_t kErrorTextSize = 2048;
 constexpr std::size_t kMostLibraryText = 512;
-constexpr unsigned kMsgDefaultError = 812;
 constexpr unsigned kSupportFileGeocode = 7724;
 constexpr unsigned kSupportFileRouting = 7725;
 constexpr unsigned kSupportFileWfs = 7721;
@@ -167,7 +167,7 @@ void CollectError(void *, std::int32_t code, const char *text1, std::int32_t len
       std::string(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, kMostLibraryText) : 0));
   const std::string b = MaskUrlPassword(
       std::string(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, kMostLibraryText) : 0));
-  const char *message = LoadResString(MapWebServiceError(code, kMsgDefaultError));
+  const char *message = LoadResString(MapWebServiceError(code, kMsgStatementFailed));
   const std::size_t used = std::strlen(g_errorText);
   if (used + std::strlen(message) + a.size() + b.size() > kErrorTextSize - 2) return;
   std::string line = ExpandWebServiceMessage(message, a.c_str(), b.c_str());
@@ -182,7 +182,7 @@ void PostLibraryError(void *, std::int32_t code, const char *text1, std::int32_t
       MaskUrlPassword(std::string(text1 ? text1 : "", text1 ? std::min<std::size_t>(length1 < 0 ? 0 : length1, 511) : 0));
   const std::string b =
       MaskUrlPassword(std::string(text2 ? text2 : "", text2 ? std::min<std::size_t>(length2 < 0 ? 0 : length2, 511) : 0));
-  PostError(4, MapWebServiceError(code, kMsgDefaultError), a.c_str(), b.c_str());
+  PostError(4, MapWebServiceError(code, kMsgStatementFailed), a.c_str(), b.c_str());
 }
 
 struct CodeToMessage {

@@ -10,6 +10,7 @@
 #include "browser/browser_row_commands.h"
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "map_file.h"
 #include "map_window.h"
@@ -22,8 +23,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNothingSelectedToCopy = 56310;
 
 // Objects with their own storage, freed together.
 struct HeldObjects {

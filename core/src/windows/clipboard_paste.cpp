@@ -13,6 +13,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "map_file.h"
 #include "map_tools.h"
@@ -29,11 +30,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgCoordSysChunk = 397;
-constexpr unsigned kMsgMapPasteTargetRefused = 683;  // ^0 the table
-constexpr unsigned kMsgClipboardObjectsDamaged = 56311;
-constexpr unsigned kMsgPasteNoText = 56312;
-constexpr unsigned kMsgPasteNoEditableLayer = 56313;
 // A pasted text object holds at most this many bytes.
 constexpr std::size_t kPastedTextLimit = 2048;
 
@@ -276,7 +272,7 @@ int ReadClipboardObjects(std::vector<ObjectHandle> *objects, CoordSys *cs) {
 int PasteObjectsIntoLayout(FwObject window, LayoutRecord *l) {
   if (!l || !l->table) return 0;
   if (l->table->access == kAccessReadOnly) {
-    PostError(4, kMsgMapPasteTargetRefused, l->table->name, nullptr);
+    PostError(4, kMsgTableNotUsable, l->table->name, nullptr);
     return 0;
   }
   CoordSys cs{};

@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "interpreter.h"
 #include "message_box.h"
@@ -30,8 +31,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kResLexaformTitle = 3136;
-constexpr unsigned kMsgNothingToSave = 710;   // ^0 the file name
-constexpr unsigned kMsgShortWrite = 885;
 constexpr unsigned kResSaveTitle = 3226;
 constexpr unsigned kResSaveName = 3178;
 constexpr int kEditBoxId = 1;
@@ -368,7 +367,7 @@ int WriteLexaformText(const char *path) {
   LexaformRecord *rec = Current();
   std::string text = rec && rec->box ? TextOf(rec->box) : std::string();
   if (text.empty()) {
-    PostError(4, kMsgNothingToSave, path ? path : "", nullptr);
+    PostError(4, kMsgStatementWindowEmpty, path ? path : "", nullptr);
     return 0;
   }
   if (!path || !*path) return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

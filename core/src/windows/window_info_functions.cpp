@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "value_slot.h"
 #include "browser_window.h"
 #include "builtin_table.h"
@@ -29,8 +30,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
-constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
 constexpr int kRowWindowDrawInfo = 234;
@@ -52,7 +51,7 @@ void SetId(Value *slot, std::int64_t n) {
 void PostNoWindow(long long n) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld", n);
-  PostError(4, kMsgNoSuchWindow, text, nullptr);
+  PostError(4, kMsgNoWindowNumbered, text, nullptr);
 }
 
 bool CountedDocument(int t) { return (t >= 1 && t <= 4) || t == 27 || t == 28; }

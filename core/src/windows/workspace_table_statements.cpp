@@ -19,6 +19,7 @@
 #include "error_stack.h"
 #include "exit_workspace.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "mbstring.h"
 #include "open_tables.h"

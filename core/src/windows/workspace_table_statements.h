@@ -10,13 +10,6 @@
 
 namespace cv {
 
-enum WorkspaceTableMessage : unsigned {
-  kMsgWorkspaceColumnNotWritable = 50536,  // ^0 column, ^1 table
-  kMsgExitWorkspaceColumnLeftOut = 50539,  // ^0 column, ^1 table
-  kMsgWorkspaceQueryNotWritable = 50537,   // ^0 table
-  kMsgExitWorkspaceDependentsLeftOut = 50540,  // ^0 the list of what was left out (warning)
-};
-
 // What the exit workspace leaves out because it uses a column the workspace cannot add
 // again: the words of the warning's list.
 enum ExitWorkspaceLeftOutText : unsigned {

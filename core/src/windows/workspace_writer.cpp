@@ -30,6 +30,7 @@
 #include "file_dialogs.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "vfile.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -594,12 +595,6 @@ int SaveWorkspaceCommand() {
   const std::string statement = std::string("Save Workspace As ") + quoted.c_str();
   return RunStatementText(statement.c_str(), 1) ? 1 : 0;
 }
-
-// Copy (203) of a map with nothing selected copies the window (with no window at all it
-// says there is nothing to copy); Paste (204) with a window copy on the clipboard
-// recreates it; Save Workspace (109). Everything else goes on down
-// the chain.
-constexpr unsigned kMsgNothingToCopy = 71603;
 
 int WorkspaceMenuCommand(long id) {
   if (id == kSaveWorkspaceCommand) return SaveWorkspaceCommand();

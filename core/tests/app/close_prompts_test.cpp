@@ -15,6 +15,7 @@
 #include "app_support.h"
 #include "close_prompts.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "open_tables.h"
 #include "row_edit.h"

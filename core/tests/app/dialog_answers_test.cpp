@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog_answers.h"
+#include "foundation/message_ids.h"
 
 namespace {
 

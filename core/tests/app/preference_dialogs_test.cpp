@@ -13,6 +13,7 @@
 #include "byte_order.h"
 #include "default_directories.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "coordsys.h"
 #include "date_time.h"

@@ -14,6 +14,7 @@
 #include "default_directories.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
 #include "map_window.h"

@@ -21,6 +21,7 @@
 #include "date_time.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "statement_files.h"
 #include "fonts.h"
 #include "paths.h"

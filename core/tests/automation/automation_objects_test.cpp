@@ -2,6 +2,7 @@
 // object across the server's revocation, the coalescing of client notifications, and the
 // outcome of the application object's calls.
 #include "automation/automation_layer.h"
+#include "foundation/message_ids.h"
 #include "test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "commands_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "layer_control.h"
 #include "open_tables.h"
@@ -185,7 +186,7 @@ TEST_F(LayerControl, AFailedCopyAppliesNothing) {
   EXPECT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 0);
   std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
   ASSERT_FALSE(posted.empty());
-  EXPECT_EQ(posted[0].id, cv::kMsgLayerControlNoMemory);
+  EXPECT_EQ(posted[0].id, cv::kMsgNoMemoryForTable);
   for (auto &e : model.layers) e->layer.displayMode = cv::kLayerDisplayOff;
   cv::ClearErrors();
   EXPECT_EQ(cv::ApplyLayerControl(&model), 0);

@@ -10,6 +10,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"

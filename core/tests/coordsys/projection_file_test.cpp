@@ -14,6 +14,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "reference_support.h"

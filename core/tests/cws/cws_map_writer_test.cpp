@@ -12,6 +12,7 @@
 #include "cws/cws_writer.h"
 #include "cws_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "label_settings.h"
 #include "open_tables.h"
 #include "table_record.h"

@@ -10,6 +10,7 @@
 #include "cws/cws_save.h"
 #include "cws_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 #include "window_registry.h"

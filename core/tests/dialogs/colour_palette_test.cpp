@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialogs_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "test_support.h"
 #include "window_painting.h"

@@ -8,6 +8,7 @@
 #include "dialog_runner.h"
 #include "dialogs_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 
 using namespace cv;

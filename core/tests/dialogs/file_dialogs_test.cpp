@@ -12,6 +12,7 @@
 #include "dialogs_support.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"

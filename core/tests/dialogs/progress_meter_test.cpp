@@ -10,6 +10,7 @@
 #include "dialog_runner.h"
 #include "dialogs_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "progress_meter.h"
 

@@ -8,6 +8,7 @@
 
 #include "find_engine.h"
 #include "find_folder_support.h"
+#include "foundation/message_ids.h"
 #include "test_support.h"
 
 namespace {
@@ -185,11 +186,11 @@ TEST_F(FindStatement, ClauseErrors) {
     const char *statement;
     unsigned error;
   } const cases[] = {
-      {"Find Using nosuch(name)", cv::kMsgFindTableNotOpen},
-      {"Find Using streets(nosuch)", cv::kMsgFindColumnUnknown},
-      {"Find Using streets(Object)", cv::kMsgFindColumnUnknown},
-      {"Find Using streets(RowID)", cv::kMsgFindColumnUnknown},
-      {"Find Using streets(name) Refine Using nosuch(town)", cv::kMsgFindTableNotOpen},
+      {"Find Using nosuch(name)", cv::kMsgTableNotOpen},
+      {"Find Using streets(nosuch)", cv::kMsgColumnNotFound},
+      {"Find Using streets(Object)", cv::kMsgColumnNotFound},
+      {"Find Using streets(RowID)", cv::kMsgColumnNotFound},
+      {"Find Using streets(name) Refine Using nosuch(town)", cv::kMsgTableNotOpen},
       {"Find Using streets(name) Options Inset 51 Percent", cv::kMsgFindInsetRange},
       {"Find Using streets(name) Options Offset -1 Distance Units \"m\"", cv::kMsgFindOffsetRange},
       {"Find Options Inset 40000 Distance Units \"m\"", cv::kMsgFindOffsetRange},

@@ -12,6 +12,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "numbers.h"

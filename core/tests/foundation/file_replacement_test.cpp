@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "full_disk.h"
 #include "test_support.h"

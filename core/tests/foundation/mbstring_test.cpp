@@ -7,6 +7,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "value.h"
 
@@ -365,7 +366,7 @@ TEST_F(MbstringSingleByte, EvaluateLikeTextChecksItsOperands) {
   EXPECT_TRUE(cv::HasError(cv::kMsgLikeEscapeTooLong));
   cv::ClearErrors();
   EXPECT_EQ(cv::EvaluateLikeText(nullptr, "a%", "", &matched), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgLikeNotText));
+  EXPECT_TRUE(cv::HasError(cv::kMsgNotComparable));
   cv::ClearErrors();
   EXPECT_EQ(cv::EvaluateLikeText("100%", "100!%", "!", &matched), 1);
   EXPECT_EQ(matched, 1);
@@ -387,7 +388,7 @@ TEST_F(MbstringSingleByte, EvaluateLikeOnValues) {
   EXPECT_EQ(cv::EvaluateLike(&text, &pattern, &number, &result), 1);
   EXPECT_EQ(result.u.logical, 0);
   EXPECT_EQ(cv::EvaluateLike(&number, &pattern, &escape, &result), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgLikeNotText));
+  EXPECT_TRUE(cv::HasError(cv::kMsgNotComparable));
   EXPECT_EQ(result.tag, cv::kTagLogical);
   EXPECT_EQ(result.u.logical, 0);
   cv::ClearErrors();
@@ -396,7 +397,7 @@ TEST_F(MbstringSingleByte, EvaluateLikeOnValues) {
   // The escape is refused before the operands are looked at.
   EXPECT_EQ(cv::EvaluateLike(&number, &pattern, &longEscape, &result), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgLikeEscapeTooLong));
-  EXPECT_FALSE(cv::HasError(cv::kMsgLikeNotText));
+  EXPECT_FALSE(cv::HasError(cv::kMsgNotComparable));
   for (cv::Value *v : {&text, &pattern, &escape, &number, &longEscape, &result}) cv::FreeValue(v);
 }
 

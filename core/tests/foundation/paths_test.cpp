@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "folder_name_memo.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "system_services.h"
 #include "test_support.h"
@@ -139,7 +140,7 @@ TEST_F(PathsTest, RelativeNamesNeedTheirWorkingFolder) {
   }
   ClearErrors();
   EXPECT_EQ(MakeFileRecord("rel.tab", &record, 0), 0);
-  EXPECT_TRUE(HasError(kMsgPathNameTooLong));
+  EXPECT_TRUE(HasError(kMsgFileNameTooLong));
   char cwd[kMaxPath];
   EXPECT_EQ(GetCurrentDirectorySlash(cwd), 0);
   EXPECT_STREQ(cwd, "");

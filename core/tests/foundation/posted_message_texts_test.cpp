@@ -1,7 +1,7 @@
 // Every message the code posts has its text in the resource file that ships: the sources
 // are read for the ids given to PostError and the posting helpers beside it (a number, or
-// a named constant whose value the sources give), and each must be a text of the joined
-// resource file. A missing one would show "Unable to access string resource" instead of
+// a named constant whose value the sources or the generated header of message ids give),
+// and each must be a text of the joined resource file. A missing one would show "Unable to access string resource" instead of
 // what went wrong.
 #include <gtest/gtest.h>
 
@@ -155,6 +155,9 @@ TEST(PostedMessageTexts, EveryPostedIdHasAText) {
     }
   }
   ASSERT_GT(sources.size(), 500u);
+  // The message ids' names, which the build makes from the names beside the texts.
+  const fs::path names = fs::path(CV_BINARY_DIR) / "generated/foundation/message_ids.h";
+  sources.push_back({"foundation/message_ids.h", CodeOnly(ReadFile(names))});
   std::map<std::string, std::map<std::string, std::set<unsigned>>> defined;  // name -> file -> values
   for (const Source &s : sources) CollectDefinitions(s, &defined);
   auto resolve = [&](const std::string &name, const std::string &file, std::set<unsigned> *values) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/resources/resources.h"

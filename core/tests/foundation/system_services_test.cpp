@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
 #include "system_services.h"
@@ -191,7 +192,7 @@ TEST(SystemInfo, VersionLocaleAndSmallConversions) {
 
 TEST(Windows, BadWindowError) {
   PostBadWindowError(77);
-  EXPECT_TRUE(HasError(kMsgBadWindow));
+  EXPECT_TRUE(HasError(kMsgBadWindowHandle));
   EXPECT_EQ(IsValidWindowOrNull(0), 1u);
   EXPECT_EQ(IsValidWindowOrNull(987654), 0u);
 }

@@ -11,6 +11,7 @@
 
 #include "dialog_answers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "graph_support.h"
 #include "graph_template.h"
 #include "graph_window.h"

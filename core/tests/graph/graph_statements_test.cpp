@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "graph_support.h"
 #include "graph_template.h"
 #include "graph_window.h"

@@ -12,6 +12,7 @@
 
 #include "drawing_imports.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interchange_support.h"
 #include "object_record.h"
 #include "open_tables.h"

@@ -17,6 +17,7 @@
 #include "dxf_import.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "full_disk.h"
 #include "interchange/dxf/dxf_groups.h"
 #include "interchange_support.h"

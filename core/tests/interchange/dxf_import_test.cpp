@@ -18,6 +18,7 @@
 #include "dxf_import.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "interchange_support.h"
 #include "object_record.h"
 #include "open_tables.h"

@@ -18,6 +18,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "interchange_file.h"
 #include "interchange_support.h"
 #include "interpreter.h"

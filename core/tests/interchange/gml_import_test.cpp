@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "fixture_tables.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "gml_import.h"
 #include "gml_import_dialogs.h"
 #include "platform/framework/framework.h"

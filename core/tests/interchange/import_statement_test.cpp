@@ -17,6 +17,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interchange_file.h"
 #include "interchange_import.h"
 #include "interchange_support.h"

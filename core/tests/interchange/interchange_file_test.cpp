@@ -12,6 +12,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interchange_file.h"
 #include "interchange_support.h"
 #include "object_record.h"

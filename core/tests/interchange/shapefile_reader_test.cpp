@@ -10,6 +10,7 @@
 
 #include "error_stack.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "interchange_support.h"
 #include "object_record.h"
 #include "shapefile.h"

@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "interchange_support.h"
 #include "object_record.h"
 #include "object_store.h"

@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "feature_styles.h"
+#include "foundation/message_ids.h"
 #include "style_clause.h"
 #include "interchange_support.h"
 #include "object_store.h"
@@ -239,7 +240,7 @@ TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
     unsigned error;                       // the first error posted
     const char *told = "";                // a message the dialog showed
   } cases[] = {
-      {"Open Table \"" + tab + "\" As towns", {cv::FwPress(2)}, cv::kMsgTranslatorLoginCancelled},
+      {"Open Table \"" + tab + "\" As towns", {cv::FwPress(2)}, cv::kMsgSilentFailure},
       {"Open Table \"" + tab + "\" As towns", {cv::FwType(6, secret), cv::FwPress(1)}, cv::kMsgTranslatorFailed},
       // No user name: told to give one, the dialog stays for it.
       {"Open Table \"" + tab + "\" As towns", {cv::FwType(5, ""), cv::FwType(6, secret), cv::FwPress(1),
@@ -275,7 +276,7 @@ TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
                               geojson.substr(geojson.find("PostgreSQL") + 10));
   cv::ClearErrors();
   EXPECT_EQ(0, ictest::RunText("Open Table \"" + tab + "\" As towns"));
-  EXPECT_FALSE(cv::HasError(cv::kMsgTranslatorLoginCancelled));
+  EXPECT_FALSE(cv::HasError(cv::kMsgSilentFailure));
 }
 
 // The style texts ogrinfo reports for the features of the fixture shapes.tab (data/

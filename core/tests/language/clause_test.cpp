@@ -11,6 +11,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "test_support.h"
 #include "token.h"
@@ -78,9 +79,9 @@ TEST_F(Clause, PenLiteralForms) {
 
   PenStyle kept = pen;
   EXPECT_EQ(Parse("Pen (1, 256, 0)", parse), 0);
-  EXPECT_EQ(LastError(), kMsgClauseNumberRange);
+  EXPECT_EQ(LastError(), kMsgArgumentRange);
   EXPECT_EQ(Parse("Pen (40000, 2, 0)", parse), 0);
-  EXPECT_EQ(LastError(), kMsgClauseNumberRange);
+  EXPECT_EQ(LastError(), kMsgArgumentRange);
   EXPECT_EQ(Parse("Pen (1.5, 2, 0)", parse), 0);
   EXPECT_EQ(Parse("Pen (1, 2 0)", parse), 0);  // a missing comma is a syntax error
   EXPECT_EQ(Parse("Pen (1, 2, 3", parse), 0);
@@ -101,7 +102,7 @@ TEST_F(Clause, BrushBackgroundAndTransparency) {
   EXPECT_EQ(brush.transparent, 0);
   EXPECT_EQ(brush.backColor, 0xFFFFFFFFu);
   EXPECT_EQ(Parse("Brush (300, 1)", parse), 0);
-  EXPECT_EQ(LastError(), kMsgClauseNumberRange);
+  EXPECT_EQ(LastError(), kMsgArgumentRange);
 }
 
 TEST_F(Clause, SymbolForms) {
@@ -122,7 +123,7 @@ TEST_F(Clause, SymbolForms) {
   EXPECT_STREQ(symbol.bitmapName, "pin.bmp");
   EXPECT_EQ(symbol.pointSize, 24);
   EXPECT_EQ(Parse("Symbol (35, 0, 40000)", parse), 0);
-  EXPECT_EQ(LastError(), kMsgClauseNumberRange);
+  EXPECT_EQ(LastError(), kMsgArgumentRange);
 }
 
 TEST_F(Clause, FontBackground) {
@@ -266,9 +267,9 @@ TEST_F(Clause, Units) {
   ASSERT_EQ(Parse("\"km\"", [&] { return ParseUnitName(kUnitKindDistance, &unit, 0); }), 1);
   EXPECT_EQ(unit, kUnitKilometer);
   EXPECT_EQ(Parse("\"km\"", [&] { return ParseUnitName(kUnitKindArea, &unit, 0); }), 0);
-  EXPECT_EQ(LastError(), kMsgAreaUnitRequired);
+  EXPECT_EQ(LastError(), kMsgNotAreaUnit);
   EXPECT_EQ(Parse("\"sq km\"", [&] { return ParseUnitName(kUnitKindDistance, &unit, 0); }), 0);
-  EXPECT_EQ(LastError(), kMsgLinearUnitRequired);
+  EXPECT_EQ(LastError(), kMsgNotLinearUnit);
   EXPECT_EQ(Parse("\"furlongs\"", [&] { return ParseUnitName(kUnitKindDistance, &unit, 0); }), 0);
   EXPECT_EQ(LastError(), kMsgUnknownUnit);
   // Optional: without Units the current unit of the kind.
@@ -318,7 +319,7 @@ TEST_F(Clause, TableTypes) {
   EXPECT_EQ(Parse("SPREADSHEET", parse(0)), 0);
   EXPECT_EQ(LastError(), kMsgUnknownTableType);
   EXPECT_EQ(Parse("NATIVE Charset \"Klingon\"", parse(0)), 0);
-  EXPECT_EQ(LastError(), kMsgCharsetUnknown);
+  EXPECT_EQ(LastError(), kMsgUnknownCharset);
 }
 
 TEST_F(Clause, CoordSysEarthForms) {
@@ -403,7 +404,7 @@ TEST_F(Clause, CoordSysOtherForms) {
   EXPECT_EQ(Parse("Table Nowhere", parse), 0);
   EXPECT_EQ(LastError(), kMsgTableNotOpen);
   EXPECT_EQ(Parse("Window 12", parse), 0);
-  EXPECT_EQ(LastError(), kMsgNotMapOrLayout);
+  EXPECT_EQ(LastError(), kMsgNotMapOrLayoutWindow);
 }
 
 TEST_F(Clause, WindowsAndLayers) {
@@ -411,7 +412,7 @@ TEST_F(Clause, WindowsAndLayers) {
   int type = -1;
   // No windows at all: the front window is 0, which is no window.
   EXPECT_EQ(Parse("", [&] { return ParseWindowClause(&window, &type, 0); }), 0);
-  EXPECT_EQ(LastError(), kMsgBadWindowId);
+  EXPECT_EQ(LastError(), kMsgBadWindowHandle);
   ASSERT_EQ(Parse("Window Lexaform", [&] { return ParseWindowClause(&window, &type, 0); }), 1);
   EXPECT_EQ(type, 7);
   EXPECT_EQ(window, 0);
@@ -430,9 +431,9 @@ TEST_F(Clause, WindowsAndLayers) {
   ASSERT_EQ(Parse("", [&] { return ParseWindowClause(&window, &type, 1); }), 1);
   EXPECT_EQ(window, 41);
   EXPECT_EQ(Parse("Window 42", [&] { return ParseWindowClause(&window, &type, 1); }), 0);
-  EXPECT_EQ(LastError(), kMsgMapRequired);
+  EXPECT_EQ(LastError(), kMsgMapWindowRequired);
   EXPECT_EQ(Parse("Window 43", [&] { return ParseWindowClause(&window, &type, 0); }), 0);
-  EXPECT_EQ(LastError(), kMsgBadWindowId);
+  EXPECT_EQ(LastError(), kMsgBadWindowHandle);
 
   int layer = -5;
   ASSERT_EQ(Parse("\"roads\"", [&] { return ParseLayerClause(41, 1, &layer); }), 1);
@@ -442,7 +443,7 @@ TEST_F(Clause, WindowsAndLayers) {
   EXPECT_EQ(Parse("\"rivers\"", [&] { return ParseLayerClause(41, 1, &layer); }), 0);
   EXPECT_EQ(LastError(), kMsgNoSuchLayer);
   EXPECT_EQ(Parse("1", [&] { return ParseLayerClause(42, 2, &layer); }), 0);
-  EXPECT_EQ(LastError(), kMsgMapRequired);
+  EXPECT_EQ(LastError(), kMsgMapWindowRequired);
 }
 
 TEST_F(Clause, HandlerProcedures) {

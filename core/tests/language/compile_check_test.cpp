@@ -9,6 +9,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "res_string.h"
 #include "statement_files.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "res_string.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "res_string.h"
 #include "test_support.h"

@@ -11,6 +11,7 @@
 #include "clause_parsers.h"
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "name_binding.h"
 #include "platform/framework/framework.h"
@@ -141,9 +142,9 @@ TEST_F(ProgramControl, DimErrors) {
   } cases[] = {
       {"Dim a As Integer", kMsgVariableTwice, "a"},
       {"Dim A As Float", kMsgVariableTwice, "A"},
-      {"Dim c(3) As Integer", kMsgDimArrayInText, "("},
+      {"Dim c(3) As Integer", kMsgUnexpectedWord, "("},
       {"Dim s As String * 40000", kMsgNumericOverflow, ""},
-      {"Dim w As Widget", kMsgBadValueType, ""},
+      {"Dim w As Widget", kMsgWrongValueType, ""},
   };
   ASSERT_EQ(Run("Dim a As Integer"), 1);
   for (const Case &c : cases) {
@@ -163,7 +164,7 @@ TEST_F(ProgramControl, AssignmentsConvertToTheVariablesType) {
   EXPECT_EQ(Var("l")->u.logical, 1);
   // An unknown name followed by "=" is not a variable.
   EXPECT_EQ(Run("nothing = 1"), 0);
-  EXPECT_EQ(FirstError(), kMsgNoSuchVariable);
+  EXPECT_EQ(FirstError(), kMsgUnknownVariable);
   // A failing expression leaves the variable as it was.
   EXPECT_EQ(Run("i = 1 +"), 0);
   EXPECT_EQ(Var("i")->u.integer, 42);
@@ -207,7 +208,7 @@ TEST_F(ProgramControl, UndimMovesTheLastVariable) {
   EXPECT_STREQ(GetValueString(Var("second")), "two");
   EXPECT_EQ(Var("first"), nullptr);
   EXPECT_EQ(Run("Undim first"), 0);
-  EXPECT_EQ(FirstError(), kMsgNoSuchVariable);
+  EXPECT_EQ(FirstError(), kMsgUnknownVariable);
   EXPECT_EQ(FirstArg(), "first");
   ASSERT_EQ(Run("Undim second\nUndim third"), 1);
   EXPECT_EQ(StatementVariableCount(), 0);
@@ -294,7 +295,7 @@ TEST_F(ProgramControl, DateWindowAndDrag) {
   ASSERT_EQ(Run("Set Date Window Off"), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, kDateWindowOff);
   EXPECT_EQ(Run("Set Date Format 3"), 0);
-  EXPECT_EQ(FirstError(), kMsgUnknownWord);
+  EXPECT_EQ(FirstError(), kMsgUnexpectedWord);
 
   ASSERT_EQ(Run("Set Drag Threshold 5"), 1);
   EXPECT_EQ(GetDragThreshold(), 200);
@@ -312,7 +313,7 @@ TEST_F(ProgramControl, Formats) {
   ASSERT_EQ(Run("Set Format Number \"Local\""), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->numberFormat, 0);
   EXPECT_EQ(Run("Set Format Number \"9.999,9\""), 0);
-  EXPECT_EQ(FirstError(), kMsgBadNumberFormat);
+  EXPECT_EQ(FirstError(), kMsgUnknownNumberFormat);
   EXPECT_EQ(FirstArg(), "9.999,9");
   EXPECT_EQ(Run("Set Format Date \"UK\""), 0);
   EXPECT_EQ(FirstError(), kMsgBadDateFormat);
@@ -329,7 +330,7 @@ TEST_F(ProgramControl, UnitsAndCoordSys) {
   ASSERT_EQ(Run("Set Paper Units \"cm\""), 1);
   EXPECT_EQ(GetUnitsInForce(kUnitKindPaper), kUnitCentimeter);
   EXPECT_EQ(Run("Set Area Units \"km\""), 0);
-  EXPECT_EQ(FirstError(), kMsgAreaUnitRequired);
+  EXPECT_EQ(FirstError(), kMsgNotAreaUnit);
   EXPECT_EQ(GetUnitsInForce(kUnitKindArea), kUnitHectare);
   EXPECT_EQ(Run("Set Distance \"km\""), 0);
   Run("Set Distance Units \"mi\"\nSet Area Units \"sq mi\"\nSet Paper Units \"in\"");
@@ -346,7 +347,7 @@ TEST_F(ProgramControl, EngineVersionsAndEvents) {
   EXPECT_EQ(Run("Set Buffer Spherical Version 950"), 1);
   EXPECT_EQ(Run("Set Buffer Version 950"), 1);
   EXPECT_EQ(Run("Set Buffer Flat 2"), 0);
-  EXPECT_EQ(FirstError(), kMsgUnknownRunWord);
+  EXPECT_EQ(FirstError(), kMsgUnknownWordAfter);
   EXPECT_EQ(Run("Set Combine Version 950"), 1);
   EXPECT_EQ(GetCombineVersion(), 950);
   EXPECT_EQ(Run("Set Event Processing Off"), 1);
@@ -427,7 +428,7 @@ TEST_F(ProgramControl, EngineVersionsOtherThanTheOneBuiltAreRefused) {
   for (const char *text : {"Set Combine Version 3", "Set Combine Version 951",
                            "Set Buffer Version 900", "Set Buffer Spherical Version 0"}) {
     EXPECT_EQ(Run(text), 0) << text;
-    EXPECT_EQ(FirstError(), kMsgUnknownRunWord) << text;
+    EXPECT_EQ(FirstError(), kMsgUnknownWordAfter) << text;
   }
   EXPECT_EQ(GetCombineVersion(), 950);
   EXPECT_EQ(GetBufferVersion(0), 950);
@@ -462,7 +463,7 @@ TEST_F(ProgramControl, RunCommandReportsInnerErrorsOnce) {
   ASSERT_EQ(Run("Dim n As Integer\nRun Command \"n = 6 * 7\""), 1);
   EXPECT_EQ(Var("n")->u.integer, 42);
   EXPECT_EQ(Run("Run Sideways"), 0);
-  EXPECT_EQ(FirstError(), kMsgUnknownRunWord);
+  EXPECT_EQ(FirstError(), kMsgUnknownWordAfter);
 }
 
 std::vector<Token> g_stream;

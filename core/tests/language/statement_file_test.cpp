@@ -12,6 +12,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "paths.h"
 #include "res_string.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "statement_text.h"
 #include "token.h"

@@ -16,6 +16,7 @@
 
 #include "draw_stream.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "full_disk.h"
 #include "map_support.h"
 #include "map_window.h"

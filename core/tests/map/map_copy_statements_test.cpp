@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "map_support.h"
 #include "map_window.h"
 #include "map_window_writer.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "map_support.h"
 #include "map_window.h"
 #include "open_tables.h"

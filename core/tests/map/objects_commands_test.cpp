@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "isogram_command.h"
 #include "map_support.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_support.h"
 #include "map_window.h"

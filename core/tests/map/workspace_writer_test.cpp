@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "statement_files.h"
 #include "map_support.h"
 #include "map_window.h"

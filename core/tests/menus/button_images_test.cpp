@@ -14,6 +14,7 @@
 #include "dialog_controls.h"
 #include "dialog_drawing.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 

@@ -10,6 +10,7 @@
 #include "button_pads.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "menu_records.h"

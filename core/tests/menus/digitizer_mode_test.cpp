@@ -18,6 +18,7 @@
 #include "fonts.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_tools.h"
 #include "map_window.h"

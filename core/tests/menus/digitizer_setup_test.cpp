@@ -12,6 +12,7 @@
 #include "dialog_runner.h"
 #include "digitizer.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "test_support.h"
 #include "window_registry.h"

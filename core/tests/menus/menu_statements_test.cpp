@@ -9,6 +9,7 @@
 
 #include "button_pads.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "interpreter.h"
 #include "menu_records.h"

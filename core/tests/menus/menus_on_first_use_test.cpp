@@ -12,6 +12,7 @@
 
 #include "button_pads.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
 #include "menus/menus_internal.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"

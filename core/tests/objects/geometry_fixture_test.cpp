@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "fixture_objects_support.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "shape_support.h"
 #include "test_support.h"

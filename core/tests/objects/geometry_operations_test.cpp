@@ -8,6 +8,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geometry_conversion.h"
 #include "object_operations.h"
 #include "progress_meter.h"
@@ -219,7 +220,7 @@ TEST_F(GeometryOps, RefusedInputsAndConstruction) {
   ListRows frame({{MakeRectLike(kObjFrame, 0, 0, 10, 10), 1, 0}});
   const BufferWidthBlock w = Width(10);
   EXPECT_EQ(RunGeometryOperation(kOpBuffer, &frame, &w, 1, 0, nullptr), 0);
-  EXPECT_TRUE(HasError(kMsgFrameBuffer));
+  EXPECT_TRUE(HasError(kMsgFrameNotBuffered));
   ClearErrors();
   ListRows zero({{PointAt(0, 0), 1, 0}});
   const BufferWidthBlock none = Width(0);

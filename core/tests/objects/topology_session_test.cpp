@@ -9,6 +9,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "shape_support.h"
 #include "system_services.h"

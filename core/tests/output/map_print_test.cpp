@@ -15,6 +15,7 @@
 
 #include "display_transform.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_print.h"
 #include "map_raster_drawing.h"

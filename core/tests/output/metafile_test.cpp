@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/text.h"
@@ -619,7 +620,7 @@ TEST_F(MetafileSaveWindow, FailuresLeaveNoFile) {
     EXPECT_FALSE(std::ifstream(file).good()) << c.clauses;
   }
   EXPECT_EQ(Run("Save Window " + id_ + " As \"/nonexistent-dir/x.emf\" Type \"EMF\""),
-            kMsgExportWriteFailed);
+            kMsgFileNotFound);
 }
 
 TEST_F(MetafileSaveWindow, MemoryBlocksAndPictureRecord) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "res_string.h"
 #include "shapes_window.h"

@@ -19,6 +19,7 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "preferences.h"
 #include "interpreter.h"
 #include "platform/framework/fw_dialogs.h"
@@ -342,7 +343,7 @@ TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {
     EXPECT_EQ(RunStatementQuiet(("Set Window " + id_ + " " + w.clause).c_str(), 0), 0);
     const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.front().id, static_cast<unsigned>(kMsgUnknownWord));
+    EXPECT_EQ(posted.front().id, static_cast<unsigned>(kMsgUnexpectedWord));
     EXPECT_EQ(posted.front().arg1, w.word);
     ClearErrors();
   }

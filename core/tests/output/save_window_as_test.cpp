@@ -15,6 +15,7 @@
 
 #include "default_directories.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "res_string.h"
 #include "interpreter.h"
 #include "open_tables.h"

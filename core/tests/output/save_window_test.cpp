@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "vfile.h"
 #include "drawing.h"
 #include "error_stack.h"

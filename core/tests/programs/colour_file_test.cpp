@@ -9,6 +9,7 @@
 
 #include "colour_palette.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "programs.h"
 #include "test_support.h"

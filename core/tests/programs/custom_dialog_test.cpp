@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "custom_dialogs.h"
+#include "foundation/message_ids.h"
 #include "style_dialogs.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -358,12 +359,12 @@ TEST_F(CustomDialogTest, StatementErrors) {
   } cases[] = {
       {"no control", R"(252 kw:Dialog kw:Title 253 "x" 255 254)", kMsgDialogNeedsControl},
       {"password on a button", "252 kw:Dialog kw:Control kw:Button kw:Password 254",
-       kMsgBadControlClause},
+       kMsgUnknownWordAfter},
       {"title on an edit text", R"(252 kw:Dialog kw:Control kw:EditText kw:Title 253 "t" 255 254)",
-       kMsgBadControlClause},
+       kMsgUnknownWordAfter},
       {"value on a static text", "252 kw:Dialog kw:Control kw:StaticText kw:Value 253 #1 255 254",
-       kMsgBadControlClause},
-      {"unknown control type", "252 kw:Dialog kw:Control kw:Table 254", kMsgBadControlClause},
+       kMsgUnknownWordAfter},
+      {"unknown control type", "252 kw:Dialog kw:Control kw:Table 254", kMsgUnknownWordAfter},
       {"unknown handler", "252 kw:Dialog kw:Control kw:Button kw:Calling 'Nowhere 254", 631},
       {"pen value of a picker that is a brush",
        "252 kw:Dialog kw:Control kw:BrushPicker kw:Value 253 245 fn:CurrentPen 0 255 254", 854},
@@ -413,7 +414,7 @@ TEST_F(CustomDialogTest, AlterControlErrors) {
       {"5", "kw:Value 253 #1 255", kMsgControlValueNotAllowed},
       {"4", R"(kw:Title 253 "x" 255)", kMsgControlTitleNotAllowed},
       {"9", "kw:Hide", kMsgNoSuchDialogControl},
-      {"4", "kw:Into", kMsgBadControlClause},
+      {"4", "kw:Into", kMsgUnknownWordAfter},
   };
   for (const Case &c : cases) {
     std::string listing = kAlterErrors;

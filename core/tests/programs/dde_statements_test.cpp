@@ -8,6 +8,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"

@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "memory_handle.h"

@@ -12,6 +12,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "full_disk.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "menu_records.h"

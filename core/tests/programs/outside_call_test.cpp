@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "lxx_assembler_support.h"
@@ -273,7 +274,7 @@ TEST(OutsideCalls, CursorsFromAProgramsLibrariesAreKeptUntilItEnds) {
     void *module = &found;
     EXPECT_EQ(cv::LoadProgramCursor(program, b.library, 150, &module), 0) << b.library;
     EXPECT_EQ(module, nullptr) << b.library;
-    EXPECT_TRUE(cv::HasError(cv::kMsgProgramLibraryMissing)) << b.library;
+    EXPECT_TRUE(cv::HasError(cv::kMsgUnexpectedWord)) << b.library;
     EXPECT_EQ(cv::ProgramCursorCount(program), 2) << b.library;
   }
   cv::ClearErrors();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"

@@ -7,6 +7,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "value.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"

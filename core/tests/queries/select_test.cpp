@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "query_support.h"
 #include "error_stack.h"
 #include "expression.h"
@@ -955,7 +956,7 @@ TEST_F(Select, Errors) {
     const char *statement;
     unsigned message;
   } cases[] = {
-      {"Select * From nosuch", cv::kMsgSelectTableNotOpen},
+      {"Select * From nosuch", cv::kMsgTableNotOpen},
       {"Select name From states, counties", cv::kMsgJoinWithoutCondition},
       {"Select states.name From states, counties Where states.area_sqdeg > 1", cv::kMsgJoinPairMissing},
       {"Select places.name From places, states, countries Where places.code = countries.code "

@@ -7,6 +7,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "query_support.h"
 #include "test_support.h"

@@ -19,6 +19,7 @@
 #include "dialog_runner.h"
 #include "edit_box.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_interpolation.h"
 #include "lexaform_window.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "raster_images.h"

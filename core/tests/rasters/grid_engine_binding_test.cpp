@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "rasters/raster_engine.h"
@@ -133,7 +134,7 @@ TEST(GridEngineBinding, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
   double lo = 0;
   double hi = 0;
   cv::ClearErrors();
-  if (cv::GetGridValueRange(&state, &lo, &hi) != 0 || !Posted(cv::kMsgGridEngineUnavailable))
+  if (cv::GetGridValueRange(&state, &lo, &hi) != 0 || !Posted(cv::kMsgRasterEngineUnavailable))
     failures |= 2;
   int count = 0;
   if (cv::CountGridWriteHandlers(1, &count) != 0) failures |= 4;
@@ -155,14 +156,14 @@ TEST(GridEngineBinding, AGridCallWithoutImageOrGridPosts1955) {
   double lo = 0, hi = 0;
   cv::ClearErrors();
   EXPECT_EQ(cv::GetGridValueRange(nullptr, &lo, &hi), 0);
-  EXPECT_TRUE(Posted(cv::kMsgGridNoImage));
+  EXPECT_TRUE(Posted(cv::kMsgNoRasterImage));
   cv::ClearErrors();
   cv::RasterImageState image{};   // an image, not a grid
   EXPECT_EQ(cv::SetGridNullTransparent(&image), 0);
-  EXPECT_TRUE(Posted(cv::kMsgGridNoImage));
+  EXPECT_TRUE(Posted(cv::kMsgNoRasterImage));
   cv::ClearErrors();
   EXPECT_EQ(cv::GetTableGridHandle(nullptr), nullptr);
-  EXPECT_TRUE(Posted(cv::kMsgGridNoImage));
+  EXPECT_TRUE(Posted(cv::kMsgNoRasterImage));
   // No table: relief shading can be added.
   EXPECT_EQ(cv::CanAddGridHillshade(nullptr), 1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "raster_images.h"

@@ -12,6 +12,7 @@
 #include "coordsys.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "image_registration.h"
 #include "open_tables.h"
 #include "paths.h"

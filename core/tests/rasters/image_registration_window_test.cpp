@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_answers.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "error_stack.h"
 #include "image_registration_window.h"
@@ -437,7 +438,7 @@ int g_openAfterNotice = -1;
 int NoticeSender(cv::FwObject window, unsigned templateId, cv::FwDialogScript *out) {
   out->dialogId = templateId;
   cv::WindowNotification n{};
-  n.notice = 2;
+  n.notice = cv::kNoticeTableRemoved;
   cv::WindowEvent e{};
   e.code = cv::kEvProgram;
   e.param1 = cv::kEvNotification;

@@ -8,6 +8,7 @@
 
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "rasters_support.h"
 #include "test_support.h"
 

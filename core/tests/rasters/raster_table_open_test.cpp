@@ -13,6 +13,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "layer_control.h"
 #include "map_window.h"
 #include "window_registry.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "raster_table_support.h"
 #include "raster_tables.h"
 #include "test_support.h"

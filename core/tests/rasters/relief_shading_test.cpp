@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "open_tables.h"
 #include "platform/graphics/graphics.h"
@@ -197,7 +198,7 @@ TEST_F(ReliefShadingTest, FailuresSayWhy) {
     unsigned message;
   };
   const Case kCases[] = {
-      {"Relief Shade Grid nosuch Horizontal 135 Vertical 45 Scale 50", cv::kMsgReliefTableNotOpen},
+      {"Relief Shade Grid nosuch Horizontal 135 Vertical 45 Scale 50", cv::kMsgTableNotOpenToUse},
       {"Relief Shade Grid img Horizontal 135 Vertical 45 Scale 50", cv::kMsgReliefNotGrid},
       {"Relief Shade Grid terrain Horizontal 135 Vertical 45", 0},
       {"Relief Shade terrain Horizontal 135 Vertical 45 Scale 50", 0},

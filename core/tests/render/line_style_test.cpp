@@ -8,6 +8,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "drawing_support.h"
+#include "foundation/message_ids.h"
 
 using namespace drawtest;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "style_clause.h"
 #include "test_support.h"
 
@@ -237,22 +238,22 @@ TEST(StyleClauseParsers, BadTextFailsAndLeavesResult) {
     const char *text;
     unsigned message;
   } cases[] = {
-      {0, "Pen (1,256,0)", kMsgNumberOutOfRange},
-      {0, "Pen (-1,2,0)", kMsgNumberOutOfRange},
-      {0, "Pen (1.5,2,0)", kMsgNumberOutOfRange},
+      {0, "Pen (1,256,0)", kMsgArgumentRange},
+      {0, "Pen (-1,2,0)", kMsgArgumentRange},
+      {0, "Pen (1.5,2,0)", kMsgArgumentRange},
       {0, "Pen (1,2)", kMsgStyleClauseSyntax},
       {0, "Pen (1,2,0", kMsgStyleClauseSyntax},
       {0, "Pen 1,2,0", kMsgStyleClauseSyntax},
       {0, "Brush (1,2,0)", kMsgStyleClauseExpected},
       {0, "", kMsgStyleClauseExpected},
-      {1, "Brush (300,0)", kMsgNumberOutOfRange},
+      {1, "Brush (300,0)", kMsgArgumentRange},
       {1, "Brush (2,x)", kMsgStyleClauseSyntax},
-      {2, "Symbol (40000,0,12)", kMsgNumberOutOfRange},
-      {2, "Symbol (\"a.bmp\",0,12,40000)", kMsgNumberOutOfRange},
+      {2, "Symbol (40000,0,12)", kMsgArgumentRange},
+      {2, "Symbol (\"a.bmp\",0,12,40000)", kMsgArgumentRange},
       {2, "Symbol (\"a.bmp,0,12,1)", kMsgStyleClauseSyntax},
       {2, "Symbol (35,0,12,\"Wingdings\",0)", kMsgStyleClauseSyntax},
       {3, "Font (Arial,0,9,0)", kMsgStyleClauseSyntax},
-      {3, "Font (\"Arial\",0,99999,0)", kMsgNumberOutOfRange},
+      {3, "Font (\"Arial\",0,99999,0)", kMsgArgumentRange},
   };
   for (const Case &c : cases) {
     ClearErrors();

@@ -9,6 +9,7 @@
 #include "drawing.h"
 #include "drawing_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "test_support.h"
 

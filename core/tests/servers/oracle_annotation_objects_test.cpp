@@ -13,6 +13,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "scripted_server_support.h"
 #include "open_tables.h"

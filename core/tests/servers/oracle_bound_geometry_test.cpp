@@ -13,6 +13,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "row_fetch.h"

@@ -16,6 +16,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"

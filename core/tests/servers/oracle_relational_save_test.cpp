@@ -19,6 +19,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"

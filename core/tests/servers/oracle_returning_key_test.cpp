@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "scripted_server_support.h"
 #include "server_test_support.h"
 #include "servers/server_parameters.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "scripted_server_support.h"
 #include "server_layer.h"
 #include "server_test_support.h"

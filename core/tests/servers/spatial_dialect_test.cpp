@@ -9,6 +9,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "server_layer.h"
 #include "server_test_support.h"

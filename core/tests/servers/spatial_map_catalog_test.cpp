@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "value.h"
 #include "server_test_support.h"

@@ -11,6 +11,7 @@
 #include "command_info.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "statement_files.h"

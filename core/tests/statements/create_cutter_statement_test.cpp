@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_processing.h"
 #include "open_tables.h"

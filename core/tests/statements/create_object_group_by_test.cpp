@@ -13,6 +13,7 @@
 
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_processing.h"
 #include "topology_session.h"
@@ -257,10 +258,10 @@ TEST_F(CreateObjectGroupBy, WrongGroupByClausesWriteNothing) {
     const char *statement;
     unsigned message;
   } cases[] = {
-      {"Create Object As Union From states Into Table states Group By RowID", kMsgProcGroupColumn},
-      {"Create Object As Merge From states Into Table states Group By RowID", kMsgProcGroupColumn},
-      {"Create Object As Union From states Into Table states Group By nosuch", kMsgProcGroupColumn},
-      {"Create Object As Buffer From states Width 3 Into Table states Group By Object", kMsgProcGroupColumn},
+      {"Create Object As Union From states Into Table states Group By RowID", kMsgGroupDirection},
+      {"Create Object As Merge From states Into Table states Group By RowID", kMsgGroupDirection},
+      {"Create Object As Union From states Into Table states Group By nosuch", kMsgGroupDirection},
+      {"Create Object As Buffer From states Width 3 Into Table states Group By Object", kMsgGroupDirection},
       {"Create Object As Union From states Into Variable v Group By name", kMsgProcIntoBoth},
       {"Create Object As Union From states Group By name Into Variable v", kMsgProcIntoBoth},
       {"Create Object As ConvexHull From states Into Variable v Group By RowID", kMsgProcIntoBoth},

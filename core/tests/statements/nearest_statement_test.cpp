@@ -14,6 +14,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "object_operations.h"

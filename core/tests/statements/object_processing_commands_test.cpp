@@ -11,6 +11,7 @@
 
 #include "data_aggregation_dialog.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_processing.h"
 #include "object_processing_commands.h"
@@ -170,7 +171,7 @@ TEST_F(ObjectCommands, ChecksStopBeforeAnyDialog) {
        [] { return RunTargetOperationCommand(kCmdObjectsSplit); }, kMsgProcNoTarget},
       {"points cannot cut",
        {"Select * From states Where name = \"Utah\"", "Set Target On", "Select * From places Where code < 5"},
-       [] { return RunTargetOperationCommand(kCmdObjectsErase); }, kMsgProcNotArea},
+       [] { return RunTargetOperationCommand(kCmdObjectsErase); }, kMsgNotAnAreaForCutting},
       {"a cutter line must be a line",
        {"Select * From states Where name = \"Utah\"", "Set Target On", "Select * From states Where name = \"Ohio\""},
        [] { return RunTargetOperationCommand(kCmdObjectsSplitCutter); }, kMsgProcCutterLineType},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "row_edit.h"
 #include "statement_folder_support.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_processing.h"
 #include "objects/object_processing_internal.h"

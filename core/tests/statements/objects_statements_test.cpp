@@ -14,6 +14,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "object_processing.h"
@@ -245,14 +246,14 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
     unsigned message;
   } cases[] = {
       {"Select * From states Where fips < 5", "Objects Erase", kMsgProcNoTarget},
-      {"Select * From states Where fips < 5", "Objects Combine Data nosuch = Sum(fips)", kMsgProcColumnNotFound},
+      {"Select * From states Where fips < 5", "Objects Combine Data nosuch = Sum(fips)", kMsgColumnNotFound},
       {"Select * From states Where fips < 5", "Objects Combine Into Target", kMsgProcTargetNotOne},
       {"Select * From states Where fips < 5", "Objects Pline Split At Node 2", kMsgProcSplitOneRow},
       {"Select * From states Where fips = 1", "Objects Pline Split At Node 2", kMsgProcSplitNotPline},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 1", kMsgProcSplitEndNode},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 100000", kMsgProcSplitNodeRange},
       {"Select * From borders Where RowID = 2", "Objects Check Overlap", kMsgProcCheckType},
-      {"Select * From states Where fips < 5", "Objects Snap Cull Area 1 Units \"mi\"", kMsgAreaUnitRequired},
+      {"Select * From states Where fips < 5", "Objects Snap Cull Area 1 Units \"mi\"", kMsgNotAreaUnit},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(Do(c.select)) << c.select;
@@ -265,7 +266,7 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
   ASSERT_TRUE(Do("Set Target On"));
   ASSERT_TRUE(Do("Select * From borders Where RowID = 2"));
   EXPECT_FALSE(Do("Objects Split"));
-  EXPECT_TRUE(Posted(kMsgProcNotArea));
+  EXPECT_TRUE(Posted(kMsgNotAnAreaForCutting));
   EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
 }
 

@@ -8,6 +8,7 @@
 
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "name_binding.h"

@@ -10,6 +10,7 @@
 
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "statement_folder_support.h"
 #include "stored_validity_support.h"

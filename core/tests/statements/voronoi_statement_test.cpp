@@ -14,6 +14,7 @@
 
 #include "coordsys.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "progress_meter.h"
 #include "error_stack.h"

@@ -10,6 +10,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "test_support.h"
 #include "vfile.h"

@@ -19,6 +19,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "system_services.h"
@@ -609,7 +610,7 @@ TEST(DbfSource, FieldNamesAndDbaseTextRules) {
   Source src(cvtest::TempDir() + "/many.dbf");
   cv::ClearErrors();
   EXPECT_EQ(cv::CreateDbaseSource(&src.s, many.data(), 251), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgTooManyColumns));
+  EXPECT_TRUE(cv::HasError(cv::kMsgTooManyTableColumns));
   cv::ClearErrors();
 }
 

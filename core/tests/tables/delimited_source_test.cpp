@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "fixture_tables.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"

@@ -13,6 +13,7 @@
 
 #include "edit_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_table_support.h"
 #include "open_tables.h"
 #include "row_edit.h"

@@ -17,6 +17,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "paths.h"
 #include "test_support.h"
 #include "charset.h"
@@ -220,7 +221,7 @@ TEST(IndexFile, SlotsFillBlockZeroAndRemovingTheLastCutsTheFile) {
   cv::ClearErrors();
   int slot = 0;
   EXPECT_EQ(cv::AddIndexSlot(ix.f, 4, &slot), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgIndexCannotAdd));
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableFilesUnusable));
   cv::ClearErrors();
   // A freed slot is taken again.
   ASSERT_EQ(cv::RemoveIndexSlot(ix.f, 7), 1);

@@ -15,6 +15,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"

@@ -11,6 +11,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "insert_plan.h"
 #include "map_file.h"
 #include "object_record.h"

@@ -8,6 +8,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "memory_handle.h"
 #include "object_record.h"

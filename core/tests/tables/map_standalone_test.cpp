@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_record_codes.h"
 #include "memory_handle.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_object_store.h"
 #include "open_tables.h"
 #include "object_record.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"

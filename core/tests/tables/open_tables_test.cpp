@@ -16,6 +16,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -253,7 +254,7 @@ TEST_F(OpenTables, CloseAllAndClosingByName) {
   ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/borders.tab") + "\""));
   EXPECT_EQ(cv::OpenTableCount(1), 2);
   EXPECT_FALSE(RunText("Close Table nothere"));
-  EXPECT_TRUE(cv::HasError(cv::kMsgTableNotOpenName));
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableNotOpen));
   cv::ClearErrors();
   EXPECT_TRUE(RunText("Close Table nothere Interactive"));  // quietly nothing
   EXPECT_TRUE(RunText("Close All"));
@@ -434,7 +435,7 @@ TEST_F(OpenTables, BrokenDefinitionsAreRefusedWithAReason) {
        "\"WindowsLatin1\"\n  Fields 3\n    code Integer ;\n    name Char (254) ;\n",
        0},
       {"no fields", "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n",
-       cv::kMsgTableHasNoFields},
+       cv::kMsgTableHasNoColumns},
       {"unknown type",
        "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  Type WHATEVER\n",
        610},
@@ -493,10 +494,10 @@ TEST_F(OpenTables, APasswordIsNeitherEchoedNorWrittenBack) {
 
 TEST_F(OpenTables, DefinitionStatementsOutsideADefinitionFileAreRefused) {
   EXPECT_FALSE(RunText("Definition Table Fields 1 a Integer ;"));
-  EXPECT_TRUE(cv::HasError(cv::kMsgUnknownWord));
+  EXPECT_TRUE(cv::HasError(cv::kMsgUnexpectedWord));
   cv::ClearErrors();
   EXPECT_FALSE(RunText("begin_metadata \"\\a\" = \"b\" end_metadata"));
-  EXPECT_TRUE(cv::HasError(cv::kMsgUnknownWord));
+  EXPECT_TRUE(cv::HasError(cv::kMsgUnexpectedWord));
 }
 
 TEST_F(OpenTables, TableInfoGivesTheCoordSysClauseWithAndWithoutBounds) {

@@ -11,6 +11,7 @@
 #include "edit_store.h"
 #include "edit_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_table_support.h"
 #include "open_tables.h"
 #include "row_edit.h"

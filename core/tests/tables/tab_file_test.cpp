@@ -12,6 +12,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "open_table_support.h"
 #include "open_tables.h"

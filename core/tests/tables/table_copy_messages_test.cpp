@@ -10,6 +10,7 @@
 
 #include "edit_support.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "open_table_support.h"
 #include "open_tables.h"

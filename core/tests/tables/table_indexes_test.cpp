@@ -15,6 +15,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "key_lookup.h"
 #include "memory_handle.h"
@@ -90,13 +91,13 @@ TEST_F(TableIndexes, CreateIndexBuildsItAndTheDefinitionKeepsIt) {
   EXPECT_TRUE(cv::EnsureColumnIndex(t->members[0], 0, 0, nullptr, nullptr));
   // Statement errors.
   EXPECT_FALSE(RunText("Create Index On places(nothing)"));
-  EXPECT_TRUE(cv::HasError(cv::kMsgIndexColumnUnknown));
+  EXPECT_TRUE(cv::HasError(cv::kMsgColumnNotFound));
   cv::ClearErrors();
   EXPECT_FALSE(RunText("Drop Index places(RowID)"));
   EXPECT_TRUE(cv::HasError(cv::kMsgIndexOnPseudoColumn));
   cv::ClearErrors();
   EXPECT_FALSE(RunText("Create Index On nowhere(code)"));
-  EXPECT_TRUE(cv::HasError(cv::kMsgTableNotOpenName));
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableNotOpen));
   cv::ClearErrors();
   // At the next open the index is attached from the definition.
   ASSERT_TRUE(RunText("Close All"));

@@ -11,6 +11,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "name_binding.h"
 #include "open_table_support.h"
 #include "open_tables.h"
@@ -277,11 +278,11 @@ TEST_F(MetadataSection, MalformedSectionsAreRefused) {
     const char *text;
     unsigned message;
   } cases[] = {
-      {"\"\\a\" \"b\"\nend_metadata\n", cv::kMsgMetadataSyntax},
-      {"\"\\a\" = b\nend_metadata\n", cv::kMsgMetadataSyntax},
-      {"a = \"b\"\nend_metadata\n", cv::kMsgMetadataSyntax},
-      {"\"\\a\" = \"unterminated\nend_metadata\n", cv::kMsgMetadataUnterminated},
-      {"\"\\a\" = \"b\"\n", cv::kMsgMetadataSyntax},  // no end
+      {"\"\\a\" \"b\"\nend_metadata\n", cv::kMsgSyntaxError},
+      {"\"\\a\" = b\nend_metadata\n", cv::kMsgSyntaxError},
+      {"a = \"b\"\nend_metadata\n", cv::kMsgSyntaxError},
+      {"\"\\a\" = \"unterminated\nend_metadata\n", cv::kMsgUnterminatedString},
+      {"\"\\a\" = \"b\"\n", cv::kMsgSyntaxError},  // no end
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

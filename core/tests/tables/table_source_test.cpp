@@ -11,6 +11,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "open_table_support.h"
 #include "open_tables.h"

@@ -12,6 +12,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "open_table_support.h"

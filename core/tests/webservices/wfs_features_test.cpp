@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/webservice/web_service_abi.h"
 #include "preferences.h"
 #include "test_support.h"

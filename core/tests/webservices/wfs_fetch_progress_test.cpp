@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "progress_meter.h"
 #include "test_support.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -26,7 +26,7 @@ class Dispatch : public ::testing::Test {
 
 TEST_F(Dispatch, ProgramEventsArriveByTheirProgramCode) {
   WindowNotification n{};
-  n.notice = 4;
+  n.notice = kNoticeRefreshMenus;
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;

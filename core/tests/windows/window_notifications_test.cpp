@@ -54,7 +54,7 @@ TEST_F(Notifications, BroadcastSurvivesAReceiverClosingItself) {
     return 1;
   });
   Log().clear();
-  BroadcastWindowNotice(13);
+  BroadcastWindowNotice(kNoticeLooksChanged);
   std::vector<FwObject> reached;
   for (const Received &r : Log())
     if (r.code == kEvNotification) reached.push_back(r.window);
@@ -137,7 +137,7 @@ TEST_F(Notifications, SecondPassForTablesNotShownVisibly) {
   SetWindowTableHooks(h);
   Log().clear();
   WindowNotification n{};
-  n.notice = 8;
+  n.notice = kNoticeObjectsChanged;
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;
@@ -155,14 +155,14 @@ TEST_F(Notifications, SeamlessWindowHearsSelectionOfAMember) {
   AddWindowTable(false, map, kSeamlessEntry);
   Log().clear();
   WindowNotification n{};
-  n.notice = 8;
+  n.notice = kNoticeObjectsChanged;
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;
   e.param2 = reinterpret_cast<std::uintptr_t>(&n);
   BroadcastTableEvent(member.storage.get(), &e);
   EXPECT_TRUE(NoticesTo(map).empty());  // notice 8 needs a matching entry
-  n.notice = 1;
+  n.notice = kNoticeSelectionChanged;
   BroadcastTableEvent(member.storage.get(), &e);
   ASSERT_EQ(NoticesTo(map).size(), 1u);
   EXPECT_EQ(NoticesTo(map)[0]->notice, 1u);

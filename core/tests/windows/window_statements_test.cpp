@@ -9,6 +9,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "test_support.h"
 #include "window_support.h"

@@ -13,6 +13,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
 #include "managed_methods.h"
 #include "name_binding.h"
@@ -23,8 +24,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgManagedCallFailed = 1660;  // ^0 what failed, ^1 why
 
 // One argument's managed form; the elements of an array and the fields of a record each
 // have their own.

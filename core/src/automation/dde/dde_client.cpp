@@ -10,6 +10,7 @@
 #include "automation/dde/dde_layer.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "programs.h"
 
@@ -28,8 +29,6 @@ std::int32_t g_next = 1;
 
 constexpr std::int64_t kTimeout = kDdeTimeoutMilliseconds * 1000;
 constexpr const char *kDdeCallbackOwner = "INTERNAL_CALLBACK";
-constexpr unsigned kMsgCallbackNotOpened = 697;      // ^0 what sent it
-constexpr unsigned kMsgCallbackNotCarriedOut = 699;  // ^0 what sent it
 
 // One call of the server's object. False when the bus or the server refused it.
 bool Call(const ClientConversation &c, const char *member, std::vector<CvBusValue> arguments,
@@ -161,13 +160,13 @@ int SendDdeCallback(const std::string &service, const std::string &topic, const 
   // A conversation of its own, ended again at once.
   std::int32_t channel = 0;
   if (!Initiate(service.c_str(), topic.c_str(), kDdeCallbackOwner, &channel)) {
-    PostError(4, kMsgCallbackNotOpened, "Calling DDE", nullptr);
+    PostError(4, kMsgDdeInitiateFailed, "Calling DDE", nullptr);
     return 0;
   }
   const int sent = Execute(channel, text.c_str(), text.size());
   Terminate(channel);
   if (!sent) {
-    PostError(4, kMsgCallbackNotCarriedOut, "Calling DDE", nullptr);
+    PostError(4, kMsgDdeExecuteFailed, "Calling DDE", nullptr);
     return 0;
   }
   return 1;

@@ -17,6 +17,7 @@
 #include "charset.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
 #include "mbstring.h"
 #include "platform/framework/framework_app.h"

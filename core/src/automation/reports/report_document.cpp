@@ -19,6 +19,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -39,7 +40,6 @@ constexpr int kReportFileKind = 70;
 constexpr unsigned kLastNameNumber = 999;
 constexpr unsigned kTextTableRows = 71502;      // ^0 the table, ^1 its rows
 constexpr unsigned kTextPageOfPages = 71503;    // ^0 the page, ^1 the pages
-constexpr unsigned kMsgReportNotWritten = 71505;  // ^0 the file
 
 // Page geometry in points.
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -343,7 +343,7 @@ void ChooseReportFileNames(const std::string &folder, const std::string &stem, s
 int CreateReportDefinition(std::string *reportPath, const char *tableName) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(tableName, nullptr, &t) || !t) {
-    PostError(4, kMsgFetchTableNotOpen, tableName, nullptr);
+    PostError(4, kMsgTableNotOpenToUse, tableName, nullptr);
     return 0;
   }
   std::string report = *reportPath;

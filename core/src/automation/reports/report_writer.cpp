@@ -24,6 +24,7 @@
 #include "default_directories.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -45,14 +46,10 @@ namespace cv {
 namespace {
 
 enum ReportMessage : unsigned {
-  kMsgReportWriterMissing = 1380,
-  kMsgReportNotStarted = 1396,  // ^0 the reason
   kTextOpenReportTitle = 3887,
   kTextOpenReportStatement = 6222,
   kTextCreateReportStatement = 6202,  // ^0 the table
   kNewReportTableChooser = 2553,
-  kMsgNoDisplayForReport = 71501,  // ^0 the report
-  kMsgReportWrittenUnshown = 71504,  // ^0 the report
 };
 constexpr int kNewReportCommand = 1802;
 constexpr int kOpenReportCommand = 1803;

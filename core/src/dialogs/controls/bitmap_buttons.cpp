@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "linked_list.h"
 #include "matrix_input_forwarding.h"
 #include "matrix_picker.h"

@@ -11,6 +11,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "message_box.h"
 #include "platform/framework/fw_display.h"
@@ -313,7 +314,7 @@ int LoadColorFile() {
 int SaveColorFile() {
   auto &h = Pal().fileHooks;
   if (h.save) return h.save();
-  PostError(4, kMsgNoFileService, nullptr, nullptr);
+  PostError(4, kMsgStatementNotAvailable, nullptr, nullptr);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "locale_format.h"
 #include "numbers.h"
@@ -664,11 +665,11 @@ int StyleDialogProc(FwObject dialog, FwEvent *event) {
       PenStyle &pen = EditedPen(s);
       BrushStyle &b = s->styles.brush;
       switch (event->param) {
-        case 1:
+        case kFwOk:
           s->ok = 1;
           CloseDialogWindow(dialog);
           return 0;
-        case 2:
+        case kFwCancel:
           s->ok = 0;
           CloseDialogWindow(dialog);
           return 0;

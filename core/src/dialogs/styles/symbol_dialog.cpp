@@ -15,6 +15,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "locale_format.h"
 #include "message_box.h"
@@ -362,7 +363,7 @@ void ChooseFont(FwObject dialog, StyleDialogState *st) {
   RememberKindOptions(st);
   if (StringsEqualNoCase(entry, LoadResString(kMsgVectorSymbolSet))) {
     s.kind = kSymbolVector;
-  } else if (FindSubstring(entry, LoadResString(kMsgCustomSetPrefix))) {
+  } else if (FindSubstring(entry, LoadResString(kMsgCustomSymbolRoot))) {
     StripCustomSetPrefix(entry);
     SymbolStyle restored = st->rememberedKind[2] ? st->remembered[2] : s;
     s.kind = kSymbolBitmap;
@@ -583,7 +584,7 @@ int AdjustCodeForFontSwitch(const SymbolStyle *s, const char *newEntry, int code
 
 void StripCustomSetPrefix(char *entry) {
   if (!entry) return;
-  const char *prefix = LoadResString(kMsgCustomSetPrefix);
+  const char *prefix = LoadResString(kMsgCustomSymbolRoot);
   std::size_t n = std::strlen(prefix);
   if (StringsEqual(entry, prefix)) return;
   if (n && std::strncmp(entry, prefix, n) == 0 && entry[n] == ' ')
@@ -598,7 +599,7 @@ void FillSymbolFontList(FwObject dialog, const SymbolStyle *symbol) {
   for (int i = 0; svc.nthSymbolFont && svc.nthSymbolFont(i); ++i)
     entries.push_back(svc.nthSymbolFont(i));
   entries.push_back(LoadResString(kMsgVectorSymbolSet));
-  std::string prefix = LoadResString(kMsgCustomSetPrefix);
+  std::string prefix = LoadResString(kMsgCustomSymbolRoot);
   for (int i = 0; svc.nthCustomSet; ++i) {
     int flag = 0;
     const char *name = svc.nthCustomSet(i, &flag);
@@ -685,12 +686,12 @@ int SymbolDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   bool options = false;
   switch (event->param) {
-    case 1:
+    case kFwOk:
       if (s.kind == kSymbolBitmap && svc.commitCustomSymbol) svc.commitCustomSymbol(&s);
       st->ok = 1;
       CloseDialogWindow(dialog);
       return 0;
-    case 2:
+    case kFwCancel:
       st->ok = 0;
       CloseDialogWindow(dialog);
       return 0;

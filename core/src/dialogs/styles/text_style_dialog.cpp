@@ -13,6 +13,7 @@
 #include "colour_palette.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "numbers.h"
@@ -348,11 +349,11 @@ int TextStyleDialogProc(FwObject dialog, FwEvent *event) {
     OpenDialog(dialog, s);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case 1:
+      case kFwOk:
         s->ok = 1;
         CloseDialogWindow(dialog);
         return 0;
-      case 2:
+      case kFwCancel:
         s->ok = 0;
         CloseDialogWindow(dialog);
         return 0;

@@ -27,7 +27,6 @@ enum DxfDialogText : unsigned {
   kTextDxfSaveTitle = 3001,
   kTextDxfTabStops = 3304,
   kTextDxfNext = 3305,
-  kMsgDxfBlocksOffLosesAttributes = 3307,
   kTextDxfOk = 5000,
   kTextDxfFormat = 6141,
   kTextDxfNumber = 6149,       // ^0 a number of a drop-down list

@@ -13,6 +13,7 @@
 #include "dxf_import.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "interchange/dxf/dxf_dialogs.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -28,8 +29,6 @@ namespace cv::dxf {
 namespace {
 
 enum ExportControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlAttributes = 4,
   kCtlMultiPolygons = 5,
   kCtlTransform = 6,
@@ -90,11 +89,11 @@ int ExportOptionsDialogProc(FwObject dialog, FwEvent *event) {
     SetListSel(list, std::clamp(o.decimals, 0, kMaxDecimals), 1);
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case kCtlOk:
+      case kFwOk:
         rec->accepted = true;
         CloseDialogWindow(dialog);
         return 0;
-      case kCtlCancel:
+      case kFwCancel:
         CloseDialogWindow(dialog);
         return 0;
       case kCtlAttributes:

@@ -14,6 +14,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interchange_import.h"
 #include "mbstring.h"
 #include "object_record.h"

@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -32,8 +33,6 @@ namespace cv::dxf {
 namespace {
 
 enum ImportControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   // The layers dialog.
   kCtlLayers = 4,
   kCtlBlocks = 5,
@@ -154,7 +153,7 @@ int TransformDialogProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     ShowRects(dialog, rec->source, rec->dest);
   } else if (event->code == kFwEventCommand) {
-    if (event->param == kCtlOk) {
+    if (event->param == kFwOk) {
       double values[8];
       for (int k = 0; k < 8; ++k)
         if (!GetDialogDouble(dialog, kCtlFirstValue + k, &values[k])) return 0;  // said; stays open
@@ -166,7 +165,7 @@ int TransformDialogProc(FwObject dialog, FwEvent *event) {
       std::copy(values + 4, values + 8, rec->dest);
       rec->accepted = true;
       CloseDialogWindow(dialog);
-    } else if (event->param == kCtlCancel) {
+    } else if (event->param == kFwCancel) {
       CloseDialogWindow(dialog);
     } else if (event->param == kCtlReset) {
       ShowRects(dialog, rec->reset, rec->reset);
@@ -225,12 +224,12 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
       case kCtlStoreHandles: c.storeHandles = Checked(dialog, kCtlStoreHandles); break;
       case kCtlStoreElevation: c.storeElevation = Checked(dialog, kCtlStoreElevation); break;
       case kCtlVisibleOnly: c.visibleOnly = Checked(dialog, kCtlVisibleOnly); break;
-      case kCtlCancel:
+      case kFwCancel:
         c.integersKept = rec->integersKept, c.floatsKept = rec->floatsKept;
         c.storeHandles = rec->handles, c.storeElevation = rec->elevation, c.visibleOnly = rec->visibleOnly;
         CloseDialogWindow(dialog);
         return 0;
-      case kCtlOk:
+      case kFwOk:
         CloseDialogWindow(dialog);
         return 0;
       default: break;
@@ -250,8 +249,8 @@ int AutoflipDialogProc(FwObject dialog, FwEvent *event) {
   if (!rec) return 0;
   if (event->code == kFwEventCommand) {
     if (event->param == kCtlAutoflip) rec->c->mirror = Checked(dialog, kCtlAutoflip);
-    if (event->param == kCtlCancel) rec->c->mirror = rec->before;
-    if (event->param == kCtlOk || event->param == kCtlCancel) {
+    if (event->param == kFwCancel) rec->c->mirror = rec->before;
+    if (event->param == kFwOk || event->param == kFwCancel) {
       CloseDialogWindow(dialog);
       return 0;
     }
@@ -263,7 +262,7 @@ int AutoflipDialogProc(FwObject dialog, FwEvent *event) {
 // --- The layers dialog ---------------------------------------------------------------------------
 void ShowLayersDialog(FwObject dialog, const ImportChoice &c) {
   const int chosen = ChosenCount(c);
-  SetDialogText(dialog, kCtlOk, Text(chosen < 2 || !c.perLayer ? kTextDxfOk : kTextDxfNext).c_str());
+  SetDialogText(dialog, kFwOk, Text(chosen < 2 || !c.perLayer ? kTextDxfOk : kTextDxfNext).c_str());
   Check(dialog, kCtlBlocks, c.blocksAsRegions);
   Check(dialog, kCtlAttributes, c.attributeData);
   Check(dialog, kCtlPerLayer, c.perLayer && chosen > 1);
@@ -286,7 +285,7 @@ int LayersDialogProc(FwObject dialog, FwEvent *event) {
     }
   } else if (event->code == kFwEventCommand) {
     switch (event->param) {
-      case kCtlOk:
+      case kFwOk:
         if (!TransformRectsUsable(c->source, c->dest)) {
           Say(kMsgDxfTransformEmpty);
           break;
@@ -296,7 +295,7 @@ int LayersDialogProc(FwObject dialog, FwEvent *event) {
         c->accepted = true;
         CloseDialogWindow(dialog);
         return 0;
-      case kCtlCancel:
+      case kFwCancel:
         c->cancelled = true;
         CloseDialogWindow(dialog);
         return 0;
@@ -456,14 +455,14 @@ int TargetsDialogProc(FwObject dialog, FwEvent *event) {
     const int layer = SelectedLayer(dialog, *rec);
     ImportLayer *l = layer >= 0 ? &c.layers[static_cast<std::size_t>(layer)] : nullptr;
     switch (event->param) {
-      case kCtlOk:
+      case kFwOk:
         c.accepted = ConfirmTargets(&c);
         if (c.accepted || c.back) {
           CloseDialogWindow(dialog);
           return 0;
         }
         break;
-      case kCtlCancel:
+      case kFwCancel:
         c.back = true;
         CloseDialogWindow(dialog);
         return 0;

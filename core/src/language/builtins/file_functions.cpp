@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "mbstring.h"
@@ -25,15 +26,6 @@
 namespace cv {
 
 namespace {
-
-enum FileFunctionMessage : unsigned {
-  kMsgFileNotOpen = 366,
-  kMsgFileDialogFailed = 517,
-  kMsgProgramOnly = 592,
-  kMsgNoDdeChannel = 696,
-  kMsgDdeInitiateFailed = 697,
-  kMsgDdeNoAnswer = 698,
-};
 
 constexpr int kScratchKind = 36;
 constexpr int kKnownFileSlots = 16;
@@ -338,7 +330,7 @@ int EvalDdeRequest(Value **top, const BuiltinFunctionRow *row) {
     return 0;
   }
   if (status < 0) {
-    PostError(4, kMsgDdeNoAnswer, row->name, nullptr);
+    PostError(4, kMsgDdeTransactionFailed, row->name, nullptr);
     return 0;
   }
   if (answer.size() > static_cast<std::size_t>(kMaxDdeAnswer)) answer.resize(kMaxDdeAnswer);

@@ -10,6 +10,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "text_function_support.h"
@@ -19,8 +20,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgBadNumberFormat = 643;
-constexpr unsigned kMsgNoShortDateFormat = 658;
 constexpr int kPartSize = 64;         // 63 characters and the terminator
 // Every digit the printing gives is kept (a number has up to 309 digits before its point):
 // dropping some would show another number. The result is cut to its buffer afterwards.
@@ -313,7 +312,7 @@ int EvalFormat(Value **top, const BuiltinFunctionRow *row) {
   }
   NumberFormatPattern pattern;
   if (!ParseNumberFormat(section, &pattern)) {
-    PostError(4, kMsgBadNumberFormat, picture.c_str(), nullptr);
+    PostError(4, kMsgInvalidNumberFormat, picture.c_str(), nullptr);
     return 0;
   }
   FormatWithPattern(&pattern, value, out, sizeof out);

@@ -6,6 +6,7 @@
 #include "builtin_table.h"
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "numbers.h"
 #include "res_string.h"
 

@@ -14,6 +14,7 @@
 #include "coordsys.h"
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "mbstring.h"

@@ -13,6 +13,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "numbers.h"

@@ -3,13 +3,12 @@
 #include "builtin_table.h"
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "value.h"
 
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTimeMismatch = 854;
 
 int EvalCurTime(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinResultSlot(*top, row);
@@ -24,7 +23,7 @@ int EvalNumberToTime(Value **top, const BuiltinFunctionRow *row) {
   if (!IsNumberTag(arg->tag)) return PostBadArgument(row, 1);
   TimeRec t{};
   if (!ValueToTime(arg, &t) || !IsTimeSet(t) || !IsValidTime(&t)) {
-    PostError(4, kMsgTimeMismatch, nullptr, nullptr);
+    PostError(4, kMsgBadConversion, nullptr, nullptr);
     return 0;
   }
   Value *slot = BuiltinResultSlot(*top, row);

@@ -18,11 +18,6 @@ int EvaluateClauseValue(Value *v, int noBinding);
 // A whole number in lo..hi from a number token; 465 with the number otherwise.
 int ReadWholeNumberToken(double lo, double hi, std::int32_t *out);
 
-enum : unsigned {
-  // ^0 the clause's word, ^1 the value as written out: after the conversion's own message.
-  kMsgClauseValueNotNumber = 40110,
-  kMsgClauseValueNotText = 40115,
-};
 // Names a value its clause cannot take, with the clause's word (LastWordKeyword as the
 // value began; 0 for none).
 void PostClauseValueRefused(unsigned messageId, unsigned clauseKeyword, const Value *v);

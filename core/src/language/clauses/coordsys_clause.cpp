@@ -5,6 +5,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
@@ -279,7 +280,7 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
       return 0;
     }
     if (!mappable) {
-      PostError(4, kMsgTableNotMappable, name, nullptr);
+      PostError(4, kMsgTableNotUsable, name, nullptr);
       return 0;
     }
     GetCoordSysParams(&cs, params);
@@ -303,7 +304,7 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
     DblRect extent{};
     bool known = hooks.isWindowInList && hooks.isWindowInList(id);
     if (!known || !hooks.windowCoordSys || !hooks.windowCoordSys(id, &cs, &extent)) {
-      PostError(4, kMsgNotMapOrLayout, nullptr, nullptr);
+      PostError(4, kMsgNotMapOrLayoutWindow, nullptr, nullptr);
       return 0;
     }
     GetCoordSysParams(&cs, params);

@@ -7,6 +7,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/lexer/lexer_internal.h"
@@ -44,9 +45,6 @@ int ParseDistanceTypeClause(std::int16_t *out) {
 }
 
 namespace {
-
-constexpr unsigned kMsgColumnWidthLimit = 3092;     // ^0 the largest width
-constexpr unsigned kMsgColumnDecimalsLimit = 3093;  // ^0 the most decimals
 
 // A width or decimals outside the limits, refused naming the limit.
 int RefuseLimit(unsigned id, int limit) {

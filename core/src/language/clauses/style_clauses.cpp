@@ -5,6 +5,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "mbstring.h"
@@ -25,7 +26,7 @@ int ReadColorToken(std::uint32_t *out) {
   double d = 0;
   if (!ReadNumberToken(&d)) return 0;
   if (!std::isfinite(d) || d < INT32_MIN || d > UINT32_MAX) {
-    PostErrorWithNumber(kMsgClauseNumberRange, d);
+    PostErrorWithNumber(kMsgArgumentRange, d);
     return 0;
   }
   *out = d < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(d)))
@@ -138,7 +139,7 @@ int ParseSymbolClause(SymbolStyle *out) {
       return 0;
     style = std::trunc(style);
     if (style < 0 || style > kMaxWhole) {
-      PostErrorWithNumber(kMsgClauseNumberRange, style);
+      PostErrorWithNumber(kMsgArgumentRange, style);
       return 0;
     }
     symbol.kind = kSymbolBitmap;

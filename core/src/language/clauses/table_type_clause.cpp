@@ -6,6 +6,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "mbstring.h"
@@ -86,7 +87,7 @@ int ParseCharsetWordClause(std::int16_t *charset) {
   NextToken();
   int id = CharsetFromName(name);
   if (id < 0) {
-    PostError(4, kMsgCharsetUnknown, name, nullptr);
+    PostError(4, kMsgUnknownCharset, name, nullptr);
     return 0;
   }
   *charset = static_cast<std::int16_t>(id);

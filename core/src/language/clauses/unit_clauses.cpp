@@ -3,6 +3,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "mbstring.h"
@@ -57,9 +58,9 @@ int ParseUnitName(int kind, std::int16_t *unit, int optional) {
   } else if (kind == kUnitKindPaper && !IsLinearUnit(id)) {
     message = kMsgDistanceUnitRequired;
   } else if (kind == kUnitKindDistance && !IsLinearUnit(id)) {
-    message = kMsgLinearUnitRequired;
+    message = kMsgNotLinearUnit;
   } else if (kind == kUnitKindArea && (IsSpecialUnit(id) || IsLinearUnit(id))) {
-    message = kMsgAreaUnitRequired;
+    message = kMsgNotAreaUnit;
   } else if (kind == kUnitKindSpecial && !IsSpecialUnit(id)) {
     message = kMsgSpecialUnitRequired;
   }

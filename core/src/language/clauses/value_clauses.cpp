@@ -6,6 +6,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/lexer/lexer_internal.h"
@@ -100,7 +101,7 @@ int ReadWholeNumberToken(double lo, double hi, std::int32_t *out) {
   double d = 0;
   if (!ReadNumberToken(&d)) return 0;
   if (!(d >= lo && d <= hi) || d != std::trunc(d)) {
-    PostErrorWithNumber(kMsgClauseNumberRange, d);
+    PostErrorWithNumber(kMsgArgumentRange, d);
     if (clause) {
       // Then named with its clause (Pen, Brush, Symbol, Font ...): a statement may hold
       // several.

@@ -5,6 +5,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
@@ -119,16 +120,16 @@ int ParseWindowClause(long *window, int *windowType, int requiredType) {
   if (!g_hooks.isWindowInList || !g_hooks.isWindowInList(id)) {
     char text[24];
     std::snprintf(text, sizeof text, "%ld", id);
-    PostError(4, kMsgBadWindowId, text, nullptr);
+    PostError(4, kMsgBadWindowHandle, text, nullptr);
     return 0;
   }
   int type = g_hooks.windowType ? g_hooks.windowType(id) : 0;
   if (requiredType && type != requiredType) {
     unsigned message = 0;
     switch (requiredType) {
-      case kWinMap: message = kMsgMapRequired; break;
+      case kWinMap: message = kMsgMapWindowRequired; break;
       case kWinBrowser: message = kMsgBrowserRequired; break;
-      case kWinLayout: message = kMsgLayoutRequired; break;
+      case kWinLayout: message = kMsgLayoutWindowRequired; break;
       case kWinGraph: message = kMsgGraphRequired; break;
       case kWinCartographicLegend: message = kMsgLegendRequired; break;
       default: break;
@@ -145,7 +146,7 @@ int ParseWindowClause(long *window, int *windowType, int requiredType) {
 
 int ParseLayerClause(long window, int windowType, int *layer) {
   if (windowType != kWinMap && windowType != kWinCartographicLegend && !IsCompileMode()) {
-    PostError(4, kMsgMapRequired, nullptr, nullptr);
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
   Value v{};

@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "platform/framework/framework.h"
@@ -21,13 +22,10 @@ namespace cv {
 namespace {
 
 constexpr unsigned kLoginDialog = 3616;
-constexpr unsigned kMsgLoginFailed = 8110;
 constexpr int kFieldSize = 128;
 constexpr int kPromptSize = 1024;
 
 enum LoginControl : int {
-  kCtlOk = 1,
-  kCtlCancel = 2,
   kCtlPrompt = 4,
   kCtlUser = 5,
   kCtlPassword = 6,
@@ -85,7 +83,7 @@ int LoginDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kFwEventCommand:
       switch (event->param) {
-        case kCtlOk:
+        case kFwOk:
           r->accepted = 1;
           ReadField(dialog, kCtlPassword, r->password);
           ReadField(dialog, kCtlUser, r->user);
@@ -93,7 +91,7 @@ int LoginDialogProc(FwObject dialog, FwEvent *event) {
           SetDialogText(dialog, kCtlPassword, "");
           CloseDialogWindow(dialog);
           break;
-        case kCtlCancel:
+        case kFwCancel:
           r->accepted = 0;
           SetDialogText(dialog, kCtlPassword, "");
           CloseDialogWindow(dialog);

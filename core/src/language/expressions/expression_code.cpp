@@ -5,6 +5,7 @@
 #include "byte_order.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "name_binding.h"
 
 namespace cv {
@@ -117,6 +118,15 @@ int ExpressionTokenLength(std::uint8_t op) {
 
 // ---- Emit ----------------------------------------------------------------------------------
 
+// The bytes of the tokens written below, from the table of the operations; each layout
+// written here must fill its token exactly.
+constexpr int kOperandTokenBytes = ExpressionOpBytes(kOpOperand);
+constexpr int kCallTokenBytes = ExpressionOpBytes(kOpBuiltinCall);
+static_assert(kOperandTokenBytes == 4, "an operand token: its byte, its kind, its data offset");
+static_assert(kCallTokenBytes == 4 && ExpressionOpBytes(kOpOutsideCall) == kCallTokenBytes &&
+                  ExpressionOpBytes(kOpProgramCall) == kCallTokenBytes,
+              "a call token: its byte, its row or data offset, its argument count");
+
 int EmitExpressionByte(ExpressionBuffer *b, std::uint8_t byte) {
   if (!ReserveCode(b, 1)) return 0;
   b->code[b->codeLength++] = byte;
@@ -136,12 +146,12 @@ int EmitExpressionOperand(ExpressionBuffer *b, std::uint8_t kindOrOp, const void
     reserve = size;
     if (kindOrOp == kOperandName && reserve < kExprNameReserve) reserve = kExprNameReserve;
   }
-  if (!ReserveCode(b, 4) || !ReserveData(b, reserve)) return 0;
+  if (!ReserveCode(b, kOperandTokenBytes) || !ReserveData(b, reserve)) return 0;
   std::uint8_t *c = b->code + b->codeLength;
   c[0] = kOpOperand;
   c[1] = kindOrOp;
   PutU16(c + 2, static_cast<std::uint16_t>(b->dataLength));
-  b->codeLength += 4;
+  b->codeLength += kOperandTokenBytes;
   std::memcpy(b->data + b->dataLength, data, static_cast<std::size_t>(size));
   if (reserve > size) std::memset(b->data + b->dataLength + size, 0, static_cast<std::size_t>(reserve - size));
   b->dataLength += reserve;
@@ -162,24 +172,24 @@ int EmitExpressionCall(ExpressionBuffer *b, std::uint8_t kind, std::uint16_t row
                        std::uint8_t argumentCount, std::uint8_t resultTag,
                        const std::uint8_t *parameterTags) {
   if (kind == kOpBuiltinCall) {
-    if (!ReserveCode(b, 4)) return 0;
+    if (!ReserveCode(b, kCallTokenBytes)) return 0;
     std::uint8_t *c = b->code + b->codeLength;
     c[0] = kOpBuiltinCall;
     PutU16(c + 1, row);
     c[3] = argumentCount;
-    b->codeLength += 4;
+    b->codeLength += kCallTokenBytes;
     if (b->code[0] == kClassConstant) b->code[0] = kClassBuiltin;
     return 1;
   }
   if (kind != kOpOutsideCall && kind != kOpProgramCall) return 0;
   const int fixed = kExprRefSize + (kind == kOpOutsideCall ? 4 : 4) + 1;
   const int size = fixed + argumentCount;
-  if (!ReserveCode(b, 4) || !ReserveData(b, size)) return 0;
+  if (!ReserveCode(b, kCallTokenBytes) || !ReserveData(b, size)) return 0;
   std::uint8_t *c = b->code + b->codeLength;
   c[0] = kind;
   PutU16(c + 1, static_cast<std::uint16_t>(b->dataLength));
   c[3] = argumentCount;
-  b->codeLength += 4;
+  b->codeLength += kCallTokenBytes;
   std::uint8_t *d = b->data + b->dataLength;
   PutRef(d, programContext);
   if (kind == kOpOutsideCall) {

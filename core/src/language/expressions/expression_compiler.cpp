@@ -7,6 +7,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
@@ -117,6 +118,10 @@ int ParseSubquery(ExpressionBuffer *b, bool primary) {
 }
 
 // "(" values ")" after In, Not In, Any, All; then the list operator, count, comparison.
+// Any and All are written as three bytes: the operator, the count of values, the comparison.
+static_assert(ExpressionOpBytes(kOpAny) == 3 && ExpressionOpBytes(kOpAll) == 3,
+              "a list token: its byte, its count, its comparison");
+
 int ParseValueList(ExpressionBuffer *b, std::uint8_t listOp, std::uint8_t comparison) {
   if (!ExpectKeyword(kKwOpenParen)) return 0;
   int count = 0;

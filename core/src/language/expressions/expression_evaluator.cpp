@@ -7,6 +7,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "token.h"
@@ -607,7 +608,7 @@ int GetRowObjectValue(Value *v) {
     FreeValue(&object);
     v->tag = kTagObject;
     v->u = ValuePayload{};
-    PostError(4, kMsgNoObjectMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   *v = object;

@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "expression_text.h"
 #include "expression_text_internal.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "mbstring.h"

@@ -13,6 +13,7 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "expression_text_internal.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "res_string.h"
@@ -616,7 +617,7 @@ int ExpressionToText(const ExpressionCode *code, unsigned *resultType, int *widt
   if (!code) return 0;
   if (!g_stack &&
       !falloc2(static_cast<std::uint32_t>(kInitialEntries * sizeof(TextEntry)), &g_stack, nullptr)) {
-    PostError(4, kMsgNoObjectMemory, nullptr, nullptr);
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   Writer writer;
@@ -626,7 +627,7 @@ int ExpressionToText(const ExpressionCode *code, unsigned *resultType, int *widt
   w->sql = IsSqlTextMode() != 0;
   w->qualify = qualify;
   int ok = WriteCode(w);
-  if (w->outOfMemory) PostError(4, kMsgNoObjectMemory, nullptr, nullptr);
+  if (w->outOfMemory) PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
   std::string text;
   if (ok) {
     text = EntryText(w, g_stack[0]);

@@ -5,6 +5,7 @@
 #include "byte_order.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "name_binding.h"
 

@@ -8,6 +8,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "name_binding.h"

@@ -9,6 +9,7 @@
 #include "date_time.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "numbers.h"
 #include "res_string.h"
 

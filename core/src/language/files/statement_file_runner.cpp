@@ -10,6 +10,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"

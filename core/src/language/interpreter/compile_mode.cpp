@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
@@ -182,7 +183,6 @@ StatementFilter g_filter = nullptr;
 
 // The statement's text an error shows: its first line, at most this long.
 constexpr int kShownStatementText = 200;
-constexpr unsigned kMsgFailedStatementText = 40233;  // ^0 the statement's text
 
 // Calls a row's handler, or tells the user that the statement is not built yet.
 int CallRow(const HandlerRow &row, unsigned firstKeyword) {
@@ -213,9 +213,9 @@ int SubDispatch(DispatchTable table, unsigned firstKeyword) {
   char word[33];
   TokenText(t, word, sizeof word);
   if (table == kDispatchAlter)
-    PostError(4, kMsgUnknownWord, word, nullptr);
+    PostError(4, kMsgUnexpectedWord, word, nullptr);
   else
-    PostError(4, kMsgUnknownSubStatement, word, KeywordText(firstKeyword));
+    PostError(4, kMsgUnknownWordAfter, word, KeywordText(firstKeyword));
   return 0;
 }
 
@@ -319,7 +319,7 @@ int DispatchUnknown() {
     if (IsKeyword(kKwEqualSign)) {
       PostError(4, kMsgUnknownVariable, name, nullptr);
     } else {
-      PostError(4, stray ? kMsgUnknownWord : kMsgUnknownStatement, name, nullptr);
+      PostError(4, stray ? kMsgUnexpectedWord : kMsgUnknownStatement, name, nullptr);
     }
     SkipToNextStatement();
     return 0;

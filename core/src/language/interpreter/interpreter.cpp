@@ -5,6 +5,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "memory_handle.h"
@@ -287,7 +288,7 @@ MemHandle ParseExpressionText(const char *text, int clearErrors, std::uint16_t *
     if (!PostUnknownFunctionAtParenthesis()) {
       char found[33];
       TokenText(g_interp.currentToken, found, sizeof found);
-      PostError(4, kMsgUnknownWord, found, nullptr);
+      PostError(4, kMsgUnexpectedWord, found, nullptr);
     }
     ok = 0;
   }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "token.h"
 

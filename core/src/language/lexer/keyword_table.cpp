@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "res_string.h"

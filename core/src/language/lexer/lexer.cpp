@@ -10,6 +10,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "res_string.h"

@@ -71,7 +71,6 @@ void PostLastLexicalFault();
 // A name followed by "(" that no function has: the expression ends at the name, and the
 // "(" is then refused as a word no clause takes. The expression compiler notes the name;
 // the refusal names the function instead (interpreter.cpp).
-constexpr unsigned kMsgUnknownFunction = 40232;  // ^0 the name
 void NoteNameBeforeParenthesis(const char *name);
 // Posts "Unknown function" when the current token is the "(" noted after a name; 1 then.
 int PostUnknownFunctionAtParenthesis();

@@ -10,6 +10,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "paths.h"

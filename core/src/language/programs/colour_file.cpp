@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "programs.h"
@@ -88,7 +89,7 @@ int SaveUserColorFile() {
     char folder[kPathSize] = "";
     if (!GetFolderPath(kFolderVersionData, folder, sizeof folder) &&
         !GetFolderPath(kFolderProductData, folder, sizeof folder)) {
-      PostError(4, kMsgColorFileNotWritten, ColorFileName().c_str(), nullptr);
+      PostError(4, kMsgCopyFailed, ColorFileName().c_str(), nullptr);
       return 0;
     }
     target = std::string(folder) + ColorFileName();
@@ -154,7 +155,7 @@ int SaveColorFile(const char *path) {
   // Written beside under a name of its own and renamed over: a failed write leaves the
   // old file whole.
   if (!ReplaceFile(path, bytes.data(), bytes.size())) {
-    PostError(4, kMsgColorFileNotWritten, path, nullptr);
+    PostError(4, kMsgCopyFailed, path, nullptr);
     return 0;
   }
   return 1;

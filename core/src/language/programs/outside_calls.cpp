@@ -16,6 +16,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
@@ -188,7 +189,7 @@ int LoadProgramCursor(ProgramContext *p, const char *libraryPath, std::uint16_t 
                       void **module) {
   if (module) *module = nullptr;
   if (!p || !libraryPath || !*libraryPath) {
-    PostError(4, kMsgProgramLibraryMissing, libraryPath ? libraryPath : "", nullptr);
+    PostError(4, kMsgUnexpectedWord, libraryPath ? libraryPath : "", nullptr);
     return 0;
   }
   // A library the program declared or loaded a cursor from before is the same entry of
@@ -200,7 +201,7 @@ int LoadProgramCursor(ProgramContext *p, const char *libraryPath, std::uint16_t 
   if (!handle) handle = OpenLibraryOf(p, libraryPath);
   if (!handle) {
     // The loader's own reason stays before ours.
-    PostError(4, kMsgProgramLibraryMissing, libraryPath, nullptr);
+    PostError(4, kMsgUnexpectedWord, libraryPath, nullptr);
     return 0;
   }
   if (!library) {

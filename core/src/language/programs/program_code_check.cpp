@@ -19,6 +19,7 @@
 #include "byte_order.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "language/programs/program_internal.h"
 #include "programs.h"

@@ -18,6 +18,7 @@
 #include "coordsys.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
 #include "program_load_watch.h"
 #include "mbstring.h"

@@ -14,6 +14,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "memory_handle.h"

@@ -12,6 +12,7 @@
 #include "builtin_table.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "expression.h"
 #include "interpreter.h"

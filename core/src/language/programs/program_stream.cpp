@@ -9,6 +9,7 @@
 #include "byte_order.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "expression.h"
 #include "interpreter.h"

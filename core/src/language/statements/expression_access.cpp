@@ -3,6 +3,7 @@
 // wrappers so the names it needs stay few and the compiler can be swapped for tests.
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/statements/statements_internal.h"
 #include "language/statements/variable_access.h"

@@ -14,6 +14,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "held_files.h"
 #include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
@@ -31,29 +32,6 @@ namespace {
 
 enum FileMode : std::uint16_t { kInput = 0, kOutput = 1, kAppend = 2, kRandom = 3, kBinary = 4 };
 enum FileAccess : std::uint16_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
-
-enum FileMessage : unsigned {
-  kMsgFileNotOpen = 366,
-  kMsgReadPastEnd = 493,
-  kMsgWrongFileMode = 591,
-  kMsgProgramStatementOnly = 592,
-  kMsgByteOrderWord = 649,
-  kMsgBadFileMode = 671,
-  kMsgFileNumberOpen = 672,
-  kMsgClauseNotForMode = 673,
-  kMsgBadFilePosition = 680,
-  kMsgWriteOnlyFile = 681,
-  kMsgReadOnlyFile = 682,
-  kMsgBadVariableType = 684,
-  kMsgRandomNeedsLength = 685,
-  kMsgRecordTooLong = 688,
-  kMsgBadAccess = 826,
-  kMsgCannotDelete = 840,
-  kMsgDeleteRefusedOpen = 43013,    // why: the file is open in the session
-  kMsgDeleteRefusedSystem = 43014,  // ^0 the system's reason
-  kMsgStringOnBinary = 855,
-  kMsgCannotCreateOutput = 923,
-};
 
 constexpr int kMaxLine = 32767;
 constexpr std::int32_t kMaxRecordLength = 32767;
@@ -90,7 +68,7 @@ ProgramFile *FindOpenFile(std::int32_t number) {
 // Typed or in a workspace these statements fail, when checked as when run.
 int InProgram(const char *word) {
   if (GetRunMode() == kRunModeProgram && CurrentProgram()) return 1;
-  PostError(4, kMsgProgramStatementOnly, word, nullptr);
+  PostError(4, kMsgProgramOnly, word, nullptr);
   return 0;
 }
 
@@ -249,7 +227,7 @@ int RunOpenFileStatement(int) {
       if (charsetClause) {
         const int charset = CharsetFromName(setName.c_str());
         if (charset < 0) {
-          PostError(4, kMsgCharsetUnknown, setName.c_str(), nullptr);
+          PostError(4, kMsgUnknownCharset, setName.c_str(), nullptr);
           return 0;
         }
         const bool same = charset == kCharsetNeutral || charset == SystemCharset() ||
@@ -299,7 +277,7 @@ int RunOpenFileStatement(int) {
       break;
   }
   if (!stream) {
-    if (mode == kOutput) PostError(4, kMsgCannotCreateOutput, BaseName(path).c_str(), nullptr);
+    if (mode == kOutput) PostError(4, kMsgFileNotExamined, BaseName(path).c_str(), nullptr);
     else PostError(4, kMsgFileNotFound, path.c_str(), nullptr);
     return 0;
   }
@@ -403,7 +381,7 @@ int WriteText(ProgramFile *f, const std::string &text) {
   if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
   const std::string stored = ToFileSet(f, text);
   if (std::fwrite(stored.data(), 1, stored.size(), f->stream) != stored.size()) {
-    PostError(4, kMsgCannotCreateOutput, BaseName(f->path).c_str(), nullptr);
+    PostError(4, kMsgFileNotExamined, BaseName(f->path).c_str(), nullptr);
     return 0;
   }
   return 1;
@@ -471,7 +449,7 @@ int InputStatement(bool wholeLine) {
     if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
     bool text = IsStringTag(slot->tag);
     if ((wholeLine && !text) || slot->tag == kStackTagArray || slot->tag == kStackTagRecord) {
-      PostError(4, kMsgBadVariableType, nullptr, nullptr);
+      PostError(4, kMsgWrongValueType, nullptr, nullptr);
       return 0;
     }
     if (!ReadSequentialItem(f, slot, wholeLine)) return 0;
@@ -544,7 +522,7 @@ int GetPut(bool put) {
     }
     size = f->mode == kRandom ? f->recordLength : slot->u.fixed.width;
   } else if (size == 0) {
-    PostError(4, kMsgBadVariableType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   if (f->mode == kRandom && size > f->recordLength) {
@@ -572,7 +550,7 @@ int GetPut(bool put) {
     }
     if (f->mode == kRandom) bytes.resize(static_cast<std::size_t>(f->recordLength), 0);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
-      PostError(4, kMsgCannotCreateOutput, BaseName(f->path).c_str(), nullptr);
+      PostError(4, kMsgFileNotExamined, BaseName(f->path).c_str(), nullptr);
       return 0;
     }
     std::fflush(f->stream);

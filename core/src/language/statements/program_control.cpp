@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/clauses/clause_internal.h"
@@ -78,7 +79,7 @@ int RunNoteStatement(int) {
   }
   if (v.tag == 28 || v.tag == 29) {
     FreeValue(&v);
-    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   char text[kNoteTextSize];
@@ -377,7 +378,7 @@ int RunRunStatement(int) {
     if (IsCompileMode()) return 1;
     return g_hooks.runMenuCommand(id);
   }
-  PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwRun));
+  PostError(4, kMsgUnknownWordAfter, CurrentWord().c_str(), KeywordText(kKwRun));
   SkipToNextStatement();
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "held_files.h"
 #include "file_replacement.h"
 #include "interpreter.h"
@@ -170,7 +171,7 @@ int RunRenameStatement(int) {
     PostError(4, kMsgStatementNotAvailable, "rename table", nullptr);
     return 0;
   }
-  PostError(4, kMsgUnknownSubStatement, word, "rename");
+  PostError(4, kMsgUnknownWordAfter, word, "rename");
   return 0;
 }
 
@@ -188,7 +189,7 @@ int RunSaveStatement(int) {
     PostError(4, kMsgStatementNotAvailable, words.c_str(), nullptr);
     return 0;
   }
-  PostError(4, kMsgUnknownSubStatement, word, "save");
+  PostError(4, kMsgUnknownWordAfter, word, "save");
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "clause_parsers.h"
 #include "date_time.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
@@ -78,7 +79,7 @@ int ReadEngineVersion(int *slot, int engine) {
   const bool taken = hooks.setEngineVersion ? hooks.setEngineVersion(engine, n) != 0
                                             : n == kEngineVersion;
   if (!taken) {
-    PostError(4, kMsgUnknownRunWord, std::to_string(n).c_str(), KeywordText(kKwVersion));
+    PostError(4, kMsgUnknownWordAfter, std::to_string(n).c_str(), KeywordText(kKwVersion));
     return 0;
   }
   *slot = n >= kEngineVersion ? kEngineVersion : 400;
@@ -96,7 +97,7 @@ int RunSetBufferStatement(int) {
     NextToken();
     return ReadEngineVersion(&g_bufferVersion[0], 0);
   }
-  PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
+  PostError(4, kMsgUnknownWordAfter, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;
 }
 
@@ -106,14 +107,14 @@ int RunSetCombineStatement(int) {
     NextToken();
     return ReadEngineVersion(&g_combineVersion, 2);
   }
-  PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
+  PostError(4, kMsgUnknownWordAfter, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;
 }
 
 int RunSetDateStatement(int) {
   NextToken();
   if (!IsKeyword(kKwWindow)) {
-    PostError(4, kMsgUnknownWord, CurrentWord().c_str(), nullptr);
+    PostError(4, kMsgUnexpectedWord, CurrentWord().c_str(), nullptr);
     return 0;
   }
   NextToken();
@@ -180,7 +181,7 @@ int RunSetFormatStatement(int) {
   } else if (StringsEqualNoCase(trimmed.c_str(), LoadResString(kResFormatLocal))) {
     settings->numberFormat = 0;
   } else {
-    PostError(4, kMsgBadNumberFormat, text.c_str(), nullptr);
+    PostError(4, kMsgUnknownNumberFormat, text.c_str(), nullptr);
     return 0;
   }
   return 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/statements/statements_internal.h"
@@ -101,7 +102,7 @@ int DeclareOne() {
     NextToken();
     if (IsKeyword(kKwOpenParen)) {
       // Arrays belong to programs.
-      PostError(4, kMsgDimArrayInText, CurrentTokenText().c_str(), nullptr);
+      PostError(4, kMsgUnexpectedWord, CurrentTokenText().c_str(), nullptr);
       return 0;
     }
     if (!IsKeyword(kKwComma)) break;
@@ -113,7 +114,7 @@ int DeclareOne() {
                      ? TagOfTypeWord(static_cast<std::uint16_t>(t->u.integer))
                      : 0;
   if (!tag) {
-    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   NextToken();
@@ -208,7 +209,7 @@ int RunUndimStatement(int) {
   NextToken();
   std::uint16_t index = 0;
   if (!VariableExists(name, &index)) {
-    PostError(4, kMsgNoSuchVariable, name, nullptr);
+    PostError(4, kMsgUnknownVariable, name, nullptr);
     return 0;
   }
   if (IsCompileMode()) {
@@ -263,7 +264,7 @@ int RunAssignmentStatement(int index) {
   }
   Value *values = VariableValues();
   if (!values || index < 0 || index >= VariableCount()) {
-    PostError(4, kMsgNoSuchVariable, name, nullptr);
+    PostError(4, kMsgUnknownVariable, name, nullptr);
     return 0;
   }
   // An Alias variable takes the expression as the text of a column name.
@@ -275,7 +276,7 @@ int RunAssignmentStatement(int index) {
   }
   if (result.tag == 28 || result.tag == 29) {
     FreeValue(&result);
-    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   int ok = AssignVariable(static_cast<std::uint16_t>(index), &result);

@@ -11,6 +11,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "platform/graphics/text.h"
 #include "style_clause.h"
 #include "text_box_rotation.h"

@@ -25,10 +25,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum AnnotationTextMessage : unsigned {
-  kMsgAnnotationDamaged = 46894,   // ^0 what is wrong with an annotation value
-};
-
 // The longest text an element may hold (the server's own limit).
 constexpr std::size_t kAnnotationTextLimit = 4000;
 

@@ -15,12 +15,6 @@ namespace cv {
 struct CoordSys;
 struct DbmsConnection;
 
-enum OracleSpatialMessage : unsigned {
-  kMsgOracleSridMismatch = 1586,  // the layer's coordinate system is not that of its SRID
-  kMsgOracleNoLayer = 1592,       // ^0 the column, ^1 owner.table: not in the geometry metadata
-  kMsgOracleUnknownSrid = 1593,   // ^0 the SRID
-};
-
 // The name the connection gets when the Spatial option is found.
 inline constexpr const char *kOracleSpatialName = "Oracle_Spatial";
 

@@ -14,6 +14,7 @@
 #include "byte_order.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "servers/spatial/server_geometry.h"
 
 namespace cv {

@@ -22,11 +22,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum SdoGeometryMessage : unsigned {
-  kMsgSdoDamaged = 46880,   // ^0 what is wrong with a geometry value
-  kMsgSdoNoForm = 46881,    // ^0 the object type that has no SDO_GEOMETRY form
-};
-
 // The record to a new object in *out (type 0, no object, for an unknown or empty geometry:
 // result 1). `record->dimensions` is the old form's dimension count (the layer's DIMINFO
 // count) and is replaced by the new form's; *oldForm (when given) says which form was read.

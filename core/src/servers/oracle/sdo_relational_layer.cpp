@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "servers/oracle/sdo_geometry.h"
 
 namespace cv {

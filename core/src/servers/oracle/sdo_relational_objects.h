@@ -26,12 +26,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum SdoRelationalMessage : unsigned {
-  kMsgSdoRelationalDamaged = 46890,    // ^0 the object id, ^1 what is wrong with its rows
-  kMsgSdoRelationalPointCount = 46891, // ^0 the SDO_ORDCNT read
-  kMsgSdoRelationalNoSave = 46892,     // ^0 the table
-};
-
 // The most coordinate pairs a geometry row may hold (Oracle's tables have at most 1000
 // columns; four of them are the id, type, element and sequence).
 constexpr int kSdoRelationalMaxPairs = 498;

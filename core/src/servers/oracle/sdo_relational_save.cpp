@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "server_layer.h"
 #include "servers/oracle/oracle_relational_layers.h"

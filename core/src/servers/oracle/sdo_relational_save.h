@@ -24,14 +24,6 @@ namespace cv {
 
 struct DbmsConnection;
 
-enum SdoRelationalSaveMessage : unsigned {
-  kMsgSdoRelationalNoId = 47060,     // ^0 the table, ^1 the object id column
-  kMsgSdoRelationalKind = 47061,     // ^0 the table, ^1 the object's kind
-  kMsgSdoRelationalIndexed = 47062,  // ^0 the table, ^1 the index table
-  kMsgSdoRelationalIdTaken = 47063,  // ^0 the table, ^1 the object id
-  kMsgSdoRelationalNoRow = 47064,    // ^0 the table
-};
-
 struct SdoRelationalStatement {
   std::string sql;
   std::vector<ServerParameter> parameters;

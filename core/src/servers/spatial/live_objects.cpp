@@ -17,6 +17,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "object_session.h"

@@ -24,12 +24,6 @@ struct ObjectRecord;
 struct MapCatalogEntry;
 struct ServerParameter;
 
-enum LiveObjectMessage : unsigned {
-  kMsgLiveGeometryCut = 46760,          // a geometry longer than the connection hands on
-  kMsgLiveCatalogCoordSys = 46761,      // ^0 the table whose catalog row has no readable CoordSys
-  kMsgLiveNotMappable = 46762,          // ^0 the table
-};
-
 // How a live table keeps its objects on the server.
 enum LiveGeometryStorage : int {
   kLiveGeometryNone = 0,

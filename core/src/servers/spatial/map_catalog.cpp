@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "value.h"
 

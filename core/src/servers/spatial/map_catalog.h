@@ -13,14 +13,6 @@ namespace cv {
 
 struct DbmsConnection;
 
-enum MapCatalogMessage : unsigned {
-  kMsgCatalogRowExists = 46740,   // ^0 the table already in the catalog
-  kMsgCatalogNoRow = 46741,       // ^0 the table without a catalog row
-  kMsgCatalogBounds = 46742,      // extents that are not a rectangle
-  kMsgCatalogNoTable = 46743,     // ^0 the table the server does not have
-  kMsgCatalogNoColumn = 46744,    // ^0 the table, ^1 the column it does not have
-};
-
 // One catalog row as read.
 struct MapCatalogEntry {
   bool valid = false;

@@ -11,6 +11,7 @@
 #include "byte_order.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

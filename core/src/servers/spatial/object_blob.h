@@ -22,14 +22,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum ObjectBlobMessage : unsigned {
-  kMsgBlobZM = 46700,         // an object with Z or M values
-  kMsgBlobTooLarge = 46701,   // more sections or bytes than the layout holds
-  kMsgBlobNoForm = 46702,     // a type the blob has no form for (^0 the type)
-  kMsgBlobDamaged = 46703,    // a blob that ends before its fields say
-  kMsgBlobBadType = 46704,    // a type the layout does not carry (^0 the type)
-};
-
 constexpr std::uint8_t kBlobMarker = 100;
 
 // Writes the object into `blob` (replaced): the bytes written and one zero byte after them,

@@ -8,6 +8,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -24,8 +25,6 @@ namespace cv {
 namespace {
 
 enum CreateTableMessage : unsigned {
-  kMsgNotSpatialServer = 1939,  // an object column on a server without spatial support
-  kMsgColumnTypeNotOnServer = 4345,
   kTextTimeColumns = 5210,
   kTextDateColumns = 5205,
 };

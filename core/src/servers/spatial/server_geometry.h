@@ -20,14 +20,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum ServerGeometryMessage : unsigned {
-  kMsgGeometryDamaged = 46710,   // a binary geometry ending before its counts say
-  kMsgGeometryText = 46711,      // ^0: a text that is not a geometry
-  kMsgGeometryNoForm = 46712,    // ^0 the object type with no server geometry form
-  kMsgGeometryKind = 46713,      // ^0 the geometry type number not known
-  kMsgGeometryHex = 46714,       // a hexadecimal value with a character that is not a digit
-};
-
 // What one geometry holds, in the order it lists them: the object type it becomes (0 no
 // items, 1 one point, 13 more points, 4 curves only, 5 polygons only, 14 mixed), the
 // counts of points, curves and polygons, and its nodes.

@@ -9,6 +9,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -21,12 +22,6 @@
 namespace cv {
 
 namespace {
-
-enum MapStatementMessage : unsigned {
-  kMsgMapBoundsWord = 1960,     // Mapbounds without Data, CoordSys or Values
-  kMsgMapBoundsPoint = 1591,    // a corner that is not a point
-  kMsgMapNoCoordSys = 1941,     // a catalog row needs a coordinate system
-};
 
 bool ReadText(std::string *out) {
   char *text = nullptr;

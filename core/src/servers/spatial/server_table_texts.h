@@ -16,10 +16,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum ServerTableTextMessage : unsigned {
-  kMsgPointTableObject = 46730,  // ^0 the object type a table of points cannot hold
-};
-
 // The SRID of the common Earth systems (WGS 84, NAD 83, NAD 27 longitude/latitude); 0,
 // unknown to the column, for any other.
 int SridOfCoordSys(const CoordSys &cs);

@@ -11,6 +11,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/spatial_key_codes.h"
 

@@ -20,11 +20,6 @@ namespace cv {
 
 struct CoordSys;
 
-enum SpatialConditionMessage : unsigned {
-  kMsgNoServerPredicate = 46720,  // ^0 the condition without a server form
-  kMsgNoSearchRegion = 46721,     // ^0 the region that cannot be worked out
-};
-
 // How a table keeps its geometry on the server.
 enum SpatialDialect : int {
   kDialectPostgis = 1,       // a geometry column of PostGIS

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

@@ -12,11 +12,6 @@
 
 namespace cv {
 
-enum QueryRewriteMessage : unsigned {
-  kMsgRewriteNoFrom = 46750,      // a SELECT without a FROM list
-  kMsgRewriteOnlySpatial = 46751, // nothing but the object selected
-};
-
 struct SpatialSelectParts {
   std::string select, from, where, rest;  // rest: GROUP BY, ORDER BY ... with their words
 };

@@ -1,6 +1,7 @@
 #include "servers/spatial/sqlserver_sf.h"
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "server_layer.h"
 #include "servers/oracle/server_query.h"
 

@@ -13,11 +13,6 @@ namespace cv {
 
 struct DbmsConnection;
 
-enum SqlServerSfMessage : unsigned {
-  kMsgSfRtreeFailed = 1946,       // the R-tree of the new table could not be built
-  kMsgSfSpatializeFailed = 1947,  // the column could not be made spatial
-};
-
 struct SfLayer {
   std::string owner, table, column, keyColumn;
   std::string indexFunction;   // the three-part name of the index function (filled here)

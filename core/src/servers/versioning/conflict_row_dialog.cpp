@@ -5,6 +5,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
@@ -74,7 +75,7 @@ int ConflictRowProc(FwObject dialog, FwEvent *event) {
     case kRowCtlApplyAll:
       SetButtonText(dialog, s);
       break;
-    case 1:
+    case kFwOk:
       s->keep = IsCtlChecked(GetControlWindow(dialog, kRowCtlParent))  ? kKeepParent
                 : IsCtlChecked(GetControlWindow(dialog, kRowCtlBase)) ? kKeepBase
                                                                    : kKeepChild;
@@ -82,7 +83,7 @@ int ConflictRowProc(FwObject dialog, FwEvent *event) {
       s->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       s->ok = false;
       CloseDialogWindow(dialog);
       break;

@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "open_tables.h"
@@ -141,7 +142,7 @@ int RunWorkspaceCommand(bool merge) {
     bool mine = false;
     DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
     if (!c) {
-      PostError(4, kMsgLinkedNotConnected, name, "");
+      PostError(4, kMsgLinkNotSaveable, name, "");
       result = 0;
       break;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -117,12 +118,12 @@ struct VersionedTarget {
 bool FindTarget(const char *name, VersionedTarget *target) {
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpenHere, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return false;
   }
   TableStorage *s = IsBaseTable(t) && t->memberCount > 0 ? t->members[0] : nullptr;
   if (!s || s->editStore) {
-    PostError(4, kMsgTableNotBaseOrEdited, name, nullptr);
+    PostError(4, kMsgTableNotUsable, name, nullptr);
     return false;
   }
   const bool live = GetLiveSource(s) != nullptr;
@@ -134,7 +135,7 @@ bool FindTarget(const char *name, VersionedTarget *target) {
   // A live table works through its own connection; a linked one is connected for the work.
   target->c = live ? LiveConnection(s) : OpenLinkedTableConnection(t, &target->mine);
   if (!target->c) {
-    PostError(4, kMsgLinkedNotConnected, name, "");
+    PostError(4, kMsgLinkNotSaveable, name, "");
     return false;
   }
   if (!IsVersioningConnection(target->c)) {

@@ -10,6 +10,7 @@
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "language/clauses/clause_internal.h"
@@ -18,8 +19,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgBadCommandInfoSlot = 975;
 
 struct Slot {
   Value value{};

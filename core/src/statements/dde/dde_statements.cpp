@@ -8,6 +8,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -16,12 +17,6 @@
 namespace cv {
 
 namespace {
-
-enum : unsigned {
-  kMsgNoConversation = 696,
-  kMsgDdeTransactionFailed = 698,  // poke or terminate
-  kMsgDdeExecuteFailed = 699,
-};
 
 // A text expression, copied out of its handle.
 int ParseText(std::string *out) {
@@ -44,7 +39,7 @@ const DdeClientHooks *ClientFor(bool present, const char *statement) {
 // 696 unless the number is an open conversation.
 int OpenConversation(const DdeClientHooks *h, std::int32_t channel, const char *statement) {
   if (h->isConversation && h->isConversation(channel)) return 1;
-  PostError(4, kMsgNoConversation, statement, nullptr);
+  PostError(4, kMsgNoDdeChannel, statement, nullptr);
   return 0;
 }
 

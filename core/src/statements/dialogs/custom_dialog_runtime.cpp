@@ -16,6 +16,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "memory_handle.h"

@@ -13,6 +13,7 @@
 #include "custom_dialogs.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "language/programs/program_internal.h"
@@ -44,7 +45,7 @@ std::string CurrentWord() {
 }
 
 void PostBadClause(const std::string &word, unsigned statementKeyword) {
-  PostError(4, kMsgBadControlClause, word.c_str(), KeywordText(statementKeyword));
+  PostError(4, kMsgUnknownWordAfter, word.c_str(), KeywordText(statementKeyword));
 }
 
 int ControlTypeOfKeyword(unsigned keyword) {

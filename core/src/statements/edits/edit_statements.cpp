@@ -10,6 +10,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -37,22 +38,6 @@ namespace cv {
 
 namespace {
 
-enum EditStatementMessage : unsigned {
-  kMsgColumnNotFound = 319,
-  kMsgInsertIntoJoin = 323,
-  kMsgDeleteFromJoin = 324,
-  kMsgColumnNotWritable = 325,
-  kMsgValueCountDiffers = 326,
-  kMsgJoinNotAllowed = 327,
-  kMsgTwoBaseTables = 332,
-  kMsgEditsPending = 968,
-  kMsgSetTableNothing = 1236,
-  kMsgVersionRefused = 1282,
-  kMsgReadOnlyColumn = 1700,
-  kMsgWhereNotRowId = 45500,         // ^0 the name found
-  kMsgNotSeamless = 1332,            // ^0 table
-  kMsgNoSuchWindowToUpdate = 823,
-};
 constexpr const char *kSeamlessKey = "\\IsSeamless";
 
 // Compiled expressions owned by the statement until it ends.
@@ -110,7 +95,7 @@ TableRecord *FindNamedTable(const char *name, int withPrivate) {
   TableRecord *t = nullptr;
   if (withPrivate) FindTableEntry(name, nullptr, &t, 1);
   else t = FindTable(name);
-  if (!t) PostError(4, kMsgTableNotOpenName, name, nullptr);
+  if (!t) PostError(4, kMsgTableNotOpen, name, nullptr);
   return t;
 }
 
@@ -328,7 +313,7 @@ int RunUpdateStatement(int) {
     if (IsCompileMode()) return 1;
     const FwObject w = static_cast<FwObject>(window);
     if (!w || !IsWindowInList(w)) {
-      PostError(4, kMsgNoSuchWindowToUpdate, nullptr, nullptr);
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 0;
     }
     UpdateWindowNow(w);
@@ -341,7 +326,7 @@ int RunUpdateStatement(int) {
   TableRecord *t = check ? nullptr : FindNamedTable(name, withPrivate);
   if (!t && !check) return 0;
   if (t && t->tableType == kTableSeamless) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   if (!ExpectKeyword(kKwSet)) return 0;
@@ -587,7 +572,7 @@ int RunCommitStatement(int) {
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (t->tableType != kTableOrdinary) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   if (IsJoinTable(t) || t->storageClass != kClassBase) {
@@ -617,7 +602,7 @@ int RunRollbackStatement(int) {
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (t->tableType == kTableSeamless) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   if (IsJoinTable(t) || t->storageClass != kClassBase) {
@@ -658,11 +643,11 @@ int SetSeamless(TableRecord *t, TableStorage *s, int on, int preserve) {
   const bool isSeamless = t->tableType == kTableSeamless;
   if (on == isSeamless) return 1;
   if (on && t->tableType != kTableOrdinary) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   if (on && !t->seamlessState && !(h.initSeamless && h.initSeamless(t))) {
-    PostError(4, kMsgNotSeamless, t->name, nullptr);
+    PostError(4, kMsgCannotMakeSeamless, t->name, nullptr);
     return 0;
   }
   if (!on && h.closeSeamlessMembers) h.closeSeamlessMembers(t);
@@ -734,12 +719,12 @@ int RunSetTableStatement(int) {
   if (fastEdit >= 0 || undo >= 0) {
     if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
         s->source.kind == kSourceKindRemote || (fastEdit == 1 && s->wfsLinked)) {
-      PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+      PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
     if (fastEdit >= 0) {
       if (s->editStore) {
-        PostError(4, kMsgEditsPending, t->name, nullptr);
+        PostError(4, kMsgUnsavedEdits, t->name, nullptr);
         return 0;
       }
       s->fastEdit = static_cast<std::int16_t>(fastEdit);
@@ -753,13 +738,13 @@ int RunSetTableStatement(int) {
   if (permissions[0] >= 0 || permissions[1] >= 0 || permissions[2] >= 0 || permissions[3] >= 0 ||
       permissions[4] >= 0 || permissions[5] >= 0) {
     if (t->tableType == kTableCosmetic) {
-      PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+      PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
     std::int16_t *fields[6] = {&t->noUserBrowse, &t->noUserClose, &t->noUserDisplayMap,
                                &t->noUserEdit, &t->noUserMap, &t->noUserRemoveMap};
     if (permissions[3] == 0 && s && s->editStore) {
-      PostError(4, kMsgEditsPending, t->name, nullptr);
+      PostError(4, kMsgUnsavedEdits, t->name, nullptr);
       return 0;
     }
     for (int i = 0; i < 6; ++i)

@@ -12,6 +12,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_formats.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -22,11 +23,6 @@
 namespace cv {
 
 namespace {
-
-enum DxfClauseMessage : unsigned {
-  kMsgConflictingClause = 1315,  // ^0 the clause, ^1 the format
-  kMsgStoreWithoutFlag = 719,
-};
 
 bool ParseFourPoints(double *source, double *dest) {
   return ParsePointClause(&source[0], &source[1]) && ParsePointClause(&source[2], &source[3]) &&
@@ -203,7 +199,7 @@ int ParseDxfExportClause(DxfExportOptions *o, DxfExportClauseState *state) {
   if (IsKeyword(kKwAscii) || IsKeyword(kKwBinary)) {
     const bool binary = IsKeyword(kKwBinary) != 0;
     if ((binary && state->ascii) || (!binary && state->binary)) {
-      PostError(4, kMsgConflictingClause, found, binary ? "ASCII" : "Binary");
+      PostError(4, kMsgExportClause, found, binary ? "ASCII" : "Binary");
       return 0;
     }
     NextToken();

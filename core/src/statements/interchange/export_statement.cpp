@@ -22,6 +22,7 @@
 #include "expression.h"
 #include "file_formats.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -46,13 +47,6 @@
 namespace cv {
 
 namespace {
-
-enum ExportMessage : unsigned {
-  kMsgExportDelimiter = 852,
-  kMsgExportExists = 1312,
-  kMsgExportSeamless = 763,
-  kMsgExportClause = 1315,
-};
 
 // The formats Export writes (or reaches the writer of).
 bool IsExportFormat(int kind) {
@@ -452,7 +446,7 @@ int RunExportStatement(int) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
     if (kind && !IsExportFormat(kind)) {
-      PostError(4, kMsgFormatUnknown, FormatWord(kind), nullptr);
+      PostError(4, kMsgUnknownTableType, FormatWord(kind), nullptr);
       return 0;
     }
   }
@@ -516,7 +510,7 @@ int RunExportStatement(int) {
   if (check) return 1;
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 0;
   }
   if (t->tableType == kTableSeamless) {
@@ -528,11 +522,11 @@ int RunExportStatement(int) {
   if (kind == kFormatInterchange && t->tableType != kTableOrdinary) {
     // A map's cosmetic layer, a layout's frames and the like have no columns of their
     // own to write (the header said "Columns 0", which no import reads).
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
-    PostError(4, kMsgExportExists, path, nullptr);
+    PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
     return 0;
   }
   if (kind == kFormatDxf) return ExportDxfFile(name, path, dxf);

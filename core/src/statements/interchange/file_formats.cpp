@@ -9,6 +9,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -103,7 +104,7 @@ int ParseFileNameClause(char *out, std::size_t size) {
   }
   strcpyn(out, text.c_str(), size);
   if (!*out && known) {
-    PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
+    PostError(4, kMsgEmptyFileName, nullptr, nullptr);
     return 0;
   }
   return 1;
@@ -112,7 +113,7 @@ int ParseFileNameClause(char *out, std::size_t size) {
 int ParseFormatWord(int *kind) {
   const Token *t = CurrentToken();
   if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-    PostError(4, kMsgFormatExpected, nullptr, nullptr);
+    PostError(4, kMsgTableTypeRequired, nullptr, nullptr);
     return 0;
   }
   std::string word = TokenBuffer();
@@ -128,7 +129,7 @@ int ParseFormatWord(int *kind) {
   }
   *kind = FormatOfWord(word.c_str());
   if (!*kind) {
-    PostError(4, kMsgFormatUnknown, word.c_str(), nullptr);
+    PostError(4, kMsgUnknownTableType, word.c_str(), nullptr);
     return 0;
   }
   return 1;

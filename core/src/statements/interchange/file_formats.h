@@ -24,12 +24,6 @@ enum FileFormatKind : int {
   kFormatXml = 88,
 };
 
-enum FileFormatMessage : unsigned {
-  kMsgFormatUnknown = 610,       // ^0 the word
-  kMsgFormatExpected = 714,
-  kMsgFileNameEmpty = 905,
-};
-
 // The format a Type word names (any case), kFormatNone for none.
 int FormatOfWord(const char *word);
 // The format word of a kind, as the statements and messages write it.

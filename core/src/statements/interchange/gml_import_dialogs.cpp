@@ -13,6 +13,7 @@
 #include "file_dialogs.h"
 #include "file_formats.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "gml_import.h"
 #include "help.h"
 #include "import_export_dispatch.h"
@@ -33,8 +34,6 @@ namespace {
 
 enum GmlDialogText : unsigned {
   kTextAllLayers = 2044,        // "(all layers)", the last item of a file of several layers
-  kMsgTargetsLocked = 4370,     // ^0 the tables that cannot be written
-  kMsgTargetsExist = 4324,      // ^0 the tables that exist
   kTextLayerClause = 6189,      // ^0 the quoted layer name
   kTextStyleAutoOn = 53042,
   kTextStyleAutoOff = 53043,
@@ -75,7 +74,7 @@ int LayerDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       const int index = GetListSelIndex(list);
       if (index < 0) return 0;  // nothing chosen: the dialog stays
       const int count = CountListItems(list);
@@ -87,7 +86,7 @@ int LayerDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       CloseDialogWindow(dialog);
       break;
     case kCtlStyleOn:

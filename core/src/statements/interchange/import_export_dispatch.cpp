@@ -19,6 +19,7 @@
 #include "file_dialogs.h"
 #include "file_formats.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "gml_import.h"
 #include "gml_import_dialogs.h"
 #include "interpreter.h"
@@ -43,7 +44,6 @@ enum DispatchText : unsigned {
   kTextImportStatement = 6181,   // ^0 quoted source path, ^1 format word
   kTextIntoClause = 6182,        // ^0 quoted target path
   kTextAsciiWord = 6600,
-  kMsgUnknownCharset = 1283,
 };
 
 // The save dialog's mode bits: the table-save type list, a data file's name turned into
@@ -298,7 +298,7 @@ int RunImportByFileType(int fileType, const char *source) {
 int ComposeImportStatement(const void *, const char *source, const char *target, int fileType) {
   const std::string text = ImportStatementText(source, target, fileType);
   if (text.empty()) {
-    if (!GetLastErrorCode()) PostError(4, kMsgFormatUnknown, FormatWord(fileType), nullptr);
+    if (!GetLastErrorCode()) PostError(4, kMsgUnknownTableType, FormatWord(fileType), nullptr);
     ReportErrors(0);
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "drawing_imports.h"
 #include "dxf_import.h"
 #include "file_formats.h"
+#include "foundation/message_ids.h"
 #include "gml_import.h"
 #include "error_stack.h"
 #include "interchange_import.h"
@@ -36,14 +37,6 @@
 namespace cv {
 
 namespace {
-
-enum ImportMessage : unsigned {
-  kMsgImportNotSupported = 357,
-  kMsgImportNotAccessible = 370,
-  kMsgImportExists = 1312,
-  kMsgImportClause = 1314,
-  kMsgImportTableKind = 53004,
-};
 
 // The clause words of the other importers: given to an interchange import they are refused
 // by name, never skipped.
@@ -163,7 +156,7 @@ int RunImportStatement(int) {
     if (FindPathIgnoringCase(source, found, sizeof found)) {
       strcpyn(source, found, sizeof source);
     } else {
-      PostError(4, kMsgImportNotAccessible, source, nullptr);
+      PostError(4, kMsgFileNotFound, source, nullptr);
       return 0;
     }
   }
@@ -179,7 +172,7 @@ int RunImportStatement(int) {
     return ImportDxfFile(source, dxf);
   }
   if (!overwrite && (CheckFileAccess(target, 0) == 0 || FindPathIgnoringCase(target, found, sizeof found))) {
-    PostError(4, kMsgImportExists, target, nullptr);
+    PostError(4, kMsgFileExistsNoOverwrite, target, nullptr);
     return 0;
   }
   if (kind == kFormatXml) gml.styleAuto = false;  // a schema's features carry no styles of ours
@@ -212,7 +205,7 @@ int RunReloadStatement(int) {
   }
   if (IsCompileMode()) return 1;
   if (path.empty()) {
-    PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
+    PostError(4, kMsgEmptyFileName, nullptr, nullptr);
     return 0;
   }
   return ReloadCustomSymbols(path.c_str());

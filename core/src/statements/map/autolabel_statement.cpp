@@ -3,6 +3,7 @@
 // Duplicates are allowed only when their clause says so (a bare clause means On).
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "label_placement.h"
@@ -49,7 +50,7 @@ int RunAutoLabelStatement(int) {
   }
   LayerRecord *layer = oneLayer ? GetMapLayer(map, layerIndex) : nullptr;
   if (oneLayer && !layer) {
-    PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+    PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
     return 0;
   }
   return AutoLabelMap(static_cast<FwObject>(window), map, layer, selection, overlap, duplicates);

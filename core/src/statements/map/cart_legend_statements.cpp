@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
@@ -30,10 +31,8 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgUnexpected = 301;
-
 int Unexpected() {
-  if (!GetLastErrorCode()) PostError(4, kMsgUnexpected, TokenBuffer(), nullptr);
+  if (!GetLastErrorCode()) PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
   return 0;
 }
 
@@ -42,7 +41,7 @@ int UnexpectedText(unsigned textId) {
   std::string text = LoadResString(textId);
   const std::size_t arg = text.find("^0");
   if (arg != std::string::npos) text.erase(arg > 0 && text[arg - 1] == ' ' ? arg - 1 : arg);
-  PostError(4, kMsgUnexpected, text.c_str(), nullptr);
+  PostError(4, kMsgUnexpectedWord, text.c_str(), nullptr);
   return 0;
 }
 

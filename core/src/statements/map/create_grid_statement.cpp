@@ -20,6 +20,7 @@
 #include "expression_text.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "grid_engine.h"
 #include "grid_files.h"
 #include "grid_interpolation.h"
@@ -54,9 +55,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgGridTableNotOpen = 405;
-constexpr unsigned kMsgGridValueNotNumeric = 684;
-constexpr unsigned kMsgClipObjectNotRegion = 656;
 constexpr int kMaxInflections = 255;
 constexpr int kMaxParameters = 64;
 
@@ -477,7 +475,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(r->table, nullptr, &table) || !table) {
     ClearErrors();
-    PostError(4, kMsgGridTableNotOpen, r->table, nullptr);
+    PostError(4, kMsgTableNotOpenToUse, r->table, nullptr);
     return 0;
   }
   void *tables[1] = {table};
@@ -487,7 +485,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   if (!ExpressionToText(static_cast<const ExpressionCode *>(r->expression), &type, &width, nullptr, 0, 0) ||
       !IsNumericGridValue(type)) {
     ClearErrors();
-    PostError(4, kMsgGridValueNotNumeric, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   TableRecord *clipTable = nullptr;
@@ -505,7 +503,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   }
   run.target.holder = ProcessGridEngineHolder();
   if (!IsGridEngineBound(run.target.holder)) {
-    PostError(4, kMsgGridEngineUnavailable, nullptr, nullptr);
+    PostError(4, kMsgRasterEngineUnavailable, nullptr, nullptr);
     return 0;
   }
   // The grid file and its table, and whether the table is open: a grid open as a table
@@ -528,7 +526,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     const TableStorage *storage = openGrid && openGrid->memberCount > 0 ? openGrid->members[0] : nullptr;
     if (!storage || !storage->tabFile || VFileGetPath(storage->tabFile, openTab) < 0) openTab[0] = 0;
     if (!record || record->kind != kRasterGrid || !StringsEqualNoCase(openTab, tab.c_str())) {
-      PostError(4, kMsgRegisteredFileOpen, openTab[0] ? openTab : IsOpenAsTable(tab.c_str()) ? tab.c_str() : path.c_str(),
+      PostError(4, kMsgFileOpenAsTable, openTab[0] ? openTab : IsOpenAsTable(tab.c_str()) ? tab.c_str() : path.c_str(),
                 nullptr);
       return 0;
     }
@@ -607,7 +605,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     FreeObject(&object);
     if (!made) {
       ClearErrors();
-      PostError(4, kMsgClipObjectNotRegion, nullptr, nullptr);
+      PostError(4, kMsgClipObjectUnsuitable, nullptr, nullptr);
       return 0;
     }
   }

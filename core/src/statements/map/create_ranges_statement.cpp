@@ -10,6 +10,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -26,13 +27,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgRangesTableNotOpen = 405;
-constexpr unsigned kMsgRangesTableUnusable = 683;
-constexpr unsigned kMsgRangesWrongType = 684;
-// An unknown method is named in a message of its own: an error without an id would be
-// taken for no error at all, and the statement would fail without saying why.
-constexpr unsigned kMsgRangesUnknownMethod = 47700;
 
 // The compiled expressions of the statement, freed whatever way it ends.
 struct CreateRangesCodes {
@@ -60,7 +54,7 @@ bool BindNumeric(TableRecord *table, MemHandle *code) {
   if (!ExpressionToText(static_cast<const ExpressionCode *>(*code), &type, &width, nullptr, 0, 0) ||
       !IsNumericType(type)) {
     ClearErrors();
-    PostError(4, kMsgRangesWrongType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return false;
   }
   return true;
@@ -132,18 +126,18 @@ int RunCreateRangesStatement(int) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(tableName, nullptr, &table) || !table) {
     ClearErrors();
-    PostError(4, kMsgRangesTableNotOpen, tableName, nullptr);
+    PostError(4, kMsgTableNotOpenToUse, tableName, nullptr);
     return 0;
   }
   if (table->tableType == kTableSeamless) {
-    PostError(4, kMsgRangesTableUnusable, tableName, nullptr);
+    PostError(4, kMsgTableNotUsable, tableName, nullptr);
     return 0;
   }
   if (!BindNumeric(table, &codes.main)) return 0;
   Value *target = FollowVariableReference(array, index, nullptr, nullptr);
   std::uint8_t element = 0;
   if (!target || !GetArrayVariableInfo(target, &element, nullptr) || element != kTagFloat) {
-    PostError(4, kMsgRangesWrongType, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   // A range count the computation cannot hold fails the statement (the dispatcher tells).

@@ -14,6 +14,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
@@ -32,16 +33,6 @@
 namespace cv {
 
 namespace {
-
-enum LegendStatementMessage : unsigned {
-  kMsgUnexpectedWord = 301,
-  kMsgMapWindowRequired = 313,
-  kMsgNoLayer = 600,
-  kMsgCustomOrderNeedsValues = 724,
-  kMsgNoRangeHoldsValue = 725,
-  kMsgCustomOrderIncomplete = 726,
-  kMsgLayerWithoutTheme = 1260,
-};
 
 enum class LegendClause {
   kDisplay, kShades, kLines, kSymbols, kCount, kTitle, kSubtitle, kColumns, kStyleSize,
@@ -255,7 +246,7 @@ LayerRecord *SectionLayer(MapWindowRecord *map, const LayerSection &s) {
   const int index = s.prev ? GetLastThemeLayer() - 1 : s.layerIndex;
   LayerRecord *layer = GetMapLayer(map, index);
   if (!layer) {
-    PostError(4, kMsgNoLayer, nullptr, nullptr);
+    PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
     return nullptr;
   }
   if (!layer->theme && index > 0) {

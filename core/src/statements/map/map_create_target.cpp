@@ -3,6 +3,7 @@
 // editable layer or else its cosmetic layer. Layout windows take theirs through the
 // layout statements' hook, installed after this one.
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "object_statements.h"
@@ -13,13 +14,11 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotMapOrLayout = 458;
-
 int AddObjectToWindowHook(long window, int windowType, const ObjectRecord *object,
                           const CoordSys *cs) {
   const FwObject w = static_cast<FwObject>(window);
   if (windowType != kWinMap || !GetMapRecord(w)) {
-    PostError(4, kMsgNotMapOrLayout, nullptr, nullptr);
+    PostError(4, kMsgObjectsOnlyInMapOrLayout, nullptr, nullptr);
     return 0;
   }
   return AddObjectToMapWindow(w, object, cs, nullptr, nullptr);

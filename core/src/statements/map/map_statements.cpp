@@ -7,6 +7,7 @@
 #include "clause_parsers.h"
 #include "close_prompts.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "layer_styles.h"
@@ -82,7 +83,7 @@ int InsertLayerAutoPosition(MapWindowRecord *map, LayerRecord *layer) {
 LayerRecord *LayerForNamedTable(const char *name) {
   TableRecord *table = FindTable(name);
   if (!table) {
-    PostError(4, kMsgMapTableNotOpen, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return nullptr;
   }
   if (!IsTableMappable(table)) {
@@ -242,7 +243,7 @@ int RunRemoveMapStatement(int) {
       }
       LayerRecord *layer = GetMapLayer(map, index);
       if (!layer) {
-        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
         return 0;
       }
       named.push_back(layer);

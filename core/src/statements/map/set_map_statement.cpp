@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/message_ids.h"
 #include "object_operations.h"
 #include "clause_parsers.h"
 #include "draw_stream.h"
@@ -43,16 +44,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgLayerListedTwice = 605;
-constexpr unsigned kMsgLabelClauseNotValid = 1319;
-constexpr unsigned kMsgBadPanDirection = 607;
-constexpr unsigned kMsgBadDisplayWord = 608;
-constexpr unsigned kMsgNoClipObject = 655;
-constexpr unsigned kMsgBadMoveNodes = 766;
-constexpr unsigned kMsgClipObjectUnsuitable = 656;
-constexpr unsigned kMsgBadContainerZoom = 59504;
-constexpr unsigned kMsgLayerNotEditable = 963;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -175,7 +166,7 @@ int ParseGridInflectClause(LayerEdit *e, LayerRecord *layer) {
     // statement fails before it changes anything.
     RasterTableRecord *record = GetTableRasterRecord(layer->table);
     if (!record || !record->image) {
-      PostError(4, kMsgGridNoImage, nullptr, nullptr);
+      PostError(4, kMsgNoRasterImage, nullptr, nullptr);
       return 0;
     }
     double low = 0, high = 0;
@@ -298,7 +289,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
       styles.font = e->global.font;
       styles.symbol = e->global.symbol;
       if (!ParseStyleClauses(&styles)) {
-        if (!GetErrorCode()) PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+        if (!GetErrorCode()) PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
       }
       if (styles.given & 1) e->global.linePen = styles.linePen;
@@ -366,7 +357,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
       LabelSettings *labels = IsCompileMode() ? nullptr : WorkingLabels(e);
       if (!IsCompileMode() && !labels) {
         // Only the layers of tables that can be labelled have label settings.
-        PostError(4, kMsgLabelClauseNotValid, nullptr, nullptr);
+        PostError(4, kMsgLabelClauseInvalid, nullptr, nullptr);
         return 0;
       }
       LabelSettings scratch;
@@ -430,7 +421,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
       } else {
         ClauseStyleSet ignored{};
         if (!ParseStyleClauses(&ignored)) {
-          if (!GetErrorCode()) PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+          if (!GetErrorCode()) PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
           return 0;
         }
       }
@@ -444,7 +435,7 @@ int ParseLayerClausesInto(LayerEdit *e) {
     } else if (IsKeyword(kKwActivate)) {
       // HotLinks belong to the layers of plain tables.
       if (!IsCompileMode() && ((layer->flags & kLayerCosmetic) || !layer->table)) {
-        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
         return 0;
       }
       NextToken();
@@ -611,7 +602,7 @@ int ParseOrder(long window, int type, MapWindowRecord *map, SetMapValues *v) {
     }
     LayerRecord *layer = GetMapLayer(map, index);
     if (!layer) {
-      PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+      PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
       return 0;
     }
     if (std::find(order.begin(), order.end(), layer) != order.end()) {
@@ -937,7 +928,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           if (!map) continue;
           v->entireLayer = GetMapLayer(map, index);
           if (!v->entireLayer) {
-            PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+            PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
             return 0;
           }
         }
@@ -962,7 +953,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
             return 0;
           }
           if (GetLastThemeLayer() <= 0) {
-            PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+            PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
             return 0;
           }
           index = GetLastThemeLayer() - 1;
@@ -982,7 +973,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       }
       LayerRecord *layer = index == -1 ? map->cosmetic : GetMapLayer(map, index);
       if (!layer) {
-        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
         return 0;
       }
       LayerEdit edit;
@@ -1078,7 +1069,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       NextToken();
       const int on = ParseOnOff(-1);
       if (on < 0) {
-        PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+        PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
       }
       v->redraw = on ? 1 : 0;
@@ -1102,7 +1093,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           else if (IsKeyword(kKwNone)) v->reprojection = 0;
           else if (IsKeyword(kKwAuto)) v->reprojection = 2;
           else {
-            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
             return 0;
           }
           NextToken();
@@ -1111,7 +1102,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           if (IsKeyword(kKwCubicconvolution)) v->resampling = 0;
           else if (IsKeyword(kKwNearestneighbor)) v->resampling = 1;
           else {
-            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
             return 0;
           }
           NextToken();
@@ -1130,7 +1121,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         if (!ParseLongClause(&value)) return 0;
         if (!map) continue;
         if (value != 0 && value != 1) {
-          PostError(4, kMsgBadMoveNodes, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
+          PostError(4, kMsgValueOutOfRange, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
           return 0;
         }
         v->moveNodes = value;

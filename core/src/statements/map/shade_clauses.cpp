@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -20,8 +21,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgWrongValueType = 684;
 
 int Fail(unsigned keyword) {
   if (!GetLastErrorCode()) ReportSyntaxError(keyword);

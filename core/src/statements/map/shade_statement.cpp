@@ -10,6 +10,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "name_binding.h"
@@ -33,11 +34,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgWrongValueType = 684;
-constexpr unsigned kMsgNoTheme = 1260;
-constexpr unsigned kMsgNoEditableLayer = 1261;
-constexpr unsigned kMsgNoSuchValue = 1262;
 
 // A statement of a compiled program runs with the program's version as its syntax version.
 bool IsPre600ProgramRunning() { return GetRunMode() == kRunModeProgram && SyntaxVersion() < 600; }
@@ -485,7 +481,7 @@ int RunShadeStatement(int set) {
   int baseIndex = c.layerIndex;
   if (c.selection) {
     if (c.set) {
-      PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+      PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
       return 0;
     }
     layer = GetEditableLayer(window, map);
@@ -497,12 +493,12 @@ int RunShadeStatement(int set) {
   } else {
     layer = GetMapLayer(map, c.layerIndex);
     if (!layer || !layer->table) {
-      PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+      PostError(4, kMsgNoSuchLayer, nullptr, nullptr);
       return 0;
     }
   }
   if (c.set && !IsThemeLayer(layer)) {
-    PostError(4, kMsgNoTheme, nullptr, nullptr);
+    PostError(4, kMsgLayerWithoutTheme, nullptr, nullptr);
     return 0;
   }
   TableRecord *table = layer->table;

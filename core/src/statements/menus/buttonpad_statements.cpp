@@ -12,6 +12,7 @@
 #include "clause_parsers.h"
 #include "custom_symbols.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -27,9 +28,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgUnexpectedWord = 301;
-constexpr unsigned kMsgWidthTooSmall = 602;
 
 enum PadChange : unsigned {
   kChangeShow = 1,

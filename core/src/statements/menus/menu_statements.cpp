@@ -8,6 +8,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -21,8 +22,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgUnexpectedWord = 301;
-constexpr unsigned kMsgTooManyCommands = 71500;
 constexpr std::uint32_t kNoCommand = 65535;
 
 bool AtEnd() { return !HasCurrentToken() || IsKeyword(kKwEndOfStatement); }

@@ -10,6 +10,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "language/clauses/clause_internal.h"
@@ -23,25 +24,6 @@
 namespace cv {
 
 namespace {
-
-enum AlterMessage : unsigned {
-  kMsgNotObjectVariable = 684,
-  kMsgNoObject = 974,
-  kMsgBadNodeWord = 971,
-  kMsgNoSuchPolygon = 847,
-  kMsgNodeSet = 836,
-  kMsgNodeAdd = 837,
-  kMsgNodeRemove = 838,
-  kMsgWrongInfoValue = 827,
-  kMsgInfoCode = 828,
-  kMsgNoSuchWindow = 829,
-  kMsgCentroidOutside = 830,
-  kMsgWrongGeographyValue = 831,
-  kMsgGeographyCode = 832,
-  kMsgBadObjectType = 833,
-  kMsgNoGeography = 834,
-  kMsgRegionGeographyCode = 835,
-};
 
 // The two systems of a clause: the object's and the current one.
 struct Systems {
@@ -208,7 +190,7 @@ int ApplyInfo(ObjectRecord *r, const Systems &s, std::int32_t code, const Value 
       std::int32_t id = 0;
       if (!ValueToLong(&value, &id)) return WrongValue();
       const ClauseHooks &hooks = GetClauseHooks();
-      if (!hooks.isWindowInList || !hooks.isWindowInList(id)) return PostError(4, kMsgNoSuchWindow, nullptr, nullptr), 0;
+      if (!hooks.isWindowInList || !hooks.isWindowInList(id)) return PostError(4, kMsgNoWindowIdOrTitle, nullptr, nullptr), 0;
       window = id;
       // The frame keeps the kind of window it shows as well as the window.
       windowType = hooks.windowType ? hooks.windowType(id) : 0;
@@ -217,7 +199,7 @@ int ApplyInfo(ObjectRecord *r, const Systems &s, std::int32_t code, const Value 
       ValueToText(&value, title, sizeof title, -1);
       const CreateTargetHooks &hooks = GetCreateTargetHooks();
       if (hooks.findWindowByTitle) hooks.findWindowByTitle(title, &window, &windowType);
-      if (window == 0) return PostError(4, kMsgNoSuchWindow, nullptr, nullptr), 0;
+      if (window == 0) return PostError(4, kMsgNoWindowIdOrTitle, nullptr, nullptr), 0;
     }
     const std::uint32_t w = static_cast<std::uint32_t>(window), t = static_cast<std::uint32_t>(windowType);
     SetObjectAttr(r, kAttrFrameWindow, &w);
@@ -415,7 +397,7 @@ int RunAlterObjectStatement(int) {
   if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
   if (IsCompileMode()) return ParseAlterClauses(nullptr, Systems{});
   Value *target = FollowVariableReference(array, index, nullptr, nullptr);
-  if (!target || target->tag != kTagObject) return PostError(4, kMsgNotObjectVariable, nullptr, nullptr), 0;
+  if (!target || target->tag != kTagObject) return PostError(4, kMsgWrongValueType, nullptr, nullptr), 0;
   ObjectRecord *r = target->u.object.object;
   if (!r) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
   Systems s;

@@ -9,6 +9,7 @@
 #include "coordsys.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "isogram_regions.h"
 #include "keywords.h"
@@ -31,7 +32,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotObjectVariable = 684;
 constexpr unsigned kTextVoronoiProgress = 64500;
 
 struct VoronoiJob {
@@ -72,7 +72,7 @@ int ParseGroupByColumn(const char *column, const TableRecord *table, std::uint16
   const bool rowIdAllowed = op == kKwBuffer || op == kKwConvexhull;
   if (!FindColumn(table, column, &index) || index == kColumnObject ||
       (index == kColumnRowId && !rowIdAllowed)) {
-    PostError(4, kMsgProcGroupColumn, nullptr, nullptr);
+    PostError(4, kMsgGroupDirection, nullptr, nullptr);
     return 0;
   }
   *out = static_cast<std::uint16_t>(index == kColumnRowId ? kGroupEachRow : index + 1);
@@ -113,7 +113,7 @@ int RunCreateObjectAsStatement(int) {
       return 0;
     }
   } else if (!GetAllOperationRows(source, &rows)) {
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    PostError(1, kMsgNothingProduced, nullptr, nullptr);
     return 0;
   }
   // The expressions read the rows through their base table: the selection's own table
@@ -150,7 +150,7 @@ int RunCreateObjectAsStatement(int) {
         if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
         Value *target = check ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
         if (!check && (!target || target->tag != kTagObject)) {
-          PostError(4, kMsgNotObjectVariable, nullptr, nullptr);
+          PostError(4, kMsgWrongValueType, nullptr, nullptr);
           return 0;
         }
       } else {

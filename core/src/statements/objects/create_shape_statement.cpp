@@ -18,6 +18,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -35,9 +36,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotObjectVariable = 684, kMsgBadWordAfter = 845, kMsgPartTwice = 1362;
-// ^0 x, ^1 y of a point given to a Create statement outside its system's bounds.
-constexpr unsigned kMsgPointOutsideBounds = 40400;
 constexpr std::int32_t kMaxSectionCount = 24403223;
 constexpr std::int32_t kMaxNodeCount = 134217724;
 // Texts longer than a text object can carry are cut to this many bytes.
@@ -579,7 +577,7 @@ int RunCreateShapeStatement(int shape) {
       // In compile mode the variable may be declared by an earlier Dim of the text.
       Value *target = IsCompileMode() ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
       if (!IsCompileMode() && (!target || target->tag != kTagObject)) {
-        PostError(4, kMsgNotObjectVariable, nullptr, nullptr);
+        PostError(4, kMsgWrongValueType, nullptr, nullptr);
         return 0;
       }
       toVariable = true;

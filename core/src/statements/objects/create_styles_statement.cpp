@@ -10,6 +10,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -25,11 +26,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgWrongStyleKind = 684;
-constexpr unsigned kMsgBadSizeMethod = 1263;
-constexpr unsigned kMsgBadColorMethod = 1264;
-constexpr unsigned kMsgBadStyleCount = 1265;
-constexpr unsigned kMsgBadInflection = 1266;
 constexpr int kMaxStyles = 256;
 
 enum Vary { kVaryColor, kVaryBackground, kVarySize };
@@ -140,7 +136,7 @@ int RunCreateStylesStatement(int) {
   if (!GetArrayVariableInfo(target, &element, nullptr) || element != from.tag || to.tag != from.tag ||
       (inflected && with.tag != from.tag)) {
     ffree2(&method);
-    PostError(4, kMsgWrongStyleKind, nullptr, nullptr);
+    PostError(4, kMsgWrongValueType, nullptr, nullptr);
     return 0;
   }
   if (count < 2 || count > kMaxStyles) {

@@ -11,6 +11,7 @@
 #include "coordsys.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -27,10 +28,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgClauseFailed = 851;    // ^0 the clause's word, ^1 the statement's
-constexpr unsigned kMsgNotMappable = 683;     // ^0 table
-constexpr unsigned kMsgNotObjectValue = 684;
-
 // A table of the statement: open and able to hold objects. In compile mode only its name
 // is read (an earlier statement of the text may open it), and there is none.
 int MappableTable(TableRecord **out) {
@@ -42,7 +39,7 @@ int MappableTable(TableRecord **out) {
   if (!t) return 0;
   CoordSys cs{};
   if (!GetTableCoordSys(t, &cs)) {
-    PostError(4, kMsgNotMappable, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   *out = t;
@@ -158,7 +155,7 @@ class FromRowCopy {
 // The failure of a clause names it and every clause after it, as the statement reads them.
 void ClauseFailed(int firstClause, const char *statement) {
   static const char *const words[] = {"From", "To", "Into"};
-  for (int i = firstClause; i < 3; ++i) PostError(4, kMsgClauseFailed, words[i], statement);
+  for (int i = firstClause; i < 3; ++i) PostError(4, kMsgUnknownWordAfter, words[i], statement);
 }
 
 }  // namespace
@@ -202,7 +199,7 @@ int RunNearestStatement(int nearest) {
     if (check) {
       // Only read.
     } else if (!value || value->tag != kTagObject || ObjectFromValue(value, &fromObject, &fromObjectCs, &csIndex)) {
-      PostError(4, kMsgNotObjectValue, nullptr, nullptr);
+      PostError(4, kMsgWrongValueType, nullptr, nullptr);
       ClauseFailed(0, statement);
       return 0;
     }

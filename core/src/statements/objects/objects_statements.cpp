@@ -8,6 +8,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -34,7 +35,7 @@ TableRecord *FindStatementTable(const char *name) {
     return t;
   }
   TableRecord *t = FindTable(name);
-  if (!t) PostError(4, kMsgProcTableNotOpen, name, nullptr);
+  if (!t) PostError(4, kMsgTableNotOpen, name, nullptr);
   return t;
 }
 
@@ -45,7 +46,7 @@ TableRecord *ResolveSourceTable(const char *name) {
   TableRecord *t = FindStatementTable(name);
   if (!t) return nullptr;
   if (!GetTableSourceRecord(t)) {
-    PostError(4, kMsgProcNoStorage, name, nullptr);
+    PostError(4, kMsgTableHasNoStorage, name, nullptr);
     return nullptr;
   }
   return t;
@@ -579,7 +580,7 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
       // Only read: the columns are those of a table the run finds.
     } else if (!FindColumn(writeTable, column, &index) || index == kColumnObject ||
                index == kColumnRowId) {
-      PostError(4, kMsgProcColumnNotFound, column, writeTable->name);
+      PostError(4, kMsgColumnNotFound, column, writeTable->name);
       return 0;
     }
     void *ref = nullptr;
@@ -588,11 +589,11 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
       // As above.
     } else if (!writeTable->columns[index].code ||
         !GetSingleColumnRef(static_cast<const ExpressionCode *>(writeTable->columns[index].code), &ref, &col)) {
-      PostError(4, kMsgProcColumnNotWritable, column, nullptr);
+      PostError(4, kMsgColumnNotWritable, column, nullptr);
       return 0;
     }
     if (!check && writeTable->access != kAccessWritable) {
-      PostError(4, kMsgProcReadOnlyColumn, column, nullptr);
+      PostError(4, kMsgReadOnlyColumn, column, nullptr);
       return 0;
     }
     if (!ExpectKeyword(kKwEqualSign)) return 0;

@@ -7,6 +7,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
@@ -15,10 +16,6 @@
 #include "token.h"
 
 namespace cv {
-
-namespace {
-constexpr unsigned kMsgNoStyleClause = 800;
-}  // namespace
 
 int RunSetStyleStatement(int) {
   NextToken();  // past "style"

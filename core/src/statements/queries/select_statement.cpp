@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -546,11 +547,11 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
     }
     TableRecord *t = FindTable(name);
     if (!t) {
-      PostError(4, kMsgSelectTableNotOpen, name, nullptr);
+      PostError(4, kMsgTableNotOpen, name, nullptr);
       return 0;
     }
     if (t->tableType == kTableRaster || t->tableType == kTableThematic) {
-      PostError(4, kMsgTableCannotBeQueried, name, nullptr);
+      PostError(4, kMsgTableNotUsable, name, nullptr);
       return 0;
     }
     if (t->tableType == kTableSeamless) {
@@ -682,7 +683,7 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
     // A result without Into has no name yet: name the table whose columns were asked.
     const char *name = q->name;
     if (!name[0] && !p->sources.empty()) name = p->sources.front()->name;
-    PostError(4, kMsgNoColumnLeft, name, nullptr);
+    PostError(4, kMsgTableHasNoColumns, name, nullptr);
     ok = 0;
   }
   if (ok && p->condition) {

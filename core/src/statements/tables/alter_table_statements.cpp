@@ -23,6 +23,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
@@ -42,12 +43,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgUnknownColumn = 319;     // ^0 column, ^1 table
-constexpr unsigned kMsgColumnExpected = 348;    // ^0 word
-constexpr unsigned kMsgDuplicateColumn = 363;   // ^0 column
-constexpr unsigned kMsgUnsavedEdits = 968;      // ^0 table
-constexpr unsigned kMsgLayerGoes = 56500;       // ^0 table, ^1 map window
-constexpr unsigned kMsgNoJoinFound = 56504;     // ^0 target, ^1 source
 constexpr unsigned kTextOk = 5000, kTextCancel = 5001;
 
 int g_alterCancelled = 0;
@@ -83,7 +78,7 @@ int ParseColumnName(char name[kTableNameSize]) {
   if (!t || IsKeyword(kKwCloseParen) || IsKeyword(kKwComma)) {
     char word[40] = "";
     if (t) TokenText(t, word, sizeof word);
-    PostError(4, kMsgColumnExpected, word, nullptr);
+    PostError(4, kMsgBadColumnName, word, nullptr);
     return 0;
   }
   return ParseTableName(name);
@@ -97,7 +92,7 @@ int ParseExistingColumn(const Working &w, int *index) {
   if (!w.table) return 1;
   *index = FindWorkingColumn(w, name);
   if (*index < 0) {
-    PostError(4, kMsgUnknownColumn, name, w.table->name);
+    PostError(4, kMsgColumnNotFound, name, w.table->name);
     return 0;
   }
   return 1;
@@ -199,13 +194,13 @@ int ParseClause(Working *w) {
 TableRecord *FindAlterableTable(const char *name) {
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return nullptr;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
       t->memberCount < 1 || !t->members[0] || t->sourceTableCount > 0 || t->members[0]->dbmsLinked ||
       t->members[0]->wfsLinked || t->members[0]->source.kind == kSourceKindRemote) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return nullptr;
   }
   if (t->access == kAccessReadOnly || t->members[0]->access == kAccessReadOnly) {
@@ -299,7 +294,7 @@ int RunAlterTableStatement(int) {
         return 0;
       }
   if (w.columns.empty()) {
-    PostError(4, kMsgTableHasNoFields, t->name, nullptr);
+    PostError(4, kMsgTableHasNoColumns, t->name, nullptr);
     return 0;
   }
   if (interactive && !ConfirmLayersBeforeAlter(t)) {
@@ -462,16 +457,16 @@ int RunAddColumnStatement(int) {
       if (check) {
         // Read only.
       } else if (ok && !FindColumn(t, a, &r.targetColumn)) {
-        PostError(4, kMsgUnknownColumn, a, t->name);
+        PostError(4, kMsgColumnNotFound, a, t->name);
         ok = 0;
       }
       if (ok && !check && !FindColumn(source, b, &r.sourceColumn)) {
-        PostError(4, kMsgUnknownColumn, b, source->name);
+        PostError(4, kMsgColumnNotFound, b, source->name);
         ok = 0;
       }
       if (ok && !check && (r.targetColumn < 0 || r.targetColumn >= t->columnCount || r.sourceColumn < 0 ||
                  r.sourceColumn >= source->columnCount)) {
-        PostError(4, kMsgUnknownColumn, r.targetColumn < 0 ? a : b, t->name);
+        PostError(4, kMsgColumnNotFound, r.targetColumn < 0 ? a : b, t->name);
         ok = 0;
       }
       r.match = kMatchColumns;

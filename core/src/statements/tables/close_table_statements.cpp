@@ -5,6 +5,7 @@
 #include "clause_parsers.h"
 #include "close_prompts.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -18,7 +19,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgRedistrictingTable = 1259;  // ^0 name
 constexpr unsigned kResRedistrictingTable = 3424;
 
 // The interactive flag of the statement in progress.
@@ -39,11 +39,11 @@ int ParseTableColumn(TableRecord **table, char name[kTableNameSize], char column
   if (IsCompileMode()) return 1;
   *table = FindTable(name);
   if (!*table) {
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 0;
   }
   if (!FindColumn(*table, column, index)) {
-    PostError(4, kMsgIndexColumnUnknown, column, name);
+    PostError(4, kMsgColumnNotFound, column, name);
     return 0;
   }
   return 1;
@@ -126,11 +126,11 @@ int RunCreateIndexStatement(int) {
   if (!ParseTableColumn(&table, name, column, &index)) return 0;
   if (IsCompileMode()) return 1;
   if (table->tableType == kTableSeamless) {
-    PostError(4, kMsgOperationNotAllowed, name, nullptr);
+    PostError(4, kMsgTableNotUsable, name, nullptr);
     return 0;
   }
   if (index == kColumnObject || index == kColumnRowId) {
-    PostError(4, kMsgIndexColumnUnknown, column, name);
+    PostError(4, kMsgColumnNotFound, column, name);
     return 0;
   }
   if (table->sourceTableCount > 0 || table->storageClass != kClassBase || !table->ownsMembers) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "wfs_tables.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -28,13 +29,11 @@ namespace cv {
 namespace {
 
 constexpr int kMaxDefinitionFields = 250;
-// ^0 the name as typed, ^1 the characters a name holds.
-constexpr unsigned kMsgNameTooLong = 71001;
 
 void PostUnexpected() {
   char word[64];
   TokenText(CurrentToken(), word, sizeof word);
-  PostError(4, kMsgUnknownWord, word, nullptr);
+  PostError(4, kMsgUnexpectedWord, word, nullptr);
 }
 
 bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
@@ -100,7 +99,7 @@ int ReadTypeClause(OpenContext *ctx) {
   NextToken();
   const Token *t = CurrentToken();
   if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-    PostError(4, kMsgDefinitionTypeRequired, nullptr, nullptr);
+    PostError(4, kMsgTableTypeRequired, nullptr, nullptr);
     return 0;
   }
   const char *word = TokenBuffer();
@@ -244,7 +243,7 @@ int ReadFieldsClause(OpenContext *ctx) {
   if (number < 1 || number > kMaxDefinitionFields) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", number);
-    PostError(4, kMsgClauseNumberRange, text, nullptr);
+    PostError(4, kMsgArgumentRange, text, nullptr);
     return 0;
   }
   int count = static_cast<int>(number);

@@ -16,6 +16,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -29,14 +30,6 @@
 namespace cv {
 
 namespace {
-
-enum MetadataStatementMessage : unsigned {
-  kMsgKeyTooLong = 1993,      // ^0 the limit
-  kMsgValueTooLong = 1994,    // ^0 the limit
-  kMsgNoSuchTraversal = 1995, // ^0 the id
-  kMsgTraverseWord = 1996,
-  kMsgMetadataWord = 1997,
-};
 
 // The longest key path a tree keeps (a longer one could never be set or found).
 constexpr std::size_t kMaxKey = kMetadataMaxPath;
@@ -119,21 +112,21 @@ int RunMetadataTable() {
   const bool check = IsCompileMode();
   TableRecord *table = check ? nullptr : FindTable(alias);
   if (!table && !check) {
-    PostError(4, kMsgTableNotOpenName, alias, nullptr);
+    PostError(4, kMsgTableNotOpen, alias, nullptr);
     return 0;
   }
   for (;;) {
     if (IsKeyword(kKwSetkey)) {
       NextToken();
       std::string key, value;
-      if (!ReadText(&key, kMaxKey, kMsgKeyTooLong)) return 0;
+      if (!ReadText(&key, kMaxKey, kMsgMetadataKeyTooLong)) return 0;
       if (!ExpectKeyword(kKwTo)) return 0;
       if (!ReadText(&value, kMaxValue, kMsgValueTooLong)) return 0;
       if (!check && !SetTableMetadata(table, key.c_str(), value.c_str())) return 0;
     } else if (IsKeyword(kKwDropkey)) {
       NextToken();
       std::string key;
-      if (!ReadText(&key, kMaxKey, kMsgKeyTooLong)) return 0;
+      if (!ReadText(&key, kMaxKey, kMsgMetadataKeyTooLong)) return 0;
       int ok = 1;
       if (IsKeyword(kKwHierarchical)) {
         NextToken();
@@ -145,7 +138,7 @@ int RunMetadataTable() {
     } else if (IsKeyword(kKwSettraverse)) {
       NextToken();
       std::string key;
-      if (!ReadText(&key, kMaxKey, kMsgKeyTooLong)) return 0;
+      if (!ReadText(&key, kMaxKey, kMsgMetadataKeyTooLong)) return 0;
       bool hierarchical = false;
       if (IsKeyword(kKwHierarchical)) {
         NextToken();

@@ -10,6 +10,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -145,7 +146,7 @@ int RunOpenTableStatement(int) {
       if (!IsKeyword(kKwAutomatic)) {
         char word[64];
         TokenText(CurrentToken(), word, sizeof word);
-        PostError(4, kMsgUnknownWord, word, nullptr);
+        PostError(4, kMsgUnexpectedWord, word, nullptr);
         ok = 0;
         break;
       }

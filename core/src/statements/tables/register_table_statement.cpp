@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "wfs_tables.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -146,7 +147,7 @@ int RegisterServerTable(const char *serverTable) {
   }
   if (ok && !IsCompileMode()) {
     if (IsOpenAsTable(tab)) {
-      PostError(4, kMsgRegisteredFileOpen, tab, nullptr);
+      PostError(4, kMsgFileOpenAsTable, tab, nullptr);
       ok = 0;
     } else {
       ok = h.writeServerRegistration(request, serverTable, tab);
@@ -217,7 +218,7 @@ int RegisterRasterTable(const char *data, int mode) {
   if (IsCompileMode()) return 1;
   const bool dataOpen = IsOpenAsTable(data);
   if (dataOpen || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
+    PostError(4, kMsgFileOpenAsTable, dataOpen ? data : tab, nullptr);
     return 0;
   }
   return WriteRasterTableFile(data, tab, mode, interactive, csGiven ? &cs : nullptr, points.data(),
@@ -307,7 +308,7 @@ int RunRegisterStatement(int) {
   // An Access database stays open under its other tables while one is registered.
   const bool dataOpen = type.kind != kSourceKindAccess && IsOpenAsTable(data);
   if (dataOpen || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
+    PostError(4, kMsgFileOpenAsTable, dataOpen ? data : tab, nullptr);
     return 0;
   }
   if (second) return RegisterWfsTable(data, tab, editable, &wfsDefaults);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/message_ids.h"
 #include "tables/access_tables.h"
 #include "clause_parsers.h"
 #include "coordsys.h"
@@ -34,7 +35,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgColumnNamedTwice = 47506;  // ^0 column
 constexpr int kMaxCreateColumns = 250;
 
 bool HasExtension(const char *path) {
@@ -85,7 +85,7 @@ int ParseColumnList(ColumnList *list) {
     if (list->count >= kMaxCreateColumns) {
       char limit[16];
       std::snprintf(limit, sizeof limit, "%d", kMaxCreateColumns);
-      PostError(4, kMsgTooManyColumns, limit, nullptr);
+      PostError(4, kMsgTooManyTableColumns, limit, nullptr);
       return 0;
     }
     std::uint8_t type = 0;
@@ -112,7 +112,7 @@ int ParseColumnList(ColumnList *list) {
 int TakeModelColumns(const char *model, ColumnList *list) {
   TableRecord *t = FindTable(model);
   if (!t) {
-    PostError(4, kMsgTableNotOpenName, model, nullptr);
+    PostError(4, kMsgTableNotOpen, model, nullptr);
     return 0;
   }
   if (t->storageClass != kClassBase || !t->ownsMembers || t->memberCount < 1 || !t->members[0]) {
@@ -121,7 +121,7 @@ int TakeModelColumns(const char *model, ColumnList *list) {
   }
   TableStorage *s = t->members[0];
   if (!s->fields || s->fieldCount <= 0 || s->fieldCount > kMaxCreateColumns) {
-    PostError(4, kMsgModelTableFields, model, nullptr);
+    PostError(4, kMsgModelColumnsUnusable, model, nullptr);
     return 0;
   }
   for (int i = 0; i < s->fieldCount; ++i) {
@@ -211,7 +211,7 @@ int RunCreateTableStatement(int) {
   TableStorage *s = nullptr;
   char path[kMaxPath] = "";
   if (ok && list->count == 0) {
-    PostError(4, kMsgTableHasNoFields, name, nullptr);
+    PostError(4, kMsgTableHasNoColumns, name, nullptr);
     ok = 0;
   }
   if (ok) {
@@ -298,12 +298,12 @@ int RunCreateMapStatement(int) {
     if (IsCompileMode()) return EndOfCreateMap();
     TableRecord *t = FindTable(other);
     if (!t) {
-      PostError(4, kMsgTableNotOpenName, other, nullptr);
+      PostError(4, kMsgTableNotOpen, other, nullptr);
       return 0;
     }
     TableStorage *objects = GetTableSourceRecord(t);
     if (!objects || !HasObjectStore(&objects->objects)) {
-      PostError(4, kMsgMapNeedsObjects, other, nullptr);
+      PostError(4, kMsgNoObjectsForCoordSys, other, nullptr);
       return 0;
     }
     if (!GetTableCoordSys(t, &cs)) return 0;

@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -28,9 +29,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTableNotOpen = 311;
-constexpr unsigned kMsgTableHasNoColumns = 321;
 
 struct BrowseItem {
   MemHandle code = nullptr;

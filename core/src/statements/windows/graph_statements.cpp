@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "graph_template.h"
 #include "graph_window.h"
 #include "interpreter.h"
@@ -27,9 +28,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgGraphTableNotOpen = 311;
-constexpr unsigned kMsgGraphSeamlessTable = 683;
-constexpr unsigned kMsgGraphUnexpectedWord = 301;
 constexpr std::size_t kGraphTitleLimit = 255;
 
 struct GraphItem {
@@ -87,7 +85,7 @@ int ExpectGraphSecondWord(unsigned id) {
     NextToken();
     return 1;
   }
-  PostError(4, kMsgGraphUnexpectedWord, TokenBuffer(), nullptr);
+  PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
   return 0;
 }
 
@@ -150,11 +148,11 @@ int RunGraphStatement(int) {
   }
   TableRecord *table = FindTable(name);
   if (!table) {
-    PostError(4, kMsgGraphTableNotOpen, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return fail();
   }
   if (table->tableType == kTableSeamless) {
-    PostError(4, kMsgGraphSeamlessTable, name, nullptr);
+    PostError(4, kMsgTableNotUsable, name, nullptr);
     return fail();
   }
   std::vector<ColumnInfo> columns;

@@ -12,6 +12,7 @@
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "layout_window.h"
@@ -23,10 +24,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgBadFrameContents = 601;
-constexpr unsigned kMsgOpacityOutOfRange = 40109;  // ^0 the clause, ^1 the value
-constexpr unsigned kMsgNotALayout = 315;
 
 CreateTargetHooks g_previousTargetHooks;
 
@@ -132,7 +129,7 @@ int ParseSetLayoutItems(SetLayoutClauses *c) {
           if (translucency ? !(v >= 0 && v <= 100) : !(v >= 0 && v <= 255)) {
             char value[32];
             std::snprintf(value, sizeof value, "%g", v);
-            PostError(4, kMsgOpacityOutOfRange, translucency ? "Objects Translucency" : "Objects Alpha", value);
+            PostError(4, kMsgClauseValueRange, translucency ? "Objects Translucency" : "Objects Alpha", value);
             return 0;
           }
           c->alpha = translucency ? static_cast<int>(255.0 - v * 2.55) : static_cast<int>(v);
@@ -161,7 +158,7 @@ int RunSetLayoutStatement(int) {
   const auto w = static_cast<FwObject>(window);
   LayoutRecord *l = GetLayoutRecord(w);
   if (!l) {
-    PostError(4, kMsgNotALayout, nullptr, nullptr);
+    PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
     return 0;
   }
   // The centre in the layout's own inches, checked before anything changes.
@@ -216,7 +213,7 @@ int AddLayoutObjectHook(long window, int windowType, const ObjectRecord *object,
   if (windowType == kWinLayout) {
     FwObject w = static_cast<FwObject>(window);
     if (!GetLayoutRecord(w)) {
-      PostError(4, kMsgNotALayout, nullptr, nullptr);
+      PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
       return 0;
     }
     return AddObjectToLayoutWindow(w, object, cs);

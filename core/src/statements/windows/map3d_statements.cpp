@@ -8,6 +8,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map3d_window.h"
@@ -20,10 +21,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgUnexpected = 301;
-constexpr unsigned kMsgMapRequired = 313;
-constexpr unsigned kMsgNotMap3D = 1422;
 
 int ParseTriple(double out[3]) { return ParseDoubleTripleClause(&out[0], &out[1], &out[2]); }
 
@@ -96,7 +93,7 @@ int ParseSource(Map3DRequest *r, long *window) {
   if (IsKeyword(kKwFrom)) {
     NextToken();
     if (!IsKeyword(kKwWindow)) {
-      PostError(4, kMsgUnexpected, TokenBuffer(), nullptr);
+      PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
       return 0;
     }
     NextToken();
@@ -157,7 +154,7 @@ int ParseCreateClauses(Map3DRequest *r, long *window, bool prism) {
 int ResolveSource(Map3DRequest *r, long window) {
   if (window) {
     if (!IsWindowInList(static_cast<FwObject>(window)) || !GetMapRecord(static_cast<FwObject>(window))) {
-      PostError(4, kMsgMapRequired, nullptr, nullptr);
+      PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
       return 0;
     }
     r->source = static_cast<FwObject>(window);
@@ -166,7 +163,7 @@ int ResolveSource(Map3DRequest *r, long window) {
   if (!r->mapStatements.empty()) return 1;
   r->source = GetTopWindowOfType(kWinMap);
   if (!r->source) {
-    PostError(4, kMsgMapRequired, nullptr, nullptr);
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
   return 1;
@@ -290,7 +287,7 @@ int ParseSetItems(Map3DChange *c) {
     any = true;
   }
   if (!any) {
-    PostError(4, kMsgUnexpected, TokenBuffer(), nullptr);
+    PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
     return 0;
   }
   return 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "status_bar.h"
 #include "cart_legend.h"
 #include "clause_parsers.h"
@@ -47,13 +48,6 @@ namespace {
 
 SetWindowClauseHook g_extraClause = nullptr;
 SetWindowCommitHook g_extraCommit = nullptr;
-
-constexpr unsigned kMsgBadWindowHandle = 590;
-constexpr unsigned kMsgUnknownShowObject = 609;
-constexpr unsigned kMsgUnknownProcedure = 631;
-constexpr unsigned kMsgWindowKindNotServed = 823;
-constexpr unsigned kMsgStateNotAllowed = 576;
-constexpr unsigned kMsgBadWindowSetting = 766;
 
 // A window named by word or number: its id (0 for the windows without one) and type. In
 // compile mode nothing is looked for or made: a window named by its number may be opened
@@ -281,13 +275,13 @@ int ParseSmoothItems(SmoothingClauses *out) {
     else if (image && IsKeyword(kKwLow)) *field = 1;
     else if (image && IsKeyword(kKwHigh)) *field = 2;
     else {
-      PostError(4, kMsgBadWindowSetting, what, nullptr);
+      PostError(4, kMsgValueOutOfRange, what, nullptr);
       return 0;
     }
     NextToken();
     any = true;
   }
-  if (!any) PostError(4, kMsgBadWindowSetting, "Smooth (Vector, Text, Image)", nullptr);
+  if (!any) PostError(4, kMsgValueOutOfRange, "Smooth (Vector, Text, Image)", nullptr);
   return any ? 1 : 0;
 }
 
@@ -408,7 +402,7 @@ int RunSetWindowStatement(int) {
           std::int32_t n = 0;
           if (!ParseLongClause(&n)) { ok = 0; break; }
           if (!IsCompileMode() && (n < 0 || n > 50)) {
-            PostError(4, kMsgBadWindowSetting, "Snap Threshold (0 to 50)", nullptr);
+            PostError(4, kMsgValueOutOfRange, "Snap Threshold (0 to 50)", nullptr);
             ok = 0;
             break;
           }
@@ -713,7 +707,7 @@ int RunSetDatumVersionStatement(int) {
     if (!IsKeyword(word)) {
       // A word missing at the end is named; another word in its place is refused.
       if (!CurrentToken() || IsKeyword(kKwEndOfStatement)) return ExpectKeyword(word);
-      PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+      PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
       return 0;
     }
     NextToken();

@@ -7,6 +7,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kOldLineSize = 256;
 constexpr int kDefaultOldCharset = 34;
 constexpr int kMaxOldFields = 250;
-constexpr unsigned kMsgBadDefinitionLine = 41005;  // ^0 the line
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',' || c == '\'';
@@ -310,7 +310,7 @@ int ParseTableDefinition(StatementFileTable *table) {
   }
   ffree2(&names);
   if (ok && (!s->fields || s->fieldCount < 1)) {
-    PostError(4, kMsgTableHasNoFields, s->name, nullptr);
+    PostError(4, kMsgTableHasNoColumns, s->name, nullptr);
     ok = 0;
   }
   if (ok) ctx->result = kDefinitionTable;

@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -334,7 +335,7 @@ int WriteTableDefinition(TableStorage *s) {
   // A table opened read-only, or on a medium that cannot be written, keeps its file.
   if (s->access == kAccessReadOnly) {
     if (s->owner) PostTableNotChangeable(s->owner);
-    else PostError(4, kMsgCoordSysLocked, s->name, nullptr);
+    else PostError(4, kMsgTableCannotChangeThisWay, s->name, nullptr);
     return 0;
   }
   TabWriteOptions opt{};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "token.h"
@@ -23,8 +24,6 @@ namespace cv {
 namespace {
 
 OpenContext *g_active = nullptr;
-
-constexpr unsigned kMsgStatementInDefinition = 41006;  // ^0 the statement
 
 // A definition file describes a table: besides its own sections it may only open the
 // tables a saved query is built on and select from them. Anything else it holds is refused,
@@ -97,7 +96,7 @@ int RunTableDefinitionFile(OpenContext *ctx) {
   bool noColumns = ctx->result == kDefinitionTable && s->fieldCount < 1 &&
                    s->source.kind != kSourceKindRemote && !ctx->drilldown;
   if (ok && (ctx->result == kDefinitionNone || noColumns)) {
-    PostError(4, kMsgTableHasNoFields, s->name, nullptr);
+    PostError(4, kMsgTableHasNoColumns, s->name, nullptr);
     ok = 0;
   }
   return ok;

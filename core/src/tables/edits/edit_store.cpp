@@ -9,6 +9,7 @@
 #include <new>
 
 #include "edit_store.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "edit_store_internal.h"
 #include "table_write_lock.h"

@@ -17,6 +17,7 @@
 #include "edit_store.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "row_edit.h"
 #include "mbstring.h"
 #include "object_record.h"

@@ -5,6 +5,7 @@
 #include "edit_store.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "row_edit.h"
 #include "table_hooks.h"

@@ -4,6 +4,7 @@
 // only when the edits are saved.
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"

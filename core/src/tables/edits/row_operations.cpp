@@ -18,6 +18,7 @@
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "object_extent.h"
 #include "object_record.h"
 #include "object_store.h"
@@ -512,7 +513,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
   if (!target) return 0;
   if (!AcquireTable(target)) return 0;
   if (source && ((target->tableType == kTableLayout) != (source->tableType == kTableLayout))) {
-    PostError(4, kMsgLayoutCopyRefused, target->name, nullptr);
+    PostError(4, kMsgTableNotUsable, target->name, nullptr);
     ReleaseTable(target);
     return 0;
   }

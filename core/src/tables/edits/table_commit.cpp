@@ -37,6 +37,7 @@
 #include "column_key.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "mbstring.h"
 #include "object_session.h"

@@ -10,6 +10,7 @@
 
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "paths.h"
 #include "vfile.h"

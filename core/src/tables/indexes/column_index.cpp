@@ -13,6 +13,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "index_key_runs.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -310,7 +311,7 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
   if (ok && !falloc2(sizeof(IndexRecord), &record, nullptr)) ok = false;
   int width = field.type == kTagChar ? field.width : GetIndexKeyWidth(field.type);
   if (ok && !AddIndexToFile(file, record, field.type, width, unique)) {
-    if (!GetLastErrorCode()) PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+    if (!GetLastErrorCode()) PostError(4, kMsgTableFilesUnusable, nullptr, nullptr);
     ok = false;
   }
   slotAdded = ok;
@@ -418,7 +419,7 @@ int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile *
   if (storage->access == kAccessReadOnly || storage->source.kind == kSourceKindFme ||
       storage->wfsLinked ||
       (storage->source.kind == kSourceKindDbase && storage->source.options.alternateFormat)) {
-    PostError(4, kMsgIndexOuterReader, table->name, nullptr);
+    PostError(4, kMsgTableCannotChangeThisWay, table->name, nullptr);
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 
 namespace cv {

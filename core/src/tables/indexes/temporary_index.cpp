@@ -5,6 +5,7 @@
 
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "memory_handle.h"
 #include "open_tables.h"
 #include "paths.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "index_key_runs.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"

@@ -7,6 +7,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "mbstring.h"

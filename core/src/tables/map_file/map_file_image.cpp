@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "vfile.h"

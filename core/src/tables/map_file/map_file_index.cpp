@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "insert_plan.h"

@@ -2,6 +2,7 @@
 // kept in style blocks with reference counts and in memory as up to 255 items each.
 #include <cstring>
 
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "index_key_runs.h"
 #include "map_bulk_points.h"

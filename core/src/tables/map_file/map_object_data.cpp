@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charset.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "map_object_internal.h"

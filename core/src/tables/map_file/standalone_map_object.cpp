@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "map_record_codes.h"

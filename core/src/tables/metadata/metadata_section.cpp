@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "keywords.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -143,7 +144,7 @@ ScanKind Scan(Scanner *s) {
       s->text[n] = 0;
       s->pos = p;
       if (!closed) {
-        PostError(4, kMsgMetadataUnterminated, nullptr, nullptr);
+        PostError(4, kMsgUnterminatedString, nullptr, nullptr);
         return kScanBad;
       }
       return kScanString;
@@ -176,7 +177,7 @@ void PostMetadataSyntaxError(unsigned expected, const char *found) {
   char what[128];
   if (expected > 1000) strcpyn(what, KeywordText(expected), sizeof what);
   else strcpyn(what, LoadResString(expected), sizeof what);
-  PostError(4, kMsgMetadataSyntax, what, found ? found : "");
+  PostError(4, kMsgSyntaxError, what, found ? found : "");
 }
 
 std::string MetadataSectionText(MetadataNode *tree, const char *indent) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "table_definition.h"

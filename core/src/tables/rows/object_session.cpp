@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_bulk_points.h"
 #include "memory_handle.h"
 #include "memory_object_store.h"

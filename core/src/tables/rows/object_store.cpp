@@ -9,6 +9,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "table_hooks.h"

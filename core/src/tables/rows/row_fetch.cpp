@@ -8,6 +8,7 @@
 #include "coordsys.h"
 #include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_file.h"
 #include "mbstring.h"
@@ -350,7 +351,7 @@ int ReadOwnRowValue(TableRecord *t, int column, Value *out) {
         l.own = NewColumnBuffers(s, &l.ownCount);
         if (!l.own) {
           GiveBack(lent, count);
-          PostError(4, kMsgNoMemory, nullptr, nullptr);
+          PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
           return 0;
         }
       }
@@ -607,7 +608,7 @@ int GetRowObjectSystem(TableRecord *t, int hint, int *index) {
 int FetchTableRow(const char *name, int mode, std::int32_t row) {
   TableRecord *t = name ? FindTable(name) : nullptr;
   if (!t) {
-    PostError(4, kMsgFetchTableNotOpen, name ? name : "", nullptr);
+    PostError(4, kMsgTableNotOpenToUse, name ? name : "", nullptr);
     return 0;
   }
   if (!AcquireTable(t)) return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "progress_meter.h"
@@ -16,7 +17,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgCollectingStyles = 4080;
 constexpr std::uint32_t kStepTicks = 200;   // hundredths of a second per step
 
 struct Census {

@@ -23,6 +23,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "memory_handle.h"
@@ -66,7 +67,6 @@ void FreeState(TableSource *s) {
 
 // Only a regular file is read as lines, and only as long as its rows can be addressed:
 // a device or a pipe under the name (a link to /dev/zero) would never end.
-constexpr unsigned kMsgTextFileTooLarge = 44503;  // ^0 the name, ^1 the most bytes
 constexpr std::int64_t kMaxTextFileBytes = INT32_MAX - 1;
 
 // The bytes of the file to read, or -1 with a message.
@@ -495,7 +495,7 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
 int CreateDelimitedSource(TableSource *s, FieldDef *columns, int count) {
   if (!s || !s->file) return 0;
   if (count > kMaxDelimitedColumns) {
-    PostError(4, kMsgTooManyColumns, "250", nullptr);
+    PostError(4, kMsgTooManyTableColumns, "250", nullptr);
     return 0;
   }
   std::string line;
@@ -549,7 +549,7 @@ int ReadDelimitedColumns(TableSource *s, FieldDef **out, int *outCount) {
     if (i == 0) {
       std::size_t n = fields.empty() ? 1 : fields.size();
       if (n > static_cast<std::size_t>(kMaxDelimitedColumns)) {
-        PostError(4, kMsgTooManyColumns, "250", nullptr);
+        PostError(4, kMsgTooManyTableColumns, "250", nullptr);
         ok = 0;
         break;
       }
@@ -562,7 +562,7 @@ int ReadDelimitedColumns(TableSource *s, FieldDef **out, int *outCount) {
     for (std::size_t c = 0; c < fields.size() && c < 254; ++c) {
       if (c >= cols.size()) {
         if (c >= static_cast<std::size_t>(kMaxDelimitedColumns)) {
-          PostError(4, kMsgTooManyColumns, "250", nullptr);
+          PostError(4, kMsgTooManyTableColumns, "250", nullptr);
           ok = 0;
           break;
         }

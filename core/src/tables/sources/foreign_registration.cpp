@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "index_file.h"
 #include "table_indexes.h"
 #include "file_kinds.h"

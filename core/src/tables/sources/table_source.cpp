@@ -9,6 +9,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -262,7 +263,7 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
     source->file = kind == kSourceKindAccess ? NewVFileHandleUnchecked(path, fk) : NewVFileHandle(path, fk);
     madeHere = source->file != 0;
     if (!source->file) {
-      PostUnlessPosted(kMsgSourceCannotOpen);
+      PostUnlessPosted(kMsgTableFilesUnusable);
       return 0;
     }
   }
@@ -306,7 +307,7 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
       VFileFree(source->file);
       source->file = 0;
     }
-    PostUnlessPosted(kMsgSourceCannotOpen);
+    PostUnlessPosted(kMsgTableFilesUnusable);
     return 0;
   }
   return 1;
@@ -413,7 +414,7 @@ int OpenTableSource(TableStorage *storage, TableSource *s, int mode) {
   }
   int changed = 0;
   if (!UseKind(s, mode, &changed)) {
-    PostUnlessPosted(kMsgSourceCannotOpen);
+    PostUnlessPosted(kMsgTableFilesUnusable);
     return 0;
   }
   s->useCount = 1;

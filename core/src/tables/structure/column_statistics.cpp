@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "value.h"
@@ -24,7 +25,7 @@ int ComputeColumnStatistics(TableRecord *table, int column, ColumnStatistics *ou
   if (!table || !out) return 0;
   *out = ColumnStatistics{};
   if (column < 0 || column >= table->columnCount || !IsNumericColumnType(table->columns[column].type)) {
-    PostError(4, kMsgOperationNotAllowed, table->name, nullptr);
+    PostError(4, kMsgTableNotUsable, table->name, nullptr);
     return 0;
   }
   if (!AcquireTable(table)) return 0;

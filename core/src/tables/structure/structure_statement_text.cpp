@@ -10,6 +10,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -232,7 +233,7 @@ std::string ComposeAlterTable(const char *table, const FieldDef *fields, int cou
 int RunAlterTableFromEdits(const char *table, const std::vector<FieldEditEntry> &list) {
   TableRecord *t = FindTable(table);
   if (!t || t->storageClass != kClassBase || t->memberCount < 1 || !t->members[0]) {
-    PostError(4, kMsgTableNotOpenName, table, nullptr);
+    PostError(4, kMsgTableNotOpen, table, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "tables/access_tables.h"
 #include "coordsys.h"
 #include "error_stack.h"
@@ -64,12 +65,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgFileOpen = 432;  // ^0 file
-constexpr unsigned kMsgCopyNotWritten = 57307;  // ^0 the table copied, ^1 the target
-constexpr unsigned kMsgTargetOpenAsTable = 420;  // ^0 file
-constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
-constexpr unsigned kMsgCopyReplacedFiles = 52004;  // ^0 path, ^1 the files replaced
-constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of columns
 constexpr int kTextColumnWidth = 254;
 
 ColumnTypesAsker g_asker = nullptr;
@@ -608,14 +603,14 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
   char openName[kTableNameSize];
   if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
-    PostError(4, kMsgTargetOpenAsTable, tab.c_str(), nullptr);
+    PostError(4, kMsgFileOpenAsTable, tab.c_str(), nullptr);
     return 0;
   }
   // The files of a table at the target are replaced, but never those of an open table
   // (in either letter case of their extensions): that table would lose them.
   for (const std::string &f : TargetFiles(tab, kind)) {
     if (FindVFileOfFile(f.c_str())) {
-      PostError(4, kMsgTargetOpenAsTable, f.c_str(), nullptr);
+      PostError(4, kMsgFileOpenAsTable, f.c_str(), nullptr);
       return 0;
     }
   }
@@ -626,7 +621,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     const std::size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
     if (!IsWritableByMode(folder.c_str())) {
-      PostError(4, kMsgFolderNotWritable, folder.c_str(), nullptr);
+      PostError(4, kMsgTableFolderNotWritable, folder.c_str(), nullptr);
       return 0;
     }
   }
@@ -759,7 +754,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   // What a copy to the same target left when its process was killed is taken back first.
   if (!RecoverTableCopy(tab.c_str())) {
     FreeTableStorage(s);
-    PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
+    PostError(4, kMsgFileAlreadyOpen, tab.c_str(), nullptr);
     return 0;
   }
   const std::string work = WorkTab(tab, Self());

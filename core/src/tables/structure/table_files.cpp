@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "edit_store.h"
+#include "foundation/message_ids.h"
 #include "tables/access_tables.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -34,9 +35,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgTableHeldByComponent = 1330;  // ^0 name
-
 
 bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
 
@@ -119,7 +117,7 @@ TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage, bool cach
   }
   if (t->tableType != kTableOrdinary && t->tableType != kTableSeamless &&
       t->tableType != kTableRaster) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return nullptr;
   }
   const bool wfsCache = cacheFiles && t->memberCount > 0 && t->members[0] && t->members[0]->wfsLinked;
@@ -213,10 +211,10 @@ int DropTable(const char *name) {
     CloseTable(t);
     return 1;
   }
-  t = FindWholeTable(name, kMsgTableNotOpenName, true);
+  t = FindWholeTable(name, kMsgTableNotOpen, true);
   if (!t) return 0;
   if (!IsBaseTable(t)) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];
@@ -255,10 +253,10 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
   if (newNameIn && *newNameIn) strcpyn(newName, newNameIn, sizeof newName);
   else TableNameFromPath(newTab, newName);
   if (!StringsEqualNoCase(newName, name) && IsTableNameInUse(newName, 1)) return 0;
-  TableRecord *t = FindWholeTable(name, kMsgOpenFailed, true);
+  TableRecord *t = FindWholeTable(name, kMsgTableCannotOpen, true);
   if (!t) return 0;
   if (!IsBaseTable(t)) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];
@@ -334,11 +332,11 @@ namespace {
 TableRecord *MapTarget(const char *name) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return nullptr;
   }
   if (t->tableType != kTableOrdinary || !IsBaseTable(t) || t->special) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return nullptr;
   }
   if (t->access == kAccessReadOnly || (t->members[0]->access & kAccessNoStructure)) {
@@ -373,7 +371,7 @@ int DropMap(const char *name) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
     // Nothing to drop; the message says so, and the statement goes on.
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 1;
   }
   t = MapTarget(name);

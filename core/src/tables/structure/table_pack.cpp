@@ -15,6 +15,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "object_record.h"
@@ -86,19 +87,19 @@ int PackTable(const char *name, int parts) {
   TableRecord *t = FindTable(name);
   if (!t) {
     TakeRewriteFailureStep();
-    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
     return 0;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
       t->memberCount < 1 || !t->members[0] || t->sourceTableCount > 0) {
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];
   if (t->access == kAccessReadOnly || s->access == kAccessReadOnly || s->dbmsLinked || s->wfsLinked ||
       (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase)) {
     if (t->access == kAccessReadOnly) PostTableNotChangeable(t);
-    else PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    else PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   const EditStore *store = GetEditStore(s);

@@ -19,6 +19,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "object_store.h"
@@ -42,8 +43,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgUnsavedEdits = 968;  // ^0 name
 
 // "\Fields\Col<n>..." keys of the old numbering moved to the new one; other keys as they
 // are. False for a key of a column that was dropped.
@@ -106,7 +105,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   TableRecord *t = nullptr;
   if (!name || !FindTableEntry(name, nullptr, &t, 1) || !t) {
     TakeRewriteFailureStep();
-    PostError(4, kMsgTableNotOpenName, name ? name : "", nullptr);
+    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
     return 0;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
@@ -114,7 +113,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
       !oldPositions || IsSeamlessMember(t)) {
     // A member of a seamless table keeps the structure its fellow members share.
     TakeRewriteFailureStep();
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];
@@ -122,7 +121,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
       s->dbmsLinked || s->wfsLinked ||
       (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase)) {
     TakeRewriteFailureStep();
-    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   const EditStore *store = GetEditStore(s);
@@ -134,7 +133,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   for (int i = 0; i < count; ++i)
     if (oldPositions[i] >= s->fieldCount || oldPositions[i] >= t->columnCount) {
       TakeRewriteFailureStep();
-      PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+      PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
   unsigned needType = 0;

@@ -67,12 +67,12 @@ int ButtonPanelDialogProc(FwObject dialog, FwEvent *event) {
       }
       return 0;
     }
-    case 1:
+    case kFwOk:
       LeavePage(dialog, p);
       if (p->validate && !p->validate(dialog, p->validateParameter)) return 0;
       Finish(dialog, p, 1);
       return 0;
-    case 2:
+    case kFwCancel:
       Finish(dialog, p, 0);
       return 0;
     case kPanelBack:

@@ -10,6 +10,7 @@
 #include "byte_order.h"
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "preferences.h"
@@ -25,7 +26,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgPlaceNotShown = 7267;
 constexpr unsigned kTextShow = 7252;
 constexpr int kFindButton = 31;
 constexpr const char *kCoordSysPrefix = "corvane:coordsys ";

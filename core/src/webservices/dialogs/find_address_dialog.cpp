@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -44,7 +45,6 @@ enum : int {
 // The edit of each address text (the country is combo 27).
 constexpr int kFieldControl[kFindFieldCount] = {11, 13, 15, 19, 21, 23, 25, 17, kCountry};
 constexpr unsigned kColumnTitles[11] = {7239, 7241, 7242, 7243, 7244, 7245, 7246, 7247, 7248, 7250, 7249};
-constexpr unsigned kMsgNoCandidates = 7254;
 constexpr unsigned kHelpCommand = 3617;
 constexpr unsigned kHelpStatement = 3619;
 
@@ -207,7 +207,7 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
     case kExtra2:
       End(dialog, r, event->param == kExtra1 ? 2 : 3);
       return 0;
-    case 1: {
+    case kFwOk: {
       ReadAddress(dialog, r->address);
       const int row = GetListViewSelection(dialog, kCandidates);
       r->chosen = row >= 0 && row < static_cast<int>(r->candidates.size());
@@ -217,7 +217,7 @@ int FindAddressDialogProc(FwObject dialog, FwEvent *event) {
       End(dialog, r, 1);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       r->chosen = false;
       r->chosenIndex = -1;
       End(dialog, r, 0);

@@ -15,6 +15,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "save_copy_commands.h"
 #include "geocode_connection.h"
@@ -61,14 +62,7 @@ enum : int {
 };
 constexpr unsigned kJobDialog = 3602;
 constexpr unsigned kTextGeocode = 7251;
-constexpr unsigned kMsgNoCountry = 7253;
-constexpr unsigned kMsgNoCountryColumn = 7263;
-constexpr unsigned kMsgSummary = 7619;
-constexpr unsigned kMsgInterrupted = 7620;
-constexpr unsigned kMsgEmptyAddress = 7238;
-constexpr unsigned kMsgNoGeocodeServer = 49614;
 constexpr unsigned kTextNewTable = 7266;
-constexpr unsigned kMsgNewTableNotAvailable = 7270;
 constexpr unsigned kTitleNewOutputTable = 7208;
 
 void Enable(FwObject dialog, int id, bool on) { EnableWin(GetDlgCtl(dialog, id), on ? 1 : 0); }
@@ -247,7 +241,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       job->outputChoice = event->param == kIntoInput ? kOutputIntoInput : kOutputIntoOther;
       UpdateOutputChoice(dialog, job);
       break;
-    case 1: {
+    case kFwOk: {
       TakeSelectedServer(dialog, job);
       if (!job->server.address[0]) {
         ShowMessage("%s", LoadResString(kMsgEmptyAddress));
@@ -260,7 +254,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
         break;
       }
       if (job->countrySource == kCountryOneCode && !job->inputColumns[kGeoInCountryCode][0]) {
-        ShowMessage("%s", LoadResString(kMsgNoCountry));
+        ShowMessage("%s", LoadResString(kMsgGiveCountry));
         FocusDialogControl(dialog, kCountryCode);
         break;
       }
@@ -271,7 +265,7 @@ int JobDialogProc(FwObject dialog, FwEvent *event) {
       Close(dialog, job, 2);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       Close(dialog, job, 0);
       return 0;
     case 99:
@@ -312,9 +306,9 @@ void ShowSummary(const GeocodeServiceConnection *c) {
   const long p = t > 0 ? std::lround(100.0 * static_cast<double>(a) / static_cast<double>(t)) : 0;
   const long q = t > 0 ? 100 - p : 0;
   const std::string text =
-      ExpandResText(kMsgSummary, {std::to_string(a), std::to_string(t), std::to_string(p), std::to_string(b),
+      ExpandResText(kMsgGeocodeSummary, {std::to_string(a), std::to_string(t), std::to_string(p), std::to_string(b),
                                   std::to_string(t), std::to_string(q),
-                                  c->Interrupted() ? LoadResString(kMsgInterrupted) : ""});
+                                  c->Interrupted() ? LoadResString(kMsgGeocodeInterrupted) : ""});
   ShowFwMessageBox(0, text.c_str(), "Corvane", 0);
 }
 

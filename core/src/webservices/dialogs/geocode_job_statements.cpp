@@ -7,6 +7,7 @@
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "preferences.h"
 #include "statement_text.h"
 #include "style_clause.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialog_controls.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "structure_dialog.h"
@@ -19,7 +20,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgKeysNeedEachOther = 7265;
 constexpr int kAdvancedPageIndex = 4;
 
 GeocodeJob *Job(const PanelPageContext &page) { return static_cast<GeocodeJob *>(page.parameter); }

@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -30,7 +31,6 @@ constexpr int kColumns = 6;
 constexpr unsigned kColumnTitles[kColumns] = {7226, 7227, 7228, 7229, 7230, 7231};
 constexpr int kColumnKinds[3] = {0, 1, 4};  // columns 1, 2 and 3
 constexpr int kColumnClick = -108;
-constexpr unsigned kMsgEmptyAddress = 7238;
 
 struct Country {
   std::string name, alpha2, alpha3;

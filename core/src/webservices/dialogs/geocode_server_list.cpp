@@ -12,6 +12,7 @@
 
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -21,8 +22,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgCannotWriteFile = 371;
 
 struct ServerList {
   bool loaded = false;
@@ -195,7 +194,7 @@ bool WritePrivateFile(const std::string &path, const std::string &bytes) {
   const std::string temp = HiddenNameBeside(folder, "passwords");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    PostError(4, kMsgCannotWriteFile, std::strerror(errno), path.c_str());
+    PostError(4, kMsgFileOsError, std::strerror(errno), path.c_str());
     return false;
   }
   bool ok = ::fchmod(fd, 0600) == 0;
@@ -210,7 +209,7 @@ bool WritePrivateFile(const std::string &path, const std::string &bytes) {
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    PostError(4, kMsgCannotWriteFile, std::strerror(errno), path.c_str());
+    PostError(4, kMsgFileOsError, std::strerror(errno), path.c_str());
   }
   return ok;
 }

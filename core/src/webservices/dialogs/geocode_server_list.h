@@ -25,8 +25,6 @@ struct GeocodeServerEntry {
 };
 
 enum GeocodeServerListText : unsigned {
-  kMsgDuplicateServer = 1007,
-  kMsgDuplicateServerUser = 8115,
   kTextServerListFile = 7268,
   kTextServerPasswordFile = 7269,
   kTextRoutingServerListFile = 7314,

@@ -174,7 +174,7 @@ int ServerListDialogProc(FwObject dialog, FwEvent *event) {
       if (event->a == kDoubleClick) EditServer(dialog);
       else if (event->a == kColumnClick) SortRows(dialog, static_cast<int>(event->b));
       break;
-    case 1: {
+    case kFwOk: {
       choice->result = 1;
       if (!SaveGeocodeServerList()) ReportErrors(0);
       if (const GeocodeServerEntry *e = FindGeocodeServerById(RowId(dialog, GetListViewSelection(dialog, kList)))) {
@@ -184,7 +184,7 @@ int ServerListDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2:
+    case kFwCancel:
       choice->result = 0;
       CloseDialogWindow(dialog);
       return 0;

@@ -7,6 +7,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -171,7 +172,7 @@ int SettingsDialogProc(FwObject dialog, FwEvent *event) {
     case kInfo:
       ShowInfo(dialog);
       break;
-    case 1: {
+    case kFwOk: {
       GeocodeServerEntry v = s->values;
       v.address = Trimmed(dialog, kAddress, 1024);
       v.name = Text(dialog, kName, 128);
@@ -210,7 +211,7 @@ int SettingsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       s->result = 0;
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);

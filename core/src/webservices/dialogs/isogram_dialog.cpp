@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "isogram_connection.h"
 #include "mbstring.h"
@@ -61,9 +62,6 @@ enum : int {
   kBandStyle = 1040,
 };
 constexpr unsigned kTextSpeedCaption = 8117, kTextFactorCaption = 8100;
-constexpr unsigned kMsgNotNumber = 8111, kMsgNoBandLeft = 8102, kMsgBandTaken = 8101;
-constexpr unsigned kMsgOffRoadLimit = 794, kMsgBandDistance = 796, kMsgTooManyBands = 772, kMsgTimeTooLong = 797;
-constexpr unsigned kMsgNoConnection = 780, kMsgTimeNotPositive = 799;
 constexpr double kMostBand = 2147483647.0;
 
 constexpr int kTimeUnits[] = {kTimeSecond, kTimeMinute, kTimeHour};
@@ -109,7 +107,7 @@ void FillUnits(FwObject dialog, int id, const int (&values)[N], int chosen, bool
 }
 
 void PostNoConnection(std::int32_t number) {
-  PostError(4, kMsgNoConnection, "Isogram", std::to_string(number).c_str());
+  PostError(4, kMsgNoSuchConnection, "Isogram", std::to_string(number).c_str());
 }
 
 IsogramServiceConnection *Connection(const DialogState &s) { return GetIsogramConnection(s.work.connection); }
@@ -333,7 +331,7 @@ bool Validate(FwObject dialog, DialogState &s) {
       if (!(v > 0)) PostNumberLimitError(mode, kMsgTimeNotPositive, v, 0);
       else if (!good) PostNumberLimitError(mode, kMsgTimeTooLong, v, ConvertTimeUnits(limit, caps.timeUnit, timeUnit));
     } else {
-      good = c->ValidateDistance(mode, v, distanceUnit, majorRoads, kMsgBandDistance);
+      good = c->ValidateDistance(mode, v, distanceUnit, majorRoads, kMsgDistanceTooLarge);
     }
     if (!good) {
       SetListSel(GetDlgCtl(dialog, kBandList), static_cast<int>(i), 1);
@@ -406,13 +404,13 @@ int IsogramDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       if (!Validate(dialog, *s)) break;
       *s->out = s->work;
       s->ok = true;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, kIsogramDialog); break;
     case kTimeBands:
     case kDistanceBands: {

@@ -10,6 +10,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "isogram_connection.h"
@@ -134,7 +135,7 @@ int ListDialogProc(FwObject dialog, FwEvent *event) {
       if (event->a == kDoubleClick) EditServer(dialog);
       break;
     case kHelp: ShowHelpById(1, kRoutingServerListDialog); break;
-    case 1: {
+    case kFwOk: {
       if (!SaveRoutingServerList()) ShowPostedErrorsForMode(kConnectionErrorsShow);
       if (const GeocodeServerEntry *e = FindRoutingServerById(RowId(dialog, GetListViewSelection(dialog, kList)))) {
         r->server->address = e->address;
@@ -146,7 +147,7 @@ int ListDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     default: break;
   }
   UpdateButtons(dialog);
@@ -272,13 +273,13 @@ int EntryDialogProc(FwObject dialog, FwEvent *event) {
     case kOwnTimeouts: UpdateStates(dialog); break;
     case kInfo: RunServerInfoDialog(Described(dialog)); break;
     case kHelp: ShowHelpById(1, kRoutingServerEntryDialog); break;
-    case 1:
+    case kFwOk:
       if (!TakeEntry(dialog, r)) break;
       r->result = 1;
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);
       break;

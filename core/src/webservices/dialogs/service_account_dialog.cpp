@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "geocode_connection.h"
 #include "help.h"
 #include "isogram_connection.h"
@@ -41,10 +42,6 @@ enum : int {
 enum AccountText : unsigned {
   kTextSetUpOk = 2207,
   kHelpFirstUse = 3614,
-  kMsgCannotConnect = 7205,
-  kMsgAccountReady = 7206,
-  kMsgNoUser = 7303,
-  kMsgNoPassword = 7304,
   kTextPlainScheme = 7305,
   kTextSecureScheme = 7306,
   kTextGeocodePath = 7298,
@@ -193,7 +190,7 @@ int AccountDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       // The first-use form sets the account up on OK as on Connect once a user name or a
       // password is typed: closing it with them and nothing set up would drop them without
       // a word. A connect that fails says why and keeps the form open.
@@ -201,7 +198,7 @@ int AccountDialogProc(FwObject dialog, FwEvent *event) {
           !Connect(dialog))
         break;
       [[fallthrough]];
-    case 2:
+    case kFwCancel:
       s->result = event->param == 1 ? 1 : 0;
       SetDialogText(dialog, kPassword, "");
       CloseDialogWindow(dialog);

@@ -3,6 +3,7 @@
 // the login a server asks for.
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "isogram_command.h"
 #include "mbstring.h"
@@ -22,7 +23,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgServerLogin = 7209;
 constexpr long kCmdIsogram = 425;
 
 // A server's request for a login: the login dialog, filled with what this session typed

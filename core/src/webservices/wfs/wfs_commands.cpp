@@ -13,6 +13,7 @@
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
@@ -50,13 +51,10 @@ constexpr unsigned kTemplate = 2567;
 constexpr unsigned kRefreshChooser = 2646;
 constexpr unsigned kSettingsChooser = 2645;
 constexpr int kPrefWfsFrontMapOnly = 614;  // of the web-service section: 2 bytes
-constexpr unsigned kMsgCloseTableWords = 6216;
 constexpr unsigned kTextSettingsTitle = 4401, kTextSettingsLockedTitle = 4402;
-constexpr unsigned kMsgRegisterWords = 6248;
-constexpr unsigned kMsgNoLayerChosen = 4368;
 
 enum Control : int {
-  kOk = 1, kCancel = 2, kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
+  kAddress = 4, kConnect = 5, kInfo = 7, kLayers = 8, kProperties = 9, kFilter = 10,
   kLimitOn = 22, kLimit = 23, kSrs = 14, kFile = 17, kTitle = 20, kServers = 24, kEditable = 27,
   kSymbol = 11, kLine = 12, kRegion = 13, kPickCoordSys = 15, kCoordSysName = 16,
 };
@@ -273,7 +271,7 @@ bool Accept(FwObject dialog, Dialog *g) {
   if (g->settings) return AcceptSettings(dialog, g);
   const int at = GetListSelIndex(GetDlgCtl(dialog, kLayers));
   if (at < 0 || at >= static_cast<int>(g->types.size())) {
-    PostError(4, kMsgNoLayerChosen, nullptr, nullptr);
+    PostError(4, kMsgChooseFeatureType, nullptr, nullptr);
     return false;
   }
   const FeatureType &t = g->types[static_cast<std::size_t>(at)];
@@ -342,7 +340,8 @@ void StartSettings(FwObject dialog, Dialog *g) {
   ShowCoordSysName(dialog, g);
   SetDialogTitle(dialog, LoadResString(g->pendingEdits ? kTextSettingsLockedTitle : kTextSettingsTitle));
   if (g->pendingEdits) {
-    for (int id : {kOk, kInfo, kProperties, kFilter, kLimitOn, kLimit, kSymbol, kLine, kRegion, kPickCoordSys})
+    for (int id : {int(kFwOk), int(kInfo), int(kProperties), int(kFilter), int(kLimitOn), int(kLimit), int(kSymbol),
+                   int(kLine), int(kRegion), int(kPickCoordSys)})
       EnableWin(GetDlgCtl(dialog, id), 0);
     return;
   }
@@ -376,10 +375,10 @@ int Proc(FwObject dialog, FwEvent *event) {
       }
       break;
     }
-    case kOk:
+    case kFwOk:
       if (Accept(dialog, g)) CloseDialogWindow(dialog);
       break;
-    case kCancel: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kConnect: Connect(dialog, g); break;
     case kLayers:
       if (event->a == kFwNotifySelChange) LayerChosen(dialog, g);

@@ -15,6 +15,7 @@
 
 #include "charset.h"
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "process_liveness.h"
 #include "error_stack.h"
 #include "interpreter.h"

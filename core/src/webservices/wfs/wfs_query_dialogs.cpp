@@ -8,6 +8,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "platform/framework/fw_dialogs.h"
@@ -18,8 +19,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kPropertyTemplate = 7041, kFilterTemplate = 7042;
-constexpr unsigned kMsgBadFilterValue = 53135;    // ^0 the value, ^1 the property
-constexpr unsigned kMsgFilterRowIncomplete = 53136;  // ^0 the property
 constexpr int kFilterRows = 4;
 const char *const kOperators[] = {"=", "<>", "<", ">", "<=", ">=", "like"};
 

@@ -8,6 +8,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "mbstring.h"
@@ -23,8 +24,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kListTemplate = 2565, kEntryTemplate = 2566, kInfoTemplate = 2568;
-constexpr unsigned kMsgDuplicateServer = 1007;
-constexpr unsigned kMsgNoAddress = 53131;
 constexpr unsigned kTextTransactional = 53132, kTextReadOnly = 53133, kTextDefaultMark = 53134;
 
 std::string Trimmed(FwObject d, int id) {
@@ -116,7 +115,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
   const int at = GetListSelIndex(GetDlgCtl(dialog, 4));
   const bool chosen = at >= 0 && at < static_cast<int>(servers.size());
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       if (!SaveWfsServerList()) return 0;
       const int pick = chosen ? at : DefaultWfsServer();
       if (pick >= 0) r->chosen = servers[static_cast<std::size_t>(pick)].address;
@@ -124,7 +123,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2:
+    case kFwCancel:
       ForgetWfsServerList();
       CloseDialogWindow(dialog);
       break;

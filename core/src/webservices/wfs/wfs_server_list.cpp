@@ -9,6 +9,7 @@
 
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -17,7 +18,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgCannotWriteFile = 371;  // ^0 why, ^1 the file
 constexpr unsigned kTextWfsServerListFile = 53130;
 
 struct ServerList {
@@ -109,7 +109,7 @@ bool SaveWfsServerList() {
   }
   const std::string path = WfsServerListPath();
   if (ReplaceFile(path.c_str(), text.data(), text.size()) != 1) {
-    if (!GetLastErrorCode()) PostError(4, kMsgCannotWriteFile, std::strerror(errno), path.c_str());
+    if (!GetLastErrorCode()) PostError(4, kMsgFileOsError, std::strerror(errno), path.c_str());
     return false;
   }
   return true;

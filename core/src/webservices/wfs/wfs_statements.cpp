@@ -9,6 +9,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "style_clause.h"
 #include "style_records.h"
@@ -36,9 +37,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgWfsTableNotOpen = 311;  // ^0 the table
-constexpr unsigned kMsgWfsTableInUse = 683;    // ^0 the table
 
 std::string RequestPathOf(const std::string &tab) {
   return std::filesystem::path(tab).replace_extension(".xml").string();
@@ -257,7 +255,7 @@ int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable
 int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clauses) {
   TableRecord *t = FindTable(tableName);
   if (!t) {
-    PostError(4, kMsgWfsTableNotOpen, tableName, nullptr);
+    PostError(4, kMsgTableNotOpen, tableName, nullptr);
     return 0;
   }
   if (!IsWfsTableName(tableName)) {
@@ -265,7 +263,7 @@ int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clau
     return 0;
   }
   if (!IsCleanWfsTable(t)) {
-    PostError(4, kMsgWfsTableInUse, tableName, nullptr);  // its edits are not saved
+    PostError(4, kMsgTableNotUsable, tableName, nullptr);  // its edits are not saved
     return 0;
   }
   char tab[kMaxPath];

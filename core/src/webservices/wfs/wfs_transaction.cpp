@@ -12,6 +12,7 @@
 
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "object_record.h"
 #include "object_store.h"

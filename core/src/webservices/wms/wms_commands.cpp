@@ -8,6 +8,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "object_store.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kCommandNewWmsTable = 118;
 constexpr int kCommandWmsSettings = 421;
-constexpr unsigned kMsgRegisterWords = 6248;
 constexpr unsigned kTableChooser = 2640;
 
 WmsTableDialogState &NewTableState() {

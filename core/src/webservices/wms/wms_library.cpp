@@ -2,13 +2,12 @@
 #include "wms_library.h"
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "web_service_library.h"
 
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgClientNotAvailable = 1812;  // ^0 the client's name
 
 WmsCalls g_calls{};
 

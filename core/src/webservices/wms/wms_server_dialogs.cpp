@@ -10,6 +10,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr unsigned kListTemplate = 2562;
 constexpr unsigned kPropertiesTemplate = 2563;
 constexpr unsigned kInfoTemplate = 2564;
-constexpr unsigned kMsgAddressRefused = 1007;
 
 struct Lib {
   const WmsCalls *calls = nullptr;
@@ -60,8 +60,6 @@ std::string Trimmed(FwObject dialog, int id) {
 
 // --- Server list ---------------------------------------------------------------------------
 
-constexpr unsigned kMsgNameColumn = 4350;
-constexpr unsigned kMsgAddressColumn = 4351;
 constexpr int kColumnClick = -108;
 
 // The direction of the next sort by name and by address, flipped by each click, for the
@@ -180,7 +178,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       d->lib.Call<CvWmsCountFn>(d->lib.calls->WMS_ServerList_Save)(d->lib.client);
       const int at = SelectedServer(dialog, d);
       if (at >= 0) *d->address = d->lib.Text(at, 1);
@@ -188,7 +186,7 @@ int ListProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, GetCurrentDialogId()); break;
     case 4:
       if (event->a == kFwNotifyDoubleClick) EditRow(dialog, d);
@@ -270,7 +268,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case 1: {
+    case kFwOk: {
       std::int32_t numbers[5] = {-1, -1, -1, -1, -1};
       if (IsCtlChecked(GetDlgCtl(dialog, 8)))
         for (int i = 0; i < 3; ++i)
@@ -283,7 +281,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       for (int i = 0; i < d->lib.Count(); ++i)
         if (i != r->entry && strcasecmp(d->lib.Text(i, 1).c_str(), address.c_str()) == 0) taken = true;
       if (taken) {
-        ShowMessage("%s", LoadResString(kMsgAddressRefused));
+        ShowMessage("%s", LoadResString(kMsgDuplicateServer));
         return 0;
       }
       r->address = address;
@@ -293,7 +291,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       return 0;
     }
-    case 2: CloseDialogWindow(dialog); return 0;
+    case kFwCancel: CloseDialogWindow(dialog); return 0;
     case 99: ShowHelpById(1, GetCurrentDialogId()); break;
     case 6: {
       void *server = d->lib.Call<CvWmsConnectServerFn>(d->lib.calls->WMS_ConnectServer)(d->lib.client, Trimmed(dialog, 5).c_str());

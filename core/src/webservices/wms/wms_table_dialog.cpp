@@ -16,6 +16,7 @@
 #include "dialog_drawing.h"
 #include "dialog_runner.h"
 #include "file_dialogs.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -33,19 +34,9 @@ namespace cv {
 namespace {
 
 constexpr unsigned kTemplate = 2561;
-constexpr unsigned kMsgViewItems = 2227;
-constexpr unsigned kMsgNoSrsSystem = 4353;
-constexpr unsigned kMsgNoStyleName = 4357;
-constexpr unsigned kMsgNoLayerChosen = 4358;
-constexpr unsigned kMsgSrsWithoutSystem = 4359;
-constexpr unsigned kMsgDefaultTableName = 4371;
-constexpr unsigned kMsgTitleNew = 4363;
-constexpr unsigned kMsgTitleSettings = 4364;
-constexpr unsigned kMsgTitleLocked = 4365;
-constexpr unsigned kMsgServerProperties = 4403;
 
 enum Control : int {
-  kOk = 1, kCancel = 2, kTree = 4, kServers = 5, kStyles = 8, kLayerNote = 9, kFile = 10, kView = 11, kBrowse = 12,
+  kTree = 4, kServers = 5, kStyles = 8, kLayerNote = 9, kFile = 10, kView = 11, kBrowse = 12,
   kFormats = 13, kSrs = 14, kSrsText = 15, kTransparent = 16, kSwatch = 17, kAddress = 18, kServerInfo = 19,
   kAdd = 20, kRemove = 21, kUp = 22, kDown = 23, kChosen = 24, kColour = 25, kServerList = 26, kShowNames = 27,
   kHelp = 99,
@@ -223,7 +214,7 @@ void RefreshButtons(FwObject dialog, Dialog *g) {
   EnableWin(Ctl(dialog, kUp), chosen);
   EnableWin(Ctl(dialog, kDown), chosen);
   EnableWin(Ctl(dialog, kAdd), GetListSelIndex(Ctl(dialog, kTree)) >= 0);
-  EnableWin(Ctl(dialog, kOk), g->request != nullptr);
+  EnableWin(Ctl(dialog, kFwOk), g->request != nullptr);
   if (!g->state->settingsMode) {
     SetDialogTitle(dialog, LoadResString(kMsgTitleNew));
     return;
@@ -233,7 +224,7 @@ void RefreshButtons(FwObject dialog, Dialog *g) {
   const bool locked = TableLocked(g->state);
   SetDialogTitle(dialog, LoadResString(locked ? kMsgTitleLocked : kMsgTitleSettings));
   if (!locked) return;
-  for (int id : {int(kOk), int(kTree), int(kStyles), int(kLayerNote), int(kFormats), int(kSrs), int(kSrsText),
+  for (int id : {int(kFwOk), int(kTree), int(kStyles), int(kLayerNote), int(kFormats), int(kSrs), int(kSrsText),
                  int(kTransparent), int(kSwatch), int(kAdd), int(kRemove), int(kUp), int(kDown), int(kChosen),
                  int(kColour)})
     EnableWin(Ctl(dialog, id), 0);
@@ -420,7 +411,7 @@ void RemoveChosen(FwObject dialog, Dialog *g) {
 bool Accept(FwObject dialog, Dialog *g) {
   WmsTableDialogState *s = g->state;
   if (!g->request || Call<CvWmsCountFn>(g->calls->WMS_Request_LayerCount)(g->request) == 0) {
-    ShowMessage("%s", LoadResString(kMsgNoLayerChosen));
+    ShowMessage("%s", LoadResString(kMsgChooseServerLayer));
     FocusDialogControl(dialog, kTree);
     return false;
   }
@@ -523,10 +514,10 @@ int Proc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const bool selChange = event->a == kFwNotifySelChange;
   switch (event->param) {
-    case kOk:
+    case kFwOk:
       if (Accept(dialog, g)) CloseDialogWindow(dialog);
       break;
-    case kCancel:
+    case kFwCancel:
       g->state->result = 0;
       CloseDialogWindow(dialog);
       break;

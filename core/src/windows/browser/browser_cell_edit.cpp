@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "date_time.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "numbers.h"
 #include "open_tables.h"

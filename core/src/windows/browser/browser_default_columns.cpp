@@ -8,6 +8,7 @@
 
 #include "browser_window.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "open_tables.h"

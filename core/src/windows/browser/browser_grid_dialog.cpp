@@ -42,13 +42,13 @@ int GridDialogProc(FwObject dialog, FwEvent *event) {
           EnableSmoothingControls(&s->now, dialog, kCtlSmoothText, kCtlSmoothTextLabel, 0, 0, 0, 0);
           break;
         case kCtlSmoothText: ReadSmoothTextChoice(dialog, kCtlSmoothText, &s->now); break;
-        case 1:
+        case kFwOk:
           s->grid = IsCtlChecked(GetControlWindow(dialog, kCtlGrid)) ? 1 : 0;
           ReadSmoothTextChoice(dialog, kCtlSmoothText, &s->now);
           s->ok = true;
           CloseDialogWindow(dialog);
           break;
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

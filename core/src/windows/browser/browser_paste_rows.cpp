@@ -17,6 +17,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -30,9 +31,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgPasteTargetRefused = 683;    // ^0 the table
-constexpr unsigned kMsgPasteValueNotRead = 48640;    // ^0 line, ^1 value, ^2 column
-constexpr unsigned kMsgPasteNothing = 48641;
 // A pasted value is cut to this many bytes (never in the middle of a character).
 constexpr std::size_t kPasteFieldLimit = 254;
 
@@ -116,7 +114,7 @@ int TableTakesPastedRows(TableRecord *t) {
   if (!t) return 0;
   if (t->storageClass == kClassView || t->access == kAccessReadOnly || (t->access & kAccessNoRowEdit) ||
       t->memberCount < 1) {
-    PostError(4, kMsgPasteTargetRefused, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   return 1;
@@ -220,7 +218,7 @@ int PasteBrowserRows(FwObject window, BrowserRecord *b) {
   if (!b || !b->table) return 0;
   TableRecord *t = b->table;
   if (!IsBrowserEditable(b)) {
-    PostError(4, kMsgPasteTargetRefused, t->name, nullptr);
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
   const int ok = PasteRowsIntoTable(t, 1, 0, nullptr);

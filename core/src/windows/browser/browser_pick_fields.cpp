@@ -238,7 +238,7 @@ int PickFieldsProc(FwObject dialog, FwEvent *event) {
       }
       case kPickHelp: ShowHelpById(0, kPickFieldsDialog); return 0;
       case kPickSave: s->save = IsCtlChecked(GetDlgCtl(dialog, kPickSave)) != 0; break;
-      case 1:
+      case kFwOk:
         if (s->items.empty()) return 0;
         s->accepted = BuildPickedColumns(s);
         if (!s->accepted) {
@@ -247,7 +247,7 @@ int PickFieldsProc(FwObject dialog, FwEvent *event) {
         }
         CloseDialogWindow(dialog);
         return 0;
-      case 2: CloseDialogWindow(dialog); return 0;
+      case kFwCancel: CloseDialogWindow(dialog); return 0;
       default: return 0;
     }
   }

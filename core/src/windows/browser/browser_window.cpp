@@ -17,6 +17,7 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -152,35 +153,35 @@ void BrowserWindowClosing(FwObject window) {
 void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotification *n) {
   if (!n) return;
   switch (n->notice) {
-    case 1:
+    case kNoticeSelectionChanged:
       for (BrowserRowSlot &s : b->rowCache) s.rowId = 0;
       RedrawBrowser(window);
       break;
-    case 2:
+    case kNoticeTableRemoved:
       EndCellEdit(window, b, 0);
       CloseAppWindow(window);
       break;
-    case 4:
+    case kNoticeRefreshMenus:
       UpdateBrowserMenus(window, b);
       break;
-    case 6:
+    case kNoticeFoundRow:
       if (n->source && n->source != window) break;
       if (b->table) {
         const std::int32_t row = RowIdToRowNumber(b->table, static_cast<std::int32_t>(n->row), nullptr);
         if (row > 0) ScrollBrowserTo(window, b, b->firstColumn, row);
       }
       break;
-    case 8: case 9:
+    case kNoticeObjectsChanged: case kNoticeRowsChanged:
       FollowRowsChanged(window, b);
       break;
-    case 10:
+    case kNoticeEditStateChanged:
       if (n->editFlag) EndCellEdit(window, b, 1);
       else EndCellEdit(window, b, 0);
       break;
-    case 12:
+    case kNoticeTableRenamed:
       if (b->table) MakeWindowTitle(window, kWinBrowser, b->table->name);
       break;
-    case 13:
+    case kNoticeLooksChanged:
       if (n->source && n->source != window) break;
       ApplyBrowserFont(window, b);
       break;
@@ -289,8 +290,6 @@ int AddRowAndEdit(FwObject window, BrowserRecord *b) {
   ScrollBrowserTo(window, b, 0, b->rowCount);
   return 1;
 }
-
-constexpr unsigned kMsgNewRowNeedsBrowser = 71602;
 
 int BrowserMenuCommand(long id) {
   FwObject window = GetFrontWindow();

@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr unsigned kExpressionDialog = 3570;
 constexpr int kCtlColumns = 4, kCtlOperators = 5, kCtlFunctions = 6, kCtlText = 7, kCtlPrompt = 8,
               kCtlVerify = 9, kCtlHelp = 10;
-constexpr unsigned kMsgExpressionNotRead = 409;
-constexpr unsigned kMsgNumberRequired = 494;
-constexpr unsigned kMsgLogicalRequired = 495;
-constexpr unsigned kMsgExpressionValid = 3049;
 constexpr unsigned kTextPromptNumeric = 3108, kTextPromptLogical = 3109, kTextPrompt = 3110;
 constexpr unsigned kTextColumns = 5401, kTextOperators = 5402, kTextFunctions = 5403;
 constexpr unsigned kTextOperatorList = 6244;
@@ -160,7 +157,7 @@ int ExpressionDialogProc(FwObject dialog, FwEvent *event) {
         break;
       }
       switch (id) {
-        case 1:
+        case kFwOk:
           if (CheckExpressionControl(dialog, kCtlText, s->tables.data(), static_cast<int>(s->tables.size()),
                                      s->requiredType)) {
             GetDialogText(dialog, kCtlText, s->text, s->size);
@@ -170,7 +167,7 @@ int ExpressionDialogProc(FwObject dialog, FwEvent *event) {
             ReportErrors(1);
           }
           break;
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         case kCtlVerify:
           if (CheckExpressionControl(dialog, kCtlText, s->tables.data(), static_cast<int>(s->tables.size()),
                                      s->requiredType))

@@ -11,6 +11,7 @@
 
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
 #include "table_lists.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr unsigned kTextExpressionEntry = 2041;
 constexpr unsigned kTextJoinEntry = 2038;
-constexpr unsigned kMsgJoinedColumnNotAvailable = 48642;
 constexpr int kItemTextSize = 257;
 constexpr int kJoinedNumericValue = 1;
 

@@ -162,7 +162,7 @@ int DocWindowDefaultEvent(FwObject window, WindowEvent *event, void **) {
       break;
     case kEvNotification: {
       auto *n = reinterpret_cast<WindowNotification *>(event->param2);
-      if (n && n->notice == 4 && GetWindowRegistryHooks().noWindowLeft)
+      if (n && n->notice == kNoticeRefreshMenus && GetWindowRegistryHooks().noWindowLeft)
         GetWindowRegistryHooks().noWindowLeft();
       break;
     }

@@ -52,7 +52,9 @@ bool BaseTable(const TableRecord *t) {
 }
 
 bool StorageMatched(std::uint32_t notice) {
-  return notice == 1 || notice == 5 || notice == 7 || notice == 8 || notice == 11 || notice == 32;
+  return notice == kNoticeSelectionChanged || notice == kNoticeFoundArea ||
+         notice == kNoticeFoundPoint || notice == kNoticeObjectsChanged ||
+         notice == kNoticeObjectChanged || notice == kNoticeEditTargetChanged;
 }
 
 }  // namespace
@@ -116,7 +118,7 @@ int AddWindowLink(bool clearFirst, FwObject owner, FwObject dependent, std::intp
   r->links = grown;
   ++r->linkCount;
   if (AppWindowRecord *d = GetWindowRecord(dependent)) ++d->dependencyCount;
-  SendWindowCommand(dependent, 25);
+  SendWindowCommand(dependent, kNoticeLinked);
   return 1;
 }
 
@@ -177,10 +179,10 @@ void RedrawWindowByEvent(FwObject window) {
     if (const WindowDispatchHooks &h = GetWindowDispatchHooks(); h.windowChanged)
       h.windowChanged(window, r->type);
   }
-  SendWindowNotice(window, 20, true);
+  SendWindowNotice(window, kNoticeSourceRedrew, true);
 }
 void NotifyWindowSettingsChanged(FwObject window) {
-  if (window) SendWindowNotice(window, 43, true);
+  if (window) SendWindowNotice(window, kNoticeSourceSettingsChanged, true);
 }
 
 void NotifyWindowClosing(FwObject window) {
@@ -193,7 +195,7 @@ void NotifyWindowClosing(FwObject window) {
   if (const WindowRegistryHooks &h = GetWindowRegistryHooks(); h.windowClosing)
     h.windowClosing(window);
   RulerTrackWindow(window, 0);
-  SendWindowNotice(window, 21, false);
+  SendWindowNotice(window, kNoticeSourceClosing, false);
 }
 
 // ---- Shown tables -----------------------------------------------------------------------------
@@ -280,7 +282,7 @@ void BroadcastTableEvent(TableStorage *s, WindowEvent *event) {
         if (!byStorage) break;
       }
     }
-    if (!delivered && seamless && n->notice == 1 && GetWindowRecord(w)) {
+    if (!delivered && seamless && n->notice == kNoticeSelectionChanged && GetWindowRecord(w)) {
       n->table = GetOwnerTable(s);
       DeliverEvent(w, event);
     }
@@ -320,7 +322,7 @@ void StorageNotice(TableStorage *s, WindowNotification *n) {
 
 void NotifyTableRowsChanged(TableStorage *s, std::intptr_t row, std::int32_t column) {
   WindowNotification n{};
-  n.notice = 9;
+  n.notice = kNoticeRowsChanged;
   n.row = row;
   n.column = column;
   StorageNotice(s, &n);
@@ -330,7 +332,7 @@ void NotifyTableEditState(TableStorage *s, std::uint16_t flag) {
   if (g_editStateRunning) return;
   g_editStateRunning = true;
   WindowNotification n{};
-  n.notice = 10;
+  n.notice = kNoticeEditStateChanged;
   n.editFlag = flag;
   StorageNotice(s, &n);
   g_editStateRunning = false;
@@ -338,7 +340,7 @@ void NotifyTableEditState(TableStorage *s, std::uint16_t flag) {
 
 void NotifyTableRenamed(TableRecord *table) {
   WindowNotification n{};
-  n.notice = 12;
+  n.notice = kNoticeTableRenamed;
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;
@@ -348,7 +350,7 @@ void NotifyTableRenamed(TableRecord *table) {
 
 void NotifyTableRemoved(TableRecord *table) {
   WindowNotification n{};
-  n.notice = 2;
+  n.notice = kNoticeTableRemoved;
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;
@@ -358,7 +360,7 @@ void NotifyTableRemoved(TableRecord *table) {
 
 void NotifyStorageClosed(TableStorage *s) {
   WindowNotification n{};
-  n.notice = 3;
+  n.notice = kNoticeStorageClosed;
   StorageNotice(s, &n);
 }
 

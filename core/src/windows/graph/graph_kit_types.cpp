@@ -3,6 +3,7 @@
 #include "graph_kit_types.h"
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

@@ -10,6 +10,7 @@
 #include "default_directories.h"
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "foundation/message_ids.h"
 #include "graph_kit_types.h"
 #include "graph_template.h"
 #include "graph_window.h"

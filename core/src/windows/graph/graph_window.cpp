@@ -12,6 +12,7 @@
 #include "expression.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "platform/framework/fw_menus.h"
@@ -147,19 +148,19 @@ void GraphClick(FwObject window, GraphWindowRecord *g, int x, int y, bool modifi
 void HandleGraphNotification(FwObject window, GraphWindowRecord *g, const WindowNotification *n) {
   if (!n) return;
   switch (n->notice) {
-    case 1:
+    case kNoticeSelectionChanged:
       if (g->linked) RedrawGraph(window);
       break;
-    case 2:
+    case kNoticeTableRemoved:
       CloseAppWindow(window);
       break;
-    case 8: case 9:
+    case kNoticeObjectsChanged: case kNoticeRowsChanged:
       MarkGraphStale(window, g);
       break;
-    case 4:
+    case kNoticeRefreshMenus:
       UpdateGraphMenus(window, g);
       break;
-    case 12:
+    case kNoticeTableRenamed:
       if (g->table) MakeWindowTitle(window, kWinGraph, g->table->name);
       break;
     default:

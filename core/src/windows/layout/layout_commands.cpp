@@ -16,6 +16,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "layout_window.h"
 #include "map_window.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr unsigned kZoomDialog = 1560, kAlignDialog = 1590, kNewLayoutDialog = 1570;
 constexpr unsigned kTextHorizontalActions = 2221, kTextHorizontalReferences = 2222;
 constexpr unsigned kTextVerticalActions = 2223, kTextVerticalReferences = 2224;
-constexpr unsigned kMsgLayoutNothingSelected = 56300;
 
 // The choices of the align dialog, kept while the program runs.
 int g_alignChoices[4] = {0, 0, 0, 0};

@@ -7,6 +7,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "layout_window.h"
 #include "platform/framework/fw_dialogs.h"
@@ -17,7 +18,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kShadowDialog = 1580;
-constexpr unsigned kMsgLayoutNothingSelected = 56300;
 constexpr int kCtlX = 4, kCtlY = 5, kCtlXUnit = 6, kCtlYUnit = 7, kCtlHelp = 8;
 
 // The offsets in twips, kept between runs.

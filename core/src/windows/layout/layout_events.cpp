@@ -181,7 +181,7 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     case kEvNotification: {
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (n && n->notice == 4) UpdateLayoutWindowMenus(window, l);
+      if (n && n->notice == kNoticeRefreshMenus) UpdateLayoutWindowMenus(window, l);
       return DocWindowDefaultEvent(window, event, nullptr);
     }
     default:

@@ -185,7 +185,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlSmoothImage: ReadSmoothImageChoice(dialog, id, &s->smoothing); break;
     case kCtlSmoothVector: ReadSmoothVectorChoice(dialog, id, &s->smoothing); break;
     case kCtlHelp: ShowHelpById(1, kOptionsHelp); break;
-    case 1: {
+    case kFwOk: {
       std::int32_t across = 0, down = 0;
       if (!GetDialogLongInRange(dialog, kCtlAcross, &across, 1, MaxAcross(s))) return 0;
       if (!GetDialogLongInRange(dialog, kCtlDown, &down, 1, MaxDown(s))) return 0;
@@ -199,7 +199,7 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

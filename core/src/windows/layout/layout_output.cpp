@@ -10,6 +10,7 @@
 #include "drawing.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "map_window.h"
 #include "object_handle.h"

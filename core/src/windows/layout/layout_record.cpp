@@ -10,6 +10,7 @@
 
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "layout_window.h"
 #include "memory_handle.h"
 #include "object_handle.h"

@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -29,13 +30,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kChangeViewDialog = 3580;
-constexpr unsigned kMsgSetMap = 6225;
-constexpr unsigned kMsgScaleClause = 6238;    // paper unit, map distance, map unit
-constexpr unsigned kMsgZoomClause = 6239;     // zoom, unit
-constexpr unsigned kMsgCenterClause = 6240;   // x, y
-constexpr unsigned kMsgUnitLine = 59560;      // %s a unit's name
-constexpr unsigned kMsgScaleLine = 59561;     // %s the map's unit, %s the paper unit
-constexpr unsigned kMsgRatioLine = 59562;     // the scale as a ratio
 
 enum Control : int {
   kCtlZoom = 4,
@@ -218,12 +212,12 @@ int ChangeViewProc(FwObject dialog, FwEvent *event) {
           else if (event->a == kFwNotifyKillFocus && !TakeMgrs(dialog, v)) ShowMgrsOfCentre(dialog, v);
           break;
         case kCtlHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-        case 1:
+        case kFwOk:
           if (!TakeAnswers(dialog, v)) break;
           v->ok = true;
           CloseDialogWindow(dialog);
           break;
-        case 2: CloseDialogWindow(dialog); break;
+        case kFwCancel: CloseDialogWindow(dialog); break;
         default: break;
       }
       break;

@@ -14,6 +14,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -42,9 +43,6 @@ namespace {
 
 constexpr unsigned kHullDialog = 1930, kEncloseDialog = 6340, kCheckDialog = 6320, kCleanDialog = 6310,
                    kSnapDialog = 6330;
-constexpr unsigned kMsgNodeBelowVector = 1446;
-constexpr unsigned kMsgHullType = 1434;
-constexpr unsigned kMsgSnapKeyFirst = 7500;  // 7500..7510: the metadata keys of the snap settings
 constexpr int kUnitSetDistance = 4, kUnitSetArea = 5;
 constexpr double kLongMin = -2147483648.0, kLongMax = 2147483647.0;
 
@@ -234,14 +232,14 @@ int HullOptionsProc(FwObject dialog, FwEvent *event) {
       if (!r->singleObject) r->oneHull = 0;
       break;
     case kHullOne: r->oneHull = 1; break;
-    case 1:
+    case kFwOk:
       // The radios as they stand (a script may set them without a click).
       if (!r->singleObject && Checked(dialog, kHullEach) && !Checked(dialog, kHullOne)) r->oneHull = 0;
       if (Checked(dialog, kHullOne) || r->singleObject) r->oneHull = 1;
       r->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHullHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }
@@ -260,12 +258,12 @@ int EncloseOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       r->regions = Checked(dialog, kEncloseRegions) ? 1 : 0;
       r->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kEncloseHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }
@@ -339,7 +337,7 @@ int CheckOptionsProc(FwObject dialog, FwEvent *event) {
       if (event->a == kFwNotifyKillFocus && Checked(dialog, kChkGap)) ReadGapArea(dialog, kChkGapArea, r);
       break;
     case kChkHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-    case 1:
+    case kFwOk:
       r->check.selfIntersections = Checked(dialog, kChkSelfInt) ? 1 : 0;
       r->check.overlaps = Checked(dialog, kChkOverlap) ? 1 : 0;
       r->check.gaps = Checked(dialog, kChkGap) ? 1 : 0;
@@ -350,7 +348,7 @@ int CheckOptionsProc(FwObject dialog, FwEvent *event) {
       r->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;
@@ -383,7 +381,7 @@ int CleanOptionsProc(FwObject dialog, FwEvent *event) {
       if (event->a == kFwNotifyKillFocus && Checked(dialog, kClnGap)) ReadGapArea(dialog, kClnGapArea, r);
       break;
     case kClnHelp: ShowHelpById(1, GetCurrentDialogId()); break;
-    case 1:
+    case kFwOk:
       r->check.overlaps = Checked(dialog, kClnOverlap) ? 1 : 0;
       r->check.gaps = Checked(dialog, kClnGap) ? 1 : 0;
       if (r->check.gaps) {
@@ -393,7 +391,7 @@ int CleanOptionsProc(FwObject dialog, FwEvent *event) {
       r->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;
@@ -446,7 +444,7 @@ int SnapOptionsProc(FwObject dialog, FwEvent *event) {
         SetDialogText(dialog, kSnpNode, text);
       }
       break;
-    case 1: {
+    case kFwOk: {
       SnapBlock n = b;
       if (n.nodeFollowsVector) {
         char text[64] = "";
@@ -483,7 +481,7 @@ int SnapOptionsProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

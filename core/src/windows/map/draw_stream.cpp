@@ -18,6 +18,7 @@
 #include "coordsys.h"
 #include "draw_stream_names.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "object_record.h"
 #include "object_store.h"

@@ -14,6 +14,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "isogram_connection.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr unsigned kPickerDialog = 6276;
 enum PickerControl : int { kPickSource = 4, kPickTarget = 5, kPickSelection = 6, kPickHelp = 7 };
 constexpr int kPrefBatchSection = 15, kPrefBatchOffset = 716;
-constexpr unsigned kMsgNoIsogramConnection = 8116;
 constexpr unsigned kMsgFailedRecords[] = {8112, 8113, 8114};  // ^0 failed, ^1 all
 
 // What the command remembers for the session: the settings of the request and the last
@@ -168,7 +168,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       s->source = Chosen(dialog, kPickSource);
       s->target = Chosen(dialog, kPickTarget);
       s->useSelection = s->selectionAvailable && IsCtlChecked(GetDlgCtl(dialog, kPickSelection)) ? 1 : 0;
@@ -176,7 +176,7 @@ int PickerProc(FwObject dialog, FwEvent *event) {
       s->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kPickHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }
@@ -214,7 +214,7 @@ std::int16_t RunIsogramCommand(FwObject) {
   TableRecord *source = picker.useSelection ? nullptr : FindTable(picker.source.c_str());
   TableRecord *target = FindTable(picker.target.c_str());
   if ((!source && !picker.useSelection) || !target) {
-    PostError(4, kMsgProcTableNotOpen, (target ? picker.source : picker.target).c_str(), nullptr);
+    PostError(4, kMsgTableNotOpen, (target ? picker.source : picker.target).c_str(), nullptr);
     return 0;
   }
   if (!RunIsogramDialog(&m)) return 1;

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "label_settings.h"
@@ -28,11 +29,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgLabelOffsetRange = 1318;
-constexpr unsigned kMsgLabelClauseInvalid = 1319;
-constexpr unsigned kMsgPercentOverRange = 1706;
-constexpr unsigned kMsgLabelValueRange = 644;
 
 bool LabelClauseNumberHere() {
   const Token *t = HasCurrentToken() ? CurrentToken() : nullptr;
@@ -128,7 +124,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
     if (!ParseLongClause(&row)) return 0;
     if (!compiling && row <= 0) {
       std::string value = std::to_string(row);
-      return LabelClauseFail(kMsgLabelValueRange, "Label Object", value.c_str());
+      return LabelClauseFail(kMsgArgumentOutOfRange, "Label Object", value.c_str());
     }
     if (IsKeyword(kKwTable)) {
       // Only the layer's own table: members of seamless tables are not labelled yet.
@@ -328,7 +324,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       if (!ParseLongClause(&n)) return 0;
       if (n < 0 || n > 255) {
         std::string value = std::to_string(n);
-        return LabelClauseFail(kMsgLabelValueRange, "labelalpha", value.c_str());
+        return LabelClauseFail(kMsgArgumentOutOfRange, "labelalpha", value.c_str());
       }
       s->alpha = static_cast<std::uint16_t>(n);
     } else if (IsKeyword(kKwText)) {

@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "label_placement.h"
 #include "label_settings.h"
 #include "map_window.h"
@@ -20,10 +21,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgLabelBadWindow = 590;
-constexpr unsigned kMsgLabelNoCurrent = 1344;   // ^0 the layer
-constexpr unsigned kMsgLabelBadRow = 1345;      // ^0 the row id
-
 struct LabelArgs {
   MapWindowRecord *map = nullptr;
   LayerRecord *layer = nullptr;
@@ -36,7 +33,7 @@ bool ReadLabelLayerArguments(Value **top, const BuiltinFunctionRow *row, LabelAr
   if (!IsWindowInList(static_cast<FwObject>(id))) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(id));
-    PostError(4, kMsgLabelBadWindow, text, nullptr);
+    PostError(4, kMsgBadWindowHandle, text, nullptr);
     return false;
   }
   out->map = GetMapRecord(static_cast<FwObject>(id));

@@ -11,6 +11,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "label_settings.h"
 #include "list_pair_chooser.h"

@@ -11,6 +11,7 @@
 #include "bitmap_buttons.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "label_placement.h"

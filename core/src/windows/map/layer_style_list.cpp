@@ -355,7 +355,7 @@ bool LayerStylesAsDefaults(LayerRecord *layer, StyleSet *styles, std::uint8_t *m
 
 void MarkStyleListsStale(FwObject, MapWindowRecord *map, const void *payload) {
   const auto *n = static_cast<const WindowNotification *>(payload);
-  if (!map || !n || n->notice != 9 || !n->table) return;
+  if (!map || !n || n->notice != kNoticeRowsChanged || !n->table) return;
   TableStorage *changed = GetTableSourceRecord(static_cast<TableRecord *>(n->table));
   if (!changed) return;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)

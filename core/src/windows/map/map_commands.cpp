@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "file_kinds.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "label_placement.h"
@@ -40,22 +41,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kSaveCosmeticDialog = 3590;
-constexpr unsigned kMsgNothingToSave = 509;
-constexpr unsigned kMsgDiscardCosmetic = 3196;
-constexpr unsigned kMsgNewTableItem = 59500;
-constexpr unsigned kMsgDiscardButton = 59501;
-constexpr unsigned kMsgSaveTitle = 3111;
-constexpr unsigned kMsgCreateTarget = 6208;
-constexpr unsigned kMsgCommitTable = 6265;
-constexpr unsigned kMsgAddLayer = 6267;
-constexpr unsigned kMsgCreateMapFor = 59502;
-constexpr unsigned kMsgSaveCosmeticFailed = 59503;
-constexpr unsigned kMsgCancelButton = 41540;
-constexpr unsigned kMsgReplaceClipRegion = 3810;
-constexpr unsigned kMsgKeepCosmeticClip = 3811;
-constexpr unsigned kMsgOkButton = 5000;
-constexpr unsigned kMsgDiscardClipButton = 5007;
-constexpr unsigned kMsgReplaceButton = 5010;
 
 enum SaveControl : int { kCtlTarget = 4, kCtlAddLayer = 6, kCtlHelp = 7 };
 
@@ -93,7 +78,7 @@ int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
     }
     case kFwEventCommand:
       switch (event->param) {
-        case 1: {
+        case kFwOk: {
           const int at = GetComboSelection(dialog, kCtlTarget);
           char name[kTableNameSize] = "";
           if (at > 0) GetComboItemText(dialog, kCtlTarget, at, name, sizeof name);
@@ -112,7 +97,7 @@ int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
           CloseDialogWindow(dialog);
           break;
         }
-        case 2:
+        case kFwCancel:
           CloseDialogWindow(dialog);
           break;
         case kCtlHelp:
@@ -311,7 +296,7 @@ bool MapHasCosmeticObjects(const MapWindowRecord *map) {
 int SaveCosmeticObjects(FwObject window, MapWindowRecord *map, int) {
   TableRecord *cosmetic = GetMapCosmeticTable(map);
   if (!cosmetic || CountCosmeticObjects(cosmetic) == 0) {
-    ShowMessage("%s", LoadResString(kMsgNothingToSave));
+    ShowMessage("%s", LoadResString(kMsgNoCosmeticObjects));
     return 0;
   }
   SaveChoice choice;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "object_store.h"
 #include "open_tables.h"

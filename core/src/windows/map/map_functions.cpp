@@ -11,6 +11,7 @@
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "label_settings.h"
 #include "layer_styles.h"
@@ -34,8 +35,6 @@ void InstallMapCommands();
 void InstallLabelFunctions();
 
 namespace {
-
-constexpr unsigned kMsgBadWindowId = 590;
 
 MapSearchHit *g_hits = nullptr;
 int g_hitCount = 0;
@@ -104,7 +103,7 @@ MapWindowRecord *MapArgument(Value *v, const BuiltinFunctionRow *row) {
   if (!IsWindowInList(static_cast<FwObject>(id))) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(id));
-    PostError(4, kMsgBadWindowId, text, nullptr);
+    PostError(4, kMsgBadWindowHandle, text, nullptr);
     return nullptr;
   }
   MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(id));

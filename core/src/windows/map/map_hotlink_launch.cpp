@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "hotlink_chooser.h"
 #include "map_labels.h"
 #include "map_tools.h"
@@ -30,13 +31,8 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgConfirmHotlink = 59505;
-constexpr unsigned kMsgOpenButton = 59506;
-constexpr unsigned kMsgCancelButton = 41540;
-
 HotlinkLaunchHooks g_hooks;
 std::string g_feedback;   // what the pointer's feedback shows now
-constexpr unsigned kMsgSeveralHotlinks = 3450;
 
 bool EndsWithNoCase(const std::string &s, const char *tail) {
   const std::size_t n = std::strlen(tail);

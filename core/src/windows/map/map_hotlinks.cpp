@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "layer_hotlink_list.h"
@@ -30,12 +31,6 @@ struct LayerHotlinkList {
 };
 
 namespace {
-
-constexpr unsigned kMsgUnexpectedWord = 301;
-constexpr unsigned kMsgNoSuchHotlink = 1621;
-constexpr unsigned kMsgHotlinkNeedsUsing = 1622;
-constexpr unsigned kMsgHotlinkExpression = 1623;
-constexpr unsigned kMsgExpressionTooLong = 965;
 
 // The clauses of one HotLink as written: the parts given, each at most once.
 struct HotlinkClauses {

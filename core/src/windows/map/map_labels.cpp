@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "layer_styles.h"
 #include "memory_handle.h"
 #include "object_geometry.h"

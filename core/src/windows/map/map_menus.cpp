@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "edit_menu_texts.h"
+#include "foundation/message_ids.h"
 #include "status_bar.h"
 #include "label_placement.h"
 #include "map_window.h"
@@ -27,9 +28,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgSelectAllFrom = 2097;   // %s the layer's name
-constexpr unsigned kMsgCopyWindow = 2143;
 
 // What the rules read, worked out once per pass.
 struct MapMenuFacts {

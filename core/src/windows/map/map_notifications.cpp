@@ -73,7 +73,7 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
     }
     if (!MapDrawsStorage(map, before) && !MapDrawsStorage(map, now)) return;
     WindowNotification n{};
-    n.notice = 1;
+    n.notice = kNoticeSelectionChanged;
     n.row = row;
     SendNotice(window, &n);
   });
@@ -101,7 +101,7 @@ void ForgetTableInMaps(TableRecord *table) {
       if (l->table == table) shown = true;
     if (!shown) return;
     WindowNotification n{};
-    n.notice = 2;
+    n.notice = kNoticeTableRemoved;
     n.table = table;
     SendNotice(window, &n);
   });
@@ -130,7 +130,7 @@ void StorageRowsChanged(TableStorage *storage) {
       return;
     }
     WindowNotification n{};
-    n.notice = 8;
+    n.notice = kNoticeObjectsChanged;
     n.row = -1;
     SendNotice(window, &n);
   });
@@ -187,29 +187,30 @@ int RemoveMapLayersOfTable(FwObject window, MapWindowRecord *map, const TableRec
 }
 
 int HandleMapNotification(FwObject window, WindowNotification *n, MapWindowRecord *map) {
-  if (!n || !map || n->notice < 1 || n->notice > 45) return 0;
+  if (!n || !map || n->notice < kNoticeSelectionChanged || n->notice > kNoticeLast) return 0;
   switch (n->notice) {
-    case 1:
+    case kNoticeSelectionChanged:
       // The highlight follows the selection; the layers beneath stay as drawn.
       if (map->redrawOff) map->redrawPending = 1;
       else RedrawMapHighlights(window);
       return 1;
-    case 2: case 3:
+    case kNoticeTableRemoved: case kNoticeStorageClosed:
       RemoveMapLayersOfTable(window, map, static_cast<const TableRecord *>(n->table), nullptr);
       return 1;
-    case 7:
+    case kNoticeFoundPoint:
       if (!n->source || n->source == window) ShowPlace(window, map, n);
       return 1;
-    case 8: case 9: case 11: case 14: case 45:
+    case kNoticeObjectsChanged: case kNoticeRowsChanged: case kNoticeObjectChanged:
+    case kNoticeScreenResolution: case kNoticeObjectsChangedQuietly:
       if (!map->layerRemovalRunning) RedrawMapWindow(window);
       return 1;
-    case 12:
+    case kNoticeTableRenamed:
       MakeMapWindowTitle(window, map);
       return 1;
-    case 15:
+    case kNoticePaperUnits:
       ComputeMapZoomAndScale(map);
       return 1;
-    case 40: case 41:
+    case kNoticeOutputSettings: case kNoticeThemeOption:
       RedrawMapWindow(window);
       return 1;
     default:

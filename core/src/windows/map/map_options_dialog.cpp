@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr unsigned kOptionsDialog = 3641;
 constexpr unsigned kRasterDialog = 4171;
-constexpr unsigned kMsgRasterSystemNamed = 2056;
-constexpr unsigned kMsgRasterSystemUnnamed = 2057;
-constexpr unsigned kMsgSetMap = 6225;
-constexpr unsigned kMsgStatusDisplay = 6233;
-constexpr unsigned kMsgPreserve = 6234;
-constexpr unsigned kMsgWordScale = 6235;   // 6236 Zoom, 6237 Position
-constexpr unsigned kMsgXYUnits = 6586;
-constexpr unsigned kMsgDistanceUnits = 6587;
-constexpr unsigned kMsgAreaUnits = 6588;
-constexpr unsigned kMsgDistanceType = 6591;
-constexpr unsigned kMsgSpherical = 7320;   // 7321 Cartesian
 
 enum Control : int {
   kCtlXYUnit = 4, kCtlDistanceUnit = 5, kCtlAreaUnit = 6, kCtlStatusFirst = 7, kCtlResizeFirst = 10,
@@ -146,7 +136,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       s->xyUnit = GetUnitComboSelection(dialog, kCtlXYUnit, UnitSetOfXY(&s->cs));
       s->distanceUnit = GetUnitComboSelection(dialog, kCtlDistanceUnit, 4);
       s->areaUnit = GetUnitComboSelection(dialog, kCtlAreaUnit, 5);
@@ -163,7 +153,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
       s->ok = 1;
       CloseDialogWindow(dialog);
       break;
-    case 2:
+    case kFwCancel:
       s->ok = 0;
       CloseDialogWindow(dialog);
       break;

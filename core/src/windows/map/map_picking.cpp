@@ -10,6 +10,7 @@
 #include "display_transform.h"
 #include "error_stack.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "map_tools.h"
 #include "object_geometry.h"
 #include "object_record.h"

@@ -84,7 +84,7 @@ void AnnounceFirstSelectedRow(TableRecord *table) {
   const std::int32_t row = FirstSelectedRow(table);
   if (row <= 0) return;
   WindowNotification n{};
-  n.notice = 6;
+  n.notice = kNoticeFoundRow;
   n.row = row;
   WindowEvent e{};
   e.code = kEvProgram;

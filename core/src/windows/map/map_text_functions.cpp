@@ -9,6 +9,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map_window.h"
 #include "object_operations.h"
 #include "object_record.h"
@@ -22,12 +23,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgBadWindowId = 590;
-constexpr unsigned kMsgLayoutRequired = 315;
-constexpr unsigned kMsgObjectOfWrongType = 651;
-constexpr unsigned kMsgAnchorOutOfRange = 1346;
-constexpr unsigned kMsgOffsetOutOfRange = 1347;
-
 // Argument 1: a window of the list (590 otherwise), its id given back.
 bool WindowArgument(Value *top, const BuiltinFunctionRow *row, FwObject *window) {
   std::int64_t id = 0;
@@ -38,7 +33,7 @@ bool WindowArgument(Value *top, const BuiltinFunctionRow *row, FwObject *window)
   if (!IsWindowInList(static_cast<FwObject>(id))) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(id));
-    PostError(4, kMsgBadWindowId, text, nullptr);
+    PostError(4, kMsgBadWindowHandle, text, nullptr);
     return false;
   }
   *window = static_cast<FwObject>(id);
@@ -78,10 +73,10 @@ int EvalTextSize(Value **topAddress, const BuiltinFunctionRow *row) {
   if (object->type != kObjText) {
     char type[64] = "";
     GetObjectTypeName(object, type, sizeof type);
-    PostError(4, kMsgObjectOfWrongType, ArgumentNumberTexts[2], type);
+    PostError(4, kMsgObjectTypeNotAllowed, ArgumentNumberTexts[2], type);
   } else if (object->u.text.font.pointSize != 0) {
     // A text that keeps its own point size belongs to a layout.
-    PostError(4, kMsgLayoutRequired, nullptr, nullptr);
+    PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
   } else if (MapWindowRecord *map = GetMapRecord(window)) {
     // Measured in the map's own projection (the cosmetic layer's system), where the text's
     // box and height keep their shape on the way to the window's pixels.

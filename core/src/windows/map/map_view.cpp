@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/message_ids.h"
 #include "status_bar.h"
 #include "display_transform.h"
 #include "error_stack.h"
@@ -333,14 +334,12 @@ int StoredDefaultView(const MapWindowRecord *map, DblRect *out) {
   return TableRectToMap(map, &smallest->tableCs, &stored, out) ? 1 : 0;
 }
 
-constexpr unsigned kMsgDefaultViewRefused = 891;  // ^0 the table
-
 int CanKeepDefaultView(const LayerRecord *layer) {
   const TableRecord *table = layer ? layer->table : nullptr;
   const TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
   if (!s || s->objects.kind != kStoreMapFile || table->access == kAccessReadOnly || table->noUserEdit ||
       table->storageClass != kClassBase || table->tableType != kTableOrdinary) {
-    PostError(4, kMsgDefaultViewRefused, table ? table->name : "", nullptr);
+    PostError(4, kMsgTableCannotChangeThisWay, table ? table->name : "", nullptr);
     return 0;
   }
   return 1;
@@ -506,7 +505,7 @@ void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs)
 void RedrawMapWindow(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) {
-    ShowMessage("%s", LoadResString(kMsgMapWrongWindowKind));
+    ShowMessage("%s", LoadResString(kMsgNotMapOrLayoutWindow));
     return;
   }
   RefreshMapStatusPanes(window);

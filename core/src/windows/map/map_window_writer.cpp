@@ -24,6 +24,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "mbstring.h"
 #include "object_handle.h"
 #include "object_record.h"

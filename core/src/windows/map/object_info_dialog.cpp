@@ -21,6 +21,7 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "graph_window.h"
 #include "help.h"
 #include "label_placement.h"

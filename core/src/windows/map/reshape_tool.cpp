@@ -11,6 +11,7 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "label_placement.h"
 #include "map_tools.h"
 #include "object_info_dialog.h"
@@ -33,9 +34,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgReshapeNeedsOneObject = 337;
-constexpr unsigned kMsgTooFewNodesLeft = 3100;
-constexpr unsigned kMsgNodesNotEditable = 47010;
 constexpr unsigned kResDeleteButton = 47011;
 constexpr unsigned kResCancelButton = 47012;
 constexpr unsigned kReshapeCommand = 1601;

@@ -101,13 +101,13 @@ int RotateOptionsProc(FwObject dialog, FwEvent *event) {
     ShowPoint(dialog, s);
   } else if (event->code == kFwEventCommand) {
     switch (static_cast<int>(event->param)) {
-      case 1:
+      case kFwOk:
         if (!ReadValues(dialog, &s)) break;  // OK is disabled then
         RestoreTool(s);
         s.state = 1;
         CloseDialogWindow(dialog);
         return 0;
-      case 2:
+      case kFwCancel:
         RestoreTool(s);
         s.state = 0;
         CloseDialogWindow(dialog);

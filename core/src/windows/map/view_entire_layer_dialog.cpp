@@ -7,6 +7,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
@@ -17,9 +18,6 @@ namespace cv {
 namespace {
 
 constexpr unsigned kViewEntireDialog = 3810;
-constexpr unsigned kMsgAllLayersItem = 2044;
-constexpr unsigned kMsgZoomEntireStatement = 6297;   // %ld the window
-constexpr unsigned kMsgLayerWord = 6500;
 constexpr int kCtlLayerCombo = 4;
 
 struct ViewEntireChoice {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map3d_window.h"
 #include "map_window.h"
 #include "statement_files.h"
@@ -13,8 +14,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgNotMap3D = 1422;  // ^0 the window number
 
 int Map3DMenuCommand(long id) {
   FwObject window = GetFrontWindow();

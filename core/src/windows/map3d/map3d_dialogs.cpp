@@ -11,6 +11,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
@@ -33,7 +34,6 @@ constexpr unsigned kMap3DDialog = 7500;
 constexpr unsigned kPrismDialog = 7503;
 constexpr unsigned kTextNone = 2039;
 constexpr unsigned kTextExpression = 2041;
-constexpr unsigned kMsgBadExpression = 689;
 constexpr int kUnitSet = 4;
 enum Map3DControl : int {
   kRoll = 11, kElevation = 12, kLightX = 13, kLightY = 14, kLightZ = 15, kResX = 16, kResY = 17, kScale = 18,
@@ -116,12 +116,12 @@ int Map3DDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1:
+    case kFwOk:
       if (!ComposeMap3D(dialog, p)) break;
       p->accepted = true;
       CloseDialogWindow(dialog);
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     case kLightColour: RunColourDialog(&p->light); break;
     case kBackground: RunColourDialog(&p->background); break;
@@ -209,9 +209,9 @@ int PrismDialogProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1: {
+    case kFwOk: {
       if (p->expression == LoadResString(kTextExpression)) {
-        PostError(4, kMsgBadExpression, p->expression.c_str(), nullptr);
+        PostError(4, kMsgBadName, p->expression.c_str(), nullptr);
         ReportErrors(1);
         break;
       }
@@ -232,7 +232,7 @@ int PrismDialogProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     case kLayer: FillValues(dialog, p); break;
     case kValue: ValueChosen(dialog, p); break;
@@ -297,7 +297,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   switch (static_cast<int>(event->param)) {
-    case 1: {
+    case kFwOk: {
       Map3DChange change;
       if (!GetDialogDoubleInRange(dialog, kScale, &change.zScale, 0, 1e300)) break;
       change.hasScale = true;
@@ -337,7 +337,7 @@ int PropertiesProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     }
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     case kLightColour: RunColourDialog(&p->light); break;
     case kBackground: RunColourDialog(&p->background); break;
@@ -431,7 +431,7 @@ int ViewCommand(FwObject dialog, ViewParams *p, int id) {
     case kReset: p->camera = p->home; break;
     case kZoomIn: TurnMap3DViewCamera(p->window, &p->camera, 6, 1.2); break;
     case kZoomOut: TurnMap3DViewCamera(p->window, &p->camera, 6, 1 / 1.2); break;
-    case 1:
+    case kFwOk:
     case kApply:
       if (!ApplyView(*p)) {
         ReportErrors(1);
@@ -442,7 +442,7 @@ int ViewCommand(FwObject dialog, ViewParams *p, int id) {
         CloseDialogWindow(dialog);
       }
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     case kHelp: ShowHelpById(1, GetCurrentDialogId()); break;
     default: break;
   }

@@ -6,6 +6,7 @@
 
 #include "builtin_table.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "map3d_window.h"
 #include "mbstring.h"
 #include "units.h"
@@ -16,7 +17,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotMap3D = 1422;  // ^0 the window number
 constexpr int kLastCode = 24;
 
 int EvalMap3DInfo(Value **top, const BuiltinFunctionRow *row) {

@@ -18,6 +18,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "grid_files.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -50,19 +51,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgNotMade = 331;
-constexpr unsigned kMsgNotMap3D = 1422;
-constexpr unsigned kMsgNoRegions = 1423;
-constexpr unsigned kMsgMapRequired = 313;
-constexpr unsigned kMsgNoLayerThere = 600;
-constexpr unsigned kMsgModuleMissing = 62300;
-constexpr unsigned kMsgNoDisplay = 62301;
-constexpr unsigned kMsgNoGridLayer = 62302;
-constexpr unsigned kMsgHeightNotNumber = 62303;
-constexpr unsigned kMsgDrapeUnreadable = 62304;
 constexpr unsigned kTextLightColour = 71700;  // the Light clause of a light never placed
-constexpr unsigned kMsgStatementsMadeNoMap = 62305;
-constexpr unsigned kMsgNotDrawn = 62306;
 
 // Menu commands of the 3D window.
 constexpr int kCmdPrint = 112;
@@ -1142,13 +1131,14 @@ int HandleMap3DEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     }
     case kEvNotification: {
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (n && (n->notice == 7 || n->notice == 14)) RedrawMap3D(window);
-      if (n && (n->notice == 2 || n->notice == 3)) {
+      if (n && (n->notice == kNoticeFoundPoint || n->notice == kNoticeScreenResolution)) RedrawMap3D(window);
+      if (n && (n->notice == kNoticeTableRemoved || n->notice == kNoticeStorageClosed)) {
         CloseAppWindow(window);
         return 1;
       }
-      if (n && (n->notice == 9 || n->notice == 11) && m->kind == kMap3DPrism) UpdatePrisms(window, m);
-      if (n && n->notice == 4) UpdateMap3DMenus(window, m);
+      if (n && (n->notice == kNoticeRowsChanged || n->notice == kNoticeObjectChanged) && m->kind == kMap3DPrism)
+        UpdatePrisms(window, m);
+      if (n && n->notice == kNoticeRefreshMenus) UpdateMap3DMenus(window, m);
       if (!IsWindowInList(window)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
     }
@@ -1173,7 +1163,7 @@ FwObject SourceMap(Map3DRequest *r, bool *ownsSource) {
   if (r->source) {
     MapWindowRecord *map = GetMapRecord(r->source);
     if (!map) {
-      PostError(4, kMsgMapRequired, nullptr, nullptr);
+      PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
       return 0;
     }
     if (r->mapStatements.empty() && !MapWindowStatementsText(r->source, map, kWindowCloneFlags, &r->mapStatements))
@@ -1181,7 +1171,7 @@ FwObject SourceMap(Map3DRequest *r, bool *ownsSource) {
     return r->source;
   }
   if (r->mapStatements.empty()) {
-    PostError(4, kMsgMapRequired, nullptr, nullptr);
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
   const FwObject before = GetLastCreatedWindow();
@@ -1328,7 +1318,7 @@ int CreatePrismMapWindow(Map3DRequest *r, FwObject *made) {
     PostError(4, kMsgNotMade, nullptr, nullptr);
     return 0;
   };
-  if (!layer || !layer->table) return fail(kMsgNoLayerThere);
+  if (!layer || !layer->table) return fail(kMsgNoSuchLayer);
   TableRecord *table = layer->table;
   void *tables[1] = {table};
   if (!ResolveExpressionNames(1, tables, &code)) return fail(0);

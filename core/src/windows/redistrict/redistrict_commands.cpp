@@ -3,6 +3,7 @@
 // District (708); and the installation of the redistricting layer.
 #include "browser_window.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "open_tables.h"
 #include "redistricter.h"
 #include "row_edit.h"

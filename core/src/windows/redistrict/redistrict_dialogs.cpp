@@ -12,6 +12,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "layer_styles.h"
 #include "map_window.h"
@@ -202,13 +203,13 @@ int NewDialogProc(FwObject dialog, FwEvent *event) {
       CheckRadioInGroup(dialog, event->param, kCtlFromColumn, kCtlFromRow);
       EnableBase(dialog);
       break;
-    case 1:
+    case kFwOk:
       if (Compose(dialog, s)) {
         s->composed = true;
         CloseDialogWindow(dialog);
       }
       break;
-    case 2: CloseDialogWindow(dialog); break;
+    case kFwCancel: CloseDialogWindow(dialog); break;
     default: break;
   }
   return 0;

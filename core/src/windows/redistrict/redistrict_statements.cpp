@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
@@ -145,7 +146,7 @@ int RunCreateRedistricter(int) {
   }
   TableRecord *base = nullptr;
   if (!FindOpenTable(q.table.c_str(), nullptr, &base) || !base) {
-    PostError(4, kMsgRedistrictTableNotOpen, q.table.c_str(), nullptr);
+    PostError(4, kMsgTableNotOpenToUse, q.table.c_str(), nullptr);
     return 0;
   }
   q.map = static_cast<FwObject>(window);

@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "display_transform.h"
 #include "drawing.h"
@@ -746,7 +747,7 @@ int CreateRedistricter(const RedistrictRequest &q) {
   if (g_record) return Fail(nullptr, kMsgRedistrictExists);
   TableRecord *base = nullptr;
   if (!FindOpenTable(q.table.c_str(), nullptr, &base) || !base)
-    return Fail(nullptr, kMsgRedistrictTableNotOpen, q.table.c_str());
+    return Fail(nullptr, kMsgTableNotOpenToUse, q.table.c_str());
   MapWindowRecord *map = GetMapRecord(q.map);
   if (!map) return Fail(nullptr, kMsgRedistrictNoMap);
   // Every clause is checked before anything is made.
@@ -792,7 +793,7 @@ int CreateRedistricter(const RedistrictRequest &q) {
         WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, text, sizeof text);
         if (!IsNumericTag(resultType)) {
           ffree2(&code);
-          return Fail(r, kMsgRedistrictItemType);
+          return Fail(r, kMsgWrongValueType);
         }
         r->tallies.push_back(DistrictTally{code, static_cast<int>(i) + 1});
         select += ", Sum(" + item.text + ")" + alias;

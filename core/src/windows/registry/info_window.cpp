@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "fonts.h"
+#include "foundation/message_ids.h"
 #include "map_labels.h"
 #include "open_tables.h"
 #include "res_string.h"
@@ -30,8 +31,6 @@
 namespace cv {
 
 namespace {
-
-constexpr unsigned kMsgInfoValueNotRead = 3149;   // ^0 the text, ^1 the column
 
 InfoWindowRecord *RecordOf(FwObject window) {
   AppWindowRecord *r = window ? GetWindowRecord(window) : nullptr;
@@ -853,7 +852,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!rec || !n) return 1;
-      if (n->notice == 2) {
+      if (n->notice == kNoticeTableRemoved) {
         // A table closed: nothing of it may stay.
         const auto *closed = static_cast<const TableRecord *>(n->table);
         if (closed) DropHitsOfTable(rec, closed);
@@ -867,10 +866,10 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         }
         if (rec->listMode && rec->hits.size() < 2) rec->listMode = 0;
         Repaint(window);
-      } else if (n->notice == 9 && !rec->committing && rec->table && !rec->listMode) {
+      } else if (n->notice == kNoticeRowsChanged && !rec->committing && rec->table && !rec->listMode) {
         ShowInfoValues(rec);
         Repaint(window);
-      } else if (n->notice == 21 && n->source == rec->sourceWindow) {
+      } else if (n->notice == kNoticeSourceClosing && n->source == rec->sourceWindow) {
         // The map the rows were picked in closed: what was typed is written, and the window
         // that showed its objects goes with it.
         CommitInfoEdits();

@@ -295,7 +295,7 @@ int HandleRulerEvent(FwObject window, WindowEvent *event, void **) {
       return 1;
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
-      if (n && n->notice == static_cast<std::uint32_t>(kNoticeToolWindowShown) && n->row == 0) {
+      if (n && n->notice == kNoticeToolWindowShown && n->row == 0) {
         // Hidden: the measurement is dropped, a new showing starts from nothing.
         if (RulerWindowRecord *rec = RecordOf(window)) {
           RulerClear();

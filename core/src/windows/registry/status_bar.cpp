@@ -11,6 +11,7 @@
 
 #include "coordsys.h"
 #include "dialog_runner.h"
+#include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "map_tools.h"
 #include "map_window.h"
@@ -26,17 +27,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgZoomItem = 3610, kMsgScaleItem = 3611, kMsgPositionItem = 3612;
-constexpr unsigned kMsgSelectionLayer = 3613;  // ^0 the layer's name
-constexpr unsigned kMsgEditableLayer = 3712;   // ^0 the layer's name
-constexpr unsigned kMsgDigitizing = 3713, kMsgSnap = 3714, kMsgKeyMode = 3729;
-constexpr unsigned kMsgStreamMode = 4410;
-constexpr unsigned kMsgNoLayer = 5200;
-constexpr unsigned kMsgCosmeticLayer = 68620;
-constexpr unsigned kMsgZoomValue = 68621, kMsgScaleValue = 68622, kMsgPositionValue = 68623;
-constexpr unsigned kMsgDegreeSign = 3199;
 constexpr int kPositionDigits = 15;   // a double's digits: the decimals decide
-constexpr unsigned kMsgScaleUnitsValue = 68624;  // ^0 "1 in = 100 mi"
 constexpr unsigned kStatusCommand = 616;
 constexpr int kPopupCursor = 134;
 constexpr int kFontSize = 8;  // the headless framework's status font
@@ -429,7 +420,7 @@ void RefreshMapStatusPanes(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!BarAlive() || !map || window != GetFrontDocWindow()) return;
   SetStatusPaneText(0, DisplayValue(map).c_str());
-  const std::string none = Text(kMsgNoLayer);
+  const std::string none = Text(kMsgStatusNoLayer);
   std::string editable = none;
   if (map->editable) editable = map->editable == map->cosmetic ? Text(kMsgCosmeticLayer) : LayerNameOf(map->editable);
   SetStatusPaneText(1, WithName(kMsgEditableLayer, editable).c_str());
@@ -492,7 +483,7 @@ FwObject OpenStatusPanePopup(FwObject front, int pane) {
       popup.items.push_back(LayerNameOf(layer));
       popup.layers.push_back(layer);
     }
-    popup.items.push_back(Text(kMsgNoLayer));
+    popup.items.push_back(Text(kMsgStatusNoLayer));
     popup.selection = static_cast<int>(popup.items.size()) - 1;
     if (map->editable && map->editable == map->cosmetic) popup.selection = 0;
     for (std::size_t i = 0; i < popup.layers.size(); ++i)

@@ -12,6 +12,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 
+#include "foundation/message_ids.h"
 #include "system_services.h"
 #include "windows/windows_internal.h"
 #include "platform/registry/registry.h"
@@ -165,7 +166,7 @@ int CheckWindowPlacementInches(double inches, int vertical, int size, const char
   if (inches >= low && inches <= high) return 1;
   char text[160];
   std::snprintf(text, sizeof text, "%s %g (%.4g to %.6g inches)", word ? word : "", inches, low, high);
-  PostError(4, kMsgWindowValueOutOfRange, text, nullptr);
+  PostError(4, kMsgValueOutOfRange, text, nullptr);
   return 0;
 }
 

@@ -217,7 +217,7 @@ int HandleStatisticsEvent(FwObject window, WindowEvent *event, void **typeRecord
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       // Shown again: the figures are brought up to date.
-      if (n && n->notice == static_cast<std::uint32_t>(kNoticeToolWindowShown) && n->row != 0) Refresh(window, s);
+      if (n && n->notice == kNoticeToolWindowShown && n->row != 0) Refresh(window, s);
       return DocWindowDefaultEvent(window, event, nullptr);
     }
     default:
