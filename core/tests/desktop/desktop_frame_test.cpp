@@ -110,8 +110,8 @@ TEST(DesktopFrame, SelectToolClickSelectsAndPadButtonChoosesItsTool) {
     cv::GetWindowClientRect(map, rect);
     toolBefore = cv::GetCurrentMapTool();
     Click(map, (rect[2] - rect[0]) / 2, (rect[3] - rect[1]) / 2);
-    selected = Eval("SelectionInfo(3)");
-    name = Eval("Selection.name");
+    selected = EvalTextQuiet("SelectionInfo(3)");
+    name = EvalTextQuiet("Selection.name");
     Dump();
     // The Zoom In button of the Main pad: the tool of map windows becomes Zoom In, and the
     // pad shows it chosen.

@@ -34,7 +34,7 @@ class MapTools : public ::testing::Test {
 };
 
 TEST_F(MapTools, EventsReachTheToolsDispatcher) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   const cv::DblRect before = map->view;
   cv::WindowEvent e{};

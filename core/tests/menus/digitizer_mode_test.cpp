@@ -36,6 +36,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_stand_in.h"
+#include "statement_support.h"
 
 namespace {
 namespace digitizer_mode_test {
@@ -89,19 +90,6 @@ std::vector<std::uint32_t> Kinds(bool withMoves = false) {
 
 std::uint32_t g_now = 50000;
 std::uint32_t TestNow() { return g_now; }
-
-std::vector<std::string> g_printed;
-void Echo(const char *text) { g_printed.push_back(text); }
-
-// What Print shows of an expression ("error" when it fails).
-std::string Eval(const std::string &expression) {
-  g_printed.clear();
-  MessageEchoSink previous = SetMessageEchoSink(Echo);
-  const int ok = RunStatementQuiet(("Print " + expression).c_str(), 0);
-  SetMessageEchoSink(previous);
-  if (!ok) return "error";
-  return g_printed.empty() ? "" : g_printed.back();
-}
 
 bool Posted(unsigned id) {
   for (const cvtest::PostedError &e : cvtest::PostedErrors())
@@ -404,8 +392,8 @@ TEST_F(DigitizerMode, TheSymbolToolPutsThePointAtThePucksExactPosition) {
   TableRecord *table = GetMapRecord(map_)->cosmetic->table;
   ASSERT_EQ(GetTableRowCount(table), 1);
   ASSERT_TRUE(RunStatementQuiet(("Fetch First From " + cosmetic).c_str(), 0));
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "5");  // a point
-  EXPECT_EQ(Eval("Format$(CentroidX(" + cosmetic + ".obj), \"0.000000\") + \" \" + "
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "5");  // a point
+  EXPECT_EQ(cvtest::PrintValue("Format$(CentroidX(" + cosmetic + ".obj), \"0.000000\") + \" \" + "
                  "Format$(CentroidY(" + cosmetic + ".obj), \"0.000000\")"),
             "-33.210000 12.340000");
   // Where the pixel under the puck lies is off by a good part of a degree.
@@ -436,14 +424,14 @@ TEST_F(DigitizerMode, ThePolylineToolPutsItsNodesAtThePucksExactPositions) {
   ASSERT_EQ(GetTableRowCount(table), 1);
   const std::string cosmetic = table->name;
   ASSERT_TRUE(RunStatementQuiet(("Fetch First From " + cosmetic).c_str(), 0));
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "4");  // a polyline
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 21))"), "3") << "nodes";
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "4");  // a polyline
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 21))"), "3") << "nodes";
   for (int i = 0; i < 3; ++i) {
     const DblPoint e = ExpectedLongLat(spots[i][0], spots[i][1]);
     const std::string n = std::to_string(i + 1);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.6f %.6f", e.x, e.y);
-    EXPECT_EQ(Eval("Format$(ObjectNodeX(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\") + \" \" + "
+    EXPECT_EQ(cvtest::PrintValue("Format$(ObjectNodeX(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\") + \" \" + "
                    "Format$(ObjectNodeY(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\")"),
               expected)
         << "node " << n;
@@ -462,7 +450,7 @@ TEST_F(DigitizerMode, TheSelectToolSelectsTheCountryUnderThePuck) {
     Puck(u, v, 1);
     Puck(u, v, 0);
     ASSERT_TRUE(RunStatementQuiet("Fetch First From Selection", 0)) << c.name;
-    EXPECT_EQ(Eval("Str$(SelectionInfo(3)) + \" \" + Selection.name"), std::string("1 ") + c.name) << c.name;
+    EXPECT_EQ(cvtest::PrintValue("Str$(SelectionInfo(3)) + \" \" + Selection.name"), std::string("1 ") + c.name) << c.name;
   }
 }
 
