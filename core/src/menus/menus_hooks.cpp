@@ -56,7 +56,6 @@ int RunMenuCommandByIdHook(const char *text) {
   return 0;
 }
 
-ProgramGoneHook g_previousProgramGone = nullptr;
 
 // A program's buttons go with it; a pad left without buttons goes too. So do the menu
 // items that call its procedures (their commands are still the program's here).
@@ -67,7 +66,6 @@ void ProgramGone(void *program) {
     ProgramContext *owner = nullptr;
     if (GetCustomCommand(id, &owner, nullptr) && owner == p) RemoveMenuItem(0, static_cast<std::uint32_t>(id), 0);
   }
-  if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
 void ShowShortcutMenuHook(FwObject window) { ShowShortcutMenu(window); }
@@ -78,10 +76,8 @@ void NoDocumentWindowLeft() {
   if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
 }
 
-SelectionChangeHook g_previousSelectionChange = nullptr;
 
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionChange) g_previousSelectionChange(before, now, row);
   FollowSelectionChange();
 }
 
@@ -103,10 +99,7 @@ void InstallMenuHooks() {
   hooks.runMenuCommandByName = RunMenuCommandByIdHook;
   hooks.setMenuItemText = SetMenuItemTextHook;
   SetProgramControlHooks(hooks);
-  if (GetProgramGoneHook() != ProgramGone) {
-    g_previousProgramGone = GetProgramGoneHook();
-    SetProgramGoneHook(ProgramGone);
-  }
+  ProgramGoneListeners().Add(ProgramGone);
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
   // The menu bar's accelerators take the keys typed with Ctrl or Alt and the function keys.
   SetFwAcceleratorHook(RunMenuAccelerator);
@@ -127,10 +120,7 @@ void InstallMenuHooks() {
   SetTableEngineHooks(tables);
   SetMenuRefreshHook(AfterStatements);
   // The commands on the selected rows follow the selection.
-  if (GetSelectionChangeHook() != SelectionChanged) {
-    g_previousSelectionChange = GetSelectionChangeHook();
-    SetSelectionChangeHook(SelectionChanged);
-  }
+  SelectionChangeListeners().Add(SelectionChanged);
   WindowRegistryHooks windows = GetWindowRegistryHooks();
   windows.noWindowLeft = NoDocumentWindowLeft;
   windows.showShortcutMenu = ShowShortcutMenuHook;

@@ -70,15 +70,13 @@ struct ToolEvent {
   IntPoint at;
 };
 std::vector<ToolEvent> g_events;
-MapToolHooks g_previousTools;
 
 bool g_passOn = true;  // the tools get the events too
 
 int RecordToolEvent(FwObject window, WindowEvent *event) {
   if (event->code >= kEvMouseDown && event->code <= kEvDoubleClick)
     g_events.push_back(ToolEvent{event->code, ToolEventPoint(event)});
-  if (!g_passOn) return 1;
-  return g_previousTools.dispatch ? g_previousTools.dispatch(window, event) : 0;
+  return g_passOn ? 0 : 1;  // 0: offered to the tools next
 }
 
 std::vector<std::uint32_t> Kinds(bool withMoves = false) {
@@ -113,10 +111,7 @@ class DigitizerMode : public ::testing::Test {
     previousClock_ = SetFwClock(TestNow);
     g_events.clear();
     g_passOn = true;
-    g_previousTools = GetMapToolHooks();
-    MapToolHooks recorder = g_previousTools;
-    recorder.dispatch = RecordToolEvent;
-    SetMapToolHooks(recorder);
+    MapToolHandlers().Add(RecordToolEvent);
     SetCurrentMapTool(kToolSelect);
     folder_ = cvtest::FreshFolder("digitizer-mode");
     const std::string tab = cvtest::CopyFixtureTable("world/countries", folder_);
@@ -133,7 +128,7 @@ class DigitizerMode : public ::testing::Test {
     ASSERT_EQ(ScriptedDialogsLeft(), 0u);
   }
   void TearDown() override {
-    SetMapToolHooks(g_previousTools);
+    MapToolHandlers().Remove(RecordToolEvent);
     SetCurrentMapTool(kToolSelect);
     ClearScriptedDialogs();
     RunStatementQuiet("Close All", 0);

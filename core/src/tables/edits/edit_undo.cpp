@@ -177,7 +177,6 @@ int EndTableOperation(int ok) {
     // A statement that fails part way leaves its tables as they were: the changes it made
     // to a table without pending edits go with the store they made (a refused change
     // leaves the table unedited, rows inserted before a failing row are taken back).
-    const TableEngineHooks &h = GetTableEngineHooks();
     for (std::size_t i = 0; i < g.storages.size(); ++i) {
       TableStorage *s = g.storages[i];
       const StorageBefore &b = g.before[i];
@@ -194,7 +193,7 @@ int EndTableOperation(int ok) {
       s->appendedRows = b.appendedRows;
       s->editFlag = b.editFlag;
       s->changeStamp = NextTableChangeStamp();
-      if (rowsMoved && h.storageRowsChanged) h.storageRowsChanged(s);
+      if (rowsMoved) TableEvents().storageRowsChanged.Notify(s);
     }
   }
   if (g.spansTables && !g.storages.empty()) EndTableOperationStatus(g.storages.front());
@@ -460,8 +459,7 @@ int RunUndo() {
   g_status.redo = !redo;
   FreeQueue(&g_status.saved);
   OperationStatusText(g_commandText, sizeof g_commandText, kind, g_status.redo);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  TableEvents().storageRowsChanged.Notify(s);
   RefreshMenus();
   // A table in fast edit mode keeps no pending edits: the undo is saved like any change
   // (its own inverses, the redo, kept through the save).

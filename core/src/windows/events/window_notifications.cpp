@@ -172,11 +172,9 @@ void SendWindowNotice(FwObject window, std::uint32_t notice, bool hooks) {
 }  // namespace
 
 void RedrawWindowByEvent(FwObject window) {
-  // Programs hear first that the window changed, then its dependents.
-  if (AppWindowRecord *r = GetWindowRecord(window)) {
-    if (const WindowDispatchHooks &h = GetWindowDispatchHooks(); h.windowChanged)
-      h.windowChanged(window, r->type);
-  }
+  // The listeners (the programs among them) hear first that the window changed, then its
+  // dependents.
+  if (AppWindowRecord *r = GetWindowRecord(window)) WindowEvents().windowChanged.Notify(window, r->type);
   SendWindowNotice(window, 20, true);
 }
 void NotifyWindowSettingsChanged(FwObject window) {
@@ -190,8 +188,7 @@ void NotifyWindowClosing(FwObject window) {
     if (const WindowDispatchHooks &d = GetWindowDispatchHooks(); d.windowClosed)
       d.windowClosed(window);
   }
-  if (const WindowRegistryHooks &h = GetWindowRegistryHooks(); h.windowClosing)
-    h.windowClosing(window);
+  WindowEvents().windowClosing.Notify(window);
   RulerTrackWindow(window, 0);
   SendWindowNotice(window, 21, false);
 }
