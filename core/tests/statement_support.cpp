@@ -20,6 +20,11 @@ void KeepPrinted(const char *text) { g_printed.push_back(text ? text : ""); }
 
 int RunText(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
 
+int RunFresh(const std::string &statement) {
+  cv::ClearErrors();
+  return RunText(statement);
+}
+
 int RunStatement(const std::string &statement, unsigned *error, std::string *errorText) {
   cv::ClearErrors();
   cv::SetErrorReportMode(2);

@@ -9,6 +9,8 @@ namespace cvtest {
 
 // Runs one statement without echo; its errors stay on the error stack for the test to read.
 int RunText(const std::string &statement);
+// The same after the stack was cleared, so that the errors on it are this statement's.
+int RunFresh(const std::string &statement);
 // Runs one statement without echo, keeping errors from being shown (report mode 2, left
 // set): the stack is cleared before and after, the id of the first error it posted going
 // to *error (0 when none) and that error's text to *errorText.
