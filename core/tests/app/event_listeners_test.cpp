@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
+#include "map_window.h"
 #include "menu_refresh.h"
 #include "open_tables.h"
+#include "programs.h"
 #include "queries.h"
 #include "statement_support.h"
 #include "table_hooks.h"
@@ -86,6 +89,22 @@ TEST_F(WindowEventListeners, ASelectionReachesTheLaterListenerAndTheMenusStillFo
   ASSERT_EQ(cvtest::RunStatement("Run Menu Command 304"), 1);
   EXPECT_GT(g_selectionChanges, heard);
   EXPECT_FALSE(cv::IsCommandEnabled(304));
+}
+
+// Every layer that chained its handler onto these events is among the listeners once the
+// layers are installed: the windows and themes of a table, the legends, layouts, digitizer
+// and redistricter of a closing window, the programs and automation of a changed one.
+TEST(EventListenerCounts, EveryLayerThatHeardAnEventIsAmongItsListeners) {
+  EXPECT_GE(cv::TableEvents().forgetTableInWindows.Count(), 6);  // maps, browsers, graphs, 3D, statistics, themes
+  EXPECT_GE(cv::TableEvents().storageRowsChanged.Count(), 8);  // the same with layouts and style lists
+  EXPECT_GE(cv::TableEvents().removeStorageLayers.Count(), 1);
+  EXPECT_GE(cv::TableEvents().tableClosing.Count(), 1);  // the temporary columns
+  EXPECT_GE(cv::WindowEvents().windowClosing.Count(), 10);
+  EXPECT_GE(cv::WindowEvents().windowChanged.Count(), 5);
+  EXPECT_GE(cv::SelectionChangeListeners().Count(), 6);
+  EXPECT_GE(cv::ProgramGoneListeners().Count(), 3);  // bookmarks, buttons and menu items, objects
+  EXPECT_GE(cv::IdleWorkListeners().Count(), 2);  // deferred statements, automation
+  EXPECT_GE(cv::MapToolHandlers().Count(), 4);  // map tools, rotate point, window drag, control points
 }
 
 }  // namespace event_listeners_test
