@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/listener_list.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {
@@ -174,11 +175,14 @@ struct AppHooks {
   int (*registerAutomationServer)(int automationStart) = nullptr;
   void (*revokeAutomationServer)() = nullptr;
   int (*dispatchWindowEvent)(FwObject window, FwEvent *event) = nullptr;
-  void (*idleWork)() = nullptr;                        // the one-second timer's work
   // The workspace writer: saves the session as a workspace at `path` (1 when written).
   int (*writeWorkspace)(const char *path) = nullptr;
 };
 void SetAppHooks(const AppHooks &hooks);
+// The one-second timer's work: each layer with work to do at rest (the deferred
+// statements, the automation clients' notices) adds its listener; they run in the order
+// they were added.
+ListenerList<> &IdleWorkListeners();
 const AppHooks &GetAppHooks();
 
 // The raw window procedure of the application's windows (the one-second timer).

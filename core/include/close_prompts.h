@@ -49,6 +49,10 @@ struct ClosePromptHooks {
   int (*confirmRemoveLayer)(FwObject window, MapWindowRecord *map, LayerRecord *layer, int *asked) = nullptr;
 };
 void SetClosePromptHooks(const ClosePromptHooks &hooks);
+// The shell's Close Window Interactive question for a window type whose layer asks its own
+// (layouts, cartographic legends): 1 to close the window, 0 to keep it. One per type; null
+// takes it back (the window then closes as other windows do).
+void SetWindowTypeClosePrompt(int windowType, int (*confirm)(FwObject window));
 // Never null members: the defaults close without asking.
 const ClosePromptHooks &GetClosePromptHooks();
 

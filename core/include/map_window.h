@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "foundation/listener_list.h"
 #include "linked_list.h"
 #include "platform/framework/framework_app.h"
 #include "rect.h"
@@ -586,8 +587,11 @@ int MouseToMapPointInUnits(FwObject window, const IntPoint *mapPoint, DblPoint *
 // The tools of map windows receive the window's mouse, key and tool-cancel events (and a
 // cancel when the window is deactivated); the answer is 1 when a tool took the event.
 struct WindowEvent;
+// The tools' handling of a map window's events: each layer with tools of its own (the map's
+// tools, the rotate-point tool, the window drag, the control-point tool) adds its handler,
+// which answers 1 when it took the event. The handler added last is offered an event first.
+HandlerList<FwObject, WindowEvent *> &MapToolHandlers();
 struct MapToolHooks {
-  int (*dispatch)(FwObject window, WindowEvent *event) = nullptr;
   // Whether the control-point tool (command 1730) has a registration window to place
   // points for (null: never).
   int (*controlPointToolOpen)() = nullptr;

@@ -3,10 +3,12 @@
 // of programs.h. Installed by those layers, chained.
 #pragma once
 
+#include "foundation/listener_list.h"
+
 namespace cv {
 
+// Told as each program's load completes; the listeners hear in the order they were added.
 using ProgramLoadedHook = void (*)(void *program);
-void SetProgramLoadedHook(ProgramLoadedHook hook);
-ProgramLoadedHook GetProgramLoadedHook();
+ListenerList<void *> &ProgramLoadedListeners();
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/listener_list.h"
 #include "value.h"
 
 namespace cv {
@@ -53,18 +54,17 @@ void EndProgramsAtRest();
 int AnyProgramRunning();
 // Called as a program's context goes, after its end: the layers above that keep state of
 // their own per program (the tables' row bookmarks) drop it, so that nothing stale is
-// found under the address of a program loaded later. Installed by those layers, chained.
+// found under the address of a program loaded later. Those layers add their listeners;
+// they hear in the order they were added.
 using ProgramGoneHook = void (*)(void *program);
-void SetProgramGoneHook(ProgramGoneHook hook);
-ProgramGoneHook GetProgramGoneHook();
+ListenerList<void *> &ProgramGoneListeners();
 // Called as variables of a program go while the program stays: the locals of a call frame
 // as its procedure returns (or its run ends), the old elements of an array that ReDim
 // replaces. A layer that keeps the address of a program variable (result columns of a
 // server statement bound to variables) drops every one that VariableLiesWithin the
-// variables going. Installed by those layers, chained.
+// variables going. Those layers add their listeners; they hear in the order they were added.
 using VariablesGoneHook = void (*)(const Value *items, int count);
-void SetVariablesGoneHook(VariablesGoneHook hook);
-VariablesGoneHook GetVariablesGoneHook();
+ListenerList<const Value *, int> &VariablesGoneListeners();
 // 1 when slot is one of the count variables at items or lies inside a nested array or
 // record of them (references to variables elsewhere are not followed).
 int VariableLiesWithin(const Value *items, int count, const Value *slot);

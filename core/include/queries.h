@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "expression.h"
+#include "foundation/listener_list.h"
 #include "object_record.h"
 #include "row_id_list.h"
 #include "table_record.h"
@@ -190,11 +191,10 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode);
 TableRecord *ResolveSelectionTable();
 // Told after the selection changed: the storage whose rows were selected before and the
 // one selected now (either may be null), and the one row changed (-1 for many rows). The
-// windows layer installs it so that maps redraw their highlight; null: nobody listens.
+// windows (maps redraw their highlight, browsers and graphs their rows) and the menus add
+// their listeners; they hear in the order they were added.
 using SelectionChangeHook = void (*)(TableStorage *before, TableStorage *now, std::int32_t row);
-void SetSelectionChangeHook(SelectionChangeHook hook);
-// The hook installed now, so that a second listener can chain the first.
-SelectionChangeHook GetSelectionChangeHook();
+ListenerList<TableStorage *, TableStorage *, std::int32_t> &SelectionChangeListeners();
 // Told after the windows, when rows of the selection changed state: how (one row or
 // several, selected or deselected) and the row (for one row; 0 for several). A change
 // made of a clearing and a new selection tells of the new selection. Installed by the

@@ -2,16 +2,19 @@
 // selection, windows, menus, rasters, remote and foreign sources, dialogs) and of a few
 // built beside it (CoordSys clause text, the progress meter).
 //
-// Each hook has a safe default that the layer replaces when it is linked: notifications
-// do nothing (nobody listens yet), questions answer "none" (no selection, no window, no
-// edit store), and operations a user could reach through a statement fail with "not
-// available yet". SetTableEngineHooks takes the whole set; a layer reads the set in force
-// with GetTableEngineHooks, changes its own members and sets it back.
+// Each hook has a safe default that the layer replaces when it is linked: questions answer
+// "none" (no selection, no window, no edit store), and operations a user could reach
+// through a statement fail with "not available yet". SetTableEngineHooks takes the whole
+// set; a layer reads the set in force with GetTableEngineHooks, changes its own members and
+// sets it back. What many layers hear (a table forgotten or closing, rows changed) goes
+// through the listener lists of TableEvents instead, so that one layer's listener never
+// stands in for another's.
 #pragma once
 
 #include <cstdint>
 
 #include "coordsys.h"
+#include "foundation/listener_list.h"
 #include "table_record.h"
 
 namespace cv {
@@ -27,12 +30,6 @@ struct TableEngineHooks {
   void (*recountSelection)() = nullptr;
 
   // ---- Windows and menus ----
-  // Every window forgets a table that is being hidden or closed.
-  void (*forgetTableInWindows)(TableRecord *table) = nullptr;
-  // Map windows drop the layers of a storage that loses its objects.
-  void (*removeStorageLayers)(TableStorage *storage) = nullptr;
-  // The rows of a storage changed (on disk, or reloaded): windows redraw.
-  void (*storageRowsChanged)(TableStorage *storage) = nullptr;
   void (*refreshMenus)() = nullptr;
   // The editing target belongs to this storage: it is cleared.
   void (*clearEditTarget)(TableStorage *storage) = nullptr;
@@ -47,9 +44,6 @@ struct TableEngineHooks {
                                    std::int32_t rowId) = nullptr;
   // Running programs forget their row bookmarks of a table.
   void (*dropTableBookmarks)(TableRecord *table) = nullptr;
-  // The record is being closed for good (not only hidden): whatever is kept beside it
-  // (the temporary columns of Add Column) goes with it; called while it is still whole.
-  void (*tableClosing)(TableRecord *table) = nullptr;
   // The table's scan state is reset when its last acquisition ends.
   void (*resetScanState)(TableRecord *table) = nullptr;
 
@@ -131,6 +125,21 @@ struct TableEngineHooks {
   // to the end.
   int (*runProgress)(unsigned caption, const char *name, int (*step)(void *context), void *context) = nullptr;
 };
+
+// What the layers above hear of tables. Each layer adds its listener as it is installed;
+// the listeners of an event hear in the order they were added (ListenerList).
+struct TableEngineEvents {
+  // Every window forgets a table that is being hidden or closed.
+  ListenerList<TableRecord *> forgetTableInWindows;
+  // Map windows drop the layers of a storage that loses its objects.
+  ListenerList<TableStorage *> removeStorageLayers;
+  // The rows of a storage changed (on disk, or reloaded): windows redraw.
+  ListenerList<TableStorage *> storageRowsChanged;
+  // The record is being closed for good (not only hidden): whatever is kept beside it
+  // (the temporary columns of Add Column) goes with it; told while it is still whole.
+  ListenerList<TableRecord *> tableClosing;
+};
+TableEngineEvents &TableEvents();
 
 void SetTableEngineHooks(const TableEngineHooks &hooks);
 const TableEngineHooks &GetTableEngineHooks();

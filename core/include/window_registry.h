@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/listener_list.h"
 #include "linked_list.h"
 #include "platform/framework/framework_app.h"
 #include "rect.h"
@@ -209,9 +210,20 @@ std::intptr_t GetNextDocumentStyle();
 void SetNextDocumentParent(FwObject parent);
 FwObject GetNextDocumentParent();
 
-// What the registry tells other layers when a window goes (programs, legends, ruler).
+// What the windows tell every layer that keeps something about windows: each adds its
+// listener as it is installed; the listeners of an event hear in the order they were added.
+struct WindowEventLists {
+  // A window goes (before the close-safe clean-up): legends, the digitizer, the
+  // redistricter and each window type forget it.
+  ListenerList<FwObject> windowClosing;
+  // A window's contents changed (its redraw by event), with its type: legends, layout
+  // frames, the programs' handlers and automation clients follow.
+  ListenerList<FwObject, int> windowChanged;
+};
+WindowEventLists &WindowEvents();
+
+// What the registry asks of the layer above it (each member has one answer).
 struct WindowRegistryHooks {
-  void (*windowClosing)(FwObject window) = nullptr;   // before the close-safe clean-up
   void (*freeTypeRecord)(AppWindowRecord *record) = nullptr;
   void (*noWindowLeft)() = nullptr;                    // menus and status bar
   // The names a document window's default title is made of (a map's layers).
@@ -384,9 +396,8 @@ struct WindowDispatchHooks {
   bool (*programsLoaded)() = nullptr;
   bool (*offerToPrograms)(FwObject window, WindowEvent *event) = nullptr;
   void (*activeWindowChanged)(FwObject window) = nullptr;
-  // A window's contents changed (its redraw by event), and a document window closes
-  // (before its type's tear-down): what the programs' handlers hear.
-  void (*windowChanged)(FwObject window, int type) = nullptr;
+  // A document window closes (before its type's tear-down): what the programs' handlers
+  // hear. (That its contents changed goes to the listeners of WindowEvents.)
   void (*windowClosed)(FwObject window) = nullptr;
   void (*runMenuCommand)(std::uint32_t command) = nullptr;
   void (*requestExit)(WindowEvent *event) = nullptr;

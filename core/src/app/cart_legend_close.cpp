@@ -16,8 +16,6 @@ namespace {
 constexpr char kWindowClosingName[] = "1_WINDOW";
 constexpr int kPrefLegendCloseWarning = 968;
 
-int (*g_previousConfirm)(FwObject window) = nullptr;
-
 // The legend close warning of the preferences (on unless a record says otherwise).
 bool LegendCloseWarningOn() {
   unsigned char warn[2] = {1, 0};
@@ -27,7 +25,7 @@ bool LegendCloseWarningOn() {
 
 int ConfirmLegendClose(FwObject window) {
   const CartLegendRecord *r = GetCartLegendRecord(window);
-  if (!r) return g_previousConfirm ? g_previousConfirm(window) : 1;
+  if (!r) return 1;
   // Nothing a workspace would not make again is lost.
   if (!r->changed || !LegendCloseWarningOn()) return 1;
   if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
@@ -38,11 +36,7 @@ int ConfirmLegendClose(FwObject window) {
 }  // namespace
 
 void InstallCartLegendClosePrompt() {
-  ClosePromptHooks prompts = GetClosePromptHooks();
-  if (prompts.confirmWindowClose == ConfirmLegendClose) return;
-  g_previousConfirm = prompts.confirmWindowClose;
-  prompts.confirmWindowClose = ConfirmLegendClose;
-  SetClosePromptHooks(prompts);
+  SetWindowTypeClosePrompt(kWinCartLegend, ConfirmLegendClose);
 }
 
 }  // namespace cv

@@ -207,8 +207,15 @@ int RunMenuCommandHook(long id) {
   return kMenuCommandNotMine;
 }
 
-// Close Window Interactive: map windows ask before work is lost; other windows close.
+int (*g_typeClosePrompts[kWindowTypeCount])(FwObject window) = {};
+
+// Close Window Interactive: map windows ask before work is lost, and so do the window types
+// whose layer set a question of its own; other windows close.
 int ConfirmWindowClose(FwObject window) {
+  int type = 0;
+  if (GetWindowTypeAndData(window, &type, nullptr) && type > 0 && type < kWindowTypeCount &&
+      g_typeClosePrompts[type])
+    return g_typeClosePrompts[type](window);
   MapWindowRecord *map = GetMapRecord(window);
   return map ? ConfirmMapWindowClose(window, map) : 1;
 }
@@ -216,6 +223,10 @@ int ConfirmWindowClose(FwObject window) {
 }  // namespace
 
 int ConfirmWindowWorkLoss(unsigned text, unsigned caption) { return ConfirmWorkLoss(text, caption); }
+
+void SetWindowTypeClosePrompt(int windowType, int (*confirm)(FwObject window)) {
+  if (windowType > 0 && windowType < kWindowTypeCount) g_typeClosePrompts[windowType] = confirm;
+}
 
 int GetExitGuard() { return g_exitGuard; }
 void SetExitGuard(int value) { g_exitGuard = value; }

@@ -17,8 +17,6 @@ namespace {
 constexpr unsigned kResLayoutCloseCaption = 18000;
 constexpr int kPrefLayoutCloseWarning = 6;
 
-int (*g_previousConfirm)(FwObject window) = nullptr;
-
 bool LayoutCloseWarningOn() {
   unsigned char warn[2] = {1, 0};
   if (GetPreferenceRecord()) GetPreference(warn, kPrefLayout, kPrefLayoutCloseWarning, 2);
@@ -27,7 +25,7 @@ bool LayoutCloseWarningOn() {
 
 int ConfirmLayoutClose(FwObject window) {
   const LayoutRecord *l = GetLayoutRecord(window);
-  if (!l) return g_previousConfirm ? g_previousConfirm(window) : 1;
+  if (!l) return 1;
   if (GetExitGuard() || l->closeWithoutAsking || !l->modified || !LayoutCloseWarningOn()) return 1;
   ActivateAppWindow(window);
   return ConfirmWindowWorkLoss(kMsgLayoutWorkLost, kResLayoutCloseCaption);
@@ -36,11 +34,7 @@ int ConfirmLayoutClose(FwObject window) {
 }  // namespace
 
 void InstallLayoutClosePrompt() {
-  ClosePromptHooks prompts = GetClosePromptHooks();
-  if (prompts.confirmWindowClose == ConfirmLayoutClose) return;
-  g_previousConfirm = prompts.confirmWindowClose;
-  prompts.confirmWindowClose = ConfirmLayoutClose;
-  SetClosePromptHooks(prompts);
+  SetWindowTypeClosePrompt(kWinLayout, ConfirmLayoutClose);
 }
 
 }  // namespace cv

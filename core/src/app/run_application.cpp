@@ -161,6 +161,11 @@ const ScreenMetrics &GetScreenMetrics() { return g_screen; }
 void SetAppHooks(const AppHooks &hooks) { g_hooks = hooks; }
 const AppHooks &GetAppHooks() { return g_hooks; }
 
+ListenerList<> &IdleWorkListeners() {
+  static ListenerList<> listeners;
+  return listeners;
+}
+
 void ReadStartupSwitches(int argumentCount, char **argumentVector) {
   g_flags = StartupFlags{};
   for (int i = 1; i < argumentCount && argumentVector; ++i) {
@@ -355,7 +360,7 @@ static int HandleHelpModeMessage(FwObject window, unsigned message, std::uintptr
 std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wParam,
                            std::intptr_t lParam) {
   if (message == kFwMsgTimer && wParam == kIdleTimerId && window == GetHiddenAppWindow()) {
-    if (g_hooks.idleWork) g_hooks.idleWork();
+    IdleWorkListeners().Notify();
     // A request to end from outside is taken here, between statements and dialogs.
     HandleTerminationRequest();
     return 1;

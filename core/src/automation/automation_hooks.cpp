@@ -24,8 +24,6 @@ void InstallClrAddIns();
 
 namespace {
 
-void (*g_previousIdleWork)() = nullptr;
-void (*g_previousWindowChanged)(FwObject, int) = nullptr;
 
 // The DDE server starts with the automation server, once start-up has done its work, so
 // executes are taken at once; with -noexec the first one is acknowledged and dropped.
@@ -52,7 +50,6 @@ void ToolWindowsHook(int visible) {
 }
 
 void IdleWork() {
-  if (g_previousIdleWork) g_previousIdleWork();
   NotifyAutomationClients();
   CheckUnclaimedAutomationStart();
   PostDdeAdvises();
@@ -73,7 +70,6 @@ int SendOutsideCallback(int kind, const std::string &first, const std::string &s
 }
 
 void WindowChanged(FwObject window, int type) {
-  if (g_previousWindowChanged) g_previousWindowChanged(window, type);
   RecordChangedWindow(static_cast<std::int32_t>(window));
 }
 
@@ -87,18 +83,10 @@ void InstallAutomationHooks() {
   app.registerApplication = &RegisterApplication;
   app.handDocumentsToRunningCopy = &HandDocumentsToRunningCopy;
   app.setToolWindowsVisible = &ToolWindowsHook;
-  if (app.idleWork != &IdleWork) {
-    g_previousIdleWork = app.idleWork;
-    app.idleWork = &IdleWork;
-  }
   SetAppHooks(app);
+  IdleWorkListeners().Add(&IdleWork);
   SetStatusTextRecorder(&RecordStatusBarText);
-  WindowDispatchHooks dispatch = GetWindowDispatchHooks();
-  if (dispatch.windowChanged != &WindowChanged) {
-    g_previousWindowChanged = dispatch.windowChanged;
-    dispatch.windowChanged = &WindowChanged;
-    SetWindowDispatchHooks(dispatch);
-  }
+  WindowEvents().windowChanged.Add(&WindowChanged);
   SetOutsideCallbackSender(&SendOutsideCallback);
   InstallProgramObjectDisconnect();
   InstallProgramMessages();

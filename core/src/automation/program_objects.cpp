@@ -22,7 +22,6 @@ class ProgramObject;
 class GlobalObject;
 std::map<ProgramContext *, ProgramObject *> g_programObjects;
 std::map<std::pair<ProgramContext *, int>, GlobalObject *> g_globalObjects;
-ProgramGoneHook g_previousProgramGone = nullptr;
 
 int ProgramIndex(const ProgramContext *program) {
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i)
@@ -276,7 +275,6 @@ void ProgramGone(void *program) {
       ++it;
     }
   }
-  if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
 }  // namespace
@@ -284,9 +282,7 @@ void ProgramGone(void *program) {
 AutomationObject *CreateLXApplications() { return new ProgramsObject(); }
 
 void InstallProgramObjectDisconnect() {
-  if (GetProgramGoneHook() == ProgramGone) return;
-  g_previousProgramGone = GetProgramGoneHook();
-  SetProgramGoneHook(ProgramGone);
+  ProgramGoneListeners().Add(ProgramGone);
 }
 
 }  // namespace cv

@@ -773,7 +773,7 @@ int RefreshFmeTable(const char *alias) {
     table->objectMember = 0;
   }
   const int ok = LoadTranslatorTable(table);
-  if (hooks.storageRowsChanged) hooks.storageRowsChanged(s);
+  TableEvents().storageRowsChanged.Notify(s);
   return ok;
 }
 

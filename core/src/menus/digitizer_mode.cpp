@@ -130,11 +130,9 @@ bool Ready(FwObject window, int force) {
 void BindFromDialogRunner(FwObject window) { BindDigitizerToWindow(window); }
 void BindActivated(FwObject window) { BindDigitizerToWindow(window); }
 
-WindowRegistryHooks g_previousRegistry;
 
 void WindowClosing(FwObject window) {
   if (window && window == M().bound) BindDigitizerToWindow(0);
-  if (g_previousRegistry.windowClosing) g_previousRegistry.windowClosing(window);
 }
 
 void ToggleFromKey() { SetDigitizerActive(IsDigitizingOn() ? 0 : 1); }
@@ -379,11 +377,8 @@ void InstallDigitizerMode() {
   shell.bindDigitizerToWindow = BindFromDialogRunner;
   if (!shell.getFrontWindow) shell.getFrontWindow = GetFrontWindow;
   SetDialogShellHooks(shell);
+  WindowEvents().windowClosing.Add(WindowClosing);
   WindowRegistryHooks windows = GetWindowRegistryHooks();
-  if (windows.windowClosing != WindowClosing) {
-    g_previousRegistry = windows;
-    windows.windowClosing = WindowClosing;
-  }
   windows.windowActivated = BindActivated;
   SetWindowRegistryHooks(windows);
 }

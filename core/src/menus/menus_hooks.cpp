@@ -57,7 +57,6 @@ int RunMenuCommandByIdHook(const char *text) {
   return 0;
 }
 
-ProgramGoneHook g_previousProgramGone = nullptr;
 
 // A program's buttons go with it; a pad left without buttons goes too. So do the menu
 // items that call its procedures (their commands are still the program's here).
@@ -68,7 +67,6 @@ void ProgramGone(void *program) {
     ProgramContext *owner = nullptr;
     if (GetCustomCommand(id, &owner, nullptr) && owner == p) RemoveMenuItem(0, static_cast<std::uint32_t>(id), 0);
   }
-  if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
 void ShowShortcutMenuHook(FwObject window) { ShowShortcutMenu(window); }
@@ -79,10 +77,8 @@ void NoDocumentWindowLeft() {
   if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
 }
 
-SelectionChangeHook g_previousSelectionChange = nullptr;
 
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionChange) g_previousSelectionChange(before, now, row);
   FollowSelectionChange();
 }
 
@@ -104,10 +100,7 @@ void InstallMenuHooks() {
   hooks.runMenuCommandByName = RunMenuCommandByIdHook;
   hooks.setMenuItemText = SetMenuItemTextHook;
   SetProgramControlHooks(hooks);
-  if (GetProgramGoneHook() != ProgramGone) {
-    g_previousProgramGone = GetProgramGoneHook();
-    SetProgramGoneHook(ProgramGone);
-  }
+  ProgramGoneListeners().Add(ProgramGone);
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
   // The menu bar's accelerators take the keys typed with Ctrl or Alt and the function keys.
   SetFwAcceleratorHook(RunMenuAccelerator);
@@ -128,10 +121,7 @@ void InstallMenuHooks() {
   SetTableEngineHooks(tables);
   SetMenuRefreshHook(AfterStatements);
   // The commands on the selected rows follow the selection.
-  if (GetSelectionChangeHook() != SelectionChanged) {
-    g_previousSelectionChange = GetSelectionChangeHook();
-    SetSelectionChangeHook(SelectionChanged);
-  }
+  SelectionChangeListeners().Add(SelectionChanged);
   WindowRegistryHooks windows = GetWindowRegistryHooks();
   windows.noWindowLeft = NoDocumentWindowLeft;
   windows.showShortcutMenu = ShowShortcutMenuHook;

@@ -29,7 +29,7 @@ struct SelectionState {
   bool stale = false;   // rows changed one by one since the table stood for them
 };
 SelectionState g_selection;
-SelectionChangeHook g_changeHook = nullptr;
+ListenerList<TableStorage *, TableStorage *, std::int32_t> g_changeListeners;
 SelectionHandlersHook g_handlersHook = nullptr;
 int g_changeNesting = 0;   // a change made inside another tells once, at the outer end
 
@@ -68,7 +68,7 @@ struct SelectionChange {
   }
   ~SelectionChange() {
     if (--g_changeNesting != 0) return;
-    if (g_changeHook) g_changeHook(before, g_selection.rows ? g_selection.base : nullptr, row);
+    g_changeListeners.Notify(before, g_selection.rows ? g_selection.base : nullptr, row);
     const SelectionNotice notice = g_notice;
     g_notice = SelectionNotice{};
     if (notice.code && g_handlersHook) g_handlersHook(notice.code, notice.row);
@@ -213,8 +213,7 @@ int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
   return RowIdListContains(&g_selection.rows, rowId);
 }
 
-void SetSelectionChangeHook(SelectionChangeHook hook) { g_changeHook = hook; }
-SelectionChangeHook GetSelectionChangeHook() { return g_changeHook; }
+ListenerList<TableStorage *, TableStorage *, std::int32_t> &SelectionChangeListeners() { return g_changeListeners; }
 void SetSelectionHandlersHook(SelectionHandlersHook hook) { g_handlersHook = hook; }
 
 void ClearSelection() {

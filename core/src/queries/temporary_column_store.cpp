@@ -53,7 +53,6 @@ struct TemporaryColumn {
 };
 
 std::vector<std::unique_ptr<TemporaryColumn>> g_columns;
-TableEngineHooks g_previousEngine;
 ExpressionTextHooks g_previousText;
 
 TemporaryColumn *Live(void *reference) {
@@ -178,7 +177,6 @@ int TemporaryColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column,
 }
 
 void TableClosing(TableRecord *t) {
-  if (g_previousEngine.tableClosing) g_previousEngine.tableClosing(t);
   for (auto &p : g_columns) {
     TemporaryColumn *c = p.get();
     if (c->state == kTempColumnDropped) continue;
@@ -381,10 +379,7 @@ int MakeTemporaryColumnsReal(TableRecord *t) {
 }
 
 void InstallTemporaryColumnHooks() {
-  g_previousEngine = GetTableEngineHooks();
-  TableEngineHooks engine = g_previousEngine;
-  engine.tableClosing = TableClosing;
-  SetTableEngineHooks(engine);
+  TableEvents().tableClosing.Add(TableClosing);
 
   TableBindingHooks binding = GetTableBindingHooks();
   binding.readSourceColumnValue = ReadTemporaryValue;

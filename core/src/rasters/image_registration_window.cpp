@@ -44,7 +44,6 @@ constexpr unsigned kTextApplicationTitle = 3772;
 constexpr int kControlPointTool = 24;
 constexpr unsigned kControlPointToolCommand = 1730;
 constexpr unsigned kSelectToolCommand = 1701;
-MapToolHooks g_previousTools;
 // The point dialog's controls.
 enum : int { kPtLabel = 4, kPtX = 5, kPtY = 6, kPtPixelX = 7, kPtPixelY = 8, kPtHelp = 9 };
 
@@ -819,17 +818,15 @@ int ControlPointToolDispatch(FwObject window, WindowEvent *event) {
       return 1;
     }
   }
-  return g_previousTools.dispatch ? g_previousTools.dispatch(window, event) : 0;
+  return 0;
 }
 
 }  // namespace
 
 void InstallImageRegistrationWindow() {
   SetWindowTypeHandler(kWinRasterRegistration, HandleRasterRegistrationEvent);
+  if (!MapToolHandlers().Add(ControlPointToolDispatch)) return;
   MapToolHooks tools = GetMapToolHooks();
-  if (tools.dispatch == ControlPointToolDispatch) return;
-  g_previousTools = tools;
-  tools.dispatch = ControlPointToolDispatch;
   tools.controlPointToolOpen = IsRegistrationWindowOpen;
   tools.registrationWindow = GetRegistrationWindow;
   tools.registrationViewRect = GetRegistrationViewRect;

@@ -261,8 +261,7 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   if (!s->undoOff) EndTableOperationStatus(s);
   SetLivePendingUpdate(live, std::move(update));
   if (t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t)) FetchRow(t, kFetchRow, t->currentRow);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  TableEvents().storageRowsChanged.Notify(s);
   if (!s->undoOff) PostError(kSeverityWarning, kMsgUndoRowsNotKept, s->name, std::to_string(rows).c_str());
   return 1;
 }

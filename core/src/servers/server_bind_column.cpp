@@ -165,8 +165,6 @@ void DropBindings(Gone gone) {
   }
 }
 
-VariablesGoneHook g_previousVariablesGone = nullptr;
-ProgramGoneHook g_previousProgramGone = nullptr;
 
 void VariablesGone(const Value *items, int count) {
   if (!Bindings().empty()) {
@@ -175,7 +173,6 @@ void VariablesGone(const Value *items, int count) {
              VariableLiesWithin(items, count, KeptSlot(b.indicator));
     });
   }
-  if (g_previousVariablesGone) g_previousVariablesGone(items, count);
 }
 
 void ProgramGone(void *program) {
@@ -185,20 +182,13 @@ void ProgramGone(void *program) {
              (KeptSlot(b.indicator) && b.indicator.program == program);
     });
   }
-  if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
 }  // namespace
 
 void InstallBoundColumnWatch() {
-  if (GetVariablesGoneHook() != VariablesGone) {
-    g_previousVariablesGone = GetVariablesGoneHook();
-    SetVariablesGoneHook(VariablesGone);
-  }
-  if (GetProgramGoneHook() != ProgramGone) {
-    g_previousProgramGone = GetProgramGoneHook();
-    SetProgramGoneHook(ProgramGone);
-  }
+  VariablesGoneListeners().Add(VariablesGone);
+  ProgramGoneListeners().Add(ProgramGone);
 }
 
 }  // namespace cv

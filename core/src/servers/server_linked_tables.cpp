@@ -314,8 +314,7 @@ bool RefreshLinkedTable(const char *name) {
       return false;
     }
     live->changeStamp = NextTableChangeStamp();
-    const TableEngineHooks &h = GetTableEngineHooks();
-    if (h.storageRowsChanged) h.storageRowsChanged(live);
+    TableEvents().storageRowsChanged.Notify(live);
     return true;
   }
   TableStorage *storage = nullptr;

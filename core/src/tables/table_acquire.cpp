@@ -158,7 +158,7 @@ int GetTableCoordSys(const TableRecord *table, CoordSys *cs) {
 void UpdateObjectMembers(TableStorage *storage, int adding) {
   if (!storage) return;
   const TableEngineHooks &h = GetTableEngineHooks();
-  if (!adding) h.removeStorageLayers(storage);
+  if (!adding) TableEvents().removeStorageLayers.Notify(storage);
   for (int special = 0; special < 2; ++special) {
     for (TableRecord *t = FirstOpenTable(special); t; t = t->next) {
       if (t->special) continue;

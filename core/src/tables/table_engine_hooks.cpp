@@ -154,10 +154,6 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.clearSelectionOfStorage = NoStorage;
   h.selectionTableClosing = NoTable;
   h.recountSelection = Nothing;
-  h.forgetTableInWindows = NoTable;
-  h.tableClosing = NoTable;
-  h.removeStorageLayers = NoStorage;
-  h.storageRowsChanged = NoStorage;
   h.refreshMenus = Nothing;
   h.clearEditTarget = NoStorage;
   h.fetchRow = FetchBaseRow;
@@ -225,10 +221,6 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.clearSelectionOfStorage, d.clearSelectionOfStorage);
   Fill(h.selectionTableClosing, d.selectionTableClosing);
   Fill(h.recountSelection, d.recountSelection);
-  Fill(h.forgetTableInWindows, d.forgetTableInWindows);
-  Fill(h.tableClosing, d.tableClosing);
-  Fill(h.removeStorageLayers, d.removeStorageLayers);
-  Fill(h.storageRowsChanged, d.storageRowsChanged);
   Fill(h.refreshMenus, d.refreshMenus);
   Fill(h.clearEditTarget, d.clearEditTarget);
   Fill(h.fetchRow, d.fetchRow);
@@ -275,5 +267,10 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
 }
 
 const TableEngineHooks &GetTableEngineHooks() { return g_hooks; }
+
+TableEngineEvents &TableEvents() {
+  static TableEngineEvents events;
+  return events;
+}
 
 }  // namespace cv

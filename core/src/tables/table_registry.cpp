@@ -305,7 +305,7 @@ void ForgetTableReferences(TableRecord *record) {
   for (TableRecord *&slot : g_remembered)
     if (slot == record) slot = nullptr;
   const TableEngineHooks &h = GetTableEngineHooks();
-  h.forgetTableInWindows(record);
+  TableEvents().forgetTableInWindows.Notify(record);
   h.selectionTableClosing(record);
   // The editing target must not outlive its table: the object commands would work on
   // freed rows.
@@ -356,7 +356,7 @@ void CloseTableCore(TableRecord *record, int forced) {
   DropRowObjectReads(record);
   const TableEngineHooks &h = GetTableEngineHooks();
   ForgetTableReferences(record);
-  h.tableClosing(record);
+  TableEvents().tableClosing.Notify(record);
   // What the record holds besides its members.
   h.freeQueryDefinition(&record->query);
   std::memset(&record->query, 0, sizeof record->query);

@@ -63,8 +63,8 @@ void InstallTableHooks() {
   SetClauseHooks(clauses);
   AppHooks app = GetAppHooks();
   if (!app.closeAllTables) app.closeAllTables = CloseAllForShell;
-  if (!app.idleWork) app.idleWork = DeferredWork;
   SetAppHooks(app);
+  IdleWorkListeners().Add(DeferredWork);
   InstallTableInfoFunctions();
   InstallTableDialogLists();
   // Names in expressions that are table aliases stay names (TableInfo(countries, 1));

@@ -37,8 +37,6 @@ namespace {
 constexpr double kFrameGap = 0.1;
 constexpr int kSampleWidth = 40;
 
-WindowRegistryHooks g_previousRegistryHooks;
-WindowDispatchHooks g_previousDispatchHooks;
 
 double Dpi() { return GetOutputDpi() > 0 ? GetOutputDpi() : 96.0; }
 int Px(double inches) { return static_cast<int>(std::lround(inches * Dpi())); }
@@ -607,7 +605,6 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
 }
 
 void CartWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   // A map going leaves its legends without an owner; its link closes them.
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor))
@@ -621,7 +618,6 @@ void CartWindowClosing(FwObject window) {
 
 // A map redrew (a theme changed, a layer left or was hidden): its legends follow.
 void CartMapChanged(FwObject window, int type) {
-  if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
   if (type != kWinMap) return;
   std::vector<FwObject> legends;
   WindowCursor cursor;
@@ -1111,14 +1107,8 @@ void RelayoutCartLegend(FwObject legend) {
 void InstallCartLegendWindows() {
   SetWindowTypeHandler(kWinCartLegend, HandleCartEvent);
   SetWindowOutputDrawer(kWinCartLegend, DrawCartForOutput);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
-  hooks.windowClosing = CartWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_previousDispatchHooks = GetWindowDispatchHooks();
-  WindowDispatchHooks dispatch = g_previousDispatchHooks;
-  dispatch.windowChanged = CartMapChanged;
-  SetWindowDispatchHooks(dispatch);
+  WindowEvents().windowClosing.Add(CartWindowClosing);
+  WindowEvents().windowChanged.Add(CartMapChanged);
 }
 
 }  // namespace cv

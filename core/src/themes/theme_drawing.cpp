@@ -286,14 +286,11 @@ bool ResolvePassHook(void *state, int pass, const ObjectRecord *object, StyleSet
 }
 
 // The kept results of themes go with a table that closes or whose rows change on disk.
-TableEngineHooks g_previousTableHooks;
 void ForgetWindowsTable(TableRecord *table) {
   ClearThemeRowCache();
-  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
 }
 void StorageRowsChanged(TableStorage *storage) {
   ClearThemeRowCache();
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
 }
 
 }  // namespace
@@ -309,11 +306,8 @@ void InstallThemeDrawing() {
   hooks.resolvePass = ResolvePassHook;
   hooks.drawThemeLayer = DrawThemeLayer;
   SetMapThemeDrawHooks(hooks);
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks table = g_previousTableHooks;
-  table.forgetTableInWindows = ForgetWindowsTable;
-  table.storageRowsChanged = StorageRowsChanged;
-  SetTableEngineHooks(table);
+  TableEvents().forgetTableInWindows.Add(ForgetWindowsTable);
+  TableEvents().storageRowsChanged.Add(StorageRowsChanged);
 }
 
 }  // namespace cv

@@ -45,8 +45,6 @@ enum ThemeLegendText : unsigned {
   kTextLegendOf = 3213,
 };
 
-WindowRegistryHooks g_previousRegistryHooks;
-WindowDispatchHooks g_previousDispatchHooks;
 
 ThemeLegendWindowRecord *RecordOf(FwObject window) {
   int type = 0;
@@ -267,7 +265,6 @@ int HandleLegendEvent(FwObject window, WindowEvent *event, void **typeRecord) {
 }
 
 void LegendWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   // A map going takes itself out of every legend that showed it.
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
@@ -285,7 +282,6 @@ void LegendWindowClosing(FwObject window) {
 
 // A map or graph redrew: the floating window, while shown, follows the one in front.
 void MapWindowChanged(FwObject window, int type) {
-  if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
   if (type != kWinMap && type != kWinGraph) return;
   FwObject floating = GetSingleWindow(kSingleThemeLegend);
   ThemeLegendWindowRecord *r = RecordOf(floating);
@@ -506,14 +502,8 @@ void InstallThemeLegendWindows() {
   SetWindowTypeHandler(kWinThemeLegend, HandleLegendEvent);
   SetWindowOutputDrawer(kWinThemeLegend, DrawLegendForOutput);
   SetWindowOutputSize(kWinThemeLegend, LegendPictureSize);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
-  hooks.windowClosing = LegendWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_previousDispatchHooks = GetWindowDispatchHooks();
-  WindowDispatchHooks dispatch = g_previousDispatchHooks;
-  dispatch.windowChanged = MapWindowChanged;
-  SetWindowDispatchHooks(dispatch);
+  WindowEvents().windowClosing.Add(LegendWindowClosing);
+  WindowEvents().windowChanged.Add(MapWindowChanged);
   AttachedLegendHooks legend;
   legend.attachedWindow = AttachedWindow;
   legend.layout = AttachedLayout;

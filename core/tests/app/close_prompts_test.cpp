@@ -19,6 +19,7 @@
 #include "interpreter.h"
 #include "open_tables.h"
 #include "row_edit.h"
+#include "statement_support.h"
 #include "table_hooks.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -38,7 +39,7 @@ std::string CopyPlaces(const std::string &name) {
   return tab.substr(0, tab.size() - 4);
 }
 
-int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+using cvtest::RunText;
 
 std::string Errors() {
   std::string out;
@@ -58,10 +59,10 @@ struct TwoEditedTables {
   TwoEditedTables() {
     aBytes = ReadWhole(a + ".dat");
     bBytes = ReadWhole(b + ".dat");
-    EXPECT_EQ(RunLine("Open Table \"" + a + ".tab\" As a"), 1) << Errors();
-    EXPECT_EQ(RunLine("Open Table \"" + b + ".tab\" As b"), 1) << Errors();
-    EXPECT_EQ(RunLine("Update a Set name = \"Qzalpha\" Where RowID = 2"), 1) << Errors();
-    EXPECT_EQ(RunLine("Update b Set name = \"Qzbeta\" Where RowID = 2"), 1) << Errors();
+    EXPECT_EQ(RunText("Open Table \"" + a + ".tab\" As a"), 1) << Errors();
+    EXPECT_EQ(RunText("Open Table \"" + b + ".tab\" As b"), 1) << Errors();
+    EXPECT_EQ(RunText("Update a Set name = \"Qzalpha\" Where RowID = 2"), 1) << Errors();
+    EXPECT_EQ(RunText("Update b Set name = \"Qzbeta\" Where RowID = 2"), 1) << Errors();
   }
   ~TwoEditedTables() {
     cv::SetSaveFailureStep(0);
@@ -101,7 +102,7 @@ TEST(ClosePrompts, CloseTableInteractiveSavesDiscardsOrKeeps) {
     if (c.answer >= 0) cv::PushScriptedAnswer(c.answer);
     if (c.saveFails) cv::SetSaveFailureStep(1);
     // A failed save is the statement's failure, with the save's own errors.
-    EXPECT_EQ(RunLine("Close Table a Interactive"), c.saveFails ? 0 : 1) << c.what << ": " << Errors();
+    EXPECT_EQ(RunText("Close Table a Interactive"), c.saveFails ? 0 : 1) << c.what << ": " << Errors();
     cv::SetSaveFailureStep(0);
     if (c.saveFails) {
       EXPECT_TRUE(cv::HasError(cv::kMsgEditsNotSaved)) << c.what;
@@ -117,7 +118,7 @@ TEST(ClosePrompts, CloseTableInteractiveSavesDiscardsOrKeeps) {
     // Kept open: the edits are still there, and saving them now works.
     if (c.stillOpen) {
       EXPECT_TRUE(HasEdits("a")) << c.what;
-      EXPECT_EQ(RunLine("Commit Table a"), 1) << c.what << ": " << Errors();
+      EXPECT_EQ(RunText("Commit Table a"), 1) << c.what << ": " << Errors();
       EXPECT_TRUE(t.ASaved()) << c.what;
     }
     // The other table was never asked about.
@@ -129,7 +130,7 @@ TEST(ClosePrompts, CloseTableInteractiveSavesDiscardsOrKeeps) {
 TEST(ClosePrompts, CloseTableWithoutInteractiveAsksNothing) {
   TwoEditedTables t;
   cvtest::TakeShownMessages();
-  EXPECT_EQ(RunLine("Close Table a"), 1) << Errors();
+  EXPECT_EQ(RunText("Close Table a"), 1) << Errors();
   EXPECT_EQ(cv::FindTable("a"), nullptr);
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
   EXPECT_TRUE(t.AUntouched());
@@ -159,7 +160,7 @@ TEST(ClosePrompts, CloseAllInteractiveWalksWithAnswersForAll) {
     TwoEditedTables t;
     for (int b : c.buttons) ScriptSaveChoice(b);
     if (c.saveFails) cv::SetSaveFailureStep(1);
-    EXPECT_EQ(RunLine("Close All Interactive"), c.saveFails ? 0 : 1) << c.what << ": " << Errors();
+    EXPECT_EQ(RunText("Close All Interactive"), c.saveFails ? 0 : 1) << c.what << ": " << Errors();
     cv::SetSaveFailureStep(0);
     cv::ClearErrors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << c.what;
@@ -187,9 +188,9 @@ TEST(ClosePrompts, CloseAllInteractiveWalksWithAnswersForAll) {
 // A table without edits is closed without a question.
 TEST(ClosePrompts, TablesWithoutEditsAreNotAskedAbout) {
   std::string a = CopyPlaces("plain");
-  ASSERT_EQ(RunLine("Open Table \"" + a + ".tab\" As a"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + a + ".tab\" As a"), 1) << Errors();
   cvtest::TakeShownMessages();
-  EXPECT_EQ(RunLine("Close All Interactive"), 1);
+  EXPECT_EQ(RunText("Close All Interactive"), 1);
   EXPECT_EQ(cv::FindTable("a"), nullptr);
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
@@ -220,7 +221,7 @@ TEST(ClosePrompts, WindowWorkWarningComesFirst) {
     TwoEditedTables t;
     cv::PushScriptedDialog({cv::kDialogWorkLoss, {cv::FwPress(2)}});
     ScriptSaveChoice(cv::kChoiceSaveAll);
-    EXPECT_EQ(RunLine("Close All Interactive"), 1);
+    EXPECT_EQ(RunText("Close All Interactive"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
     EXPECT_TRUE(HasEdits("a"));
     EXPECT_TRUE(HasEdits("b"));
@@ -231,7 +232,7 @@ TEST(ClosePrompts, WindowWorkWarningComesFirst) {
     TwoEditedTables t;
     cv::PushScriptedDialog({cv::kDialogWorkLoss, {cv::FwPress(4)}});
     ScriptSaveChoice(cv::kChoiceSaveAll);
-    EXPECT_EQ(RunLine("Close All Interactive"), 1);
+    EXPECT_EQ(RunText("Close All Interactive"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::FindTable("a"), nullptr);
     EXPECT_TRUE(t.ASaved());

@@ -401,7 +401,7 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   cv::AppHooks hooks;
-  hooks.idleWork = &IdleTick;
+  cv::IdleWorkListeners().Add(&IdleTick);
   hooks.closeAllTables = &CloseTables;
   hooks.hasAutomationClients = &Clients;
   hooks.setToolWindowsVisible = &HideWindows;
@@ -414,6 +414,7 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   cv::SetAppStepObserver(nullptr);
   cv::SetTerminalInput(0, -1);
   cv::SetAppHooks(cv::AppHooks{});
+  cv::IdleWorkListeners().Remove(&IdleTick);
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_EQ(g_ticks, 3);
@@ -453,7 +454,7 @@ TEST(Entry, AQuitAfterAutomationClientsLetGoEndsLikeEveryExit) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   cv::AppHooks hooks;
-  hooks.idleWork = &aq::Tick;
+  cv::IdleWorkListeners().Add(&aq::Tick);
   hooks.closeAllTables = &aq::CloseTables;
   hooks.hasAutomationClients = &aq::Clients;
   hooks.setToolWindowsVisible = &aq::Hide;
@@ -467,6 +468,7 @@ TEST(Entry, AQuitAfterAutomationClientsLetGoEndsLikeEveryExit) {
   cv::SetAppStepObserver(nullptr);
   cv::SetTerminalInput(0, -1);
   cv::SetAppHooks(cv::AppHooks{});
+  cv::IdleWorkListeners().Remove(&aq::Tick);
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_EQ(aq::g_ticks, 2);
@@ -491,7 +493,7 @@ TEST(Entry, ATerminationSignalEndsTheRunAtTheIdleTick) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   cv::AppHooks hooks;
-  hooks.idleWork = &termination::Tick;
+  cv::IdleWorkListeners().Add(&termination::Tick);
   cv::SetAppHooks(hooks);
   cv::SetTerminalInput(fds[0], 0);
   cv::SetAppStepObserver([](int phase, const char *) { if (phase == 1) ++g_exitSteps; });
@@ -501,6 +503,7 @@ TEST(Entry, ATerminationSignalEndsTheRunAtTheIdleTick) {
   cv::SetAppStepObserver(nullptr);
   cv::SetTerminalInput(0, -1);
   cv::SetAppHooks(cv::AppHooks{});
+  cv::IdleWorkListeners().Remove(&termination::Tick);
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_EQ(termination::g_ticks, 1);

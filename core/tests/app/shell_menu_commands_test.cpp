@@ -26,6 +26,7 @@
 #include "recent_files_menu.h"
 #include "menu_records.h"
 #include "row_edit.h"
+#include "statement_support.h"
 #include "tool_windows.h"
 #include "symbols.h"
 #include "test_support.h"
@@ -35,7 +36,7 @@
 namespace {
 namespace shell_menu_commands_test {
 
-int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+using cvtest::RunText;
 
 std::string Errors() {
   std::string out;
@@ -77,7 +78,7 @@ TEST_F(ShellMenuCommands, PreferenceDialogsAndAboutOpenFromTheirCommands) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.command);
     cv::PushScriptedDialog({c.dialog, {cv::FwKey(cv::kFwKeyEsc)}});
-    EXPECT_EQ(RunLine("Run Menu Command " + std::to_string(c.command)), 1) << Errors();
+    EXPECT_EQ(RunText("Run Menu Command " + std::to_string(c.command)), 1) << Errors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the command's dialog did not open";
     cv::ClearScriptedDialogs();
     cv::ClearErrors();
@@ -86,13 +87,13 @@ TEST_F(ShellMenuCommands, PreferenceDialogsAndAboutOpenFromTheirCommands) {
 
 // The general preferences' units are in force as soon as the dialog's OK stored them.
 TEST_F(ShellMenuCommands, GeneralPreferencesPutTheirUnitsInForce) {
-  ASSERT_EQ(RunLine("Set Distance Units \"mi\""), 1) << Errors();
+  ASSERT_EQ(RunText("Set Distance Units \"mi\""), 1) << Errors();
   unsigned char km[2] = {1, 0};
   // The dialog's OK stores what it holds; the record is changed under it as its combo would.
   ASSERT_EQ(cv::SetPreference(km, cv::kPrefGeneral, 3808, 2), 1);
-  ASSERT_EQ(RunLine("Set Distance Units \"mi\""), 1);
+  ASSERT_EQ(RunText("Set Distance Units \"mi\""), 1);
   cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {cv::FwPress(1)}});
-  ASSERT_EQ(RunLine("Run Menu Command 210"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 210"), 1) << Errors();
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::GetCurrentUnits(cv::kCurrentDistanceUnits), 1);
 }
@@ -102,32 +103,32 @@ TEST_F(ShellMenuCommands, RecentFilesOpenByTheirCommands) {
       cvtest::CopyFixtureTable("world/places", cvtest::FreshFolder("recent-places"));
   cv::ClearRecentFiles();
   ASSERT_EQ(cv::AddRecentFile(tab.c_str(), 1, 0, cv::kRecentTable), 1);
-  EXPECT_EQ(RunLine("Run Menu Command 150"), 1) << Errors();
+  EXPECT_EQ(RunText("Run Menu Command 150"), 1) << Errors();
   EXPECT_NE(cv::FindTable("places"), nullptr);
   // An entry the list does not hold opens nothing.
-  EXPECT_EQ(RunLine("Run Menu Command 159"), 0);
+  EXPECT_EQ(RunText("Run Menu Command 159"), 0);
 }
 
 TEST_F(ShellMenuCommands, PreviousViewGoesBackAndForth) {
   cv::SetScreenResolution(96, 96);
   cv::InitFonts();
-  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\""), 1) << Errors();
-  ASSERT_EQ(RunLine("Map From countries"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\""), 1) << Errors();
+  ASSERT_EQ(RunText("Map From countries"), 1) << Errors();
   cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
   cv::MapWindowRecord *map = cv::GetMapRecord(window);
   ASSERT_NE(map, nullptr);
   // No previous view yet: the command leaves the view alone.
   const cv::DblRect first = map->view;
-  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_EQ(RunText("Run Menu Command 806"), 1) << Errors();
   EXPECT_EQ(map->view.x1, first.x1);
-  ASSERT_EQ(RunLine("Set Map Center (2.35, 48.85) Zoom 500 Units \"km\""), 1) << Errors();
+  ASSERT_EQ(RunText("Set Map Center (2.35, 48.85) Zoom 500 Units \"km\""), 1) << Errors();
   const cv::DblRect zoomed = map->view;
   const double zoomedWidth = zoomed.x2 - zoomed.x1;
   ASSERT_LT(zoomedWidth, 50);
   // Back to the whole world (as wide as the window shows it), then to the zoom again.
-  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_EQ(RunText("Run Menu Command 806"), 1) << Errors();
   EXPECT_GE(map->view.x2 - map->view.x1, 360);
-  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_EQ(RunText("Run Menu Command 806"), 1) << Errors();
   EXPECT_NEAR(map->view.x1, zoomed.x1, 1e-6 * zoomedWidth);
   EXPECT_NEAR(map->view.x2, zoomed.x2, 1e-6 * zoomedWidth);
 }
@@ -136,10 +137,10 @@ TEST_F(ShellMenuCommands, PreviousViewGoesBackAndForth) {
 TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
   cv::SetScreenResolution(96, 96);
   cv::InitFonts();
-  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
-  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunText("Browse * From states"), 1) << Errors();
   const cv::FwObject first = cv::GetFrontWindow();
-  ASSERT_EQ(RunLine("Browse * From states"), 1) << Errors();
+  ASSERT_EQ(RunText("Browse * From states"), 1) << Errors();
   const cv::FwObject second = cv::GetFrontWindow();
   ASSERT_NE(first, second);
   int a[4];
@@ -152,14 +153,14 @@ TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
   };
 
   // Tile: two windows side by side over the whole area.
-  ASSERT_EQ(RunLine("Run Menu Command 612"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 612"), 1) << Errors();
   std::vector<std::vector<int>> tiled = {rect(first), rect(second)};
   std::sort(tiled.begin(), tiled.end());
   EXPECT_EQ(tiled[0], (std::vector<int>{a[0], a[1], middle, a[3]}));
   EXPECT_EQ(tiled[1], (std::vector<int>{middle, a[1], a[2], a[3]}));
 
   // Cascade: one behind the other, the front window last, each half the area.
-  ASSERT_EQ(RunLine("Run Menu Command 611"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 611"), 1) << Errors();
   const std::vector<int> back = rect(first), front = rect(second);
   EXPECT_EQ(back[0], a[0]);
   EXPECT_EQ(back[1], a[1]);
@@ -169,12 +170,12 @@ TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
   EXPECT_EQ(back[2] - back[0], middle - a[0]);
 
   // Arrange Icons: the minimised window goes to the bottom left corner; the other stays.
-  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Min"), 1) << Errors();
-  ASSERT_EQ(RunLine("Run Menu Command 613"), 1) << Errors();
+  ASSERT_EQ(RunText("Set Window " + std::to_string(static_cast<long>(first)) + " Min"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 613"), 1) << Errors();
   EXPECT_EQ(rect(first), (std::vector<int>{a[0], a[3] - cv::kMinimisedIconHeight, a[0] + cv::kMinimisedIconWidth, a[3]}));
   EXPECT_EQ(rect(second), front);
   // Restored, it comes back where it was.
-  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(first)) + " Restore"), 1) << Errors();
+  ASSERT_EQ(RunText("Set Window " + std::to_string(static_cast<long>(first)) + " Restore"), 1) << Errors();
   EXPECT_EQ(rect(first), back);
 }
 
@@ -182,11 +183,11 @@ TEST_F(ShellMenuCommands, WindowMenuTilesCascadesAndArrangesIcons) {
 TEST_F(ShellMenuCommands, SelectAllFromAMapSelectsItsLayersRows) {
   cv::SetScreenResolution(96, 96);
   cv::InitFonts();
-  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
-  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
-  ASSERT_EQ(RunLine("Run Menu Command 303"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunText("Map From states"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 303"), 1) << Errors();
   cvtest::TakeShownMessages();
-  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3)) + \"/\" + Str$(TableInfo(states, 8)) + \" \" + SelectionInfo(1)"), 1)
+  ASSERT_EQ(RunText("Note Str$(SelectionInfo(3)) + \"/\" + Str$(TableInfo(states, 8)) + \" \" + SelectionInfo(1)"), 1)
       << Errors();
   EXPECT_EQ(cvtest::TakeShownMessages(), "56/56 states");
 }
@@ -196,35 +197,35 @@ TEST_F(ShellMenuCommands, MapCommandsOfTheSelectionsLayer) {
   cv::SetScreenResolution(96, 96);
   cv::InitFonts();
   const std::string states = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("map_selection_commands"));
-  ASSERT_EQ(RunLine("Open Table \"" + states + "\" As states"), 1) << Errors();
-  ASSERT_EQ(RunLine("Map From states"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + states + "\" As states"), 1) << Errors();
+  ASSERT_EQ(RunText("Map From states"), 1) << Errors();
   const cv::FwObject window = cv::GetFrontWindow();
   cv::MapWindowRecord *map = cv::GetMapRecord(window);
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunLine("Set Map Zoom 10 Units \"mi\""), 1) << Errors();
+  ASSERT_EQ(RunText("Set Map Zoom 10 Units \"mi\""), 1) << Errors();
   const double narrow = map->view.x2 - map->view.x1;
-  ASSERT_EQ(RunLine("Select * From states Where RowID = 1"), 1) << Errors();
+  ASSERT_EQ(RunText("Select * From states Where RowID = 1"), 1) << Errors();
   // Zoom to the selection's layer: the whole of it.
-  ASSERT_EQ(RunLine("Run Menu Command 819"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 819"), 1) << Errors();
   EXPECT_GT(map->view.x2 - map->view.x1, 100 * narrow);
   // Make it editable.
-  ASSERT_EQ(RunLine("Run Menu Command 821"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 821"), 1) << Errors();
   const cv::LayerRecord *editable = cv::GetEditableLayer(window, map);
   ASSERT_NE(editable, nullptr);
   EXPECT_EQ(editable->table, cv::FindTable("states"));
   // Browse the selection's table: all its rows.
-  ASSERT_EQ(RunLine("Run Menu Command 820"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 820"), 1) << Errors();
   cvtest::TakeShownMessages();
-  ASSERT_EQ(RunLine("Note Str$(SelectionInfo(3))"), 1) << Errors();
+  ASSERT_EQ(RunText("Note Str$(SelectionInfo(3))"), 1) << Errors();
   EXPECT_EQ(cvtest::TakeShownMessages(), "56");
   // The selected rows become the editing target, then stops being one.
-  ASSERT_EQ(RunLine("Run Menu Command 1610"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 1610"), 1) << Errors();
   EXPECT_NE(cv::GetEditTargetTable(), nullptr);
-  ASSERT_EQ(RunLine("Run Menu Command 1611"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 1611"), 1) << Errors();
   EXPECT_EQ(cv::GetEditTargetTable(), nullptr);
   // Clone View: a second map of the same statement.
-  ASSERT_EQ(RunLine("Set Window " + std::to_string(static_cast<long>(window)) + " Front"), 1) << Errors();
-  ASSERT_EQ(RunLine("Run Menu Command 811"), 1) << Errors();
+  ASSERT_EQ(RunText("Set Window " + std::to_string(static_cast<long>(window)) + " Front"), 1) << Errors();
+  ASSERT_EQ(RunText("Run Menu Command 811"), 1) << Errors();
   cv::FwObject clone = cv::GetFrontWindow();
   EXPECT_NE(clone, window);
   EXPECT_NE(cv::GetMapRecord(clone), nullptr);
@@ -234,7 +235,7 @@ TEST_F(ShellMenuCommands, MapCommandsOfTheSelectionsLayer) {
 TEST_F(ShellMenuCommands, TheThemeLegendCommandShowsAndHidesTheWindow) {
   for (const char *shown : {"T", "F", "T"}) {
     SCOPED_TRACE(shown);
-    ASSERT_EQ(RunLine("Run Menu Command 606"), 1) << Errors();
+    ASSERT_EQ(RunText("Run Menu Command 606"), 1) << Errors();
     const cv::FwObject legend = cv::GetSingleWindow(cv::kSingleThemeLegend);
     ASSERT_NE(legend, 0);
     EXPECT_EQ(cv::IsWindowShown(legend) ? "T" : "F", std::string(shown));
@@ -247,11 +248,11 @@ TEST_F(ShellMenuCommands, TheLexaformCommandOpensAndClosesTheStatementWindow) {
   const bool before = cv::GetLexaformWindow() != 0;
   for (bool open : {!before, before, !before}) {
     SCOPED_TRACE(open);
-    ASSERT_EQ(RunLine("Run Menu Command 608"), 1) << Errors();
+    ASSERT_EQ(RunText("Run Menu Command 608"), 1) << Errors();
     EXPECT_EQ(cv::GetLexaformWindow() != 0, open);
     EXPECT_EQ(cv::IsMenuCommandChecked(608) != 0, open);
   }
-  if ((cv::GetLexaformWindow() != 0) != before) RunLine("Run Menu Command 608");
+  if ((cv::GetLexaformWindow() != 0) != before) RunText("Run Menu Command 608");
 }
 
 // Save Workspace through the launcher: the file chosen in its dialog is written whole, and
@@ -281,7 +282,7 @@ TEST_F(ShellMenuCommands, CommandsNotBuiltSayWhichCommand) {
   for (long id : {9999L, 2301L}) {
     SCOPED_TRACE(id);
     cv::ClearErrors();
-    EXPECT_EQ(RunLine("Run Menu Command " + std::to_string(id)), 0);
+    EXPECT_EQ(RunText("Run Menu Command " + std::to_string(id)), 0);
     const auto &errors = cvtest::PostedErrors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back().id, cv::kMsgMenuCommandNotAvailable);

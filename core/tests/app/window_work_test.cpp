@@ -20,6 +20,7 @@
 #include "paths.h"
 #include "preferences.h"
 #include "statement_files.h"
+#include "statement_support.h"
 #include "symbols.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -28,7 +29,7 @@
 namespace {
 namespace window_work_test {
 
-int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+using cvtest::RunText;
 
 std::string Errors() {
   std::string out;
@@ -46,7 +47,7 @@ class WindowWork : public ::testing::Test {
     cv::SetScreenResolution(96, 96);
     cv::InitFonts();
     for (const char *t : {"world/countries.tab", "world/places.tab"})
-      ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
@@ -59,9 +60,9 @@ class WindowWork : public ::testing::Test {
   }
   // A map of countries (and places when asked) with a point drawn into its cosmetic layer.
   void MapWithDrawnPoint(bool places = false, bool point = true) {
-    ASSERT_EQ(RunLine(std::string("Map From ") + (places ? "places, " : "") + "countries"), 1) << Errors();
+    ASSERT_EQ(RunText(std::string("Map From ") + (places ? "places, " : "") + "countries"), 1) << Errors();
     if (point) {
-      ASSERT_EQ(RunLine("Create Point Into Window FrontWindow() (2.35, 48.85)"), 1) << Errors();
+      ASSERT_EQ(RunText("Create Point Into Window FrontWindow() (2.35, 48.85)"), 1) << Errors();
     }
   }
   static void WarningAnswer(int button) {
@@ -89,14 +90,14 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
     MapWithDrawnPoint(false, c.point);
     EXPECT_EQ(cv::MapWorkAtRisk(nullptr), c.point && c.preference ? 1 : 0);
     if (c.button) WarningAnswer(c.button);
-    EXPECT_EQ(RunLine("Close All Interactive"), 1) << Errors();
+    EXPECT_EQ(RunText("Close All Interactive"), 1) << Errors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::FindTable("countries") == nullptr, c.closed);
     EXPECT_EQ(FrontMap() == 0, c.closed);
     cv::CloseAllAppWindows();
     cv::CloseAllTables();
     for (const char *t : {"world/countries.tab", "world/places.tab"})
-      ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
   }
 }
 
@@ -135,16 +136,16 @@ TEST_F(WindowWork, CloseTableWarnsWhenItsMapWouldGoWithIt) {
   cv::PutU16(flag, 1);  // the warning on, whatever an earlier run left in the settings
   ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 46, 2), 1);
   MapWithDrawnPoint(true);
-  EXPECT_EQ(RunLine("Close Table countries Interactive"), 1) << Errors();   // places keeps the map
+  EXPECT_EQ(RunText("Close Table countries Interactive"), 1) << Errors();   // places keeps the map
   EXPECT_EQ(cv::FindTable("countries"), nullptr);
   ASSERT_NE(FrontMap(), 0);
   WarningAnswer(2);
-  EXPECT_EQ(RunLine("Close Table places Interactive"), 1) << Errors();
+  EXPECT_EQ(RunText("Close Table places Interactive"), 1) << Errors();
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(cv::FindTable("places"), nullptr);
   EXPECT_NE(FrontMap(), 0);
   WarningAnswer(4);
-  EXPECT_EQ(RunLine("Close Table places Interactive"), 1) << Errors();
+  EXPECT_EQ(RunText("Close Table places Interactive"), 1) << Errors();
   EXPECT_EQ(cv::FindTable("places"), nullptr);
 }
 
@@ -153,16 +154,16 @@ TEST_F(WindowWork, CloseWindowInteractiveAsksBeforeTheDrawnObjectsGo) {
   const cv::FwObject map = FrontMap();
   const std::string id = std::to_string(static_cast<long long>(map));
   WarningAnswer(2);
-  EXPECT_EQ(RunLine("Close Window " + id + " Interactive"), 1) << Errors();
+  EXPECT_EQ(RunText("Close Window " + id + " Interactive"), 1) << Errors();
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(cv::IsWindowInList(map));
   WarningAnswer(4);
-  EXPECT_EQ(RunLine("Close Window " + id + " Interactive"), 1) << Errors();
+  EXPECT_EQ(RunText("Close Window " + id + " Interactive"), 1) << Errors();
   EXPECT_FALSE(cv::IsWindowInList(map));
   // Without Interactive a program closes the window without a question.
   MapWithDrawnPoint();
   const cv::FwObject second = FrontMap();
-  EXPECT_EQ(RunLine("Close Window " + std::to_string(static_cast<long long>(second))), 1) << Errors();
+  EXPECT_EQ(RunText("Close Window " + std::to_string(static_cast<long long>(second))), 1) << Errors();
   EXPECT_FALSE(cv::IsWindowInList(second));
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
@@ -174,7 +175,7 @@ TEST_F(WindowWork, TheStatementWindowWarnsAboutNothing) {
   ASSERT_NE(cv::GetLexaformWindow(), 0);
   cv::AppendLexaformWindowText("Print 1+2");
   EXPECT_EQ(cv::MapWorkAtRisk(nullptr), 0);
-  EXPECT_EQ(RunLine("Close All Interactive"), 1) << Errors();
+  EXPECT_EQ(RunText("Close All Interactive"), 1) << Errors();
   EXPECT_EQ(cv::FindTable("countries"), nullptr);
   cv::ShowLexaformWindow(0);
 }
@@ -183,15 +184,15 @@ TEST_F(WindowWork, TheStatementWindowWarnsAboutNothing) {
 // statement on its own (flag clear) closes them too, and the flag is cleared after it.
 TEST_F(WindowWork, TheCloseAllMenuCommandKeepsTablesMarkedKeepOpen) {
   cv::FindTable("places")->keepOpen = 1;
-  EXPECT_EQ(RunLine("Run Menu Command 104"), 1) << Errors();
+  EXPECT_EQ(RunText("Run Menu Command 104"), 1) << Errors();
   EXPECT_EQ(cv::FindTable("countries"), nullptr);
   ASSERT_NE(cv::FindTable("places"), nullptr);
   EXPECT_EQ(cv::GetCloseAllFlag(), 0);
-  EXPECT_EQ(RunLine("Close All"), 1) << Errors();
+  EXPECT_EQ(RunText("Close All"), 1) << Errors();
   EXPECT_EQ(cv::FindTable("places"), nullptr);
   // Other menu commands still reach what handled them before.
   cvtest::PostedErrors();
-  EXPECT_EQ(RunLine("Run Menu Command 99999"), 0);
+  EXPECT_EQ(RunText("Run Menu Command 99999"), 0);
 }
 
 }  // namespace window_work_test

@@ -16,6 +16,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -96,19 +97,8 @@ TEST(OleWindowDrag, DropOverItselfOnAnotherMapAndOnTheDocumentArea) {
   cv::RunStatementText("Close All", 0);
 }
 
-
 // A map dropped on a layout window becomes a frame of the layout, its top left corner at the
 // drop point; the session's coordinate system is what it was.
-std::string Eval(const std::string &expression) {
-  cv::MemHandle code = cv::ParseExpressionText(expression.c_str(), 0);
-  char text[1024] = "";
-  const bool ok = code && cv::ResolveExpressionNames(0, nullptr, &code) &&
-                  cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), text, sizeof text, 0);
-  ffree2(&code);
-  cv::ClearErrors();
-  return ok ? std::string(text) : std::string("<error>");
-}
-
 TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
   const std::string folder = cvtest::FreshFolder("ole-drag-layout");
   const std::string states = cvtest::CopyFixtureTable("us/states", folder);
@@ -118,7 +108,7 @@ TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
   ASSERT_TRUE(cv::GetLayoutRecord(layout));
   ASSERT_TRUE(cv::RunStatementText("Map From draglayout Position (0.2, 0.2) Width 2.5 Height 2", 0));
   const cv::FwObject map = cv::GetFrontDocWindow();
-  const std::string coordSys = Eval("SessionInfo(1)");
+  const std::string coordSys = cvtest::EvalTextQuiet("SessionInfo(1)");
   ASSERT_TRUE(cv::RunStatementText("Run Menu Command 1734", 0));
   const cv::IntPoint drop{60, 50};
   cv::DblPoint at{0, 0};
@@ -126,7 +116,7 @@ TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
   Mouse(map, cv::kEvMouseDown, {20, 20});
   Mouse(map, cv::kEvMouseUp, PointIn(layout, drop, map));
   EXPECT_EQ(cv::GetFrontDocWindow(), layout);
-  EXPECT_EQ(Eval("SessionInfo(1)"), coordSys);
+  EXPECT_EQ(cvtest::EvalTextQuiet("SessionInfo(1)"), coordSys);
   std::string statements;
   ASSERT_TRUE(cv::WriteLayoutWindowStatements(layout, &statements, 0, 0));
   const std::size_t frame = statements.find("Create Frame (");

@@ -36,7 +36,7 @@ class AccessPasswordDialog : public ::testing::Test {
     const std::string tab = cvtest::CopyFixtureTable("us/states", folder_);
     Script(0, {cv::FwValue(1136, "Corvane Tables"), cv::FwType(1152, "\"" + tab + "\""),
                cv::FwValue(514, "New Browser"), cv::FwPress(1)});
-    RunText("Run Menu Command 102");
+    RunStatement("Run Menu Command 102");
     cv::SetOpenViewChoice(cv::kOpenViewAutomatic);
     cv::ClearScriptedDialogs();
     cv::ClearScriptedAnswers();
@@ -47,7 +47,7 @@ class AccessPasswordDialog : public ::testing::Test {
                cv::FwValue(514, "New Browser"), cv::FwPress(1)});
     Script(7260, password);
     Script(7250, {cv::FwPress(1)});
-    return RunText("Run Menu Command 102");
+    return RunStatement("Run Menu Command 102");
   }
   std::string folder_, database_;
 };
@@ -57,7 +57,7 @@ TEST_F(AccessPasswordDialog, TheRightPasswordRegistersAndOpensTheTable) {
   EXPECT_EQ(Open({cv::FwValue(5, "Open Sesame"), cv::FwPress(1), cv::FwValue(5, "Open Sesame 42!"), cv::FwPress(1)}), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(plain, 8)"), "3");
+  EXPECT_EQ(PrintValue("TableInfo(plain, 8)"), "3");
   const std::string tab = cvtest::ReadWhole(folder_ + "/plain.TAB");
   EXPECT_EQ(tab.find("Sesame"), std::string::npos) << tab;
 }

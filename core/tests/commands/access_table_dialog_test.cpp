@@ -33,7 +33,7 @@ class AccessTableDialog : public ::testing::Test {
     const std::string tab = cvtest::CopyFixtureTable("us/states", folder_);
     Script(0, {cv::FwValue(1136, "Corvane Tables"), cv::FwType(1152, "\"" + tab + "\""),
                cv::FwValue(514, "New Browser"), cv::FwPress(1)});
-    RunText("Run Menu Command 102");
+    RunStatement("Run Menu Command 102");
     cv::SetOpenViewChoice(cv::kOpenViewAutomatic);
     cv::ClearScriptedDialogs();
     CloseAll();
@@ -42,7 +42,7 @@ class AccessTableDialog : public ::testing::Test {
     Script(0, {cv::FwValue(1136, "Microsoft Access Databases"), cv::FwType(1152, "\"" + file + "\""),
                cv::FwValue(514, "New Browser"), cv::FwPress(1)});
     Script(7250, chooser);
-    return RunText("Run Menu Command 102", error);
+    return RunStatement("Run Menu Command 102", error);
   }
   std::string folder_, database_;
 };
@@ -51,12 +51,12 @@ TEST_F(AccessTableDialog, TheChosenTableIsRegisteredAndOpened) {
   EXPECT_EQ(Open(database_, {cv::FwValue(5, "places"), cv::FwPress(1)}), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/places.TAB"));
-  EXPECT_EQ(Eval("TableInfo(places, 8)"), "177");
-  EXPECT_EQ(Eval("NumCols(places)"), "7");
-  RunText("Close Table places");
+  EXPECT_EQ(PrintValue("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(PrintValue("NumCols(places)"), "7");
+  RunStatement("Close Table places");
   // The first table is the one chosen to begin with.
   EXPECT_EQ(Open(database_, {cv::FwPress(1)}), 1);
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), "56");
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
 }
 
 TEST_F(AccessTableDialog, CancelAndFilesThatAreNoDatabase) {
@@ -67,7 +67,7 @@ TEST_F(AccessTableDialog, CancelAndFilesThatAreNoDatabase) {
   cvtest::WriteWhole(bad, std::string(8192, 'x'));
   unsigned error = 0;
   Script(0, {cv::FwValue(1136, "Microsoft Access Databases"), cv::FwType(1152, "\"" + bad + "\""), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 102", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 102", &error), 0);
   EXPECT_EQ(error, 1342u);
   cv::ClearScriptedDialogs();
 }

@@ -13,30 +13,6 @@
 
 namespace cmdtest {
 
-namespace {
-std::vector<std::string> g_out;
-void Echo(const char *text) { g_out.emplace_back(text ? text : ""); }
-}  // namespace
-
-int RunText(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
-std::string Eval(const std::string &expression) {
-  g_out.clear();
-  cv::MessageEchoSink previous = cv::SetMessageEchoSink(Echo);
-  unsigned error = 0;
-  int ok = RunText("Print " + expression, &error);
-  cv::SetMessageEchoSink(previous);
-  if (!ok) return "error " + std::to_string(error);
-  return g_out.empty() ? "" : g_out.back();
-}
-
 void PrepareDrawing() {
   cv::InitUserFolders();
   cv::SetScreenResolution(96, 96);
@@ -49,13 +25,13 @@ void PrepareDrawing() {
 void OpenFixtureTables() {
   const std::string folder = cvtest::FreshFolder("tables");
   for (const char *t : {"world/countries", "world/places", "us/states"})
-    RunText("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\"");
+    RunStatement("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\"");
 }
 
 std::string CreateTable(const std::string &name, bool mappable) {
   const std::string path = cvtest::FreshFolder("made") + "/" + name + ".tab";
-  if (!RunText("Create Table " + name + " (n Integer) File \"" + path + "\"")) return "";
-  if (mappable && !RunText("Create Map For " + name + " CoordSys Earth Projection 1, 0")) return "";
+  if (!RunStatement("Create Table " + name + " (n Integer) File \"" + path + "\"")) return "";
+  if (mappable && !RunStatement("Create Map For " + name + " CoordSys Earth Projection 1, 0")) return "";
   return path;
 }
 
@@ -92,7 +68,7 @@ void CloseAll() {
   cv::ClearScriptedDialogs();
   cv::CloseAllAppWindows();
   cv::CloseAllTables();
-  RunText("Set CoordSys Earth");
+  RunStatement("Set CoordSys Earth");
   cv::ClearErrors();
   cvtest::TakeShownMessages();
 }

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "map_window.h"
+#include "statement_support.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cmdtest {
 
-// Runs a statement; answers its result and leaves the first error id in *error.
-int RunText(const std::string &text, unsigned *error = nullptr);
-// Prints an expression and answers the text printed ("error N" when it failed).
-std::string Eval(const std::string &expression);
+using cvtest::PrintValue;
+using cvtest::RunStatement;
 // Fonts and symbols as start-up loads them.
 void PrepareDrawing();
 // Opens copies of world/countries, world/places and us/states.

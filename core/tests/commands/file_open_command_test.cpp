@@ -34,7 +34,7 @@ class FileOpen : public ::testing::Test {
     std::string typed;
     for (const std::string &f : files) typed += "\"" + f + "\" ";
     Script(0, {cv::FwType(1152, typed), cv::FwValue(514, view), cv::FwPress(1)});
-    const int ok = RunText("Run Menu Command 102");
+    const int ok = RunStatement("Run Menu Command 102");
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     return ok;
   }
@@ -62,7 +62,7 @@ TEST_F(FileOpen, ANewMapTakesTheFirstTableAndTheOthersJoinIt) {
 TEST_F(FileOpen, TheViewChoiceDecidesTheWindow) {
   const std::string plain = CreateTable("plain", false);
   ASSERT_NE(plain, "");
-  RunText("Close Table plain");
+  RunStatement("Close Table plain");
   struct Case {
     const char *view;
     std::string file;
@@ -87,16 +87,16 @@ TEST_F(FileOpen, AFileThatCannotOpenDoesNotStopTheNext) {
   const std::string damaged = folder_ + "/damaged.tab";
   cvtest::WriteWhole(damaged, "!table\n!version 950\nDefinition Table\n  Type NATIVE Charset\n");
   EXPECT_EQ(Open({damaged, paths_[2]}, "New Browser"), 0);
-  EXPECT_EQ(Eval("TableInfo(states, 1)"), "states");
+  EXPECT_EQ(PrintValue("TableInfo(states, 1)"), "states");
 }
 
 TEST_F(FileOpen, OpenWorkspaceRunsIt) {
   const std::string wor = folder_ + "/w.wor";
   cvtest::WriteWhole(wor, "!Workspace\n!Version 950\nOpen Table \"" + paths_[1] + "\" As w_places\n");
   Script(0, {cv::FwType(1152, wor), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 108"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 108"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(w_places, 1)"), "w_places");
+  EXPECT_EQ(PrintValue("TableInfo(w_places, 1)"), "w_places");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class InteractiveOpen : public ::testing::Test {
     PrepareDrawing();
     first_ = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("a"));
     second_ = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("b"));
-    ASSERT_EQ(RunText("Open Table \"" + first_ + "\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + first_ + "\""), 1);
   }
   void TearDown() override { CloseAll(); }
   std::string first_, second_;
@@ -29,26 +29,26 @@ TEST_F(InteractiveOpen, ATakenNameIsAskedFor) {
   // The first answer is taken too: the dialog asks again.
   Script(2515, {cv::FwType(4, "states"), cv::FwPress(1)});
   Script(2515, {cv::FwType(4, "states_west"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Open Table \"" + second_ + "\" Interactive"), 1);
+  EXPECT_EQ(RunStatement("Open Table \"" + second_ + "\" Interactive"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(states_west, 8)"), Eval("TableInfo(states, 8)"));
+  EXPECT_EQ(PrintValue("TableInfo(states_west, 8)"), PrintValue("TableInfo(states, 8)"));
   CloseAll();
-  ASSERT_EQ(RunText("Open Table \"" + first_ + "\""), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + first_ + "\""), 1);
   Script(2515, {cv::FwPress(2)});
-  EXPECT_EQ(RunText("Open Table \"" + second_ + "\" Interactive"), 0);
-  EXPECT_NE(Eval("TableInfo(states_2, 1)"), "states_2");
+  EXPECT_EQ(RunStatement("Open Table \"" + second_ + "\" Interactive"), 0);
+  EXPECT_NE(PrintValue("TableInfo(states_2, 1)"), "states_2");
 }
 
 TEST_F(InteractiveOpen, AMissingFileIsLookedFor) {
   const std::string missing = cvtest::TempDir() + "/gone/roads.tab";
   Script(0, {cv::FwType(1152, second_), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Open Table \"" + missing + "\" Interactive"), 1);
+  EXPECT_EQ(RunStatement("Open Table \"" + missing + "\" Interactive"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   // The table keeps the name of the file it was asked for.
-  EXPECT_EQ(Eval("TableInfo(roads, 8)"), Eval("TableInfo(states, 8)"));
+  EXPECT_EQ(PrintValue("TableInfo(roads, 8)"), PrintValue("TableInfo(states, 8)"));
   // Not looked for: nothing opens.
   Script(0, {cv::FwPress(2)});
-  EXPECT_EQ(RunText("Open Table \"" + missing + "\" Interactive"), 0);
+  EXPECT_EQ(RunStatement("Open Table \"" + missing + "\" Interactive"), 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class LayerControl : public ::testing::Test {
   }
   void NewMap() {
     cv::CloseAllAppWindows();
-    ASSERT_EQ(RunText("Map From places, states, countries"), 1);
+    ASSERT_EQ(RunStatement("Map From places, states, countries"), 1);
     ASSERT_EQ(LayerNames(), "places,states,countries");
   }
   cv::LayerRecord *Layer(int i) { return cv::GetMapLayer(FrontMapRecord(), i); }
@@ -141,7 +141,7 @@ TEST_F(LayerControl, EachChangeComposesTheStatementItMeans) {
     SCOPED_TRACE(c.what);
     NewMap();
     if (c.before) {
-      ASSERT_EQ(RunText(c.before), 1);
+      ASSERT_EQ(RunStatement(c.before), 1);
     }
     cv::LayerControlModel model;
     ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 1);
@@ -169,7 +169,7 @@ TEST_F(LayerControl, AcceptedWithoutChangesRunsNothing) {
   ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 1);
   EXPECT_TRUE(cv::ComposeLayerControlStatements(&model).empty());
   Script(kLayerControlDlg, {cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(LayerNames(), "places,states,countries");
 }
@@ -195,7 +195,7 @@ TEST_F(LayerControl, AFailedCopyAppliesNothing) {
   EXPECT_EQ(posted.back().id, cv::kMsgLayerControlIncomplete);
   // Through the dialog: a layer hidden and OK change nothing either.
   Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(5), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 0);
   for (int i = 0; i < 3; ++i) EXPECT_NE(Layer(i)->displayMode, cv::kLayerDisplayOff) << i;
   EXPECT_EQ(LayerNames(), "places,states,countries");
 }
@@ -204,14 +204,14 @@ TEST_F(LayerControl, TheDialogsChoicesReachTheMap) {
   // Countries up above states, places hidden, countries editable.
   Script(kLayerControlDlg, {cv::FwSelect(4, 3), cv::FwPress(14), cv::FwSelect(4, 1), cv::FwPress(5),
                             cv::FwSelect(4, 2), cv::FwPress(7), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(LayerNames(), "places,countries,states");
   EXPECT_EQ(Layer(0)->displayMode, cv::kLayerDisplayOff);
   EXPECT_EQ(FrontMapRecord()->editable, Layer(1));
   // Cancel keeps the map as it is.
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(5), cv::FwPress(15), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(LayerNames(), "places,countries,states");
   EXPECT_NE(Layer(1)->displayMode, cv::kLayerDisplayOff);
 }
@@ -220,15 +220,15 @@ TEST_F(LayerControl, AddAndRemoveThroughTheDialog) {
   // Remove places, then add states again: a region layer goes below the point layers.
   Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(13), cv::FwPress(12), cv::FwPress(1)});
   Script(kAddLayerDlg, {cv::FwValue(4, "places"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(LayerNames(), "places,states,countries");
   // The last base layer cannot be removed: Remove leaves it.
   NewMap();
-  ASSERT_EQ(RunText("Remove Map Layer 1, 2"), 1);
+  ASSERT_EQ(RunStatement("Remove Map Layer 1, 2"), 1);
   ASSERT_EQ(LayerNames(), "countries");
   Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(13), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(LayerNames(), "countries");
 }
 
@@ -237,7 +237,7 @@ TEST_F(LayerControl, DisplayOptionsReachTheMap) {
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(9), cv::FwPress(1)});
   Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(9, 1), cv::FwType(11, "100"), cv::FwType(14, "5000"),
                 cv::FwCheck(17, 1), cv::FwType(29, "50"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const cv::LayerRecord *l = Layer(1);
   EXPECT_EQ(l->displayMode, cv::kLayerDisplayGlobal);
@@ -249,7 +249,7 @@ TEST_F(LayerControl, DisplayOptionsReachTheMap) {
   // Cancelled display options leave the layer, and Layer Control has nothing to apply.
   Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(9), cv::FwPress(1)});
   Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(16, 1), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(Layer(0)->displayMode, cv::kLayerDisplayGlobal);
   EXPECT_FALSE(Layer(0)->flags & cv::kLayerArrows);
@@ -268,7 +268,7 @@ TEST_F(LayerControl, HotlinkOptionsReachTheMap) {
   Script(kHotlinkDlg, {cv::FwPress(101), cv::FwValue(105, "name"), cv::FwValue(108, "on"), cv::FwValue(106, "on"),
                        cv::FwPress(101), cv::FwType(105, "\"http://x/\" + name"), cv::FwValue(111, "off"),
                        cv::FwPress(103), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[1],
@@ -282,12 +282,12 @@ TEST_F(LayerControl, HotlinkOptionsReachTheMap) {
   echoed.clear();
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(1)});
   Script(kHotlinkDlg, {cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_TRUE(echoed.empty()) << echoed.front();
   // Every row removed.
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(1)});
   Script(kHotlinkDlg, {cv::FwPress(102), cv::FwPress(102), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[1], "Set Map Layer 2 Activate Remove All");
   EXPECT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 0);
@@ -295,7 +295,7 @@ TEST_F(LayerControl, HotlinkOptionsReachTheMap) {
   // the map does not.
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(2)});
   Script(kHotlinkDlg, {cv::FwPress(101), cv::FwValue(105, "name"), cv::FwValue(110, "on"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 0);
   EXPECT_EQ(Metadata("states", "\\ActiveObject\\Expr"), "name");
   cv::SetStatementEchoSink(previous);
@@ -307,28 +307,28 @@ TEST_F(LayerControl, DefaultStylesOfAnEditableLayerAreStored) {
   const char *key = "\\DefaultStyles\\Brush\\Pattern";
   // Not editable: the button is disabled, the press is refused and no style dialog opens.
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(22), cv::FwPress(1)});
-  RunText("Run Menu Command 801");
+  RunStatement("Run Menu Command 801");
   EXPECT_EQ(Metadata("states", key), "");
   cv::ClearScriptedDialogs();
-  ASSERT_EQ(RunText("Set Map Layer 2 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 2 Editable On"), 1);
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(22), cv::FwPress(1)});
   Script(5045, {cv::FwPress(26), cv::FwPress(1)});
   Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 3), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(Metadata("states", key), "4");
   // The .TAB keeps them: the table reopened has them.
-  const std::string file = Eval("TableInfo(states, 19)");
+  const std::string file = PrintValue("TableInfo(states, 19)");
   cv::CloseAllAppWindows();
-  ASSERT_EQ(RunText("Close Table states"), 1);
-  ASSERT_EQ(RunText("Open Table \"" + file + "\""), 1);
+  ASSERT_EQ(RunStatement("Close Table states"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + file + "\""), 1);
   EXPECT_EQ(Metadata("states", key), "4");
 }
 
 // The Thematic button: the theme of a thematic layer customised in Layer Control is
 // written back with the rest when Layer Control is accepted, at the layer's new place.
 TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
-  ASSERT_EQ(RunText("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
                     "5 : 400 Brush (2, 65280, 16777215)"),
             1);
   ASSERT_EQ(LayerNames().substr(0, 7), "places,");
@@ -338,7 +338,7 @@ TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
   // Control changes nothing.
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(2)});
   Script(5080, {cv::FwType(20, "2"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::GetLegendColumns(Layer(1)->theme), 1);
   // Accepted, and the thematic layer's group moved below countries: Set Legend names the
@@ -349,7 +349,7 @@ TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
   cv::StatementEchoSink previous = cv::SetStatementEchoSink([](const char *text) { sink->emplace_back(text); });
   Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(15), cv::FwPress(1)});
   Script(5080, {cv::FwType(20, "2"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   cv::SetStatementEchoSink(previous);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   ASSERT_GE(echoed.size(), 3u);
@@ -368,7 +368,7 @@ TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
   cv::CloseAllAppWindows();
   unsigned error = 0;
-  EXPECT_EQ(RunText("Run Menu Command 801", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 801", &error), 0);
   EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgMapWindowRequired));
 }
 

@@ -31,10 +31,10 @@ TEST_F(NewTableCommand, ANewTableWithItsColumnsInANewMap) {
   Script(2600, {cv::FwPress(17), cv::FwType(11, "id"), cv::FwValue(12, "Integer"), cv::FwPress(17),
                 cv::FwType(11, "owner"), cv::FwPress(1)});
   Script(0, {cv::FwType(1152, path), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 101"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 101"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(Eval("TableInfo(parcels, 4)"), "2");
+  EXPECT_EQ(PrintValue("TableInfo(parcels, 4)"), "2");
   EXPECT_EQ(LayerNames(), "parcels");
   cv::MapWindowRecord *map = FrontMapRecord();
   ASSERT_NE(map, nullptr);
@@ -47,15 +47,15 @@ TEST_F(NewTableCommand, TheColumnsOfAnOpenTableAndCancel) {
   Script(2505, {cv::FwCheck(4, 0), cv::FwCheck(5, 0), cv::FwCheck(8, 1), cv::FwValue(9, "states"), cv::FwPress(1)});
   Script(2600, {cv::FwPress(1)});
   Script(0, {cv::FwType(1152, path), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 101"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 101"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(like_states, 4)"), Eval("TableInfo(states, 4)"));
-  EXPECT_EQ(Eval("TableInfo(like_states, 8)"), "0");
+  EXPECT_EQ(PrintValue("TableInfo(like_states, 4)"), PrintValue("TableInfo(states, 4)"));
+  EXPECT_EQ(PrintValue("TableInfo(like_states, 8)"), "0");
   // Cancel in the structure dialog makes nothing.
   const std::string none = folder_ + "/none.tab";
   Script(2505, {cv::FwPress(1)});
   Script(2600, {cv::FwPress(17), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 101"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 101"), 1);
   EXPECT_FALSE(std::filesystem::exists(none));
 }
 

@@ -28,22 +28,22 @@ TEST_F(PackTableCommand, TheStatementNamesWhatIsPacked) {
 TEST_F(PackTableCommand, DeletedRowsLeaveTheDataFile) {
   const std::string tab = CreateTable("packed", false);
   ASSERT_NE(tab, "");
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(RunText("Insert Into packed (n) Values (" + std::to_string(i) + ")"), 1);
-  ASSERT_EQ(RunText("Commit Table packed"), 1);
-  ASSERT_EQ(RunText("Select * From packed Where n > 4"), 1);
-  ASSERT_EQ(RunText("Delete From Selection"), 1);
-  ASSERT_EQ(RunText("Commit Table packed"), 1);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(RunStatement("Insert Into packed (n) Values (" + std::to_string(i) + ")"), 1);
+  ASSERT_EQ(RunStatement("Commit Table packed"), 1);
+  ASSERT_EQ(RunStatement("Select * From packed Where n > 4"), 1);
+  ASSERT_EQ(RunStatement("Delete From Selection"), 1);
+  ASSERT_EQ(RunStatement("Commit Table packed"), 1);
   const std::string dat = tab.substr(0, tab.size() - 4) + ".dat";
   const auto before = std::filesystem::file_size(dat);
   // Without objects, only the data can be packed: the object buttons are disabled.
   Script(3730, {cv::FwValue(4, "packed"), cv::FwCheck(6, 1), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 403"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 403"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(std::filesystem::file_size(dat), before);
   Script(3730, {cv::FwValue(4, "packed"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 403"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 403"), 1);
   EXPECT_LT(std::filesystem::file_size(dat), before);
-  EXPECT_EQ(Eval("TableInfo(packed, 8)"), "5");
+  EXPECT_EQ(PrintValue("TableInfo(packed, 8)"), "5");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class RegisterTableDialogs : public ::testing::Test {
     Script(0, {cv::FwValue(1136, kind), cv::FwType(1152, "\"" + file + "\""), cv::FwValue(514, "New Browser"),
                cv::FwPress(1)});
     for (const auto &d : then) Script(d.first, d.second);
-    return RunText("Run Menu Command 102");
+    return RunStatement("Run Menu Command 102");
   }
   std::string folder_;
 };
@@ -90,15 +90,15 @@ TEST_F(RegisterTableDialogs, OpenRegistersThenOpens) {
   EXPECT_EQ(Open(dbf, "dBASE DBF", {{2720, {cv::FwType(5, "WindowsLatin1"), cv::FwPress(1)}}}), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/states.TAB"));
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), "56");
-  RunText("Close Table states");
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
+  RunStatement("Close Table states");
 
   const std::string csv = Copy("text/places.csv");
   EXPECT_EQ(Open(csv, "Comma Delimited CSV", {{2710, {cv::FwType(5, "UTF-8"), cv::FwCheck(4, 1), cv::FwPress(1)}}}), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(places, 8)"), "177");
-  EXPECT_EQ(Eval("ColumnInfo(places, \"COL4\", 1)"), "name");
-  RunText("Close Table places");
+  EXPECT_EQ(PrintValue("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(PrintValue("ColumnInfo(places, \"COL4\", 1)"), "name");
+  RunStatement("Close Table places");
 
   for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) Copy(std::string("shape/places") + ext);
   const std::string shp = folder_ + "/places.shp";
@@ -106,7 +106,7 @@ TEST_F(RegisterTableDialogs, OpenRegistersThenOpens) {
   EXPECT_EQ(Open(shp, "ESRI Shapefiles", {{0, {cv::FwType(1152, tab), cv::FwPress(1)}}, {2725, {cv::FwPress(1)}}}), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(tab));
-  EXPECT_EQ(Eval("TableInfo(shape_places, 8)"), "177");
+  EXPECT_EQ(PrintValue("TableInfo(shape_places, 8)"), "177");
 }
 
 // A wrong option keeps the dialog open with the reason; Cancel writes nothing and is no
@@ -121,7 +121,7 @@ TEST_F(RegisterTableDialogs, RefusalsAndCancel) {
   cvtest::WriteWhole(xls, "not a workbook");
   unsigned error = 0;
   Script(0, {cv::FwValue(1136, "Microsoft Excel"), cv::FwType(1152, "\"" + xls + "\""), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 102", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 102", &error), 0);
   EXPECT_NE(error, 0u);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/book.TAB"));
 }

@@ -37,27 +37,27 @@ TEST_F(SaveCopyCommands, ACopyInAnotherSystem) {
   // Without a new system the copy keeps the table's.
   Script(2550, {cv::FwValue(4, "states"), cv::FwPress(1)});
   Script(0, {cv::FwType(1152, same), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 106"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  ASSERT_EQ(RunText("Open Table \"" + same + "\" As same"), 1);
-  EXPECT_EQ(Eval("TableInfo(same, 29)"), Eval("TableInfo(states, 29)"));
+  ASSERT_EQ(RunStatement("Open Table \"" + same + "\" As same"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(same, 29)"), PrintValue("TableInfo(states, 29)"));
   // The Options button picks a UTM system: the copy is written in it.
   Script(2550, {cv::FwValue(4, "states"), cv::FwPress(1)});
   Script(0, {cv::FwType(1152, other), cv::FwPress(516), cv::FwPress(1)});
   Script(1870, {cv::FwSelect(4, 1), cv::FwSelect(5, 0), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 106"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  ASSERT_EQ(RunText("Open Table \"" + other + "\" As other"), 1);
-  const std::string system = Eval("TableInfo(other, 29)");
+  ASSERT_EQ(RunStatement("Open Table \"" + other + "\" As other"), 1);
+  const std::string system = PrintValue("TableInfo(other, 29)");
   EXPECT_NE(system.find("Projection 8"), std::string::npos) << system;
-  EXPECT_EQ(Eval("TableInfo(other, 8)"), Eval("TableInfo(states, 8)"));
+  EXPECT_EQ(PrintValue("TableInfo(other, 8)"), PrintValue("TableInfo(states, 8)"));
 }
 
 // The dialog left as it opens (only a file name typed) writes the table kind in the
 // version the columns need: Time and DateTime columns need a newer one than 100.
 TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
   // places (of the fixture tables open) has a Time column.
-  ASSERT_EQ(RunText("Create Table stamps (stamp DateTime, d Date) File \"" + folder_ + "/stamps.tab\"\n"
+  ASSERT_EQ(RunStatement("Create Table stamps (stamp DateTime, d Date) File \"" + folder_ + "/stamps.tab\"\n"
                     "Insert Into stamps Values (\"20240229101112000\", \"20240301\")\nCommit Table stamps"),
             1);
   for (const char *table : {"places", "stamps"}) {
@@ -65,17 +65,17 @@ TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
     const std::string copy = folder_ + "/" + table + "_copy.tab";
     Script(2550, {cv::FwValue(4, table), cv::FwPress(1)});
     Script(0, {cv::FwType(1152, copy), cv::FwPress(1)});
-    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(RunStatement("Run Menu Command 106"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As copied"), 1);
-    EXPECT_EQ(Eval("TableInfo(copied, 8)"), Eval(std::string("TableInfo(") + table + ", 8)"));
-    const int columns = std::stoi(Eval(std::string("NumCols(") + table + ")"));
-    ASSERT_EQ(Eval("NumCols(copied)"), std::to_string(columns));
+    ASSERT_EQ(RunStatement("Open Table \"" + copy + "\" As copied"), 1);
+    EXPECT_EQ(PrintValue("TableInfo(copied, 8)"), PrintValue(std::string("TableInfo(") + table + ", 8)"));
+    const int columns = std::stoi(PrintValue(std::string("NumCols(") + table + ")"));
+    ASSERT_EQ(PrintValue("NumCols(copied)"), std::to_string(columns));
     for (int c = 1; c <= columns; ++c) {
       const std::string column = "\"col" + std::to_string(c) + "\", 3)";
-      EXPECT_EQ(Eval("ColumnInfo(copied, " + column), Eval(std::string("ColumnInfo(") + table + ", " + column));
+      EXPECT_EQ(PrintValue("ColumnInfo(copied, " + column), PrintValue(std::string("ColumnInfo(") + table + ", " + column));
     }
-    ASSERT_EQ(RunText("Close Table copied"), 1);
+    ASSERT_EQ(RunStatement("Close Table copied"), 1);
   }
 }
 
@@ -84,20 +84,20 @@ TEST_F(SaveCopyCommands, TheDialogsDefaultsCopyTimeColumns) {
 // it opens writes the copy there.
 TEST_F(SaveCopyCommands, TheSelectionAndAQueryAreProposedUnderTheirNames) {
   cv::SetDefaultDirectory(cv::kKindTable, (folder_ + "/any.tab").c_str());
-  ASSERT_EQ(RunText("Select * From places Where code < 100 Into q NoSelect\n"
+  ASSERT_EQ(RunStatement("Select * From places Where code < 100 Into q NoSelect\n"
                     "Select * From countries Where code < 100"),
             1);
   for (const char *table : {"Selection", "q"}) {
     SCOPED_TRACE(table);
     Script(2550, {cv::FwValue(4, table), cv::FwPress(1)});
     Script(0, {cv::FwPress(1)});
-    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(RunStatement("Run Menu Command 106"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     const std::string copy = folder_ + "/" + table + ".tab";
     ASSERT_TRUE(std::filesystem::exists(copy));
-    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As copied"), 1);
-    EXPECT_EQ(Eval("TableInfo(copied, 8)"), Eval(std::string("TableInfo(") + table + ", 8)"));
-    ASSERT_EQ(RunText("Close Table copied"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + copy + "\" As copied"), 1);
+    EXPECT_EQ(PrintValue("TableInfo(copied, 8)"), PrintValue(std::string("TableInfo(") + table + ", 8)"));
+    ASSERT_EQ(RunStatement("Close Table copied"), 1);
   }
 }
 
@@ -112,49 +112,49 @@ TEST_F(SaveCopyCommands, TheChosenTableIsCopiedWhenAVariableSharesItsName) {
   } cases[] = {{"places", "Dim places As String\nplaces = \"states\""}, {"countries", "Dim countries As Integer"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.table);
-    ASSERT_EQ(RunText(c.declare), 1);
+    ASSERT_EQ(RunStatement(c.declare), 1);
     const std::string copy = folder_ + "/" + c.table + "_shadowed.tab";
     Script(2550, {cv::FwValue(4, c.table), cv::FwPress(1)});
     Script(0, {cv::FwType(1152, copy), cv::FwPress(1)});
-    EXPECT_EQ(RunText("Run Menu Command 106"), 1);
+    EXPECT_EQ(RunStatement("Run Menu Command 106"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-    ASSERT_EQ(RunText("Open Table \"" + copy + "\" As shadowed"), 1);
-    EXPECT_EQ(Eval("NumCols(shadowed)"), Eval(std::string("NumCols(\"") + c.table + "\")"));
-    EXPECT_EQ(Eval("ColumnInfo(shadowed, \"col2\", 1)"),
-              Eval(std::string("ColumnInfo(\"") + c.table + "\", \"col2\", 1)"));
-    ASSERT_EQ(RunText("Close Table shadowed"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + copy + "\" As shadowed"), 1);
+    EXPECT_EQ(PrintValue("NumCols(shadowed)"), PrintValue(std::string("NumCols(\"") + c.table + "\")"));
+    EXPECT_EQ(PrintValue("ColumnInfo(shadowed, \"col2\", 1)"),
+              PrintValue(std::string("ColumnInfo(\"") + c.table + "\", \"col2\", 1)"));
+    ASSERT_EQ(RunStatement("Close Table shadowed"), 1);
   }
 }
 
 TEST_F(SaveCopyCommands, SaveQueryWritesTheSelectThatReopensAsTheQuery) {
-  ASSERT_EQ(RunText("Select name, fips From states Where fips > 50 Into big"), 1);
-  const std::string statesFile = Eval("TableInfo(states, 19)");
+  ASSERT_EQ(RunStatement("Select name, fips From states Where fips > 50 Into big"), 1);
+  const std::string statesFile = PrintValue("TableInfo(states, 19)");
   const std::string tab = folder_ + "/big_query.tab";
   Script(2552, {cv::FwValue(4, "big"), cv::FwPress(1)});
   Script(0, {cv::FwType(1152, tab), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 117"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 117"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cvtest::ReadWhole(tab), "!table\n!version 450\nOpen Table \"" + statesFile +
                                         "\" as states Interactive\n\nDefinition Table\n  Type QUERY");
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/big_query.QRY"),
             "Fields {name , fips}\nTables {states}\nWhere {fips > 50}\nInto {big}\n");
-  const std::string before = Eval("TableInfo(big, 8)");
-  ASSERT_EQ(RunText("Close Table big"), 1);
-  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As saved"), 1);
-  EXPECT_EQ(Eval("TableInfo(saved, 8)"), before);
+  const std::string before = PrintValue("TableInfo(big, 8)");
+  ASSERT_EQ(RunStatement("Close Table big"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As saved"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(saved, 8)"), before);
   // A row of the table that meets the condition is in the reopened query.
-  ASSERT_EQ(RunText("Insert Into states (fips, name) Values (99, \"Elsewhere\")"), 1);
-  ASSERT_EQ(RunText("Close Table saved"), 1);
-  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As saved"), 1);
-  EXPECT_EQ(Eval("TableInfo(saved, 8)"), std::to_string(std::stoi(before) + 1));
-  EXPECT_EQ(Eval("TableInfo(saved, 4)"), "2");
+  ASSERT_EQ(RunStatement("Insert Into states (fips, name) Values (99, \"Elsewhere\")"), 1);
+  ASSERT_EQ(RunStatement("Close Table saved"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As saved"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(saved, 8)"), std::to_string(std::stoi(before) + 1));
+  EXPECT_EQ(PrintValue("TableInfo(saved, 4)"), "2");
 }
 
 // What cannot be saved as a query is refused with its reason and writes no file.
 TEST_F(SaveCopyCommands, SaveQueryRefusals) {
-  ASSERT_EQ(RunText("Select name From states Where fips > 40 Into big"), 1);
-  ASSERT_EQ(RunText("Select name From big Where name Like \"%a%\" Into over_big"), 1);
-  const std::string held = Eval("TableInfo(states, 19)");
+  ASSERT_EQ(RunStatement("Select name From states Where fips > 40 Into big"), 1);
+  ASSERT_EQ(RunStatement("Select name From big Where name Like \"%a%\" Into over_big"), 1);
+  const std::string held = PrintValue("TableInfo(states, 19)");
   struct Case {
     const char *table;
     std::string path;
@@ -167,17 +167,17 @@ TEST_F(SaveCopyCommands, SaveQueryRefusals) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.table);
     unsigned error = 0;
-    EXPECT_EQ(RunText(std::string("Commit Table ") + c.table + " As \"" + c.path + "\" Type QUERY", &error), 0);
+    EXPECT_EQ(RunStatement(std::string("Commit Table ") + c.table + " As \"" + c.path + "\" Type QUERY", &error), 0);
     EXPECT_EQ(error, c.error);
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/plain.tab"));
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/over.QRY"));
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), "56");
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
   // With no query open, the command says there is none instead of offering an empty list.
-  ASSERT_EQ(RunText("Close Table over_big"), 1);
-  ASSERT_EQ(RunText("Close Table big"), 1);
+  ASSERT_EQ(RunStatement("Close Table over_big"), 1);
+  ASSERT_EQ(RunStatement("Close Table big"), 1);
   unsigned error = 0;
-  EXPECT_EQ(RunText("Run Menu Command 117", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 117", &error), 0);
   EXPECT_EQ(error, 58102u);
 }
 

@@ -44,19 +44,19 @@ TEST_F(SelectCommands, TheStatementCarriesOnlyWhatWasGiven) {
 }
 
 TEST_F(SelectCommands, TheDialogSelectsIntoTheNamedTable) {
-  const std::string total = Eval("TableInfo(states, 8)");
+  const std::string total = PrintValue("TableInfo(states, 8)");
   // A name that begins with a digit is corrected first; OK again takes the corrected one.
   Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "fips > 40"), cv::FwType(7, "9big"),
                 cv::FwValue(8, "name"), cv::FwCheck(9, 0), cv::FwPress(1), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 301"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  const std::string rows = Eval("TableInfo(_9big, 8)");
+  const std::string rows = PrintValue("TableInfo(_9big, 8)");
   ASSERT_NE(rows.rfind("error", 0), 0u) << rows;
   EXPECT_GT(std::stoi(rows), 0);
   EXPECT_LT(std::stoi(rows), std::stoi(total));
   // A condition that does not compile keeps the dialog open.
   Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "nosuchcolumn > 1"), cv::FwPress(1), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 301"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 
@@ -65,8 +65,8 @@ TEST_F(SelectCommands, AppendRowsCopiesTheCommonColumns) {
   EXPECT_EQ(cv::ComposeAppendRowsStatement("states", "target"),
             "Insert Into target (COL1) Select COL1 From states");
   Script(2620, {cv::FwValue(4, "states"), cv::FwValue(5, "target"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 411"), 1);
-  EXPECT_EQ(Eval("TableInfo(target, 8)"), Eval("TableInfo(states, 8)"));
+  EXPECT_EQ(RunStatement("Run Menu Command 411"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(target, 8)"), PrintValue("TableInfo(states, 8)"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class SelectionObjectCommands : public ::testing::Test {
                           "Insert Into shapes (n, obj) Values (3, CreateCircle(5, 5, 100))",
                           "Insert Into shapes (n, obj) Values (4, CreatePoint(1, 1))", "Commit Table shapes",
                           "Map From shapes", "Set Map Layer 1 Editable On", "Select * From shapes"})
-      ASSERT_EQ(RunText(s), 1) << s;
+      ASSERT_EQ(RunStatement(s), 1) << s;
   }
   void TearDown() override { CloseAll(); }
   // The front map's picture as its window keeps it.
@@ -46,8 +46,8 @@ class SelectionObjectCommands : public ::testing::Test {
   static std::string Info(int code) {
     std::string out;
     for (int row = 1; row <= 4; ++row) {
-      RunText("Fetch Rec " + std::to_string(row) + " From shapes");
-      out += (row > 1 ? " " : "") + Eval("ObjectInfo(shapes.obj, " + std::to_string(code) + ")");
+      RunStatement("Fetch Rec " + std::to_string(row) + " From shapes");
+      out += (row > 1 ? " " : "") + PrintValue("ObjectInfo(shapes.obj, " + std::to_string(code) + ")");
     }
     return out;
   }
@@ -67,36 +67,36 @@ TEST_F(SelectionObjectCommands, EachCommandChangesItsObjectsAndUndoesAsOne) {
       {cv::kCmdConvertToPolylines, "4 4 4 5", "F"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(RunText("Run Menu Command " + std::to_string(c.command)), 1) << c.command;
+    EXPECT_EQ(RunStatement("Run Menu Command " + std::to_string(c.command)), 1) << c.command;
     EXPECT_EQ(Info(1), c.kinds) << c.command;
-    RunText("Fetch Rec 1 From shapes");
+    RunStatement("Fetch Rec 1 From shapes");
     if (std::string(c.kinds).rfind("4", 0) == 0) {
-      EXPECT_EQ(Eval("ObjectInfo(shapes.obj, 4)"), c.smoothed) << c.command;
+      EXPECT_EQ(PrintValue("ObjectInfo(shapes.obj, 4)"), c.smoothed) << c.command;
     }
-    EXPECT_EQ(RunText("Run Menu Command 201"), 1) << c.command;  // Undo
+    EXPECT_EQ(RunStatement("Run Menu Command 201"), 1) << c.command;  // Undo
     EXPECT_EQ(Info(1), "4 3 2 5") << c.command;
-    RunText("Fetch Rec 1 From shapes");
-    EXPECT_EQ(Eval("ObjectInfo(shapes.obj, 4)"), "F") << c.command;
+    RunStatement("Fetch Rec 1 From shapes");
+    EXPECT_EQ(PrintValue("ObjectInfo(shapes.obj, 4)"), "F") << c.command;
   }
   // The map draws the smoothed polyline at once, and the picture before again after Undo.
-  ASSERT_EQ(RunText("Set Map Center (1, 0.5) Zoom 200 Units \"mi\""), 1);
-  ASSERT_EQ(RunText("Select * From shapes Where n = 3"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (1, 0.5) Zoom 200 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Select * From shapes Where n = 3"), 1);
   const std::vector<std::uint32_t> before = Picture();
-  ASSERT_EQ(RunText("Select * From shapes Where n = 1"), 1);
-  ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
-  ASSERT_EQ(RunText("Select * From shapes Where n = 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From shapes Where n = 1"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1602"), 1);
+  ASSERT_EQ(RunStatement("Select * From shapes Where n = 3"), 1);
   const std::vector<std::uint32_t> smoothed = Picture();
   long changed = 0;
   for (std::size_t i = 0; i < before.size() && i < smoothed.size(); ++i) changed += before[i] != smoothed[i];
   EXPECT_GT(changed, 20);
-  ASSERT_EQ(RunText("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Picture(), before);
-  ASSERT_EQ(RunText("Select * From shapes"), 1);
+  ASSERT_EQ(RunStatement("Select * From shapes"), 1);
   // Unsmooth takes the smoothing off again.
-  ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
-  ASSERT_EQ(RunText("Run Menu Command 1603"), 1);
-  RunText("Fetch Rec 1 From shapes");
-  EXPECT_EQ(Eval("ObjectInfo(shapes.obj, 4)"), "F");
+  ASSERT_EQ(RunStatement("Run Menu Command 1602"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1603"), 1);
+  RunStatement("Fetch Rec 1 From shapes");
+  EXPECT_EQ(PrintValue("ObjectInfo(shapes.obj, 4)"), "F");
   EXPECT_EQ(Info(1), "4 3 2 5");
 }
 
@@ -115,31 +115,31 @@ TEST_F(SelectionObjectCommands, RefusalsChangeNothing) {
       {"Browse * From shapes", cv::kCmdSmooth, 64001},
   };
   for (const auto &c : cases) {
-    ASSERT_EQ(RunText(c.before), 1) << c.before;
+    ASSERT_EQ(RunStatement(c.before), 1) << c.before;
     unsigned error = 0;
-    EXPECT_EQ(RunText("Run Menu Command " + std::to_string(c.command), &error), 0) << c.before;
+    EXPECT_EQ(RunStatement("Run Menu Command " + std::to_string(c.command), &error), 0) << c.before;
     EXPECT_EQ(error, c.error) << c.before;
     EXPECT_EQ(Info(1), "4 3 2 5") << c.before;
-    EXPECT_EQ(Eval("TableInfo(shapes, 9)"), "F") << c.before;  // no unsaved edit
+    EXPECT_EQ(PrintValue("TableInfo(shapes, 9)"), "F") << c.before;  // no unsaved edit
     // Back to the map with everything selected and editable.
-    if (std::string(c.before).rfind("Browse", 0) == 0) RunText("Close Window FrontWindow()");
-    ASSERT_EQ(RunText("Set Map Layer 1 Editable On"), 1);
-    ASSERT_EQ(RunText("Select * From shapes"), 1);
+    if (std::string(c.before).rfind("Browse", 0) == 0) RunStatement("Close Window FrontWindow()");
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
+    ASSERT_EQ(RunStatement("Select * From shapes"), 1);
   }
 }
 
 // In a layout in front the commands change the layout's own selected objects.
 TEST_F(SelectionObjectCommands, LayoutObjectsToo) {
   for (const char *s : {"Layout", "Create Pline Into Window FrontWindow() 3 (1, 1) (2, 2) (3, 1)"})
-    ASSERT_EQ(RunText(s), 1) << s;
-  const std::string layout = Eval("WindowInfo(FrontWindow(), 10)");
-  ASSERT_EQ(RunText("Select obj From " + layout), 1);
-  ASSERT_EQ(RunText("Run Menu Command 1602"), 1);
-  RunText("Fetch First From " + layout);
-  EXPECT_EQ(Eval("ObjectInfo(" + layout + ".obj, 4)"), "T");
-  ASSERT_EQ(RunText("Run Menu Command 1604"), 1);
-  RunText("Fetch First From " + layout);
-  EXPECT_EQ(Eval("ObjectInfo(" + layout + ".obj, 1)"), "7");
+    ASSERT_EQ(RunStatement(s), 1) << s;
+  const std::string layout = PrintValue("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Select obj From " + layout), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1602"), 1);
+  RunStatement("Fetch First From " + layout);
+  EXPECT_EQ(PrintValue("ObjectInfo(" + layout + ".obj, 4)"), "T");
+  ASSERT_EQ(RunStatement("Run Menu Command 1604"), 1);
+  RunStatement("Fetch First From " + layout);
+  EXPECT_EQ(PrintValue("ObjectInfo(" + layout + ".obj, 1)"), "7");
 }
 
 }  // namespace selection_object_commands_test

@@ -56,18 +56,18 @@ cv::ObjectRecord RowObject(const char *table, std::int32_t row) {
 TEST_F(StyleCommands, LineStyleKeepsWhatTheUserLeftAlone) {
   const std::string path = CreateTable("lines", true);
   ASSERT_FALSE(path.empty());
-  ASSERT_EQ(RunText("Set Style Pen (1, 2, 255)"), 1);
-  ASSERT_EQ(RunText("Insert Into lines (n, obj) Values (1, CreateLine(0, 0, 1, 1))"), 1);
-  ASSERT_EQ(RunText("Set Style Pen (3, 5, 65280)"), 1);
-  ASSERT_EQ(RunText("Insert Into lines (n, obj) Values (2, CreateLine(2, 2, 3, 3))"), 1);
-  ASSERT_EQ(RunText("Select * From lines"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen (1, 2, 255)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into lines (n, obj) Values (1, CreateLine(0, 0, 1, 1))"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen (3, 5, 65280)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into lines (n, obj) Values (2, CreateLine(2, 2, 3, 3))"), 1);
+  ASSERT_EQ(RunStatement("Select * From lines"), 1);
   cv::StyleSet set{};
   cv::StyleChangeMask mixed = 0;
   EXPECT_EQ(cv::CollectSelectionStyles(&set, 0x4007, &mixed), 2);
   EXPECT_EQ(mixed, 0x7u);
   EXPECT_EQ(set.linePen.color, 255u);  // the first line's, shown as mixed
   Script(cv::kLineStyleDialogId, {cv::FwValue(20, "on"), cv::FwType(19, "2", 0), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 501"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 501"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const cv::ObjectRecord a = RowObject("lines", 1), b = RowObject("lines", 2);
   EXPECT_EQ(a.pen.lineWidth, 30);
@@ -85,9 +85,9 @@ TEST_F(StyleCommands, RegionStyleOfTheSelectionAndOfTheDefaults) {
   const cv::ObjectRecord before1 = RowObject("states", 1), before2 = RowObject("states", 2);
   const cv::ObjectRecord third = RowObject("states", 3);
   ASSERT_EQ(before1.type, cv::kObjRegion);
-  ASSERT_EQ(RunText("Select * From states Where RowID <= 2"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where RowID <= 2"), 1);
   Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 3), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 502"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 502"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const cv::ObjectRecord after1 = RowObject("states", 1), after2 = RowObject("states", 2);
   EXPECT_EQ(after1.brush.pattern, 4);
@@ -97,15 +97,15 @@ TEST_F(StyleCommands, RegionStyleOfTheSelectionAndOfTheDefaults) {
   EXPECT_EQ(cv::CurrentStyles().brush.pattern, 4);
   EXPECT_TRUE(cv::BrushStylesEqual(RowObject("states", 3).brush, third.brush));  // not selected
   // Cancel: nothing of either changes.
-  ASSERT_EQ(RunText("Select * From states Where RowID = 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where RowID = 3"), 1);
   Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 5), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 502"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 502"), 1);
   EXPECT_TRUE(cv::BrushStylesEqual(RowObject("states", 3).brush, third.brush));
   EXPECT_EQ(cv::CurrentStyles().brush.pattern, 4);
   // No selection: the drawing style alone.
-  ASSERT_EQ(RunText("Select * From states Where RowID < 0"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where RowID < 0"), 1);
   Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 5), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 502"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 502"), 1);
   EXPECT_NE(cv::CurrentStyles().brush.pattern, 4);
   EXPECT_TRUE(cv::BrushStylesEqual(RowObject("states", 3).brush, third.brush));
 }

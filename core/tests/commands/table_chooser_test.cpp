@@ -88,13 +88,13 @@ TEST_F(TableChooser, MapChosenTablesMapsThem) {
   OpenAs({"one", "two", "three"});
   Script(kChooserDlg, {cv::FwValue(3, "three"), cv::FwPress(4), cv::FwValue(3, "one"), cv::FwPress(4),
                        cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 602"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 602"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(LayerNames(), "three,one");
   // Cancelled: no new window.
   cv::CloseAllAppWindows();
   Script(kChooserDlg, {cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 602"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 602"), 1);
   EXPECT_EQ(FrontMap(), 0);
 }
 

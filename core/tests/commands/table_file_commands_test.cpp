@@ -27,37 +27,37 @@ class TableFileCommands : public ::testing::Test {
     cv::ClearScriptedAnswers();
     CloseAll();
   }
-  std::string Rows(const char *table) { return Eval(std::string("TableInfo(") + table + ", 8)"); }
+  std::string Rows(const char *table) { return PrintValue(std::string("TableInfo(") + table + ", 8)"); }
   std::vector<std::string> paths_;
 };
 
 TEST_F(TableFileCommands, CloseClosesTheChosenTable) {
   Script(2520, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 103"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 103"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(t_one, 1)"), "t_one");
-  EXPECT_NE(Eval("TableInfo(t_two, 1)"), "t_two");
+  EXPECT_EQ(PrintValue("TableInfo(t_one, 1)"), "t_one");
+  EXPECT_NE(PrintValue("TableInfo(t_two, 1)"), "t_two");
 }
 
 TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
-  ASSERT_EQ(RunText("Insert Into t_one (n) Values (7)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
   ASSERT_EQ(Rows("t_one"), "1");
   // Revert, answered Cancel: the edit stays.
   Script(2540, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);
-  EXPECT_EQ(RunText("Run Menu Command 107"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 0);
   EXPECT_EQ(Rows("t_one"), "1");
   // Save: the row is in the file once the table is opened again.
   Script(2530, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 105"), 1);
-  ASSERT_EQ(RunText("Close Table t_one"), 1);
-  ASSERT_EQ(RunText("Open Table \"" + paths_[0] + "\""), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 105"), 1);
+  ASSERT_EQ(RunStatement("Close Table t_one"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[0] + "\""), 1);
   EXPECT_EQ(Rows("t_one"), "1");
   // Revert, answered Discard: the new edit goes.
-  ASSERT_EQ(RunText("Insert Into t_one (n) Values (8)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (8)"), 1);
   Script(2540, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
   cv::PushScriptedAnswer(0);
-  EXPECT_EQ(RunText("Run Menu Command 107"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
   EXPECT_EQ(Rows("t_one"), "1");
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
@@ -65,12 +65,12 @@ TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
 TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);  // Cancel
-  RunText("Run Menu Command 409");
+  RunStatement("Run Menu Command 409");
   EXPECT_TRUE(std::filesystem::exists(paths_[1]));
-  EXPECT_EQ(Eval("TableInfo(t_two, 1)"), "t_two");
+  EXPECT_EQ(PrintValue("TableInfo(t_two, 1)"), "t_two");
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   cv::PushScriptedAnswer(0);  // OK
-  EXPECT_EQ(RunText("Run Menu Command 409"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 409"), 1);
   EXPECT_FALSE(std::filesystem::exists(paths_[1]));
   EXPECT_TRUE(std::filesystem::exists(paths_[0]));
 }
@@ -84,17 +84,17 @@ TEST_F(TableFileCommands, RenameMovesTheFilesToThePathAsked) {
   const std::string moved = (old.parent_path() / "t_moved.tab").string();
   Script(2630, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   Script(0, {cv::FwPress(2)});
-  RunText("Run Menu Command 410");
+  RunStatement("Run Menu Command 410");
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(old));
-  EXPECT_EQ(Eval("TableInfo(t_two, 1)"), "t_two");
+  EXPECT_EQ(PrintValue("TableInfo(t_two, 1)"), "t_two");
   Script(2630, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   Script(0, {cv::FwType(1152, moved), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 410"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 410"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_FALSE(std::filesystem::exists(old));
   EXPECT_TRUE(std::filesystem::exists(moved));
-  EXPECT_EQ(Eval("TableInfo(t_moved, 1)"), "t_moved");
+  EXPECT_EQ(PrintValue("TableInfo(t_moved, 1)"), "t_moved");
   EXPECT_TRUE(std::filesystem::exists(paths_[0]));
 }
 

@@ -42,7 +42,7 @@ class TablePicker : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunText("Select name From states Where name Like \"N%\" Into nstates"), 1);
+    ASSERT_EQ(RunStatement("Select name From states Where name Like \"N%\" Into nstates"), 1);
     previous_ = cv::GetDialogShellHooks();
     cv::DialogShellHooks hooks = previous_;
     hooks.applyAlterControlChanges = TakeLists;
@@ -64,16 +64,16 @@ TEST_F(TablePicker, TheMenuCommandAndTheWindowWordListTheOpenTables) {
     g_opened = 0;
     // Grouped by kind, then flat again, then closed: nothing else happens.
     Script(3000, {cv::FwCheck(12, 1), cv::FwCheck(12, 0), cv::FwPress(1)});
-    EXPECT_EQ(RunText(statement), 1);
+    EXPECT_EQ(RunStatement(statement), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(g_opened, 1);
     EXPECT_EQ(g_list, list);
     EXPECT_EQ(g_tree, tree);
   }
-  EXPECT_EQ(Eval("NumTables()"), "4");
+  EXPECT_EQ(PrintValue("NumTables()"), "4");
   // The picker is modal: there is never one open to close.
   g_opened = 0;
-  EXPECT_EQ(RunText("Close Window TableList"), 1);
+  EXPECT_EQ(RunStatement("Close Window TableList"), 1);
   EXPECT_EQ(g_opened, 0);
 }
 

@@ -97,19 +97,19 @@ TEST_F(UniversalDataCommand, TheLayersKeptAreRegisteredOpenedAndBrowsed) {
   // Skip the second layer (places), browse the others.
   Script(9500, {cv::FwSelect(11, 1), cv::FwPress(26), cv::FwValue(20, out), cv::FwValue(17, "New Browser"),
                 cv::FwPress(1)});
-  ASSERT_EQ(RunText("Run Menu Command 126"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 126"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(fs::exists(out + "/countries.tab"));
   EXPECT_TRUE(fs::exists(out + "/borders.tab"));
   EXPECT_FALSE(fs::exists(out + "/places.tab"));
-  EXPECT_EQ(Eval("TableInfo(countries, 8)"), "177");
-  EXPECT_EQ(Eval("TableInfo(borders, 8)"), "177");
+  EXPECT_EQ(PrintValue("TableInfo(countries, 8)"), "177");
+  EXPECT_EQ(PrintValue("TableInfo(borders, 8)"), "177");
   EXPECT_EQ(CountWindowsOfType(cv::kWinBrowser), 2);
   // The refresh command reloads the one chosen.
   Script(2647, {cv::FwSelect(4, 0), cv::FwPress(1)});
-  EXPECT_EQ(RunText("Run Menu Command 426"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 426"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(Eval("TableInfo(countries, 8)"), "177");
+  EXPECT_EQ(PrintValue("TableInfo(countries, 8)"), "177");
 }
 
 TEST_F(UniversalDataCommand, BackAndCancelRegisterNothing) {
@@ -118,13 +118,13 @@ TEST_F(UniversalDataCommand, BackAndCancelRegisterNothing) {
   Source(data);
   Script(9500, {cv::FwValue(20, out), cv::FwPress(25)});  // Back
   Script(9490, {cv::FwPress(2)});                          // Cancel
-  EXPECT_EQ(RunText("Run Menu Command 126"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 126"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(fs::is_empty(out));
   // A folder that cannot be written keeps the dialog open; Cancel then ends it.
   Source(data);
   Script(9500, {cv::FwValue(20, folder + "/no/such/folder"), cv::FwPress(1), cv::FwPress(2)});
-  EXPECT_EQ(RunText("Run Menu Command 126"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 126"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_TRUE(fs::is_empty(out));
 }

@@ -36,7 +36,7 @@ class WorksheetRangeDialogs : public ::testing::Test {
     Script(0, {cv::FwValue(1136, kind), cv::FwType(1152, "\"" + file + "\""), cv::FwValue(514, "New Browser"),
                cv::FwPress(1)});
     for (const auto &d : then) Script(d.first, d.second);
-    return RunText("Run Menu Command 102");
+    return RunStatement("Run Menu Command 102");
   }
   std::string folder_;
 };
@@ -49,15 +49,15 @@ TEST_F(WorksheetRangeDialogs, SheetsNamesAndTypedRanges) {
             1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/rivers.TAB").find("Titles Range \"Rivers\""), std::string::npos);
-  EXPECT_EQ(Eval("TableInfo(rivers, 8)"), "3");
-  EXPECT_EQ(Eval("ColumnInfo(rivers, \"COL1\", 1)"), "River");
-  RunText("Close Table rivers");
+  EXPECT_EQ(PrintValue("TableInfo(rivers, 8)"), "3");
+  EXPECT_EQ(PrintValue("ColumnInfo(rivers, \"COL1\", 1)"), "River");
+  RunStatement("Close Table rivers");
 
   // A named range, no titles.
   const std::string capitals = CopyBook("cells.xls", "capitals.xls");
   EXPECT_EQ(Open(capitals, "Microsoft Excel", {{2730, {cv::FwValue(4, "Capitals"), cv::FwPress(1)}}}), 1);
-  EXPECT_EQ(Eval("TableInfo(capitals, 8)"), "5");
-  RunText("Close Table capitals");
+  EXPECT_EQ(PrintValue("TableInfo(capitals, 8)"), "5");
+  RunStatement("Close Table capitals");
 
   // Another range: one that is not the file's is refused and the dialog stays; a good
   // one is taken.
@@ -72,8 +72,8 @@ TEST_F(WorksheetRangeDialogs, SheetsNamesAndTypedRanges) {
   const std::string shown = cvtest::TakeShownMessages();
   EXPECT_NE(shown.find("Points!C1:A3 is not a range"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Points!A1:IQ3 is not a range"), std::string::npos) << shown;
-  EXPECT_EQ(Eval("TableInfo(typed, 8)"), "2");
-  EXPECT_EQ(Eval("ColumnInfo(typed, \"COL3\", 1)"), "Y");
+  EXPECT_EQ(PrintValue("TableInfo(typed, 8)"), "2");
+  EXPECT_EQ(PrintValue("ColumnInfo(typed, \"COL3\", 1)"), "Y");
 }
 
 TEST_F(WorksheetRangeDialogs, CancelWritesNothing) {
@@ -85,7 +85,7 @@ TEST_F(WorksheetRangeDialogs, CancelWritesNothing) {
   EXPECT_EQ(Open(book, "Microsoft Excel", {{2730, {cv::FwCheck(6, 1), cv::FwPress(1)}}}), 1);
   const std::string tab = cvtest::ReadWhole(folder_ + "/points.TAB");
   EXPECT_EQ(tab.find("Range"), std::string::npos) << tab;
-  EXPECT_EQ(Eval("TableInfo(points, 8)"), "4");
+  EXPECT_EQ(PrintValue("TableInfo(points, 8)"), "4");
 }
 
 // Registered with Interactive, an Excel range shows the columns it found in the column
@@ -97,26 +97,26 @@ TEST_F(WorksheetRangeDialogs, InteractiveRegistrationReviewsTheColumns) {
   const std::string statement = "Register Table \"" + book + "\" Type XLS Titles Interactive Into \"" + tab + "\"";
   unsigned error = 0;
   Script(2670, {cv::FwPress(2)});
-  EXPECT_EQ(RunText(statement, &error), 0);
+  EXPECT_EQ(RunStatement(statement, &error), 0);
   EXPECT_EQ(error, 1825u);
   EXPECT_FALSE(std::filesystem::exists(tab));
   // X becomes Lon; Y becomes a text of 7 characters (a narrowing, confirmed).
   cv::PushScriptedAnswer(0);
   Script(2670, {cv::FwSelect(4, 1), cv::FwType(11, "Lon"), cv::FwSelect(4, 2), cv::FwSelect(12, 0),
                 cv::FwType(14, "7"), cv::FwPress(1)});
-  ASSERT_EQ(RunText(statement), 1);
+  ASSERT_EQ(RunStatement(statement), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
   const std::string definition = cvtest::ReadWhole(tab);
   EXPECT_NE(definition.find("Lon Float"), std::string::npos) << definition;
   EXPECT_NE(definition.find("Y Char (7)"), std::string::npos) << definition;
-  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As review"), 1);
-  RunText("Fetch First From review");
-  EXPECT_EQ(Eval("review.Lon"), "2.3522");
-  EXPECT_EQ(Eval("review.Y"), "48.8566");
-  RunText("Close Table review");
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As review"), 1);
+  RunStatement("Fetch First From review");
+  EXPECT_EQ(PrintValue("review.Lon"), "2.3522");
+  EXPECT_EQ(PrintValue("review.Y"), "48.8566");
+  RunStatement("Close Table review");
   // Without Interactive nothing is asked.
-  ASSERT_EQ(RunText("Register Table \"" + book + "\" Type XLS Titles Into \"" + folder_ + "/plain.tab\""), 1);
+  ASSERT_EQ(RunStatement("Register Table \"" + book + "\" Type XLS Titles Into \"" + folder_ + "/plain.tab\""), 1);
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/plain.tab").find("X Float"), std::string::npos);
 }
 
@@ -126,7 +126,7 @@ TEST_F(WorksheetRangeDialogs, InteractiveRegistrationReviewsTheColumns) {
 TEST_F(WorksheetRangeDialogs, ARegisteredRangeThatIsGoneIsAskedFor) {
   const std::string book = CopyBook("cells.xls", "book.xls");
   const std::string tab = folder_ + "/caps.tab";
-  ASSERT_EQ(RunText("Register Table \"" + book + "\" Type XLS Range \"Capitals\" Into \"" + tab + "\""), 1)
+  ASSERT_EQ(RunStatement("Register Table \"" + book + "\" Type XLS Range \"Capitals\" Into \"" + tab + "\""), 1)
      ;
   // The workbook is replaced by one without the name.
   cvtest::WriteWhole(book, cvtest::ReadWhole(kData + "points.xls"));
@@ -147,7 +147,7 @@ TEST_F(WorksheetRangeDialogs, ARegisteredRangeThatIsGoneIsAskedFor) {
     cv::PushScriptedAnswer(c.answer);
     if (!c.dialog.empty()) Script(2730, c.dialog);
     unsigned error = 0;
-    EXPECT_EQ(RunText(open, &error), c.result);
+    EXPECT_EQ(RunStatement(open, &error), c.result);
     if (c.error) EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
@@ -155,9 +155,9 @@ TEST_F(WorksheetRangeDialogs, ARegisteredRangeThatIsGoneIsAskedFor) {
     EXPECT_NE(shown.find("has no range Capitals any more"), std::string::npos) << shown;
   }
   // Opened over the whole sheet with titles: the four cities.
-  EXPECT_EQ(Eval("TableInfo(caps, 8)"), "4");
-  RunText("Fetch First From caps");
-  EXPECT_EQ(Eval("caps.COL1"), "Paris");
+  EXPECT_EQ(PrintValue("TableInfo(caps, 8)"), "4");
+  RunStatement("Fetch First From caps");
+  EXPECT_EQ(PrintValue("caps.COL1"), "Paris");
 }
 
 }  // namespace worksheet_range_dialogs_test

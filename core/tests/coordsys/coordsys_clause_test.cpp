@@ -14,6 +14,7 @@
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "units.h"
 
@@ -43,10 +44,6 @@ class CoordSysClause : public ::testing::Test {
     SetErrorReportMode(1);
     cvtest::TakeShownMessages();
   }
-  int Run(const std::string &text) {
-    ClearErrors();
-    return RunStatementQuiet(text.c_str(), 0);
-  }
 };
 
 // The clause of the interchange fixture (written by an independent program).
@@ -63,7 +60,7 @@ std::string FixtureClause() {
 TEST_F(CoordSysClause, FixtureClauseProjectsLikeTheReferenceAlbers) {
   const std::string clause = FixtureClause();
   ASSERT_FALSE(clause.empty());
-  ASSERT_EQ(Run("Set " + clause), 1) << clause;
+  ASSERT_EQ(cvtest::RunFresh("Set " + clause), 1) << clause;
   CoordSys cs{};
   ASSERT_EQ(GetCurrentCoordSys(&cs), 1);
   EXPECT_EQ(GetCoordSysProjection(&cs), kProjAlbersConic);
@@ -92,7 +89,7 @@ TEST_F(CoordSysClause, FixtureClauseProjectsLikeTheReferenceAlbers) {
 }
 
 TEST_F(CoordSysClause, SetCoordSysMakesTheRecordCurrent) {
-  ASSERT_EQ(Run("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
   const int first = GetCurrentCoordSysIndex();
   CoordSys cs{};
   ASSERT_EQ(GetCurrentCoordSys(&cs), 1);
@@ -100,17 +97,17 @@ TEST_F(CoordSysClause, SetCoordSysMakesTheRecordCurrent) {
   EXPECT_EQ(CoordSysUnits(&cs), kUnitDegree);
   EXPECT_EQ(cs.params.datum.ellipsoid, kWgs84Ellipsoid);
 
-  ASSERT_EQ(Run("Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"), 1);
   ASSERT_EQ(GetCurrentCoordSys(&cs), 1);
   EXPECT_EQ(CoordSysUnits(&cs), kUnitMeter);
   EXPECT_NE(GetCurrentCoordSysIndex(), first);
 
   // The same system again is the same entry; a failing clause changes nothing.
   const int count = CoordSysRegistryCount();
-  ASSERT_EQ(Run("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
   EXPECT_EQ(GetCurrentCoordSysIndex(), first);
   EXPECT_EQ(CoordSysRegistryCount(), count);
-  EXPECT_EQ(Run("Set CoordSys Earth Projection 1, 157"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 157"), 0);
   EXPECT_EQ(FirstError(), kMsgInvalidDatum);
   EXPECT_EQ(GetCurrentCoordSysIndex(), first);
 
@@ -127,7 +124,7 @@ TEST_F(CoordSysClause, SetCoordSysMakesTheRecordCurrent) {
       {"Set CoordSys Earth Projection 1, 1e12", kMsgInvalidDatum, "1000000000000"},
   };
   for (const Refused &r : refused) {
-    EXPECT_EQ(Run(r.statement), 0) << r.statement;
+    EXPECT_EQ(cvtest::RunFresh(r.statement), 0) << r.statement;
     EXPECT_EQ(FirstError(), r.error) << r.statement;
     EXPECT_EQ(FirstArg(), r.arg) << r.statement;
     EXPECT_EQ(GetCurrentCoordSysIndex(), first) << r.statement;
@@ -252,7 +249,7 @@ TEST_F(CoordSysClause, RefusedValues) {
 // statement, a table's definition and a projection-file entry, and the system in force
 // stays. Corners given the other way round are ordered.
 TEST_F(CoordSysClause, BoundsWithoutAnAreaAreRefused) {
-  ASSERT_EQ(Run("Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (10, 10)"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (10, 10)"), 1);
   const int before = GetCurrentCoordSysIndex();
   struct Refused {
     const char *statement, *corners;
@@ -265,13 +262,13 @@ TEST_F(CoordSysClause, BoundsWithoutAnAreaAreRefused) {
       {"Set CoordSys Earth Projection 1, 104 Bounds (-1e308, 0) (1e308, 10)", "(-1e+308, 0) (1e+308, 10)"},
   };
   for (const Refused &r : refused) {
-    EXPECT_EQ(Run(r.statement), 0) << r.statement;
+    EXPECT_EQ(cvtest::RunFresh(r.statement), 0) << r.statement;
     EXPECT_EQ(FirstError(), kMsgBoundsWithoutArea) << r.statement;
     EXPECT_EQ(FirstArg(), r.corners) << r.statement;
     EXPECT_EQ(GetCurrentCoordSysIndex(), before) << r.statement;
   }
   // The other way round is the same rectangle.
-  ASSERT_EQ(Run("Set CoordSys NonEarth Units \"m\" Bounds (10, 10) (0, 0)"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys NonEarth Units \"m\" Bounds (10, 10) (0, 0)"), 1);
   EXPECT_EQ(GetCurrentCoordSysIndex(), before);
   CoordSys cs{};
   EXPECT_EQ(CoordSysFromClauseText(&cs, "CoordSys NonEarth Units \"m\" Bounds (5, 0) (5, 10)", 1), 0);
@@ -302,7 +299,7 @@ TEST_F(CoordSysClause, ATableWhoseClauseHasFlatBoundsReadsItsPlacesWhereTheyAre)
   for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
     cvtest::WriteWhole(folder + "/places" + ext,
                        cvtest::ReadWhole(cvtest::FixturePath(std::string("shape/places") + ext)));
-  ASSERT_EQ(Run("Register Table \"" + folder + "/places.shp\" Type \"SHAPEFILE\" Charset \"WindowsLatin1\" "
+  ASSERT_EQ(cvtest::RunFresh("Register Table \"" + folder + "/places.shp\" Type \"SHAPEFILE\" Charset \"WindowsLatin1\" "
                 "CoordSys Earth Projection 1, 104 Bounds (-180, -90) (180, 90) Into \"" + folder + "/places.tab\""),
             1);
   std::string tab = cvtest::ReadWhole(folder + "/places.tab");
@@ -311,10 +308,10 @@ TEST_F(CoordSysClause, ATableWhoseClauseHasFlatBoundsReadsItsPlacesWhereTheyAre)
   ASSERT_NE(at, std::string::npos) << tab;
   tab.replace(at, good.size(), "Bounds (5, -90) (5, 90)");
   cvtest::WriteWhole(folder + "/places.tab", tab);
-  ASSERT_EQ(Run("Open Table \"" + folder + "/places.tab\" As flat"), 1);
-  ASSERT_EQ(Run("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
-  ASSERT_EQ(Run("Fetch First From flat"), 1);
-  ASSERT_EQ(Run("Fetch First From places"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Open Table \"" + folder + "/places.tab\" As flat"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Fetch First From flat"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Fetch First From places"), 1);
   char flat[64] = "", original[64] = "";
   cv::MemHandle a = cv::ParseExpressionText("CentroidX(flat.obj)", 0);
   cv::MemHandle b = cv::ParseExpressionText("CentroidX(places.obj)", 0);
@@ -326,7 +323,7 @@ TEST_F(CoordSysClause, ATableWhoseClauseHasFlatBoundsReadsItsPlacesWhereTheyAre)
   ffree2(&a);
   ffree2(&b);
   EXPECT_NEAR(std::strtod(flat, nullptr), std::strtod(original, nullptr), 1e-4) << flat << " vs " << original;
-  Run("Close All");
+  cvtest::RunFresh("Close All");
 }
 
 }  // namespace

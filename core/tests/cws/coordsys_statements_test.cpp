@@ -15,13 +15,13 @@
 namespace {
 namespace coordsys_statements_test {
 
-using cwstest::Exec;
+using cwstest::RunStatement;
 
 class CoordSysStatements : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = cvtest::FreshFolder("coordsys_statements");
-    ASSERT_EQ(Exec("Create Table plain (a Integer) File \"" + folder_ + "/plain.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Table plain (a Integer) File \"" + folder_ + "/plain.tab\""), 1);
   }
   void TearDown() override { cwstest::CloseAll(); }
   std::string folder_;

@@ -24,7 +24,7 @@ namespace {
 namespace cws_map_writer_test {
 
 using cwstest::Attr;
-using cwstest::Exec;
+using cwstest::RunStatement;
 
 // The 1-based position of the plain layer of a table.
 int LayerOf(const cv::MapWindowRecord *map, const char *table) {
@@ -184,7 +184,7 @@ class CwsMapWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = cwstest::OpenStatesAndPlaces("cws_map_writer");
-    ASSERT_EQ(Exec("Map From places, states"), 1);
+    ASSERT_EQ(RunStatement("Map From places, states"), 1);
     window_ = cwstest::FrontMap();
     ASSERT_NE(window_, 0);
   }
@@ -195,7 +195,7 @@ class CwsMapWriter : public ::testing::Test {
   std::string Save(const std::string &name, unsigned *error = nullptr, int *result = nullptr) {
     const std::string path = folder_ + "/" + name;
     const std::string id = cwstest::Id(window_);
-    const int r = Exec("Save CWS Window (" + id + ") Default " + id + " As \"" + path + "\"", error);
+    const int r = RunStatement("Save CWS Window (" + id + ") Default " + id + " As \"" + path + "\"", error);
     if (result) *result = r;
     return path;
   }
@@ -204,16 +204,16 @@ class CwsMapWriter : public ::testing::Test {
 };
 
 TEST_F(CwsMapWriter, EveryLayerStyleLabelAndThemeIsWrittenAsTheMapHasIt) {
-  ASSERT_EQ(Exec("Set Map Layer " + States() +
+  ASSERT_EQ(RunStatement("Set Map Layer " + States() +
                 " Display Global Global Brush (2, 65280, 0) Pen (2, 2, 16711680) Line (3, 2, 255)"), 1);
-  ASSERT_EQ(Exec("Set Map Layer " + States() + " Label Line Simple Auto On Overlap On"), 1);
-  ASSERT_EQ(Exec("Set Map Layer " + Places() + " Label Auto On Overlap Off Zoom (0, 5000) Units \"mi\" On"), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0)"), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With name Values \"Alabama\" Brush (2, 255, 0), \"Alaska\" Brush (2, 65280, 0)"), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg Density 0.5 Square Width 2 Color 2117792"), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg Graduated 0 : 0 1 : 2"), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg, fips Pie Angle 90 Max Size 0.3 Units \"in\""), 1);
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg, fips Bar Max Size 1 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + States() + " Label Line Simple Auto On Overlap On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + Places() + " Label Auto On Overlap Off Zoom (0, 5000) Units \"mi\" On"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0)"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With name Values \"Alabama\" Brush (2, 255, 0), \"Alaska\" Brush (2, 65280, 0)"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg Density 0.5 Square Width 2 Color 2117792"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg Graduated 0 : 0 1 : 2"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg, fips Pie Angle 90 Max Size 0.3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg, fips Bar Max Size 1 Units \"in\""), 1);
   int result = 0;
   unsigned error = 0;
   const std::string path = Save("every.cws", &error, &result);
@@ -259,7 +259,7 @@ TEST_F(CwsMapWriter, EveryLayerStyleLabelAndThemeIsWrittenAsTheMapHasIt) {
 }
 
 TEST_F(CwsMapWriter, ATitleWithMarkupAndControlCharactersStaysWellFormed) {
-  ASSERT_EQ(Exec("Set Window " + cwstest::Id(window_) + " Title \"A & <B> \"\"q\"\" \" + Chr$(1) + \"end\""), 1);
+  ASSERT_EQ(RunStatement("Set Window " + cwstest::Id(window_) + " Title \"A & <B> \"\"q\"\" \" + Chr$(1) + \"end\""), 1);
   const std::string path = Save("title.cws");
   const cv::XmlNode root = cwstest::ReadDocument(path);
   EXPECT_EQ(Attr(cwstest::FindMap(root, window_), "title"), "A & <B> \"q\" ?end");
@@ -268,7 +268,7 @@ TEST_F(CwsMapWriter, ATitleWithMarkupAndControlCharactersStaysWellFormed) {
 // Theme pairs wait for their own base layer: a theme whose base layer comes after
 // another plain layer is written on its base, not dropped and not put on the other.
 TEST_F(CwsMapWriter, AThemeWhoseBaseComesAfterAnotherBaseIsWrittenOnItsBase) {
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0)"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0)"), 1);
   // Layers now: places, the theme, states. Move the theme to the top.
   cv::MapWindowRecord *map = Map();
   cv::LayerRecord *places = cv::GetMapLayer(map, 0), *theme = cv::GetMapLayer(map, 1), *states = cv::GetMapLayer(map, 2);
@@ -290,11 +290,11 @@ TEST_F(CwsMapWriter, AThemeWhoseBaseComesAfterAnotherBaseIsWrittenOnItsBase) {
 }
 
 TEST_F(CwsMapWriter, ZoomRangesOfThemesWidenTheirBase) {
-  ASSERT_EQ(Exec("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0)"), 1);
+  ASSERT_EQ(RunStatement("Shade " + States() + " With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0)"), 1);
   const std::string theme = std::to_string(LayerOf(Map(), "states") - 1);
-  ASSERT_EQ(Exec("Set Map Layer " + States() + " Zoom (2000, 8000) Units \"mi\" On"), 1);
-  ASSERT_EQ(Exec("Set Map Layer " + theme + " Zoom (1000, 5000) Units \"mi\" On"), 1);
-  ASSERT_EQ(Exec("Set Map Layer " + Places() + " Display Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + States() + " Zoom (2000, 8000) Units \"mi\" On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + theme + " Zoom (1000, 5000) Units \"mi\" On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + Places() + " Display Off"), 1);
   const cv::XmlNode root = cwstest::ReadDocument(Save("zoom.cws"));
   const cv::XmlNode *doc = cwstest::FindMap(root, window_);
   std::vector<const cv::XmlNode *> layers = doc->Child("Layers")->Children("Layer");
@@ -320,7 +320,7 @@ TEST_F(CwsMapWriter, LabelZoomRangesMeetTheLayersRange) {
       {"Visibility On", "Zoom (10, 400) Units \"mi\" On", "1", "1", "10", "400"},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(Exec("Set Map Layer " + States() + " Label Auto On " + c.label + " " + c.layer), 1) << c.label;
+    ASSERT_EQ(RunStatement("Set Map Layer " + States() + " Label Auto On " + c.label + " " + c.layer), 1) << c.label;
     const cv::XmlNode root = cwstest::ReadDocument(Save("labelzoom.cws"));
     const cv::XmlNode *label = nullptr;
     for (const cv::XmlNode *g : cwstest::FindMap(root, window_)->Children("LabelGroup"))
@@ -336,7 +336,7 @@ TEST_F(CwsMapWriter, LabelZoomRangesMeetTheLayersRange) {
 }
 
 TEST_F(CwsMapWriter, EditedLabelsAreKeyedByTheirRow) {
-  ASSERT_EQ(Exec("Set Map Layer " + States() + " Label Auto On Label Object 17 Text \"Here\" Angle 45.5"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + States() + " Label Auto On Label Object 17 Text \"Here\" Angle 45.5"), 1);
   const cv::XmlNode root = cwstest::ReadDocument(Save("edited.cws"));
   const cv::XmlNode *edited = nullptr;
   for (const cv::XmlNode *g : cwstest::FindMap(root, window_)->Children("LabelGroup"))
@@ -356,7 +356,7 @@ TEST_F(CwsMapWriter, AMissingFolderFailsTheStatementAndWritesNothing) {
   int result = 1;
   const std::string path = folder_ + "/no/such/folder/x.cws";
   const std::string id = cwstest::Id(window_);
-  result = Exec("Save CWS Window (" + id + ") Default " + id + " As \"" + path + "\"", &error);
+  result = RunStatement("Save CWS Window (" + id + ") Default " + id + " As \"" + path + "\"", &error);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(error, cv::kMsgCwsNotCreated);
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -364,7 +364,7 @@ TEST_F(CwsMapWriter, AMissingFolderFailsTheStatementAndWritesNothing) {
 
 TEST_F(CwsMapWriter, TheStatementChecksEveryWindowBeforeWriting) {
   const std::string id = cwstest::Id(window_);
-  ASSERT_EQ(Exec("Browse * From states"), 1);
+  ASSERT_EQ(RunStatement("Browse * From states"), 1);
   const std::string browser = cwstest::Id(cv::GetTopWindowOfType(cv::kWinBrowser));
   struct Case {
     std::string text;
@@ -378,21 +378,21 @@ TEST_F(CwsMapWriter, TheStatementChecksEveryWindowBeforeWriting) {
   };
   for (const Case &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(Exec(c.text, &error), 0) << c.text;
+    EXPECT_EQ(RunStatement(c.text, &error), 0) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_FALSE(std::filesystem::exists(path)) << c.text;
   }
   // A statement that does not parse runs nothing.
   unsigned error = 0;
-  EXPECT_EQ(Exec("Save CWS Window (" + id + " Default " + id + " As \"" + path + "\"", &error), 0);
+  EXPECT_EQ(RunStatement("Save CWS Window (" + id + " Default " + id + " As \"" + path + "\"", &error), 0);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(CwsMapWriter, AFailingLayerStepEndsTheWalkOfItsWindowOnly) {
-  ASSERT_EQ(Exec("Set Map Layer " + States() + " Display Global Global Brush (2, 65280, 0)"), 1);
-  ASSERT_EQ(Exec("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer " + States() + " Display Global Global Brush (2, 65280, 0)"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject second = cwstest::FrontMap();
-  ASSERT_EQ(Exec("Set Map Window " + cwstest::Id(second) + " Layer 1 Display Global Global Brush (2, 255, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Window " + cwstest::Id(second) + " Layer 1 Display Global Global Brush (2, 255, 0)"), 1);
   cv::CwsDocument *document = cv::CwsDocument::Create((folder_ + "/fail.cws").c_str());
   ASSERT_NE(document, nullptr);
   // The style set of a Display Global layer cannot be made.
@@ -418,8 +418,8 @@ TEST_F(CwsMapWriter, AFailingLayerStepEndsTheWalkOfItsWindowOnly) {
 }
 
 TEST_F(CwsMapWriter, ASavedQueryLayerAddsItsBaseTablesThenItsSelect) {
-  ASSERT_EQ(Exec("Select * From states Where fips < 10 Into q"), 1);
-  ASSERT_EQ(Exec("Map From q"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where fips < 10 Into q"), 1);
+  ASSERT_EQ(RunStatement("Map From q"), 1);
   window_ = cwstest::FrontMap();
   const cv::XmlNode root = cwstest::ReadDocument(Save("query.cws"));
   const cv::XmlNode *tables = root.Child("Tables");
@@ -434,8 +434,8 @@ TEST_F(CwsMapWriter, ASavedQueryLayerAddsItsBaseTablesThenItsSelect) {
   ASSERT_NE(select, nullptr);
   // The statement runs again as typed and makes the same query.
   EXPECT_EQ(select->text.rfind("Select ", 0), 0u) << select->text;
-  ASSERT_EQ(Exec("Close Table q"), 1);
-  ASSERT_EQ(Exec(select->text), 1) << select->text;
+  ASSERT_EQ(RunStatement("Close Table q"), 1);
+  ASSERT_EQ(RunStatement(select->text), 1) << select->text;
   EXPECT_NE(select->text.find("fips < 10"), std::string::npos) << select->text;
   EXPECT_NE(cv::FindTable("q"), nullptr);
 }

@@ -11,21 +11,12 @@
 
 namespace cwstest {
 
-int Exec(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
 std::string OpenStatesAndPlaces(const std::string &name) {
   const std::string folder = cvtest::FreshFolder(name);
   const std::string states = cvtest::CopyFixtureTable("us/states", folder);
   const std::string places = cvtest::CopyFixtureTable("world/places", folder);
-  EXPECT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-  EXPECT_EQ(Exec("Open Table \"" + places + "\" As places"), 1);
+  EXPECT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  EXPECT_EQ(RunStatement("Open Table \"" + places + "\" As places"), 1);
   return folder;
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "map_window.h"
+#include "statement_support.h"
 #include "platform/xml/xml_tree.h"
 
 namespace cwstest {
 
-// Runs statement text; its result, with the first error posted in *error.
-int Exec(const std::string &text, unsigned *error = nullptr);
+using cvtest::RunStatement;
 // Copies us/states and world/places into a fresh folder and opens them; the folder.
 std::string OpenStatesAndPlaces(const std::string &name);
 // The front map window, its record and its id as statement text.

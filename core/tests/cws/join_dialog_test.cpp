@@ -14,15 +14,15 @@
 namespace {
 namespace join_dialog_test {
 
-using cwstest::Exec;
+using cwstest::RunStatement;
 
 class JoinDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     cv::ClearScriptedDialogs();
     folder_ = cwstest::OpenStatesAndPlaces("join_dialog");
-    ASSERT_EQ(Exec("Create Table xa (a Integer, b Char (4)) File \"" + folder_ + "/xa.tab\""), 1);
-    ASSERT_EQ(Exec("Create Table xb (c Integer, d Char (4), e Float) File \"" + folder_ + "/xb.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Table xa (a Integer, b Char (4)) File \"" + folder_ + "/xa.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Table xb (c Integer, d Char (4), e Float) File \"" + folder_ + "/xb.tab\""), 1);
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
@@ -75,8 +75,8 @@ TEST_F(JoinDialog, TheRelationsStoreTheirModes) {
 TEST_F(JoinDialog, NoTableAStandsForTheSelection) {
   EXPECT_STREQ(cv::TableNameOrSelection(nullptr), "Selection");
   EXPECT_STREQ(cv::TableNameOrSelection(cv::FindTable("xa")), "xa");
-  ASSERT_EQ(Exec("Insert Into xa (a, b) Values (1, \"one\")"), 1);
-  ASSERT_EQ(Exec("Select * From xa"), 1);
+  ASSERT_EQ(RunStatement("Insert Into xa (a, b) Values (1, \"one\")"), 1);
+  ASSERT_EQ(RunStatement("Select * From xa"), 1);
   cv::JoinRecord r = Record(nullptr, "xb");
   // The selection's columns are listed for table A: xa's.
   cv::PushScriptedDialog({3660, {cv::FwValue(6, "b"), cv::FwPress(1)}, true});

@@ -20,7 +20,7 @@ namespace {
 namespace save_cws_dialog_test {
 
 using cwstest::Attr;
-using cwstest::Exec;
+using cwstest::RunStatement;
 
 TEST(SaveCwsCompose, TheChosenWindowsAndTheDefaultByItsTitle) {
   const long windows[] = {101, 205, 307};
@@ -97,7 +97,7 @@ TEST_F(SaveCwsDialog, NoMapWindowIsSaid) {
 }
 
 TEST_F(SaveCwsDialog, OneMapWindowIsSavedWithoutAsking) {
-  ASSERT_EQ(Exec("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string path = folder_ + "/one.cws";
   EXPECT_EQ(cv::RunSaveCwsWindowDialog(path.c_str()), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
@@ -107,11 +107,11 @@ TEST_F(SaveCwsDialog, OneMapWindowIsSavedWithoutAsking) {
 }
 
 TEST_F(SaveCwsDialog, EachClickChoosesOrDropsAWindowAndTheDefaultIsOneOfThem) {
-  ASSERT_EQ(Exec("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject states = cwstest::FrontMap();
-  ASSERT_EQ(Exec("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   const cv::FwObject places = cwstest::FrontMap();
-  ASSERT_EQ(Exec("Map From places, states"), 1);
+  ASSERT_EQ(RunStatement("Map From places, states"), 1);
   const cv::FwObject both = cwstest::FrontMap();
   char title[256] = "";
   cv::GetWindowTitle(cv::kWinMap, places, title, sizeof title);
@@ -143,8 +143,8 @@ TEST_F(SaveCwsDialog, EachClickChoosesOrDropsAWindowAndTheDefaultIsOneOfThem) {
 }
 
 TEST_F(SaveCwsDialog, CancelWritesNothing) {
-  ASSERT_EQ(Exec("Map From states"), 1);
-  ASSERT_EQ(Exec("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   cv::FwDialogScript script;
   script.dialogId = 7600;
   script.steps = {cv::FwSelect(4, 0), cv::FwPress(2)};
@@ -155,9 +155,9 @@ TEST_F(SaveCwsDialog, CancelWritesNothing) {
 }
 
 TEST_F(SaveCwsDialog, AWorkspaceNameEndingInCwsSavesTheMapWindows) {
-  ASSERT_EQ(Exec("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string path = folder_ + "/session.cws";
-  ASSERT_EQ(Exec("Save Workspace As \"" + path + "\""), 1);
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\""), 1);
   const cv::XmlNode root = cwstest::ReadDocument(path);
   EXPECT_NE(cwstest::FindMap(root, cwstest::FrontMap()), nullptr);
 }

@@ -153,12 +153,12 @@ TEST(DesktopDialogs, EveryTemplateShowsItsControlsAtTheirRectangles) {
 TEST(DesktopDialogs, LineStyleWorkedByClicksSetsTheCurrentPen) {
   std::string before, after, shown;
   const int rc = RunOnDesktop("", [&] {
-    before = Eval("CurrentPen()");
+    before = EvalTextQuiet("CurrentPen()");
     for (const char *action : {"dialog later 6150 press 20", "dialog later 6150 type 19 6",
                                "dialog later 6150 press 1"})
       ASSERT_EQ(Display()->trigger(action), 1) << action;
     RunStatement("Run Menu Command 501");
-    after = Eval("CurrentPen()");
+    after = EvalTextQuiet("CurrentPen()");
     shown = Dump();
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
@@ -173,17 +173,17 @@ TEST(DesktopDialogs, LineStyleWorkedByClicksSetsTheCurrentPen) {
 TEST(DesktopDialogs, EscapeAndTheCloseBoxCancel) {
   std::string before, afterEsc, afterClose;
   const int rc = RunOnDesktop("", [&] {
-    before = Eval("CurrentPen()");
+    before = EvalTextQuiet("CurrentPen()");
     Display()->trigger("dialog later 6150 press 20");
     Display()->trigger("dialog later 6150 type 19 9");
     Display()->trigger("dialog later 6150 key esc");
     RunStatement("Run Menu Command 501");
-    afterEsc = Eval("CurrentPen()");
+    afterEsc = EvalTextQuiet("CurrentPen()");
     Display()->trigger("dialog later 6150 press 20");
     Display()->trigger("dialog later 6150 type 19 9");
     Display()->trigger("dialog later 6150 close");
     RunStatement("Run Menu Command 501");
-    afterClose = Eval("CurrentPen()");
+    afterClose = EvalTextQuiet("CurrentPen()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(before, afterEsc);
@@ -198,7 +198,7 @@ TEST(DesktopDialogs, EnterPressesTheDefaultButton) {
     Display()->trigger("dialog later 6150 type 19 4");
     Display()->trigger("dialog later 6150 key enter");
     RunStatement("Run Menu Command 501");
-    after = Eval("CurrentPen()");
+    after = EvalTextQuiet("CurrentPen()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_NE(after.find("(50,"), std::string::npos) << after;
@@ -377,7 +377,7 @@ TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
     // soon as the meter shows, before its first step).
     for (int i = 0; i < 4; ++i) RunStatement("Insert Into big Select * From big");
     RunStatement("Commit Table big");
-    rows = Eval("TableInfo(big, 8)");
+    rows = EvalTextQuiet("TableInfo(big, 8)");
     RunStatement("Close Table big");
     files = TableFiles(dir, "big");
     for (const std::string &f : files) bytes.push_back(cvtest::ReadWhole(f));
@@ -416,19 +416,19 @@ TEST(DesktopDialogs, AnswersFileAndClicksGiveTheSamePen) {
   std::string start, answered, clicked;
   bool shownWhileAnswered = true;
   const int rc = RunOnDesktop("", [&] {
-    start = Eval("CurrentPen()");
+    start = EvalTextQuiet("CurrentPen()");
     ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
     // Waits for a Line Style window; the answered dialog never makes one.
     Display()->trigger(("dialog later 6150 png " + picture).c_str());
     RunStatement("Run Menu Command 501");
-    answered = Eval("CurrentPen()");
+    answered = EvalTextQuiet("CurrentPen()");
     shownWhileAnswered = std::filesystem::exists(picture);
     RunStatement("Set Style Pen " + start);
     Display()->trigger("dialog later 6150 press 20");
     Display()->trigger("dialog later 6150 type 19 6");
     Display()->trigger("dialog later 6150 press 1");
     RunStatement("Run Menu Command 501");
-    clicked = Eval("CurrentPen()");
+    clicked = EvalTextQuiet("CurrentPen()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_NE(answered, start);
@@ -442,13 +442,13 @@ TEST(DesktopDialogs, WidthPickedInThePickersPopup) {
   std::string start, clicked, dump;
   const std::string shown = cvtest::FreshFolder("desktop_picker_popup") + "/shown.txt";
   const int rc = RunOnDesktop("", [&] {
-    start = Eval("CurrentPen()");
+    start = EvalTextQuiet("CurrentPen()");
     Display()->trigger("dialog later 6150 press 8");
     Display()->trigger(("dialog later 6150 dump " + shown).c_str());
     Display()->trigger("dialog later 6150 cell 8 0 2");
     Display()->trigger("dialog later 6150 press 1");
     RunStatement("Run Menu Command 501");
-    clicked = Eval("CurrentPen()");
+    clicked = EvalTextQuiet("CurrentPen()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   dump = cvtest::ReadWhole(shown);

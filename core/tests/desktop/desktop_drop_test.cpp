@@ -17,7 +17,7 @@ TEST(DesktopDrop, AFileDroppedOnTheFrameOpens) {
   std::string tables;
   const int rc = RunOnDesktop("", [&] {
     EXPECT_EQ(Display()->trigger(("drop " + states).c_str()), 1);
-    tables = Eval("NumTables()");
+    tables = EvalTextQuiet("NumTables()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(tables, "1");

@@ -112,8 +112,8 @@ TEST(DesktopFrame, SelectToolClickSelectsAndPadButtonChoosesItsTool) {
     cv::GetWindowClientRect(map, rect);
     toolBefore = cv::GetCurrentMapTool();
     Click(map, (rect[2] - rect[0]) / 2, (rect[3] - rect[1]) / 2);
-    selected = Eval("SelectionInfo(3)");
-    name = Eval("Selection.name");
+    selected = EvalTextQuiet("SelectionInfo(3)");
+    name = EvalTextQuiet("Selection.name");
     Dump();
     // The Zoom In button of the Main pad: the tool of map windows becomes Zoom In, and the
     // pad shows it chosen.
@@ -140,11 +140,11 @@ TEST(DesktopFrame, AFloatingPadShowsFloatingInTheRowsOfItsWidth) {
   const int rc = RunOnDesktop("", [&] {
     // Docked in the tool bar area at the first start, as the program has it.
     docked = Line(Dump(), "pad\tDrawing\t");
-    dockedInfo = Eval("ButtonPadInfo(\"Drawing\", 1)");
+    dockedInfo = EvalTextQuiet("ButtonPadInfo(\"Drawing\", 1)");
     RunStatement("Alter ButtonPad \"Drawing\" Float Width 2 Position (5, 2) Units \"in\" Show");
     floating = Line(Dump(), "pad\tDrawing\t");
-    floatingInfo = Eval("ButtonPadInfo(\"Drawing\", 1)");
-    widthBefore = Eval("ButtonPadInfo(\"Drawing\", 2)");
+    floatingInfo = EvalTextQuiet("ButtonPadInfo(\"Drawing\", 1)");
+    widthBefore = EvalTextQuiet("ButtonPadInfo(\"Drawing\", 2)");
     const std::vector<std::string> f = Fields(floating);
     if (f.size() > 4) {
       const int w = std::atoi(f[4].c_str()), h = std::atoi(f[4].substr(f[4].find('x') + 1).c_str());
@@ -152,7 +152,7 @@ TEST(DesktopFrame, AFloatingPadShowsFloatingInTheRowsOfItsWidth) {
       EXPECT_EQ(Display()->trigger(("padsize " + std::to_string(w + 48) + " " + std::to_string(h / 2) + " Drawing").c_str()), 1);
     }
     sized = Line(Dump(), "pad\tDrawing\t");
-    widthAfter = Eval("ButtonPadInfo(\"Drawing\", 2)");
+    widthAfter = EvalTextQuiet("ButtonPadInfo(\"Drawing\", 2)");
     RunStatement("Alter ButtonPad \"Drawing\" Fixed");
     fixed = Line(Dump(), "pad\tDrawing\t");
   });

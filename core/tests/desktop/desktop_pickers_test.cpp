@@ -40,7 +40,7 @@ TEST(DesktopPickers, ColourPickedInTheReferenceGrid) {
   std::vector<std::string> pens;
   std::string start, headerClicked, reset;
   const int rc = RunOnDesktop("", [&] {
-    start = Eval("CurrentPen()");
+    start = EvalTextQuiet("CurrentPen()");
     // A cell of the grid: the headers' strips (40 on the left, 24 on top), then the cells
     // as large as a picker's cell with a margin of 8.
     const int w = cv::GetPickerCellMetric(0) + 8, h = cv::GetPickerCellMetric(1) + 8;
@@ -54,18 +54,18 @@ TEST(DesktopPickers, ColourPickedInTheReferenceGrid) {
       Display()->trigger(("dialog later 6150 png " + dir + "/picked.png").c_str());
       Display()->trigger("dialog later 6150 press 1");
       RunStatement("Run Menu Command 501");
-      pens.push_back(Eval("CurrentPen()"));
+      pens.push_back(EvalTextQuiet("CurrentPen()"));
     }
     // A click on a column's letter picks nothing: the grid stays until Esc.
     RunStatement("Set Style Pen MakePen(1, 2, 0)");
-    reset = Eval("CurrentPen()");
+    reset = EvalTextQuiet("CurrentPen()");
     Display()->trigger("dialog later 6150 press 9");
     Display()->trigger(("dialog later 41520 click 1 " + std::to_string(40 + 2 * w + w / 2) + " 10").c_str());
     Display()->trigger(("dialog later 41520 dump " + dir + "/header.txt").c_str());
     Display()->trigger("dialog later 41520 key esc");
     Display()->trigger("dialog later 6150 press 1");
     RunStatement("Run Menu Command 501");
-    headerClicked = Eval("CurrentPen()");
+    headerClicked = EvalTextQuiet("CurrentPen()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(start, "Pen (1, 2, 0)");
@@ -123,8 +123,8 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
       Display()->trigger(("dialog later 1800 dump " + dir + "/" + c.name + ".txt").c_str());
       Display()->trigger("dialog later 1800 press 1");
       RunStatement("Run Menu Command 801");
-      visible.push_back(Eval("LayerInfo(FrontWindow(), 1, 9) <> 0"));
-      selectable.push_back(Eval("LayerInfo(FrontWindow(), 1, 3)"));
+      visible.push_back(EvalTextQuiet("LayerInfo(FrontWindow(), 1, 9) <> 0"));
+      selectable.push_back(EvalTextQuiet("LayerInfo(FrontWindow(), 1, 3)"));
       // Each case from a visible, selectable layer.
       RunStatement("Set Map Layer 1 Display Graphic Selectable On");
     }

@@ -81,18 +81,6 @@ int RunStatement(const std::string &statement) {
   return ok;
 }
 
-std::string Eval(const std::string &expression) {
-  cv::ClearErrors();
-  cv::MemHandle code = cv::ParseExpressionText(expression.c_str(), 0);
-  if (!code) return "<error>";
-  char buffer[512] = "";
-  const bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
-                  cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), buffer, sizeof buffer, 0);
-  ffree2(&code);
-  cv::ClearErrors();
-  return ok ? std::string(buffer) : "<error>";
-}
-
 void Click(CvdWindow window, int x, int y, int button) {
   const CvdOps *d = Display();
   CvdInput in{};

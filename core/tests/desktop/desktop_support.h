@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_abi.h"
+#include "statement_support.h"
 
 namespace desktoptest {
 
@@ -23,9 +24,10 @@ std::string Line(const std::string &dump, const std::string &start);
 std::vector<std::string> LinesStarting(const std::string &dump, const std::string &start);
 // A dump line's tab-separated fields.
 std::vector<std::string> Fields(const std::string &line);
-// A statement run as typed (1 when it ran), and an expression's value as text.
+// A statement run as typed (1 when it ran; its errors cleared, not kept from being shown),
+// and an expression's value as text.
 int RunStatement(const std::string &statement);
-std::string Eval(const std::string &expression);
+using cvtest::EvalTextQuiet;
 // A press and release of a button (0 left, 1 right) at a point of the window's widget.
 void Click(CvdWindow window, int x, int y, int button = 0);
 

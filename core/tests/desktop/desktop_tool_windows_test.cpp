@@ -56,7 +56,7 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
     // Closing the window writes what was typed.
     RunStatement("Close Window Info");
     RunStatement("Select name From states Where fips = 49 Into v");
-    name = Eval("v.name");
+    name = EvalTextQuiet("v.name");
     RunStatement("Rollback Table states");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();

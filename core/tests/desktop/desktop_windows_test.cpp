@@ -110,7 +110,7 @@ TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {
     Dump();
     Click(map, 20, 20);
     menus = Dump();
-    frontAfter = Eval("FrontWindow()");
+    frontAfter = EvalTextQuiet("FrontWindow()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   ASSERT_NE(map, browser);
@@ -168,7 +168,7 @@ TEST(DesktopWindows, AMapDraggedOntoALayoutBecomesItsFrame) {
     RunStatement("Run Menu Command 612");
     RunStatement("Run Menu Command 1734");
     Dump();
-    before = Eval("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
+    before = EvalTextQuiet("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
     // The middle of the layout's client area, in the map's client pixels.
     int rect[4];
     cv::GetWindowClientRect(layout, rect);
@@ -188,8 +188,8 @@ TEST(DesktopWindows, AMapDraggedOntoALayoutBecomesItsFrame) {
     in.held = 0;
     Display()->sendInput(map, &in);
     Dump();
-    after = Eval("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
-    front = Eval("FrontWindow()");
+    after = EvalTextQuiet("TableInfo(WindowInfo(" + std::to_string(static_cast<long long>(layout)) + ", 10), 8)");
+    front = EvalTextQuiet("FrontWindow()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(before, "0");
@@ -219,9 +219,9 @@ TEST(DesktopWindows, SavePromptDoesWhatTheUserPressed) {
       RunStatement("Update states Set name = \"Qz\" Where RowID = 1");
       EXPECT_EQ(Display()->trigger((std::string("press ") + c.press).c_str()), 1);
       RunStatement("Close Table states Interactive");
-      tablesAfter = Eval("NumTables()");
+      tablesAfter = EvalTextQuiet("NumTables()");
       if (tablesAfter == "1") {
-        name = Eval("states.name");
+        name = EvalTextQuiet("states.name");
         // What lets the run end without asking again.
         RunStatement("Rollback Table states");
       }
@@ -257,13 +257,13 @@ TEST(DesktopWindows, CloseBoxClosesThroughTheProgramAndTheMenuBarFollows) {
     RunStatement("Set Window " + id + " SysMenuClose Off");
     EXPECT_EQ(Display()->trigger(("closebox " + id).c_str()), 1);
     kept = Dump();
-    windowsKept = Eval("NumWindows()");
+    windowsKept = EvalTextQuiet("NumWindows()");
     RunStatement("Set Window " + id + " SysMenuClose On");
     EXPECT_EQ(Display()->trigger(("closebox " + id).c_str()), 1);
     Dump();
     closed = Dump();
-    windowsClosed = Eval("NumWindows()");
-    front = Eval("FrontWindow()");
+    windowsClosed = EvalTextQuiet("NumWindows()");
+    front = EvalTextQuiet("FrontWindow()");
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(menuCloses, "1") << opened;
@@ -375,7 +375,7 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + countries + "\" As countries");
     RunStatement("Browse * From countries Width 4 Units \"in\" Height 3 Units \"in\"");
-    const auto window = static_cast<cv::FwObject>(std::stoll(Eval("FrontWindow()")));
+    const auto window = static_cast<cv::FwObject>(std::stoll(EvalTextQuiet("FrontWindow()")));
     std::string dump = Dump();
     shown = Line(dump, "bars\t");
     first = BarValue(dump, window, "vbar ", &lo, &hi);
@@ -389,7 +389,7 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     Display()->trigger(("bardrag " + id + " vertical 8 24 8 120").c_str());
     dump = Dump();
     afterDrag = BarValue(dump, window, "vbar ");
-    dragged = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+    dragged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
     RunStatement("Set Browse Row 1");
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 4 8 4").c_str());  // the upper arrow: nothing above
@@ -399,10 +399,10 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     const int barWidth = size == std::string::npos ? 0 : std::atoi(bars.c_str() + size + 1);
     Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(barWidth - 4) + " 8 " +
                         std::to_string(barWidth - 4) + " 8").c_str());
-    arrowed = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+    arrowed = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 200 8 200").c_str());  // the trough below the thumb
-    paged = RowAndColumn(Eval("WindowInfo(FrontWindow(), 15)"));
+    paged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
   });
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(first, 1) << shown;
@@ -431,11 +431,11 @@ TEST(DesktopWindows, AMaximisedWindowIsAsLargeAsItIsShown) {
   std::string line, program;
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Run Application \"" + wor + "\"");
-    const std::string window = Eval("FrontWindow()");
+    const std::string window = EvalTextQuiet("FrontWindow()");
     Dump();
     line = Line(Dump(), "window\t" + window + "\t");
-    program = Eval("Round(WindowInfo(FrontWindow(), 4) * 96, 1)") + "x" +
-              Eval("Round(WindowInfo(FrontWindow(), 5) * 96, 1)") + " state " + Eval("WindowInfo(FrontWindow(), 9)");
+    program = EvalTextQuiet("Round(WindowInfo(FrontWindow(), 4) * 96, 1)") + "x" +
+              EvalTextQuiet("Round(WindowInfo(FrontWindow(), 5) * 96, 1)") + " state " + EvalTextQuiet("WindowInfo(FrontWindow(), 9)");
   });
   ASSERT_EQ(rc, 0);
   const std::vector<std::string> f = Fields(line);

@@ -28,7 +28,7 @@ class GraphAxisScaling : public ::testing::Test {
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
   }
   std::string folder_;
 };
@@ -82,7 +82,7 @@ TEST_F(GraphAxisScaling, GraphsOfTablesScaleTheirAxesFromTheirValues) {
   graphtest::MakeTable(folder_, "sales", {"north", "south"},
                        {{"Jan", {5, 12}}, {"Feb", {20, 9}}, {"Mar", {11, 17}}});
   // A bar graph of values from 5 to 20 starts at zero.
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->rowCount, 3);
@@ -94,11 +94,11 @@ TEST_F(GraphAxisScaling, GraphsOfTablesScaleTheirAxesFromTheirValues) {
   EXPECT_EQ(g->s.labelAxis.maximum, 3);
   EXPECT_EQ(g->s.labelAxis.majorUnit, 1);
   // A line graph does not: its axis starts at the lowest value's step.
-  ASSERT_EQ(graphtest::Run("Set Graph Type Line"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line"), 1);
   EXPECT_NEAR(g->s.valueAxis.minimum, 5, 1e-9);
   EXPECT_NEAR(g->s.valueAxis.maximum, 20, 1e-9);
   // Stacked, the running sums of a row count: 20 + 9 = 29 gives 0..30 by 5.
-  ASSERT_EQ(graphtest::Run("Set Graph Type Bar Stacked"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Bar Stacked"), 1);
   EXPECT_EQ(g->s.valueAxis.minimum, 0);
   EXPECT_NEAR(g->s.valueAxis.maximum, 30, 1e-9);
   EXPECT_NEAR(g->s.valueAxis.majorUnit, 5, 1e-9);
@@ -106,10 +106,10 @@ TEST_F(GraphAxisScaling, GraphsOfTablesScaleTheirAxesFromTheirValues) {
 
 TEST_F(GraphAxisScaling, OneRowGivesALabelAxisOfOnePlaceWithStaggeredLabels) {
   graphtest::MakeTable(folder_, "one", {"v"}, {{"Only", {42}}});
-  ASSERT_EQ(graphtest::Run("Graph label, v From one"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, v From one"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
-  ASSERT_EQ(graphtest::Run("Set Graph Rotated Off"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Rotated Off"), 1);
   EXPECT_EQ(g->s.labelAxis.minimum, 1);
   EXPECT_EQ(g->s.labelAxis.maximum, 1);
   EXPECT_EQ(g->s.labelAxis.staggered, 1);
@@ -119,8 +119,8 @@ TEST_F(GraphAxisScaling, OneRowGivesALabelAxisOfOnePlaceWithStaggeredLabels) {
 
 TEST_F(GraphAxisScaling, AnXYGraphScalesItsLabelAxisOverTheXValues) {
   graphtest::MakeTable(folder_, "pts", {"x", "y"}, {{"a", {3, 0.2}}, {"b", {87, 0.9}}, {"c", {40, 0.5}}});
-  ASSERT_EQ(graphtest::Run("Graph label, x, y From pts"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type XY Rotated Off"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, x, y From pts"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type XY Rotated Off"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_NEAR(g->s.labelAxis.minimum, 0, 1e-9);

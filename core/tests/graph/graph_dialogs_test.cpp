@@ -33,7 +33,7 @@ class GraphDialogs : public ::testing::Test {
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
     cv::ClearErrors();
     cvtest::TakeShownMessages();
   }
@@ -42,7 +42,7 @@ class GraphDialogs : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = graphtest::Run("Run Menu Command " + std::to_string(command));
+    const int ok = graphtest::RunStatement("Run Menu Command " + std::to_string(command));
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
     cv::ForgetDialogAnswers();
     return ok;
@@ -52,7 +52,7 @@ class GraphDialogs : public ::testing::Test {
 };
 
 TEST_F(GraphDialogs, TheChartTypeDialogSetsTypeFlagsAndTitle) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(Answer("dialog 1300\nset 6 on\nset 14 off\nset 13 on\nset 18 25\nset 20 \"Sales by month\"\nok\n", 1001), 1);
@@ -68,7 +68,7 @@ TEST_F(GraphDialogs, TheChartTypeDialogSetsTypeFlagsAndTitle) {
 }
 
 TEST_F(GraphDialogs, ChoicesThatDoNotFitTheDataAreDisabled) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   // One value series: no stacking and no XY.
   Answer("dialog 1300\nset 10 on\nok\n", 1001);
@@ -76,7 +76,7 @@ TEST_F(GraphDialogs, ChoicesThatDoNotFitTheDataAreDisabled) {
   Answer("dialog 1300\nset 8 on\nok\n", 1001);
   EXPECT_EQ(g->s.type, cv::kGraphBar);
   // Two value series allow both.
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(Answer("dialog 1300\nset 10 on\nok\n", 1001), 1);
   EXPECT_EQ(g->s.stacked, 1);
@@ -85,7 +85,7 @@ TEST_F(GraphDialogs, ChoicesThatDoNotFitTheDataAreDisabled) {
 }
 
 TEST_F(GraphDialogs, TheAxisDialogsSetLimitsTicksGridAndTitles) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   EXPECT_EQ(Answer("dialog 1340\nset 17 off\nset 22 2\nset 9 on\nset 15 Month\nok\n", 1002), 1);
   EXPECT_EQ(g->s.labelAxis.minimum, 2);
@@ -101,12 +101,12 @@ TEST_F(GraphDialogs, TheAxisDialogsSetLimitsTicksGridAndTitles) {
 }
 
 TEST_F(GraphDialogs, TheSeriesAndWedgeDialogsSetTitlesAndStyles) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   EXPECT_EQ(Answer("dialog 1500\nset 4 south\nset 5 \"The south\"\nok\n", 1004), 1);
   EXPECT_EQ(g->series[2].text.text, "The south");
   EXPECT_EQ(g->series[1].text.text, "north");
-  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
   const std::uint32_t before = g->wedges.empty() ? 0 : g->wedges[0].brush.foreColor;
   EXPECT_EQ(Answer("dialog 1520\nset 6 off\nok\n", 1004), 1);
   ASSERT_EQ(g->wedges.size(), 3u);
@@ -115,12 +115,12 @@ TEST_F(GraphDialogs, TheSeriesAndWedgeDialogsSetTitlesAndStyles) {
 }
 
 TEST_F(GraphDialogs, SaveTemplateAsksForANameAndWritesTheTemplate) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type Pie Angle 45"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie Angle 45"), 1);
   const std::string path = folder_ + "/mine.3tf";
   EXPECT_EQ(Answer("dialog 2582\ntype 1152 \"" + path + "\"\nok\n", 2008), 1);
   EXPECT_EQ(cvtest::ReadWhole(path).rfind("!graph template 1\n", 0), 0u);
-  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\" Series In Columns"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, south From sales Using \"" + path + "\" Series In Columns"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.type, cv::kGraphPie);
   EXPECT_EQ(g->s.angle, 45);
@@ -129,7 +129,7 @@ TEST_F(GraphDialogs, SaveTemplateAsksForANameAndWritesTheTemplate) {
 
 // Cancelling the save dialog writes nothing: the name it proposed is not taken as chosen.
 TEST_F(GraphDialogs, SaveTemplateCancelledWritesNothing) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   const std::string templates = folder_ + "/templates";
   std::filesystem::create_directories(templates);
   cv::SetDefaultDirectory(71, (templates + "/").c_str());
@@ -138,8 +138,8 @@ TEST_F(GraphDialogs, SaveTemplateCancelledWritesNothing) {
 }
 
 TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type Line Rotated Off"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line Rotated Off"), 1);
   const std::string templates = folder_ + "/templates/";
   std::error_code ec;
   std::filesystem::create_directories(templates + "basic", ec);
@@ -167,7 +167,7 @@ TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns
 }
 
 TEST_F(GraphDialogs, TheWizardTakesANewColumnFromAJoinedTable) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   const std::string templates = folder_ + "/templates/";
   std::error_code ec;
   std::filesystem::create_directories(templates + "basic", ec);
@@ -176,8 +176,8 @@ TEST_F(GraphDialogs, TheWizardTakesANewColumnFromAJoinedTable) {
   cv::SetDefaultDirectory(71, templates.c_str());
   cvtest::CopyFixtureTable("world/countries", folder_);
   cvtest::CopyFixtureTable("world/places", folder_);
-  ASSERT_EQ(graphtest::Run("Open Table \"" + folder_ + "/countries.tab\" As countries"), 1);
-  ASSERT_EQ(graphtest::Run("Open Table \"" + folder_ + "/places.tab\" As places"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + folder_ + "/countries.tab\" As countries"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + folder_ + "/places.tab\" As places"), 1);
   // The entry after the numeric columns opens the Update Column dialog for countries:
   // the count of places in each country becomes a new column, offered and taken at once.
   const std::string answers =
@@ -197,7 +197,7 @@ TEST_F(GraphDialogs, TheWizardTakesANewColumnFromAJoinedTable) {
 }
 
 TEST_F(GraphDialogs, TheWizardOffersNoJoinedColumnWithOneTableOpen) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   const std::string templates = folder_ + "/templates/";
   std::error_code ec;
   std::filesystem::create_directories(templates + "basic", ec);
@@ -209,7 +209,7 @@ TEST_F(GraphDialogs, TheWizardOffersNoJoinedColumnWithOneTableOpen) {
   const std::string path = folder_ + "/answers-nojoin.txt";
   cvtest::WriteWhole(path, "dialog 3561\npress 5\ndialog 3560\nset 7 \"Update Column...\"\nok\n");
   ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-  graphtest::Run("Run Menu Command 603");
+  graphtest::RunStatement("Run Menu Command 603");
   cv::ForgetDialogAnswers();
   EXPECT_EQ(graphtest::FrontGraph(), 0);
   // The expression entry is there, and its expression must give a number.
@@ -224,7 +224,7 @@ TEST_F(GraphDialogs, TheWizardOffersNoJoinedColumnWithOneTableOpen) {
 }
 
 TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   const std::string templates = folder_ + "/templates/";
   std::error_code ec;
   std::filesystem::create_directories(templates + "basic", ec);
@@ -234,7 +234,7 @@ TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
   // The wizard remembers its template in the preferences: a record of defaults (no file).
   cv::AllocPreferences();
   cv::SetDefaultDirectory(71, templates.c_str());
-  ASSERT_EQ(graphtest::Run("Select * From sales Where north > 6"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Select * From sales Where north > 6"), 1);
   // Two columns make two series, more than a pie shows: the columns step opens again with
   // the choice kept, and one column taken out goes through. No label column: "".
   EXPECT_EQ(Answer("dialog 3561\nset 6 basic\nset 7 round\npress 5\n"
@@ -255,7 +255,7 @@ TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
   const std::string path = folder_ + "/answers-orientation.txt";
   cvtest::WriteWhole(path, "dialog 3561\npress 5\ndialog 3560\nset 6 sales\nset 7 south\npress 8\nset 14 on\nok\n");
   ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-  graphtest::Run("Run Menu Command 603");
+  graphtest::RunStatement("Run Menu Command 603");
   cv::ForgetDialogAnswers();
   EXPECT_EQ(graphtest::FrontGraph(), 0);
   EXPECT_EQ(Answer("dialog 3561\npress 5\ndialog 3560\nset 6 sales\nset 7 south\npress 8\nok\n", 603), 1);
@@ -270,11 +270,11 @@ TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
 // A double-click on a graph's legend window opens the legend dialog; OK sets the legend's
 // title, subtitle and fonts through Set Graph, Cancel changes nothing.
 TEST_F(GraphDialogs, TheLegendWindowOpensTheLegendDialog) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   const cv::FwObject graph = cv::GetFrontWindow();
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
-  ASSERT_EQ(graphtest::Run("Create Legend From Window " + std::to_string(static_cast<long long>(graph))), 1);
+  ASSERT_EQ(graphtest::RunStatement("Create Legend From Window " + std::to_string(static_cast<long long>(graph))), 1);
   const cv::FwObject legend = cv::GetFrontWindow();
   ASSERT_NE(legend, graph);
   struct Case {

@@ -27,7 +27,7 @@ class GraphKitItems : public ::testing::Test {
     folder_ = cvtest::FreshFolder("graph-kit-items");
     graphtest::MakeTable(folder_, "sales", {"north", "south"},
                          {{"Jan", {5, 12}}, {"Feb", {20, 9}}, {"Mar", {11, 17}}});
-    ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+    ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
     template_ = folder_ + "/plain.3tf";
     ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), template_), 1);
     cv::CloseAllAppWindows();
@@ -35,13 +35,13 @@ class GraphKitItems : public ::testing::Test {
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
     cv::ClearErrors();
   }
   // A graph of sales made with the template, with a subtitle, a footnote and its legend.
   cv::GraphWindowRecord *MakeKitGraph() {
-    EXPECT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + template_ + "\" Series In Columns"), 1);
-    EXPECT_EQ(graphtest::Run("Set Graph Title \"Sales\" Subtitle \"By month\" Footnote \"Source: the shops\" Legend On"),
+    EXPECT_EQ(graphtest::RunStatement("Graph label, north, south From sales Using \"" + template_ + "\" Series In Columns"), 1);
+    EXPECT_EQ(graphtest::RunStatement("Set Graph Title \"Sales\" Subtitle \"By month\" Footnote \"Source: the shops\" Legend On"),
               1);
     return graphtest::FrontRecord();
   }
@@ -69,7 +69,7 @@ class GraphKitItems : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++answerFiles_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = graphtest::Run("Run Menu Command " + std::to_string(command));
+    const int ok = graphtest::RunStatement("Run Menu Command " + std::to_string(command));
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << answers;
     cv::ForgetDialogAnswers();
     return ok;
@@ -97,8 +97,8 @@ TEST_F(GraphKitItems, ATemplateGraphShowsItsTextsAndLegendWhereThePlotLeavesThem
   EXPECT_LE(footnote.y2, plot.y1);
   EXPECT_LE(plot.x2, legend.x1);
   // A graph made without a template reads the kit's clauses and keeps nothing of them.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Subtitle \"x\" Footnote \"y\" Legend On Frame Title (0, 0) (100, 100)"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Subtitle \"x\" Footnote \"y\" Legend On Frame Title (0, 0) (100, 100)"), 1);
   cv::GraphWindowRecord *plain = graphtest::FrontRecord();
   EXPECT_EQ(plain->s.subtitle.text, "");
   EXPECT_EQ(plain->s.legendShown, 0);
@@ -162,11 +162,11 @@ TEST_F(GraphKitItems, PlacesAreKeptInWorkspacesAndTemplates) {
   const cv::IntRect footnote = Pixels(g, cv::kKitFootnote);
   Drag(footnote.x1 + 2, footnote.y1 + 2, footnote.x1 + 62, footnote.y1 - 18);
   ASSERT_EQ(g->s.frames[cv::kKitFootnote].placed, 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Frame Area (3000, 3000) (15000, 15000)"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Frame Area (3000, 3000) (15000, 15000)"), 1);
   const cv::GraphSettings before = g->s;
   const std::string session = folder_ + "/kit.wor";
-  ASSERT_EQ(graphtest::Run("Set Window FrontWindow() Title \"Sales: north/south\""), 1);
-  ASSERT_EQ(graphtest::Run("Save Workspace As \"" + session + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Window FrontWindow() Title \"Sales: north/south\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Save Workspace As \"" + session + "\""), 1);
   const std::string saved = cvtest::ReadWhole(session);
   // The chart goes into a template beside the workspace, named after it and the window
   // (what a file name cannot hold made underscores).
@@ -178,8 +178,8 @@ TEST_F(GraphKitItems, PlacesAreKeptInWorkspacesAndTemplates) {
   const std::string look = folder_ + "/kit.3tf";
   ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), look), 1);
   cv::CloseAllAppWindows();
-  ASSERT_EQ(graphtest::Run("Close All"), 1);
-  ASSERT_EQ(graphtest::Run("Run Application \"" + session + "\""), 1) << saved;
+  ASSERT_EQ(graphtest::RunStatement("Close All"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Run Application \"" + session + "\""), 1) << saved;
   g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.subtitle.text, "By month");
@@ -194,11 +194,11 @@ TEST_F(GraphKitItems, PlacesAreKeptInWorkspacesAndTemplates) {
   EXPECT_EQ(g->s.plotArea.y2, 15000);
   // A new graph made with the saved template stands its items where they were put;
   // Auto gives an item back to the layout.
-  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + look + "\" Series In Columns"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, south From sales Using \"" + look + "\" Series In Columns"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.frames[cv::kKitPlot].placed, 1);
   EXPECT_EQ(g->s.plotArea.x2, 15000);
-  ASSERT_EQ(graphtest::Run("Set Graph Frame Area Auto"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Frame Area Auto"), 1);
   EXPECT_EQ(g->s.frames[cv::kKitPlot].placed, 0);
   EXPECT_NE(g->s.plotArea.x2, 15000);
 }
@@ -220,7 +220,7 @@ TEST_F(GraphKitItems, AFrameOutsideTheGraphIsRefusedAndChangesNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.clause);
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run(std::string("Set Graph Subtitle \"Changed\" ") + c.clause, &error), 0);
+    EXPECT_EQ(graphtest::RunStatement(std::string("Set Graph Subtitle \"Changed\" ") + c.clause, &error), 0);
     if (c.error) {
       EXPECT_EQ(error, c.error);
     }
@@ -251,7 +251,7 @@ TEST_F(GraphKitItems, TheKitDialogsComposeSetGraphStatements) {
   const std::string formatPath = folder_ + "/format.txt";
   cvtest::WriteWhole(formatPath, "dialog 3200\ntype 5 18\nok\n");
   ASSERT_TRUE(cv::LoadDialogAnswersFile(formatPath.c_str()));
-  EXPECT_EQ(graphtest::Run("Run Menu Command 2007", &formatError), 1) << formatError << cvtest::TakeShownMessages();
+  EXPECT_EQ(graphtest::RunStatement("Run Menu Command 2007", &formatError), 1) << formatError << cvtest::TakeShownMessages();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   cv::ForgetDialogAnswers();
   for (const cv::FontStyle *f : {&g->s.title.font, &g->s.subtitle.font, &g->s.footnote.font, &g->s.legendEntryFont})
@@ -273,7 +273,7 @@ TEST_F(GraphKitItems, TheKitDialogsComposeSetGraphStatements) {
   EXPECT_EQ(g->s.title.font.pointSize, 18);
   // Series options need a series: a click on a bar selects its series.
   unsigned error = 0;
-  EXPECT_EQ(graphtest::Run("Run Menu Command 2003", &error), 0);
+  EXPECT_EQ(graphtest::RunStatement("Run Menu Command 2003", &error), 0);
   EXPECT_EQ(error, 1478u);
   ASSERT_FALSE(g->items.empty());
   const cv::GraphItemShape &bar = g->items.back();
@@ -294,8 +294,8 @@ TEST_F(GraphKitItems, TheKitDialogsComposeSetGraphStatements) {
   EXPECT_EQ(g->s.type, cv::kGraphLine);
   EXPECT_EQ(g->selectedItem, cv::kKitNone);
   // A graph made without a template has none of these dialogs.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
-  EXPECT_EQ(graphtest::Run("Run Menu Command 2005", &error), 0);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
+  EXPECT_EQ(graphtest::RunStatement("Run Menu Command 2005", &error), 0);
   EXPECT_EQ(error, 1477u);
 }
 

@@ -152,7 +152,7 @@ class GraphKitTypesInUse : public ::testing::Test {
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
     cv::ClearErrors();
   }
   std::string Template(const std::string &name, const std::string &settings) {
@@ -185,7 +185,7 @@ TEST_F(GraphKitTypesInUse, ATemplateWhoseChartCannotShowTheDataMakesNoGraph) {
     std::string graph = c.graph;
     graph.replace(graph.find('^'), 1, path);
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run(graph, &error), c.error == 0 ? 1 : 0);
+    EXPECT_EQ(graphtest::RunStatement(graph, &error), c.error == 0 ? 1 : 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(graphtest::CountGraphs(), c.error == 0 ? 1 : 0);
     cv::CloseAllAppWindows();
@@ -194,10 +194,10 @@ TEST_F(GraphKitTypesInUse, ATemplateWhoseChartCannotShowTheDataMakesNoGraph) {
 
 TEST_F(GraphKitTypesInUse, APieFollowsNoSelectionAndTheGraphsOwnDialogsRefuseATemplateGraph) {
   const std::string pie = Template("round", "Type Pie");
-  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + pie + "\" Series In Columns Link Selection"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, south From sales Using \"" + pie + "\" Series In Columns Link Selection"), 1);
   EXPECT_EQ(graphtest::FrontRecord()->linked, 0);
   const std::string bars = Template("bars", "Type Bar Rotated Off");
-  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + bars + "\" Series In Columns Link Selection"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, south From sales Using \"" + bars + "\" Series In Columns Link Selection"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->linked, 1);
@@ -217,7 +217,7 @@ TEST_F(GraphKitTypesInUse, APieFollowsNoSelectionAndTheGraphsOwnDialogsRefuseATe
     ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
     const std::size_t queued = cv::DialogAnswersLeft();
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run("Run Menu Command " + std::to_string(c.command), &error), 0);
+    EXPECT_EQ(graphtest::RunStatement("Run Menu Command " + std::to_string(c.command), &error), 0);
     EXPECT_EQ(error, 1477u);
     EXPECT_EQ(cv::DialogAnswersLeft(), queued) << "no dialog opens";
     cv::ForgetDialogAnswers();
@@ -232,11 +232,11 @@ TEST_F(GraphKitTypesInUse, APieFollowsNoSelectionAndTheGraphsOwnDialogsRefuseATe
   EXPECT_TRUE(cv::IsFwMenuCommandEnabled(2004));
   EXPECT_TRUE(cv::IsFwMenuCommandEnabled(2003));
   EXPECT_FALSE(cv::IsFwMenuCommandEnabled(2006));
-  ASSERT_EQ(graphtest::Run("Set Graph Show3D On"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Show3D On"), 1);
   cv::UpdateGraphMenus(graphtest::FrontGraph(), g);
   EXPECT_TRUE(cv::IsFwMenuCommandEnabled(2006));
   // A graph without a template has its own dialogs and none of the kit's.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::UpdateGraphMenus(graphtest::FrontGraph(), graphtest::FrontRecord());
   EXPECT_EQ(cv::IsFwMenuGroupEnabled(1000), 1);
   EXPECT_EQ(cv::IsFwMenuGroupEnabled(2000), 0);
@@ -246,7 +246,7 @@ TEST_F(GraphKitTypesInUse, ATemplateGraphStartsWithTheDefaultTexts) {
   const std::string path = Template("titled", "Type Bar Title \"Kept\" Subtitle \"Sub\" Footnote \"Foot\" "
                                               "Legend Title \"Legend\" Label Axis Title \"Along\" Value Axis Title \"Up\"");
   // Each value column a series: the groups are the rows, named by the label column.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales Using \"" + path + "\" Series In Columns"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales Using \"" + path + "\" Series In Columns"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.title.text, "Graph of sales");
@@ -256,13 +256,13 @@ TEST_F(GraphKitTypesInUse, ATemplateGraphStartsWithTheDefaultTexts) {
   EXPECT_EQ(g->s.legendTitle, "");
   EXPECT_EQ(g->s.valueAxis.title.text, "north");
   // Each row a series: the series are named by the label column, the groups by nothing.
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales Using \"" + path + "\""), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.labelAxis.title.text, "");
   EXPECT_EQ(g->s.legendTitle, "label");
   EXPECT_EQ(g->s.valueAxis.title.text, "");
   // Restore keeps the template's texts.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales Using \"" + path + "\" Restore Series In Columns"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales Using \"" + path + "\" Restore Series In Columns"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.title.text, "Kept");
   EXPECT_EQ(g->s.subtitle.text, "Sub");
@@ -271,15 +271,15 @@ TEST_F(GraphKitTypesInUse, ATemplateGraphStartsWithTheDefaultTexts) {
   EXPECT_EQ(g->s.labelAxis.title.text, "Along");
   EXPECT_EQ(g->s.valueAxis.title.text, "Up");
   // The kit's own title clauses reach the items that show them.
-  ASSERT_EQ(graphtest::Run("Set Graph TitleGroup \"Months\" TitleSeries \"Shops\" TitleAxisY1 \"Sold\" "
+  ASSERT_EQ(graphtest::RunStatement("Set Graph TitleGroup \"Months\" TitleSeries \"Shops\" TitleAxisY1 \"Sold\" "
                            "TitleAxisY2 \"Unused\""),
             1);
   EXPECT_EQ(g->s.labelAxis.title.text, "Months");
   EXPECT_EQ(g->s.legendTitle, "Shops");
   EXPECT_EQ(g->s.valueAxis.title.text, "Sold");
   // A graph without a template reads them and shows none.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph TitleGroup \"Months\" TitleSeries \"Shops\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph TitleGroup \"Months\" TitleSeries \"Shops\""), 1);
   EXPECT_EQ(graphtest::FrontRecord()->s.labelAxis.title.text, "label");
   EXPECT_EQ(graphtest::FrontRecord()->s.legendTitle, "");
 }

@@ -21,20 +21,20 @@ class GraphPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     graphtest::PrepareDrawing();
-    ASSERT_EQ(graphtest::Run("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" ReadOnly"), 1);
-    ASSERT_EQ(graphtest::Run("Select name, area_deg, parts * 100 \"parts100\", parts From countries "
+    ASSERT_EQ(graphtest::RunStatement("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" ReadOnly"), 1);
+    ASSERT_EQ(graphtest::RunStatement("Select name, area_deg, parts * 100 \"parts100\", parts From countries "
                              "Where parts >= 8 Into many"),
               1);
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
   }
 
   static void Make(const std::string &list, const std::string &settings) {
-    ASSERT_EQ(graphtest::Run("Graph " + list + " From many Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(graphtest::RunStatement("Graph " + list + " From many Width 6 Units \"in\" Height 4 Units \"in\""), 1);
     if (!settings.empty()) {
-      ASSERT_EQ(graphtest::Run("Set Graph " + settings), 1) << settings;
+      ASSERT_EQ(graphtest::RunStatement("Set Graph " + settings), 1) << settings;
     }
   }
 
@@ -115,7 +115,7 @@ TEST_F(GraphPictures, EachKindOfGraphDrawsAsItsReference) {
 TEST_F(GraphPictures, ATemplateGraphDrawsItsItemsWhereTheyStand) {
   const std::string folder = cvtest::FreshFolder("graph-kit-pictures");
   cvtest::WriteWhole(folder + "/look.3tf", "!graph template 1\nSet Graph Type Bar Rotated Off\n");
-  ASSERT_EQ(graphtest::Run("Graph name, area_deg, parts100 From many Using \"" + folder +
+  ASSERT_EQ(graphtest::RunStatement("Graph name, area_deg, parts100 From many Using \"" + folder +
                            "/look.3tf\" Series In Columns Width 6 Units \"in\" Height 4 Units \"in\""),
             1);
   const struct {
@@ -129,7 +129,7 @@ TEST_F(GraphPictures, ATemplateGraphDrawsItsItemsWhereTheyStand) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
-    ASSERT_EQ(graphtest::Run(std::string("Set Graph ") + c.settings), 1);
+    ASSERT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.settings), 1);
     EXPECT_LT(Compare(c.file), kPictureTolerance);
     // The legend's swatches show inside the legend, in the series' fills.
     cv::GraphWindowRecord *g = graphtest::FrontRecord();
@@ -162,8 +162,8 @@ TEST_F(GraphPictures, APieShowsEveryRowInItsWedgeColour) {
   }
   EXPECT_EQ(cv::GraphRowLabel(g, largestRow), "Antarctica");
   // A pie of zeros draws nothing but its title.
-  ASSERT_EQ(graphtest::Run("Graph name, area_deg * 0 From many"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph name, area_deg * 0 From many"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
   EXPECT_TRUE(graphtest::FrontRecord()->items.empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {
   EXPECT_EQ(g->items[0].row, 3);
   EXPECT_EQ(g->items[2].row, 5);
   // An XY row whose X lies outside the label axis plots no point.
-  ASSERT_EQ(graphtest::Run("Set Graph Type XY Label Axis Min 2000 Max 5000"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type XY Label Axis Min 2000 Max 5000"), 1);
   g = graphtest::FrontRecord();
   EXPECT_TRUE(g->items.empty());
 }
@@ -198,12 +198,12 @@ TEST_F(GraphPictures, TheLegendShowsAnEntryPerSeriesOrWedge) {
   EXPECT_GT(count(AutomaticFill(2)), 20);
   EXPECT_GT(count(AutomaticFill(3)), 20);
   // A title and subtitle make it taller.
-  ASSERT_EQ(graphtest::Run("Set Graph Legend Title \"Area\" Subtitle \"and parts\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Legend Title \"Area\" Subtitle \"and parts\""), 1);
   int w2 = 0, h2 = 0;
   cv::MeasureGraphLegend(target, g, &w2, &h2);
   EXPECT_GT(h2, h);
   // A pie's legend has a line for each of its five rows, in the wedges' colours.
-  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
   int w3 = 0, h3 = 0;
   cv::MeasureGraphLegend(target, g, &w3, &h3);
   EXPECT_GT(h3, h2);
@@ -217,7 +217,7 @@ TEST_F(GraphPictures, TheLegendShowsAnEntryPerSeriesOrWedge) {
 TEST_F(GraphPictures, SaveWindowAsWritesThePictureAsPng) {
   Make("name, area_deg, parts100", "Rotated Off");
   const std::string out = cvtest::FreshFolder("graph-save") + "/graph.png";
-  ASSERT_EQ(graphtest::Run("Save Window FrontWindow() As \"" + out + "\" Type \"PNG\" Width 4 Units \"in\" Height 3 Units \"in\""),
+  ASSERT_EQ(graphtest::RunStatement("Save Window FrontWindow() As \"" + out + "\" Type \"PNG\" Width 4 Units \"in\" Height 3 Units \"in\""),
             1);
   cv::FwObject image = cv::LoadPngDrawTarget(out.c_str());
   ASSERT_NE(image, 0);

@@ -30,7 +30,7 @@ class GraphStatements : public ::testing::Test {
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
     cv::ClearErrors();
   }
   std::string folder_;
@@ -38,7 +38,7 @@ class GraphStatements : public ::testing::Test {
 
 TEST_F(GraphStatements, GraphRefusesWhatItCannotChart) {
   graphtest::MakeTable(folder_, "empty", {"v"}, {});
-  ASSERT_EQ(graphtest::Run("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" ReadOnly"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" ReadOnly"), 1);
   struct Case {
     std::string statement;
     unsigned error;
@@ -57,20 +57,20 @@ TEST_F(GraphStatements, GraphRefusesWhatItCannotChart) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run(c.statement, &error), 0);
+    EXPECT_EQ(graphtest::RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(graphtest::FrontGraph(), 0);
   }
   unsigned error = 0;
-  EXPECT_EQ(graphtest::Run(wide + ", area_deg * 40 From countries", &error), 0);
+  EXPECT_EQ(graphtest::RunStatement(wide + ", area_deg * 40 From countries", &error), 0);
   EXPECT_EQ(error, 429u);
-  EXPECT_EQ(graphtest::Run(wide + " From countries", &error), 1);
+  EXPECT_EQ(graphtest::RunStatement(wide + " From countries", &error), 1);
   ASSERT_NE(graphtest::FrontRecord(), nullptr);
   EXPECT_EQ(graphtest::FrontRecord()->series.size(), 34u);
 }
 
 TEST_F(GraphStatements, GraphMakesAWindowOfTheColumnsWithTheirTitles) {
-  ASSERT_EQ(graphtest::Run("Graph label, north \"North sales\", south * 2, label From sales "
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north \"North sales\", south * 2, label From sales "
                            "Width 5 Units \"in\" Height 3 Units \"in\""),
             1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
@@ -90,7 +90,7 @@ TEST_F(GraphStatements, GraphMakesAWindowOfTheColumnsWithTheirTitles) {
 }
 
 TEST_F(GraphStatements, SetGraphChangesEachSetting) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   struct Case {
@@ -134,13 +134,13 @@ TEST_F(GraphStatements, SetGraphChangesEachSetting) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
-    EXPECT_EQ(graphtest::Run(std::string("Set Graph ") + c.clauses), 1);
+    EXPECT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.clauses), 1);
     EXPECT_TRUE(c.holds(g));
   }
 }
 
 TEST_F(GraphStatements, SetGraphChangesNothingWhenAClauseIsRefused) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   struct Case {
@@ -158,7 +158,7 @@ TEST_F(GraphStatements, SetGraphChangesNothingWhenAClauseIsRefused) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run(std::string("Set Graph ") + c.clauses, &error), 0);
+    EXPECT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.clauses, &error), 0);
     if (c.error) {
       EXPECT_EQ(error, c.error);
     }
@@ -168,40 +168,40 @@ TEST_F(GraphStatements, SetGraphChangesNothingWhenAClauseIsRefused) {
   // Without a graph window there is nothing to set.
   cv::CloseAppWindow(graphtest::FrontGraph());
   unsigned error = 0;
-  EXPECT_EQ(graphtest::Run("Set Graph Type Bar", &error), 0);
+  EXPECT_EQ(graphtest::RunStatement("Set Graph Type Bar", &error), 0);
   EXPECT_NE(error, 0u);
 }
 
 TEST_F(GraphStatements, GraphsFollowEditsOfTheirTableAndCloseWithIt) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.valueAxis.maximum, 20);
   unsigned error = 0;
-  ASSERT_EQ(graphtest::Run("Update sales Set north = 97 Where RowID = 1", &error), 1) << error;
+  ASSERT_EQ(graphtest::RunStatement("Update sales Set north = 97 Where RowID = 1", &error), 1) << error;
   EXPECT_EQ(cv::GraphValue(g, 1, 1), 97);
   EXPECT_EQ(g->s.valueAxis.maximum, 100);
-  ASSERT_EQ(graphtest::Run("Insert Into sales (label, north) Values (\"Apr\", 3)"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Insert Into sales (label, north) Values (\"Apr\", 3)"), 1);
   EXPECT_EQ(g->rowCount, 4);
   EXPECT_EQ(cv::GraphRowLabel(g, 4), "Apr");
-  ASSERT_EQ(graphtest::Run("Delete From sales Where RowID = 2"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Delete From sales Where RowID = 2"), 1);
   EXPECT_EQ(g->rowCount, 3);
   EXPECT_EQ(cv::GraphRowLabel(g, 2), "Mar");
-  ASSERT_EQ(graphtest::Run("Rollback Table sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Rollback Table sales"), 1);
   EXPECT_EQ(g->rowCount, 3);
   EXPECT_EQ(cv::GraphValue(g, 1, 1), 5);
-  ASSERT_EQ(graphtest::Run("Close Table sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Close Table sales"), 1);
   EXPECT_EQ(graphtest::FrontGraph(), 0);
 }
 
 TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
-  ASSERT_EQ(graphtest::Run("Graph label, north \"N\", south From sales Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type Line Droplines Rotated Off Title \"Say \"\"hi\"\"\" Gutter 20 "
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north \"N\", south From sales Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line Droplines Rotated Off Title \"Say \"\"hi\"\"\" Gutter 20 "
                            "Value Axis Min 1 Major Unit 3 Major Grid On Title \"Amount\" "
                            "Series 3 Line (3, 2, 255) Title \"The south\" Legend Title \"Key\""),
             1);
   const std::string path = folder_ + "/session.wor";
-  ASSERT_EQ(graphtest::Run("Save Workspace As \"" + path + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Save Workspace As \"" + path + "\""), 1);
   const std::string first = cvtest::ReadWhole(path);
   EXPECT_NE(first.find("Graph\n  label,\n  north \"N\",\n  south\nFrom sales\n"), std::string::npos) << first;
   EXPECT_NE(first.find("Title \"Say \"\"hi\"\"\""), std::string::npos) << first;
@@ -209,9 +209,9 @@ TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
   EXPECT_EQ(first.find("Set Graph Series 2"), std::string::npos) << first;
   EXPECT_NE(first.find("Set Graph Series 3"), std::string::npos) << first;
   cv::CloseAllAppWindows();
-  ASSERT_EQ(graphtest::Run("Close All"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Close All"), 1);
   unsigned error = 0;
-  ASSERT_EQ(graphtest::Run("Run Application \"" + path + "\"", &error), 1) << error << "\n" << first;
+  ASSERT_EQ(graphtest::RunStatement("Run Application \"" + path + "\"", &error), 1) << error << "\n" << first;
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.type, cv::kGraphLine);
@@ -222,13 +222,13 @@ TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
   EXPECT_EQ(g->series[2].text.text, "The south");
   EXPECT_EQ(g->series[2].line.color, 255u);
   EXPECT_EQ(g->s.legendTitle, "Key");
-  ASSERT_EQ(graphtest::Run("Save Workspace As \"" + path + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Save Workspace As \"" + path + "\""), 1);
   EXPECT_EQ(cvtest::ReadWhole(path), first);
 }
 
 TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Type Area Stacked Title \"Template title\" Value Axis Major Grid On "
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Area Stacked Title \"Template title\" Value Axis Major Grid On "
                            "Series 2 Brush (2, 255, 0) Series 3 Brush (2, 65280, 0)"),
             1);
   const std::string path = folder_ + "/look.3tf";
@@ -237,11 +237,11 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   // An area chart needs two places along its label axis: with each row a series, one
   // value column gives it one, and the graph is refused.
   unsigned error = 0;
-  EXPECT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\"", &error), 0);
+  EXPECT_EQ(graphtest::RunStatement("Graph label, south From sales Using \"" + path + "\"", &error), 0);
   EXPECT_EQ(error, 1483u);
   EXPECT_EQ(graphtest::CountGraphs(), 0);
   // Without Restore the graph keeps its own titles; with it the template's.
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales Using \"" + path + "\""), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.type, cv::kGraphArea);
@@ -258,7 +258,7 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   EXPECT_EQ(g->series[2].brush.foreColor, 65280u);
   EXPECT_EQ(cv::GraphRowLabel(g, 2), "south");
   EXPECT_EQ(cv::GraphValue(g, 2, 3), 17);
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\" Restore Series In Columns"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales Using \"" + path + "\" Restore Series In Columns"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.title.text, "Template title");
   EXPECT_EQ(g->seriesInRows, 0);
@@ -267,11 +267,11 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   EXPECT_EQ(cv::GraphValue(g, 3, 2), 17);
   // A workspace gives the graph back with its template, orientation and settings.
   const std::string session = folder_ + "/templated.wor";
-  ASSERT_EQ(graphtest::Run("Set Graph Series 2 Title \"Up north\""), 1);
-  ASSERT_EQ(graphtest::Run("Save Workspace As \"" + session + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Series 2 Title \"Up north\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Save Workspace As \"" + session + "\""), 1);
   const std::string saved = cvtest::ReadWhole(session);
   cv::CloseAllAppWindows();
-  ASSERT_EQ(graphtest::Run("Run Application \"" + session + "\""), 1) << saved;
+  ASSERT_EQ(graphtest::RunStatement("Run Application \"" + session + "\""), 1) << saved;
   ASSERT_EQ(graphtest::CountGraphs(), 2) << saved;
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->seriesInRows, 0) << saved;
@@ -283,7 +283,7 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   for (const char *name : {"bad.3tf", "sly.3tf"}) {
     SCOPED_TRACE(name);
     unsigned error = 0;
-    EXPECT_EQ(graphtest::Run("Graph label, north From sales Using \"" + folder_ + "/" + name + "\"", &error), 0);
+    EXPECT_EQ(graphtest::RunStatement("Graph label, north From sales Using \"" + folder_ + "/" + name + "\"", &error), 0);
     EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgGraphTemplateBad));
     EXPECT_NE(cv::FindTable("sales"), nullptr);
   }
@@ -291,11 +291,11 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
 
 TEST_F(GraphStatements, LinkedGraphsSelectRowsAndShowTheSelection) {
   const std::string path = folder_ + "/plain.3tf";
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Rotated Off"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Rotated Off"), 1);
   ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), path), 1);
   cv::CloseAllAppWindows();
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales Using \"" + path + "\" Link Selection"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales Using \"" + path + "\" Link Selection"), 1);
   cv::FwObject w = graphtest::FrontGraph();
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
@@ -337,11 +337,11 @@ TEST_F(GraphStatements, LinkedGraphsSelectRowsAndShowTheSelection) {
   EXPECT_TRUE(selected(1));
   EXPECT_FALSE(selected(2));
   // Rows selected elsewhere show in the graph.
-  ASSERT_EQ(graphtest::Run("Select * From sales Where label = \"Mar\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Select * From sales Where label = \"Mar\""), 1);
   EXPECT_TRUE(highlighted(2));
   EXPECT_FALSE(highlighted(0));
   // An unlinked graph neither selects nor shows the selection.
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::GraphWindowRecord *plain = graphtest::FrontRecord();
   ASSERT_NE(plain, g);
   EXPECT_EQ(plain->linked, 0);

@@ -12,30 +12,21 @@
 
 namespace graphtest {
 
-int Run(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
 void MakeTable(const std::string &folder, const std::string &name, const std::vector<std::string> &columns,
                const std::vector<std::pair<std::string, std::vector<double>>> &rows) {
   std::string create = "Create Table " + name + " (label Char(12)";
   for (const std::string &c : columns) create += ", " + c + " Float";
   create += ") File \"" + folder + "/" + name + ".tab\"";
-  ASSERT_EQ(Run(create), 1) << create;
+  ASSERT_EQ(RunStatement(create), 1) << create;
   for (const auto &row : rows) {
     std::string insert = "Insert Into " + name + " (label";
     for (const std::string &c : columns) insert += ", " + c;
     insert += ") Values (\"" + row.first + "\"";
     for (double v : row.second) insert += ", " + std::to_string(v);
     insert += ")";
-    ASSERT_EQ(Run(insert), 1) << insert;
+    ASSERT_EQ(RunStatement(insert), 1) << insert;
   }
-  ASSERT_EQ(Run("Commit Table " + name), 1);
+  ASSERT_EQ(RunStatement("Commit Table " + name), 1);
 }
 
 cv::FwObject FrontGraph() { return cv::GetTopWindowOfType(cv::kWinGraph); }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "graph_window.h"
+#include "statement_support.h"
 #include "platform/framework/framework_app.h"
 
 namespace graphtest {
 
-// Runs statement text; the first error posted goes to *error.
-int Run(const std::string &text, unsigned *error = nullptr);
+using cvtest::RunStatement;
 // Creates and opens table `name` (columns: label Char(12) then the numeric columns named)
 // in the folder, with one row per entry: its label and its values.
 void MakeTable(const std::string &folder, const std::string &name, const std::vector<std::string> &columns,

@@ -151,7 +151,7 @@ TEST_F(GraphThumbnails, TheWizardShowsTheChosenTemplate) {
                                    cv::FwPress(2)}};
   script.strict = true;
   cv::PushScriptedDialog(script);
-  graphtest::Run("Run Menu Command 603");
+  graphtest::RunStatement("Run Menu Command 603");
   cv::SetFwIdleHook(nullptr);
   ASSERT_EQ(g_seen.size(), 2u);
   // Each picture is the chosen template's thumbnail.

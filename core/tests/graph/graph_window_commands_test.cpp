@@ -31,7 +31,7 @@ class GraphWindowCommands : public ::testing::Test {
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    graphtest::Run("Close All");
+    graphtest::RunStatement("Close All");
     cv::EmptyFwClipboard();
     cv::ClearErrors();
     cvtest::TakeShownMessages();
@@ -40,9 +40,9 @@ class GraphWindowCommands : public ::testing::Test {
 };
 
 TEST_F(GraphWindowCommands, CopyPutsTheWindowAndAPictureOfIt) {
-  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(graphtest::Run("Set Graph Title \"Sales by month\""), 1);
-  ASSERT_EQ(graphtest::Run("Run Menu Command 203"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Title \"Sales by month\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Run Menu Command 203"), 1);
   // The picture: the window's size, and not blank (bars and text were drawn).
   std::size_t size = 0;
   const auto *block = static_cast<const std::uint32_t *>(
@@ -60,13 +60,13 @@ TEST_F(GraphWindowCommands, CopyPutsTheWindowAndAPictureOfIt) {
   EXPECT_GT(dark, 100u);
   // Paste makes a second graph with the same title.
   ASSERT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, cv::kClipFormatWindowWorkspace));
-  ASSERT_EQ(graphtest::Run("Run Menu Command 204"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Run Menu Command 204"), 1);
   EXPECT_EQ(graphtest::CountGraphs(), 2);
   EXPECT_EQ(graphtest::FrontRecord()->s.title.text, "Sales by month");
 }
 
 TEST_F(GraphWindowCommands, TheMenusFollowTheGraphInFront) {
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::ResetFwMenuState();
   cv::EnableFwMenuCommand(205, 1);
   cv::EnableFwMenuCommand(303, 1);
@@ -90,7 +90,7 @@ TEST_F(GraphWindowCommands, TheRightButtonShowsTheGraphsMenu) {
   cv::FreeMenus();
   cv::ResetFwMenuState();
   cv::BuildShortcutMenus();
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, north From sales"), 1);
   cv::WindowEvent e{};
   e.code = cv::kEvMouseDown;
   e.position = 40u | (40u << 16);

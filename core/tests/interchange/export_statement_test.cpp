@@ -437,12 +437,12 @@ TEST_F(ExportStatement, QueryColumnsGetNamesAnImportTakes) {
   EXPECT_EQ(names, (std::vector<std::string>{"pop_2", "pop_2_2", "Left__name__3_", "name", "name_2", "code"}));
   ASSERT_EQ(ictest::RunText("Import \"" + out + "\" Into \"" + folder + "/back.tab\""), 1)
       << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(back, 4)"), "6");
-  EXPECT_EQ(ictest::Eval("TableInfo(back, 8)"), ictest::Eval("TableInfo(p, 8)"));
+  EXPECT_EQ(ictest::EvalValue("TableInfo(back, 4)"), "6");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(back, 8)"), ictest::EvalValue("TableInfo(p, 8)"));
   ASSERT_EQ(ictest::RunText("Fetch First From back"), 1);
   ASSERT_EQ(ictest::RunText("Fetch First From q"), 1);
-  EXPECT_EQ(ictest::Eval("back.Left__name__3_"), ictest::Eval("q.COL3"));
-  EXPECT_EQ(ictest::Eval("back.name_2"), ictest::Eval("back.name"));
+  EXPECT_EQ(ictest::EvalValue("back.Left__name__3_"), ictest::EvalValue("q.COL3"));
+  EXPECT_EQ(ictest::EvalValue("back.name_2"), ictest::EvalValue("back.name"));
 }
 
 // Columns that are a plain reference to an indexed column go on the Index line, and an
@@ -464,8 +464,8 @@ TEST_F(ExportStatement, IndexedColumnsAreIndexedAgainOnImport) {
     ASSERT_EQ(ictest::RunText("Import \"" + out + "\" Into \"" + folder + "/" + c.table + "_back.tab\""), 1)
         << ictest::FirstErrorText();
     const std::string back = std::string(c.table) + "_back";
-    EXPECT_EQ(ictest::Eval("ColumnInfo(" + back + ", \"" + c.indexed + "\", 6)"), "T");
-    EXPECT_EQ(ictest::Eval("ColumnInfo(" + back + ", \"pop\", 6)"), "F");
+    EXPECT_EQ(ictest::EvalValue("ColumnInfo(" + back + ", \"" + c.indexed + "\", 6)"), "T");
+    EXPECT_EQ(ictest::EvalValue("ColumnInfo(" + back + ", \"pop\", 6)"), "F");
   }
   // Without indexed columns there is no Index line.
   ASSERT_EQ(ictest::RunText("Export q Into \"" + folder + "/plain.cvf\" Overwrite"), 1);

@@ -510,7 +510,7 @@ TEST(InterchangeFile, ArcAnglesStayWhateverTheRectangle) {
           << ictest::FirstErrorText();
       for (const std::string &table : {made, read, moved}) {
         ASSERT_EQ(ictest::RunText("Fetch First From " + table), 1);
-        EXPECT_EQ(ictest::Eval("ObjectGeography(" + table + ".obj, 5) + \" \" + ObjectGeography(" + table + ".obj, 6)"),
+        EXPECT_EQ(ictest::EvalValue("ObjectGeography(" + table + ".obj, 5) + \" \" + ObjectGeography(" + table + ".obj, 6)"),
                   "30 60")
             << table;
       }

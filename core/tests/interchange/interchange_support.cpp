@@ -39,32 +39,6 @@ std::string CopyFixtures(const std::vector<std::string> &relative, const std::st
   return first;
 }
 
-int RunText(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
-
-std::string Eval(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<no code>";
-  cv::Value v{};
-  std::string out = "<error>";
-  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
-      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
-    char buffer[1024];
-    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-    out = buffer;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-  }
-  cv::FreeValue(&v);
-  ffree2(&code);
-  return out;
-}
-
-std::string FirstErrorText() {
-  char buffer[2048] = "";
-  if (!cv::GetLastErrorCode()) return "";
-  cv::FetchErrorText(1, buffer, sizeof buffer);
-  return buffer;
-}
-
 void CloseEverything() {
   cv::CloseAllTables();
   cv::ClearDeferredStatements();

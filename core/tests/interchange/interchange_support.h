@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rect.h"
+#include "statement_support.h"
 #include "style_records.h"
 #include "test_support.h"
 
@@ -22,9 +23,9 @@ using Ring = std::vector<cv::DblPoint>;
 using cvtest::FreshFolder;
 // Copies fixture files (relative paths) into the folder; the folder's path of the first.
 std::string CopyFixtures(const std::vector<std::string> &relative, const std::string &folder);
-int RunText(const std::string &statement);
-std::string Eval(const std::string &expression);
-std::string FirstErrorText();
+using cvtest::EvalValue;
+using cvtest::FirstErrorText;
+using cvtest::RunText;
 void CloseEverything();
 using cvtest::ReadWhole;
 using cvtest::WriteWhole;

@@ -156,7 +156,6 @@ double Tolerance(cv::TableRecord *t) {
   return 1.0 / std::fabs(cs->scaleX) + 1e-9 * (1 + std::fabs(cs->dispX / cs->scaleX));
 }
 
-
 // Every row of the table open as t against ogrinfo's answers in the reference file.
 void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name, bool planarArea) {
   const OgrCase c{name, Route::kOpen, {}, planarArea, ""};
@@ -166,7 +165,7 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
   const std::size_t firstField = 8;  // kind, nodes, minx, miny, maxx, maxy, area, wkt
   cv::TableRecord *t = cv::FindTable("t");
   ASSERT_NE(t, nullptr);
-  ASSERT_EQ(ictest::Eval("TableInfo(t, 8)"), std::to_string(reference.size() - 1));
+  ASSERT_EQ(ictest::EvalValue("TableInfo(t, 8)"), std::to_string(reference.size() - 1));
 
   // The columns the reference names, in its order.
   std::vector<int> columns;
@@ -178,7 +177,7 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
     ASSERT_GE(found, 0) << "column " << name;
     columns.push_back(found);
   }
-  const bool mappable = ictest::Eval("TableInfo(t, 5)") == "T";
+  const bool mappable = ictest::EvalValue("TableInfo(t, 5)") == "T";
   for (std::size_t r = 1; r < reference.size(); ++r) {
     const std::vector<std::string> &want = reference[r];
     ASSERT_EQ(want.size(), header.size());
@@ -289,7 +288,7 @@ TEST_P(OgrTables, ValuesAndObjectsAgreeWithOgrinfo) {
   const OgrCase c = GetParam();
   OpenCase(c);
   if (*c.coordSys) {
-    EXPECT_EQ(ictest::Eval("TableInfo(t, 37)"), c.coordSys);
+    EXPECT_EQ(ictest::EvalValue("TableInfo(t, 37)"), c.coordSys);
   }
   ExpectAgreesWithOgrinfo(kData + c.name + ".csv", c.name, c.planarArea);
 }

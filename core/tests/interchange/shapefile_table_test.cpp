@@ -76,13 +76,13 @@ TEST_P(ShapefileFixtureTables, RowsAndObjectsAgreeWithTheIndependentReader) {
   cv::TableRecord *t = RegisterAndOpen(c.name, c.options);
   ASSERT_NE(t, nullptr);
   const auto rows = ictest::LoadExpected(c.name);
-  ASSERT_EQ(ictest::Eval(std::string("TableInfo(") + c.name + ", 8)"), std::to_string(rows.size()));
-  EXPECT_EQ(ictest::Eval(std::string("TableInfo(") + c.name + ", 5)"), "T");
+  ASSERT_EQ(ictest::EvalValue(std::string("TableInfo(") + c.name + ", 8)"), std::to_string(rows.size()));
+  EXPECT_EQ(ictest::EvalValue(std::string("TableInfo(") + c.name + ", 5)"), "T");
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const auto row = static_cast<std::int32_t>(r + 1);
     ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From " + c.name), 1);
     for (std::size_t k = 0; k < c.columns.size(); ++k) {
-      const std::string got = ictest::Eval(std::string(c.name) + "." + c.columns[k]);
+      const std::string got = ictest::EvalValue(std::string(c.name) + "." + c.columns[k]);
       const std::string &want = rows[r].fields[k];
       char *end = nullptr;
       const double wanted = std::strtod(want.c_str(), &end);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShapefileTables, ThePrjOfTheStatesGivesTheAlbersSystem) {
   ASSERT_NE(RegisterAndOpen("states", "CoordSys Auto"), nullptr);
-  EXPECT_EQ(ictest::Eval("TableInfo(states, 37)"),
+  EXPECT_EQ(ictest::EvalValue("TableInfo(states, 37)"),
             "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
   // The registration stored it in the definition, with the cache setting.
   const std::string tab = ictest::ReadWhole(folder + "/states.TAB");
@@ -134,11 +134,11 @@ TEST_F(ShapefileTables, ARelativeNameInAnotherCaseFindsEveryCompanion) {
   std::filesystem::current_path(previous);
   ASSERT_EQ(registered, 1) << error;
   ASSERT_EQ(opened, 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(up, 37)"),
+  EXPECT_EQ(ictest::EvalValue("TableInfo(up, 37)"),
             "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
-  EXPECT_EQ(ictest::Eval("TableInfo(up, 8)"), "56");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(up, 8)"), "56");
   ASSERT_EQ(ictest::RunText("Fetch First From up"), 1);
-  EXPECT_EQ(ictest::Eval("ObjectInfo(up.obj, 1)"), "7");
+  EXPECT_EQ(ictest::EvalValue("ObjectInfo(up.obj, 1)"), "7");
 }
 
 // Every fixture shapefile with the persistent cache: the map file stays beside the .TAB,
@@ -208,7 +208,7 @@ TEST_F(ShapefileTables, RowsWithoutAReadableRecordGetNoObject) {
   ASSERT_EQ(fourth.rings.size(), 1u);
   EXPECT_NEAR(fourth.rings[0][0].x, 30, 1e-6);
   EXPECT_NEAR(fourth.rings[0][0].y, 40, 1e-6);
-  EXPECT_EQ(ictest::Eval("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(places, 8)"), "177");
   const cv::ShapefileBuildCounts counts = cv::LastShapefileBuildCounts();
   EXPECT_EQ(counts.processed, 4);
   EXPECT_EQ(counts.skipped, 2);
@@ -280,12 +280,12 @@ TEST_F(ShapefileTables, TheCpgNamesTheAttributesCharacterSet) {
     while (std::getline(in, line)) reference.push_back(line.substr(line.find(',') + 1));
     for (int row : c.rows) {
       ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From " + c.name), 1);
-      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::Eval(std::string(c.name) + ".name")), reference[row - 1]) << row;
+      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue(std::string(c.name) + ".name")), reference[row - 1]) << row;
     }
     if (c.rows.empty()) {
       // Read as Latin 1, UTF-8's two bytes are two characters.
       ASSERT_EQ(ictest::RunText(std::string("Fetch First From ") + c.name), 1);
-      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::Eval(std::string(c.name) + ".name")), "C\xC3\x83\xC2\xB4te d'Ivoire");
+      EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue(std::string(c.name) + ".name")), "C\xC3\x83\xC2\xB4te d'Ivoire");
     }
     ictest::RunText(std::string("Close Table ") + c.name);
   }

@@ -135,20 +135,20 @@ TEST_F(TranslatorHeights, EveryNodeKeepsTheHeightOfItsOwnCoordinate) {
   cv::RowCursorClose(&c);
   // What a program asks of the objects and the table.
   ASSERT_EQ(ictest::RunText("Fetch Rec 2 From hts"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("ObjectNodeZ(hts.obj, 1, 2)"), "200.25");
-  EXPECT_EQ(ictest::Eval("TableInfo(hts, 32)"), "T");
+  EXPECT_EQ(ictest::EvalValue("ObjectNodeZ(hts.obj, 1, 2)"), "200.25");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(hts, 32)"), "T");
 }
 
 TEST_F(TranslatorHeights, ATableWhoseFeaturesHaveNoHeightsSaysSo) {
   Open("places.geojson", "places", "flat");
-  EXPECT_EQ(ictest::Eval("TableInfo(flat, 5)"), "T");
-  EXPECT_EQ(ictest::Eval("TableInfo(flat, 32)"), "F");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(flat, 5)"), "T");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(flat, 32)"), "F");
   // And a refresh of the table with heights brings them back the same.
   Open("heights.geojson", "heights", "hts");
   ASSERT_EQ(ictest::RunText("Fme Refresh Table hts"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(hts, 32)"), "T");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(hts, 32)"), "T");
   ASSERT_EQ(ictest::RunText("Fetch Rec 2 From hts"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("ObjectNodeZ(hts.obj, 1, 3)"), "300");
+  EXPECT_EQ(ictest::EvalValue("ObjectNodeZ(hts.obj, 1, 3)"), "300");
 }
 
 }  // namespace translator_heights_test

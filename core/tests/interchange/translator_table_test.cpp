@@ -95,7 +95,7 @@ TEST_P(TranslatorFormats, RowsAndObjectsEqualTheNativeTables) {
   const std::size_t count = info.find("Feature Count: ", at);
   ASSERT_NE(count, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + count + 15), rows);
-  EXPECT_EQ(ictest::Eval("TableInfo(tr, 5)"), "T");  // mappable
+  EXPECT_EQ(ictest::EvalValue("TableInfo(tr, 5)"), "T");  // mappable
   const auto got = ictest::TableValues("tr", c.columns);
   const auto want = ictest::TableValues("nat", c.columns);
   ASSERT_EQ(got.size(), want.size());
@@ -110,7 +110,7 @@ TEST_P(TranslatorFormats, RowsAndObjectsEqualTheNativeTables) {
   }
   // Queries run on it as on any table; it is read-only throughout.
   ASSERT_EQ(ictest::RunText("Select * From tr Where RowID <= 3 Into three"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(three, 8)"), "3");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(three, 8)"), "3");
   EXPECT_NE(ictest::RunText("Delete From tr Where RowID = 1"), 1);
   cv::ClearErrors();
 }
@@ -146,7 +146,7 @@ TEST_F(TranslatorTables, TheDefinitionKeepsTheLinkAndNoPassword) {
   fs::rename(folder + "/p.tab", moved + "/p.tab");
   fs::rename(data, moved + "/places.geojson");
   ASSERT_EQ(ictest::RunText("Open Table \"" + moved + "/p.tab\" As p"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "177");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(p, 8)"), "177");
 }
 
 TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
@@ -154,7 +154,7 @@ TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
   ASSERT_EQ(ictest::RunText("Register Table \"" + data + "\" Type \"FME\" Format \"GeoJSON\" Schema \"places\""), 1)
       << ictest::FirstErrorText();
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/places.TAB\" As p"), 1) << ictest::FirstErrorText();
-  ASSERT_EQ(ictest::Eval("TableInfo(p, 8)"), "177");
+  ASSERT_EQ(ictest::EvalValue("TableInfo(p, 8)"), "177");
   // The data set changes under the open table: two features only.
   const std::string two =
       "{\"type\":\"FeatureCollection\",\"features\":["
@@ -165,19 +165,19 @@ TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
   ictest::WriteWhole(data, two);
   // Selected rows of the old rows would name other rows after the refresh.
   ASSERT_EQ(ictest::RunText("Select * From p Where RowID <= 5"), 1) << ictest::FirstErrorText();
-  ASSERT_EQ(ictest::Eval("SelectionInfo(3)"), "5");
+  ASSERT_EQ(ictest::EvalValue("SelectionInfo(3)"), "5");
   ASSERT_EQ(ictest::RunText("Fme Refresh Table p"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "2");
-  EXPECT_EQ(ictest::Eval("SelectionInfo(3)"), "0");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(p, 8)"), "2");
+  EXPECT_EQ(ictest::EvalValue("SelectionInfo(3)"), "0");
   ASSERT_EQ(ictest::RunText("Fetch Rec 2 From p"), 1);
-  EXPECT_EQ(ictest::Eval("p.name"), "B");
+  EXPECT_EQ(ictest::EvalValue("p.name"), "B");
   // Coordinates in longitude and latitude, whatever system an earlier test left in force.
   ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
-  EXPECT_EQ(ictest::Eval("CentroidX(p.obj)"), "3");
+  EXPECT_EQ(ictest::EvalValue("CentroidX(p.obj)"), "3");
   // A refresh that cannot read the source keeps what the table had.
   ictest::WriteWhole(data, "not json at all");
   EXPECT_NE(ictest::RunText("Fme Refresh Table p"), 1);
-  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "2");
+  EXPECT_EQ(ictest::EvalValue("TableInfo(p, 8)"), "2");
 }
 
 TEST_F(TranslatorTables, RefreshOfOtherTablesSaysWhy) {

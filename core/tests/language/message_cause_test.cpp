@@ -10,6 +10,7 @@
 #include "foundation/message_ids.h"
 #include "interpreter.h"
 #include "res_string.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "token.h"
 
@@ -27,10 +28,6 @@ class MessageCause : public ::testing::Test {
     ClearErrors();
     SetErrorReportMode(1);
     cvtest::TakeShownMessages();
-  }
-  static int Run(const std::string &text) {
-    ClearErrors();
-    return RunStatementQuiet(text.c_str(), 0);
   }
 };
 
@@ -54,7 +51,7 @@ TEST_F(MessageCause, MessagesNameTheRealCause) {
       {"Print 1 = \"a\"", 906, "LargeInt", "String"},
   };
   for (const Case &c : cases) {
-    Run(c.text);
+    cvtest::RunFresh(c.text);
     std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
     ASSERT_FALSE(posted.empty()) << c.text;
     EXPECT_EQ(posted[0].id, c.id) << c.text;
@@ -71,7 +68,7 @@ TEST_F(MessageCause, MessagesNameTheRealCause) {
 // A file that is not there is said to be missing, nothing else.
 TEST_F(MessageCause, AMissingFileIsNotFound) {
   const std::string path = cvtest::FreshFolder("missing-file") + "/nowhere.wor";
-  EXPECT_EQ(Run("Run Application \"" + path + "\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Run Application \"" + path + "\""), 0);
   char text[1024] = "";
   FetchErrorText(1, text, sizeof text);
   EXPECT_NE(std::string(text).find("File not found: " + path), std::string::npos) << text;

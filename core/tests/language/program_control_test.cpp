@@ -17,6 +17,7 @@
 #include "platform/framework/framework.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "token.h"
 #include "units.h"
@@ -70,10 +71,6 @@ class ProgramControl : public ::testing::Test {
     cvtest::TakeShownMessages();
   }
   // Runs statements with the errors kept on the stack.
-  int Run(const std::string &text) {
-    ClearErrors();
-    return RunStatementQuiet(text.c_str(), 0);
-  }
   unsigned FirstError() {
     std::vector<ErrorEntryText> e = Errors();
     return e.empty() ? 0 : e[0].id;
@@ -104,7 +101,7 @@ TEST_F(ProgramControl, DimDeclaresEveryType) {
   int i = 0;
   for (const Case &c : cases) {
     std::string name = "v" + std::to_string(i++);
-    ASSERT_EQ(Run("Dim " + name + " As " + c.type), 1) << c.type;
+    ASSERT_EQ(cvtest::RunFresh("Dim " + name + " As " + c.type), 1) << c.type;
     const Value *v = Var(name.c_str());
     ASSERT_NE(v, nullptr) << c.type;
     EXPECT_EQ(v->tag, c.tag) << c.type;
@@ -113,25 +110,25 @@ TEST_F(ProgramControl, DimDeclaresEveryType) {
 }
 
 TEST_F(ProgramControl, DimListsAndFixedStrings) {
-  ASSERT_EQ(Run("Dim a As Integer, b As String * 10"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim a As Integer, b As String * 10"), 1);
   const Value *b = Var("B");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->tag, kTagFixedChar);
   EXPECT_EQ(b->u.fixed.width, 10);
-  ASSERT_EQ(Run("b = \"abc\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("b = \"abc\""), 1);
   EXPECT_STREQ(GetValueString(Var("b")), "abc       ");
   // Several names may share one type.
-  ASSERT_EQ(Run("Dim x, y As Float, z As Logical"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim x, y As Float, z As Logical"), 1);
   ASSERT_NE(Var("x"), nullptr);
   EXPECT_EQ(Var("x")->tag, kTagFloat);
   EXPECT_EQ(Var("y")->tag, kTagFloat);
   EXPECT_EQ(Var("z")->tag, kTagLogical);
-  EXPECT_EQ(Run("Dim p, x As Float"), 0);  // x exists: nothing is declared
+  EXPECT_EQ(cvtest::RunFresh("Dim p, x As Float"), 0);  // x exists: nothing is declared
   EXPECT_EQ(FirstError(), kMsgVariableTwice);
   EXPECT_EQ(Var("p"), nullptr);
-  EXPECT_EQ(Run("Dim r, R As Float"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Dim r, R As Float"), 0);
   EXPECT_EQ(Var("r"), nullptr);
-  EXPECT_EQ(Run("Dim q, As Float"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Dim q, As Float"), 0);
 }
 
 TEST_F(ProgramControl, DimErrors) {
@@ -146,9 +143,9 @@ TEST_F(ProgramControl, DimErrors) {
       {"Dim s As String * 40000", kMsgNumericOverflow, ""},
       {"Dim w As Widget", kMsgWrongValueType, ""},
   };
-  ASSERT_EQ(Run("Dim a As Integer"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim a As Integer"), 1);
   for (const Case &c : cases) {
-    EXPECT_EQ(Run(c.text), 0) << c.text;
+    EXPECT_EQ(cvtest::RunFresh(c.text), 0) << c.text;
     EXPECT_EQ(FirstError(), c.message) << c.text;
     EXPECT_EQ(FirstArg(), c.arg) << c.text;
   }
@@ -156,25 +153,25 @@ TEST_F(ProgramControl, DimErrors) {
 }
 
 TEST_F(ProgramControl, AssignmentsConvertToTheVariablesType) {
-  ASSERT_EQ(Run("Dim i As Integer, f As Float, t As String, l As Logical"), 1);
-  ASSERT_EQ(Run("i = \"42\"\nf = i / 8\nt = 5 + 2\nl = i > 40"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim i As Integer, f As Float, t As String, l As Logical"), 1);
+  ASSERT_EQ(cvtest::RunFresh("i = \"42\"\nf = i / 8\nt = 5 + 2\nl = i > 40"), 1);
   EXPECT_EQ(Var("i")->u.integer, 42);
   EXPECT_DOUBLE_EQ(Var("f")->u.number, 5.25);
   EXPECT_STREQ(GetValueString(Var("t")), "7");
   EXPECT_EQ(Var("l")->u.logical, 1);
   // An unknown name followed by "=" is not a variable.
-  EXPECT_EQ(Run("nothing = 1"), 0);
+  EXPECT_EQ(cvtest::RunFresh("nothing = 1"), 0);
   EXPECT_EQ(FirstError(), kMsgUnknownVariable);
   // A failing expression leaves the variable as it was.
-  EXPECT_EQ(Run("i = 1 +"), 0);
+  EXPECT_EQ(cvtest::RunFresh("i = 1 +"), 0);
   EXPECT_EQ(Var("i")->u.integer, 42);
 }
 
 // A value the variable's type cannot hold fails the assignment and leaves the variable as
 // it was, whatever the type.
 TEST_F(ProgramControl, AFailedConversionLeavesTheVariableAsItWas) {
-  ASSERT_EQ(Run("Dim i As Integer, s As SmallInt, f As Float, d As Date, x As LargeInt"), 1);
-  ASSERT_EQ(Run("i = 12\ns = 7\nf = 2.5\nd = \"20240229\"\nx = 5"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim i As Integer, s As SmallInt, f As Float, d As Date, x As LargeInt"), 1);
+  ASSERT_EQ(cvtest::RunFresh("i = 12\ns = 7\nf = 2.5\nd = \"20240229\"\nx = 5"), 1);
   const struct {
     const char *assignment;
     unsigned error;
@@ -186,7 +183,7 @@ TEST_F(ProgramControl, AFailedConversionLeavesTheVariableAsItWas) {
       {"x = 1e30", kMsgNumericOverflow},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(Run(c.assignment), 0) << c.assignment;
+    EXPECT_EQ(cvtest::RunFresh(c.assignment), 0) << c.assignment;
     EXPECT_EQ(FirstError(), c.error) << c.assignment;
   }
   EXPECT_EQ(Var("i")->u.integer, 12);
@@ -197,9 +194,9 @@ TEST_F(ProgramControl, AFailedConversionLeavesTheVariableAsItWas) {
 }
 
 TEST_F(ProgramControl, UndimMovesTheLastVariable) {
-  ASSERT_EQ(Run("Dim first As Integer, second As String, third As Float"), 1);
-  ASSERT_EQ(Run("first = 1\nsecond = \"two\"\nthird = 3.5"), 1);
-  ASSERT_EQ(Run("Undim first"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim first As Integer, second As String, third As Float"), 1);
+  ASSERT_EQ(cvtest::RunFresh("first = 1\nsecond = \"two\"\nthird = 3.5"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Undim first"), 1);
   EXPECT_EQ(StatementVariableCount(), 2);
   std::uint16_t index = 9;
   ASSERT_TRUE(LookupVariable("third", &index));
@@ -207,10 +204,10 @@ TEST_F(ProgramControl, UndimMovesTheLastVariable) {
   EXPECT_DOUBLE_EQ(Var("third")->u.number, 3.5);
   EXPECT_STREQ(GetValueString(Var("second")), "two");
   EXPECT_EQ(Var("first"), nullptr);
-  EXPECT_EQ(Run("Undim first"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Undim first"), 0);
   EXPECT_EQ(FirstError(), kMsgUnknownVariable);
   EXPECT_EQ(FirstArg(), "first");
-  ASSERT_EQ(Run("Undim second\nUndim third"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Undim second\nUndim third"), 1);
   EXPECT_EQ(StatementVariableCount(), 0);
 }
 
@@ -221,16 +218,16 @@ TEST_F(ProgramControl, ManyVariablesAreFoundByName) {
   const int count = 20000;
   std::string text;
   for (int i = 0; i < count; ++i) text += "Dim Var" + std::to_string(i) + " As Integer\n";
-  ASSERT_EQ(Run(text), 1);
+  ASSERT_EQ(cvtest::RunFresh(text), 1);
   ASSERT_EQ(StatementVariableCount(), count);
-  ASSERT_EQ(Run("Dim \xc9t\xe9 As Integer\n\xe9T\xc9 = 77\nvar19999 = 5\nVAR0 = 4"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim \xc9t\xe9 As Integer\n\xe9T\xc9 = 77\nvar19999 = 5\nVAR0 = 4"), 1);
   EXPECT_EQ(Var("\xc9T\xc9")->u.integer, 77);
   EXPECT_EQ(Var("Var19999")->u.integer, 5);
   std::uint16_t index = 0;
   ASSERT_TRUE(LookupVariable("var0", &index));
   EXPECT_EQ(index, 0);
   // The last (\xc9t\xe9) moves into slot 0, then Var19999 into slot 1.
-  ASSERT_EQ(Run("Undim var0\nUndim VAR1"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Undim var0\nUndim VAR1"), 1);
   ASSERT_TRUE(LookupVariable("\xe9t\xe9", &index));
   EXPECT_EQ(index, 0);
   EXPECT_EQ(Var("\xe9t\xe9")->u.integer, 77);
@@ -239,7 +236,7 @@ TEST_F(ProgramControl, ManyVariablesAreFoundByName) {
   EXPECT_EQ(Var("var19999")->u.integer, 5);
   EXPECT_EQ(Var("Var0"), nullptr);
   EXPECT_EQ(Var("Var1"), nullptr);
-  EXPECT_EQ(Run("Dim VAR2 As Float"), 0);  // still declared
+  EXPECT_EQ(cvtest::RunFresh("Dim VAR2 As Float"), 0);  // still declared
   EXPECT_EQ(FirstError(), kMsgVariableTwice);
   // Near names are other names.
   EXPECT_EQ(Var("Var2 "), nullptr);
@@ -249,8 +246,8 @@ TEST_F(ProgramControl, ManyVariablesAreFoundByName) {
 }
 
 TEST_F(ProgramControl, RemovingVariablesKeepsTheStoreDense) {
-  ASSERT_EQ(Run("Dim a As String, b As String, c As Integer"), 1);
-  ASSERT_EQ(Run("a = \"alpha\"\nb = \"beta\"\nc = 7"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim a As String, b As String, c As Integer"), 1);
+  ASSERT_EQ(cvtest::RunFresh("a = \"alpha\"\nb = \"beta\"\nc = 7"), 1);
   EXPECT_EQ(RemoveStatementVariable(3), 0);   // past the end: nothing changes
   EXPECT_EQ(StatementVariableCount(), 3);
   // The last one goes without moving anything.
@@ -267,125 +264,125 @@ TEST_F(ProgramControl, RemovingVariablesKeepsTheStoreDense) {
   EXPECT_EQ(StatementVariableCount(), 0);
   EXPECT_EQ(StatementVariableValues(), nullptr);
   // The emptied store takes declarations again.
-  ASSERT_EQ(Run("Dim d As Integer\nd = 5"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim d As Integer\nd = 5"), 1);
   EXPECT_EQ(Var("d")->u.integer, 5);
 }
 
 TEST_F(ProgramControl, ReDimOnlyInPrograms) {
-  EXPECT_EQ(Run("ReDim a(3)"), 0);
+  EXPECT_EQ(cvtest::RunFresh("ReDim a(3)"), 0);
   EXPECT_EQ(FirstError(), kMsgProgramOnly);
 }
 
 TEST_F(ProgramControl, ErrorStatement) {
-  EXPECT_EQ(Run("Error 9999"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Error 9999"), 0);
   EXPECT_EQ(FirstError(), kMsgErrorNumber);
   EXPECT_EQ(FirstArg(), "9999");
-  EXPECT_EQ(Run("Error 599"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Error 599"), 0);
   EXPECT_EQ(FirstError(), 599u);
-  EXPECT_EQ(Run("Error 0"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Error 0"), 0);
   EXPECT_EQ(FirstError(), kMsgErrorNumber);
 }
 
 TEST_F(ProgramControl, DateWindowAndDrag) {
-  ASSERT_EQ(Run("Set Date Window 50"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Date Window 50"), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, 50);
-  EXPECT_EQ(Run("Set Date Window 100"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Date Window 100"), 0);
   EXPECT_EQ(FirstError(), kMsgDateWindowRange);
   EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, 50);
-  ASSERT_EQ(Run("Set Date Window Off"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Date Window Off"), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, kDateWindowOff);
-  EXPECT_EQ(Run("Set Date Format 3"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Date Format 3"), 0);
   EXPECT_EQ(FirstError(), kMsgUnexpectedWord);
 
-  ASSERT_EQ(Run("Set Drag Threshold 5"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Drag Threshold 5"), 1);
   EXPECT_EQ(GetDragThreshold(), 200);
-  ASSERT_EQ(Run("Set Drag Threshold -1"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Drag Threshold -1"), 1);
   EXPECT_EQ(GetDragThreshold(), 0);
-  ASSERT_EQ(Run("Set Drag Threshold 0.25"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Drag Threshold 0.25"), 1);
   EXPECT_EQ(GetDragThreshold(), 25);
 }
 
 TEST_F(ProgramControl, Formats) {
-  ASSERT_EQ(Run("Set Format Date \"us\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Format Date \"us\""), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->dateFormat, 1);
-  ASSERT_EQ(Run("Set Format Number \"9,999.9  \""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Format Number \"9,999.9  \""), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->numberFormat, 1);
-  ASSERT_EQ(Run("Set Format Number \"Local\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Format Number \"Local\""), 1);
   EXPECT_EQ(GetFormatSettingsInForce()->numberFormat, 0);
-  EXPECT_EQ(Run("Set Format Number \"9.999,9\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Format Number \"9.999,9\""), 0);
   EXPECT_EQ(FirstError(), kMsgUnknownNumberFormat);
   EXPECT_EQ(FirstArg(), "9.999,9");
-  EXPECT_EQ(Run("Set Format Date \"UK\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Format Date \"UK\""), 0);
   EXPECT_EQ(FirstError(), kMsgBadDateFormat);
-  EXPECT_EQ(Run("Set Format Time \"x\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Format Time \"x\""), 0);
   EXPECT_EQ(FirstError(), kMsgBadFormatWord);
   EXPECT_EQ(GetFormatSettingsInForce()->dateFormat, 1);
 }
 
 TEST_F(ProgramControl, UnitsAndCoordSys) {
-  ASSERT_EQ(Run("Set Distance Units \"km\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Distance Units \"km\""), 1);
   EXPECT_EQ(GetUnitsInForce(kUnitKindDistance), kUnitKilometer);
-  ASSERT_EQ(Run("Set Area Units \"hectare\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Area Units \"hectare\""), 1);
   EXPECT_EQ(GetUnitsInForce(kUnitKindArea), kUnitHectare);
-  ASSERT_EQ(Run("Set Paper Units \"cm\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set Paper Units \"cm\""), 1);
   EXPECT_EQ(GetUnitsInForce(kUnitKindPaper), kUnitCentimeter);
-  EXPECT_EQ(Run("Set Area Units \"km\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Area Units \"km\""), 0);
   EXPECT_EQ(FirstError(), kMsgNotAreaUnit);
   EXPECT_EQ(GetUnitsInForce(kUnitKindArea), kUnitHectare);
-  EXPECT_EQ(Run("Set Distance \"km\""), 0);
-  Run("Set Distance Units \"mi\"\nSet Area Units \"sq mi\"\nSet Paper Units \"in\"");
+  EXPECT_EQ(cvtest::RunFresh("Set Distance \"km\""), 0);
+  cvtest::RunFresh("Set Distance Units \"mi\"\nSet Area Units \"sq mi\"\nSet Paper Units \"in\"");
 
-  ASSERT_EQ(Run("Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"), 1);
   CoordSys cs{};
   ASSERT_EQ(GetSessionCoordSys(&cs), 1);
   EXPECT_EQ(GetCoordSysProjection(&cs), kProjTransverseMercator);
-  EXPECT_EQ(Run("Set CoordSys Earth Projection 8, 104"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 8, 104"), 0);
   EXPECT_EQ(FirstError(), kMsgTooFewProjectionValues);
 }
 
 TEST_F(ProgramControl, EngineVersionsAndEvents) {
-  EXPECT_EQ(Run("Set Buffer Spherical Version 950"), 1);
-  EXPECT_EQ(Run("Set Buffer Version 950"), 1);
-  EXPECT_EQ(Run("Set Buffer Flat 2"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Buffer Spherical Version 950"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Set Buffer Version 950"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Set Buffer Flat 2"), 0);
   EXPECT_EQ(FirstError(), kMsgUnknownWordAfter);
-  EXPECT_EQ(Run("Set Combine Version 950"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Set Combine Version 950"), 1);
   EXPECT_EQ(GetCombineVersion(), 950);
-  EXPECT_EQ(Run("Set Event Processing Off"), 1);
-  EXPECT_EQ(Run("Set Event Handling Off"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Set Event Processing Off"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Set Event Handling Off"), 0);
   SetEventReply(0);
-  EXPECT_EQ(Run("Event Pass"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Event Pass"), 1);
   EXPECT_EQ(GetEventReply(), 0);  // only inside a program handler
-  EXPECT_EQ(Run("Event Loudly"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Event Loudly"), 0);
   EXPECT_EQ(FirstError(), kMsgBadEventWord);
   EXPECT_EQ(FirstArg(), "Loudly");
 }
 
 TEST_F(ProgramControl, BeepRandomizeEndTerminate) {
   int beeps = GetBeepCount();
-  ASSERT_EQ(Run("Beep"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Beep"), 1);
   EXPECT_EQ(GetBeepCount(), beeps + 1);
-  ASSERT_EQ(Run("Randomize With 5"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Randomize With 5"), 1);
   EXPECT_EQ(GetRandomSeed(), 5);
-  ASSERT_EQ(Run("Randomize With -123456789"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Randomize With -123456789"), 1);
   EXPECT_EQ(GetRandomSeed(), 23456789);
-  ASSERT_EQ(Run("Randomize"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Randomize"), 1);
 
   g_exitRequests = -1;
-  ASSERT_EQ(Run("End Corvane Interactive"), 1);
+  ASSERT_EQ(cvtest::RunFresh("End Corvane Interactive"), 1);
   EXPECT_EQ(g_exitRequests, 1);
-  EXPECT_EQ(Run("End Program"), 0);
-  ASSERT_EQ(Run("Terminate Application \"tools.lxx\""), 1);
+  EXPECT_EQ(cvtest::RunFresh("End Program"), 0);
+  ASSERT_EQ(cvtest::RunFresh("Terminate Application \"tools.lxx\""), 1);
   EXPECT_EQ(g_terminated, "tools.lxx");
-  EXPECT_EQ(Run("Reproject a, b From \"x\""), 1);
-  EXPECT_EQ(Run("cvdebug Map Styles"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Reproject a, b From \"x\""), 1);
+  EXPECT_EQ(cvtest::RunFresh("cvdebug Map Styles"), 1);
 }
 
 TEST_F(ProgramControl, HaltedProgramStatementsWithoutAProgram) {
-  ASSERT_EQ(Run("? Dim"), 1);
+  ASSERT_EQ(cvtest::RunFresh("? Dim"), 1);
   ASSERT_EQ(g_window.size(), 1u);
   EXPECT_EQ(g_window[0], LoadResString(kMsgNoHaltedProgram));
-  EXPECT_EQ(Run("Continue"), 1);
-  EXPECT_EQ(Run("Stop"), 1);  // typed, there is nothing to stop
+  EXPECT_EQ(cvtest::RunFresh("Continue"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Stop"), 1);  // typed, there is nothing to stop
   EXPECT_EQ(GetHaltedProgram(), nullptr);
 }
 
@@ -396,7 +393,7 @@ TEST_F(ProgramControl, QuestionWithoutAStoppedProgramReadsNothing) {
     g_window.clear();
     int beeps = GetBeepCount();
     std::string text = std::string("? ") + operand + "\nBeep";
-    EXPECT_EQ(Run(text), 1) << text << " " << FirstError();
+    EXPECT_EQ(cvtest::RunFresh(text), 1) << text << " " << FirstError();
     ASSERT_EQ(g_window.size(), 1u) << text;
     EXPECT_EQ(g_window[0], LoadResString(kMsgNoHaltedProgram));
     EXPECT_EQ(GetBeepCount(), beeps + 1) << text;
@@ -417,7 +414,7 @@ TEST_F(ProgramControl, StatementsOfMissingSubsystemsFail) {
                {"End Corvane", kMsgStatementNotAvailable},
                {"End Corvane Interactive", kMsgStatementNotAvailable}};
   for (const auto &c : cases) {
-    EXPECT_EQ(Run(c.text), 0) << c.text;
+    EXPECT_EQ(cvtest::RunFresh(c.text), 0) << c.text;
     EXPECT_EQ(FirstError(), c.error) << c.text;
   }
 }
@@ -427,27 +424,27 @@ TEST_F(ProgramControl, StatementsOfMissingSubsystemsFail) {
 TEST_F(ProgramControl, EngineVersionsOtherThanTheOneBuiltAreRefused) {
   for (const char *text : {"Set Combine Version 3", "Set Combine Version 951",
                            "Set Buffer Version 900", "Set Buffer Spherical Version 0"}) {
-    EXPECT_EQ(Run(text), 0) << text;
+    EXPECT_EQ(cvtest::RunFresh(text), 0) << text;
     EXPECT_EQ(FirstError(), kMsgUnknownWordAfter) << text;
   }
   EXPECT_EQ(GetCombineVersion(), 950);
   EXPECT_EQ(GetBufferVersion(0), 950);
   EXPECT_EQ(GetBufferVersion(1), 950);
-  EXPECT_EQ(Run("Set Combine Version 950"), 1);
+  EXPECT_EQ(cvtest::RunFresh("Set Combine Version 950"), 1);
 }
 
 // A command that runs itself stops at a fixed depth with a message instead of running
 // the stack out; commands nested a few levels run as before.
 TEST_F(ProgramControl, RunCommandNestingHasALimit) {
-  ASSERT_EQ(Run("Dim s As String\ns = \"Run Command s\""), 1);
-  EXPECT_EQ(Run("Run Command s"), 0);
+  ASSERT_EQ(cvtest::RunFresh("Dim s As String\ns = \"Run Command s\""), 1);
+  EXPECT_EQ(cvtest::RunFresh("Run Command s"), 0);
   EXPECT_EQ(FirstError(), kMsgRunCommandTooDeep);
-  ASSERT_EQ(Run("Dim n As Integer\n"
+  ASSERT_EQ(cvtest::RunFresh("Dim n As Integer\n"
                 "Run Command \"Run Command \"\"Run Command \"\"\"\"n = 5\"\"\"\"\"\"\""),
             1);
   EXPECT_EQ(Var("n")->u.integer, 5);
   // The depth is counted afresh after a failure.
-  EXPECT_EQ(Run("Run Command \"n = 6\""), 1);
+  EXPECT_EQ(cvtest::RunFresh("Run Command \"n = 6\""), 1);
   EXPECT_EQ(Var("n")->u.integer, 6);
 }
 
@@ -460,9 +457,9 @@ TEST_F(ProgramControl, RunCommandReportsInnerErrorsOnce) {
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_EQ(shown.find("9999", first + 4), std::string::npos) << shown;
   ClearErrors();
-  ASSERT_EQ(Run("Dim n As Integer\nRun Command \"n = 6 * 7\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim n As Integer\nRun Command \"n = 6 * 7\""), 1);
   EXPECT_EQ(Var("n")->u.integer, 42);
-  EXPECT_EQ(Run("Run Sideways"), 0);
+  EXPECT_EQ(cvtest::RunFresh("Run Sideways"), 0);
   EXPECT_EQ(FirstError(), kMsgUnknownWordAfter);
 }
 
@@ -514,7 +511,7 @@ TEST_F(ProgramControl, StopAndContinueARunningProgram) {
   EXPECT_NE(g_window[0].find("12"), std::string::npos);
 
   g_continued = 0;
-  ASSERT_EQ(Run("Continue"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Continue"), 1);
   EXPECT_EQ(g_continued, 1);
   EXPECT_EQ(GetBeepCount(), beeps + 2);  // the rest of the program ran
   EXPECT_EQ(GetHaltedProgram(), nullptr);
@@ -539,14 +536,14 @@ TEST_F(ProgramControl, RunProgramUsesNoShell) {
   ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
   std::string statement = "Run Program \"touch " + dir + "/a;touch " + dir + "/b " +
                           "\"\"" + dir + "/with blank\"\"\"";
-  ASSERT_EQ(Run(statement), 1);
+  ASSERT_EQ(cvtest::RunFresh(statement), 1);
   EXPECT_TRUE(WaitForFile(dir + "/with blank"));
   EXPECT_TRUE(WaitForFile(dir + "/a;touch"));
   EXPECT_NE(access((dir + "/a").c_str(), F_OK), 0);
 
-  EXPECT_EQ(Run("Run Program \"no-such-program-here --help\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Run Program \"no-such-program-here --help\""), 0);
   EXPECT_EQ(FirstError(), kMsgRunProgramFailed);
-  EXPECT_EQ(Run("Run Program \"\""), 0);
+  EXPECT_EQ(cvtest::RunFresh("Run Program \"\""), 0);
   EXPECT_EQ(FirstError(), kMsgRunProgramFailed);
 }
 

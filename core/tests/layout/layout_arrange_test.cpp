@@ -24,7 +24,7 @@
 namespace {
 namespace layout_arrange_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 struct Shape {
   cv::DblRect rect;   // inches
@@ -47,23 +47,23 @@ class LayoutArrange : public ::testing::Test {
     unsigned char on[2] = {1, 0};
     cv::SetPreference(on, cv::kPrefLayout, 6, 2);
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
     cvtest::TakeShownMessages();
     if (ownPreferences_) cv::FreePreferences();
   }
   // A layout with a filled rectangle, a hollow one and a line, in that order.
   void MakeLayout() {
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    table_ = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2) Pen (1, 2, 255) Brush (2, 65280, 16777215)"), 1);
-    ASSERT_EQ(Exec("Create Rect (3, 1) (4, 2) Pen (2, 2, 16711680) Brush (1, 0, 16777215)"), 1);
-    ASSERT_EQ(Exec("Create Line (1, 3) (4, 3) Pen (3, 2, 255)"), 1);
+    table_ = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2) Pen (1, 2, 255) Brush (2, 65280, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Rect (3, 1) (4, 2) Pen (2, 2, 16711680) Brush (1, 0, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Line (1, 3) (4, 3) Pen (3, 2, 255)"), 1);
   }
   void SelectRows(const std::string &where) {
-    ASSERT_EQ(Exec("Select Obj From " + table_ + " Where " + where), 1);
+    ASSERT_EQ(RunStatement("Select Obj From " + table_ + " Where " + where), 1);
     cv::ActivateAppWindow(layout_);
     cv::MakeWindowFront(layout_);
   }
@@ -95,7 +95,7 @@ class LayoutArrange : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = Exec("Run Menu Command " + std::to_string(command));
+    const int ok = RunStatement("Run Menu Command " + std::to_string(command));
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
     cv::ForgetDialogAnswers();
     return ok;
@@ -118,7 +118,7 @@ TEST_F(LayoutArrange, OptionsDialogSetsWhatItsAnswersSay) {
   MakeLayout();
   cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
   ASSERT_NE(l, nullptr);
-  ASSERT_EQ(Exec("Set Layout Ruler On Pagebreaks On Frame Contents Active"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Ruler On Pagebreaks On Frame Contents Active"), 1);
   const std::int32_t pageWidth = l->page.pageWidth, printable = l->page.printableWidth;
   const std::int32_t pageHeight = l->page.pageHeight, printableH = l->page.printableHeight;
   ASSERT_EQ(Answer("dialog 1551\nset 6 on\nset 7 off\nset 8 off\nset 17 off\nset 9 2\nset 11 3\n"
@@ -145,7 +145,7 @@ TEST_F(LayoutArrange, OptionsDialogSetsWhatItsAnswersSay) {
 
 TEST_F(LayoutArrange, OptionsDialogCancelledOrRefusedChangesNothing) {
   MakeLayout();
-  ASSERT_EQ(Exec("Set Layout Ruler On Pagebreaks On Frame Contents Active Extents (1, 1)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Ruler On Pagebreaks On Frame Contents Active Extents (1, 1)"), 1);
   struct Case {
     const char *what, *answers;
   };
@@ -186,18 +186,18 @@ TEST_F(LayoutArrange, FrontAndBackMoveTheSelectedObjectsAndKeepTheirOrder) {
   ASSERT_EQ(order(), "FHL");
   // Nothing selected: refused, nothing moves.
   cv::ClearSelection();
-  EXPECT_EQ(Exec("Run Menu Command 907"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 907"), 0);
   cv::ClearErrors();
   EXPECT_EQ(order(), "FHL");
   SelectRows("RowID <> 2");
   ASSERT_EQ(order(), "F*HL*");
-  ASSERT_EQ(Exec("Run Menu Command 906"), 1);   // to the front: after the hollow rectangle
+  ASSERT_EQ(RunStatement("Run Menu Command 906"), 1);   // to the front: after the hollow rectangle
   EXPECT_EQ(order(), "HF*L*");
-  ASSERT_EQ(Exec("Run Menu Command 907"), 1);   // to the back, still in their order
+  ASSERT_EQ(RunStatement("Run Menu Command 907"), 1);   // to the back, still in their order
   EXPECT_EQ(order(), "F*L*H");
   // Bringing to the front what already is there changes nothing.
   SelectRows("RowID = 3");
-  ASSERT_EQ(Exec("Run Menu Command 906"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 906"), 1);
   EXPECT_EQ(order(), "FLH*");
   EXPECT_EQ(cv::GetLayoutRecord(layout_)->modified, 1);
 }
@@ -272,14 +272,14 @@ TEST_F(LayoutArrange, AWorkspaceKeepsShadowsAndDepthInTheirOrder) {
   SelectRows("RowID = 1");
   ASSERT_EQ(Answer("dialog 1580\nset 4 0.1\nset 5 0.1\nok\n", 909), 1);
   SelectRows("RowID = 4");
-  ASSERT_EQ(Exec("Run Menu Command 907"), 1);   // the line to the back
+  ASSERT_EQ(RunStatement("Run Menu Command 907"), 1);   // the line to the back
   const std::vector<Shape> before = Shapes();
   ASSERT_EQ(before.size(), 4u);
   const std::string wor = folder_ + "/shadows.wor";
-  ASSERT_EQ(Exec("Save Workspace As \"" + wor + "\""), 1);
-  ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(layout_))), 1);
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
+  ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_))), 1);
   unsigned error = 0;
-  ASSERT_EQ(Exec("Run Application \"" + wor + "\"", &error), 1) << error << " " << cvtest::TakeShownMessages() << cvtest::ReadWhole(wor);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\"", &error), 1) << error << " " << cvtest::TakeShownMessages() << cvtest::ReadWhole(wor);
   layout_ = layouttest::FrontLayout();
   ASSERT_NE(layout_, 0);
   cv::ClearSelection();
@@ -342,7 +342,7 @@ TEST_F(LayoutArrange, ClosingWithoutAPromptWhenNothingIsAtRisk) {
     }
     // No answers: a prompt would be cancelled and keep the layout.
     if (c.how == 0) UserCloses(layout_);
-    else ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(layout_))), 1);
+    else ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_))), 1);
     EXPECT_FALSE(cv::IsWindowInList(layout_));
     cv::ClearErrors();
     cvtest::TakeShownMessages();
@@ -354,13 +354,13 @@ TEST_F(LayoutArrange, ClosingWithoutAPromptWhenNothingIsAtRisk) {
   const std::string path = folder_ + "/interactive.txt";
   cvtest::WriteWhole(path, "dialog 3622\ncancel\n");
   ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-  ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(layout_)) + " Interactive"), 1);
+  ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_)) + " Interactive"), 1);
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   cv::ForgetDialogAnswers();
   EXPECT_TRUE(cv::IsWindowInList(layout_));
   cvtest::WriteWhole(path, "dialog 3622\npress 4\n");
   ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-  ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(layout_)) + " Interactive"), 1);
+  ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_)) + " Interactive"), 1);
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   cv::ForgetDialogAnswers();
   EXPECT_FALSE(cv::IsWindowInList(layout_));

@@ -24,7 +24,7 @@
 namespace {
 namespace layout_commands_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 class LayoutCommands : public ::testing::Test {
  protected:
@@ -35,17 +35,17 @@ class LayoutCommands : public ::testing::Test {
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
     cvtest::TakeShownMessages();
   }
   void MakeLayoutWithThree() {
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
-    ASSERT_EQ(Exec("Create Rect (3, 1.5) (3.5, 3)"), 1);
-    ASSERT_EQ(Exec("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2)"), 1);
+    ASSERT_EQ(RunStatement("Create Rect (3, 1.5) (3.5, 3)"), 1);
+    ASSERT_EQ(RunStatement("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
   }
   // Each object's rectangle in inches, in row order.
   std::vector<cv::DblRect> Rects() {
@@ -66,7 +66,7 @@ class LayoutCommands : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = Exec("Run Menu Command " + std::to_string(command));
+    const int ok = RunStatement("Run Menu Command " + std::to_string(command));
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
     cv::ForgetDialogAnswers();
     return ok;
@@ -94,10 +94,10 @@ TEST_F(LayoutCommands, AlignAndDistributeLeaveTheRectanglesEachChoiceAsks) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     // Back to where they began.
-    Exec("Delete From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)"));
-    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
-    ASSERT_EQ(Exec("Create Rect (3, 1.5) (3.5, 3)"), 1);
-    ASSERT_EQ(Exec("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
+    RunStatement("Delete From " + layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)"));
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2)"), 1);
+    ASSERT_EQ(RunStatement("Create Rect (3, 1.5) (3.5, 3)"), 1);
+    ASSERT_EQ(RunStatement("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
     std::vector<std::int32_t> rows;
     {
       cv::RowCursor cursor;
@@ -121,11 +121,11 @@ TEST_F(LayoutCommands, AlignAndDistributeLeaveTheRectanglesEachChoiceAsks) {
 }
 
 TEST_F(LayoutCommands, DistributingTwoPutsTheWholeFreeSpaceBetweenThem) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
   layout_ = layouttest::FrontLayout();
-  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-  ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
-  ASSERT_EQ(Exec("Create Rect (2.5, 1) (6, 2)"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2)"), 1);
+  ASSERT_EQ(RunStatement("Create Rect (2.5, 1) (6, 2)"), 1);
   ASSERT_EQ(cv::AlignLayoutObjects(layout_, cv::GetLayoutRecord(layout_), {1, 2}, 4, 0, 0, 0), 1);
   const auto r = Rects();
   ASSERT_EQ(r.size(), 2u);
@@ -145,8 +145,8 @@ TEST_F(LayoutCommands, DistributingTwoPutsTheWholeFreeSpaceBetweenThem) {
 TEST_F(LayoutCommands, AlignCommandTakesItsDialogsAnswersAndNeedsASelection) {
   MakeLayoutWithThree();
   // Nothing selected in the layout: the command says so and moves nothing.
-  EXPECT_EQ(Exec("Run Menu Command 908"), 0);
-  ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)")), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 908"), 0);
+  ASSERT_EQ(RunStatement("Select Obj From " + layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)")), 1);
   // Selecting made the query the front window's business; the layout is activated again.
   cv::ActivateAppWindow(layout_);
   cv::MakeWindowFront(layout_);
@@ -169,26 +169,26 @@ TEST_F(LayoutCommands, ZoomDialogAndViewCommands) {
   // 900 % is more than a layout shows: 800.
   ASSERT_EQ(Answer("dialog 1560\nset 4 900\nok\n", 902), 1);
   EXPECT_DOUBLE_EQ(l->zoom, 8.0);
-  ASSERT_EQ(Exec("Run Menu Command 903"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 903"), 1);
   EXPECT_DOUBLE_EQ(l->zoom, 1.0);
   const cv::DblRect actual = l->view;
-  ASSERT_EQ(Exec("Run Menu Command 905"), 1);  // back to 800 %
+  ASSERT_EQ(RunStatement("Run Menu Command 905"), 1);  // back to 800 %
   EXPECT_DOUBLE_EQ(l->zoom, 8.0);
-  ASSERT_EQ(Exec("Run Menu Command 905"), 1);  // and forth again
+  ASSERT_EQ(RunStatement("Run Menu Command 905"), 1);  // and forth again
   EXPECT_NEAR(l->view.x1, actual.x1, 1e-9);
-  ASSERT_EQ(Exec("Run Menu Command 904"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 904"), 1);
   EXPECT_NEAR(l->view.x2 - l->view.x1, whole.x2 - whole.x1, 1e-9);
 }
 
 TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
   // No window to frame: an empty layout without a dialog.
-  ASSERT_EQ(Exec("Run Menu Command 604"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 604"), 1);
   EXPECT_EQ(layouttest::CountLayouts(), 1);
   const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-  ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(Exec("Browse * From states Width 3 Units \"in\" Height 2 Units \"in\""), 1);
-  const std::string sessionSystem = layouttest::Eval("SessionInfo(1)");
+  ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Browse * From states Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+  const std::string sessionSystem = layouttest::EvalTextQuiet("SessionInfo(1)");
   struct Case {
     std::string answers;
     std::size_t frames;
@@ -214,15 +214,14 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
     cv::RowCursorClose(&cursor);
     EXPECT_EQ(frames, c.frames);
     // The frames were placed in the layout's inches; the session's system is back.
-    EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+    EXPECT_EQ(layouttest::EvalTextQuiet("SessionInfo(1)"), sessionSystem);
   }
   // Cancel makes nothing.
   const int before = layouttest::CountLayouts();
   ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
   EXPECT_EQ(layouttest::CountLayouts(), before);
-  EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+  EXPECT_EQ(layouttest::EvalTextQuiet("SessionInfo(1)"), sessionSystem);
 }
-
 
 // Frames of every window: windows that overlap on screen give frames side by side or one
 // below the other, never one over another, each at least as large as what its window
@@ -230,18 +229,18 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
 // offers the legend window too.
 TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
   const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-  ASSERT_EQ(Exec("Map From states Position (0.2, 0.2) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Map From states Position (0.2, 0.2) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
   const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
-  ASSERT_EQ(Exec("Browse * From states Position (1, 1) Units \"in\" Width 3 Units \"in\" Height 2 Units \"in\""), 1);
-  ASSERT_EQ(Exec("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+  ASSERT_EQ(RunStatement("Browse * From states Position (1, 1) Units \"in\" Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
                  "20 : 400 Brush (2, 16711680, 16777215)"),
             1);
-  ASSERT_EQ(Exec("Create Legend From Window " + std::to_string(static_cast<long>(map))), 1);
-  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(layouttest::Eval("FrontWindow()")));
+  ASSERT_EQ(RunStatement("Create Legend From Window " + std::to_string(static_cast<long>(map))), 1);
+  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(layouttest::EvalTextQuiet("FrontWindow()")));
   ASSERT_NE(legend, 0);
   // A legend window smaller than its legends, over the browser.
-  ASSERT_EQ(Exec("Set Window " + std::to_string(static_cast<long>(legend)) +
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(legend)) +
                  " Position (1.5, 1.5) Units \"in\" Width 0.5 Units \"in\" Height 0.5 Units \"in\""),
             1);
   int legendWidth = 0, legendHeight = 0;
@@ -299,7 +298,6 @@ TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
   EXPECT_TRUE(legendFramed);
 }
 
-
 // The Edit menu in a layout: Select All takes every object, Clear deletes the selected
 // ones as an edit that Undo takes back, Cut and Copy follow the selection, Paste makes a
 // copied window again, and Autoscroll turns the window's setting over with its check mark.
@@ -319,11 +317,11 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
     EXPECT_EQ(cv::IsMenuCommandShownEnabled(s.command), s.enabled) << s.command;
   EXPECT_STREQ(cv::GetFwMenuCommandText(303), "Select All");
   EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
-  EXPECT_EQ(Exec("Run Menu Command 205"), 0);  // nothing to clear
+  EXPECT_EQ(RunStatement("Run Menu Command 205"), 0);  // nothing to clear
   EXPECT_EQ(Rects().size(), 3u);
 
-  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
-  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "3");
+  ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
+  EXPECT_EQ(layouttest::EvalTextQuiet("SelectionInfo(3)"), "3");
   front();
   for (unsigned command : {205u, 303u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
   EXPECT_STREQ(cv::GetFwMenuCommandText(203), "Copy");
@@ -332,50 +330,49 @@ TEST_F(LayoutCommands, EditMenuCommandsAndTheirStates) {
   // ... but for smoothing and conversion, which work on a layout's own objects.
   for (unsigned command : {1602u, 1603u, 1604u, 1607u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
   // One object selected: Get Info applies.
-  ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Select Obj From " + layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)") + " Where RowID = 1"), 1);
   front();
   EXPECT_EQ(cv::IsFwMenuCommandEnabled(207), 1);
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 1);
 
   // Clear of two of them; Undo brings them back.
-  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
-  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID <= 2"), 1);
+  const std::string table = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Select Obj From " + table + " Where RowID <= 2"), 1);
   front();
-  ASSERT_EQ(Exec("Run Menu Command 205"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 205"), 1);
   EXPECT_EQ(Rects().size(), 1u);
-  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Rects().size(), 3u);
 
   // Autoscroll off and on again, the check mark following.
   front();
-  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 910"), 1);
   EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 0);
   EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 0);
-  ASSERT_EQ(Exec("Run Menu Command 910"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 910"), 1);
   EXPECT_EQ(cv::GetLayoutRecord(layout_)->autoscroll, 1);
   EXPECT_EQ(cv::IsFwMenuCommandChecked(910), 1);
 
   // Paste with a copied window on the clipboard makes it again; the menu says so.
-  ASSERT_EQ(Exec("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder_) + "\" As countries"), 1);
-  ASSERT_EQ(Exec("Map From countries"), 1);
-  ASSERT_EQ(Exec("Run Menu Command 203"), 1);  // a map with nothing selected copies the window
-  const std::string windows = layouttest::Eval("NumWindows()");
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder_) + "\" As countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 203"), 1);  // a map with nothing selected copies the window
+  const std::string windows = layouttest::EvalTextQuiet("NumWindows()");
   front();
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
   EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste Map Window");
-  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
-  EXPECT_EQ(std::stoi(layouttest::Eval("NumWindows()")), std::stoi(windows) + 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
+  EXPECT_EQ(std::stoi(layouttest::EvalTextQuiet("NumWindows()")), std::stoi(windows) + 1);
   cv::EmptyFwClipboard();
 }
-
 
 // Cut, Copy and Paste of layout objects: Copy puts the selected objects on the clipboard,
 // Paste adds them again where they were and selects them, Cut copies and deletes them
 // (Undo brings them back), and the menu follows what is selected and on the clipboard.
 TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
   MakeLayoutWithThree();
-  ASSERT_EQ(Exec("Create Text \"Legend\" (1, 4) (2.5, 4.4)"), 1);
-  ASSERT_EQ(Exec("Create Frame (3, 3.5) (5, 4.5) Title \"nothing\""), 1);
+  ASSERT_EQ(RunStatement("Create Text \"Legend\" (1, 4) (2.5, 4.4)"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (3, 3.5) (5, 4.5) Title \"nothing\""), 1);
   const auto front = [&] {
     cv::ActivateAppWindow(layout_);
     cv::MakeWindowFront(layout_);
@@ -385,18 +382,18 @@ TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 0);  // nothing to paste yet
   const std::vector<cv::DblRect> before = Rects();
   ASSERT_EQ(before.size(), 5u);
-  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
-  ASSERT_EQ(Exec("Select Obj From " + table + " Where RowID >= 2"), 1);  // all but the first rectangle
+  const std::string table = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Select Obj From " + table + " Where RowID >= 2"), 1);  // all but the first rectangle
   front();
   for (unsigned command : {202u, 203u}) EXPECT_EQ(cv::IsMenuCommandShownEnabled(command), 1) << command;
-  ASSERT_EQ(Exec("Run Menu Command 203"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 203"), 1);
   EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
   EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVcs"));
   front();
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
   EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
 
-  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
   std::vector<cv::DblRect> now = Rects();
   ASSERT_EQ(now.size(), 9u);
   for (std::size_t i = 1; i < 5; ++i) {
@@ -405,33 +402,32 @@ TEST_F(LayoutCommands, CutCopyAndPasteOfObjects) {
     EXPECT_NEAR(now[i + 4].x2, before[i].x2, 1e-3) << i;
     EXPECT_NEAR(now[i + 4].y2, before[i].y2, 1e-3) << i;
   }
-  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "4");  // the pasted objects
-  ASSERT_EQ(Exec("Fetch Rec 8 From " + table), 1);
-  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Legend");
+  EXPECT_EQ(layouttest::EvalTextQuiet("SelectionInfo(3)"), "4");  // the pasted objects
+  ASSERT_EQ(RunStatement("Fetch Rec 8 From " + table), 1);
+  EXPECT_EQ(layouttest::EvalTextQuiet("ObjectInfo(" + table + ".obj, 3)"), "Legend");
 
   // Cut of the pasted ones: they go, and they are on the clipboard; Undo brings them back.
   front();
-  ASSERT_EQ(Exec("Run Menu Command 202"), 1);
-  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
-  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "5");
-  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
-  ASSERT_EQ(Exec("Select Obj From " + table + " Where Obj"), 1);
-  EXPECT_EQ(layouttest::Eval("SelectionInfo(3)"), "9");
+  ASSERT_EQ(RunStatement("Run Menu Command 202"), 1);
+  ASSERT_EQ(RunStatement("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::EvalTextQuiet("SelectionInfo(3)"), "5");
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Select Obj From " + table + " Where Obj"), 1);
+  EXPECT_EQ(layouttest::EvalTextQuiet("SelectionInfo(3)"), "9");
   // Pasting what was cut adds them once more, as one edit that one Undo takes back.
   front();
-  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
   EXPECT_EQ(Rects().size(), 13u);
-  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Rects().size(), 9u);
   cv::EmptyFwClipboard();
 }
-
 
 // Paste of plain text into a layout: one text object of the text (a carriage return and
 // line feed become a line feed, characters that cannot be printed go), centred in the view,
 // taken back by Undo.
 TEST_F(LayoutCommands, PastedTextBecomesATextObjectInTheMiddleOfTheView) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
   layout_ = layouttest::FrontLayout();
   cv::ActivateAppWindow(layout_);
   cv::MakeWindowFront(layout_);
@@ -440,22 +436,22 @@ TEST_F(LayoutCommands, PastedTextBecomesATextObjectInTheMiddleOfTheView) {
   cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
   cv::UpdateLayoutWindowMenus(layout_, cv::GetLayoutRecord(layout_));
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
-  ASSERT_EQ(Exec("Run Menu Command 204"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
   const std::vector<cv::DblRect> r = Rects();
   ASSERT_EQ(r.size(), 1u);
-  const std::string table = layouttest::Eval("WindowInfo(FrontWindow(), 10)");
-  ASSERT_EQ(Exec("Fetch Rec 1 From " + table), 1);
-  EXPECT_EQ(layouttest::Eval("ObjectInfo(" + table + ".obj, 3)"), "Hello\nworld!");
+  const std::string table = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Fetch Rec 1 From " + table), 1);
+  EXPECT_EQ(layouttest::EvalTextQuiet("ObjectInfo(" + table + ".obj, 3)"), "Hello\nworld!");
   const cv::DblRect &view = cv::GetLayoutRecord(layout_)->view;
   EXPECT_NEAR((r[0].x1 + r[0].x2) / 2, (view.x1 + view.x2) / 2, 0.01);
   EXPECT_NEAR((r[0].y1 + r[0].y2) / 2, (view.y1 + view.y2) / 2, 0.01);
   EXPECT_GT(r[0].x2 - r[0].x1, r[0].y2 - r[0].y1);  // a line of text is wider than tall
-  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_TRUE(Rects().empty());
   // Nothing printable: nothing is made.
   const std::string blank = "\x01\r\n";
   cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, blank.c_str(), blank.size() + 1);
-  EXPECT_EQ(Exec("Run Menu Command 204"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 204"), 0);
   EXPECT_TRUE(Rects().empty());
   cv::EmptyFwClipboard();
 }

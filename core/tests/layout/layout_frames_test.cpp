@@ -19,8 +19,8 @@
 namespace {
 namespace layout_frames_test {
 
-using layouttest::Eval;
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::EvalTextQuiet;
+using layouttest::RunStatement;
 
 class LayoutFrames : public ::testing::Test {
  protected:
@@ -28,19 +28,19 @@ class LayoutFrames : public ::testing::Test {
     layouttest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("layout-frames");
     const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
     map_ = cv::GetTopWindowOfType(cv::kWinMap);
     ASSERT_NE(map_, 0);
-    ASSERT_EQ(Exec("Browse * From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Browse * From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
     browser_ = cv::GetTopWindowOfType(cv::kWinBrowser);
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   // The frames of the layout in row order: {window key, window type}.
@@ -70,11 +70,11 @@ class LayoutFrames : public ::testing::Test {
 };
 
 TEST_F(LayoutFrames, CreateFrameNamesItsWindowByTitleOrFromWindow) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
-  ASSERT_EQ(Exec("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
                 " (1, 3.5) (4, 4.5) From Window " + std::to_string(static_cast<long>(browser_))),
             1);
-  ASSERT_EQ(Exec("Create Frame (4.5, 1) (5.5, 2) Title \"no such window\""), 1);
+  ASSERT_EQ(RunStatement("Create Frame (4.5, 1) (5.5, 2) Title \"no such window\""), 1);
   const auto frames = Frames();
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0].first, cv::FrameWindowKey(map_));
@@ -88,12 +88,12 @@ TEST_F(LayoutFrames, CreateFrameNamesItsWindowByTitleOrFromWindow) {
   EXPECT_EQ(cv::FindFramedWindow(12345, &type), 0);
   // A frame belongs to a layout: a map window refuses one.
   unsigned error = 0;
-  EXPECT_EQ(Exec("Create Frame Into Window " + std::to_string(static_cast<long>(map_)) + " (1, 1) (2, 2)", &error), 0);
+  EXPECT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(map_)) + " (1, 1) (2, 2)", &error), 0);
   EXPECT_NE(error, 0u);
 }
 
 TEST_F(LayoutFrames, FrameShowsWhatItsWindowDraws) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) Title \"" + Title(map_) + "\" FillFrame On"), 1);
   // 100 pixels to the inch: the frame is pixels (100, 100) .. (400, 300).
   cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
   ASSERT_NE(page, 0);
@@ -121,11 +121,11 @@ TEST_F(LayoutFrames, FrameShowsWhatItsWindowDraws) {
 // before the map whose legend title the same text is) shows the legends it draws alone,
 // not the map and not an empty frame.
 TEST_F(LayoutFrames, LegendWindowFrameShowsItsLegends) {
-  ASSERT_EQ(Exec("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
                  "20 : 400 Brush (2, 16711680, 16777215)"),
             1);
-  ASSERT_EQ(Exec("Create Legend From Window " + std::to_string(static_cast<long>(map_))), 1);
-  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(Eval("FrontWindow()")));
+  ASSERT_EQ(RunStatement("Create Legend From Window " + std::to_string(static_cast<long>(map_))), 1);
+  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(EvalTextQuiet("FrontWindow()")));
   int legendType = 0;
   ASSERT_TRUE(cv::GetWindowTypeAndData(legend, &legendType, nullptr));
   ASSERT_EQ(legendType, cv::kWinThemeLegend);
@@ -136,7 +136,7 @@ TEST_F(LayoutFrames, LegendWindowFrameShowsItsLegends) {
   for (const std::string &how : {"From Window " + std::to_string(static_cast<long>(legend)),
                                  "Title \"" + Title(legend) + "\""}) {
     SCOPED_TRACE(how);
-    ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) " + how), 1);
+    ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) " + how), 1);
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first, cv::FrameWindowKey(legend));
@@ -154,17 +154,17 @@ TEST_F(LayoutFrames, LegendWindowFrameShowsItsLegends) {
     EXPECT_EQ(differing, 0);   // and the frame shows exactly them
     cv::DestroyDrawTarget(page);
     // The next way in a layout of its own.
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
   }
   cv::DestroyDrawTarget(alone);
 }
 
 TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
-  ASSERT_EQ(Exec("Create Frame (0.5, 0.5) (2.5, 2.5) Title \"" + Title(map_) + "\""), 1);
-  ASSERT_EQ(Exec("Create Frame (3, 0.5) (5, 2.5) Title \"" + Title(browser_) + "\""), 1);
-  ASSERT_EQ(Exec("Create Frame (0.5, 3) (2.5, 4.5) Brush (2, 65280, 16777215)"), 1);
-  ASSERT_EQ(Exec("Set Layout Frame Contents Off"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (0.5, 0.5) (2.5, 2.5) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(RunStatement("Create Frame (3, 0.5) (5, 2.5) Title \"" + Title(browser_) + "\""), 1);
+  ASSERT_EQ(RunStatement("Create Frame (0.5, 3) (2.5, 4.5) Brush (2, 65280, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Frame Contents Off"), 1);
   cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
   cv::FwObject target = cv::CreateImageDrawTarget(600, 500);
   cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, 600, 500}, cv::DblRect{0, 0, 6, 5},
@@ -183,7 +183,7 @@ TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
   }
   EXPECT_TRUE(l->drawnFrames.empty());
   // With contents on, the map frame shows the map instead.
-  ASSERT_EQ(Exec("Set Layout Frame Contents On"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Frame Contents On"), 1);
   cv::ClearDrawTarget(target, 0xFFFFFF);
   cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, 600, 500}, cv::DblRect{0, 0, 6, 5},
                          cv::kLayoutDrawScreen);
@@ -193,8 +193,8 @@ TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
 }
 
 TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
-  ASSERT_EQ(Exec("Set Layout Frame Contents On"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Frame Contents On"), 1);
   auto picture = [&]() {
     cv::FwObject t = cv::GetOffscreenTarget(layout_);
     std::vector<std::uint32_t> px;
@@ -205,9 +205,9 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
     return px;
   };
   const auto before = picture();
-  ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 500 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 500 Units \"mi\""), 1);
   EXPECT_NE(picture(), before);  // the layout drew the map's new view
-  ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(map_))), 1);
+  ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(map_))), 1);
   const auto frames = Frames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].first, 0u);
@@ -227,7 +227,7 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
 // show them only while it is in front; then the frame is the map's placeholder, labelled
 // with the map's title, until the layout comes to the front again.
 TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
   cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->frameContents, cv::kFrameContentsOn);
@@ -253,7 +253,7 @@ TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
   };
   const std::string browser = std::to_string(static_cast<long>(browser_));
   const std::string counties = cvtest::CopyFixtureTable("us/counties", folder_);
-  ASSERT_EQ(Exec("Open Table \"" + counties + "\" As counties"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + counties + "\" As counties"), 1);
   const std::string map = std::to_string(static_cast<long>(map_));
   struct Case {
     const char *contents;  // "" for the layout's own setting
@@ -261,12 +261,12 @@ TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
   } cases[] = {{"", false}, {"On", false}, {"Active", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.contents);
-    if (*c.contents) ASSERT_EQ(Exec(std::string("Set Layout Window ") + std::to_string(static_cast<long>(layout_)) +
+    if (*c.contents) ASSERT_EQ(RunStatement(std::string("Set Layout Window ") + std::to_string(static_cast<long>(layout_)) +
                                     " Frame Contents " + c.contents), 1);
-    ASSERT_EQ(Exec("Set Window " + browser + " Front"), 1);
+    ASSERT_EQ(RunStatement("Set Window " + browser + " Front"), 1);
     ASSERT_NE(cv::GetFrontWindow(), layout_);
     // The map changes while the layout is behind.
-    ASSERT_EQ(Exec("Add Map Window " + map + " Layer counties"), 1);
+    ASSERT_EQ(RunStatement("Add Map Window " + map + " Layer counties"), 1);
     int red = 0, ink = 0;
     const int all = frameArea(&red, &ink);
     if (c.placeholder) {
@@ -276,10 +276,10 @@ TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
       EXPECT_EQ(red, 0);
       EXPECT_GT(ink, all / 20);   // the states and counties
     }
-    ASSERT_EQ(Exec("Remove Map Window " + map + " Layer counties"), 1);
+    ASSERT_EQ(RunStatement("Remove Map Window " + map + " Layer counties"), 1);
   }
   // Brought to the front, the layout shows the map in place of the placeholder.
-  ASSERT_EQ(Exec("Set Window " + std::to_string(static_cast<long>(layout_)) + " Front"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(layout_)) + " Front"), 1);
   int red = 0, ink = 0;
   const int all = frameArea(&red, &ink);
   EXPECT_EQ(red, 0);
@@ -287,10 +287,10 @@ TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
 }
 
 TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
-  ASSERT_EQ(Exec("Create Rect (1, 3.5) (2, 4.5) Brush (2, 255, 16777215)"), 1);
-  const std::string table = Eval("WindowInfo(FrontWindow(), 10)");
-  ASSERT_EQ(Exec("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(RunStatement("Create Rect (1, 3.5) (2, 4.5) Brush (2, 255, 16777215)"), 1);
+  const std::string table = EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
   struct Case {
     std::string alter;
     std::uint32_t key, type;
@@ -301,23 +301,23 @@ TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.alter);
-    ASSERT_EQ(Exec("Fetch First From " + table), 1);
-    ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
-    ASSERT_EQ(Exec(c.alter), 1);
-    ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 1"), 1);
+    ASSERT_EQ(RunStatement("Fetch First From " + table), 1);
+    ASSERT_EQ(RunStatement("o = " + table + ".obj"), 1);
+    ASSERT_EQ(RunStatement(c.alter), 1);
+    ASSERT_EQ(RunStatement("Update " + table + " Set Obj = o Where RowID = 1"), 1);
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first, c.key);
     EXPECT_EQ(frames[0].second, c.type);
   }
   unsigned error = 0;
-  EXPECT_EQ(Exec("Alter Object o Info 6, \"no such window\"", &error), 0);
+  EXPECT_EQ(RunStatement("Alter Object o Info 6, \"no such window\"", &error), 0);
   EXPECT_NE(error, 0u);
   // A rectangle of the layout restyled and stored back draws in its new brush.
-  ASSERT_EQ(Exec("Fetch Rec 2 From " + table), 1);
-  ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
-  ASSERT_EQ(Exec("Alter Object o Info 3, MakeBrush(2, 16711680, 16711680)"), 1);
-  ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 2"), 1);
+  ASSERT_EQ(RunStatement("Fetch Rec 2 From " + table), 1);
+  ASSERT_EQ(RunStatement("o = " + table + ".obj"), 1);
+  ASSERT_EQ(RunStatement("Alter Object o Info 3, MakeBrush(2, 16711680, 16711680)"), 1);
+  ASSERT_EQ(RunStatement("Update " + table + " Set Obj = o Where RowID = 2"), 1);
   cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
   EXPECT_EQ(cv::GetDrawPixel(page, 150, 400) & 0xFFFFFF, 0xFF0000u);
   cv::DestroyDrawTarget(page);

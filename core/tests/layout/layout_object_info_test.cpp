@@ -24,7 +24,7 @@
 namespace {
 namespace layout_object_info_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 class LayoutObjectInfo : public ::testing::Test {
  protected:
@@ -32,13 +32,13 @@ class LayoutObjectInfo : public ::testing::Test {
     layouttest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("layout-object-info");
     cv::ResetFwMenuState();
-    ASSERT_EQ(Exec("Layout Width 8 Units \"in\" Height 6 Units \"in\""), 1);
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
   }
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ResetFwMenuState();
     cv::ClearErrors();
   }
@@ -66,7 +66,7 @@ class LayoutObjectInfo : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = Exec("Run Menu Command 207");
+    const int ok = RunStatement("Run Menu Command 207");
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
     cv::ForgetDialogAnswers();
     return ok;
@@ -98,29 +98,29 @@ TEST_F(LayoutObjectInfo, TheDialogChangesTheOneSelectedObjectAsOneUndoStep) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.create);
-    ASSERT_EQ(Exec("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
-    ASSERT_EQ(Exec(c.create), 1);
+    ASSERT_EQ(RunStatement("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
+    ASSERT_EQ(RunStatement(c.create), 1);
     const cv::DblRect before = FirstRect();
-    ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
     Refresh();
     EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 1);
     ASSERT_EQ(Answer(c.answers), 1);
     ExpectRect(FirstRect(), c.after.x1, c.after.y1, c.after.x2, c.after.y2);
-    ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
     ExpectRect(FirstRect(), before.x1, before.y1, before.x2, before.y2);
   }
 }
 
 TEST_F(LayoutObjectInfo, CancelledOrUnchangedLeavesTheObjectAndTwoSelectedGreyTheCommand) {
-  ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
-  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+  ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2)"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
   ASSERT_EQ(Answer("dialog 3440\nset 10 3\ncancel\n"), 1);
   ExpectRect(FirstRect(), 1, 1, 2, 2);
   ASSERT_EQ(Answer("dialog 3440\nok\n"), 1);
   ExpectRect(FirstRect(), 1, 1, 2, 2);
 
-  ASSERT_EQ(Exec("Create Rect (3, 3) (4, 4)"), 1);
-  ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+  ASSERT_EQ(RunStatement("Create Rect (3, 3) (4, 4)"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
   Refresh();
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 0);
 }
@@ -133,12 +133,12 @@ class LayoutFrameInfo : public LayoutObjectInfo {
   void SetUp() override {
     LayoutObjectInfo::SetUp();
     const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
     map_ = cv::GetTopWindowOfType(cv::kWinMap);
-    ASSERT_EQ(Exec("Browse * From states"), 1);
+    ASSERT_EQ(RunStatement("Browse * From states"), 1);
     browser_ = cv::GetTopWindowOfType(cv::kWinBrowser);
-    ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
     cv::ActivateAppWindow(layout_ = FindLayout());
   }
   static cv::FwObject FindLayout() { return cv::GetTopWindowOfType(cv::kWinLayout); }
@@ -172,9 +172,9 @@ class LayoutFrameInfo : public LayoutObjectInfo {
     return key;
   }
   void SelectOnlyFrame(const std::string &create) {
-    ASSERT_EQ(Exec("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
-    ASSERT_EQ(Exec(create), 1);
-    ASSERT_EQ(Exec("Run Menu Command 303"), 1);
+    ASSERT_EQ(RunStatement("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
+    ASSERT_EQ(RunStatement(create), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
     Refresh();
     EXPECT_EQ(cv::IsMenuCommandShownEnabled(207), 1);
   }
@@ -202,7 +202,7 @@ TEST_F(LayoutFrameInfo, GeometryScaleAndWindowChangeAsOneUndoStep) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answers);
-    ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
     SelectOnlyFrame(c.create);
     const cv::DblRect before = FirstRect();
     ASSERT_EQ(Answer(c.answers), 1);
@@ -211,7 +211,7 @@ TEST_F(LayoutFrameInfo, GeometryScaleAndWindowChangeAsOneUndoStep) {
     // A new scale alone writes no row: there is no step of the frame to undo then.
     if (c.after.x1 == before.x1 && c.after.x2 == before.x2 && c.after.y1 == before.y1 && c.after.y2 == before.y2)
       continue;
-    ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
     ExpectRect(FirstRect(), before.x1, before.y1, before.x2, before.y2);
   }
 }
@@ -225,7 +225,7 @@ TEST_F(LayoutFrameInfo, TheListChoosesTheWindowShown) {
   ASSERT_EQ(Answer("dialog 3490\nset 12 \"" + Title(map_) + "\"\nset 14 250\nok\n"), 1);
   EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(map_));
   EXPECT_NEAR(MapZoomMiles(), 500, 1e-3);
-  ASSERT_EQ(Exec("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(browser_));
 }
 

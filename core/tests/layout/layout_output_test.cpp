@@ -19,7 +19,7 @@
 namespace {
 namespace layout_output_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 class LayoutOutput : public ::testing::Test {
  protected:
@@ -27,16 +27,16 @@ class LayoutOutput : public ::testing::Test {
     layouttest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("layout-output");
     const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
     map_ = cv::GetTopWindowOfType(cv::kWinMap);
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   std::string Id(cv::FwObject w) { return std::to_string(static_cast<long>(w)); }
@@ -45,10 +45,10 @@ class LayoutOutput : public ::testing::Test {
 };
 
 TEST_F(LayoutOutput, SaveWindowWritesThePageWithItsObjects) {
-  ASSERT_EQ(Exec("Create Frame (1, 1) (5, 4) Pen (1, 2, 0) Title \"" + std::string("states Map") + "\" FillFrame On"), 1);
-  ASSERT_EQ(Exec("Create Rect (1, 5) (5, 6) Pen (2, 2, 255) Brush (2, 16711680, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (5, 4) Pen (1, 2, 0) Title \"" + std::string("states Map") + "\" FillFrame On"), 1);
+  ASSERT_EQ(RunStatement("Create Rect (1, 5) (5, 6) Pen (2, 2, 255) Brush (2, 16711680, 16777215)"), 1);
   const std::string png = folder_ + "/layout.png";
-  ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" Width 827 Units \"pt\" Height 1169 Units \"pt\""), 1);
+  ASSERT_EQ(RunStatement("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" Width 827 Units \"pt\" Height 1169 Units \"pt\""), 1);
   cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
   ASSERT_NE(image, 0);
   int w = 0, h = 0;
@@ -84,7 +84,7 @@ TEST_F(LayoutOutput, SaveWindowWithoutASizeWritesThePagesAtTheScreensResolution)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.clauses);
     const std::string png = folder_ + "/pages.png";
-    ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\"" + c.clauses), 1);
+    ASSERT_EQ(RunStatement("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\"" + c.clauses), 1);
     cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
     ASSERT_NE(image, 0);
     int w = 0, h = 0;
@@ -113,14 +113,14 @@ int ColourWidth(cv::FwObject image, std::uint32_t colour) {
 // A framed map is paper too: its symbols (sizes in points) shrink and grow with the page
 // in the image, whatever the image's size and resolution, as the layout's own objects do.
 TEST_F(LayoutOutput, FramedMapSymbolsFollowThePageScale) {
-  ASSERT_EQ(Exec("Set Map Window " + Id(map_) + " Layer 1 Display Off"), 1);
-  ASSERT_EQ(Exec("Set CoordSys Earth"), 1);
-  ASSERT_EQ(Exec("Create Point Into Window " + Id(map_) + " (-96, 39) Symbol (32, 16711935, 36)"), 1);
-  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-  ASSERT_EQ(Exec("Create Frame (1, 1) (5, 4) From Window " + Id(map_)), 1);
+  ASSERT_EQ(RunStatement("Set Map Window " + Id(map_) + " Layer 1 Display Off"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Create Point Into Window " + Id(map_) + " (-96, 39) Symbol (32, 16711935, 36)"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (5, 4) From Window " + Id(map_)), 1);
   // The symbol in the map window's own picture at the screen's resolution.
   const std::string own = folder_ + "/own.png";
-  ASSERT_EQ(Exec("Save Window " + Id(map_) + " As \"" + own + "\" Type \"PNG\""), 1);
+  ASSERT_EQ(RunStatement("Save Window " + Id(map_) + " As \"" + own + "\" Type \"PNG\""), 1);
   cv::FwObject ownImage = cv::LoadPngDrawTarget(own.c_str());
   ASSERT_NE(ownImage, 0);
   const int reference = ColourWidth(ownImage, 0xFF00FF);
@@ -138,7 +138,7 @@ TEST_F(LayoutOutput, FramedMapSymbolsFollowThePageScale) {
   for (const std::string &size : sizes) {
     SCOPED_TRACE(size);
     const std::string png = folder_ + "/framed.png";
-    ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" " + size), 1);
+    ASSERT_EQ(RunStatement("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" " + size), 1);
     cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
     ASSERT_NE(image, 0);
     int w = 0, h = 0;
@@ -162,15 +162,15 @@ TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {
     return "Create Rect (" + std::to_string(cx - size) + ", " + std::to_string(cy - size) + ") (" +
            std::to_string(cx + size) + ", " + std::to_string(cy + size) + ") Pen (1, 2, 0) Brush (2, 0, 0)";
   };
-  ASSERT_EQ(Exec(mark(0, 0, 0.5)), 1);
-  ASSERT_EQ(Exec(mark(1, 0, 1.0)), 1);
-  ASSERT_EQ(Exec(mark(0, 1, 1.5)), 1);
-  ASSERT_EQ(Exec(mark(1, 1, 2.0)), 1);
-  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  ASSERT_EQ(RunStatement(mark(0, 0, 0.5)), 1);
+  ASSERT_EQ(RunStatement(mark(1, 0, 1.0)), 1);
+  ASSERT_EQ(RunStatement(mark(0, 1, 1.5)), 1);
+  ASSERT_EQ(RunStatement(mark(1, 1, 2.0)), 1);
+  ASSERT_EQ(RunStatement("Set Layout Extents To Fit"), 1);
   ASSERT_EQ(l->pagesAcross, 2);
   ASSERT_EQ(l->pagesDown, 2);
   const std::string pdf = folder_ + "/layout.pdf";
-  ASSERT_EQ(Exec("PrintWin Window " + Id(layout_) + " File \"" + pdf + "\""), 1);
+  ASSERT_EQ(RunStatement("PrintWin Window " + Id(layout_) + " File \"" + pdf + "\""), 1);
   const double sizes[] = {0.5, 1.0, 1.5, 2.0};
   for (int page = 0; page < 4; ++page) {
     SCOPED_TRACE(page);
@@ -227,7 +227,7 @@ TEST_F(LayoutOutput, PrintWinOfAMapGoesThroughALayoutWhenPrintingIsSubdivided) {
   EXPECT_FALSE(cv::IsSubdividePrinting(layout_));
   const int layoutsBefore = layouttest::CountLayouts();
   const std::string pdf = folder_ + "/subdivided.pdf";
-  const int printed = Exec("PrintWin Window " + Id(map_) + " File \"" + pdf + "\"");
+  const int printed = RunStatement("PrintWin Window " + Id(map_) + " File \"" + pdf + "\"");
   subdivide(0);
   ASSERT_EQ(printed, 1);
   EXPECT_EQ(layouttest::CountLayouts(), layoutsBefore);

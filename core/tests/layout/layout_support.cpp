@@ -27,30 +27,6 @@
 
 namespace layouttest {
 
-int Run(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
-std::string Eval(const std::string &expression) {
-  cv::Value v{};
-  cv::MemHandle code = cv::ParseExpressionText(expression.c_str(), 0);
-  if (!code) {
-    cv::ClearErrors();
-    return "<error>";
-  }
-  char text[1024] = "";
-  const bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
-                  cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), text, sizeof text, 0);
-  ffree2(&code);
-  cv::ClearErrors();
-  return ok ? std::string(text) : std::string("<error>");
-}
-
 cv::FwObject FrontLayout() { return cv::GetTopWindowOfType(cv::kWinLayout); }
 cv::LayoutRecord *FrontRecord() { return cv::GetLayoutRecord(FrontLayout()); }
 

@@ -7,14 +7,13 @@
 #include <string>
 
 #include "layout_window.h"
+#include "statement_support.h"
 #include "platform/framework/framework_app.h"
 
 namespace layouttest {
 
-// Runs statement text; the first error posted goes to *error.
-int Run(const std::string &text, unsigned *error = nullptr);
-// Evaluates an expression as text (through Print into a variable).
-std::string Eval(const std::string &expression);
+using cvtest::RunStatement;
+using cvtest::EvalTextQuiet;
 cv::FwObject FrontLayout();
 cv::LayoutRecord *FrontRecord();
 int CountLayouts();

@@ -23,7 +23,7 @@
 namespace {
 namespace layout_tools_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 struct Placed {
   int type = 0;
@@ -37,21 +37,21 @@ class LayoutTools : public ::testing::Test {
   void SetUp() override {
     layouttest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("layout-tools");
-    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2) Brush (2, 65280, 16777215)"), 1);
-    ASSERT_EQ(Exec("Create Rect (1.5, 1.5) (3, 3) Brush (2, 255, 16777215)"), 1);
-    ASSERT_EQ(Exec("Create Ellipse (4, 1) (5, 2)"), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (2, 2) Brush (2, 65280, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1.5, 1.5) (3, 3) Brush (2, 255, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Ellipse (4, 1) (5, 2)"), 1);
     // Actual size about a known point: one page inch is as many pixels as the screen has.
-    ASSERT_EQ(Exec("Set Layout Zoom 100 Center (3, 2.5)"), 1);
+    ASSERT_EQ(RunStatement("Set Layout Zoom 100 Center (3, 2.5)"), 1);
     cv::ClearSelection();
     cv::SetCurrentMapToolQuiet(cv::kToolSelect);
   }
   void TearDown() override {
     cv::SetCurrentMapToolQuiet(cv::kToolSelect);
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
     cvtest::TakeShownMessages();
   }
@@ -227,9 +227,9 @@ TEST_F(LayoutTools, DrawingToolsMakeObjectsOnThePage) {
 
 TEST_F(LayoutTools, TheFrameToolShowsAWindowNoFrameShowsYet) {
   const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-  ASSERT_EQ(Exec("Browse * From states"), 1);
-  ASSERT_EQ(Exec("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Browse * From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
   cv::ActivateAppWindow(layout_);
@@ -265,7 +265,7 @@ TEST_F(LayoutTools, ZoomToolsByClickAndByBoxAndTheGrabber) {
   const double inZoom = l->zoom;
   EXPECT_GT(inZoom, zoom * 2);
   // The previous view is the one before the box.
-  ASSERT_EQ(Exec("Run Menu Command 905"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 905"), 1);
   EXPECT_NEAR(l->zoom, zoom, 1e-9);
   // Zooming out by a box half the window's width halves the zoom.
   cv::SetCurrentMapToolQuiet(cv::kToolZoomOut);
@@ -277,7 +277,7 @@ TEST_F(LayoutTools, ZoomToolsByClickAndByBoxAndTheGrabber) {
   Send(cv::kEvMouseUp, b);
   EXPECT_NEAR(l->zoom, zoom * (w / 2) / w, 0.01 * zoom);
   // The grabber moves the page with the pointer.
-  ASSERT_EQ(Exec("Set Layout Zoom 200 Center (3, 2.5)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Zoom 200 Center (3, 2.5)"), 1);
   cv::SetCurrentMapToolQuiet(cv::kToolPan);
   Drag(3, 2.5, 2.5, 2.25);
   EXPECT_NEAR((l->view.x1 + l->view.x2) / 2, 3.5, 2 * InchesPerPixel());

@@ -17,32 +17,32 @@
 namespace {
 namespace layout_window_test {
 
-using layouttest::Eval;
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::EvalTextQuiet;
+using layouttest::RunStatement;
 
 class LayoutWindow : public ::testing::Test {
  protected:
   void SetUp() override { layouttest::PrepareDrawing(); }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
 };
 
 TEST_F(LayoutWindow, LayoutMakesAWindowWithItsTableAndCloseTakesBoth) {
-  ASSERT_EQ(Exec("Layout Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 4 Units \"in\""), 1);
   cv::FwObject w = layouttest::FrontLayout();
   ASSERT_NE(w, 0);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 3)"), "3");
-  const std::string table = Eval("WindowInfo(FrontWindow(), 10)");
+  EXPECT_EQ(EvalTextQuiet("WindowInfo(FrontWindow(), 3)"), "3");
+  const std::string table = EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
   EXPECT_EQ(table.rfind("Layout", 0), 0u) << table;
   EXPECT_NE(cv::FindTable(table.c_str()), nullptr);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 4)"), "5");
-  EXPECT_EQ(Eval("Left$(WindowInfo(FrontWindow(), 1), 6)"), "Layout");
+  EXPECT_EQ(EvalTextQuiet("WindowInfo(FrontWindow(), 4)"), "5");
+  EXPECT_EQ(EvalTextQuiet("Left$(WindowInfo(FrontWindow(), 1), 6)"), "Layout");
   // WindowInfo 15: the statements that make it again.
-  EXPECT_EQ(Eval("Left$(WindowInfo(FrontWindow(), 15), 6)"), "Layout");
-  ASSERT_EQ(Exec("Close Window FrontWindow()"), 1);
+  EXPECT_EQ(EvalTextQuiet("Left$(WindowInfo(FrontWindow(), 15), 6)"), "Layout");
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   EXPECT_EQ(layouttest::CountLayouts(), 0);
   EXPECT_EQ(cv::FindTable(table.c_str()), nullptr);
 }
@@ -79,7 +79,7 @@ TEST_F(LayoutWindow, PageComesFromThePrinterAndRefusesWhatWouldDivideByZero) {
   EXPECT_EQ(empty.pagesAcross, 1);
   EXPECT_EQ(empty.pagesDown, 1);
   // A layout made without a position takes the virtual printer's page.
-  ASSERT_EQ(Exec("Layout"), 1);
+  ASSERT_EQ(RunStatement("Layout"), 1);
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
   EXPECT_GT(l->page.pageWidth, 10000);
@@ -89,30 +89,30 @@ TEST_F(LayoutWindow, PageComesFromThePrinterAndRefusesWhatWouldDivideByZero) {
 }
 
 TEST_F(LayoutWindow, PageCountsFollowTheObjectsWithExtentsToFit) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
-  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
   const double pageInches = l->page.pageWidth / 1440.0;
   // One twip past the first page's right edge needs a second page across.
   const std::string past = std::to_string(pageInches + 2.0 / 1440);
-  ASSERT_EQ(Exec("Create Rect (1, 1) (" + past + ", 2)"), 1);
-  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  ASSERT_EQ(RunStatement("Create Rect (1, 1) (" + past + ", 2)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Extents To Fit"), 1);
   EXPECT_EQ(l->pagesAcross, 2);
   EXPECT_EQ(l->pagesDown, 1);
   EXPECT_EQ(l->width, l->page.pageWidth + l->page.printableWidth);
-  ASSERT_EQ(Exec("Delete From " + Eval("WindowInfo(FrontWindow(), 10)")), 1);
-  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  ASSERT_EQ(RunStatement("Delete From " + EvalTextQuiet("WindowInfo(FrontWindow(), 10)")), 1);
+  ASSERT_EQ(RunStatement("Set Layout Extents To Fit"), 1);
   EXPECT_EQ(l->pagesAcross, 1);
   // Page counts are never beyond 3600 inches.
-  ASSERT_EQ(Exec("Set Layout Extents (100000, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Extents (100000, 0)"), 1);
   EXPECT_EQ(l->pagesDown, 1);
   EXPECT_LE(l->width, cv::kLayoutMaxTwips + l->page.pageWidth);
   EXPECT_EQ(l->pagesAcross, cv::kLayoutMaxTwips / l->page.pageWidth);
 }
 
 TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
   struct Case {
@@ -132,8 +132,8 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
-    ASSERT_EQ(Exec("Set Layout Extents (1, 1) Objects Alpha 255 Frame Contents Active Ruler On Pagebreaks On Zoom 100"), 1);
-    ASSERT_EQ(Exec("Set Layout " + c.clauses), 1);
+    ASSERT_EQ(RunStatement("Set Layout Extents (1, 1) Objects Alpha 255 Frame Contents Active Ruler On Pagebreaks On Zoom 100"), 1);
+    ASSERT_EQ(RunStatement("Set Layout " + c.clauses), 1);
     if (c.zoom > 0) EXPECT_DOUBLE_EQ(l->zoom, c.zoom);
     EXPECT_EQ(l->objectsAlpha, c.alpha);
     EXPECT_EQ(l->frameContents, c.contents);
@@ -143,7 +143,7 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
     EXPECT_EQ(l->pagesDown, c.down);
   }
   // A bad clause anywhere leaves everything as it was.
-  ASSERT_EQ(Exec("Set Layout Zoom 100 Objects Alpha 255 Frame Contents Active"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Zoom 100 Objects Alpha 255 Frame Contents Active"), 1);
   struct Refused {
     std::string clauses;
     unsigned error;
@@ -156,7 +156,7 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
   for (const Refused &r : refused) {
     SCOPED_TRACE(r.clauses);
     unsigned error = 0;
-    EXPECT_EQ(Exec("Set Layout " + r.clauses, &error), 0);
+    EXPECT_EQ(RunStatement("Set Layout " + r.clauses, &error), 0);
     if (r.error) {
       EXPECT_EQ(error, r.error);
     }
@@ -166,16 +166,16 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
   }
   // Without a layout there is nothing to set.
   cv::CloseAllAppWindows();
-  EXPECT_EQ(Exec("Set Layout Zoom 50"), 0);
+  EXPECT_EQ(RunStatement("Set Layout Zoom 50"), 0);
 }
 
 TEST_F(LayoutWindow, CentreIsInTheSessionsCoordinatesAndZoomKeysStepByPowersOfTwo) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   cv::FwObject w = layouttest::FrontLayout();
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
-  ASSERT_EQ(Exec("Set CoordSys Layout Units \"cm\""), 1);
-  ASSERT_EQ(Exec("Set Layout Zoom 200 Center (5.08, 2.54)"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"cm\""), 1);
+  ASSERT_EQ(RunStatement("Set Layout Zoom 200 Center (5.08, 2.54)"), 1);
   EXPECT_NEAR((l->view.x1 + l->view.x2) / 2, 2.0, 1e-3);
   EXPECT_NEAR((l->view.y1 + l->view.y2) / 2, 1.0, 1e-3);
   EXPECT_DOUBLE_EQ(l->zoom, 2.0);
@@ -221,13 +221,13 @@ TEST_F(LayoutWindow, RulerLabelStepsAndWholeLabels) {
 }
 
 TEST_F(LayoutWindow, VerticalRulerShowsFourDigitLabelsWhole) {
-  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
   cv::FwObject w = layouttest::FrontLayout();
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
-  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
   // Ninety pages down; at 6.25 % an inch is 6 pixels and the labels go in fives.
-  ASSERT_EQ(Exec("Set Layout Extents (1, 90) Zoom 6.25 Center (4, 1000)"), 1);
+  ASSERT_EQ(RunStatement("Set Layout Extents (1, 90) Zoom 6.25 Center (4, 1000)"), 1);
   int c[4] = {0, 0, 0, 0};
   cv::GetWindowClientRect(w, c);
   cv::FwObject target = cv::CreateRecordingDrawTarget(c[2] - c[0], c[3] - c[1]);

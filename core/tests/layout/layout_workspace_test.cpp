@@ -17,7 +17,7 @@
 namespace {
 namespace layout_workspace_test {
 
-int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+using layouttest::RunStatement;
 
 class LayoutWorkspace : public ::testing::Test {
  protected:
@@ -25,19 +25,19 @@ class LayoutWorkspace : public ::testing::Test {
     layouttest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("layout-workspace");
     const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
-    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
-    ASSERT_EQ(Exec("Map From states Position (0.5, 0.5) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-    ASSERT_EQ(Exec("Layout Position (1, 1) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states Position (0.5, 0.5) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Layout Position (1, 1) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\""), 1);
     layout_ = layouttest::FrontLayout();
-    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
-    ASSERT_EQ(Exec("Create Frame (1, 1.5) (7, 6) Pen (1, 2, 0) Brush (2, 16777215, 16777215) Title \"states Map\" FillFrame On"), 1);
-    ASSERT_EQ(Exec("Create Text \"United States\" (1, 0.5) (5, 1.2) Font (\"DejaVu Sans\", 1, 24, 0)"), 1);
-    ASSERT_EQ(Exec("Create Rect (1, 7) (7, 8) Pen (2, 2, 255) Brush (2, 16744448, 16777215)"), 1);
-    ASSERT_EQ(Exec("Set Layout Extents (1, 2) Ruler Off Pagebreaks Off Frame Contents On Zoom 75 Objects Alpha 200"), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Frame (1, 1.5) (7, 6) Pen (1, 2, 0) Brush (2, 16777215, 16777215) Title \"states Map\" FillFrame On"), 1);
+    ASSERT_EQ(RunStatement("Create Text \"United States\" (1, 0.5) (5, 1.2) Font (\"DejaVu Sans\", 1, 24, 0)"), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 7) (7, 8) Pen (2, 2, 255) Brush (2, 16744448, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Set Layout Extents (1, 2) Ruler Off Pagebreaks Off Frame Contents On Zoom 75 Objects Alpha 200"), 1);
   }
   void TearDown() override {
     cv::CloseAllAppWindows();
-    Exec("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   std::string folder_;
@@ -66,10 +66,10 @@ TEST_F(LayoutWorkspace, StatementsOfALayout) {
 
 TEST_F(LayoutWorkspace, ANewLauncherReadsTheLayoutBackToTheSamePicture) {
   const std::string wor = folder_ + "/session.wor";
-  ASSERT_EQ(Exec("Save Workspace As \"" + wor + "\""), 1);
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
   const std::string before = folder_ + "/before.png", after = folder_ + "/after.png";
   const std::string size = " Type \"PNG\" Width 400 Units \"pt\" Height 600 Units \"pt\"";
-  ASSERT_EQ(Exec("Save Window " + std::to_string(static_cast<long>(layout_)) + " As \"" + before + "\"" + size), 1);
+  ASSERT_EQ(RunStatement("Save Window " + std::to_string(static_cast<long>(layout_)) + " As \"" + before + "\"" + size), 1);
   std::string err;
   const int status = layouttest::RunLauncher(
       "'" + wor + "'", "Print WindowInfo(FrontWindow(), 3)\nSave Window FrontWindow() As \"" + after + "\"" + size + "\n",

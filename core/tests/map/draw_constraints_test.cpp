@@ -28,7 +28,7 @@ class DrawConstraints : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareDrawing();
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("draw_constraints"));
   }
   void TearDown() override {

@@ -221,18 +221,18 @@ class DrawStream : public ::testing::Test {
     std::filesystem::remove(dir_ + "/t.dat");
     std::filesystem::remove(dir_ + "/t.map");
     std::filesystem::remove(dir_ + "/t.id");
-    ASSERT_EQ(RunMap("Create Table t (name Char(20), n Integer) File \"" + dir_ + "/t.tab\""), 1);
-    ASSERT_EQ(RunMap("Create Map For t CoordSys Earth Projection 1, 104"), 1);
+    ASSERT_EQ(RunStatement("Create Table t (name Char(20), n Integer) File \"" + dir_ + "/t.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For t CoordSys Earth Projection 1, 104"), 1);
   }
   void Insert(const std::string &name, const std::string &object) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap("Insert Into t (name, obj) Values (\"" + name + "\", " + object + ")", &error), 1) << error;
+    ASSERT_EQ(RunStatement("Insert Into t (name, obj) Values (\"" + name + "\", " + object + ")", &error), 1) << error;
   }
   Stream Write(const std::string &clauses = "") {
     const std::string path = dir_ + "/out.bin";
     std::filesystem::remove(path);
     unsigned error = 0;
-    EXPECT_EQ(RunMap("Set Map Draw Stream \"" + path + "\"" + clauses, &error), 1) << error;
+    EXPECT_EQ(RunStatement("Set Map Draw Stream \"" + path + "\"" + clauses, &error), 1) << error;
     return ReadStream(path);
   }
   std::string dir_;
@@ -241,7 +241,7 @@ class DrawStream : public ::testing::Test {
 TEST_F(DrawStream, AWindowWithoutAcceptedLayersIsHeaderAndEndTag) {
   MakeTable();
   Insert("a", "CreatePoint(1, 2)");
-  ASSERT_EQ(RunMap("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
   // The drawing's calls with no layer that the stream takes.
   cv::MapWindowRecord *map = FrontMapRecord();
   const std::string path = dir_ + "/empty.bin";
@@ -261,11 +261,11 @@ TEST_F(DrawStream, AWindowWithoutAcceptedLayersIsHeaderAndEndTag) {
 
 TEST_F(DrawStream, PointsAndPensAreWrittenInMillionthsOfADegree) {
   MakeTable();
-  ASSERT_EQ(RunMap("Set Style Pen MakePen(2, 2, 16711680)"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen MakePen(2, 2, 16711680)"), 1);
   Insert("p", "CreatePoint(10.5, -1)");
   Insert("l", "CreateLine(1, 1, 2, 3)");
-  ASSERT_EQ(RunMap("Map From t"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (5, 1) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (5, 1) Zoom 3000 Units \"mi\""), 1);
   const Stream s = Write(" Value 4000000000 Byte 255");
   EXPECT_EQ(s.value, 4000000000u);
   EXPECT_EQ(s.byte, 255);
@@ -313,12 +313,12 @@ TEST_F(DrawStream, SymbolStylesByKind) {
   };
   for (const Case &c : cases) {
     MakeTable();
-    ASSERT_EQ(RunMap(std::string("Set Style Symbol ") + c.symbol), 1) << c.symbol;
+    ASSERT_EQ(RunStatement(std::string("Set Style Symbol ") + c.symbol), 1) << c.symbol;
     Insert("p", "CreatePoint(1, 1)");
-    ASSERT_EQ(RunMap("Map From t"), 1);
+    ASSERT_EQ(RunStatement("Map From t"), 1);
     const Stream s = Write();
-    RunMap("Close Window FrontWindow()");
-    RunMap("Close Table t");
+    RunStatement("Close Window FrontWindow()");
+    RunStatement("Close Table t");
     ASSERT_EQ(s.layers.size(), 1u) << c.symbol;
     ASSERT_EQ(s.layers[0].styles.size(), 1u) << c.symbol;
     EXPECT_EQ(s.layers[0].styles[0], c.block) << c.symbol;
@@ -329,7 +329,7 @@ TEST_F(DrawStream, EqualNamesShareOneBlockInOrderOfFirstUse) {
   MakeTable();
   const char *rows[] = {"b", "a", "b  ", "c", "a"};
   for (int i = 0; i < 5; ++i) Insert(rows[i], "CreatePoint(" + std::to_string(i) + ", 0)");
-  ASSERT_EQ(RunMap("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
   const Stream s = Write();
   ASSERT_EQ(s.layers.size(), 1u);
   const StreamLayer &l = s.layers[0];
@@ -344,13 +344,13 @@ TEST_F(DrawStream, EqualNamesShareOneBlockInOrderOfFirstUse) {
 TEST_F(DrawStream, PensPastTheLimitTakeTheFirstPenStyle) {
   MakeTable();
   for (int i = 0; i < 300; ++i) {
-    ASSERT_EQ(RunMap("Set Style Pen MakePen(1, 2, " + std::to_string(i + 1) + ")"), 1);
+    ASSERT_EQ(RunStatement("Set Style Pen MakePen(1, 2, " + std::to_string(i + 1) + ")"), 1);
     // Names in an order of their own: the name table sorts nothing.
     Insert("n" + std::to_string((i * 7) % 300), "CreateLine(" + std::to_string(i % 100) + ", 0, " +
                                                     std::to_string(i % 100) + ", 1)");
   }
-  ASSERT_EQ(RunMap("Map From t"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   const Stream s = Write();
   ASSERT_EQ(s.layers.size(), 1u);
   const StreamLayer &l = s.layers[0];
@@ -383,13 +383,13 @@ TEST_F(DrawStream, PensPastTheLimitTakeTheFirstPenStyle) {
 TEST_F(DrawStream, GlobalStylesAreTheFirstThreeAndEveryObjectsByItsKind) {
   MakeTable();
   Insert("p", "CreatePoint(1, 1)");
-  ASSERT_EQ(RunMap("Set Style Pen MakePen(3, 2, 255)"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen MakePen(3, 2, 255)"), 1);
   Insert("l", "CreateLine(1, 1, 2, 2)");
   Insert("r", "ConvertToRegion(CreateCircle(3, 3, 50))");
   Insert("q", "ConvertToPline(CreateLine(0, 0, 3, 1))");
-  ASSERT_EQ(RunMap("Map From t"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (4, 5, 65280) Pen (1, 2, 16711680) "
+  ASSERT_EQ(RunStatement("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (4, 5, 65280) Pen (1, 2, 16711680) "
                    "Brush (2, 255, 0)"),
             1);
   const Stream s = Write();
@@ -415,18 +415,18 @@ TEST_F(DrawStream, ObjectsOfOtherKindsAreLeftOutAndTheRestWritten) {
   MakeTable();
   Insert("e", "CreateCircle(0, 0, 10)");
   Insert("p", "CreatePoint(1, 1)");
-  RunMap("Dim made_drawn As Object");
+  RunStatement("Dim made_drawn As Object");
   for (const char *made : {"Create Arc Into Variable made_drawn (0, 0) (2, 2) 0 90",
                            "Create Rect Into Variable made_drawn (0, 0) (1, 1)",
                            "Create RoundRect Into Variable made_drawn (0, 0) (1, 1) 0.2",
                            "Create Text Into Variable made_drawn \"x\" (0, 0) (1, 1)",
                            "Create Multipoint Into Variable made_drawn 2 (1, 1) (2, 2)"}) {
-    ASSERT_EQ(RunMap(made), 1) << made;
+    ASSERT_EQ(RunStatement(made), 1) << made;
     Insert("o", "made_drawn");
   }
   Insert("l", "CreateLine(1, 1, 2, 2)");
-  ASSERT_EQ(RunMap("Map From t"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   const Stream s = Write();
   ASSERT_EQ(s.layers.size(), 1u);
   const StreamLayer &l = s.layers[0];
@@ -437,7 +437,7 @@ TEST_F(DrawStream, ObjectsOfOtherKindsAreLeftOutAndTheRestWritten) {
 TEST_F(DrawStream, AFailingRequestWritesNothingAndChangesNothing) {
   MakeTable();
   Insert("p", "CreatePoint(1, 1)");
-  ASSERT_EQ(RunMap("Map From t"), 1);
+  ASSERT_EQ(RunStatement("Map From t"), 1);
   const std::string kept = dir_ + "/kept.bin";
   { std::ofstream(kept) << "old"; }
   struct Case {
@@ -453,7 +453,7 @@ TEST_F(DrawStream, AFailingRequestWritesNothingAndChangesNothing) {
   };
   for (const Case &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap("Set Map Draw Stream " + c.clause, &error), 0) << c.clause;
+    EXPECT_EQ(RunStatement("Set Map Draw Stream " + c.clause, &error), 0) << c.clause;
     if (c.error) {
       EXPECT_EQ(error, c.error) << c.clause;
     }
@@ -482,13 +482,13 @@ TEST_F(DrawStream, LayersAreWrittenBottomFirstWithHowTheyAreShown) {
   MakeTable();
   Insert("p", "CreatePoint(1, 1)");
   Insert("q", "CreatePoint(2, 2)");
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From t, states"), 1);
-  ASSERT_EQ(RunMap("Shade 2 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), "
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From t, states"), 1);
+  ASSERT_EQ(RunStatement("Shade 2 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), "
                    "1.5 : 1000 Brush (2, 255, 16777215)"),
             1);
-  ASSERT_EQ(RunMap("Set Map Center (1.5, 1.5) Zoom 500 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer t Zoom (0, 10) Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (1.5, 1.5) Zoom 500 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer t Zoom (0, 10) Units \"mi\""), 1);
   Stream s = Write();
   ASSERT_EQ(s.layers.size(), 2u);
   EXPECT_EQ(s.layers[0].name, "states");
@@ -499,11 +499,11 @@ TEST_F(DrawStream, LayersAreWrittenBottomFirstWithHowTheyAreShown) {
   EXPECT_NEAR(s.layers[1].zoomMax, 10, 1e-9);
   EXPECT_TRUE(s.layers[1].objects.empty());
   EXPECT_TRUE(s.layers[1].names.empty());
-  ASSERT_EQ(RunMap("Set Map Layer t Zoom (0, 1000) Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer t Zoom (0, 1000) Units \"mi\""), 1);
   s = Write();
   ASSERT_EQ(s.layers.size(), 2u);
   EXPECT_EQ(s.layers[1].objects.size(), 2u);
-  ASSERT_EQ(RunMap("Set Map Layer t Display Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer t Display Off"), 1);
   s = Write();
   ASSERT_EQ(s.layers.size(), 2u);
   EXPECT_EQ(s.layers[1].display, 0);
@@ -511,7 +511,7 @@ TEST_F(DrawStream, LayersAreWrittenBottomFirstWithHowTheyAreShown) {
   // A statement refused for its stream clause changes nothing else either.
   const double zoom = FrontMapRecord()->zoom;
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Zoom 50 Units \"mi\" Draw Stream \"" + dir_ + "/x.bin\" Byte 300", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Zoom 50 Units \"mi\" Draw Stream \"" + dir_ + "/x.bin\" Byte 300", &error), 0);
   EXPECT_EQ(error, 40109u);
   EXPECT_EQ(FrontMapRecord()->zoom, zoom);
   EXPECT_FALSE(Exists(dir_ + "/x.bin"));
@@ -530,15 +530,15 @@ TEST_F(DrawStream, ASeamlessLayerHoldsItsMembersObjects) {
     for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
       line.replace(at, 4, folder);
     unsigned error = 0;
-    ASSERT_EQ(RunMap(line, &error), 1) << line << ": " << error;
+    ASSERT_EQ(RunStatement(line, &error), 1) << line << ": " << error;
   }
-  ASSERT_EQ(RunMap("Open Table \"" + folder + "/states.tab\" As plain"), 1);
-  ASSERT_EQ(RunMap("Open Table \"" + folder + "/states_seamless.tab\" As sheets"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + folder + "/states.tab\" As plain"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + folder + "/states_seamless.tab\" As sheets"), 1);
   auto objects = [&](const std::string &table) {
-    EXPECT_EQ(RunMap("Map From " + table), 1);
-    EXPECT_EQ(RunMap("Set Map Zoom Entire"), 1);
+    EXPECT_EQ(RunStatement("Map From " + table), 1);
+    EXPECT_EQ(RunStatement("Set Map Zoom Entire"), 1);
     const Stream s = Write();
-    RunMap("Close Window FrontWindow()");
+    RunStatement("Close Window FrontWindow()");
     std::multiset<std::string> named;
     if (s.layers.size() != 1) return named;
     for (const StreamObject &o : s.layers[0].objects) {
@@ -560,12 +560,12 @@ TEST_F(DrawStream, ASeamlessLayerHoldsItsMembersObjects) {
 TEST_F(DrawStream, AFullDiskLeavesNoFile) {
   cvtest::FullDisk disk("full-stream", 256 * 1024);
   if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   disk.Fill(8192);
   const std::string path = disk.path() + "/states.bin";
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Draw Stream \"" + path + "\"", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Draw Stream \"" + path + "\"", &error), 0);
   EXPECT_NE(error, 0u);
   EXPECT_EQ(FrontMapRecord()->drawStreamRequested, 0);
   disk.Empty();

@@ -27,7 +27,7 @@ TEST(FrameHelpMode, CommandsAndClicksShowTheirHelpInstead) {
   viewer.request = &Viewer;
   cv::SetHelpViewer(viewer);
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject map = FrontMap();
   struct Case {
     unsigned message;

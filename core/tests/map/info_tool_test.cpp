@@ -33,9 +33,9 @@ class InfoTool : public ::testing::Test {
     PrepareDrawing();
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("info_tool"));
     // Row 3 overlaps the square of row 1 round (30, 30).
-    ASSERT_EQ(RunMap("Create Region Into Variable made_object 1 4 (20, 20) (60, 20) (60, 60) (20, 60)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
-    ASSERT_EQ(RunMap("Commit Table shapes"), 1);
+    ASSERT_EQ(RunStatement("Create Region Into Variable made_object 1 4 (20, 20) (60, 20) (60, 60) (20, 60)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Commit Table shapes"), 1);
     cv::SetCurrentToolByCommand(1707);
     ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolInfo);
   }
@@ -112,7 +112,7 @@ TEST_F(InfoTool, AValueThatDoesNotReadIsRefusedAndUndoInTheBoxesWritesNothing) {
 TEST_F(InfoTool, ClosingTheTableItShowsLeavesNothingOfIt) {
   mouse::Click(mouse::ToPixel(30, 30));
   ASSERT_EQ(cv::GetInfoRecord()->listMode, 1);
-  ASSERT_EQ(RunMap("Close Table shapes"), 1);
+  ASSERT_EQ(RunStatement("Close Table shapes"), 1);
   ASSERT_NE(cv::GetInfoRecord(), nullptr);
   EXPECT_TRUE(cv::GetInfoRecord()->hits.empty());
   EXPECT_EQ(cv::GetInfoRecord()->table, nullptr);
@@ -130,11 +130,11 @@ TEST_F(InfoTool, ManyColumnsScrollAndTabWrapsAndEveryTypedValueIsWrittenOnce) {
     names += ", c" + std::to_string(i);
     values += ", " + std::to_string(i);
   }
-  ASSERT_EQ(RunMap("Create Table wide (" + columns + ") File \"" + dir + "/wide.tab\""), 1);
-  ASSERT_EQ(RunMap("Create Map For wide CoordSys NonEarth Units \"m\" Bounds (-100, -100) (100, 100)"), 1);
-  ASSERT_EQ(RunMap("Insert Into wide (obj" + names + ") Values (CreatePoint(-70, 10)" + values + ")"), 1);
-  ASSERT_EQ(RunMap("Commit Table wide"), 1);
-  ASSERT_EQ(RunMap("Add Map Layer wide"), 1);
+  ASSERT_EQ(RunStatement("Create Table wide (" + columns + ") File \"" + dir + "/wide.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For wide CoordSys NonEarth Units \"m\" Bounds (-100, -100) (100, 100)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into wide (obj" + names + ") Values (CreatePoint(-70, 10)" + values + ")"), 1);
+  ASSERT_EQ(RunStatement("Commit Table wide"), 1);
+  ASSERT_EQ(RunStatement("Add Map Layer wide"), 1);
   mouse::Click(mouse::ToPixel(-70, 10));
   cv::InfoWindowRecord *rec = cv::GetInfoRecord();
   ASSERT_NE(rec, nullptr);
@@ -217,7 +217,7 @@ TEST_F(InfoTool, GridAndServiceHitsSayTheirValuesAreNotAvailableYet) {
   EXPECT_NE(cv::GetInfoEditBox(0), nullptr);
   ASSERT_EQ(cv::ChooseInfoHit(0), 1);
   // The table closing takes the line away.
-  ASSERT_EQ(RunMap("Close Table shapes"), 1);
+  ASSERT_EQ(RunStatement("Close Table shapes"), 1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"No row is shown."}));
 }
 

@@ -34,10 +34,10 @@ class LabelDoubleClick : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     folder_ = cvtest::FreshFolder("label_double_click");
-    ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
-    ASSERT_EQ(RunMap("Map From states"), 1);
-    ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label With name Auto On"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label With name Auto On"), 1);
     const std::vector<cv::PlacedLabel> *labels = cv::GetPlacedLabels(FrontMapRecord(), true);
     ASSERT_TRUE(labels && !labels->empty());
     // A label in the middle of the country, away from the window's edges.
@@ -83,12 +83,12 @@ TEST_F(LabelDoubleClick, TheLabelsStyleDialogEditsItAndCtrlGoesToTheObject) {
   EXPECT_EQ(shown->angle, 200);
   EXPECT_TRUE(shown->edited);
   // Kept with the map, not in the table.
-  EXPECT_NE(Eval("WindowInfo(" + Id(FrontMap()) + ", 15)").find("Label Object " + std::to_string(row_) +
+  EXPECT_NE(PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)").find("Label Object " + std::to_string(row_) +
                                                                  " Text \"Sunflower State\" Angle 20"),
             std::string::npos);
   EXPECT_EQ(mouse::EvalOnRow("states", row_, "states.name"), "Kansas");
   const std::string picture = folder_ + "/edited_label.png";
-  ASSERT_EQ(RunMap("Save Window " + Id(FrontMap()) + " As \"" + picture + "\" Type \"PNG\""), 1);
+  ASSERT_EQ(RunStatement("Save Window " + Id(FrontMap()) + " As \"" + picture + "\" Type \"PNG\""), 1);
   EXPECT_FALSE(cvtest::ReadWhole(picture).empty());
 
   // With Ctrl the double-click passes the label: the state's own (read-only) dialog opens.

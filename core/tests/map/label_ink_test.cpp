@@ -18,7 +18,7 @@ namespace label_ink_test {
 using maptest::FrontMap;
 using maptest::FrontMapRecord;
 using maptest::Id;
-using maptest::RunMap;
+using maptest::RunStatement;
 
 class LabelInk : public ::testing::Test {
  protected:
@@ -27,9 +27,9 @@ class LabelInk : public ::testing::Test {
 };
 
 TEST_F(LabelInk, EveryLabelsInkLiesInItsBox) {
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From counties"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Global Brush (2, 255, 255)"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From counties"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Global Brush (2, 255, 255)"), 1);
   const std::string path = cvtest::TempDir() + "/label_ink.png";
   const char *views[] = {"Set Map Center (-112, 46) Zoom 700 Units \"mi\"", "Set Map Center (-98, 39) Zoom 2800 Units \"mi\""};
   const char *fonts[] = {"Font (\"Arial\", 0, 9, 16711680)", "Font (\"Arial\", 257, 10, 16711680, 16776960)"};
@@ -40,9 +40,9 @@ TEST_F(LabelInk, EveryLabelsInkLiesInItsBox) {
   for (const char *view : views)
     for (const char *font : fonts) {
       SCOPED_TRACE(std::string(view) + " " + font + " " + size);
-      ASSERT_EQ(RunMap(view), 1);
-      ASSERT_EQ(RunMap(std::string("Set Map Layer 1 Label With name Auto On Overlap Off Duplicates On ") + font), 1);
-      ASSERT_EQ(RunMap("Save Window " + Id(FrontMap()) + " As \"" + path +
+      ASSERT_EQ(RunStatement(view), 1);
+      ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 Label With name Auto On Overlap Off Duplicates On ") + font), 1);
+      ASSERT_EQ(RunStatement("Save Window " + Id(FrontMap()) + " As \"" + path +
                        "\" Type \"PNG\" " + size),
                 1);
       const std::vector<cv::PlacedLabel> *placed = cv::GetPlacedLabels(FrontMapRecord(), false);

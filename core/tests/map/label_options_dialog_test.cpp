@@ -23,7 +23,7 @@ class LabelOptionsDialog : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
@@ -40,7 +40,7 @@ class LabelOptionsDialog : public ::testing::Test {
 };
 
 std::string LabelOptionsClause() {
-  const std::string text = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   const std::size_t at = text.find("    Label");
   return at == std::string::npos ? std::string() : text.substr(at);
 }

@@ -26,8 +26,8 @@ class LabelStyleDialog : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From states"), 1);
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
     // The first state the window labels.
     const std::vector<cv::PlacedLabel> *labels = cv::GetPlacedLabels(FrontMapRecord(), true);
     ASSERT_TRUE(labels && !labels->empty());
@@ -66,7 +66,7 @@ class LabelStyleDialog : public ::testing::Test {
 };
 
 std::string LabelStyleWrittenClause() {
-  const std::string text = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   const std::size_t at = text.find("    Label");
   return at == std::string::npos ? std::string() : text.substr(at);
 }

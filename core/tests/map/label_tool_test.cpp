@@ -32,7 +32,7 @@ class LabelTool : public ::testing::Test {
     cv::SetCurrentMapTool(0);
     CloseAll();
   }
-  static std::string MapClauses() { return Eval("WindowInfo(" + Id(FrontMap()) + ", 15)"); }
+  static std::string MapClauses() { return PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)"); }
   mouse::ToolClock clock_;
 };
 
@@ -57,7 +57,7 @@ TEST_F(LabelTool, NothingToLabelBeeps) {
   int beeps = cv::GetBeepCount();
   mouse::Click(mouse::ToPixel(80, 10));   // empty space
   EXPECT_EQ(cv::GetBeepCount(), beeps + 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Visibility Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Visibility Off"), 1);
   const std::string hidden = MapClauses();
   beeps = cv::GetBeepCount();
   mouse::Click(mouse::ToPixel(10, 30));

@@ -50,20 +50,20 @@ Pixel At(double lon, double lat) {
 }
 
 TEST_F(MapClipping, EachModeClipsAsItSays) {
-  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   const std::string w = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 38) Zoom 2500 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Brush (2, 65280, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 38) Zoom 2500 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Brush (2, 65280, 0)"), 1);
   // A text across the ellipse's top, a point inside and one outside, in the cosmetic layer.
-  ASSERT_EQ(RunMap("Create Text \"Across the edge\" (-104, 43) (-80, 46)"), 1);
-  ASSERT_EQ(RunMap("Create Point (-100, 38) Symbol (34, 0, 18)"), 1);
-  ASSERT_EQ(RunMap("Create Point (-80, 30) Symbol (34, 0, 18)"), 1);
-  EXPECT_EQ(Eval("ZarareVave(" + w + ", 24)"), "off");
-  RunMap("Dim e As Object");  // kept from an earlier test when there was one
-  ASSERT_EQ(RunMap("Create Ellipse Into Variable e (-110, 32) (-86, 44)"), 1);
-  ASSERT_EQ(RunMap("Set Map Clipping Object e"), 1);
-  EXPECT_EQ(Eval("ZarareVave(" + w + ", 24)"), "on");  // setting the object switches it on
+  ASSERT_EQ(RunStatement("Create Text \"Across the edge\" (-104, 43) (-80, 46)"), 1);
+  ASSERT_EQ(RunStatement("Create Point (-100, 38) Symbol (34, 0, 18)"), 1);
+  ASSERT_EQ(RunStatement("Create Point (-80, 30) Symbol (34, 0, 18)"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 24)"), "off");
+  RunStatement("Dim e As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunStatement("Create Ellipse Into Variable e (-110, 32) (-86, 44)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping Object e"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 24)"), "on");  // setting the object switches it on
   const Pixel kansas = At(-98, 38.5), florida = At(-82, 28.5), inside = At(-100, 38),
               outside = At(-80, 30), textOut = At(-82, 44.4), bottom = At(-98, 32);
   struct Case {
@@ -79,8 +79,8 @@ TEST_F(MapClipping, EachModeClipsAsItSays) {
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.using_);
-    ASSERT_EQ(RunMap(std::string("Set Map Clipping ") + c.using_), 1);
-    EXPECT_EQ(Eval("ZarareVave(" + w + ", 23)"), std::to_string(c.mode));
+    ASSERT_EQ(RunStatement(std::string("Set Map Clipping ") + c.using_), 1);
+    EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 23)"), std::to_string(c.mode));
     cv::PaintMapWindow(FrontMap());
     EXPECT_GT(Count(bitmap, kansas.x, kansas.y, 3, kGreen), 40);
     EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
@@ -90,11 +90,11 @@ TEST_F(MapClipping, EachModeClipsAsItSays) {
     EXPECT_EQ(Count(bitmap, bottom.x, bottom.y, 2, kBlack) > 0, c.cutEdge);
   }
   // Off draws everything again; On takes the same object back.
-  ASSERT_EQ(RunMap("Set Map Clipping Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping Off"), 1);
   cv::PaintMapWindow(FrontMap());
   EXPECT_GT(Count(bitmap, florida.x, florida.y, 3, kGreen), 40);
   EXPECT_GT(Count(bitmap, outside.x, outside.y, 6, kBlack), 5);
-  ASSERT_EQ(RunMap("Set Map Clipping On Using Display All"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping On Using Display All"), 1);
   cv::PaintMapWindow(FrontMap());
   EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
   cv::WriteDrawTargetPng(bitmap, (cvtest::TempDir() + "/clipped.png").c_str());
@@ -111,8 +111,8 @@ TEST_F(MapClipping, EachModeClipsAsItSays) {
 }
 
 TEST_F(MapClipping, ClipObjectsOfOtherKindsAndMissingOnesAreRefused) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   struct Case {
     const char *statement;
     unsigned error;
@@ -124,18 +124,18 @@ TEST_F(MapClipping, ClipObjectsOfOtherKindsAndMissingOnesAreRefused) {
   };
   for (const Case &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(c.statement, &error), 0) << c.statement;
+    EXPECT_EQ(RunStatement(c.statement, &error), 0) << c.statement;
     EXPECT_EQ(error, c.error) << c.statement;
   }
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "off");
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 24)"), "off");
   // A rectangle is turned into a region; a row's object can clip too.
-  ASSERT_EQ(RunMap("Set Map Clipping Object MBR(CreateCircle(-98, 38, 300))"), 1);
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
-  ASSERT_EQ(RunMap("Fetch First From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Clipping Object states.obj Using Overlay"), 1);
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 23)"), "2");
+  ASSERT_EQ(RunStatement("Set Map Clipping Object MBR(CreateCircle(-98, 38, 300))"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 24)"), "on");
+  ASSERT_EQ(RunStatement("Fetch First From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping Object states.obj Using Overlay"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 23)"), "2");
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Clipping Using Sideways", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Clipping Using Sideways", &error), 0);
   EXPECT_EQ(error, 655u);
 }
 

@@ -38,8 +38,8 @@ class MapCopyStatements : public ::testing::Test {
     for (const char *t : {"us/states", "world/places"}) {
       const std::string copy = cvtest::CopyFixtureTable(t, dir);
       const std::string alias = std::string(t).substr(std::string(t).find('/') + 1);
-      RunMap("Close Table " + alias);
-      RunMap("Open Table \"" + copy + "\" As " + alias);
+      RunStatement("Close Table " + alias);
+      RunStatement("Open Table \"" + copy + "\" As " + alias);
     }
   }
   void TearDown() override { CloseAll(); }
@@ -56,7 +56,7 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
                         "Set Map Layer 2 Editable On",
                         "Set Map Container Zoom 1.5"}) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+    ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
   }
   const std::string first = Id(FrontMap());
   cv::MapWindowRecord *original = FrontMapRecord();
@@ -64,18 +64,18 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), original, cv::kWindowCloneFlags, &text), 1);
   EXPECT_EQ(text.rfind("Map From places,states \n", 0), 0u) << text;
   // The language reaches the same text; the map's code 27 gives the layers alone.
-  EXPECT_EQ(Eval("WindowInfo(" + first + ", 15)"), text);
-  const std::string layers = Eval("ZarareVave(" + first + ", 27)");
+  EXPECT_EQ(PrintValue("WindowInfo(" + first + ", 15)"), text);
+  const std::string layers = PrintValue("ZarareVave(" + first + ", 27)");
   EXPECT_EQ(layers.rfind("Add Map Layer places,states Set Map\n", 0), 0u) << layers;
 
   // Run as the user would type it, in another coordinate system in force: the centre is
   // written in the map's own system, which its CoordSys clause names.
-  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 3, 74, \"m\", -90, 42, 44, 46, 0, 0"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 3, 74, \"m\", -90, 42, 44, 46, 0, 0"), 1);
   {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
   }
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   const std::string second = Id(FrontMap());
   ASSERT_NE(second, first);
   cv::MapWindowRecord *copy = FrontMapRecord();
@@ -83,23 +83,23 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   // projection and back); the other answers exactly.
   for (int code : {1, 3, 4, 5, 6, 9, 10, 12, 13, 15}) {
     SCOPED_TRACE(code);
-    const std::string a = Eval("ZarareVave(" + first + ", " + std::to_string(code) + ")");
-    const std::string b = Eval("ZarareVave(" + second + ", " + std::to_string(code) + ")");
+    const std::string a = PrintValue("ZarareVave(" + first + ", " + std::to_string(code) + ")");
+    const std::string b = PrintValue("ZarareVave(" + second + ", " + std::to_string(code) + ")");
     if (code <= 6) {
       EXPECT_NEAR(std::stod(a), std::stod(b), 1e-6);
     } else {
       EXPECT_EQ(a, b);
     }
   }
-  EXPECT_EQ(Eval("ZarareVave(" + second + ", 12)"), "km");
-  EXPECT_EQ(Eval("ZarareVave(" + second + ", 13)"), "sq km");
+  EXPECT_EQ(PrintValue("ZarareVave(" + second + ", 12)"), "km");
+  EXPECT_EQ(PrintValue("ZarareVave(" + second + ", 13)"), "sq km");
   for (int layer : {1, 2})
     for (int code : {1, 2, 3, 4, 5, 6, 9, 11, 12, 39}) {
       SCOPED_TRACE(std::to_string(layer) + "/" + std::to_string(code));
       const std::string tail = ", " + std::to_string(layer) + ", " + std::to_string(code) + ")";
-      EXPECT_EQ(Eval("LayerInfo(" + first + tail), Eval("LayerInfo(" + second + tail));
+      EXPECT_EQ(PrintValue("LayerInfo(" + first + tail), PrintValue("LayerInfo(" + second + tail));
     }
-  EXPECT_EQ(Eval("LayerInfo(" + second + ", 2, 9)"), "2");  // display global
+  EXPECT_EQ(PrintValue("LayerInfo(" + second + ", 2, 9)"), "2");  // display global
   EXPECT_TRUE(cv::CoordSysEqualWithAffine(&original->cs, &copy->cs, 0));
   EXPECT_DOUBLE_EQ(copy->displayScaleFactor, 1.5);
   EXPECT_EQ(copy->clientWidth, original->clientWidth);
@@ -107,20 +107,19 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
 }
 
 TEST_F(MapCopyStatements, ContainerZoom) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   EXPECT_EQ(map->displayScaleFactor, 0.0);
-  ASSERT_EQ(RunMap("Set Map Container Zoom 2"), 1);
+  ASSERT_EQ(RunStatement("Set Map Container Zoom 2"), 1);
   EXPECT_EQ(map->displayScaleFactor, 2.0);
-  ASSERT_EQ(RunMap("Set Map Container Zoom 1"), 1);
+  ASSERT_EQ(RunStatement("Set Map Container Zoom 1"), 1);
   EXPECT_EQ(map->displayScaleFactor, 0.0) << "1 is kept as none";
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Container Zoom -1", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Container Zoom -1", &error), 0);
   EXPECT_EQ(error, 59504u);
-  EXPECT_EQ(RunMap("Set Map Container 2", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Container 2", &error), 0);
   EXPECT_EQ(map->displayScaleFactor, 0.0);
 }
-
 
 // Two texts of a window alike line by line, the centre and zoom to the last digit: the view
 // a copy sets is the one written.
@@ -210,7 +209,7 @@ void ExpectSameMap(const cv::MapWindowRecord *a, const cv::MapWindowRecord *b) {
 // the copy's statements run: a map with the same records, the same answers, the same
 // cosmetic objects and clip region.
 TEST_F(MapCopyStatements, EverySettingComesBack) {
-  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
+  RunStatement("Dim clipShape As Object");  // kept from an earlier test when there was one
   for (const char *s : {
            "Map From places, states, countries Width 6 Units \"in\" Height 4 Units \"in\"",
            "Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0",
@@ -233,20 +232,20 @@ TEST_F(MapCopyStatements, EverySettingComesBack) {
            "Set Map Clipping Object clipShape Using Overlay",
        }) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+    ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
   }
   const std::string first = Id(FrontMap());
-  const std::string text = Eval("WindowInfo(" + first + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + first + ", 15)");
   ASSERT_EQ(text.rfind("Map From", 0), 0u) << text;
   // The answers the functions give of the original.
   std::vector<std::string> answers;
   auto collect = [&answers](const std::string &w) {
     answers.clear();
     for (int code : {1, 3, 4, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 23, 24})
-      answers.push_back(Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"));
+      answers.push_back(PrintValue("ZarareVave(" + w + ", " + std::to_string(code) + ")"));
     for (int layer : {1, 2, 3})
       for (int code : {1, 4, 5, 6, 9, 11, 12, 31, 34, 35, 36, 39})
-        answers.push_back(Eval("LayerInfo(" + w + ", " + std::to_string(layer) + ", " + std::to_string(code) + ")"));
+        answers.push_back(PrintValue("LayerInfo(" + w + ", " + std::to_string(layer) + ", " + std::to_string(code) + ")"));
     return answers;
   };
   const std::vector<std::string> before = collect(first);
@@ -255,26 +254,26 @@ TEST_F(MapCopyStatements, EverySettingComesBack) {
   {
     // A second window from the text beside the original: the records side by side.
     unsigned error = 0;
-    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
     ASSERT_NE(Id(FrontMap()), first);
     ExpectSameMap(original, FrontMapRecord());
     const std::vector<std::string> after = collect(Id(FrontMap()));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << "answer " << i;
     // The copy's copy says the same, cosmetic objects and clip region included.
-    secondText = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+    secondText = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
     ExpectSameText(secondText, text);
     // Its clip region is on, in the same mode.
-    EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 24)"), "on");
-    EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 23)"), "2");
+    EXPECT_EQ(PrintValue("ZarareVave(" + Id(FrontMap()) + ", 24)"), "on");
+    EXPECT_EQ(PrintValue("ZarareVave(" + Id(FrontMap()) + ", 23)"), "2");
   }
   // With both windows closed, the text alone makes the map again, under its own title.
-  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
-  ASSERT_EQ(RunMap("Close Window " + first), 1);
-  ASSERT_EQ(RunMap(text), 1);
-  ExpectSameText(Eval("WindowInfo(FrontWindow(), 15)"), text);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "Plains, \"as seen\"");
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 23)"), "2");
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunStatement("Close Window " + first), 1);
+  ASSERT_EQ(RunStatement(text), 1);
+  ExpectSameText(PrintValue("WindowInfo(FrontWindow(), 15)"), text);
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 1)"), "Plains, \"as seen\"");
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 23)"), "2");
 }
 
 // Names and texts holding double quotes read back as themselves: a table whose file name
@@ -290,38 +289,38 @@ TEST_F(MapCopyStatements, QuotesRoundTrip) {
   for (char c : quotedPath) literal += c == '"' ? std::string("\"\"") : std::string(1, c);
   literal += "\"";
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Open Table " + literal, &error), 1) << error;
-  const std::string alias = Eval("TableInfo(0, 1)");
-  ASSERT_EQ(RunMap("Map From " + alias + ", places", &error), 1) << error;
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Using \"docs/a \"\"quoted\"\" name.pdf\" On Objects", &error), 1)
+  ASSERT_EQ(RunStatement("Open Table " + literal, &error), 1) << error;
+  const std::string alias = PrintValue("TableInfo(0, 1)");
+  ASSERT_EQ(RunStatement("Map From " + alias + ", places", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Using \"docs/a \"\"quoted\"\" name.pdf\" On Objects", &error), 1)
       << error;
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Title \"\"\"Quoted\"\" map\"", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Title \"\"\"Quoted\"\" map\"", &error), 1) << error;
   const std::string first = Id(FrontMap());
-  const std::string hotlink = Eval("LayerInfo(" + first + ", 1, 34)");
+  const std::string hotlink = PrintValue("LayerInfo(" + first + ", 1, 34)");
   EXPECT_NE(hotlink.find('"'), std::string::npos) << hotlink;
-  const std::string text = Eval("WindowInfo(" + first + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + first + ", 15)");
   EXPECT_EQ(text.rfind("Map From " + alias + ",places \n", 0), 0u) << text;
-  ASSERT_EQ(RunMap("Close Window " + first), 1);
-  ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
-  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 1)"), alias);
-  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 34)"), hotlink);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "\"Quoted\" map");
-  ExpectSameText(Eval("WindowInfo(FrontWindow(), 15)"), text);
+  ASSERT_EQ(RunStatement("Close Window " + first), 1);
+  ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+  EXPECT_EQ(PrintValue("LayerInfo(FrontWindow(), 1, 1)"), alias);
+  EXPECT_EQ(PrintValue("LayerInfo(FrontWindow(), 1, 34)"), hotlink);
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 1)"), "\"Quoted\" map");
+  ExpectSameText(PrintValue("WindowInfo(FrontWindow(), 15)"), text);
 }
 
 // The map's code 27: the layers with their settings, added on top of another map.
 TEST_F(MapCopyStatements, LayersAddedToAnotherMap) {
-  ASSERT_EQ(RunMap("Map From states, places"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Brush (2, 255, 0) Selectable Off "
+  ASSERT_EQ(RunStatement("Map From states, places"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Brush (2, 255, 0) Selectable Off "
                    "Activate Using \"http://maps/\" + name On Objects"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 2 Zoom (0, 800) Units \"mi\" On Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 2 Zoom (0, 800) Units \"mi\" On Editable On"), 1);
   cv::MapWindowRecord *original = FrontMapRecord();
-  const std::string layers = Eval("ZarareVave(" + Id(FrontMap()) + ", 27)");
+  const std::string layers = PrintValue("ZarareVave(" + Id(FrontMap()) + ", 27)");
   // The view's clause, not the labels' " Position Center".
   EXPECT_EQ(layers.find("Center ("), std::string::npos) << "no view in the layers' text";
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   unsigned error = 0;
-  ASSERT_EQ(RunMap(layers, &error), 1) << layers << " error " << error;
+  ASSERT_EQ(RunStatement(layers, &error), 1) << layers << " error " << error;
   cv::MapWindowRecord *other = FrontMapRecord();
   ASSERT_NE(other, original);
   ASSERT_EQ(cv::GetMapLayerCount(other), 3);
@@ -364,9 +363,9 @@ TEST_F(MapCopyStatements, TextAndVersionByCase) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.setup);
-    ASSERT_EQ(RunMap(std::string("Map From ") + c.table), 1);
+    ASSERT_EQ(RunStatement(std::string("Map From ") + c.table), 1);
     unsigned error = 0;
-    ASSERT_EQ(RunMap(c.setup, &error), 1) << error;
+    ASSERT_EQ(RunStatement(c.setup, &error), 1) << error;
     cv::ResetRequiredWorkspaceVersion();
     std::string text;
     ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &text), 1);
@@ -378,7 +377,7 @@ TEST_F(MapCopyStatements, TextAndVersionByCase) {
     }
     EXPECT_EQ(cv::GetRequiredWorkspaceVersion(), c.version) << text;
     // Every case reads back.
-    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
     cv::CloseAllAppWindows();
   }
 }
@@ -392,13 +391,13 @@ TEST_F(MapCopyStatements, LayerListBreaks) {
   for (const Case &c : cases) {
     std::string from = "Map From states";
     for (int i = 1; i < c.layers; ++i) from += ", states";
-    ASSERT_EQ(RunMap(from), 1);
+    ASSERT_EQ(RunStatement(from), 1);
     std::string text;
     ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &text), 1);
     const std::string first = text.substr(0, text.find("\n  Width"));
     EXPECT_EQ(first.find("states,\n  states") != std::string::npos, c.breaks) << first;
     unsigned error = 0;
-    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
     EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), c.layers);
     cv::CloseAllAppWindows();
   }
@@ -408,18 +407,18 @@ TEST_F(MapCopyStatements, LayerListBreaks) {
 // says why: leaving the cosmetic region out would lose it without a word. Without the
 // limit the whole text, clip region included, reads back.
 TEST_F(MapCopyStatements, SizeLimitFailsInsteadOfDroppingPieces) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   std::string region = "Create Region 1 2000";
   for (int i = 0; i < 2000; ++i) {
     const double a = i * 6.283185307179586 / 2000;
     region += " (" + std::to_string(-98 + 10 * std::cos(a)) + ", " + std::to_string(39 + 6 * std::sin(a)) + ")";
   }
   unsigned error = 0;
-  ASSERT_EQ(RunMap(region, &error), 1) << error;
-  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
-  ASSERT_EQ(RunMap("Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)"), 1);
-  ASSERT_EQ(RunMap("Set Map Clipping Object clipShape"), 1);
+  ASSERT_EQ(RunStatement(region, &error), 1) << error;
+  RunStatement("Dim clipShape As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunStatement("Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping Object clipShape"), 1);
   std::string whole, limited;
   ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &whole), 1);
   cv::ClearErrors();
@@ -434,16 +433,16 @@ TEST_F(MapCopyStatements, SizeLimitFailsInsteadOfDroppingPieces) {
   EXPECT_GT(whole.size(), 32767u);
   EXPECT_NE(whole.find("Create Region  1\n"), std::string::npos);
   EXPECT_NE(whole.find("Set Map Clipping Object TempClipObject"), std::string::npos);
-  ASSERT_EQ(RunMap(whole, &error), 1) << error;
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
+  ASSERT_EQ(RunStatement(whole, &error), 1) << error;
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 24)"), "on");
 }
 
 // For a workspace: the writer's text goes into the open file at its place, and a
 // maximised map keeps the zoom while it is maximised and gets its Preserve Scale in the
 // statement the workspace runs after maximising.
 TEST_F(MapCopyStatements, WorkspaceFileAndMaximisedWindow) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Preserve Scale"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Preserve Scale"), 1);
   std::string expected;
   char buffer[256] = "";
   ASSERT_EQ(cv::WriteMapWindowText(FrontMap(), FrontMapRecord(), &expected, 2, buffer, 0), 1);
@@ -503,26 +502,26 @@ TEST_F(MapCopyStatements, CentreAndZoomComeBackBitForBit) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.setUp);
     unsigned error = 0;
-    ASSERT_EQ(RunMap(c.setUp, &error), 1) << error;
-    const std::string before = MapCopyViewLines(Eval("WindowInfo(FrontWindow(), 15)"));
+    ASSERT_EQ(RunStatement(c.setUp, &error), 1) << error;
+    const std::string before = MapCopyViewLines(PrintValue("WindowInfo(FrontWindow(), 15)"));
     if (c.alsoRun[0]) {
-      ASSERT_EQ(RunMap(c.alsoRun, &error), 1) << error;
-      const std::string after = MapCopyViewLines(Eval("WindowInfo(FrontWindow(), 15)"));
+      ASSERT_EQ(RunStatement(c.alsoRun, &error), 1) << error;
+      const std::string after = MapCopyViewLines(PrintValue("WindowInfo(FrontWindow(), 15)"));
       if (std::string(c.alsoRun).find("Zoom") != std::string::npos) {
         EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
       }
     }
-    std::string text = Eval("WindowInfo(FrontWindow(), 15)");
+    std::string text = PrintValue("WindowInfo(FrontWindow(), 15)");
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
-      ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
-      ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
-      const std::string again = Eval("WindowInfo(FrontWindow(), 15)");
+      ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+      ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+      const std::string again = PrintValue("WindowInfo(FrontWindow(), 15)");
       EXPECT_EQ(MapCopyViewLines(again), MapCopyViewLines(text));
       EXPECT_EQ(again, text);
       text = again;
     }
-    ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   }
 }
 

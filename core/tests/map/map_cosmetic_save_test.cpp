@@ -35,12 +35,12 @@ class CosmeticSave : public ::testing::Test {
     // the tests before this one in the process made.
     cv::ResetTableNameCounters();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
     w_ = Id(FrontMap());
-    ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
     // Two objects given in longitude/latitude go into the map's (Albers) cosmetic layer.
-    ASSERT_EQ(RunMap("Create Point Into Window " + w_ + " (-98, 39)"), 1);
-    ASSERT_EQ(RunMap("Create Line Into Window " + w_ + " (-100, 35) (-90, 42)"), 1);
+    ASSERT_EQ(RunStatement("Create Point Into Window " + w_ + " (-98, 39)"), 1);
+    ASSERT_EQ(RunStatement("Create Line Into Window " + w_ + " (-100, 35) (-90, 42)"), 1);
     cvtest::TakeShownMessages();
   }
   void TearDown() override {
@@ -52,15 +52,15 @@ class CosmeticSave : public ::testing::Test {
 };
 
 TEST_F(CosmeticSave, WindowInfoNamesTheCosmeticTable) {
-  EXPECT_EQ(Eval("WindowInfo(" + w_ + ", 10)"), "Cosmetic1");
-  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "2");  // rows of the table
+  EXPECT_EQ(PrintValue("WindowInfo(" + w_ + ", 10)"), "Cosmetic1");
+  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "2");  // rows of the table
   // A map that drew nothing yet has its cosmetic table from the start.
-  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   const std::string second = Id(FrontMap());
   EXPECT_NE(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
-  EXPECT_EQ(Eval("WindowInfo(" + second + ", 10)"), "Cosmetic2");
-  ASSERT_EQ(RunMap("Insert Into Cosmetic2 (Obj) Values (CreatePoint(10, 10))"), 1);
-  EXPECT_EQ(Eval("SearchPoint(" + second + ", 10, 10) > 0"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(" + second + ", 10)"), "Cosmetic2");
+  ASSERT_EQ(RunStatement("Insert Into Cosmetic2 (Obj) Values (CreatePoint(10, 10))"), 1);
+  EXPECT_EQ(PrintValue("SearchPoint(" + second + ", 10, 10) > 0"), "T");
 }
 
 TEST_F(CosmeticSave, IntoANewTableInTheMapsSystem) {
@@ -72,25 +72,25 @@ TEST_F(CosmeticSave, IntoANewTableInTheMapsSystem) {
   cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, 0), cv::FwPress(1)}});
   cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwType(1152, path), cv::FwPress(1)}});
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Run Menu Command 809", &error), 1) << error;
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   // The cosmetic layer is empty, the new table is on the map with both objects.
   EXPECT_EQ(cv::MapHasCosmeticObjects(map), false);
   EXPECT_EQ(cv::GetMapLayerCount(map), layersBefore + 1);
-  EXPECT_EQ(Eval("TableInfo(drawn, 8)"), "2");
+  EXPECT_EQ(PrintValue("TableInfo(drawn, 8)"), "2");
   // Saved on disk: closed and opened again, the objects are where they were drawn.
-  ASSERT_EQ(RunMap("Close Table drawn"), 1);
-  ASSERT_EQ(RunMap("Open Table \"" + path + "\" As again"), 1);
-  EXPECT_EQ(Eval("TableInfo(again, 8)"), "2");
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Fetch First From again"), 1);
-  EXPECT_EQ(Eval("ObjectInfo(again.obj, 1)"), "5");  // point
-  EXPECT_EQ(Eval("Round(CentroidX(again.obj), 0.000001)"), "-98");
-  EXPECT_EQ(Eval("Round(CentroidY(again.obj), 0.000001)"), "39");
-  ASSERT_EQ(RunMap("Fetch Next From again"), 1);
-  EXPECT_EQ(Eval("ObjectInfo(again.obj, 1)"), "3");  // line
-  EXPECT_EQ(Eval("Round(ObjectGeography(again.obj, 3), 0.000001)"), "-90");
-  EXPECT_EQ(Eval("Round(ObjectGeography(again.obj, 4), 0.000001)"), "42");
+  ASSERT_EQ(RunStatement("Close Table drawn"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + path + "\" As again"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(again, 8)"), "2");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Fetch First From again"), 1);
+  EXPECT_EQ(PrintValue("ObjectInfo(again.obj, 1)"), "5");  // point
+  EXPECT_EQ(PrintValue("Round(CentroidX(again.obj), 0.000001)"), "-98");
+  EXPECT_EQ(PrintValue("Round(CentroidY(again.obj), 0.000001)"), "39");
+  ASSERT_EQ(RunStatement("Fetch Next From again"), 1);
+  EXPECT_EQ(PrintValue("ObjectInfo(again.obj, 1)"), "3");  // line
+  EXPECT_EQ(PrintValue("Round(ObjectGeography(again.obj, 3), 0.000001)"), "-90");
+  EXPECT_EQ(PrintValue("Round(ObjectGeography(again.obj, 4), 0.000001)"), "42");
   // The table is in the map's own (Albers) system, not longitude/latitude.
   cv::CoordSys saved{};
   ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("again"), &saved));
@@ -105,25 +105,25 @@ TEST_F(CosmeticSave, IntoANewTableInTheMapsSystem) {
 TEST_F(CosmeticSave, ALongitudeLatitudeMapKeepsItsDatum) {
   const std::string folder = cvtest::FreshFolder("cosmetic_save_datum");
   const std::string path = folder + "/nad27.tab";
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   const std::string w = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 62"), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 62"), 1);
-  ASSERT_EQ(RunMap("Create Point Into Window " + w + " (-98, 39)"), 1);
-  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 37)"), "CoordSys Earth Projection 1, 62");
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 1, 62"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 1, 62"), 1);
+  ASSERT_EQ(RunStatement("Create Point Into Window " + w + " (-98, 39)"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 37)"), "CoordSys Earth Projection 1, 62");
   cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, 0), cv::FwPress(1)}});
   cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwType(1152, path), cv::FwPress(1)}});
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Run Menu Command 809", &error), 1) << error;
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-  ASSERT_EQ(RunMap("Close Table nad27"), 1);
-  ASSERT_EQ(RunMap("Open Table \"" + path + "\" As again"), 1);
-  EXPECT_EQ(Eval("TableInfo(again, 37)"), "CoordSys Earth Projection 1, 62");
-  ASSERT_EQ(RunMap("Fetch First From again"), 1);
-  EXPECT_EQ(Eval("Round(CentroidX(again.obj), 0.000001)"), "-98");
-  EXPECT_EQ(Eval("Round(CentroidY(again.obj), 0.000001)"), "39");
-  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 74"), 1);
-  const double x = std::stod(Eval("CentroidX(again.obj)")), y = std::stod(Eval("CentroidY(again.obj)"));
+  ASSERT_EQ(RunStatement("Close Table nad27"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + path + "\" As again"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(again, 37)"), "CoordSys Earth Projection 1, 62");
+  ASSERT_EQ(RunStatement("Fetch First From again"), 1);
+  EXPECT_EQ(PrintValue("Round(CentroidX(again.obj), 0.000001)"), "-98");
+  EXPECT_EQ(PrintValue("Round(CentroidY(again.obj), 0.000001)"), "39");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 1, 74"), 1);
+  const double x = std::stod(PrintValue("CentroidX(again.obj)")), y = std::stod(PrintValue("CentroidY(again.obj)"));
   EXPECT_GT(std::fabs(x + 98) + std::fabs(y - 39), 1e-4) << x << " " << y;
   EXPECT_LT(std::fabs(x + 98) + std::fabs(y - 39), 2e-3) << x << " " << y;
 }
@@ -131,8 +131,8 @@ TEST_F(CosmeticSave, ALongitudeLatitudeMapKeepsItsDatum) {
 TEST_F(CosmeticSave, IntoAnOpenTableThatTakesObjects) {
   const std::string folder = cvtest::FreshFolder("cosmetic_save_open");
   const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
-  ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As target"), 1);
-  const std::string before = Eval("TableInfo(target, 8)");
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As target"), 1);
+  const std::string before = PrintValue("TableInfo(target, 8)");
   cv::MapWindowRecord *map = FrontMapRecord();
   const int layersBefore = cv::GetMapLayerCount(map);
   // The open tables that take objects come after the new-table item, in the order of
@@ -146,39 +146,39 @@ TEST_F(CosmeticSave, IntoAnOpenTableThatTakesObjects) {
   ASSERT_GT(item, 0);
   cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, item), cv::FwCheck(6, 0), cv::FwPress(1)}});
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Run Menu Command 809", &error), 1) << error;
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_FALSE(cv::MapHasCosmeticObjects(map));
   EXPECT_EQ(cv::GetMapLayerCount(map), layersBefore) << "the box to add the layer was cleared";
-  EXPECT_EQ(std::stoi(Eval("TableInfo(target, 8)")), std::stoi(before) + 2);
+  EXPECT_EQ(std::stoi(PrintValue("TableInfo(target, 8)")), std::stoi(before) + 2);
   // Pending in the target (not committed for the user), converted into its system.
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Fetch Last From target"), 1);
-  EXPECT_EQ(Eval("Round(ObjectGeography(target.obj, 4), 0.000001)"), "42");
-  ASSERT_EQ(RunMap("Rollback Table target"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Fetch Last From target"), 1);
+  EXPECT_EQ(PrintValue("Round(ObjectGeography(target.obj, 4), 0.000001)"), "42");
+  ASSERT_EQ(RunStatement("Rollback Table target"), 1);
 }
 
 TEST_F(CosmeticSave, CancelNothingToSaveAndClear) {
   cv::MapWindowRecord *map = FrontMapRecord();
   // Cancel in the save dialog keeps everything.
   cv::PushScriptedDialog({kSaveDialog, {cv::FwPress(2)}});
-  EXPECT_EQ(RunMap("Run Menu Command 809"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 809"), 1);
   EXPECT_TRUE(cv::MapHasCosmeticObjects(map));
   // Cancel to the Discard question keeps them; Discard empties the layer.
   cv::PushScriptedAnswer(1);
-  EXPECT_EQ(RunMap("Run Menu Command 810"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 810"), 1);
   EXPECT_NE(cvtest::TakeShownMessages().find("Discard every object"), std::string::npos);
   EXPECT_TRUE(cv::MapHasCosmeticObjects(map));
   cv::PushScriptedAnswer(0);
-  EXPECT_EQ(RunMap("Run Menu Command 810"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 810"), 1);
   EXPECT_FALSE(cv::MapHasCosmeticObjects(map));
-  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "0");
+  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "0");
   // Nothing left to save: the user is told and no dialog opens.
   cvtest::TakeShownMessages();
-  EXPECT_EQ(RunMap("Run Menu Command 809"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 809"), 1);
   EXPECT_NE(cvtest::TakeShownMessages().find("no cosmetic objects to save"), std::string::npos);
   // The command event of the window itself takes the same commands.
-  ASSERT_EQ(RunMap("Create Point Into Window " + w_ + " (-98, 39)"), 1);
+  ASSERT_EQ(RunStatement("Create Point Into Window " + w_ + " (-98, 39)"), 1);
   std::int32_t command = cv::kMapCommandClearCosmetic;
   cv::WindowEvent event{};
   event.code = cv::kEvCommand;
@@ -190,9 +190,9 @@ TEST_F(CosmeticSave, CancelNothingToSaveAndClear) {
 
 TEST_F(CosmeticSave, OtherMenuCommandsAndNonMapWindowsAreNotTaken) {
   // With no map in front the map's save command says a map window is needed.
-  ASSERT_EQ(RunMap("Close Window " + w_), 1);
+  ASSERT_EQ(RunStatement("Close Window " + w_), 1);
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Run Menu Command 809", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 809", &error), 0);
   EXPECT_EQ(error, 313u);  // a map window is required
 }
 

@@ -21,8 +21,8 @@
 namespace {
 namespace map_cut_copy_test {
 
-using maptest::Eval;
-using maptest::RunMap;
+using maptest::PrintValue;
+using maptest::RunStatement;
 
 std::string Format(const char *name) {
   std::size_t size = 0;
@@ -33,8 +33,8 @@ std::string Format(const char *name) {
 }
 
 int CountWithObjects() {
-  if (RunMap("Select * From states Where Obj Into withobj NoSelect") != 1) return -1;
-  return std::stoi(Eval("TableInfo(withobj, 8)"));
+  if (RunStatement("Select * From states Where Obj Into withobj NoSelect") != 1) return -1;
+  return std::stoi(PrintValue("TableInfo(withobj, 8)"));
 }
 
 class MapCutCopy : public ::testing::Test {
@@ -42,14 +42,14 @@ class MapCutCopy : public ::testing::Test {
   void SetUp() override {
     maptest::PrepareDrawing();
     const std::string folder = cvtest::FreshFolder("map_cut_copy");
-    ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\""), 1);
     cv::ResetFwMenuState();
     cv::EmptyFwClipboard();
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
   }
   void TearDown() override {
     cv::EmptyFwClipboard();
-    RunMap("Rollback Table states");
+    RunStatement("Rollback Table states");
     maptest::CloseAll();
     cv::ResetFwMenuState();
     cv::ClearErrors();
@@ -69,14 +69,14 @@ class MapCutCopy : public ::testing::Test {
 };
 
 TEST_F(MapCutCopy, CutCopiesEveryFormatThenDeletesAndUndoBringsThemBack) {
-  ASSERT_EQ(RunMap("Set Map Layer states Editable On"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Nevada\" Into two"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Editable On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Nevada\" Into two"), 1);
   Front();
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(202), 1);
   const int before = CountWithObjects();
   ASSERT_GT(before, 2);
 
-  ASSERT_EQ(RunMap("Run Menu Command 202"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 202"), 1);
   ExpectTwoStatesText(Format(nullptr));
   EXPECT_EQ(Format("CVte"), Format(nullptr));
   EXPECT_EQ(Format("CVcs").size(), cv::kClipCoordSysSize);
@@ -91,18 +91,18 @@ TEST_F(MapCutCopy, CutCopiesEveryFormatThenDeletesAndUndoBringsThemBack) {
   }
   EXPECT_EQ(CountWithObjects(), before - 2);
 
-  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(CountWithObjects(), before);
 }
 
 // A layer that is not editable: Copy works, Cut is greyed and deletes nothing.
 TEST_F(MapCutCopy, CopyOfASelectionThatCannotBeEdited) {
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Nevada\" Into two"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Nevada\" Into two"), 1);
   Front();
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(202), 0);
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(203), 1);
   const int before = CountWithObjects();
-  ASSERT_EQ(RunMap("Run Menu Command 203"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 203"), 1);
   ExpectTwoStatesText(Format(nullptr));
   EXPECT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
   EXPECT_EQ(CountWithObjects(), before);

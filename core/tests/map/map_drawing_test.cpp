@@ -75,10 +75,10 @@ TEST_F(MapDrawing, EachStepMatchesItsReferencePicture) {
       {"Remove Map Layer 1", "europe_no_places.png", 40000},
       {"Set Map Zoom Entire", "world_no_places.png", 30000},
   };
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   for (const Step &s : steps) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(s.statement, &error), 1) << s.statement << " " << error;
+    ASSERT_EQ(RunStatement(s.statement, &error), 1) << s.statement << " " << error;
     cv::FwObject window = FrontMap();
     ASSERT_NE(window, 0);
     cv::FwObject bitmap = cv::GetOffscreenTarget(window);
@@ -94,14 +94,14 @@ TEST_F(MapDrawing, EachStepMatchesItsReferencePicture) {
 // The states in their own Albers system, then the same map reprojected to longitude/latitude:
 // the layer follows the map's system on the fly.
 TEST_F(MapDrawing, StatesInAlbersAndInLongitudeLatitude) {
-  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 2, 0) Brush (2, 11065568, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (1, 2, 0) Brush (2, 11065568, 16777215)"), 1);
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   Counts albers = Compare(bitmap, "states_albers.png");
   EXPECT_LT(albers.differing, 576L * 384 / 200);
   EXPECT_GT(albers.inked, 12000);
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 74"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 1, 74"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
   bitmap = cv::GetOffscreenTarget(FrontMap());
   Counts lonlat = Compare(bitmap, "states_lonlat.png");
   EXPECT_LT(lonlat.differing, 576L * 384 / 200);
@@ -111,7 +111,7 @@ TEST_F(MapDrawing, StatesInAlbersAndInLongitudeLatitude) {
 // Printing and export draw the window into their own target at their own size: the same
 // picture, scaled.
 TEST_F(MapDrawing, TheSameMapDrawsIntoAnotherTargetAtAnotherSize) {
-  ASSERT_EQ(RunMap("Map From countries Width 4 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From countries Width 4 Units \"in\" Height 2 Units \"in\""), 1);
   cv::FwObject window = FrontMap();
   cv::FwObject big = cv::CreateImageDrawTarget(768, 384);
   cv::ClearDrawTarget(big, 0xFFFFFF);
@@ -148,9 +148,9 @@ long CountRed(cv::FwObject target, int x1, int y1, int x2, int y2) {
 // Selected rows stand out in red where they are, and nowhere else; the map follows the
 // selection as it changes.
 TEST_F(MapDrawing, SelectedRowsAreHighlighted) {
-  ASSERT_EQ(RunMap("Map From countries Width 4 Units \"in\" Height 2 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 360 Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Map From countries Width 4 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 360 Units \"degree\""), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   double fx = 0, fy = 0;
   const cv::DblPoint paris{2.35, 46.85};
@@ -158,7 +158,7 @@ TEST_F(MapDrawing, SelectedRowsAreHighlighted) {
   const int px = static_cast<int>(fx), py = static_cast<int>(fy);
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), 0);
-  ASSERT_EQ(RunMap("Select * From countries Where name = \"France\""), 1);
+  ASSERT_EQ(RunStatement("Select * From countries Where name = \"France\""), 1);
   cv::PaintMapWindow(FrontMap());
   const long nearFrance = CountRed(bitmap, px - 12, py - 12, px + 12, py + 12);
   EXPECT_GT(nearFrance, 10);
@@ -170,20 +170,20 @@ TEST_F(MapDrawing, SelectedRowsAreHighlighted) {
   EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), CountRed(bitmap, px - 40, py - 40, px + 40, py + 40) +
                                                   CountRed(bitmap, gx - 10, gy - 10, gx + 10, gy + 10));
   cv::WriteDrawTargetPng(bitmap, (cvtest::TempDir() + "/france.png").c_str());
-  ASSERT_EQ(RunMap("Select * From countries Where name = \"Nowhere\""), 1);
+  ASSERT_EQ(RunStatement("Select * From countries Where name = \"Nowhere\""), 1);
   cv::PaintMapWindow(FrontMap());
   EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), 0);
 }
 
 // Extreme zooms keep the transforms finite and the drawing safe.
 TEST_F(MapDrawing, ExtremeZoomsDrawWithoutFault) {
-  ASSERT_EQ(RunMap("Map From countries, places Width 3 Units \"in\" Height 2 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From countries, places Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   const char *zooms[] = {"Set Map Center (2.35, 48.85) Zoom 0.000001 Units \"mi\"",
                          "Set Map Zoom 0.00000001 Units \"mi\"", "Set Map Zoom 1000000 Units \"mi\"",
                          "Set Map Zoom 1e12 Units \"mi\"", "Set Map Center (179.9, 89.9) Zoom 1 Units \"mi\""};
   for (const char *z : zooms) {
-    ASSERT_EQ(RunMap(z), 1) << z;
+    ASSERT_EQ(RunStatement(z), 1) << z;
     cv::MapWindowRecord *map = FrontMapRecord();
     EXPECT_TRUE(std::isfinite(map->view.x1) && std::isfinite(map->view.x2) &&
                 std::isfinite(map->view.y1) && std::isfinite(map->view.y2))

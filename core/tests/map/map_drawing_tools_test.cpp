@@ -29,7 +29,7 @@ class MapDrawingTools : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     cv::SetCurrentMapTool(0);
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("maptool_drawing"));
   }
   void TearDown() override {
@@ -127,8 +127,8 @@ TEST_F(MapDrawingTools, EveryToolMakesTheObjectItNamesWhereThePointerWent) {
 }
 
 TEST_F(MapDrawingTools, WithTheCosmeticLayerEditableTheObjectGoesToTheCosmeticLayer) {
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 0 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable On"), 1);
   const std::int32_t before = Rows("shapes");
   cv::SetCurrentToolByCommand(1717);
   mouse::Drag(mouse::ToPixel(50, -20), mouse::ToPixel(80, -55));
@@ -196,7 +196,7 @@ TEST_F(MapDrawingTools, ClosingTheMapWhileNodesAreClickedLeavesNoNodesBehind) {
   mouse::Click(mouse::ToPixel(-70, -30));
   cv::FwObject window = FrontMap();
   ASSERT_EQ(cv::PointListCount(window), 2);
-  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   cv::SetCurrentToolByCommand(1701);
   EXPECT_EQ(cv::PointListCount(window), 0);
 }

@@ -49,7 +49,7 @@ class HotlinkLaunch : public ::testing::Test {
     };
     for (const std::string &s : statements) {
       unsigned error = 0;
-      ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+      ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
     }
     layer_ = cv::GetMapLayer(FrontMapRecord(), 0);
     ASSERT_NE(layer_, nullptr);
@@ -92,14 +92,14 @@ TEST_F(HotlinkLaunch, ATableIsOpenedByTheSystem) {
 }
 
 TEST_F(HotlinkLaunch, DisabledAndLabelOnlyHotlinksOpenNothing) {
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Modify 1 Enable Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Modify 1 Enable Off"), 1);
   EXPECT_EQ(cv::LaunchLayerHotlink(layer_, 1, 0), 0);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Modify 1 Enable On On Labels"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Modify 1 Enable On On Labels"), 1);
   EXPECT_EQ(cv::LaunchLayerHotlink(layer_, 1, 0), 0);
   cv::PushScriptedAnswer(0);
   EXPECT_EQ(cv::LaunchLayerHotlink(layer_, 1, 1), 1) << "a click on the label";
   // Absolute paths stay as they are even with Relative Path on.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Modify 1 Using \"/srv/\" + target On Objects"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Modify 1 Using \"/srv/\" + target On Objects"), 1);
   cv::PushScriptedAnswer(0);
   EXPECT_EQ(cv::LaunchLayerHotlink(layer_, 1, 0), 1);
   EXPECT_EQ(g_opened, (std::vector<std::string>{folder_ + "/notes/read me.txt", "/srv/notes/read me.txt"}));

@@ -48,7 +48,7 @@ class MapHotlinkTool : public ::testing::Test {
         "Set Map Center (5, 5) Zoom 2000 Units \"km\"",
         "Set Map Layer 1 Activate Using target On Objects",
     };
-    for (const std::string &s : statements) ASSERT_EQ(RunMap(s), 1) << s;
+    for (const std::string &s : statements) ASSERT_EQ(RunStatement(s), 1) << s;
   }
   void TearDown() override {
     cv::SetHotlinkLaunchHooks(cv::HotlinkLaunchHooks{});
@@ -80,14 +80,14 @@ TEST_F(MapHotlinkTool, AClickAsksFirstAndOpensOnlyWhatTheUserAgreedTo) {
 TEST_F(MapHotlinkTool, SeveralTargetsAreOfferedInTheChooserAndTheSameTargetCountsOnce) {
   cv::SetCurrentToolByCommand(1736);
   // A second HotLink giving the same text: still one target, opened after the question.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Add Using target On Objects"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Add Using target On Objects"), 1);
   cv::PushScriptedAnswer(0);
   mouse::Click(mouse::ToPixel(5, 5));
   EXPECT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/one"}));
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   // A third giving another text: the chooser lists both; the second is chosen, asked
   // about and opened.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Add Using \"http://example.org/two\" On Objects"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Add Using \"http://example.org/two\" On Objects"), 1);
   g_hotlinkToolOpened.clear();
   cv::FwDialogScript chooser{cv::kHotlinkChooserDialog, {cv::FwSelect(cv::kChooserList, 1), cv::FwPress(1)}};
   chooser.strict = true;
@@ -110,7 +110,7 @@ TEST_F(MapHotlinkTool, SeveralTargetsAreOfferedInTheChooserAndTheSameTargetCount
   mouse::Post(cv::kEvMouseMove, over.x, over.y);
   EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "Several HotLinks lie here");
   EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 1));
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Remove 3"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Remove 3"), 1);
   mouse::Post(cv::kEvMouseMove, over.x + 1, over.y);
   EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "http://example.org/one");
   mouse::Post(cv::kEvMouseMove, beside.x, beside.y);
@@ -131,12 +131,12 @@ TEST_F(MapHotlinkTool, AnAgreedLaunchTellsProgramsTheWindowTableRowLayerAndTarge
                                std::string("Create Map For other CoordSys Earth Projection 1, 104"),
                                std::string("Insert Into other (n, obj) Values (\"far\", CreatePoint(60, 60))"),
                                std::string("Add Map Layer other")})
-    ASSERT_EQ(RunMap(s), 1) << s;
-  ASSERT_EQ(RunMap("Set Command Info 21 To \"before\""), 1);
+    ASSERT_EQ(RunStatement(s), 1) << s;
+  ASSERT_EQ(RunStatement("Set Command Info 21 To \"before\""), 1);
   cv::SetCurrentToolByCommand(1736);
   cv::PushScriptedAnswer(1);   // Cancel
   mouse::Click(mouse::ToPixel(5, 5));
-  EXPECT_EQ(Eval("CommandInfo(21)"), "before");
+  EXPECT_EQ(PrintValue("CommandInfo(21)"), "before");
   cv::PushScriptedAnswer(0);   // Open
   mouse::Click(mouse::ToPixel(5, 5));
   ASSERT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/one"}));
@@ -144,15 +144,15 @@ TEST_F(MapHotlinkTool, AnAgreedLaunchTellsProgramsTheWindowTableRowLayerAndTarge
     int slot;
     std::string value;
   } expected[] = {{18, "links"}, {19, "1"}, {20, "2"}, {21, "http://example.org/one"}};
-  for (const auto &e : expected) EXPECT_EQ(Eval("CommandInfo(" + std::to_string(e.slot) + ")"), e.value) << e.slot;
-  EXPECT_EQ(Eval("CommandInfo(17) = " + Id(FrontMap())), "T");
+  for (const auto &e : expected) EXPECT_EQ(PrintValue("CommandInfo(" + std::to_string(e.slot) + ")"), e.value) << e.slot;
+  EXPECT_EQ(PrintValue("CommandInfo(17) = " + Id(FrontMap())), "T");
   // A target chosen in the chooser is the one told.
-  ASSERT_EQ(RunMap("Set Map Layer links Activate Add Using \"http://example.org/two\" On Objects"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer links Activate Add Using \"http://example.org/two\" On Objects"), 1);
   cv::PushScriptedDialog(cv::FwDialogScript{cv::kHotlinkChooserDialog, {cv::FwSelect(cv::kChooserList, 1), cv::FwPress(1)}});
   cv::PushScriptedAnswer(0);
   mouse::Click(mouse::ToPixel(5, 5));
-  EXPECT_EQ(Eval("CommandInfo(21)"), "http://example.org/two");
-  EXPECT_EQ(Eval("CommandInfo(20)"), "2");
+  EXPECT_EQ(PrintValue("CommandInfo(21)"), "http://example.org/two");
+  EXPECT_EQ(PrintValue("CommandInfo(20)"), "2");
 }
 
 }  // namespace map_hotlink_tool_test

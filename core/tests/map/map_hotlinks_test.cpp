@@ -24,11 +24,11 @@ class MapHotlinks : public ::testing::Test {
 // The layer's HotLinks as "expression/mode/relative/enabled" joined by "|".
 std::string Hotlinks() {
   const std::string w = Id(FrontMap());
-  const int count = std::stoi(Eval("LayerInfo(" + w + ", 1, 37)"));
+  const int count = std::stoi(PrintValue("LayerInfo(" + w + ", 1, 37)"));
   std::string all;
   for (int i = 1; i <= count; ++i) {
     auto info = [&](int code) {
-      return Eval("HotlinkInfo(" + w + ", 1, " + std::to_string(i) + ", " + std::to_string(code) + ")");
+      return PrintValue("HotlinkInfo(" + w + ", 1, " + std::to_string(i) + ", " + std::to_string(code) + ")");
     };
     if (!all.empty()) all += "|";
     all += info(1) + "/" + info(2) + "/" + info(3) + "/" + info(4);
@@ -41,7 +41,7 @@ const std::string kMapHotlinksLongAdd =
     "Add Using \"" + std::string(235, 'a') + "\"\"" + std::string(60, 'b') + "\" On Objects";
 
 TEST_F(MapHotlinks, ActivateClausesEditTheList) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   struct Step {
     const char *clause;   // after "Set Map Layer 1 Activate "
     unsigned error;       // 0: it succeeds
@@ -68,19 +68,19 @@ TEST_F(MapHotlinks, ActivateClausesEditTheList) {
   };
   for (const Step &s : steps) {
     unsigned error = 0;
-    const int ok = RunMap(std::string("Set Map Layer 1 Activate ") + s.clause, &error);
+    const int ok = RunStatement(std::string("Set Map Layer 1 Activate ") + s.clause, &error);
     EXPECT_EQ(ok, s.error ? 0 : 1) << s.clause;
     EXPECT_EQ(error, s.error) << s.clause;
     EXPECT_EQ(Hotlinks(), s.after) << s.clause;
   }
   // LayerInfo's first-HotLink codes without HotLinks; the cosmetic layer takes none.
   const std::string w = Id(FrontMap());
-  EXPECT_EQ(Eval("LayerInfo(" + w + ", 1, 34)"), "");
-  EXPECT_EQ(Eval("LayerInfo(" + w + ", 1, 36)"), "F");
+  EXPECT_EQ(PrintValue("LayerInfo(" + w + ", 1, 34)"), "");
+  EXPECT_EQ(PrintValue("LayerInfo(" + w + ", 1, 36)"), "F");
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Layer 0 Activate Add Using \"z\"", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Layer 0 Activate Add Using \"z\"", &error), 0);
   EXPECT_EQ(error, 600u);
-  EXPECT_EQ(Eval("HotlinkInfo(" + w + ", 1, 1, 1)"), "error 644");
+  EXPECT_EQ(PrintValue("HotlinkInfo(" + w + ", 1, 1, 1)"), "error 644");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class MapLabelPass : public ::testing::Test {
 };
 
 std::string LabelPassInfo(int code) {
-  return Eval("LayerInfo(" + Id(FrontMap()) + ", 1, " + std::to_string(code) + ")");
+  return PrintValue("LayerInfo(" + Id(FrontMap()) + ", 1, " + std::to_string(code) + ")");
 }
 
 const std::vector<cv::PlacedLabel> &LabelPassShown() {
@@ -70,13 +70,13 @@ int LabelPassMeetingPairs() {
 
 // Only the part after "    Label" of the window's statements.
 std::string LabelPassWrittenClause() {
-  const std::string text = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   const std::size_t at = text.find("    Label");
   return at == std::string::npos ? std::string() : text.substr(at);
 }
 
 TEST_F(MapLabelPass, NewLayerSettingsSuitTheKindOfObjects) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   // Regions: centred, no call-out, parallel, overlap and duplicates not allowed, not Auto.
   EXPECT_EQ(LabelPassInfo(15), "name");
   EXPECT_EQ(LabelPassInfo(16), "0");
@@ -87,15 +87,15 @@ TEST_F(MapLabelPass, NewLayerSettingsSuitTheKindOfObjects) {
   EXPECT_EQ(LabelPassInfo(31), "2");
   EXPECT_EQ(LabelPassInfo(32), "2,147,483,647");
   EXPECT_EQ(LabelPassInfo(41), "255");
-  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   // Points: to the right, with an arrow call-out.
   EXPECT_EQ(LabelPassInfo(20), "5");
   EXPECT_EQ(LabelPassInfo(16), "2");
 }
 
 TEST_F(MapLabelPass, ClausesSetWhatLayerInfoReadsAndTheWriterWritesBack) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label With name + \"!\" Auto On Overlap On Duplicates On "
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label With name + \"!\" Auto On Overlap On Duplicates On "
                    "Position Above Right Offset 7 Max 40 Line Simple Pen (2, 2, 255) "
                    "Font (\"Arial\", 257, 10, 255, 16777215) Parallel Off PartialSegments On "
                    "Percent Over 60 Auto Retry On LabelAlpha 200 "
@@ -113,16 +113,16 @@ TEST_F(MapLabelPass, ClausesSetWhatLayerInfoReadsAndTheWriterWritesBack) {
   const std::string clause = LabelPassWrittenClause();
   ASSERT_FALSE(clause.empty());
   // Read back into a second map of the same table, the clause is written the same.
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   std::string statement = "Set Map Window " + Id(FrontMap()) + " Layer 1 " + clause;
   std::replace(statement.begin(), statement.end(), '\n', ' ');
-  ASSERT_EQ(RunMap(statement), 1) << statement;
+  ASSERT_EQ(RunStatement(statement), 1) << statement;
   EXPECT_EQ(LabelPassWrittenClause(), clause);
   for (const auto &e : expected) EXPECT_EQ(LabelPassInfo(e.code), e.value) << e.code;
 }
 
 TEST_F(MapLabelPass, RefusedClausesLeaveTheLayerAsItWas) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string before = LabelPassWrittenClause();
   const struct {
     const char *clause;
@@ -139,7 +139,7 @@ TEST_F(MapLabelPass, RefusedClausesLeaveTheLayerAsItWas) {
   };
   for (const auto &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(std::string("Set Map Layer 1 ") + c.clause, &error), 0) << c.clause;
+    EXPECT_EQ(RunStatement(std::string("Set Map Layer 1 ") + c.clause, &error), 0) << c.clause;
     if (c.error) {
       EXPECT_EQ(error, c.error) << c.clause;
     }
@@ -150,16 +150,16 @@ TEST_F(MapLabelPass, RefusedClausesLeaveTheLayerAsItWas) {
 }
 
 TEST_F(MapLabelPass, CountyLabelsNeverMeetAndComeOutTheSameEveryTime) {
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap Off Duplicates On"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap Off Duplicates On"), 1);
   const char *views[] = {
       "Set Map Zoom Entire",
       "Set Map Center (-98, 39) Zoom 1500 Units \"mi\"",
       "Set Map Center (-84, 36) Zoom 400 Units \"mi\"",
   };
   for (const char *view : views) {
-    ASSERT_EQ(RunMap(view), 1) << view;
+    ASSERT_EQ(RunStatement(view), 1) << view;
     const std::size_t count = LabelPassShown().size();
     EXPECT_GT(count, 10u) << view;
     EXPECT_EQ(LabelPassMeetingPairs(), 0) << view;
@@ -174,7 +174,7 @@ TEST_F(MapLabelPass, CountyLabelsNeverMeetAndComeOutTheSameEveryTime) {
   // Overlap On shows more labels, and some of them do meet at this zoom: the walk above
   // would have seen a placement that let them.
   const std::size_t kept = LabelPassShown().size();
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Overlap On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Overlap On"), 1);
   EXPECT_GT(LabelPassShown().size(), kept);
   EXPECT_GT(LabelPassMeetingPairs(), 0);
 }
@@ -185,8 +185,8 @@ TEST_F(MapLabelPass, CountyLabelsNeverMeetAndComeOutTheSameEveryTime) {
 // most labels away, so this also holds the labels that are turned away before their text is
 // measured to the answer measuring them gives.
 TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
   const char *views[] = {
       "Set Map Zoom Entire",
       "Set Map Center (-84, 36) Zoom 300 Units \"mi\"",
@@ -199,10 +199,10 @@ TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
       "Position Left Offset 2 With name + Chr$(10) + state_fips",
   };
   for (const char *view : views) {
-    ASSERT_EQ(RunMap(view), 1) << view;
+    ASSERT_EQ(RunStatement(view), 1) << view;
     for (const char *setting : settings) {
       const std::string label = std::string("Set Map Layer 1 Label Auto On Duplicates On ") + setting;
-      ASSERT_EQ(RunMap(label + " Overlap On"), 1) << label;
+      ASSERT_EQ(RunStatement(label + " Overlap On"), 1) << label;
       const std::vector<cv::PlacedLabel> every = LabelPassShown();
       ASSERT_GT(every.size(), 10u) << view << " " << setting;
       std::vector<const cv::PlacedLabel *> kept;
@@ -211,7 +211,7 @@ TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
         for (const cv::PlacedLabel *k : kept) meets = meets || cv::PlacedLabelsOverlap(*k, l);
         if (!meets) kept.push_back(&l);
       }
-      ASSERT_EQ(RunMap("Set Map Layer 1 Label Overlap Off"), 1);
+      ASSERT_EQ(RunStatement("Set Map Layer 1 Label Overlap Off"), 1);
       const std::vector<cv::PlacedLabel> &shown = LabelPassShown();
       ASSERT_EQ(shown.size(), kept.size()) << view << " " << setting;
       ASSERT_LT(shown.size(), every.size()) << view << " " << setting;
@@ -232,19 +232,19 @@ TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
 // visible part of their objects read every object whole. With every object in view, both
 // must hang each kind's label at the same place.
 TEST_F(MapLabelPass, EveryKindOfObjectIsLabelledWhereItsWholeObjectSays) {
-  ASSERT_EQ(RunMap("Import \"" + cvtest::FixturePath("shapes/shapes.cvf") + "\" Into \"" +
+  ASSERT_EQ(RunStatement("Import \"" + cvtest::FixturePath("shapes/shapes.cvf") + "\" Into \"" +
                    cvtest::TempDir() + "/label_kinds.tab\""),
             1);
-  ASSERT_EQ(RunMap("Map From label_kinds"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap On Duplicates On With Str$(RowID)"), 1);
+  ASSERT_EQ(RunStatement("Map From label_kinds"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On Duplicates On With Str$(RowID)"), 1);
   const std::vector<cv::PlacedLabel> fromRecords = LabelPassShown();
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label PartialSegments On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label PartialSegments On"), 1);
   const std::vector<cv::PlacedLabel> &whole = LabelPassShown();
   // Every row with an object but the text is labelled: polylines and a collection among them.
   std::set<std::string> kinds;
   for (const cv::PlacedLabel &l : whole) {
-    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(l.row) + " From label_kinds"), 1);
-    kinds.insert(Eval("ObjectInfo(label_kinds.obj, 1)"));
+    ASSERT_EQ(RunStatement("Fetch Rec " + std::to_string(l.row) + " From label_kinds"), 1);
+    kinds.insert(PrintValue("ObjectInfo(label_kinds.obj, 1)"));
   }
   ASSERT_EQ(whole.size(), 12u);
   EXPECT_TRUE(kinds.count("4")) << "a polyline";
@@ -265,17 +265,17 @@ TEST_F(MapLabelPass, EveryKindOfObjectIsLabelledWhereItsWholeObjectSays) {
 }
 
 TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
-  ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-90, 38) Zoom 1200 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap On Duplicates On"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-90, 38) Zoom 1200 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On Duplicates On"), 1);
   const std::size_t all = LabelPassShown().size();
   std::multiset<std::string> texts;
   for (const auto &l : LabelPassShown()) texts.insert(l.text);
   std::set<std::string> distinct(texts.begin(), texts.end());
   ASSERT_LT(distinct.size(), texts.size());   // county names repeat across states
 
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Duplicates Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Duplicates Off"), 1);
   std::set<std::string> shown;
   for (const auto &l : LabelPassShown()) EXPECT_TRUE(shown.insert(l.text).second) << l.text;
   EXPECT_EQ(shown.size(), distinct.size());
@@ -293,14 +293,14 @@ TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
       {"Label Visibility On Auto Off", 0, 0},
   };
   for (const auto &c : cases) {
-    ASSERT_EQ(RunMap(std::string("Set Map Layer 1 ") + c.clause), 1) << c.clause;
+    ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 ") + c.clause), 1) << c.clause;
     EXPECT_LE(LabelPassShown().size(), c.most) << c.clause;
     EXPECT_GE(LabelPassShown().size(), c.least) << c.clause;
   }
 }
 
 TEST_F(MapLabelPass, PositionAndOffsetMoveTheBoxFromItsAnchor) {
-  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   const struct {
     const char *clause;
     int dx, dy;   // where the box lies from the anchor: -1 before, 0 around, 1 after
@@ -312,7 +312,7 @@ TEST_F(MapLabelPass, PositionAndOffsetMoveTheBoxFromItsAnchor) {
       {"Position Center", 0, 0},
   };
   for (const auto &c : cases) {
-    ASSERT_EQ(RunMap(std::string("Set Map Layer 1 Label Auto On ") + c.clause), 1) << c.clause;
+    ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 Label Auto On ") + c.clause), 1) << c.clause;
     ASSERT_FALSE(LabelPassShown().empty()) << c.clause;
     const cv::PlacedLabel &l = LabelPassShown().front();
     cv::DisplayContext ctx;
@@ -326,60 +326,60 @@ TEST_F(MapLabelPass, PositionAndOffsetMoveTheBoxFromItsAnchor) {
 }
 
 TEST_F(MapLabelPass, EditedLabelsAreKeptShownAndWrittenBack) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off"), 1);
   EXPECT_TRUE(LabelPassShown().empty());
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 5 Text \"Edited\" Angle 30 Position Right"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Text \"Edited\" Angle 30 Position Right"), 1);
   ASSERT_EQ(LabelPassShown().size(), 1u);
   EXPECT_EQ(LabelPassShown().front().text, "Edited");
   EXPECT_EQ(LabelPassShown().front().angle, 300);
-  EXPECT_EQ(Eval("LabelFindByID(" + w + ", 1, 5, \"\", 1)"), "T");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 6)"), "5");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 8)"), "T");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 14)"), "T");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 16)"), "T");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 12)"), "F");
-  EXPECT_EQ(Eval("ObjectInfo(LabelInfo(" + w + ", 1, 1), 3)"), "Edited");
-  EXPECT_EQ(Eval("LabelFindNext(" + w + ", 1)"), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, 5, \"\", 1)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 6)"), "5");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 8)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 14)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 16)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 12)"), "F");
+  EXPECT_EQ(PrintValue("ObjectInfo(LabelInfo(" + w + ", 1, 1), 3)"), "Edited");
+  EXPECT_EQ(PrintValue("LabelFindNext(" + w + ", 1)"), "F");
   // The edit is written with the map and read back.
   const std::string clause = LabelPassWrittenClause();
   EXPECT_NE(clause.find("Label Object 5 Text \"Edited\" Angle 30 Position Right"),
             std::string::npos)
       << clause;
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   std::string statement = "Set Map Window " + Id(FrontMap()) + " Layer 1 " + clause;
   std::replace(statement.begin(), statement.end(), '\n', ' ');
-  ASSERT_EQ(RunMap(statement), 1) << statement;
+  ASSERT_EQ(RunStatement(statement), 1) << statement;
   EXPECT_EQ(LabelPassWrittenClause(), clause);
   // Automatic labels give way to the edited one, and never label its row again.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
   int edited = 0;
   for (const auto &l : LabelPassShown()) edited += l.row == 5 ? 1 : 0;
   EXPECT_EQ(edited, 1);
   // Hidden, the label is gone; the functions find no label of the row.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 5 Visibility Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Visibility Off"), 1);
   for (const auto &l : LabelPassShown()) EXPECT_NE(l.row, 5);
-  EXPECT_EQ(Eval("LabelFindByID(" + Id(FrontMap()) + ", 1, 5, \"\", 0)"), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + Id(FrontMap()) + ", 1, 5, \"\", 0)"), "F");
 }
 
 TEST_F(MapLabelPass, LabelFunctionsWalkTheShownLabelsAndCheckTheirArguments) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
-  EXPECT_EQ(Eval("LabelFindFirst(" + w + ", 1, 0)"), "F");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 7)"), "error 1344");
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+  EXPECT_EQ(PrintValue("LabelFindFirst(" + w + ", 1, 0)"), "F");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), "error 1344");
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
   std::size_t walked = 0;
-  for (std::string found = Eval("LabelFindFirst(" + w + ", 1, 0)"); found == "T";
-       found = Eval("LabelFindNext(" + w + ", 1)")) {
-    EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 7)"), "states");
+  for (std::string found = PrintValue("LabelFindFirst(" + w + ", 1, 0)"); found == "T";
+       found = PrintValue("LabelFindNext(" + w + ", 1)")) {
+    EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), "states");
     ++walked;
   }
   EXPECT_EQ(walked, LabelPassShown().size());
   EXPECT_GT(walked, 10u);
-  EXPECT_EQ(Eval("LabelFindByID(" + w + ", 1, 0, \"\", 0)"), "error 1345");
-  EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 22)"), "error 305");
-  EXPECT_EQ(Eval("LabelFindFirst(" + w + ", 9, 0)"), "error 644");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, 0, \"\", 0)"), "error 1345");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 22)"), "error 305");
+  EXPECT_EQ(PrintValue("LabelFindFirst(" + w + ", 9, 0)"), "error 644");
 }
 
 }  // namespace
@@ -421,20 +421,20 @@ LabelPictureCounts LabelPictureCompare(cv::FwObject target, const std::string &n
 // Labelled states on a filled layer: white names with a black halo, one label moved away from
 // its state with an arrow call-out, one turned; then the labels without their halo differ.
 TEST_F(MapLabelPass, LabelledStatesWithHalosAndCalloutsMatchTheirPicture) {
-  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-100, 40) Zoom 1800 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 2, 8421504) "
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-100, 40) Zoom 1800 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (1, 2, 8421504) "
                    "Brush (2, 11065568, 16777215)"),
             1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Font (\"Arial\", 257, 10, 16777215, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Font (\"Arial\", 257, 10, 16777215, 0)"), 1);
   ASSERT_FALSE(LabelPassShown().empty());
   const cv::PlacedLabel first = LabelPassShown().front();
-  ASSERT_EQ(RunMap("Set CoordSys Window " + Id(FrontMap())), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Window " + Id(FrontMap())), 1);
   const std::string row = std::to_string(first.row);
-  ASSERT_EQ(Eval("LabelFindByID(" + Id(FrontMap()) + ", 1, " + row + ", \"\", 0)"), "T");
-  const double x = std::stod(Eval("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 3), \"0\")"));
-  const double y = std::stod(Eval("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 4), \"0\")"));
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object " + row + " Anchor (" +
+  ASSERT_EQ(PrintValue("LabelFindByID(" + Id(FrontMap()) + ", 1, " + row + ", \"\", 0)"), "T");
+  const double x = std::stod(PrintValue("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 3), \"0\")"));
+  const double y = std::stod(PrintValue("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 4), \"0\")"));
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Anchor (" +
                    std::to_string(x + 250000) + ", " + std::to_string(y - 250000) +
                    ") Line Arrow Pen (2, 2, 255) Text \"Call-out\""),
             1);
@@ -446,7 +446,7 @@ TEST_F(MapLabelPass, LabelledStatesWithHalosAndCalloutsMatchTheirPicture) {
   EXPECT_LT(c.differing, long(w) * h / 200);
   EXPECT_GT(c.inked, long(w) * h / 4);
   // The halo is part of the picture: labels without it differ from the reference.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Font (\"Arial\", 1, 10, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Font (\"Arial\", 1, 10, 16777215)"), 1);
   const LabelPictureCounts plain = LabelPictureCompare(bitmap, "states_labels.png", false);
   EXPECT_GT(plain.differing, c.differing + 200);
 }
@@ -458,20 +458,20 @@ namespace {
 // AutoLabel makes a text object of the cosmetic layer for every label the map would place
 // with the statement's rules; with Selection, only for the selected rows.
 TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap Off Duplicates Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap Off Duplicates Off"), 1);
   const std::size_t shown = LabelPassShown().size();
   ASSERT_GT(shown, 10u);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off"), 1);
-  ASSERT_EQ(RunMap("AutoLabel Window " + w), 1);
-  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown));
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off"), 1);
+  ASSERT_EQ(RunStatement("AutoLabel Window " + w), 1);
+  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown));
   // Only the selected rows: one more text.
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
-  ASSERT_EQ(RunMap("AutoLabel Window " + w + " Selection Overlap On"), 1);
-  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown + 1));
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunStatement("AutoLabel Window " + w + " Selection Overlap On"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown + 1));
   unsigned error = 0;
-  EXPECT_EQ(RunMap("AutoLabel Window " + w + " Layer 5", &error), 0);
+  EXPECT_EQ(RunStatement("AutoLabel Window " + w + " Layer 5", &error), 0);
   EXPECT_NE(error, 0u);
 }
 

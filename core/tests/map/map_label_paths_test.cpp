@@ -32,18 +32,18 @@ class MapLabelPaths : public ::testing::Test {
   // A table of named polylines (lon/lat) in the test's folder, shown in a 6 x 4 inch map.
   void MakeRivers(const std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> &rivers) {
     const std::string folder = cvtest::FreshFolder("label_paths");
-    RunMap("Dim labelPathLine As Object");   // kept from an earlier test when there was one
-    ASSERT_EQ(RunMap("Create Table rivers (name Char(40)) File \"" + folder + "/rivers.tab\""), 1);
-    ASSERT_EQ(RunMap("Create Map For rivers CoordSys Earth Projection 1, 104"), 1);
+    RunStatement("Dim labelPathLine As Object");   // kept from an earlier test when there was one
+    ASSERT_EQ(RunStatement("Create Table rivers (name Char(40)) File \"" + folder + "/rivers.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For rivers CoordSys Earth Projection 1, 104"), 1);
     for (const auto &[name, nodes] : rivers) {
       std::string create = "Create Pline Into Variable labelPathLine " + std::to_string(nodes.size());
       for (const auto &[x, y] : nodes)
         create += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      ASSERT_EQ(RunMap(create), 1) << create;
-      ASSERT_EQ(RunMap("Insert Into rivers (name, obj) Values (\"" + name + "\", labelPathLine)"), 1);
+      ASSERT_EQ(RunStatement(create), 1) << create;
+      ASSERT_EQ(RunStatement("Insert Into rivers (name, obj) Values (\"" + name + "\", labelPathLine)"), 1);
     }
-    ASSERT_EQ(RunMap("Commit Table rivers"), 1);
-    ASSERT_EQ(RunMap("Map From rivers Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Commit Table rivers"), 1);
+    ASSERT_EQ(RunStatement("Map From rivers Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   }
 };
 
@@ -102,8 +102,8 @@ TEST_F(MapLabelPaths, NamesFollowWindingLinesAndAreRefusedOnSharpBendsAndShortLi
   MakeRivers({{"Long Winding River", LabelPathsMeander(-112, -88, 41, 1.5, 12, 80)},
               {"Zigzag Creek", zigzag},
               {"A Brook With A Long Name", {{-94, 34}, {-93.4, 34.3}}}});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (2, 2, 255)"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Font (\"Arial\", 1, 12, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (2, 2, 255)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Follow Path Font (\"Arial\", 1, 12, 0)"), 1);
   EXPECT_EQ(LabelPathsTexts(), std::set<std::string>{"Long Winding River"});
   ASSERT_EQ(LabelPathsShown().size(), 1u);
   const cv::PlacedLabel &river = LabelPathsShown().front();
@@ -118,7 +118,7 @@ TEST_F(MapLabelPaths, NamesFollowWindingLinesAndAreRefusedOnSharpBendsAndShortLi
   cv::GetDrawTargetSize(bitmap, &w, &h);
   EXPECT_LT(LabelPathsPictureDiffers(bitmap, "curved_labels.png", true), long(w) * h / 200);
 
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Parallel On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Parallel On"), 1);
   EXPECT_EQ(LabelPathsTexts().size(), 3u);
   for (const auto &l : LabelPathsShown()) EXPECT_FALSE(l.curved) << l.text;
   EXPECT_GT(LabelPathsPictureDiffers(bitmap, "curved_labels.png", false), 500);
@@ -145,8 +145,8 @@ TEST_F(MapLabelPaths, NamesReadUprightWhereTheyLie) {
     SCOPED_TRACE(c.what);
     MakeRivers({{"TTTT", c.nodes}});
     // The line itself is not drawn: only the name's ink is counted.
-    ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (1, 1, 0)"), 1);
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Font (\"Arial\", 1, 16, 0)"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (1, 1, 0)"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Follow Path Font (\"Arial\", 1, 16, 0)"), 1);
     ASSERT_EQ(LabelPathsShown().size(), 1u);
     const cv::PlacedLabel &l = LabelPathsShown().front();
     EXPECT_TRUE(l.curved);
@@ -175,9 +175,9 @@ TEST_F(MapLabelPaths, CurvedNamesDoNotMeetWithOverlapOff) {
   MakeRivers({{"First Winding River", LabelPathsMeander(-112, -88, 40, 1.5, 12, 80)},
               {"Second Winding River", LabelPathsMeander(-112, -88, 40.3, 1.5, 12, 80)},
               {"Far Winding River", LabelPathsMeander(-112, -88, 35, 1.5, 12, 80)}});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Overlap Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Follow Path Overlap Off"), 1);
   EXPECT_EQ(LabelPathsTexts(), (std::set<std::string>{"First Winding River", "Far Winding River"}));
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Overlap On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Overlap On"), 1);
   EXPECT_EQ(LabelPathsTexts().size(), 3u);
 }
 
@@ -197,12 +197,12 @@ TEST_F(MapLabelPaths, PartialSegmentsLabelTheVisiblePartOfObjects) {
       // Six nodes: the middle segment (nodes 3 and 4) lies far to the east of the view.
       MakeRivers({{"Cut River", {{-125, 40}, {-115, 40.4}, {-100, 40}, {-90, 40.3}, {-85, 40}, {-80, 40.2}}}});
     } else {
-      ASSERT_EQ(RunMap(std::string("Map From ") + c.table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+      ASSERT_EQ(RunStatement(std::string("Map From ") + c.table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
     }
-    ASSERT_EQ(RunMap(c.view), 1) << c.view;
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap On PartialSegments Off"), 1);
+    ASSERT_EQ(RunStatement(c.view), 1) << c.view;
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On PartialSegments Off"), 1);
     EXPECT_EQ(LabelPathsTexts().count(c.expected), 0u) << c.table;
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label PartialSegments On"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label PartialSegments On"), 1);
     EXPECT_EQ(LabelPathsTexts().count(c.expected), 1u) << c.table;
     cv::DisplayContext ctx;
     for (const auto &l : LabelPathsShown()) {
@@ -222,9 +222,9 @@ TEST_F(MapLabelPaths, PartialSegmentsLabelTheVisiblePartOfObjects) {
 TEST_F(MapLabelPaths, CurvedNamesTryOtherPlacesAlongTheirLineWithAutoRetry) {
   MakeRivers({{"First Winding River", LabelPathsMeander(-112, -88, 40, 1.5, 12, 80)},
               {"Second Winding River", LabelPathsMeander(-112, -88, 40.3, 1.5, 12, 80)}});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Overlap Off Auto Retry Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Follow Path Overlap Off Auto Retry Off"), 1);
   EXPECT_EQ(LabelPathsTexts(), std::set<std::string>{"First Winding River"});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Retry On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Retry On"), 1);
   EXPECT_EQ(LabelPathsTexts(),
             (std::set<std::string>{"First Winding River", "Second Winding River"}));
   const auto &shown = LabelPathsShown();
@@ -239,38 +239,38 @@ TEST_F(MapLabelPaths, CurvedNamesTryOtherPlacesAlongTheirLineWithAutoRetry) {
 // straight label at that angle.
 TEST_F(MapLabelPaths, EditedLabelsKeepTheirCurveWhenMovedAndWrittenBack) {
   MakeRivers({{"Long Winding River", LabelPathsMeander(-112, -88, 38, 1.5, 12, 80)}});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 1, 12, 0)"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Text \"Edited River\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 1, 12, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 1 Text \"Edited River\""), 1);
   ASSERT_EQ(LabelPathsShown().size(), 1u);
   const cv::PlacedLabel inPlace = LabelPathsShown().front();
   EXPECT_TRUE(inPlace.edited);
   EXPECT_TRUE(inPlace.curved);
   EXPECT_GT(inPlace.bounds.y2 - inPlace.bounds.y1, 40);
   // Moved north: the same curve, higher up the window.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Anchor (-100, 40)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 1 Anchor (-100, 40)"), 1);
   ASSERT_EQ(LabelPathsShown().size(), 1u);
   const cv::PlacedLabel moved = LabelPathsShown().front();
   EXPECT_TRUE(moved.curved);
   EXPECT_NEAR(moved.bounds.y2 - moved.bounds.y1, inPlace.bounds.y2 - inPlace.bounds.y1, 1.5);
   EXPECT_LT(moved.bounds.y2, inPlace.bounds.y2 - 10);
   // Written back and read into a new window, the label comes back where it was.
-  const std::string text = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::string text = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   const std::size_t at = text.find("    Label");
   ASSERT_NE(at, std::string::npos);
   std::string clause = text.substr(at);
   EXPECT_NE(clause.find("Label Object 1 Anchor ("), std::string::npos) << clause;
   EXPECT_NE(clause.find(") Text \"Edited River\""), std::string::npos) << clause;
-  ASSERT_EQ(RunMap("Map From rivers Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From rivers Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   std::string statement = "Set Map Window " + Id(FrontMap()) + " Layer 1 " + clause;
   for (char &c : statement)
     if (c == '\n') c = ' ';
-  ASSERT_EQ(RunMap(statement), 1) << statement;
+  ASSERT_EQ(RunStatement(statement), 1) << statement;
   ASSERT_EQ(LabelPathsShown().size(), 1u);
   EXPECT_TRUE(LabelPathsShown().front().curved);
   EXPECT_NEAR(LabelPathsShown().front().bounds.x1, moved.bounds.x1, 0.5);
   EXPECT_NEAR(LabelPathsShown().front().bounds.y1, moved.bounds.y1, 0.5);
   // An angle given makes it straight.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Angle 10"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 1 Angle 10"), 1);
   ASSERT_EQ(LabelPathsShown().size(), 1u);
   EXPECT_FALSE(LabelPathsShown().front().curved);
   EXPECT_EQ(LabelPathsShown().front().angle, 100);
@@ -281,9 +281,9 @@ TEST_F(MapLabelPaths, EditedLabelsKeepTheirCurveWhenMovedAndWrittenBack) {
 // layer's labels have a call-out line.
 TEST_F(MapLabelPaths, MovedCurvedLabelsDrawTheirCallout) {
   MakeRivers({{"Long Winding River", LabelPathsMeander(-112, -88, 36, 1.5, 12, 80)}});
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 2, 255)"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 0, 10, 0) Pen (2, 2, 16711680)"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Anchor (-100, 41)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (1, 2, 255)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 0, 10, 0) Pen (2, 2, 16711680)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 1 Anchor (-100, 41)"), 1);
   const cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   ASSERT_NE(bitmap, 0);
   auto red = [&]() {
@@ -300,7 +300,7 @@ TEST_F(MapLabelPaths, MovedCurvedLabelsDrawTheirCallout) {
   } cases[] = {{"None", false}, {"Simple", true}, {"Arrow", true}};
   int simple = 0;
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap(std::string("Set Map Layer 1 Label Line ") + c.line), 1) << c.line;
+    ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 Label Line ") + c.line), 1) << c.line;
     ASSERT_EQ(LabelPathsShown().size(), 1u);
     ASSERT_TRUE(LabelPathsShown().front().curved);
     const int n = red();

@@ -41,13 +41,13 @@ cv::DblPoint LabelSelectionMiddle(const cv::PlacedLabel &l) {
 // LabelInfo 19 and 20 of a row's label.
 std::string LabelSelectionInfo(std::int32_t row) {
   const std::string w = Id(FrontMap());
-  if (Eval("LabelFindByID(" + w + ", 1, " + std::to_string(row) + ", \"\", 0)") != "T") return "none";
-  return Eval("LabelInfo(" + w + ", 1, 19)") + Eval("LabelInfo(" + w + ", 1, 20)");
+  if (PrintValue("LabelFindByID(" + w + ", 1, " + std::to_string(row) + ", \"\", 0)") != "T") return "none";
+  return PrintValue("LabelInfo(" + w + ", 1, 19)") + PrintValue("LabelInfo(" + w + ", 1, 20)");
 }
 
 TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
   ASSERT_GT(LabelSelectionShown().size(), 3u);
   const cv::PlacedLabel a = LabelSelectionShown()[0], b = LabelSelectionShown()[1];
   cv::MapWindowRecord *map = FrontMapRecord();
@@ -82,7 +82,7 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
   }
   // Selecting rows ends the label selection.
   ASSERT_EQ(cv::SelectMapLabelAt(FrontMap(), map, LabelSelectionMiddle(a), false), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
   EXPECT_EQ(LabelSelectionInfo(a.row), "FF");
   EXPECT_EQ(cv::CountSelectedMapLabels(map), 0);
   // Clear hides the selected label as an edited label, written back with the map.
@@ -90,7 +90,7 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
   EXPECT_EQ(cv::HideSelectedMapLabels(FrontMap(), map), 1);
   EXPECT_EQ(LabelSelectionInfo(b.row), "none");
   EXPECT_EQ(cv::CountSelectedMapLabels(map), 0);
-  const std::string written = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::string written = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   EXPECT_NE(written.find("Label Object " + std::to_string(b.row) + " Visibility Off"), std::string::npos)
       << written;
 }
@@ -101,9 +101,9 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
 // selected labels while the rows stay.
 TEST_F(MapLabelSelection, TheSelectToolAndTheClearCommandActOnLabels) {
   toolmouse::ToolClock clock;
-  ASSERT_EQ(RunMap("Set Drag Threshold 0.5"), 1);
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On"), 1);
+  ASSERT_EQ(RunStatement("Set Drag Threshold 0.5"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
   cv::SetCurrentMapTool(0);
   ASSERT_GT(LabelSelectionShown().size(), 3u);
   const cv::PlacedLabel a = LabelSelectionShown()[0], b = LabelSelectionShown()[1];
@@ -133,11 +133,11 @@ TEST_F(MapLabelSelection, TheSelectToolAndTheClearCommandActOnLabels) {
   toolmouse::Click(pixel(b), toolmouse::kShift);
   EXPECT_EQ(cv::CountSelectedMapLabels(map), 2);
   EXPECT_FALSE(cv::IsFwMenuCommandEnabled(207));
-  const std::string rowsBefore = Eval("TableInfo(states, 8)");
-  ASSERT_EQ(RunMap("Run Menu Command 205"), 1);
+  const std::string rowsBefore = PrintValue("TableInfo(states, 8)");
+  ASSERT_EQ(RunStatement("Run Menu Command 205"), 1);
   EXPECT_EQ(LabelSelectionInfo(a.row), "none");
   EXPECT_EQ(LabelSelectionInfo(b.row), "none");
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), rowsBefore);
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), rowsBefore);
   // A click beside every label empties the label selection.
   toolmouse::Click(pixel(LabelSelectionShown()[2]));
   ASSERT_EQ(cv::CountSelectedMapLabels(map), 1);
@@ -146,21 +146,21 @@ TEST_F(MapLabelSelection, TheSelectToolAndTheClearCommandActOnLabels) {
 }
 
 TEST_F(MapLabelSelection, TheAutoLabelCommandLabelsAsTheLastAutoLabelDid) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-100, 40) Zoom 1200 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-100, 40) Zoom 1200 Units \"mi\""), 1);
   // Large names, so that labels of neighbouring states meet.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Label Font (\"Arial\", 1, 28, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Font (\"Arial\", 1, 28, 0)"), 1);
   const std::string w = Id(FrontMap());
   const std::string count = "TableInfo(WindowInfo(" + w + ", 10), 8)";
   // Without an AutoLabel before it, overlaps and duplicates are not allowed.
-  ASSERT_EQ(RunMap("Run Menu Command 814"), 1);
-  const int strict = std::stoi(Eval(count));
+  ASSERT_EQ(RunStatement("Run Menu Command 814"), 1);
+  const int strict = std::stoi(PrintValue(count));
   EXPECT_GT(strict, 3);
-  ASSERT_EQ(RunMap("AutoLabel Window " + w + " Overlap On Duplicates On"), 1);
-  const int loose = std::stoi(Eval(count)) - strict;
+  ASSERT_EQ(RunStatement("AutoLabel Window " + w + " Overlap On Duplicates On"), 1);
+  const int loose = std::stoi(PrintValue(count)) - strict;
   EXPECT_GT(loose, strict);
-  ASSERT_EQ(RunMap("Run Menu Command 814"), 1);
-  EXPECT_EQ(std::stoi(Eval(count)), strict + 2 * loose);
+  ASSERT_EQ(RunStatement("Run Menu Command 814"), 1);
+  EXPECT_EQ(std::stoi(PrintValue(count)), strict + 2 * loose);
 }
 
 }  // namespace

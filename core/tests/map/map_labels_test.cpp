@@ -132,7 +132,7 @@ class LabelObjects : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
     map_ = FrontMapRecord();
     ASSERT_NE(map_, nullptr);
     layer_ = GetMapLayer(map_, 0);

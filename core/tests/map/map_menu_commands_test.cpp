@@ -38,7 +38,7 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
-double Number(const std::string &expression) { return std::atof(Eval(expression).c_str()); }
+double Number(const std::string &expression) { return std::atof(PrintValue(expression).c_str()); }
 
 class MapMenuCommands : public ::testing::Test {
  protected:
@@ -46,8 +46,8 @@ class MapMenuCommands : public ::testing::Test {
     PrepareDrawing();
     const std::string folder = cvtest::FreshFolder("map-menu-commands");
     const std::string tab = cvtest::CopyFixtureTable("us/states", folder);
-    ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As states"), 1);
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
     id_ = Id(FrontMap());
     previous_ = cv::SetStatementEchoSink(Echo);
     g_echoed.clear();
@@ -57,7 +57,7 @@ class MapMenuCommands : public ::testing::Test {
     cv::SetStatementEchoSink(previous_);
     cv::ClearScriptedDialogs();
     cv::ClearScriptedAnswers();
-    RunMap("Rollback Table states");
+    RunStatement("Rollback Table states");
     CloseAll();
     cvtest::TakeShownMessages();
   }
@@ -74,37 +74,37 @@ class MapMenuCommands : public ::testing::Test {
 // ---- Clear Map Objects Only -----------------------------------------------------------------
 
 TEST_F(MapMenuCommands, ClearMapObjectsOnlyKeepsTheRowsAndUndoBringsTheObjectsBack) {
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Ohio\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Ohio\""), 1);
   // Greyed while the selection's layer cannot be edited.
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(206), 0);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(206), 1);
-  const std::string rows = Eval("TableInfo(states, 8)");
-  ASSERT_EQ(RunMap("Run Menu Command 206"), 1) << cvtest::PostedErrors().size();
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), rows);
+  const std::string rows = PrintValue("TableInfo(states, 8)");
+  ASSERT_EQ(RunStatement("Run Menu Command 206"), 1) << cvtest::PostedErrors().size();
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), rows);
   // The rows stay, with their columns, and stay selected; only their objects are gone.
-  EXPECT_EQ(Eval("SelectionInfo(3)"), "2");
-  EXPECT_EQ(Eval("Str$(Selection.obj)"), "");
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2");
+  EXPECT_EQ(PrintValue("Str$(Selection.obj)"), "");
   // The rows without objects are exactly those two.
-  ASSERT_EQ(RunMap("Select name From states Where Str$(obj) = \"\" Order By name Into bare NoSelect"), 1);
-  EXPECT_EQ(Eval("TableInfo(bare, 8)"), "2");
-  ASSERT_EQ(RunMap("Fetch First From bare"), 1);
-  EXPECT_EQ(Eval("bare.name"), "Ohio");
-  ASSERT_EQ(RunMap("Close Table bare"), 1);
+  ASSERT_EQ(RunStatement("Select name From states Where Str$(obj) = \"\" Order By name Into bare NoSelect"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(bare, 8)"), "2");
+  ASSERT_EQ(RunStatement("Fetch First From bare"), 1);
+  EXPECT_EQ(PrintValue("bare.name"), "Ohio");
+  ASSERT_EQ(RunStatement("Close Table bare"), 1);
   // Undo, as after any deletion: every row has its object again.
-  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
-  ASSERT_EQ(RunMap("Select name From states Where Str$(obj) = \"\" Into bare NoSelect"), 1);
-  EXPECT_EQ(Eval("TableInfo(bare, 8)"), "0");
-  ASSERT_EQ(RunMap("Close Table bare"), 1);
-  EXPECT_EQ(Eval("TableInfo(states, 8)"), rows);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Select name From states Where Str$(obj) = \"\" Into bare NoSelect"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(bare, 8)"), "0");
+  ASSERT_EQ(RunStatement("Close Table bare"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), rows);
 }
 
 TEST_F(MapMenuCommands, ClearMapObjectsOnlyWithoutAnEditableLayerChangesNothing) {
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Run Menu Command 206", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 206", &error), 0);
   EXPECT_NE(error, 0u);
-  EXPECT_EQ(Eval("Str$(Selection.obj)"), "Region");
+  EXPECT_EQ(PrintValue("Str$(Selection.obj)"), "Region");
 }
 
 // ---- Change View ------------------------------------------------------------------------------
@@ -113,7 +113,7 @@ class ChangeView : public MapMenuCommands {
  protected:
   void SetUp() override {
     MapMenuCommands::SetUp();
-    ASSERT_EQ(RunMap("Set Map Center (-100, 40) Zoom 2000 Units \"mi\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (-100, 40) Zoom 2000 Units \"mi\""), 1);
     g_echoed.clear();
   }
   std::vector<std::string> Run(const std::vector<cv::FwScriptStep> &steps) {
@@ -121,7 +121,7 @@ class ChangeView : public MapMenuCommands {
     cv::FwDialogScript script{3580, steps};
     script.strict = true;
     cv::PushScriptedDialog(script);
-    EXPECT_EQ(RunMap("Run Menu Command 805"), 1);
+    EXPECT_EQ(RunStatement("Run Menu Command 805"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the dialog did not open";
     return Echoed();
   }
@@ -168,7 +168,7 @@ TEST_F(ChangeView, ZoomAndScaleFollowEachOtherAndTheOneTypedLastIsAsked) {
 TEST_F(ChangeView, TheCentreIsReadInTheMapsOwnSystem) {
   // The map shows the states in their own projection (metres); the session works in
   // longitude and latitude.
-  const std::string clause = "Set " + Eval("ZarareVave(" + id_ + ", 22)");
+  const std::string clause = "Set " + PrintValue("ZarareVave(" + id_ + ", 22)");
   ASSERT_EQ(clause.rfind("Set CoordSys Earth Projection 9,", 0), 0u) << clause;
   const std::vector<std::string> run = Run({cv::FwValue(9, "-500000"), cv::FwValue(10, "1500000"), cv::FwPress(1)});
   EXPECT_EQ(run, (std::vector<std::string>{clause + "\nSet Map Center (-500000, 1500000)"}));
@@ -179,7 +179,7 @@ TEST_F(ChangeView, TheCentreIsReadInTheMapsOwnSystem) {
 }
 
 TEST_F(ChangeView, CentreAndZoomTogetherMakeOneStatement) {
-  const std::string clause = "Set " + Eval("ZarareVave(" + id_ + ", 22)");
+  const std::string clause = "Set " + PrintValue("ZarareVave(" + id_ + ", 22)");
   const std::vector<std::string> run =
       Run({cv::FwValue(9, "250000"), cv::FwValue(10, "1000000"), cv::FwValue(4, "250"), cv::FwPress(1)});
   EXPECT_EQ(run, (std::vector<std::string>{clause + "\nSet Map Center (250000, 1000000) Zoom 250 Units \"mi\""}));
@@ -265,16 +265,16 @@ TEST_F(ChangeView, WhatIsNoNumberKeepsTheDialogOpen) {
 }
 
 TEST_F(ChangeView, AnMgrsReferenceMovesTheCentreOfAProjectedMap) {
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 8, 104, \"m\", -111, 0, 0.9996, 500000, 0 "
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 8, 104, \"m\", -111, 0, 0.9996, 500000, 0 "
                    "XY Units \"m\" Display Grid"),
             1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 104"), 1);
-  const std::string reference = Eval("PointToMGRS$(CreatePoint(-110.5, 40.25))");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 1, 104"), 1);
+  const std::string reference = PrintValue("PointToMGRS$(CreatePoint(-110.5, 40.25))");
   ASSERT_GT(reference.size(), 10u) << reference;
   const std::vector<std::string> run = Run({cv::FwValue(17, reference), cv::FwPress(1)});
   ASSERT_EQ(run.size(), 1u);
   EXPECT_EQ(run[0].rfind("Set CoordSys Earth Projection 8, 104, \"m\", -111", 0), 0u) << run[0];
-  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 1, 104"), 1);
   // Five digits a coordinate: within a metre.
   EXPECT_NEAR(Number("ZarareVave(" + id_ + ", 3)"), -110.5, 2e-5);
   EXPECT_NEAR(Number("ZarareVave(" + id_ + ", 4)"), 40.25, 2e-5);
@@ -287,11 +287,11 @@ TEST_F(ChangeView, AnMgrsReferenceMovesTheCentreOfAProjectedMap) {
 TEST_F(MapMenuCommands, SetClipRegionClipsByTheSelectedObject) {
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(812), 0);  // nothing selected
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(813), 0);  // no clip region
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(812), 1);
-  ASSERT_EQ(RunMap("Run Menu Command 812"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 812"), 1);
   EXPECT_EQ(Echoed(), (std::vector<std::string>{"Fetch First From Selection", "Set Map Clipping Object Selection.obj"}));
-  EXPECT_EQ(Eval("ZarareVave(" + id_ + ", 24)"), "on");
+  EXPECT_EQ(PrintValue("ZarareVave(" + id_ + ", 24)"), "on");
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(813), 1);
   EXPECT_EQ(cv::IsFwMenuCommandChecked(813), 1);
   const cv::ObjectRecord *clip = nullptr;
@@ -299,18 +299,18 @@ TEST_F(MapMenuCommands, SetClipRegionClipsByTheSelectedObject) {
 }
 
 TEST_F(MapMenuCommands, ReplacingAClipRegionIsAskedFirst) {
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\""), 1);
-  ASSERT_EQ(RunMap("Run Menu Command 812"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 812"), 1);
   const cv::MapWindowRecord *map = FrontMapRecord();
   const cv::ObjectRecord *utah = nullptr;
   ASSERT_EQ(cv::GetMapClipObject(map, &utah, nullptr), 1);
   const std::int32_t utahWest = utah->mbr.x1;
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Ohio\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Ohio\""), 1);
   cvtest::TakeShownMessages();
   g_echoed.clear();
   // Cancel (the first button) keeps the clip region as it was, and runs nothing.
   cv::PushScriptedAnswer(0);
-  ASSERT_EQ(RunMap("Run Menu Command 812"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 812"), 1);
   EXPECT_NE(cvtest::TakeShownMessages().find("clip region already"), std::string::npos);
   EXPECT_TRUE(Echoed().empty());
   const cv::ObjectRecord *clip = nullptr;
@@ -318,7 +318,7 @@ TEST_F(MapMenuCommands, ReplacingAClipRegionIsAskedFirst) {
   EXPECT_EQ(clip->mbr.x1, utahWest);
   // Replace.
   cv::PushScriptedAnswer(1);
-  ASSERT_EQ(RunMap("Run Menu Command 812"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 812"), 1);
   ASSERT_EQ(cv::GetMapClipObject(map, &clip, nullptr), 1);
   EXPECT_GT(clip->mbr.x1, utahWest);
 }
@@ -330,23 +330,23 @@ TEST_F(MapMenuCommands, ACosmeticClipObjectIsKeptOrDiscardedAsAnswered) {
   } cases[] = {{0, true}, {1, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_EQ(RunMap("Create Rect Into Window " + id_ + " (-110, 35) (-100, 42)"), 1);
-    ASSERT_EQ(RunMap("Select obj From " + Eval("LayerInfo(" + id_ + ", 0, 1)")), 1);
-    ASSERT_EQ(Eval("SelectionInfo(3)"), "1");
+    ASSERT_EQ(RunStatement("Create Rect Into Window " + id_ + " (-110, 35) (-100, 42)"), 1);
+    ASSERT_EQ(RunStatement("Select obj From " + PrintValue("LayerInfo(" + id_ + ", 0, 1)")), 1);
+    ASSERT_EQ(PrintValue("SelectionInfo(3)"), "1");
     cvtest::TakeShownMessages();
     // A clip region from the first case is there: Replace, then the cosmetic question.
     std::vector<int> answers;
     if (c.answer == 1) answers.push_back(1);
     answers.push_back(c.answer);
     for (int a : answers) cv::PushScriptedAnswer(a);
-    ASSERT_EQ(RunMap("Run Menu Command 812"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 812"), 1);
     EXPECT_NE(cvtest::TakeShownMessages().find("cosmetic layer"), std::string::npos);
-    EXPECT_EQ(Eval("ZarareVave(" + id_ + ", 24)"), "on");
+    EXPECT_EQ(PrintValue("ZarareVave(" + id_ + ", 24)"), "on");
     EXPECT_EQ(cv::MapHasCosmeticObjects(FrontMapRecord()), c.kept);
     // The clip region stays even when its object is discarded.
     const cv::ObjectRecord *clip = nullptr;
     EXPECT_EQ(cv::GetMapClipObject(FrontMapRecord(), &clip, nullptr), 1);
-    RunMap("Delete From " + Eval("LayerInfo(" + id_ + ", 0, 1)"));
+    RunStatement("Delete From " + PrintValue("LayerInfo(" + id_ + ", 0, 1)"));
   }
 }
 

@@ -29,11 +29,11 @@ class MapMenus : public ::testing::Test {
     PrepareDrawing();
     const std::string folder = cvtest::FreshFolder("menus");
     for (const char *t : {"us/states", "world/places", "world/countries"})
-      ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\""), 1) << t;
+      ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\""), 1) << t;
     cv::ResetFwMenuState();
     cv::EmptyFwClipboard();
     cv::SetCurrentMapTool(0);
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
   }
   void TearDown() override {
     cv::SetCurrentMapTool(0);
@@ -119,8 +119,8 @@ TEST_F(MapMenus, RulesFollowTheMapState) {
     for (std::string s : c.statements) {
       // The cosmetic table's name as the map answers it.
       if (const auto at = s.find("{cosmetic}"); at != std::string::npos)
-        s.replace(at, 10, Eval("WindowInfo(FrontWindow(), 10)"));
-      ASSERT_EQ(RunMap(s), 1) << s;
+        s.replace(at, 10, PrintValue("WindowInfo(FrontWindow(), 10)"));
+      ASSERT_EQ(RunStatement(s), 1) << s;
     }
     Update();
     for (const auto &[command, on] : c.expected) EXPECT_EQ(On(command), on) << command;
@@ -132,7 +132,7 @@ TEST_F(MapMenus, RulesFollowTheMapState) {
 }
 
 TEST_F(MapMenus, PasteNeedsMapObjectsOrTextAndAnEditableLayerThatIsNotAView) {
-  ASSERT_EQ(RunMap("Set Map Layer states Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Editable On"), 1);
   Update();
   EXPECT_FALSE(On(204));
   cv::SetClipboardFormatData(cv::kFwClipboardNamed, cv::kClipFormatMapObjects, "x", 1);
@@ -148,31 +148,31 @@ TEST_F(MapMenus, PasteNeedsMapObjectsOrTextAndAnEditableLayerThatIsNotAView) {
 }
 
 TEST_F(MapMenus, AnEditingTargetInTheEditableLayer) {
-  ASSERT_EQ(RunMap("Set Map Layer states Editable On"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\""), 1);
-  ASSERT_EQ(RunMap("Set Target On"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Nevada\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Editable On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Nevada\""), 1);
   Update();
   for (unsigned c : {1611u, 1612u, 1613u, 1614u, 1615u, 1623u, 1605u}) EXPECT_TRUE(On(c)) << c;
   // A target of two objects: Combine with the selection no longer applies.
-  ASSERT_EQ(RunMap("Set Target Off"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Idaho\""), 1);
-  ASSERT_EQ(RunMap("Set Target On"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Nevada\""), 1);
+  ASSERT_EQ(RunStatement("Set Target Off"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Idaho\""), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Nevada\""), 1);
   Update();
   EXPECT_TRUE(On(1611));
   EXPECT_TRUE(On(1612));
   EXPECT_FALSE(On(1605));
   EXPECT_FALSE(On(1622));
-  ASSERT_EQ(RunMap("Set Target Off"), 1);
+  ASSERT_EQ(RunStatement("Set Target Off"), 1);
   Update();
   for (unsigned c : {1611u, 1612u, 1623u}) EXPECT_FALSE(On(c)) << c;
 }
 
 TEST_F(MapMenus, NodeEditingEndsWhenTheSelectionIsNoLongerOneSimpleObject) {
   cv::MapWindowRecord *map = FrontMapRecord();
-  ASSERT_EQ(RunMap("Set Map Layer states Editable On"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Editable On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
   map->nodeEditing = 1;
   Update();
   EXPECT_EQ(map->nodeEditing, 1);
@@ -183,7 +183,7 @@ TEST_F(MapMenus, NodeEditingEndsWhenTheSelectionIsNoLongerOneSimpleObject) {
   EXPECT_FALSE(On(202));
   EXPECT_FALSE(On(205));
   // The selection grows to two objects: the map hears of it and leaves node editing.
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Nevada\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Nevada\""), 1);
   EXPECT_EQ(map->nodeEditing, 0);
   EXPECT_FALSE(Checked(1601));
   EXPECT_FALSE(On(1723));
@@ -191,7 +191,7 @@ TEST_F(MapMenus, NodeEditingEndsWhenTheSelectionIsNoLongerOneSimpleObject) {
 
 TEST_F(MapMenus, ACurrentToolWhoseCommandGoesLeavesTheSelectTool) {
   cv::SetCurrentMapTool(17);   // radius select
-  ASSERT_EQ(RunMap("Set Map Layer states Selectable Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Selectable Off"), 1);
   EXPECT_EQ(cv::GetCurrentMapTool(), 0);
   cv::SetCurrentMapTool(45);   // HotLink
   Update();
@@ -201,7 +201,7 @@ TEST_F(MapMenus, ACurrentToolWhoseCommandGoesLeavesTheSelectTool) {
 TEST_F(MapMenus, OnlyTheFrontWindowDrivesTheMenus) {
   cv::FwObject statesMap = FrontMap();
   cv::MapWindowRecord *states = FrontMapRecord();
-  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   ASSERT_NE(FrontMap(), statesMap);
   // Points only: no regions to offer.
   EXPECT_FALSE(On(818));
@@ -213,17 +213,17 @@ TEST_F(MapMenus, OnlyTheFrontWindowDrivesTheMenus) {
 
 TEST_F(MapMenus, AutoscrollCommandTogglesTheWindowSetting) {
   cv::MapWindowRecord *map = FrontMapRecord();
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Autoscroll On"), 1);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Autoscroll On"), 1);
   EXPECT_EQ(map->autoscroll, 1);
   EXPECT_TRUE(Checked(815));
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 17)"), "T");
-  ASSERT_EQ(RunMap("Run Menu Command 815"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 17)"), "T");
+  ASSERT_EQ(RunStatement("Run Menu Command 815"), 1);
   EXPECT_EQ(map->autoscroll, 0);
   EXPECT_FALSE(Checked(815));
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 17)"), "F");
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Autoscroll On"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 17)"), "F");
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Autoscroll On"), 1);
   EXPECT_TRUE(Checked(815));
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 17)"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 17)"), "T");
 }
 
 }  // namespace

@@ -61,21 +61,21 @@ long CountRedAround(cv::FwObject target, const cv::MapWindowRecord *map, double 
 // A selection made after the map is drawn shows at once in the window's bitmap, with no
 // paint asked for; clearing it gives back the very picture drawn before.
 TEST_F(MapNotifications, TheWindowFollowsTheSelection) {
-  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   const std::vector<std::uint32_t> before = Pixels(bitmap);
   ASSERT_EQ(CountRed(before), 0);
 
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
   EXPECT_GT(CountRedAround(bitmap, map, -99, 31.5, 10), 20);    // Texas
   EXPECT_EQ(CountRedAround(bitmap, map, -89.2, 40, 10), 0);     // Illinois
   const long texas = CountRed(Pixels(bitmap));
 
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Illinois\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Illinois\""), 1);
   EXPECT_EQ(CountRedAround(bitmap, map, -99, 31.5, 10), 0);
   EXPECT_GT(CountRedAround(bitmap, map, -89.2, 40, 8), 20);
   EXPECT_LT(CountRed(Pixels(bitmap)), texas);
@@ -83,7 +83,7 @@ TEST_F(MapNotifications, TheWindowFollowsTheSelection) {
   // Rows selected one at a time (as a tool does) show too.
   cv::ClearSelection();
   EXPECT_EQ(Pixels(bitmap), before);
-  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
   cv::ClearSelection();
   EXPECT_EQ(Pixels(bitmap), before);
 }
@@ -91,19 +91,19 @@ TEST_F(MapNotifications, TheWindowFollowsTheSelection) {
 // Closing a table takes its layers out of every map that shows it; the map closes with
 // its last layer. No layer keeps pointing at the closed table.
 TEST_F(MapNotifications, ClosingATableRemovesItsLayers) {
-  ASSERT_EQ(RunMap("Map From states, countries"), 1);
+  ASSERT_EQ(RunStatement("Map From states, countries"), 1);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string second = Id(FrontMap());
-  ASSERT_EQ(Eval("NumWindows()"), "2");
-  ASSERT_EQ(RunMap("Close Table states"), 1);
-  EXPECT_EQ(Eval("NumWindows()"), "1");
-  EXPECT_EQ(Eval("ZarareVave(" + id + ", 9)"), "1");
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries Map");
-  EXPECT_EQ(Eval("ZarareVave(" + second + ", 9)"), "error 590");
-  ASSERT_EQ(RunMap("Close Table countries"), 1);
-  EXPECT_EQ(Eval("NumWindows()"), "0");
+  ASSERT_EQ(PrintValue("NumWindows()"), "2");
+  ASSERT_EQ(RunStatement("Close Table states"), 1);
+  EXPECT_EQ(PrintValue("NumWindows()"), "1");
+  EXPECT_EQ(PrintValue("ZarareVave(" + id + ", 9)"), "1");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 1)"), "countries");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "countries Map");
+  EXPECT_EQ(PrintValue("ZarareVave(" + second + ", 9)"), "error 590");
+  ASSERT_EQ(RunStatement("Close Table countries"), 1);
+  EXPECT_EQ(PrintValue("NumWindows()"), "0");
 }
 
 // Renaming a shown table keeps it in every map that shows it: the window takes the new
@@ -113,39 +113,39 @@ TEST_F(MapNotifications, RenamingATableRetitlesItsMaps) {
   const std::string dir = cvtest::FreshFolder("renamed");
   std::filesystem::create_directories(dir + "/sub");
   const std::string tab = cvtest::CopyFixtureTable("world/places", dir);
-  ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As mine"), 1);
-  ASSERT_EQ(RunMap("Map From mine"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As mine"), 1);
+  ASSERT_EQ(RunStatement("Map From mine"), 1);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(Eval("WindowInfo(" + id + ", 1)"), "mine Map");
-  const std::string windows = Eval("NumWindows()");
+  ASSERT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "mine Map");
+  const std::string windows = PrintValue("NumWindows()");
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  const int renamed = RunMap("Rename Table mine As \"sub/towns\"");
+  const int renamed = RunStatement("Rename Table mine As \"sub/towns\"");
   std::filesystem::current_path(saved);
   ASSERT_EQ(renamed, 1);
-  EXPECT_EQ(Eval("NumWindows()"), windows);
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns Map");
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "towns");
-  EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
+  EXPECT_EQ(PrintValue("NumWindows()"), windows);
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "towns Map");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 1)"), "towns");
+  EXPECT_EQ(PrintValue("TableInfo(towns, 8)"), "177");
   for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/sub/towns" + ext)) << ext;
     EXPECT_FALSE(std::filesystem::exists(dir + "/places" + ext)) << ext;
   }
   // A folder that is not there: nothing moves, the table stays open and shown.
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Rename Table towns As \"" + dir + "/nowhere/x\"", &error), 0);
+  EXPECT_EQ(RunStatement("Rename Table towns As \"" + dir + "/nowhere/x\"", &error), 0);
   EXPECT_EQ(error, 371u);  // the system's own reason, not "file not found" of the table
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns Map");
-  EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "towns Map");
+  EXPECT_EQ(PrintValue("TableInfo(towns, 8)"), "177");
   for (const char *ext : {".tab", ".dat", ".map", ".id"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/sub/towns" + ext)) << ext;
   // The renamed table saves into its new files and opens from them.
-  ASSERT_EQ(RunMap("Update towns Set name = \"Renamed\" Where RowID = 1"), 1);
-  ASSERT_EQ(RunMap("Commit Table towns"), 1);
-  ASSERT_EQ(RunMap("Close Table towns"), 1);
-  ASSERT_EQ(RunMap("Open Table \"" + dir + "/sub/towns.tab\""), 1);
-  ASSERT_EQ(RunMap("Fetch First From towns"), 1);
-  EXPECT_EQ(Eval("towns.name"), "Renamed");
+  ASSERT_EQ(RunStatement("Update towns Set name = \"Renamed\" Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Commit Table towns"), 1);
+  ASSERT_EQ(RunStatement("Close Table towns"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + dir + "/sub/towns.tab\""), 1);
+  ASSERT_EQ(RunStatement("Fetch First From towns"), 1);
+  EXPECT_EQ(PrintValue("towns.name"), "Renamed");
 }
 
 // An edit of a shown table redraws the map: a deleted state leaves the picture.
@@ -160,36 +160,36 @@ TEST_F(MapNotifications, AnEditOfAShownTableRedraws) {
   for (const char *ext : {".tab", ".dat", ".map", ".id"})
     std::filesystem::permissions(dir + "/us_states" + ext, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
-  ASSERT_EQ(RunMap("Open Table \"" + dir + "/us_states.tab\""), 1);
-  ASSERT_EQ(RunMap("Map From us_states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + dir + "/us_states.tab\""), 1);
+  ASSERT_EQ(RunStatement("Map From us_states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   const std::vector<std::uint32_t> before = Pixels(bitmap);
-  ASSERT_EQ(Eval("SearchPoint(" + Id(FrontMap()) + ", -99, 31.5)"), "1");
-  const std::string texas = Eval("SearchInfo(1, 2)");
-  ASSERT_EQ(RunMap("Delete From us_states Where RowID = " + texas), 1);
+  ASSERT_EQ(PrintValue("SearchPoint(" + Id(FrontMap()) + ", -99, 31.5)"), "1");
+  const std::string texas = PrintValue("SearchInfo(1, 2)");
+  ASSERT_EQ(RunStatement("Delete From us_states Where RowID = " + texas), 1);
   const std::vector<std::uint32_t> after = Pixels(bitmap);
   long changed = 0;
   for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) changed += before[i] != after[i];
   EXPECT_GT(changed, 50);
-  ASSERT_EQ(RunMap("Rollback Table us_states"), 1);
+  ASSERT_EQ(RunStatement("Rollback Table us_states"), 1);
   EXPECT_EQ(Pixels(bitmap), before);
 }
 
 // The map's attributes, each checked against what the map was set to or against the data.
 TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
-  ASSERT_EQ(RunMap("Map From states, countries"), 1);
+  ASSERT_EQ(RunStatement("Map From states, countries"), 1);
   const std::string w = Id(FrontMap());
-  auto info = [&](int code) { return Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
+  auto info = [&](int code) { return PrintValue("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
   // The map's own system (the states' Albers, from the first layer), by name and text.
   EXPECT_EQ(info(17), "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
   EXPECT_EQ(info(18), "NAD83 / Conus Albers [EPSG 5070]");
   EXPECT_NE(info(22).find(" Bounds ("), std::string::npos);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Distance Units \"km\""), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Distance Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
   struct Case {
     int code;
     const char *expected;
@@ -201,21 +201,21 @@ TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
   for (const Case &c : cases) EXPECT_EQ(info(c.code), c.expected) << c.code;
   // The zoom in the distance units in force; the centre and bounds in the current system.
   auto near = [&](int code, double value, double tolerance) {
-    return Eval("Abs(ZarareVave(" + w + ", " + std::to_string(code) + ") - (" +
+    return PrintValue("Abs(ZarareVave(" + w + ", " + std::to_string(code) + ") - (" +
                 std::to_string(value) + ")) < " + std::to_string(tolerance));
   };
   EXPECT_EQ(near(1, 3000 * 1.609344, 1e-6), "T");
   EXPECT_EQ(near(3, -98, 1e-6), "T");
   EXPECT_EQ(near(4, 39, 1e-6), "T");
-  EXPECT_EQ(Eval("ZarareVave(" + w + ", 5) < -98 And ZarareVave(" + w + ", 7) > -98"), "T");
-  EXPECT_EQ(Eval("ZarareVave(" + w + ", 6) < 39 And ZarareVave(" + w + ", 8) > 39"), "T");
+  EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 5) < -98 And ZarareVave(" + w + ", 7) > -98"), "T");
+  EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 6) < 39 And ZarareVave(" + w + ", 8) > 39"), "T");
   // The scale: km of map per inch of paper, the zoom over the window's width in inches.
   double width = 0, height = 0;
   cv::WindowPaperSize(FrontMapRecord(), &width, &height);
   EXPECT_EQ(near(2, 3000 * 1.609344 / width, 1e-3), "T");
   // Errors: a window that is not a map, a code outside the table, attributes not built.
-  ASSERT_EQ(RunMap("Set Distance Units \"mi\""), 1);
-  EXPECT_EQ(Eval("ZarareVave(123456, 1)"), "error 590");
+  ASSERT_EQ(RunStatement("Set Distance Units \"mi\""), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(123456, 1)"), "error 590");
   EXPECT_EQ(info(0), "error 644");
   EXPECT_EQ(info(28), "error 644");
   // Code 27: the map's layers with their settings, as statements that add them to a map
@@ -226,9 +226,9 @@ TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
 // The pointer: the window's centre pixel lands on the map's centre through each conversion
 // (a layer's grid, geographic coordinates, coordinates in chosen units).
 TEST_F(MapNotifications, PointerPositionsConvertThroughTheMap) {
-  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 1000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 1000 Units \"mi\""), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   cv::LayerRecord *states = cv::GetMapLayer(map, 0);
   ASSERT_NE(states, nullptr);

@@ -35,7 +35,7 @@ class MapOptions : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
     previous_ = cv::SetStatementEchoSink(Echo);
     g_echoed.clear();
   }
@@ -49,7 +49,7 @@ class MapOptions : public ::testing::Test {
   std::vector<std::string> Run(const std::vector<cv::FwScriptStep> &steps, unsigned *error = nullptr) {
     g_echoed.clear();
     cv::PushScriptedDialog({kOptions, steps});
-    RunMap("Run Menu Command 802", error);
+    RunStatement("Run Menu Command 802", error);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     return g_echoed;
   }
@@ -71,7 +71,7 @@ std::string Trimmed(std::string s) {
 
 TEST_F(MapOptions, OnlyTheCoordinateDisplayGivesOneStatementWithItsUnit) {
   cv::MapWindowRecord *map = FrontMapRecord();
-  ASSERT_EQ(RunMap("Set Map XY Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Set Map XY Units \"degree\""), 1);
   const auto run = Run({cv::FwCheck(23, 0), cv::FwCheck(24, 1), cv::FwPress(1)});
   ASSERT_EQ(run.size(), 1u);
   EXPECT_EQ(Trimmed(run[0]), "Set Map XY Units \"degree\" Display Decimal Off");
@@ -125,7 +125,7 @@ TEST_F(MapOptions, ChangesBecomeStatementsTheMapFollows) {
 
 TEST_F(MapOptions, TheAutoscrollBoxShowsAndChangesTheWindowSetting) {
   cv::MapWindowRecord *map = FrontMapRecord();
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Autoscroll On"), 1);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Autoscroll On"), 1);
   // The box shows the window's setting, so OK alone changes nothing.
   ASSERT_EQ(map->autoscroll, 1);
   EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
@@ -133,7 +133,7 @@ TEST_F(MapOptions, TheAutoscrollBoxShowsAndChangesTheWindowSetting) {
   ASSERT_EQ(run.size(), 1u);
   EXPECT_EQ(Trimmed(run[0]), "Set Window FrontWindow() Autoscroll Off");
   EXPECT_EQ(map->autoscroll, 0);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 17)"), "F");
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 17)"), "F");
   EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
   EXPECT_EQ(Trimmed(Run({cv::FwCheck(15, 1), cv::FwPress(1)}).at(0)), "Set Window FrontWindow() Autoscroll On");
   EXPECT_EQ(map->autoscroll, 1);
@@ -156,7 +156,7 @@ TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
   ASSERT_EQ(map->rasterResampling, 1);
   cv::PushScriptedDialog({kImage, {cv::FwCheck(4 + before, 0), cv::FwCheck(5, 1), cv::FwCheck(8, 0),
                                    cv::FwCheck(7, 1), cv::FwPress(1)}});
-  ASSERT_EQ(RunMap("Run Menu Command 808"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 808"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   ASSERT_EQ(g_echoed.size(), 1u);
   EXPECT_EQ(Trimmed(g_echoed[0]), "Set Map  Image Reprojection Always Resampling CubicConvolution");
@@ -165,7 +165,7 @@ TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
 }
 
 TEST_F(MapOptions, ALongitudeLatitudeMapKeepsTheSphericalMethod) {
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 104 Distance Type Spherical"), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 1, 104 Distance Type Spherical"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   ASSERT_EQ(map->distanceMethod, 0);
   // Cartesian is disabled for such a map: choosing it changes nothing.
@@ -202,14 +202,14 @@ TEST_F(MapOptions, AnotherDatumFromTheProjectionListMovesTheMap) {
       {"Earth Projection 1, 104", 1, "CoordSys Earth Projection 1, 74"},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap(std::string("Set Map CoordSys ") + c.from + " XY Units \"degree\" Distance Type Spherical"), 1);
+    ASSERT_EQ(RunStatement(std::string("Set Map CoordSys ") + c.from + " XY Units \"degree\" Distance Type Spherical"), 1);
     g_member = c.member;
     const auto run = Run({cv::FwPress(13), cv::FwPress(1)});
     std::string all;
     for (const std::string &s : run) all += s + "\n";
     ASSERT_EQ(run.size(), 1u) << c.from << ":\n" << all;
     EXPECT_NE(run[0].find(c.to), std::string::npos) << run[0];
-    EXPECT_EQ(Eval("ZarareVave(" + id + ", 17)"), c.to) << c.from;
+    EXPECT_EQ(PrintValue("ZarareVave(" + id + ", 17)"), c.to) << c.from;
   }
   // The same system chosen again changes nothing.
   g_member = 1;
@@ -228,19 +228,19 @@ TEST_F(MapOptions, ALayerWithoutADatumDoesNotStandForTheMap) {
                               std::string("Create Map For plain CoordSys Earth Projection 1, 0"),
                               std::string("Insert Into plain (n, obj) Values (1, CreatePoint(-100, 40))"),
                               std::string("Commit Table plain")})
-    ASSERT_EQ(RunMap(s), 1) << s;
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+    ASSERT_EQ(RunStatement(s), 1) << s;
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(Eval("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
-  ASSERT_EQ(RunMap("Add Map Layer plain"), 1);
-  EXPECT_EQ(Eval("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
-  const std::string bounded = Eval("ZarareVave(" + id + ", 22)");
+  ASSERT_EQ(PrintValue("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
+  ASSERT_EQ(RunStatement("Add Map Layer plain"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
+  const std::string bounded = PrintValue("ZarareVave(" + id + ", 22)");
   EXPECT_EQ(bounded.rfind("CoordSys Earth Projection 1, 104", 0), 0u) << bounded;
   // Opening the dialog and pressing OK finds nothing changed.
   EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
   // A map made from the datum-less table is on that system and says so.
-  ASSERT_EQ(RunMap("Map From plain, countries"), 1);
-  EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 17)"), "CoordSys Earth Projection 1, 0");
+  ASSERT_EQ(RunStatement("Map From plain, countries"), 1);
+  EXPECT_EQ(PrintValue("ZarareVave(" + Id(FrontMap()) + ", 17)"), "CoordSys Earth Projection 1, 0");
   std::filesystem::remove_all(folder);
 }
 

@@ -41,8 +41,8 @@ long CountPixels(cv::FwObject target, std::uint32_t colour, bool equal) {
 }
 
 TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
-  ASSERT_EQ(RunMap("Select * From countries Where name = \"Brazil\""), 1);
-  ASSERT_EQ(RunMap("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Select * From countries Where name = \"Brazil\""), 1);
+  ASSERT_EQ(RunStatement("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
   cv::FwObject window = FrontMap();
   ASSERT_NE(window, 0);
   cv::FwObject bitmap = cv::GetOffscreenTarget(window);
@@ -52,7 +52,7 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
 
   const std::string same = cvtest::TempDir() + "/map_same.png";
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Save Window " + Id(window) + " As \"" + same + "\" Type \"PNG\"", &error), 1)
+  ASSERT_EQ(RunStatement("Save Window " + Id(window) + " As \"" + same + "\" Type \"PNG\"", &error), 1)
       << error;
   cv::FwObject saved = cv::LoadPngDrawTarget(same.c_str());
   ASSERT_NE(saved, 0);
@@ -71,7 +71,7 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
   // Twice the size: about four times the highlighted pixels, and the map is drawn (not a
   // blank image of the right size).
   const std::string big = cvtest::TempDir() + "/map_big.png";
-  ASSERT_EQ(RunMap("Save Window " + Id(window) + " As \"" + big + "\" Type \"PNG\" Width 6 Height 3 Units \"in\" Resolution 192",
+  ASSERT_EQ(RunStatement("Save Window " + Id(window) + " As \"" + big + "\" Type \"PNG\" Width 6 Height 3 Units \"in\" Resolution 192",
                    &error),
             1)
       << error;
@@ -125,11 +125,11 @@ TEST_F(MapOutput, GeoTiffOfAMapCarriesItsGeoreference) {
     SCOPED_TRACE(name);
     for (const char *statement : c->statements) {
       if (statement) {
-        ASSERT_EQ(RunMap(statement), 1) << statement;
+        ASSERT_EQ(RunStatement(statement), 1) << statement;
       }
     }
     const std::string path = cvtest::TempDir() + "/" + name + ".tif";
-    ASSERT_EQ(RunMap("Save Window " + Id(FrontMap()) + " As \"" + path +
+    ASSERT_EQ(RunStatement("Save Window " + Id(FrontMap()) + " As \"" + path +
                      "\" Type \"GeoTIFF\" Width 4 Height 3 Resolution 100"),
               1);
     GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
@@ -146,15 +146,15 @@ TEST_F(MapOutput, GeoTiffOfAMapCarriesItsGeoreference) {
     EXPECT_EQ(code ? std::atoi(code) : 0, epsg);
     GDALClose(ds);
     // The image's centre is the map's centre, in the map's own system.
-    ASSERT_EQ(RunMap("Set CoordSys Window " + Id(FrontMap())), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Window " + Id(FrontMap())), 1);
     const double cx = t[0] + t[1] * width / 2, cy = t[3] + t[5] * height / 2;
-    EXPECT_EQ(Eval("Abs(ZarareVave(" + Id(FrontMap()) + ", 3) - (" + std::to_string(cx) + ")) < " +
+    EXPECT_EQ(PrintValue("Abs(ZarareVave(" + Id(FrontMap()) + ", 3) - (" + std::to_string(cx) + ")) < " +
                    std::to_string(std::fabs(t[1]))),
               "T");
-    EXPECT_EQ(Eval("Abs(ZarareVave(" + Id(FrontMap()) + ", 4) - (" + std::to_string(cy) + ")) < " +
+    EXPECT_EQ(PrintValue("Abs(ZarareVave(" + Id(FrontMap()) + ", 4) - (" + std::to_string(cy) + ")) < " +
                    std::to_string(std::fabs(t[5]))),
               "T");
-    ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
     CloseAll();
     OpenFixtureTables();
     ++checked;

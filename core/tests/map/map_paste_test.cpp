@@ -28,8 +28,8 @@
 namespace {
 namespace map_paste_test {
 
-using maptest::Eval;
-using maptest::RunMap;
+using maptest::PrintValue;
+using maptest::RunStatement;
 
 struct ReferenceNode {
   std::string name;
@@ -61,14 +61,14 @@ std::vector<ReferenceNode> ReadReference() {
 
 // A printed number (its thousands separated by commas) as a double.
 double Number(const std::string &expression) {
-  std::string text = Eval(expression);
+  std::string text = PrintValue(expression);
   std::erase(text, ',');
   return std::stod(text);
 }
 
 int LiveRows(const std::string &table) {
-  if (RunMap("Select Obj From " + table + " Into live NoSelect") != 1) return -1;
-  return std::stoi(Eval("TableInfo(live, 8)"));
+  if (RunStatement("Select Obj From " + table + " Into live NoSelect") != 1) return -1;
+  return std::stoi(PrintValue("TableInfo(live, 8)"));
 }
 
 class MapPaste : public ::testing::Test {
@@ -76,33 +76,33 @@ class MapPaste : public ::testing::Test {
   void SetUp() override {
     maptest::PrepareDrawing();
     folder_ = cvtest::FreshFolder("map_paste");
-    ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
     cv::ResetFwMenuState();
     cv::EmptyFwClipboard();
   }
   void TearDown() override {
     cv::EmptyFwClipboard();
-    RunMap("Rollback Table dest");
+    RunStatement("Rollback Table dest");
     maptest::CloseAll();
     cv::ResetFwMenuState();
     cv::ClearErrors();
   }
   // A table in UTM zone 12 on NAD 83 (the states are Albers on NAD 83), of the columns.
   void MakeDest(const std::string &columns) {
-    ASSERT_EQ(RunMap("Create Table dest (" + columns + ") File \"" + folder_ + "/dest.tab\""), 1);
-    ASSERT_EQ(RunMap("Create Map For dest CoordSys Earth Projection 8, 74, \"m\", -111, 0, 0.9996, 500000, 0"), 1);
+    ASSERT_EQ(RunStatement("Create Table dest (" + columns + ") File \"" + folder_ + "/dest.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For dest CoordSys Earth Projection 8, 74, \"m\", -111, 0, 0.9996, 500000, 0"), 1);
   }
   // Utah and Nevada copied from a map of the states.
   void CopyTwoStates() {
-    ASSERT_EQ(RunMap("Map From states"), 1);
-    ASSERT_EQ(RunMap("Select * From states Where name = \"Utah\" Or name = \"Nevada\""), 1);
-    ASSERT_EQ(RunMap("Run Menu Command 203"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah\" Or name = \"Nevada\""), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 203"), 1);
     ASSERT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, "CVma"));
   }
   void MapDest(bool editable) {
-    ASSERT_EQ(RunMap("Map From dest"), 1);
+    ASSERT_EQ(RunStatement("Map From dest"), 1);
     if (editable) {
-      ASSERT_EQ(RunMap("Set Map Layer dest Editable On"), 1);
+      ASSERT_EQ(RunStatement("Set Map Layer dest Editable On"), 1);
     }
     cv::ActivateAppWindow(maptest::FrontMap());
     cv::UpdateMapWindowMenus(maptest::FrontMapRecord(), maptest::FrontMap());
@@ -117,18 +117,18 @@ TEST_F(MapPaste, ObjectsFromAnotherSystemLandWhereProjSaysWithTheirValues) {
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
   EXPECT_STREQ(cv::GetFwMenuCommandText(204), "Paste");
 
-  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
   EXPECT_EQ(LiveRows("dest"), 2);
-  EXPECT_EQ(Eval("SelectionInfo(1)"), "dest");
-  EXPECT_EQ(Eval("SelectionInfo(3)"), "2");
+  EXPECT_EQ(PrintValue("SelectionInfo(1)"), "dest");
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2");
 
   const std::vector<ReferenceNode> reference = ReadReference();
   ASSERT_EQ(reference.size(), 8u);
-  ASSERT_EQ(RunMap("Set CoordSys Table dest"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Table dest"), 1);
   for (int row = 1; row <= 2; ++row) {
-    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(row) + " From dest"), 1);
-    const std::string name = Eval("dest.name");
-    EXPECT_EQ(Eval("dest.code"), name == "Utah" ? "49" : "32");
+    ASSERT_EQ(RunStatement("Fetch Rec " + std::to_string(row) + " From dest"), 1);
+    const std::string name = PrintValue("dest.name");
+    EXPECT_EQ(PrintValue("dest.code"), name == "Utah" ? "49" : "32");
     int compared = 0;
     for (const ReferenceNode &r : reference) {
       if (r.name != name) continue;
@@ -141,7 +141,7 @@ TEST_F(MapPaste, ObjectsFromAnotherSystemLandWhereProjSaysWithTheirValues) {
   }
 
   // One Undo takes the whole paste back.
-  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(LiveRows("dest"), 0);
 }
 
@@ -184,16 +184,16 @@ TEST_F(MapPaste, RefusalsChangeNothing) {
     CopyTwoStates();
     c.spoil();
     MapDest(c.editable);
-    const std::string selected = Eval("SelectionInfo(1)");
+    const std::string selected = PrintValue("SelectionInfo(1)");
     unsigned error = 0;
-    EXPECT_EQ(RunMap("Run Menu Command 204", &error), 0);
+    EXPECT_EQ(RunStatement("Run Menu Command 204", &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(LiveRows("dest"), 0);
-    EXPECT_EQ(Eval("SelectionInfo(1)"), selected);
+    EXPECT_EQ(PrintValue("SelectionInfo(1)"), selected);
     maptest::CloseAll();
     cv::EmptyFwClipboard();
     cv::ClearErrors();
-    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states.tab\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + folder_ + "/states.tab\""), 1);
     std::remove((folder_ + "/dest.tab").c_str());
     std::remove((folder_ + "/dest.dat").c_str());
     std::remove((folder_ + "/dest.map").c_str());
@@ -206,14 +206,14 @@ TEST_F(MapPaste, IntoTheCosmeticLayerTheObjectsGoAlone) {
   MakeDest("code Char(2), name Char(30)");
   CopyTwoStates();
   MapDest(false);
-  ASSERT_EQ(RunMap("Set Map Layer 0 Editable On"), 1);
-  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
-  const std::string cosmetic = Eval("SelectionInfo(1)");
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
+  const std::string cosmetic = PrintValue("SelectionInfo(1)");
   EXPECT_EQ(cosmetic.rfind("Cosmetic", 0), 0u) << cosmetic;
-  EXPECT_EQ(Eval("SelectionInfo(3)"), "2");
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2");
   EXPECT_EQ(LiveRows(cosmetic), 2);
   EXPECT_EQ(LiveRows("dest"), 0);
-  ASSERT_EQ(RunMap("Run Menu Command 201"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(LiveRows(cosmetic), 0);
 }
 
@@ -226,12 +226,12 @@ TEST_F(MapPaste, PlainTextBecomesATextObjectInTheMiddleOfTheView) {
   cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
   cv::UpdateMapWindowMenus(maptest::FrontMapRecord(), maptest::FrontMap());
   EXPECT_EQ(cv::IsMenuCommandShownEnabled(204), 1);
-  ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
   EXPECT_EQ(LiveRows("dest"), 1);
-  EXPECT_EQ(Eval("SelectionInfo(3)"), "1");
-  ASSERT_EQ(RunMap("Fetch First From dest"), 1);
-  EXPECT_EQ(Eval("ObjectInfo(dest.obj, 1)"), "10");
-  EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3) = \"Salt\" + Chr$(10) + \"Lake\""), "T");
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1");
+  ASSERT_EQ(RunStatement("Fetch First From dest"), 1);
+  EXPECT_EQ(PrintValue("ObjectInfo(dest.obj, 1)"), "10");
+  EXPECT_EQ(PrintValue("ObjectInfo(dest.obj, 3) = \"Salt\" + Chr$(10) + \"Lake\""), "T");
   const double width =
       Number("ZarareVave(FrontWindow(), 7)") - Number("ZarareVave(FrontWindow(), 5)");
   const double cx = (Number("ObjectGeography(dest.obj, 1)") + Number("ObjectGeography(dest.obj, 3)")) / 2;
@@ -256,7 +256,7 @@ TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
   };
   const auto plain = [&] { cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, text.c_str(), text.size() + 1); };
   const Case cases[] = {
-      {"plain text by Run Menu Command", [&] { plain(); ASSERT_EQ(RunMap("Run Menu Command 204"), 1); }, true,
+      {"plain text by Run Menu Command", [&] { plain(); ASSERT_EQ(RunStatement("Run Menu Command 204"), 1); }, true,
        "AbSalt\nLake", 0},
       {"plain text picked in the window", [&] {
          plain();
@@ -271,7 +271,7 @@ TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
       {"rows of text", [&] {
          plain();
          cv::SetClipboardFormatData(cv::kFwClipboardNamed, "CVte", text.c_str(), text.size() + 1);
-         ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+         ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
        }, false, "", 2},
       {"a scroll", [&] {
          cv::WindowEvent e{};
@@ -279,12 +279,12 @@ TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
          e.param1 = 9000;
          cv::DispatchWindowEvent(maptest::FrontMap(), &e);
        }, false, "", 1},
-      {"another command", [&] { ASSERT_EQ(RunMap("Run Menu Command 303"), 1); }, false, "", 1},
+      {"another command", [&] { ASSERT_EQ(RunStatement("Run Menu Command 303"), 1); }, false, "", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(RunMap("Delete From dest"), 1);
-    ASSERT_EQ(RunMap("Commit Table dest"), 1);
+    ASSERT_EQ(RunStatement("Delete From dest"), 1);
+    ASSERT_EQ(RunStatement("Commit Table dest"), 1);
     cv::EmptyFwClipboard();
     cv::SetCurrentToolByCommand(1709);
     ASSERT_EQ(cv::StartTextTyping(maptest::FrontMap(), cv::IntPoint{120, 90}), 1);
@@ -294,18 +294,18 @@ TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
     EXPECT_EQ(cv::IsTextTyping(), c.typing ? 1 : 0);
     if (c.typing) {
       // The window's own command runs the paste through the command chain as the menu does.
-      if (std::string(c.typed) == "Ab") ASSERT_EQ(RunMap("Run Menu Command 204"), 1);
+      if (std::string(c.typed) == "Ab") ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
       EXPECT_STREQ(cv::TypedText(), "AbSalt\nLake");
       EXPECT_EQ(LiveRows("dest"), 0);
       cv::SetCurrentToolByCommand(1701);
       ASSERT_EQ(LiveRows("dest"), 1);
-      ASSERT_EQ(RunMap("Fetch First From dest"), 1);
-      EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3) = \"AbSalt\" + Chr$(10) + \"Lake\""), "T");
+      ASSERT_EQ(RunStatement("Fetch First From dest"), 1);
+      EXPECT_EQ(PrintValue("ObjectInfo(dest.obj, 3) = \"AbSalt\" + Chr$(10) + \"Lake\""), "T");
       continue;
     }
     EXPECT_EQ(LiveRows("dest"), c.rows);
-    ASSERT_EQ(RunMap("Fetch First From dest"), 1);
-    EXPECT_EQ(Eval("ObjectInfo(dest.obj, 3)"), "Ab");
+    ASSERT_EQ(RunStatement("Fetch First From dest"), 1);
+    EXPECT_EQ(PrintValue("ObjectInfo(dest.obj, 3)"), "Ab");
     cv::SetCurrentToolByCommand(1701);
   }
 }

@@ -100,14 +100,14 @@ class ReprojectedExtent : public ::testing::Test {
   }
   // The places SearchRect finds over the map's whole view, in the map's own system.
   long FoundOverView() {
-    EXPECT_EQ(RunMap("Set CoordSys Table states"), 1);
+    EXPECT_EQ(RunStatement("Set CoordSys Table states"), 1);
     const std::string id = Id(FrontMap());
     const cv::DblRect v = FrontMapRecord()->view;
     std::ostringstream s;
     s.precision(17);
     s << "SearchRect(" << id << ", " << v.x1 << ", " << v.y1 << ", " << v.x2 << ", " << v.y2 << ")";
-    const std::string found = Eval(s.str());
-    RunMap("Set CoordSys Earth");
+    const std::string found = PrintValue(s.str());
+    RunStatement("Set CoordSys Earth");
     return std::stol(found);
   }
   // The zoom the view's width gives at the scale factor of its centre, in miles.
@@ -124,9 +124,9 @@ class ReprojectedExtent : public ::testing::Test {
 };
 
 TEST_F(ReprojectedExtent, EveryProjectedPlaceIsFoundAndDrawn) {
-  ASSERT_EQ(RunMap("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map CoordSys Table states"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   EXPECT_EQ(FoundOverView(), Projected());
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   ASSERT_NE(bitmap, 0);
@@ -138,9 +138,9 @@ TEST_F(ReprojectedExtent, EveryProjectedPlaceIsFoundAndDrawn) {
 // (-96): they are drawn on their own side of the cone, where ogr2ogr puts them, not past
 // the seam.
 TEST_F(ReprojectedExtent, PlacesBeyondTheSeamAreDrawnWhereOgr2ogrPutsThem) {
-  ASSERT_EQ(RunMap("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map CoordSys Table states"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   ASSERT_NE(bitmap, 0);
   EXPECT_GT(Projected() - WithinHalfTurn(), 20);
@@ -163,9 +163,9 @@ TEST_F(ReprojectedExtent, ZoomEntireOverThePoleGivesASensibleZoom) {
   for (const auto &statements : sessions) {
     for (const char *statement : statements) {
       if (!statement) continue;
-      ASSERT_EQ(RunMap(statement), 1) << statement;
+      ASSERT_EQ(RunStatement(statement), 1) << statement;
     }
-    ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+    ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
     cv::MapWindowRecord *map = FrontMapRecord();
     const double expected = ZoomFromWidth();
     EXPECT_NEAR(map->zoom, expected, expected * 1e-9) << statements[0];
@@ -173,10 +173,10 @@ TEST_F(ReprojectedExtent, ZoomEntireOverThePoleGivesASensibleZoom) {
     EXPECT_GT(map->zoom, 10000) << statements[0];
     EXPECT_EQ(FoundOverView() >= Projected(), true) << statements[0];
     // What the user reads (printed with grouping commas).
-    std::string mapper = Eval("ZarareVave(" + Id(FrontMap()) + ", 1)");
+    std::string mapper = PrintValue("ZarareVave(" + Id(FrontMap()) + ", 1)");
     std::erase(mapper, ',');
     EXPECT_NEAR(std::stod(mapper), map->zoom, map->zoom * 1e-6) << statements[0];
-    RunMap("Close Window " + Id(FrontMap()));
+    RunStatement("Close Window " + Id(FrontMap()));
   }
 }
 

@@ -46,14 +46,14 @@ TEST(MapScrollPositions, MatchHandComputations) {
 }
 
 TEST_F(MapScroll, TheBarsFollowTheViewAndMoveIt) {
-  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   EXPECT_EQ(map->scroll.rangeX, 16384);
   EXPECT_EQ(map->scroll.posX, 8192);  // the view is larger than the world
   EXPECT_EQ(map->scroll.posY, 8192);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-81.5, 28) Zoom 400 Units \"mi\""), 1);  // Florida
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-81.5, 28) Zoom 400 Units \"mi\""), 1);  // Florida
   EXPECT_GT(map->scroll.posX, 8192);  // east of the middle
   EXPECT_GT(map->scroll.posY, 8192);  // south: the top of the map is 0
   // Position to centre and back.

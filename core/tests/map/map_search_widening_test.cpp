@@ -52,8 +52,8 @@ std::vector<std::uint32_t> Found(cv::LayerRecord *layer, const cv::IntRect &rect
 }
 
 TEST_F(MapSearchWidening, TheSamePixelsCoverMoreOfAMapZoomedOut) {
-  ASSERT_EQ(RunMap("Map From places Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From places Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   cv::LayerRecord *layer = cv::GetMapLayer(map, 0);
   ASSERT_NE(layer, nullptr);
@@ -86,7 +86,7 @@ TEST_F(MapSearchWidening, TheSamePixelsCoverMoreOfAMapZoomedOut) {
   const cv::IntRect rect{place.x + gap, place.y - 10, place.x + gap + 1000000, place.y + 10};
   for (const Zoom &z : zooms) {
     SCOPED_TRACE(z.statement);
-    ASSERT_EQ(RunMap(z.statement), 1);
+    ASSERT_EQ(RunStatement(z.statement), 1);
     const std::int32_t gapPixels = cv::WorldDistanceToDisplayX(gap, &layer->display);
     // The premise: a gap of a few pixels, or of dozens (the widening is 12 pixels at 96
     // pixels per inch).
@@ -107,17 +107,17 @@ namespace {
 // A place whose centre lies 4 pixels beyond the window's right edge: the part of its symbol
 // that reaches into the window is drawn (before the widening the place was not read at all).
 TEST_F(MapSearchWidening, ASymbolJustBeyondTheEdgeIsDrawn) {
-  ASSERT_EQ(RunMap("Map From places Width 4 Units \"in\" Height 3 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Symbol (34, 255, 24)"), 1);
-  ASSERT_EQ(RunMap("Fetch First From places"), 1);
-  const double x = std::stod(Eval("CentroidX(places.obj)"));
-  const double y = std::stod(Eval("CentroidY(places.obj)"));
+  ASSERT_EQ(RunStatement("Map From places Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Symbol (34, 255, 24)"), 1);
+  ASSERT_EQ(RunStatement("Fetch First From places"), 1);
+  const double x = std::stod(PrintValue("CentroidX(places.obj)"));
+  const double y = std::stod(PrintValue("CentroidY(places.obj)"));
   cv::MapWindowRecord *map = FrontMapRecord();
   const int width = map->clientWidth, height = map->clientHeight;
   ASSERT_GT(width, 100);
   // About 10 pixels per degree, measured; then the place 4 pixels beyond the right edge.
-  ASSERT_EQ(RunMap("Set Map Center (" + std::to_string(x) + ", " + std::to_string(y) + ") Zoom " +
+  ASSERT_EQ(RunStatement("Set Map Center (" + std::to_string(x) + ", " + std::to_string(y) + ") Zoom " +
                    std::to_string(width / 10.0) + " Units \"degree\""),
             1);
   double x0 = 0, x1 = 0, fy0 = 0;
@@ -127,7 +127,7 @@ TEST_F(MapSearchWidening, ASymbolJustBeyondTheEdgeIsDrawn) {
   const double perDegree = x1 - x0;
   ASSERT_GT(perDegree, 5);
   const double centreX = x - (width / 2.0 + 4) / perDegree;
-  ASSERT_EQ(RunMap("Set Map Center (" + std::to_string(centreX) + ", " + std::to_string(y) + ")"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (" + std::to_string(centreX) + ", " + std::to_string(y) + ")"), 1);
   // The premise: the centre lies a few pixels beyond the edge.
   double fx = 0, fy = 0;
   const cv::DblPoint centre{x, y};

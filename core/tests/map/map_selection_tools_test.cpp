@@ -36,7 +36,7 @@ class MapSelectionTools : public ::testing::Test {
     PrepareDrawing();
     cv::SetCurrentMapTool(0);
     cv::ForgetLastPick();
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
     OpenFixtureTables();
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ std::set<std::int32_t> BruteForce(const char *table, Inside inside) {
 }
 
 TEST_F(MapSelectionTools, MarqueeRadiusAndPolygonSelectWhatABruteForceSearchFinds) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::IntRect view{};
   cv::GetWindowViewRect(FrontMap(), &view);
   const cv::IntPoint a{view.x2 / 4, view.y2 / 4}, b{view.x2 * 3 / 5, view.y2 * 3 / 4};
@@ -138,17 +138,17 @@ TEST_F(MapSelectionTools, MarqueeRadiusAndPolygonSelectWhatABruteForceSearchFind
 }
 
 TEST_F(MapSelectionTools, TheBoundaryToolSelectsTheUpperTablesObjectsInsideTheClickedRegion) {
-  ASSERT_EQ(RunMap("Map From places, countries"), 1);
+  ASSERT_EQ(RunStatement("Map From places, countries"), 1);
   // The places inside the United States, as the language finds them.
-  RunMap("Dim boundary_obj As Object");
-  ASSERT_EQ(RunMap("Select * From countries Where name = \"United States of America\" Into boundary_q"), 1);
-  ASSERT_EQ(RunMap("Fetch First From boundary_q"), 1);
-  ASSERT_EQ(RunMap("boundary_obj = boundary_q.obj"), 1);
-  ASSERT_EQ(RunMap("Select * From places Where obj Within boundary_obj Into brute_q"), 1);
+  RunStatement("Dim boundary_obj As Object");
+  ASSERT_EQ(RunStatement("Select * From countries Where name = \"United States of America\" Into boundary_q"), 1);
+  ASSERT_EQ(RunStatement("Fetch First From boundary_q"), 1);
+  ASSERT_EQ(RunStatement("boundary_obj = boundary_q.obj"), 1);
+  ASSERT_EQ(RunStatement("Select * From places Where obj Within boundary_obj Into brute_q"), 1);
   const std::set<std::int32_t> inside = SelectedRows();
   ASSERT_FALSE(inside.empty());
-  ASSERT_EQ(RunMap("Close Table boundary_q"), 1);
-  ASSERT_EQ(RunMap("Close Table brute_q"), 1);
+  ASSERT_EQ(RunStatement("Close Table boundary_q"), 1);
+  ASSERT_EQ(RunStatement("Close Table brute_q"), 1);
   cv::ClearSelection();
   cv::SetCurrentToolByCommand(1704);
   // Montana: in the country, on no place.
@@ -161,7 +161,7 @@ TEST_F(MapSelectionTools, TheBoundaryToolSelectsTheUpperTablesObjectsInsideTheCl
 }
 
 TEST_F(MapSelectionTools, PanMovesTheViewByTheDragAndZoomToolsStepOrZoomToTheRectangle) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   cv::IntRect view{};
   cv::GetWindowViewRect(FrontMap(), &view);

@@ -22,9 +22,9 @@ class MapSettings : public ::testing::Test {
 };
 
 TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
-  auto info = [&](int code) { return Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
+  auto info = [&](int code) { return PrintValue("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
   // A new map: no reprojection, nearest neighbour.
   EXPECT_EQ(info(25), "none");
   EXPECT_EQ(info(26), "nearestneighbor");
@@ -44,7 +44,7 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
   };
   for (const Step &s : steps) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(std::string("Set Map ") + s.clauses, &error), s.error ? 0 : 1) << s.clauses;
+    EXPECT_EQ(RunStatement(std::string("Set Map ") + s.clauses, &error), s.error ? 0 : 1) << s.clauses;
     EXPECT_EQ(error, s.error) << s.clauses;
     EXPECT_EQ(info(25), s.reprojection) << s.clauses;
     EXPECT_EQ(info(26), s.resampling) << s.clauses;
@@ -53,7 +53,7 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
   // The map's layers as statements (checked by running them in map_copy_statements_test);
   // the window's clone carries Move Nodes.
   EXPECT_EQ(info(27).rfind("Add Map Layer states Set Map\n", 0), 0u) << info(27);
-  EXPECT_EQ(Eval("WindowInfo(" + Id(FrontMap()) + ", 15)").find("  Move Nodes"), std::string::npos)
+  EXPECT_EQ(PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)").find("  Move Nodes"), std::string::npos)
       << "Move Nodes Default leaves the map without a value of its own";
 }
 

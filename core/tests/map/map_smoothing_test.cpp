@@ -28,14 +28,14 @@ class MapSmoothing : public ::testing::Test {
 std::string Quality(const std::string &window) {
   std::string all;
   for (int code = 45; code <= 48; ++code)
-    all += Eval("WindowInfo(" + window + ", " + std::to_string(code) + ")") + (code < 48 ? "," : "");
+    all += PrintValue("WindowInfo(" + window + ", " + std::to_string(code) + ")") + (code < 48 ? "," : "");
   return all;
 }
 
 TEST_F(MapSmoothing, SettingsAreKeptPerWindowAndAnswered) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   const std::string other = Id(FrontMap());
   EXPECT_EQ(Quality(w), "F,none,none,none");
   struct Step {
@@ -53,14 +53,14 @@ TEST_F(MapSmoothing, SettingsAreKeptPerWindowAndAnswered) {
   };
   for (const Step &s : steps) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap("Set Window " + w + " " + s.clauses, &error), s.error ? 0 : 1) << s.clauses;
+    EXPECT_EQ(RunStatement("Set Window " + w + " " + s.clauses, &error), s.error ? 0 : 1) << s.clauses;
     EXPECT_EQ(error, s.error) << s.clauses;
     EXPECT_EQ(Quality(w), s.quality) << s.clauses;
   }
   EXPECT_EQ(Quality(other), "F,none,none,none");
   // A window that draws no map, layout or browser has no display quality.
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Window Message Enhanced On", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window Message Enhanced On", &error), 0);
   EXPECT_EQ(error, 823u);
   // The statement the display options dialogs compose runs on the front window.
   cv::SmoothingSettings before{}, now{};
@@ -68,7 +68,7 @@ TEST_F(MapSmoothing, SettingsAreKeptPerWindowAndAnswered) {
   now.image = 2;
   char text[256];
   cv::ComposeSmoothingStatement(&now, &before, text, sizeof text);
-  EXPECT_EQ(RunMap(text, &error), 1) << text << ": " << error;
+  EXPECT_EQ(RunStatement(text, &error), 1) << text << ": " << error;
   EXPECT_EQ(Quality(other), "T,none,high,none");
 }
 
@@ -84,14 +84,14 @@ std::size_t DistinctColours(cv::FwObject target) {
 // Drawn plainly, the states show the few colours of their styles; with vectors smoothed
 // their edges blend into the background.
 TEST_F(MapSmoothing, EnhancedMapsDrawAntialiased) {
-  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
   const cv::FwObject window = FrontMap();
   const std::string w = Id(window);
   const std::size_t plain = DistinctColours(cv::GetOffscreenTarget(window));
-  ASSERT_EQ(RunMap("Set Window " + w + " Enhanced On Smooth Vector Antialias"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + w + " Enhanced On Smooth Vector Antialias"), 1);
   const std::size_t smooth = DistinctColours(cv::GetOffscreenTarget(window));
   EXPECT_GT(smooth, plain + 10) << plain << " " << smooth;
-  ASSERT_EQ(RunMap("Set Window " + w + " Enhanced Off"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + w + " Enhanced Off"), 1);
   EXPECT_EQ(DistinctColours(cv::GetOffscreenTarget(window)), plain);
 }
 

@@ -32,20 +32,20 @@ std::string LayerNames() {
   const std::string w = Id(FrontMap());
   const int count = cv::GetMapLayerCount(FrontMapRecord());
   std::string all;
-  for (int i = 1; i <= count; ++i) all += (i > 1 ? "," : "") + Eval("LayerInfo(" + w + ", " + std::to_string(i) + ", 1)");
+  for (int i = 1; i <= count; ++i) all += (i > 1 ? "," : "") + PrintValue("LayerInfo(" + w + ", " + std::to_string(i) + ", 1)");
   return all;
 }
 
 TEST_F(MapStatementClauses, AddMapAutoPlacesLayersByTheKindOfTheirObjects) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   // Points above regions, regions among the regions above the first of them.
-  ASSERT_EQ(RunMap("Add Map Auto Layer places"), 1);
+  ASSERT_EQ(RunStatement("Add Map Auto Layer places"), 1);
   EXPECT_EQ(LayerNames(), "places,states");
-  ASSERT_EQ(RunMap("Add Map Auto Layer countries"), 1);
+  ASSERT_EQ(RunStatement("Add Map Auto Layer countries"), 1);
   EXPECT_EQ(LayerNames(), "places,countries,states");
   // Without Auto, on top whatever the kind.
-  ASSERT_EQ(RunMap("Remove Map Layer countries"), 1);
-  ASSERT_EQ(RunMap("Add Map Layer countries"), 1);
+  ASSERT_EQ(RunStatement("Remove Map Layer countries"), 1);
+  ASSERT_EQ(RunStatement("Add Map Layer countries"), 1);
   EXPECT_EQ(LayerNames(), "countries,places,states");
 }
 
@@ -53,14 +53,14 @@ TEST_F(MapStatementClauses, AddMapAutoPlacesLayersByTheKindOfTheirObjects) {
 TEST_F(MapStatementClauses, SetMapLayerChecksEveryClauseFirst) {
   const std::string dir = cvtest::FreshFolder("readonly");
   const std::string copy = cvtest::CopyFixtureTable("world/countries", dir);
-  ASSERT_EQ(RunMap("Open Table \"" + copy + "\" As rocountries ReadOnly"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + copy + "\" As rocountries ReadOnly"), 1);
   const std::string writable = cvtest::CopyFixtureTable("us/states", dir);
-  ASSERT_EQ(RunMap("Open Table \"" + writable + "\" As wstates"), 1);
-  ASSERT_EQ(RunMap("Map From wstates, rocountries"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + writable + "\" As wstates"), 1);
+  ASSERT_EQ(RunStatement("Map From wstates, rocountries"), 1);
   const std::string w = Id(FrontMap());
   auto state = [&](int layer) {
     const std::string l = w + ", " + std::to_string(layer);
-    return Eval("LayerInfo(" + l + ", 2)") + Eval("LayerInfo(" + l + ", 3)") + Eval("LayerInfo(" + l + ", 21)");
+    return PrintValue("LayerInfo(" + l + ", 2)") + PrintValue("LayerInfo(" + l + ", 3)") + PrintValue("LayerInfo(" + l + ", 21)");
   };
   const std::string first = state(1), second = state(2);
   struct Case {
@@ -73,15 +73,15 @@ TEST_F(MapStatementClauses, SetMapLayerChecksEveryClauseFirst) {
   };
   for (const Case &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(c.statement, &error), 0) << c.statement;
+    EXPECT_EQ(RunStatement(c.statement, &error), 0) << c.statement;
     EXPECT_EQ(error, c.error) << c.statement;
     EXPECT_EQ(state(1), first) << c.statement;
     EXPECT_EQ(state(2), second) << c.statement;
   }
   EXPECT_EQ(FrontMapRecord()->editable, nullptr);
   // The layer of a table whose rows may be edited is made editable.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
-  EXPECT_EQ(Eval("LayerInfo(" + w + ", 1, 2)"), "T");
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
+  EXPECT_EQ(PrintValue("LayerInfo(" + w + ", 1, 2)"), "T");
 }
 
 TEST_F(MapStatementClauses, DistanceTypeTheSystemRefusesIsCorrectedWithAWarning) {
@@ -97,41 +97,41 @@ TEST_F(MapStatementClauses, DistanceTypeTheSystemRefusesIsCorrectedWithAWarning)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.type);
-    ASSERT_EQ(RunMap(std::string("Map From ") + c.table), 1);
+    ASSERT_EQ(RunStatement(std::string("Map From ") + c.table), 1);
     unsigned error = 0;
-    RunMap(std::string("Set Map Distance Type ") + c.type, &error);
+    RunStatement(std::string("Set Map Distance Type ") + c.type, &error);
     EXPECT_EQ(error, c.warning);
-    EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 20)"), c.stored);
-    ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+    EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 20)"), c.stored);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   }
 }
 
 TEST_F(MapStatementClauses, DefaultTitlesEndWithTheWordOfTheType) {
-  ASSERT_EQ(RunMap("Map From states, places"), 1);
+  ASSERT_EQ(RunStatement("Map From states, places"), 1);
   const std::string w = Id(FrontMap());
-  EXPECT_EQ(Eval("WindowInfo(" + w + ", 1)"), "states,places Map");
-  ASSERT_EQ(RunMap("Set Window " + w + " Title \"Mine\""), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + w + ", 1)"), "Mine");
+  EXPECT_EQ(PrintValue("WindowInfo(" + w + ", 1)"), "states,places Map");
+  ASSERT_EQ(RunStatement("Set Window " + w + " Title \"Mine\""), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + w + ", 1)"), "Mine");
   // Title Default gives the default title back, not an empty one.
-  ASSERT_EQ(RunMap("Set Window " + w + " Title Default"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + w + ", 1)"), "states,places Map");
+  ASSERT_EQ(RunStatement("Set Window " + w + " Title Default"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + w + ", 1)"), "states,places Map");
   // A second map of the same tables is numbered.
-  ASSERT_EQ(RunMap("Map From states, places"), 1);
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "states,places Map:2");
+  ASSERT_EQ(RunStatement("Map From states, places"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 1)"), "states,places Map:2");
 }
 
 TEST_F(MapStatementClauses, OpenTableViewAutomaticShowsTheTableInAMap) {
   const std::string dir = cvtest::FreshFolder("automatic");
   const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
   // No map yet: a new one.
-  ASSERT_EQ(RunMap("Open Table \"" + counties + "\" As c1 View Automatic"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + counties + "\" As c1 View Automatic"), 1);
   ASSERT_NE(FrontMap(), 0);
   EXPECT_EQ(LayerNames(), "c1");
   // The front map's view meets the table's objects: added to it.
-  ASSERT_EQ(RunMap("Add Map Layer states"), 1);
+  ASSERT_EQ(RunStatement("Add Map Layer states"), 1);
   const cv::FwObject map = FrontMap();
   const std::string again = cvtest::CopyFixtureTable("us/counties", cvtest::FreshFolder("automatic2"));
-  ASSERT_EQ(RunMap("Open Table \"" + again + "\" As c2 View Automatic"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + again + "\" As c2 View Automatic"), 1);
   EXPECT_EQ(FrontMap(), map);
   EXPECT_EQ(LayerNames(), "c2,states,c1");
 }
@@ -139,56 +139,56 @@ TEST_F(MapStatementClauses, OpenTableViewAutomaticShowsTheTableInAMap) {
 TEST_F(MapStatementClauses, HotlinksBindToColumnsAndTravelInTheMetadata) {
   const std::string dir = cvtest::FreshFolder("hotlinks");
   const std::string copy = cvtest::CopyFixtureTable("us/states", dir);
-  ASSERT_EQ(RunMap("Open Table \"" + copy + "\" As hstates"), 1);
-  ASSERT_EQ(RunMap("Map From hstates"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + copy + "\" As hstates"), 1);
+  ASSERT_EQ(RunStatement("Map From hstates"), 1);
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Map Layer 1 Activate Add Using nosuchcolumn On Objects", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Activate Add Using nosuchcolumn On Objects", &error), 0);
   EXPECT_NE(error, 0u);
-  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 37)"), "0");
-  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Add Using \"docs/\" + name On Labels Relative Path On", &error), 1)
+  EXPECT_EQ(PrintValue("LayerInfo(FrontWindow(), 1, 37)"), "0");
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Add Using \"docs/\" + name On Labels Relative Path On", &error), 1)
       << error;
   // Written as the table's own, then read by every new layer of the table.
   ASSERT_EQ(cv::SaveLayerHotlinksToTable(cv::GetMapLayer(FrontMapRecord(), 0)), 1);
   char text[256] = "";
   ASSERT_TRUE(cv::GetTableMetadata(cv::FindTable("hstates"), "\\ActiveObject\\Mode", sizeof text, text));
   EXPECT_STREQ(text, "HOTLINK_MODE_LABEL");
-  ASSERT_EQ(RunMap("Map From hstates"), 1);
-  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 37)"), "1");
-  EXPECT_EQ(Eval("HotlinkInfo(FrontWindow(), 1, 1, 1)"), "\"docs/\"+name");
-  EXPECT_EQ(Eval("HotlinkInfo(FrontWindow(), 1, 1, 2)"), "0");
-  EXPECT_EQ(Eval("HotlinkInfo(FrontWindow(), 1, 1, 3)"), "T");
+  ASSERT_EQ(RunStatement("Map From hstates"), 1);
+  EXPECT_EQ(PrintValue("LayerInfo(FrontWindow(), 1, 37)"), "1");
+  EXPECT_EQ(PrintValue("HotlinkInfo(FrontWindow(), 1, 1, 1)"), "\"docs/\"+name");
+  EXPECT_EQ(PrintValue("HotlinkInfo(FrontWindow(), 1, 1, 2)"), "0");
+  EXPECT_EQ(PrintValue("HotlinkInfo(FrontWindow(), 1, 1, 3)"), "T");
 }
 
 TEST_F(MapStatementClauses, TheCosmeticTableIsThereAsSoonAsTheMap) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  const std::string cosmetic = Eval("LayerInfo(FrontWindow(), 0, 1)");
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  const std::string cosmetic = PrintValue("LayerInfo(FrontWindow(), 0, 1)");
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Insert Into " + cosmetic + " (Obj) Values (CreatePoint(-100, 40))", &error), 1) << error;
-  EXPECT_EQ(Eval("TableInfo(\"" + cosmetic + "\", 8)"), "1");
+  ASSERT_EQ(RunStatement("Insert Into " + cosmetic + " (Obj) Values (CreatePoint(-100, 40))", &error), 1) << error;
+  EXPECT_EQ(PrintValue("TableInfo(\"" + cosmetic + "\", 8)"), "1");
 }
 
 // The map's statements run again give a map whose statements are the same text: a long
 // text with doubled quotes where the text is cut into pieces, a turned text box.
 TEST_F(MapStatementClauses, StatementTextReadsBackAsTheSameMap) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   std::string quoted(252, 'a');
   quoted += "\"\"\"\"b";
   quoted += std::string(40, 'c');
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Create Text Into Window FrontWindow() \"" + quoted + "\" (-100, 40) (-90, 42)", &error), 1)
+  ASSERT_EQ(RunStatement("Create Text Into Window FrontWindow() \"" + quoted + "\" (-100, 40) (-90, 42)", &error), 1)
       << error;
-  ASSERT_EQ(RunMap("Create Text Into Window FrontWindow() \"turned\" (-100, 30) (-90, 32) Angle 15", &error), 1)
+  ASSERT_EQ(RunStatement("Create Text Into Window FrontWindow() \"turned\" (-100, 30) (-90, 32) Angle 15", &error), 1)
       << error;
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Printer Copies 3 Margins Left 0.3 Units \"in\""), 1);
-  const std::string first = Eval("WindowInfo(FrontWindow(), 15)");
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Printer Copies 3 Margins Left 0.3 Units \"in\""), 1);
+  const std::string first = PrintValue("WindowInfo(FrontWindow(), 15)");
   ASSERT_EQ(first.rfind("Map From", 0), 0u) << first;
   EXPECT_NE(first.find("Copies 3"), std::string::npos) << first;
   std::string text = first;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
-    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
-    const std::string again = Eval("WindowInfo(FrontWindow(), 15)");
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+    ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+    const std::string again = PrintValue("WindowInfo(FrontWindow(), 15)");
     EXPECT_EQ(again, first);
     text = again;
   }

@@ -26,7 +26,7 @@ class MapStatements : public ::testing::Test {
   // A map of the tables in a window of 4 x 3 inches (384 x 288 pixels at 96 per inch).
   cv::MapWindowRecord *MapOf(const std::string &tables) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap("Map From " + tables + " Width 4 Units \"in\" Height 3 Units \"in\"", &error), 1)
+    EXPECT_EQ(RunStatement("Map From " + tables + " Width 4 Units \"in\" Height 3 Units \"in\"", &error), 1)
         << error;
     return FrontMapRecord();
   }
@@ -38,21 +38,21 @@ TEST_F(MapStatements, MapFromAddAndRemoveKeepTheLayerOrderAndTitle) {
   EXPECT_EQ(map->clientWidth, 384);
   EXPECT_EQ(map->clientHeight, 288);
   const std::string id = Id(FrontMap());
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries,places Map");
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 2, 1)"), "places");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "countries,places Map");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 1)"), "countries");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 2, 1)"), "places");
   // Added layers go on top, in the order the statement names them.
-  ASSERT_EQ(RunMap("Add Map Layer states"), 1);
+  ASSERT_EQ(RunStatement("Add Map Layer states"), 1);
   EXPECT_EQ(cv::GetMapLayerCount(map), 3);
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "states");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "states,countries,places Map");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 1)"), "states");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "states,countries,places Map");
   // By name and by number.
-  ASSERT_EQ(RunMap("Remove Map Layer \"places\", 1"), 1);
+  ASSERT_EQ(RunStatement("Remove Map Layer \"places\", 1"), 1);
   EXPECT_EQ(cv::GetMapLayerCount(map), 1);
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries Map");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 1)"), "countries");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 1)"), "countries Map");
   // The last layer takes the window with it.
-  ASSERT_EQ(RunMap("Remove Map Layer 1"), 1);
+  ASSERT_EQ(RunStatement("Remove Map Layer 1"), 1);
   EXPECT_EQ(FrontMap(), 0);
 }
 
@@ -67,7 +67,7 @@ TEST_F(MapStatements, RefusalsLeaveNoWindow) {
   };
   for (const Case &c : cases) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(c.statement, &error), 0) << c.statement;
+    EXPECT_EQ(RunStatement(c.statement, &error), 0) << c.statement;
     if (c.error) {
       EXPECT_EQ(error, c.error) << c.statement;
     }
@@ -75,15 +75,15 @@ TEST_F(MapStatements, RefusalsLeaveNoWindow) {
   }
   ASSERT_NE(MapOf("countries"), nullptr);
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Remove Map Layer 2", &error), 0);
+  EXPECT_EQ(RunStatement("Remove Map Layer 2", &error), 0);
   EXPECT_EQ(error, 600u);
-  EXPECT_EQ(RunMap("Set Map Layer 5 Display Off", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Layer 5 Display Off", &error), 0);
   EXPECT_EQ(error, 600u);
-  EXPECT_EQ(RunMap("Set Map Zoom 0", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Zoom 0", &error), 0);
   EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgMapZoomOutOfRange));
-  EXPECT_EQ(RunMap("Set Map Layer 1 Display Sideways", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Display Sideways", &error), 0);
   EXPECT_EQ(error, 608u);
-  EXPECT_EQ(RunMap("Set Map Layer 1 Label Auto On Offset 201", &error), 0);
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Label Auto On Offset 201", &error), 0);
   EXPECT_EQ(error, 1318u);
   EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), 1);
 }
@@ -93,7 +93,7 @@ TEST_F(MapStatements, RefusalsLeaveNoWindow) {
 TEST_F(MapStatements, ZoomAndScaleArithmetic) {
   cv::MapWindowRecord *map = MapOf("states");
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunMap("Set CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Table states"), 1);
   struct Case {
     const char *statement;
     double zoomMiles, scaleMilesPerInch;
@@ -108,7 +108,7 @@ TEST_F(MapStatements, ZoomAndScaleArithmetic) {
       {"Set Map Zoom 50000 Units \"mi\"", 50000, 12500},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap(c.statement), 1) << c.statement;
+    ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
     EXPECT_NEAR(map->zoom, c.zoomMiles, c.zoomMiles * 1e-6) << c.statement;
     EXPECT_NEAR(map->scale, c.scaleMilesPerInch, c.scaleMilesPerInch * 1e-6) << c.statement;
     // The view keeps the window's proportions in a projected map.
@@ -117,12 +117,12 @@ TEST_F(MapStatements, ZoomAndScaleArithmetic) {
     EXPECT_TRUE(std::isfinite(w) && w > 0) << c.statement;
   }
   // Centre in the map's own metres.
-  ASSERT_EQ(RunMap("Set Map Center (250000, -1000000)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (250000, -1000000)"), 1);
   EXPECT_NEAR((map->view.x1 + map->view.x2) / 2, 250000, 1e-3);
   EXPECT_NEAR((map->view.y1 + map->view.y2) / 2, -1000000, 1e-3);
   // Distance units change how the zoom is expressed, not the view.
   const cv::DblRect before = map->view;
-  ASSERT_EQ(RunMap("Set Map Distance Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"km\""), 1);
   EXPECT_NEAR(map->zoom, 50000 * 1.609344, 1e-3);
   EXPECT_DOUBLE_EQ(map->view.x1, before.x1);
 }
@@ -132,12 +132,12 @@ TEST_F(MapStatements, ZoomAndScaleArithmetic) {
 TEST_F(MapStatements, LongitudeLatitudeAspectFollowsTheCentre) {
   cv::MapWindowRecord *map = MapOf("countries");
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   struct Case {
     double latitude, heightOverWidth;
   } cases[] = {{0, 0.75}, {60, 0.375}, {-60, 0.375}, {45, 0.75 * std::cos(M_PI / 4)}};
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap("Set Map Center (10, " + std::to_string(c.latitude) + ") Zoom 500 Units \"km\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (10, " + std::to_string(c.latitude) + ") Zoom 500 Units \"km\""), 1);
     const double w = map->view.x2 - map->view.x1, h = map->view.y2 - map->view.y1;
     EXPECT_NEAR(h / w, c.heightOverWidth, 1e-6) << c.latitude;
     EXPECT_NEAR((map->view.y1 + map->view.y2) / 2, c.latitude, 1e-6);
@@ -148,8 +148,8 @@ TEST_F(MapStatements, LongitudeLatitudeAspectFollowsTheCentre) {
 TEST_F(MapStatements, ZoomEntireShowsTheDataWithASixteenthMargin) {
   cv::MapWindowRecord *map = MapOf("states");
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunMap("Set Map Zoom 10 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom 10 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
   cv::DblRect data{};
   ASSERT_TRUE(cv::ComputeMapExtent(map, &data));
   const double mw = (data.x2 - data.x1) / 16, mh = (data.y2 - data.y1) / 16;
@@ -172,7 +172,7 @@ TEST_F(MapStatements, ZoomEntireShowsTheDataWithASixteenthMargin) {
 TEST_F(MapStatements, ZoomLayeringShowsALayerInsideItsRange) {
   cv::MapWindowRecord *map = MapOf("places, countries");
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Zoom (0, 10) Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Zoom (0, 10) Units \"mi\""), 1);
   cv::LayerRecord *places = cv::GetMapLayer(map, 0);
   struct Case {
     const char *zoom;
@@ -180,21 +180,21 @@ TEST_F(MapStatements, ZoomLayeringShowsALayerInsideItsRange) {
   } cases[] = {{"10 Units \"mi\"", true}, {"5 Units \"mi\"", true}, {"10.5 Units \"mi\"", false},
                {"16.0934 Units \"km\"", true}, {"17 Units \"km\"", false}};
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap(std::string("Set Map Zoom ") + c.zoom), 1);
+    ASSERT_EQ(RunStatement(std::string("Set Map Zoom ") + c.zoom), 1);
     EXPECT_EQ(cv::IsLayerDisplayed(map, places), c.shown) << c.zoom;
   }
-  ASSERT_EQ(RunMap("Set Map Layer 1 Zoom (0, 10) Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Zoom (0, 10) Off"), 1);
   EXPECT_TRUE(cv::IsLayerDisplayed(map, places));
 }
 
 TEST_F(MapStatements, RedrawOffAccumulatesOneRedraw) {
   cv::MapWindowRecord *map = MapOf("countries");
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(RunMap("Set Map Redraw Off"), 1);
-  ASSERT_EQ(RunMap("Set Map Zoom 1000 Units \"mi\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Redraw Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom 1000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Off"), 1);
   EXPECT_EQ(map->redrawPending, 1);
-  ASSERT_EQ(RunMap("Set Map Redraw On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Redraw On"), 1);
   EXPECT_EQ(map->redrawPending, 0);
   EXPECT_EQ(map->redrawOff, 0);
 }
@@ -202,7 +202,7 @@ TEST_F(MapStatements, RedrawOffAccumulatesOneRedraw) {
 TEST_F(MapStatements, LayerClausesAndLayerInfo) {
   ASSERT_NE(MapOf("states, countries"), nullptr);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (2, 2, 255) Brush (2, 16711680, 0) "
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (2, 2, 255) Brush (2, 16711680, 0) "
                 "Selectable Off Arrows Nodes On Alpha 128"),
             1);
   struct Case {
@@ -214,38 +214,38 @@ TEST_F(MapStatements, LayerClausesAndLayerInfo) {
       {1, 7, "F"},       {0, 24, "1"},  {2, 24, "0"},    {1, 37, "0"},     {2, 4, "F"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(Eval("LayerInfo(" + id + ", " + std::to_string(c.layer) + ", " + std::to_string(c.code) + ")"),
+    EXPECT_EQ(PrintValue("LayerInfo(" + id + ", " + std::to_string(c.layer) + ", " + std::to_string(c.code) + ")"),
               c.expected)
         << c.layer << " " << c.code;
-  EXPECT_EQ(Eval("StyleAttr(LayerInfo(" + id + ", 1, 12), 2) = 16711680"), "T");
-  EXPECT_EQ(Eval("StyleAttr(LayerInfo(" + id + ", 1, 10), 4)"), "255");
-  EXPECT_NE(Eval("LayerInfo(" + id + ", 2, 8)").find("countries.tab"), std::string::npos);
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 3, 1)"), "error 644");
-  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 42)"), "error 644");
-  EXPECT_EQ(Eval("LayerInfo(12345, 1, 1)"), "error 590");
+  EXPECT_EQ(PrintValue("StyleAttr(LayerInfo(" + id + ", 1, 12), 2) = 16711680"), "T");
+  EXPECT_EQ(PrintValue("StyleAttr(LayerInfo(" + id + ", 1, 10), 4)"), "255");
+  EXPECT_NE(PrintValue("LayerInfo(" + id + ", 2, 8)").find("countries.tab"), std::string::npos);
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 3, 1)"), "error 644");
+  EXPECT_EQ(PrintValue("LayerInfo(" + id + ", 1, 42)"), "error 644");
+  EXPECT_EQ(PrintValue("LayerInfo(12345, 1, 1)"), "error 590");
 }
 
 TEST_F(MapStatements, SearchFindsTheFixtureObjects) {
   ASSERT_NE(MapOf("places, countries"), nullptr);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
   // Inside France (and on no place): one hit, the country.
-  EXPECT_EQ(Eval("SearchPoint(" + id + ", 2.35, 46.85)"), "1");
-  EXPECT_EQ(Eval("SearchInfo(1, 1)"), "countries");
-  ASSERT_EQ(RunMap("Fetch Rec " + Eval("SearchInfo(1, 2)") + " From countries"), 1);
-  EXPECT_EQ(Eval("countries.name"), "France");
+  EXPECT_EQ(PrintValue("SearchPoint(" + id + ", 2.35, 46.85)"), "1");
+  EXPECT_EQ(PrintValue("SearchInfo(1, 1)"), "countries");
+  ASSERT_EQ(RunStatement("Fetch Rec " + PrintValue("SearchInfo(1, 2)") + " From countries"), 1);
+  EXPECT_EQ(PrintValue("countries.name"), "France");
   // Open sea: nothing, and SearchInfo refuses.
-  EXPECT_EQ(Eval("SearchPoint(" + id + ", -30, 0)"), "0");
-  EXPECT_EQ(Eval("SearchInfo(1, 1)"), "error 1329");
+  EXPECT_EQ(PrintValue("SearchPoint(" + id + ", -30, 0)"), "0");
+  EXPECT_EQ(PrintValue("SearchInfo(1, 1)"), "error 1329");
   // A rectangle finds the objects whose centroid lies in it, whichever corners are given.
-  const std::string a = Eval("SearchRect(" + id + ", -10, 35, 30, 60)");
-  const std::string b = Eval("SearchRect(" + id + ", 30, 60, -10, 35)");
+  const std::string a = PrintValue("SearchRect(" + id + ", -10, 35, 30, 60)");
+  const std::string b = PrintValue("SearchRect(" + id + ", 30, 60, -10, 35)");
   EXPECT_EQ(a, b);
   // The same count through the table engine's own centroid test.
-  ASSERT_EQ(RunMap("Select * From countries Where CentroidX(obj) >= -10 And CentroidX(obj) <= 30 And "
+  ASSERT_EQ(RunStatement("Select * From countries Where CentroidX(obj) >= -10 And CentroidX(obj) <= 30 And "
                 "CentroidY(obj) >= 35 And CentroidY(obj) <= 60 Into incountries Noselect"),
             1);
-  ASSERT_EQ(RunMap("Select * From places Where CentroidX(obj) >= -10 And CentroidX(obj) <= 30 And "
+  ASSERT_EQ(RunStatement("Select * From places Where CentroidX(obj) >= -10 And CentroidX(obj) <= 30 And "
                 "CentroidY(obj) >= 35 And CentroidY(obj) <= 60 Into inplaces Noselect"),
             1);
   const int countries = cv::GetTableRowCount(cv::FindTable("incountries"));
@@ -253,7 +253,7 @@ TEST_F(MapStatements, SearchFindsTheFixtureObjects) {
   EXPECT_GT(countries, 10);
   EXPECT_EQ(a, std::to_string(countries + places));
   // A number that names no window.
-  EXPECT_EQ(Eval("SearchPoint(12345, 0, 0)"), "error 590");
+  EXPECT_EQ(PrintValue("SearchPoint(12345, 0, 0)"), "error 590");
 }
 
 // A point in Illinois on a longitude/latitude map whose top layer is the states in their
@@ -261,15 +261,15 @@ TEST_F(MapStatements, SearchFindsTheFixtureObjects) {
 TEST_F(MapStatements, SearchReachesAReprojectedLayer) {
   ASSERT_NE(MapOf("states, countries"), nullptr);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
-  EXPECT_EQ(Eval("SearchPoint(" + id + ", -89.2, 39.8)"), "2");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  EXPECT_EQ(PrintValue("SearchPoint(" + id + ", -89.2, 39.8)"), "2");
   // Newest first: the layers are scanned from the top.
-  EXPECT_EQ(Eval("SearchInfo(2, 1)"), "states");
-  EXPECT_EQ(Eval("SearchInfo(1, 1)"), "countries");
-  ASSERT_EQ(RunMap("Fetch Rec " + Eval("SearchInfo(2, 2)") + " From states"), 1);
-  EXPECT_EQ(Eval("states.name"), "Illinois");
-  ASSERT_EQ(RunMap("Fetch Rec " + Eval("SearchInfo(1, 2)") + " From countries"), 1);
-  EXPECT_NE(Eval("countries.name").find("United States"), std::string::npos);
+  EXPECT_EQ(PrintValue("SearchInfo(2, 1)"), "states");
+  EXPECT_EQ(PrintValue("SearchInfo(1, 1)"), "countries");
+  ASSERT_EQ(RunStatement("Fetch Rec " + PrintValue("SearchInfo(2, 2)") + " From states"), 1);
+  EXPECT_EQ(PrintValue("states.name"), "Illinois");
+  ASSERT_EQ(RunStatement("Fetch Rec " + PrintValue("SearchInfo(1, 2)") + " From countries"), 1);
+  EXPECT_NE(PrintValue("countries.name").find("United States"), std::string::npos);
 }
 
 }  // namespace

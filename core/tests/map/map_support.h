@@ -5,13 +5,12 @@
 #include <string>
 
 #include "map_window.h"
+#include "statement_support.h"
 
 namespace maptest {
 
-// Runs a statement; answers its result and leaves the first error id in *error.
-int RunMap(const std::string &text, unsigned *error = nullptr);
-// Prints an expression and answers the text printed ("error N" when it failed).
-std::string Eval(const std::string &expression);
+using cvtest::PrintValue;
+using cvtest::RunStatement;
 // Fonts, point symbols and pen patterns as start-up loads them, at 96 pixels per inch.
 void PrepareDrawing();
 // Opens world/countries, world/places and us/states.

@@ -44,10 +44,10 @@ class MapToolAvailability : public ::testing::Test {
     PrepareDrawing();
     const std::string folder = cvtest::FreshFolder("toolavail");
     for (const char *t : {"us/states", "world/places"})
-      ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\""), 1) << t;
+      ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\""), 1) << t;
     cv::ResetFwMenuState();
     cv::SetCurrentToolByCommand(1701);
-    ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
   }
   void TearDown() override {
     cv::SetCurrentToolByCommand(1701);
@@ -125,7 +125,7 @@ TEST_F(MapToolAvailability, EveryToolCommandFollowsTheMapState) {
   };
   for (const AvailabilityCase &c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string &s : c.statements) ASSERT_EQ(RunMap(s), 1) << s;
+    for (const std::string &s : c.statements) ASSERT_EQ(RunStatement(s), 1) << s;
     if (c.reshape) FrontMapRecord()->nodeEditing = 1;
     Update();
     for (unsigned command = 1702; command <= 1737; ++command)
@@ -138,11 +138,11 @@ TEST_F(MapToolAvailability, EveryToolCommandFollowsTheMapState) {
 }
 
 TEST_F(MapToolAvailability, TheHotLinkToolGivesWayToTheSelectToolWhenNoLayerHasAnEnabledHotLink) {
-  ASSERT_EQ(RunMap("Set Map Layer states Activate Using name On Objects"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Activate Using name On Objects"), 1);
   Update();
   cv::SetCurrentToolByCommand(1736);
   ASSERT_TRUE(Checked(1736));
-  ASSERT_EQ(RunMap("Set Map Layer states Activate Modify 1 Enable Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer states Activate Modify 1 Enable Off"), 1);
   Update();
   EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolSelect);
   // The menus show the select tool checked, not the HotLink tool.
@@ -156,8 +156,8 @@ TEST_F(MapToolAvailability, ADrawingToolWithoutALayerToTakeItsObjectsActsAsTheSe
   CloseAll();
   ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("toolavail_plane"));
   mouse::ToolClock clock;
-  RunMap("Set Drag Threshold 0.5");
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
+  RunStatement("Set Drag Threshold 0.5");
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable Off"), 1);
   cv::TableRecord *shapes = cv::FindTable("shapes");
   const std::int32_t before = cv::GetTableRowCount(shapes);
   auto cosmeticRows = [] {
@@ -172,7 +172,7 @@ TEST_F(MapToolAvailability, ADrawingToolWithoutALayerToTakeItsObjectsActsAsTheSe
   // of the selection, made the select tool current.
   EXPECT_EQ(mouse::OnlySelectedRow(), 1);
   EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolSelect);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
   cv::SetCurrentToolByCommand(1711);
   mouse::Click(mouse::ToPixel(-80, 60));
   EXPECT_EQ(cv::GetTableRowCount(shapes), before + 1);

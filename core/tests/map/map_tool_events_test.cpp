@@ -139,8 +139,8 @@ std::int32_t OnlySelectedRow() {
 }
 
 std::string NameOf(const std::string &table, std::int32_t row) {
-  if (RunMap("Fetch Rec " + std::to_string(row) + " From " + table) != 1) return "?";
-  return Eval(table + ".name");
+  if (RunStatement("Fetch Rec " + std::to_string(row) + " From " + table) != 1) return "?";
+  return PrintValue(table + ".name");
 }
 
 // The client pixel of the centroid of the state of that name.
@@ -178,7 +178,7 @@ class MapToolEvents : public ::testing::Test {
     cv::SetCurrentMapTool(0);
     cv::ForgetLastPick();
     cv::ClearScriptedAnswers();
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
   }
   void TearDown() override {
     cv::SetFwClock(previousClock_);
@@ -191,33 +191,33 @@ class MapToolEvents : public ::testing::Test {
   void EditableStates() {
     const std::string dir = cvtest::FreshFolder("maptools_states");
     const std::string tab = cvtest::CopyFixtureTable("us/states", dir);
-    ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As states"), 1);
-    ASSERT_EQ(RunMap("Map From states"), 1);
-    ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
   }
   // A plane table with a square region (0,0)-(40,40) and a two-node line from (-60,-60)
   // to (-20,-60) drawn as a polyline, in a map 200 units wide about (0, 0).
   void PlaneShapes() {
     const std::string dir = cvtest::FreshFolder("maptools_plane");
     const std::string plane = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
-    ASSERT_EQ(RunMap("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
-    ASSERT_EQ(RunMap("Create Map For shapes CoordSys " + plane), 1);
-    ASSERT_EQ(RunMap("Set CoordSys " + plane), 1);
-    RunMap("Dim made_object As Object");
-    ASSERT_EQ(RunMap("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
-    ASSERT_EQ(RunMap("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
-    ASSERT_EQ(RunMap("Map From shapes"), 1);
-    ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
-    ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+    ASSERT_EQ(RunStatement("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For shapes CoordSys " + plane), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys " + plane), 1);
+    RunStatement("Dim made_object As Object");
+    ASSERT_EQ(RunStatement("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Map From shapes"), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
   }
   cv::FwClock previousClock_ = nullptr;
 };
 
 TEST_F(MapToolEvents, EachToolShowsItsCursorAndTheArrowOutsideTheView) {
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   struct Row {
     unsigned command;
     int tool, cursor;
@@ -245,9 +245,9 @@ TEST_F(MapToolEvents, EachToolShowsItsCursorAndTheArrowOutsideTheView) {
 }
 
 TEST_F(MapToolEvents, AClickPicksTheTopObjectAndCtrlClickStepsDownTheStack) {
-  RunMap("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\"");
-  RunMap("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\"");
-  ASSERT_EQ(RunMap("Map From places, countries"), 1);
+  RunStatement("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\"");
+  RunStatement("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\"");
+  ASSERT_EQ(RunStatement("Map From places, countries"), 1);
   // The place of the United States lies inside the country; Montana only in the country.
   const cv::IntPoint place = ToPixel(-99.314342, 37.236866);
   const cv::IntPoint montana = ToPixel(-110.0, 47.0);
@@ -316,8 +316,8 @@ TEST_F(MapToolEvents, DraggingASelectedStateMovesItNodeByNodeAndUndoPutsItBack) 
   ASSERT_GT(row, 0);
   const std::vector<cv::IntPoint> before = Nodes("states", row);
   ASSERT_GT(before.size(), 3u);
-  RunMap("Fetch Rec " + std::to_string(row) + " From states");
-  const std::string area = Eval("CartesianArea(states.obj, \"sq km\")");
+  RunStatement("Fetch Rec " + std::to_string(row) + " From states");
+  const std::string area = PrintValue("CartesianArea(states.obj, \"sq km\")");
   const cv::IntPoint to{centre.x + 30, centre.y + 20};
   Drag(centre, to);
   const std::vector<cv::IntPoint> after = Nodes("states", row);
@@ -339,8 +339,8 @@ TEST_F(MapToolEvents, DraggingASelectedStateMovesItNodeByNodeAndUndoPutsItBack) 
   EXPECT_NEAR(dy * uy, b.y - a.y, std::fabs(uy) * 2);
   EXPECT_GT(dx * ux, 0);
   EXPECT_LT(dy * uy, 0);   // down the screen is south
-  RunMap("Fetch Rec " + std::to_string(row) + " From states");
-  EXPECT_EQ(Eval("CartesianArea(states.obj, \"sq km\")"), area);
+  RunStatement("Fetch Rec " + std::to_string(row) + " From states");
+  EXPECT_EQ(PrintValue("CartesianArea(states.obj, \"sq km\")"), area);
   EXPECT_STREQ(cv::UndoCommandText(), "Undo Move");
   ASSERT_EQ(cv::RunUndoCommand(), 1);
   const std::vector<cv::IntPoint> undone = Nodes("states", row);
@@ -471,13 +471,13 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
   ASSERT_EQ(square.size(), 4u);
   Click(ToPixel(20, 20));
   ASSERT_EQ(OnlySelectedRow(), 1);
-  ASSERT_EQ(RunMap("Run Menu Command 1601"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1601"), 1);
   ASSERT_EQ(FrontMapRecord()->nodeEditing, 1);
   // Every node shows a black square.
   for (auto [x, y] : {std::pair{0, 0}, {40, 0}, {40, 40}, {0, 40}}) EXPECT_EQ(PixelAt(ToPixel(x, y)), 0u) << x << "," << y;
   // Drag the node (40, 40) twenty units right: only it moves, the area grows by 400.
-  RunMap("Fetch Rec 1 From shapes");
-  EXPECT_EQ(Eval("Str$(Area(shapes.obj, \"sq m\"))"), "1600");
+  RunStatement("Fetch Rec 1 From shapes");
+  EXPECT_EQ(PrintValue("Str$(Area(shapes.obj, \"sq m\"))"), "1600");
   Drag(ToPixel(40, 40), ToPixel(60, 40));
   std::vector<cv::IntPoint> nodes = Nodes("shapes", 1);
   ASSERT_EQ(nodes.size(), 4u);
@@ -485,8 +485,8 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
   for (std::size_t i = 0; i < 4; ++i)
     if (nodes[i].x != square[i].x || nodes[i].y != square[i].y) ++moved;
   EXPECT_EQ(moved, 1);
-  RunMap("Fetch Rec 1 From shapes");
-  EXPECT_EQ(Eval("Str$(Area(shapes.obj, \"sq m\"))"), "2000");
+  RunStatement("Fetch Rec 1 From shapes");
+  EXPECT_EQ(PrintValue("Str$(Area(shapes.obj, \"sq m\"))"), "2000");
   EXPECT_STREQ(cv::UndoCommandText(), "Undo Reshape");
   ASSERT_EQ(cv::RunUndoCommand(), 1);
   EXPECT_TRUE(Same(Nodes("shapes", 1), square));
@@ -496,9 +496,9 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
   Click(ToPixel(20, 0));
   nodes = Nodes("shapes", 1);
   ASSERT_EQ(nodes.size(), 5u);
-  RunMap("Fetch Rec 1 From shapes");
-  EXPECT_EQ(Eval("ObjectNodeX(shapes.obj, 1, 2)"), "20");
-  EXPECT_EQ(Eval("ObjectNodeY(shapes.obj, 1, 2)"), "0");
+  RunStatement("Fetch Rec 1 From shapes");
+  EXPECT_EQ(PrintValue("ObjectNodeX(shapes.obj, 1, 2)"), "20");
+  EXPECT_EQ(PrintValue("ObjectNodeY(shapes.obj, 1, 2)"), "0");
   EXPECT_STREQ(cv::UndoCommandText(), "Undo Add Node");
   // Picked with the select tool and deleted with Clear: the square again.
   cv::SetCurrentToolByCommand(1701);
@@ -506,8 +506,8 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
   Key(317);
   nodes = Nodes("shapes", 1);
   EXPECT_EQ(nodes.size(), 4u);
-  RunMap("Fetch Rec 1 From shapes");
-  EXPECT_EQ(Eval("Str$(Area(shapes.obj, \"sq m\"))"), "1600");
+  RunStatement("Fetch Rec 1 From shapes");
+  EXPECT_EQ(PrintValue("Str$(Area(shapes.obj, \"sq m\"))"), "1600");
   EXPECT_STREQ(cv::UndoCommandText(), "Undo Delete Node");
   // Shift+click extends the range the shorter way round; Clear then leaves too few nodes:
   // "Cancel" keeps the square.
@@ -527,11 +527,11 @@ TEST_F(MapToolEvents, ReshapeModeDragsAddsAndDeletesNodes) {
 // mode; with the node of another row chosen it has no node to split at.
 TEST_F(MapToolEvents, PolylineSplitCutsAtTheNodePickedInReshapeMode) {
   ASSERT_NO_FATAL_FAILURE(PlaneShapes());
-  ASSERT_EQ(RunMap("Create Pline Into Variable made_object 4 (-80, 60) (-60, 60) (-40, 60) (-20, 60)"), 1);
-  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable made_object 4 (-80, 60) (-60, 60) (-40, 60) (-20, 60)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
   Click(ToPixel(-50, 60));
   ASSERT_EQ(OnlySelectedRow(), 3);
-  ASSERT_EQ(RunMap("Run Menu Command 1601"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1601"), 1);
   Click(ToPixel(-60, 60));
   cv::NodeRange range;
   ASSERT_EQ(cv::GetNodeRange(&range), 1);
@@ -540,23 +540,23 @@ TEST_F(MapToolEvents, PolylineSplitCutsAtTheNodePickedInReshapeMode) {
   data.dialogId = cv::kDataDialogCutting;
   data.steps = {cv::FwPress(1)};
   cv::PushScriptedDialog(data);
-  ASSERT_EQ(RunMap("Run Menu Command 1626"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1626"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   // Two rows of the line's id now, meeting at the node picked: their ends, from the first
   // node to the last.
-  ASSERT_EQ(RunMap("Select * From shapes Where id = 3 Into halves NoSelect"), 1);
-  ASSERT_EQ(Eval("TableInfo(halves, 8)"), "2");
+  ASSERT_EQ(RunStatement("Select * From shapes Where id = 3 Into halves NoSelect"), 1);
+  ASSERT_EQ(PrintValue("TableInfo(halves, 8)"), "2");
   std::set<std::string> ends;
   for (int row = 1; row <= 2; ++row) {
-    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(row) + " From halves"), 1);
-    ends.insert(Eval("Str$(ObjectNodeX(halves.obj, 1, 1)) + \" \" + "
+    ASSERT_EQ(RunStatement("Fetch Rec " + std::to_string(row) + " From halves"), 1);
+    ends.insert(PrintValue("Str$(ObjectNodeX(halves.obj, 1, 1)) + \" \" + "
                      "Str$(ObjectNodeX(halves.obj, 1, ObjectInfo(halves.obj, 21)))"));
   }
   EXPECT_EQ(ends, (std::set<std::string>{"-80 -60", "-60 -20"}));
   // A node chosen in another row is no node of the selected one.
-  EXPECT_EQ(RunMap("Select * From shapes Where id = 2"), 1);
-  EXPECT_EQ(RunMap("Run Menu Command 1626"), 0);
-  EXPECT_EQ(Eval("TableInfo(shapes, 8)"), "5");
+  EXPECT_EQ(RunStatement("Select * From shapes Where id = 2"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 1626"), 0);
+  EXPECT_EQ(PrintValue("TableInfo(shapes, 8)"), "5");
 }
 
 TEST_F(MapToolEvents, ReshapeNeedsOneSimpleObjectAndATooShortLineAsksBeforeGoing) {

@@ -33,7 +33,7 @@ class MapToolHandles : public ::testing::Test {
     PrepareDrawing();
     cv::SetCurrentMapTool(0);
     cv::ForgetLastPick();
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("maptool_handles"));
   }
   void TearDown() override {
@@ -199,7 +199,7 @@ TEST_F(MapToolHandles, TheTurningHandleTurnsTheSquareAboutItsCentre) {
 
 TEST_F(MapToolHandles, ADragPastTheEdgeScrollsTheMapAndThePreviousViewIsTheOneBefore) {
   // Narrower than the table's bounds, so that the object can go beyond the view.
-  ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 120 Units \"m\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 120 Units \"m\""), 1);
   mouse::Click(mouse::ToPixel(20, 20));
   ASSERT_EQ(mouse::OnlySelectedRow(), 1);
   cv::IntRect view{};
@@ -227,7 +227,7 @@ TEST_F(MapToolHandles, ADragPastTheEdgeScrollsTheMapAndThePreviousViewIsTheOneBe
   EXPECT_NEAR(FrontMapRecord()->view.x1, before.x1, 1e-9);
   // With autoscroll off the view stays.
   ASSERT_EQ(cv::RunUndoCommand(), 1);
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Autoscroll Off"), 1);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Autoscroll Off"), 1);
   const cv::DblRect still = FrontMapRecord()->view;
   const cv::IntPoint again = mouse::ToPixel(20, 20);
   mouse::Post(cv::kEvMouseDown, again.x, again.y);

@@ -27,14 +27,13 @@ class MapTools : public ::testing::Test {
     g_seen.clear();
   }
   void TearDown() override {
-    cv::SetMapToolHooks(core_);   // the tools the core installed (the rotation point's)
+    cv::MapToolHandlers().Remove(Record);
     CloseAll();
   }
-  const cv::MapToolHooks core_ = cv::GetMapToolHooks();
 };
 
 TEST_F(MapTools, EventsReachTheToolsDispatcher) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   const cv::DblRect before = map->view;
   cv::WindowEvent e{};
@@ -43,9 +42,8 @@ TEST_F(MapTools, EventsReachTheToolsDispatcher) {
   e.position = (20u << 16) | 10u;
   cv::DispatchWindowEvent(FrontMap(), &e);
   EXPECT_EQ(std::memcmp(&before, &map->view, sizeof before), 0);
-  cv::MapToolHooks hooks;
-  hooks.dispatch = Record;
-  cv::SetMapToolHooks(hooks);
+  // A layer's handler added now is offered the events first.
+  cv::MapToolHandlers().Add(Record);
   const unsigned codes[] = {cv::kEvMouseDown, cv::kEvMouseMove, cv::kEvMouseUp, cv::kEvDoubleClick,
                             cv::kEvKey};
   for (unsigned code : codes) {

@@ -49,16 +49,16 @@ class ZoomEntireReprojected : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
   }
   void TearDown() override { CloseAll(); }
   // Draws the table in the reference's system and answers the map after the statement.
   cv::MapWindowRecord *MapIn(const Reference &r, const std::string &statement) {
     const std::string table = r.table.substr(r.table.find('/') + 1);
-    EXPECT_EQ(RunMap("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1) << r.name;
+    EXPECT_EQ(RunStatement("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1) << r.name;
     const std::string system = r.system == "states" ? "Set Map CoordSys Table states" : "Set Map " + r.system;
-    EXPECT_EQ(RunMap(system), 1) << r.name;
-    EXPECT_EQ(RunMap(statement), 1) << r.name;
+    EXPECT_EQ(RunStatement(system), 1) << r.name;
+    EXPECT_EQ(RunStatement(statement), 1) << r.name;
     return FrontMapRecord();
   }
 };
@@ -86,7 +86,7 @@ TEST_F(ZoomEntireReprojected, ViewFitsTheObjectsAsTheMapShowsThem) {
     ExpectFits(r, map->view);
     CloseAll();
     OpenFixtureTables();
-    RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\"");
+    RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\"");
   }
 }
 
@@ -95,9 +95,9 @@ TEST_F(ZoomEntireReprojected, ViewFitsTheObjectsAsTheMapShowsThem) {
 TEST_F(ZoomEntireReprojected, AddedLayerAndNamedLayerFitTheirObjects) {
   for (const Reference &r : References()) {
     if (r.name != "places_albers") continue;
-    ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-    ASSERT_EQ(RunMap("Add Map Layer places"), 1);
-    ASSERT_EQ(RunMap("Set Map Zoom Entire Layer places"), 1);
+    ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Add Map Layer places"), 1);
+    ASSERT_EQ(RunStatement("Set Map Zoom Entire Layer places"), 1);
     ExpectFits(r, FrontMapRecord()->view);
     return;
   }

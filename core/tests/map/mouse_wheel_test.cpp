@@ -35,7 +35,7 @@ std::uintptr_t WheelWord(int delta, bool ctrl) {
 
 TEST(MouseWheel, PartsOfANotchAddUpWithTheirSigns) {
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   const cv::FwObject map = FrontMap();
   ASSERT_NE(map, 0);
   struct Case {
@@ -79,7 +79,7 @@ TEST(MouseWheel, PartsOfANotchAddUpWithTheirSigns) {
 
 TEST(MouseWheel, TheFramesRawProcedureTakesTheWheelMessage) {
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   // The frame's own procedure is what the framework hands native messages to; without a
   // running application a test stands in one that forwards to the wheel as the frame does.
   const std::intptr_t saved = cv::GetWinAttr(cv::kFwApplication, cv::kFwAttrRawWindowProc);
@@ -95,7 +95,7 @@ TEST(MouseWheel, TheFramesRawProcedureTakesTheWheelMessage) {
   EXPECT_NEAR(Zoom(), before * 2, before * 1e-9);
   cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrRawWindowProc, saved);
   // A browser scrolls three rows a notch, back (toward the user) down.
-  ASSERT_EQ(RunMap("Browse * From countries"), 1);
+  ASSERT_EQ(RunStatement("Browse * From countries"), 1);
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
   ASSERT_NE(browser, 0);
   cv::BrowserRecord *b = cv::GetBrowserRecord(browser);

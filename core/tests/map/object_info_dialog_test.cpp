@@ -36,15 +36,15 @@ class ObjectInfoDialog : public ::testing::Test {
     PrepareDrawing();
     cv::SetCurrentMapTool(0);
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("object_info_dialog"));
-    ASSERT_EQ(RunMap("Set Map Distance Units \"m\" Area Units \"sq m\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Distance Units \"m\" Area Units \"sq m\""), 1);
     // Row 3 a rectangle 10 wide, row 4 a line 30 long, row 5 a point, row 6 a text.
-    ASSERT_EQ(RunMap("Create Rect Into Variable made_object (-90, 20) (-80, 30)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
-    ASSERT_EQ(RunMap("Create Line Into Variable made_object (20, -40) (50, -40)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (4, made_object)"), 1);
-    ASSERT_EQ(RunMap("Create Point Into Variable made_object (70, -45)"), 1);
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (5, made_object)"), 1);
-    ASSERT_EQ(RunMap("Commit Table shapes"), 1);
+    ASSERT_EQ(RunStatement("Create Rect Into Variable made_object (-90, 20) (-80, 30)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Create Line Into Variable made_object (20, -40) (50, -40)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (4, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Create Point Into Variable made_object (70, -45)"), 1);
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (5, made_object)"), 1);
+    ASSERT_EQ(RunStatement("Commit Table shapes"), 1);
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
@@ -180,18 +180,18 @@ TEST_F(ObjectInfoDialog, EveryKindOpensItsDialogAndTakesItsFields) {
        {cv::FwType(8, "-20"), cv::FwPress(1)}, "CentroidX(shapes.obj)", "-20"},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap(c.create), 1) << c.create;
-    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (9, made_object)"), 1);
+    ASSERT_EQ(RunStatement(c.create), 1) << c.create;
+    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (9, made_object)"), 1);
     const std::int32_t row = cv::GetTableRowCount(cv::FindTable("shapes"));
     cv::ClearSelection();
     DoubleClickWith(c.dialog, c.x, c.y, c.steps);
     EXPECT_EQ(mouse::EvalOnRow("shapes", row, c.expression), c.expected) << c.create;
-    ASSERT_EQ(RunMap("Delete From shapes Where RowID = " + std::to_string(row)), 1);
+    ASSERT_EQ(RunStatement("Delete From shapes Where RowID = " + std::to_string(row)), 1);
   }
 }
 
 TEST_F(ObjectInfoDialog, TheReadOnlyFormOfALayerThatMayNotBeEditedWritesNothing) {
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable Off"), 1);
   const std::vector<cv::DblPoint> before = SquareNodes();
   // Its fields cannot be typed into (a strict script cancels there); OK writes nothing.
   DoubleClickWith(cv::kObjectInfoRegion + cv::kObjectInfoReadOnlyOffset, 20, 20, {cv::FwPress(1)});

@@ -25,7 +25,7 @@ class ObjectTips : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("object_tips"));
-    ASSERT_EQ(RunMap("Set Map Layer 1 Label With \"tip \" + Str$(id)"), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label With \"tip \" + Str$(id)"), 1);
     cv::SetCurrentMapTool(0);
   }
   void TearDown() override {

@@ -59,23 +59,23 @@ class ObjectsCommands : public ::testing::Test {
     cv::SetStatementEchoSink(previous_);
     cv::ClearScriptedDialogs();
     cv::ClearScriptedAnswers();
-    RunMap("Set Target Off");
+    RunStatement("Set Target Off");
     CloseAll();
   }
   // A plane table of squares or lines, mapped in front.
   void PlaneTable(const std::string &name, const std::vector<std::string> &objects) {
-    ASSERT_EQ(RunMap("Create Table " + name + " (id Integer) File \"" + dir_ + "/" + name + ".tab\""), 1);
-    ASSERT_EQ(RunMap("Create Map For " + name + " CoordSys " + plane_), 1);
+    ASSERT_EQ(RunStatement("Create Table " + name + " (id Integer) File \"" + dir_ + "/" + name + ".tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For " + name + " CoordSys " + plane_), 1);
     // Each object is the body of a Create statement ("Rect (0, 0) (10, 10)").
-    RunMap("Dim made_object As Object");
-    ASSERT_EQ(RunMap("Set CoordSys " + plane_), 1);
+    RunStatement("Dim made_object As Object");
+    ASSERT_EQ(RunStatement("Set CoordSys " + plane_), 1);
     int id = 0;
     for (const std::string &o : objects) {
       unsigned error = 0;
       const std::size_t blank = o.find(' ');
-      ASSERT_EQ(RunMap("Create " + o.substr(0, blank) + " Into Variable made_object" + o.substr(blank), &error), 1)
+      ASSERT_EQ(RunStatement("Create " + o.substr(0, blank) + " Into Variable made_object" + o.substr(blank), &error), 1)
           << o << " " << error;
-      ASSERT_EQ(RunMap("Insert Into " + name + " (id, obj) Values (" + std::to_string(++id) + ", made_object)"), 1);
+      ASSERT_EQ(RunStatement("Insert Into " + name + " (id, obj) Values (" + std::to_string(++id) + ", made_object)"), 1);
     }
   }
   // Runs a command with the scripts; the statements it echoed.
@@ -136,11 +136,11 @@ class ObjectsCommands : public ::testing::Test {
 
 TEST_F(ObjectsCommands, ConvexHullOfEveryStateMatchesQhull) {
   const std::string tab = cvtest::CopyFixtureTable("us/states", dir_);
-  ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As states"), 1);
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Select * From states Where RowID = 1"), 1);
-  ASSERT_EQ(RunMap("Set Target On"), 1);
-  ASSERT_EQ(RunMap("Select * From states"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  ASSERT_EQ(RunStatement("Select * From states"), 1);
   const std::int32_t before = cv::GetTableRowCount(cv::FindTable("states"));
   int result = 0;
   const auto run = Run(cv::RunConvexHullCommand, {{kHull, {cv::FwCheck(5, 0), cv::FwCheck(4, 1), cv::FwPress(1)}}},
@@ -167,7 +167,7 @@ TEST_F(ObjectsCommands, ConvexHullOfEveryStateMatchesQhull) {
     EXPECT_NEAR(geom::GeomArea(hulls[i]), areas[i], areas[i] * 1e-6 + 1.0) << "state " << i + 1;
 
   // One hull around them all: the hull of the hulls, reaching the extreme bounds.
-  ASSERT_EQ(RunMap("Select * From states Where RowID <= " + std::to_string(before)), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where RowID <= " + std::to_string(before)), 1);
   const auto one = Run(cv::RunConvexHullCommand, {{kHull, {cv::FwCheck(4, 0), cv::FwCheck(5, 1), cv::FwPress(1)}}},
                        &result);
   ASSERT_EQ(one.size(), 1u);
@@ -184,24 +184,24 @@ TEST_F(ObjectsCommands, ConvexHullOfEveryStateMatchesQhull) {
 
 TEST_F(ObjectsCommands, ConvexHullChoicesChecksAndCancel) {
   PlaneTable("sq", {"Rect (0, 0) (10, 10)", "Rect (20, 0) (30, 10)", "Text \"t\" (40, 0) (50, 10)"});
-  ASSERT_EQ(RunMap("Map From sq"), 1);
+  ASSERT_EQ(RunStatement("Map From sq"), 1);
   int result = 0;
   unsigned error = 0;
   // Nothing selected, a text among the objects, no editing target: no dialog, the message stays.
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {}, &result, &error).empty());
   EXPECT_EQ(result, 0);
   EXPECT_EQ(error, cv::kMsgProcNothingSelected);
-  ASSERT_EQ(RunMap("Select * From sq"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq"), 1);
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {}, &result, &error).empty());
   EXPECT_EQ(error, 1434u);
-  ASSERT_EQ(RunMap("Select * From sq Where id < 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq Where id < 3"), 1);
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {}, &result, &error).empty());
   EXPECT_EQ(error, cv::kMsgProcNoTarget);
 
   PlaneTable("hulls", {"Point (90, 90)"});
-  ASSERT_EQ(RunMap("Select * From hulls"), 1);
-  ASSERT_EQ(RunMap("Set Target On"), 1);
-  ASSERT_EQ(RunMap("Select * From sq Where id < 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From hulls"), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq Where id < 3"), 1);
   const std::int32_t rows = cv::GetTableRowCount(cv::FindTable("hulls"));
   // Cancel: nothing runs, nothing is written.
   EXPECT_TRUE(Run(cv::RunConvexHullCommand, {{kHull, {cv::FwCheck(4, 1), cv::FwPress(2)}}}, &result).empty());
@@ -210,14 +210,14 @@ TEST_F(ObjectsCommands, ConvexHullChoicesChecksAndCancel) {
   // A new table starts with one hull; the choice of a hull per object is remembered.
   EXPECT_EQ(Run(cv::RunConvexHullCommand, {{kHull, {cv::FwPress(1)}}}).at(0),
             "Create Object As ConvexHull From Selection Into Table hulls");
-  ASSERT_EQ(RunMap("Select * From sq Where id < 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq Where id < 3"), 1);
   EXPECT_EQ(Run(cv::RunConvexHullCommand, {{kHull, {cv::FwCheck(5, 0), cv::FwCheck(4, 1), cv::FwPress(1)}}}).at(0),
             "Create Object As ConvexHull From Selection Into Table hulls Group by Rowid");
-  ASSERT_EQ(RunMap("Select * From sq Where id < 3"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq Where id < 3"), 1);
   EXPECT_EQ(Run(cv::RunConvexHullCommand, {{kHull, {cv::FwPress(1)}}}).at(0),
             "Create Object As ConvexHull From Selection Into Table hulls Group by Rowid");
   // A single object offers only the one hull: the other radio cannot take it back.
-  ASSERT_EQ(RunMap("Select * From sq Where id = 1"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq Where id = 1"), 1);
   EXPECT_EQ(Run(cv::RunConvexHullCommand, {{kHull, {cv::FwCheck(5, 0), cv::FwCheck(4, 1), cv::FwPress(4), cv::FwPress(1)}}})
                 .at(0),
             "Create Object As ConvexHull From Selection Into Table hulls");
@@ -228,10 +228,10 @@ TEST_F(ObjectsCommands, ConvexHullChoicesChecksAndCancel) {
 TEST_F(ObjectsCommands, EncloseMakesTheRegionTheLinesClose) {
   PlaneTable("ln", {"Line (0, 0) (10, 0)", "Line (10, 0) (10, 10)", "Line (10, 10) (0, 10)",
                     "Line (0, 10) (0, 0)", "Rect (50, 50) (60, 60)"});
-  ASSERT_EQ(RunMap("Map From ln"), 1);
-  ASSERT_EQ(RunMap("Select * From ln Where id = 5"), 1);
-  ASSERT_EQ(RunMap("Set Target On"), 1);
-  ASSERT_EQ(RunMap("Select * From ln Where id < 5"), 1);
+  ASSERT_EQ(RunStatement("Map From ln"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln Where id = 5"), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln Where id < 5"), 1);
   int result = 0;
   EXPECT_TRUE(Run(cv::RunObjectsEncloseCommand, {{kEnclose, {cv::FwCheck(4, 1), cv::FwPress(2)}}}, &result).empty());
   const auto run = Run(cv::RunObjectsEncloseCommand, {{kEnclose, {cv::FwPress(1)}}}, &result);
@@ -241,11 +241,11 @@ TEST_F(ObjectsCommands, EncloseMakesTheRegionTheLinesClose) {
   const auto made = Shapes("ln", 6);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_NEAR(geom::GeomArea(made[0]), 100.0, 1e-6);
-  ASSERT_EQ(RunMap("Select * From ln Where id < 5"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln Where id < 5"), 1);
   EXPECT_EQ(Run(cv::RunObjectsEncloseCommand, {{kEnclose, {cv::FwCheck(4, 1), cv::FwPress(1)}}}).at(0),
             "Objects Enclose Into Table ln Region");
   // Remembered for the table.
-  ASSERT_EQ(RunMap("Select * From ln Where id < 5"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln Where id < 5"), 1);
   EXPECT_EQ(Run(cv::RunObjectsEncloseCommand, {{kEnclose, {cv::FwPress(1)}}}).at(0), "Objects Enclose Into Table ln Region");
 }
 
@@ -258,12 +258,12 @@ class CheckClean : public ObjectsCommands {
     // Two squares overlapping by 5 x 10; a third leaves a gap of 2 x 10 beside the second.
     PlaneTable("sq", {"Rect (0, 0) (10, 10)", "Rect (5, 0) (15, 10)", "Rect (17, 0) (27, 10)",
                       "Rect (0, 10) (27, 20)", "Rect (0, -10) (27, 0)"});
-    ASSERT_EQ(RunMap("Map From sq"), 1);
-    ASSERT_EQ(RunMap("Set Map Area Units \"sq m\""), 1);
+    ASSERT_EQ(RunStatement("Map From sq"), 1);
+    ASSERT_EQ(RunStatement("Set Map Area Units \"sq m\""), 1);
     PlaneTable("found", {"Point (90, 90)"});
-    ASSERT_EQ(RunMap("Select * From found"), 1);
-    ASSERT_EQ(RunMap("Set Target On"), 1);
-    ASSERT_EQ(RunMap("Select * From sq"), 1);
+    ASSERT_EQ(RunStatement("Select * From found"), 1);
+    ASSERT_EQ(RunStatement("Set Target On"), 1);
+    ASSERT_EQ(RunStatement("Select * From sq"), 1);
   }
 };
 
@@ -286,7 +286,7 @@ TEST_F(CheckClean, CheckComposesEachOptionSetAndFindsTheOverlapAndTheGap) {
        {"SelfInt", "Gap"}},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(RunMap("Select * From sq"), 1);
+    ASSERT_EQ(RunStatement("Select * From sq"), 1);
     const auto run = Run(cv::RunObjectsCheckCommand, {{kCheck, c.steps}});
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0].rfind(c.begins, 0), 0u) << run[0];
@@ -336,7 +336,7 @@ TEST_F(CheckClean, CleanTakesTheOverlapAndFillsTheGap) {
   // The gap of 20 square metres joins a neighbour; the total grows by it.
   double before = 0;
   for (const auto &g : shapes) before += geom::GeomArea(g);
-  ASSERT_EQ(RunMap("Select * From sq"), 1);
+  ASSERT_EQ(RunStatement("Select * From sq"), 1);
   const auto run = Run(cv::RunObjectsCleanCommand,
                        {{kClean, {cv::FwCheck(4, 0), cv::FwCheck(5, 1), cv::FwType(6, "30"),
                                   cv::FwSelect(7, UnitIndex(5, cv::kUnitSqMeter)), cv::FwPress(1)}}});
@@ -347,7 +347,7 @@ TEST_F(CheckClean, CleanTakesTheOverlapAndFillsTheGap) {
   EXPECT_NEAR(after, before + 20.0, 1e-6);
   // Only areas can be cleaned.
   PlaneTable("pts", {"Point (1, 1)"});
-  ASSERT_EQ(RunMap("Select * From pts"), 1);
+  ASSERT_EQ(RunStatement("Select * From pts"), 1);
   unsigned error = 0;
   EXPECT_TRUE(Run(cv::RunObjectsCleanCommand, {}, nullptr, &error).empty());
   EXPECT_EQ(error, cv::kMsgProcCheckType);
@@ -378,9 +378,9 @@ TEST_F(ObjectsCommands, SnapClausesFollowTheChoices) {
 
 TEST_F(ObjectsCommands, SnapJoinsNearNodesAndRefusesANodeToleranceBelowTheVector) {
   PlaneTable("ln", {"Line (0, 0) (10, 0)", "Line (10.5, 0.2) (20, 0)"});
-  ASSERT_EQ(RunMap("Map From ln"), 1);
-  ASSERT_EQ(RunMap("Set Map Distance Units \"m\""), 1);
-  ASSERT_EQ(RunMap("Select * From ln"), 1);
+  ASSERT_EQ(RunStatement("Map From ln"), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"m\""), 1);
+  ASSERT_EQ(RunStatement("Select * From ln"), 1);
   int result = 0;
   // Node 5 below vector 10: message 1446 and the dialog stays (Cancel ends it).
   EXPECT_TRUE(Run(cv::RunObjectsSnapCommand,
@@ -393,7 +393,7 @@ TEST_F(ObjectsCommands, SnapJoinsNearNodesAndRefusesANodeToleranceBelowTheVector
   ASSERT_EQ(run.size(), 1u);
   EXPECT_EQ(run[0], "Objects Snap From Selection");
   EXPECT_EQ(result, 0);
-  ASSERT_EQ(RunMap("Select * From ln"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln"), 1);
   run = Run(cv::RunObjectsSnapCommand, {{kSnap, {cv::FwCheck(4, 1), cv::FwType(5, "1"), cv::FwType(6, "1"), cv::FwPress(1)}}},
             &result);
   ASSERT_EQ(run.size(), 1u);
@@ -406,23 +406,23 @@ TEST_F(ObjectsCommands, SnapJoinsNearNodesAndRefusesANodeToleranceBelowTheVector
   EXPECT_TRUE(a.back().equalsXY(b.front())) << a.back().x << "," << a.back().y << " " << b.front().x << ","
                                             << b.front().y;
   // Remembered with the table.
-  ASSERT_EQ(RunMap("Select * From ln"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln"), 1);
   EXPECT_EQ(Run(cv::RunObjectsSnapCommand, {{kSnap, {cv::FwPress(2)}}}).size(), 0u);
-  ASSERT_EQ(RunMap("Select * From ln"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln"), 1);
   EXPECT_EQ(Run(cv::RunObjectsSnapCommand, {{kSnap, {cv::FwPress(1)}}}).at(0),
             "Objects Snap From Selection Tolerance Node 1 Vector 1 Units \"m\"");
 }
 
 TEST_F(ObjectsCommands, SnapDefaultsComeFromTheTablesMetadata) {
   PlaneTable("ln", {"Line (0, 0) (10, 0)"});
-  ASSERT_EQ(RunMap("Map From ln"), 1);
+  ASSERT_EQ(RunStatement("Map From ln"), 1);
   cv::TableRecord *t = cv::FindTable("ln");
   ASSERT_NE(t, nullptr);
-  ASSERT_EQ(RunMap("Metadata Table ln SetKey \"\\Snap\\Tolerance\" To \"true\""), 1);
-  ASSERT_EQ(RunMap("Metadata Table ln SetKey \"\\Snap\\Tolerance\\Node\" To \"4\""), 1);
-  ASSERT_EQ(RunMap("Metadata Table ln SetKey \"\\Snap\\Thin\" To \"TRUE\""), 1);
-  ASSERT_EQ(RunMap("Metadata Table ln SetKey \"\\Snap\\Thin\\Distance\" To \"2.5\""), 1);
-  ASSERT_EQ(RunMap("Metadata Table ln SetKey \"\\Snap\\Thin\\Units\" To \"1\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table ln SetKey \"\\Snap\\Tolerance\" To \"true\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table ln SetKey \"\\Snap\\Tolerance\\Node\" To \"4\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table ln SetKey \"\\Snap\\Thin\" To \"TRUE\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table ln SetKey \"\\Snap\\Thin\\Distance\" To \"2.5\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table ln SetKey \"\\Snap\\Thin\\Units\" To \"1\""), 1);
   cv::SnapBlock b;
   cv::ReadSnapDefaultsFromMetadata(&b, t);
   EXPECT_EQ(b.snap, 0);  // "true" is not "TRUE"
@@ -430,7 +430,7 @@ TEST_F(ObjectsCommands, SnapDefaultsComeFromTheTablesMetadata) {
   EXPECT_EQ(b.thin, 1);
   EXPECT_EQ(b.distance, 2.5);
   EXPECT_EQ(b.thinUnits, cv::kUnitKilometer);
-  ASSERT_EQ(RunMap("Select * From ln"), 1);
+  ASSERT_EQ(RunStatement("Select * From ln"), 1);
   EXPECT_EQ(Run(cv::RunObjectsSnapCommand, {{kSnap, {cv::FwPress(1)}}}).at(0),
             "Objects Snap From Selection Thin Distance 2.5 Units \"km\"");
 }
@@ -441,8 +441,8 @@ TEST_F(ObjectsCommands, RotateTurnsAroundTheCentreOrTheTypedPoint) {
   // A region 20 x 10 whose centroid is (10, 5); a polyline whose box centre (5, 5) is not
   // its centroid.
   PlaneTable("sh", {"Rect (0, 0) (20, 10)", "Line (0, 0) (10, 10)"});
-  ASSERT_EQ(RunMap("Map From sh"), 1);
-  ASSERT_EQ(RunMap("Select * From sh Where id = 1"), 1);
+  ASSERT_EQ(RunStatement("Map From sh"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh Where id = 1"), 1);
   int result = 0;
   auto run = Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); },
                  {{kRotate, {cv::FwType(4, "90"), cv::FwPress(1)}}}, &result);
@@ -458,7 +458,7 @@ TEST_F(ObjectsCommands, RotateTurnsAroundTheCentreOrTheTypedPoint) {
   EXPECT_NEAR(e.maxY, 15, 1e-6);
 
   // A typed point: 180 degrees around (0, 0) takes the line to (0, 0)-(-10, -10).
-  ASSERT_EQ(RunMap("Select * From sh Where id = 2"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh Where id = 2"), 1);
   run = Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); },
             {{kRotate, {cv::FwType(4, "180"), cv::FwType(5, "0"), cv::FwType(6, "0"), cv::FwPress(1)}}}, &result);
   ASSERT_FALSE(run.empty());
@@ -469,7 +469,7 @@ TEST_F(ObjectsCommands, RotateTurnsAroundTheCentreOrTheTypedPoint) {
   EXPECT_NEAR(e.minY, -10, 1e-6);
 
   // The line alone turns around its box's centre (-5, -5); the angle typed last comes back.
-  ASSERT_EQ(RunMap("Select * From sh Where id = 2"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh Where id = 2"), 1);
   run = Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); }, {{kRotate, {cv::FwPress(1)}}});
   ASSERT_FALSE(run.empty());
   EXPECT_EQ(run.back(), "Update Selection set obj = RotateAtPoint(obj, 180, CreatePoint(-5,-5))");
@@ -478,7 +478,7 @@ TEST_F(ObjectsCommands, RotateTurnsAroundTheCentreOrTheTypedPoint) {
   EXPECT_NEAR(e.maxX, 0, 1e-6);
 
   // An empty angle keeps OK from doing anything; Cancel runs nothing.
-  ASSERT_EQ(RunMap("Select * From sh Where id = 1"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh Where id = 1"), 1);
   EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); },
                   {{kRotate, {cv::FwType(4, ""), cv::FwPress(1), cv::FwPress(2)}}}, &result)
                   .empty());
@@ -487,8 +487,8 @@ TEST_F(ObjectsCommands, RotateTurnsAroundTheCentreOrTheTypedPoint) {
 
 TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
   PlaneTable("sh", {"Rect (0, 0) (20, 10)"});
-  ASSERT_EQ(RunMap("Map From sh"), 1);
-  ASSERT_EQ(RunMap("Select * From sh"), 1);
+  ASSERT_EQ(RunStatement("Map From sh"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh"), 1);
   cv::SetCurrentMapTool(0);
   // Pick: the dialog closes and the rotation-point tool becomes current.
   EXPECT_TRUE(Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); },
@@ -515,7 +515,7 @@ TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
   EXPECT_EQ(text.rfind("Update Selection set obj = RotateAtPoint(obj, 45, CreatePoint(", 0), 0u) << text;
   EXPECT_EQ(cv::GetCurrentMapTool(), 0);
   // Esc while picking: the dialog comes back unchanged; Cancel puts the tool back.
-  ASSERT_EQ(RunMap("Select * From sh"), 1);
+  ASSERT_EQ(RunStatement("Select * From sh"), 1);
   Run([](cv::FwObject w) -> int { return cv::RunRotateObjectsCommand(w); }, {{kRotate, {cv::FwPress(11)}}});
   cv::WindowEvent esc{};
   esc.code = cv::kEvKey;
@@ -535,7 +535,7 @@ TEST_F(ObjectsCommands, RotatePointPickedOnTheMapReopensTheDialog) {
 TEST_F(ObjectsCommands, IsogramWithoutAConnectionOffersTheAccountFirst) {
   PlaneTable("pts", {"Point (1, 1)", "Point (5, 5)"});
   PlaneTable("zones", {"Rect (0, 0) (1, 1)"});
-  ASSERT_EQ(RunMap("Map From pts"), 1);
+  ASSERT_EQ(RunStatement("Map From pts"), 1);
   const struct {
     cv::FwScriptStep step;
     int result;

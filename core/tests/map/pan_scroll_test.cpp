@@ -51,7 +51,7 @@ class PanScroll : public ::testing::Test {
 };
 
 TEST_F(PanScroll, AMapMovesTowardThePointerAtTwoSpeeds) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject map = FrontMap();
   const double width = FrontMapRecord()->view.x2 - FrontMapRecord()->view.x1;
   ASSERT_EQ(Send(map, cv::kFwMsgMButtonDown, 200, 150), 1);
@@ -93,7 +93,7 @@ TEST_F(PanScroll, AMapMovesTowardThePointerAtTwoSpeeds) {
 }
 
 TEST_F(PanScroll, AClickWithoutMovingLatchesUntilTheNextInput) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject map = FrontMap();
   struct Case {
     const char *what;
@@ -136,7 +136,7 @@ TEST_F(PanScroll, AClickWithoutMovingLatchesUntilTheNextInput) {
 }
 
 TEST_F(PanScroll, ABrowserScrollsThreeLinesNearAndSevenFar) {
-  ASSERT_EQ(RunMap("Browse * From countries"), 1);
+  ASSERT_EQ(RunStatement("Browse * From countries"), 1);
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
   cv::BrowserRecord *b = cv::GetBrowserRecord(browser);
   ASSERT_NE(b, nullptr);
@@ -161,7 +161,7 @@ TEST_F(PanScroll, OtherWindowsAndTheDeactivatedFrameDoNotScroll) {
   // No scrollable window under the button: nothing begins.
   EXPECT_EQ(Send(0, cv::kFwMsgMButtonDown, 10, 10), 0);
   EXPECT_FALSE(cv::IsPanScrollOn());
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   ASSERT_EQ(Send(FrontMap(), cv::kFwMsgMButtonDown, 10, 10), 1);
   EXPECT_EQ(cv::CancelPanScroll(), 1);
   EXPECT_FALSE(cv::IsPanScrollOn());

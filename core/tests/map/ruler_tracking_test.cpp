@@ -32,9 +32,9 @@ class RulerTracking : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareDrawing();
-    RunMap("Set Drag Threshold 0.5");
+    RunStatement("Set Drag Threshold 0.5");
     ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("ruler_tracking"));
-    ASSERT_EQ(RunMap("Set Map Distance Units \"m\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Distance Units \"m\""), 1);
   }
   void TearDown() override {
     cv::SetCurrentMapTool(0);
@@ -42,7 +42,7 @@ class RulerTracking : public ::testing::Test {
     CloseAll();
   }
   static void OpenRuler() {
-    ASSERT_EQ(RunMap("Open Window Ruler"), 1);
+    ASSERT_EQ(RunStatement("Open Window Ruler"), 1);
     ASSERT_TRUE(cv::GetRulerWindow() && cv::IsWindowShown(cv::GetRulerWindow()));
   }
   static double Current() { return cv::GetRulerRecord()->current; }
@@ -168,11 +168,11 @@ TEST_F(RulerTracking, StreamModeAddsMeasuredPointsAsItAddsNodes) {
 TEST_F(RulerTracking, TheRulerToolAgreesWithGreatCircleLengths) {
   CloseAll();
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   // The states are stored projected; the map shows longitudes and latitudes.
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-97, 39) Zoom 6000 Units \"km\""), 1);
-  ASSERT_EQ(RunMap("Set Map Distance Units \"m\" Distance Type Spherical"), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-97, 39) Zoom 6000 Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"m\" Distance Type Spherical"), 1);
   cv::SetCurrentToolByCommand(1710);
   std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/ruler_geodesic.csv");
   ASSERT_TRUE(in.good());

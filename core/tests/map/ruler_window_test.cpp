@@ -80,8 +80,8 @@ class Ruler : public ::testing::Test {
 };
 
 TEST_F(Ruler, SphericalLengthsMatchTheGeodesicReference) {
-  ASSERT_EQ(RunMap("Map From countries"), 1);
-  ASSERT_EQ(RunMap("Set Map Distance Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"km\""), 1);
   ASSERT_NE(cv::CreateRulerWindow(nullptr), 0);
   cv::RulerWindowRecord *rec = cv::GetRulerRecord();
   const std::vector<Pair> pairs = ReferencePairs();
@@ -95,7 +95,7 @@ TEST_F(Ruler, SphericalLengthsMatchTheGeodesicReference) {
     EXPECT_EQ(rec->current, 0.0);
   }
   // A path of three legs, London - Paris - Berlin - Moscow, in miles.
-  ASSERT_EQ(RunMap("Set Map Distance Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"mi\""), 1);
   cv::RulerStart(FrontMap(), 1);
   const cv::DblPoint path[] = {{-0.1278, 51.5074}, {2.3522, 48.8566}, {13.4050, 52.5200}, {37.6173, 55.7558}};
   for (int i = 0; i < 4; ++i) ASSERT_EQ(cv::RulerAddPoint(&path[i], i == 3), 1);
@@ -113,9 +113,9 @@ TEST_F(Ruler, SphericalLengthsMatchTheGeodesicReference) {
 }
 
 TEST_F(Ruler, ProjectedMapsMeasureInThePlaneUnlessAskedForSpherical) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0"), 1);
-  ASSERT_EQ(RunMap("Set Map Distance Units \"km\" Distance Type Cartesian"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0"), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"km\" Distance Type Cartesian"), 1);
   ASSERT_NE(cv::CreateRulerWindow(nullptr), 0);
   cv::RulerStart(FrontMap(), 1);
   const cv::DblPoint a{500000, 4000000}, b{503000, 4004000}, c{503000, 4010000};
@@ -130,7 +130,7 @@ TEST_F(Ruler, ProjectedMapsMeasureInThePlaneUnlessAskedForSpherical) {
   EXPECT_NE(Lines(1).find("= 11.00 km (cartesian)"), std::string::npos) << Lines(1);
   // Spherical in the same projection: a little longer than in the plane near the
   // central meridian (scale 0.9996 there).
-  ASSERT_EQ(RunMap("Set Map Distance Type Spherical"), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Type Spherical"), 1);
   cv::RulerRedraw(cv::GetRulerWindow(), rec, 0);
   EXPECT_GT(rec->total, 5.0);
   EXPECT_LT(rec->total, 5.01);
@@ -138,8 +138,8 @@ TEST_F(Ruler, ProjectedMapsMeasureInThePlaneUnlessAskedForSpherical) {
 }
 
 TEST_F(Ruler, TheToolMeasuresClickByClickAndDrawsThePathErasably) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Distance Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Distance Units \"km\""), 1);
   cv::FwObject map = FrontMap();
   cv::UpdateWindowNow(map);
   cv::FwObject bitmap = cv::GetOffscreenTarget(map);
@@ -147,7 +147,7 @@ TEST_F(Ruler, TheToolMeasuresClickByClickAndDrawsThePathErasably) {
   const std::uint32_t onAB = cv::GetDrawPixel(bitmap, 150, 100);
   const std::uint32_t onBC = cv::GetDrawPixel(bitmap, 200, 150);
   // The tool is chosen as a menu command does it.
-  ASSERT_EQ(RunMap("Run Menu Command 1710"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 1710"), 1);
   cv::FwObject ruler = cv::GetRulerWindow();
   ASSERT_NE(ruler, 0);
   EXPECT_EQ(cv::IsWindowShown(ruler), 0);
@@ -205,9 +205,9 @@ TEST_F(Ruler, TheToolMeasuresClickByClickAndDrawsThePathErasably) {
 }
 
 TEST_F(Ruler, ClosingHidesAndResetsAndTheRulerFollowsTheMaps) {
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   cv::FwObject first = FrontMap();
-  ASSERT_EQ(RunMap("Open Window Ruler"), 1);
+  ASSERT_EQ(RunStatement("Open Window Ruler"), 1);
   cv::FwObject ruler = cv::GetRulerWindow();
   ASSERT_NE(ruler, 0);
   EXPECT_EQ(cv::IsWindowShown(ruler), 1);
@@ -218,13 +218,13 @@ TEST_F(Ruler, ClosingHidesAndResetsAndTheRulerFollowsTheMaps) {
   cv::RulerAddPoint(&b, 1);
   EXPECT_GT(rec->total, 0.0);
   // Close Window only hides it, and both lines go back to 0.
-  ASSERT_EQ(RunMap("Close Window Ruler"), 1);
+  ASSERT_EQ(RunStatement("Close Window Ruler"), 1);
   EXPECT_TRUE(cv::IsWindowInList(ruler));
   EXPECT_EQ(cv::IsWindowShown(ruler), 0);
   EXPECT_EQ(cv::RulerPointCount(), 0);
   EXPECT_EQ(rec->total + rec->current, 0.0);
   // The window's own close box does the same.
-  ASSERT_EQ(RunMap("Open Window Ruler"), 1);
+  ASSERT_EQ(RunStatement("Open Window Ruler"), 1);
   cv::RulerAddPoint(&a, 0);
   cv::RulerAddPoint(&b, 1);
   cv::WindowEvent close{};
@@ -232,36 +232,36 @@ TEST_F(Ruler, ClosingHidesAndResetsAndTheRulerFollowsTheMaps) {
   cv::DispatchWindowEvent(ruler, &close);
   EXPECT_EQ(cv::IsWindowShown(ruler), 0);
   EXPECT_EQ(cv::RulerPointCount(), 0);
-  EXPECT_EQ(Eval("WindowInfo(1007, 3) = 1007"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(1007, 3) = 1007"), "T");
   // Another map in front is measured instead; closing it while the first map is
   // still open keeps the ruler shown, closing the last map hides it.
-  ASSERT_EQ(RunMap("Open Window Ruler"), 1);
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Open Window Ruler"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::FwObject second = FrontMap();
   EXPECT_EQ(rec->measured, second);
-  ASSERT_EQ(RunMap("Close Window " + Id(second)), 1);
+  ASSERT_EQ(RunStatement("Close Window " + Id(second)), 1);
   EXPECT_EQ(rec->measured, 0);
   EXPECT_EQ(cv::IsWindowShown(ruler), 1);
   cv::ActivateAppWindow(first);
   EXPECT_EQ(rec->measured, first);
-  ASSERT_EQ(RunMap("Close Window " + Id(first)), 1);
+  ASSERT_EQ(RunStatement("Close Window " + Id(first)), 1);
   EXPECT_EQ(cv::IsWindowShown(ruler), 0);
   EXPECT_EQ(rec->measured, 0);
 }
 
 TEST_F(Ruler, WindowStatements) {
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Set Window Ruler Width 3", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window Ruler Width 3", &error), 0);
   EXPECT_EQ(error, 823u);
-  EXPECT_EQ(RunMap("Set Window Ruler Min", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window Ruler Min", &error), 0);
   EXPECT_EQ(error, 576u);
-  ASSERT_EQ(RunMap("Set Window Ruler Position (1.5, 0.5) Show"), 1);
-  EXPECT_EQ(Eval("WindowInfo(1007, 1)"), "Ruler");
-  EXPECT_EQ(Eval("WindowInfo(1007, 6)"), "1.5");
-  EXPECT_EQ(Eval("WindowInfo(1007, 11)"), "T");
-  ASSERT_EQ(RunMap("Set Window Ruler Hide"), 1);
-  EXPECT_EQ(Eval("WindowInfo(1007, 11)"), "F");
-  EXPECT_EQ(Eval("WindowID(1007) = WindowInfo(1007, 13)"), "T");
+  ASSERT_EQ(RunStatement("Set Window Ruler Position (1.5, 0.5) Show"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(1007, 1)"), "Ruler");
+  EXPECT_EQ(PrintValue("WindowInfo(1007, 6)"), "1.5");
+  EXPECT_EQ(PrintValue("WindowInfo(1007, 11)"), "T");
+  ASSERT_EQ(RunStatement("Set Window Ruler Hide"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(1007, 11)"), "F");
+  EXPECT_EQ(PrintValue("WindowID(1007) = WindowInfo(1007, 13)"), "T");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string MakeSeamlessStates() {
     for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
       line.replace(at, 4, folder);
     unsigned error = 0;
-    EXPECT_EQ(RunMap(line, &error), 1) << line << ": " << error;
+    EXPECT_EQ(RunStatement(line, &error), 1) << line << ": " << error;
   }
   return folder;
 }
@@ -44,8 +44,8 @@ class SeamlessMap : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     folder_ = MakeSeamlessStates();
-    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states.tab\" As plain"), 1);
-    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states_seamless.tab\" As sheets"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + folder_ + "/states.tab\" As plain"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + folder_ + "/states_seamless.tab\" As sheets"), 1);
   }
   void TearDown() override { CloseAll(); }
   std::string folder_;
@@ -54,17 +54,17 @@ class SeamlessMap : public ::testing::Test {
 // The pixels of a map of the table after the statements, at 576 x 384.
 std::vector<std::uint32_t> Picture(const std::string &table, const std::vector<std::string> &statements) {
   std::vector<std::uint32_t> pixels;
-  if (RunMap("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\"") != 1) return pixels;
+  if (RunStatement("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\"") != 1) return pixels;
   for (const std::string &s : statements) {
     unsigned error = 0;
-    EXPECT_EQ(RunMap(s, &error), 1) << s << ": " << error;
+    EXPECT_EQ(RunStatement(s, &error), 1) << s << ": " << error;
   }
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   int w = 0, h = 0;
   cv::GetDrawTargetSize(bitmap, &w, &h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) pixels.push_back(cv::GetDrawPixel(bitmap, x, y));
-  RunMap("Close Window FrontWindow()");
+  RunStatement("Close Window FrontWindow()");
   return pixels;
 }
 
@@ -103,7 +103,7 @@ TEST_F(SeamlessMap, DrawsEveryMemberAsTheUnsplitTableDraws) {
   }
   if (HasFailure()) {
     // Left for a person to look at.
-    RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\"");
+    RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\"");
     cv::WriteDrawTargetPng(cv::GetOffscreenTarget(FrontMap()), (cvtest::TempDir() + "/seamless.png").c_str());
   }
 }
@@ -111,13 +111,13 @@ TEST_F(SeamlessMap, DrawsEveryMemberAsTheUnsplitTableDraws) {
 // The hits of a search as "table:name" texts (the name read from the hit's own table).
 std::multiset<std::string> Hits(const std::string &search) {
   std::multiset<std::string> hits;
-  const std::string n = Eval(search);
+  const std::string n = PrintValue(search);
   const int count = std::atoi(n.c_str());
   for (int i = 1; i <= count; ++i) {
-    const std::string table = Eval("SearchInfo(" + std::to_string(i) + ", 1)");
-    const std::string row = Eval("SearchInfo(" + std::to_string(i) + ", 2)");
-    RunMap("Fetch Rec " + row + " From " + table);
-    hits.insert(Eval(table + ".name"));
+    const std::string table = PrintValue("SearchInfo(" + std::to_string(i) + ", 1)");
+    const std::string row = PrintValue("SearchInfo(" + std::to_string(i) + ", 2)");
+    RunStatement("Fetch Rec " + row + " From " + table);
+    hits.insert(PrintValue(table + ".name"));
   }
   return hits;
 }
@@ -135,11 +135,11 @@ TEST_F(SeamlessMap, SearchPointAndSearchRectFindRowsInEveryMember) {
       "SearchRect(FrontWindow(), -95, 35, -80, 42)",
       "SearchRect(FrontWindow(), -125, 25, -110, 49)",
   };
-  ASSERT_EQ(RunMap("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   std::vector<std::multiset<std::string>> plain;
   for (const std::string &s : searches) plain.push_back(Hits(s));
-  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
-  ASSERT_EQ(RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   for (std::size_t i = 0; i < searches.size(); ++i) {
     EXPECT_EQ(Hits(searches[i]), plain[i]) << searches[i];
   }
@@ -149,8 +149,8 @@ TEST_F(SeamlessMap, SearchPointAndSearchRectFindRowsInEveryMember) {
   EXPECT_GT(plain[7].size(), 3u);
   EXPECT_GT(plain[6].size(), 3u);
   // A hit names its member.
-  ASSERT_EQ(Eval("SearchPoint(FrontWindow(), -150, 64)"), "1");
-  const std::string table = Eval("SearchInfo(1, 1)");
+  ASSERT_EQ(PrintValue("SearchPoint(FrontWindow(), -150, 64)"), "1");
+  const std::string table = PrintValue("SearchInfo(1, 1)");
   EXPECT_EQ(table.rfind("sheet_", 0), 0u) << table;
   cv::TableRecord *member = cv::FindTable(table.c_str());
   ASSERT_NE(member, nullptr);
@@ -159,11 +159,11 @@ TEST_F(SeamlessMap, SearchPointAndSearchRectFindRowsInEveryMember) {
 
 // A member edited by its name shows in the seamless layer at the next drawing.
 TEST_F(SeamlessMap, AnEditOfAMemberShowsInTheSeamlessLayer) {
-  ASSERT_EQ(RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (2, 11065568, 16777215)"), 1);
-  ASSERT_EQ(Eval("SearchPoint(FrontWindow(), -100, 40)"), "1");
-  const std::string table = Eval("SearchInfo(1, 1)");
-  const std::string row = Eval("SearchInfo(1, 2)");
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (2, 11065568, 16777215)"), 1);
+  ASSERT_EQ(PrintValue("SearchPoint(FrontWindow(), -100, 40)"), "1");
+  const std::string table = PrintValue("SearchInfo(1, 1)");
+  const std::string row = PrintValue("SearchInfo(1, 2)");
   const long before = Inked([] {
     std::vector<std::uint32_t> p;
     cv::FwObject b = cv::GetOffscreenTarget(FrontMap());
@@ -172,15 +172,15 @@ TEST_F(SeamlessMap, AnEditOfAMemberShowsInTheSeamlessLayer) {
     return p;
   }());
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Delete Object From " + table + " Where RowID = " + row, &error), 1) << error;
-  RunMap("Update Window FrontWindow()");
-  EXPECT_EQ(Eval("SearchPoint(FrontWindow(), -100, 40)"), "0");
+  ASSERT_EQ(RunStatement("Delete Object From " + table + " Where RowID = " + row, &error), 1) << error;
+  RunStatement("Update Window FrontWindow()");
+  EXPECT_EQ(PrintValue("SearchPoint(FrontWindow(), -100, 40)"), "0");
   std::vector<std::uint32_t> after;
   cv::FwObject b = cv::GetOffscreenTarget(FrontMap());
   for (int y = 0; y < 384; ++y)
     for (int x = 0; x < 576; ++x) after.push_back(cv::GetDrawPixel(b, x, y));
   EXPECT_LT(Inked(after), before);
-  ASSERT_EQ(RunMap("Rollback Table " + table), 1);
+  ASSERT_EQ(RunStatement("Rollback Table " + table), 1);
 }
 
 }  // namespace seamless_map_test

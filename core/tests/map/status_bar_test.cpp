@@ -45,7 +45,7 @@ class StatusBar : public ::testing::Test {
     OpenFixtureTables();
   }
   void TearDown() override {
-    RunMap("StatusBar ViewDisplayPopup On EditLayerPopup On");
+    RunStatement("StatusBar ViewDisplayPopup On EditLayerPopup On");
     CloseAll();
     cv::DestroyStatusBar();
   }
@@ -54,15 +54,15 @@ class StatusBar : public ::testing::Test {
 TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
   EXPECT_TRUE(cv::IsStatusBarVisible());
   EXPECT_EQ(cv::GetStatusBarHeight(), 20);  // a status font of size 8
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   EXPECT_EQ(Visible(), "0123456");
   EXPECT_EQ(Popups(), "01");
-  ASSERT_EQ(RunMap("Browse * From states"), 1);
+  ASSERT_EQ(RunStatement("Browse * From states"), 1);
   EXPECT_EQ(Visible(), "02");
   EXPECT_EQ(Popups(), "");
   // A second browser keeps the panes' texts (the type did not change).
   cv::SetStatusPaneText(0, "kept");
-  ASSERT_EQ(RunMap("Browse * From countries"), 1);
+  ASSERT_EQ(RunStatement("Browse * From countries"), 1);
   EXPECT_STREQ(cv::GetStatusPaneText(0), "kept");
   // Back to the map; with tool 45 current no pane shows.
   cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
@@ -75,7 +75,7 @@ TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
   EXPECT_EQ(Visible(), "0123456");
   EXPECT_EQ(Popups(), "01");
   // The Statusbar statement takes a popup away from maps.
-  ASSERT_EQ(RunMap("StatusBar ViewDisplayPopup Off"), 1);
+  ASSERT_EQ(RunStatement("StatusBar ViewDisplayPopup Off"), 1);
   EXPECT_EQ(Popups(), "1");
   EXPECT_EQ(cv::OpenStatusPanePopup(map, 0), 0);
   // No window left: pane 2 only.
@@ -89,7 +89,7 @@ TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
 }
 
 TEST_F(StatusBar, MessagesAndPaneTextsAreCutToTheirRoom) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::SetStatusBarText(std::string(300, 'm').c_str());
   EXPECT_EQ(std::string(cv::GetStatusBarMessage()), std::string(255, 'm'));
   // The message covers the panes until they are painted again.
@@ -103,19 +103,19 @@ TEST_F(StatusBar, MessagesAndPaneTextsAreCutToTheirRoom) {
   cv::SetStatusPaneText(9, "ignored");
   EXPECT_EQ(std::string(cv::GetRecordedStatusText()).find("ignored"), std::string::npos);
   // The statement's message reaches the bar.
-  ASSERT_EQ(RunMap("StatusBar Message \"Loading\""), 1);
+  ASSERT_EQ(RunStatement("StatusBar Message \"Loading\""), 1);
   EXPECT_STREQ(cv::GetStatusBarMessage(), "Loading");
   // A statement with a bad clause changes nothing.
-  EXPECT_EQ(RunMap("StatusBar Message \"Other\" ViewDisplayPopup Maybe"), 0);
+  EXPECT_EQ(RunStatement("StatusBar Message \"Other\" ViewDisplayPopup Maybe"), 0);
   EXPECT_STREQ(cv::GetStatusBarMessage(), "Loading");
-  ASSERT_EQ(RunMap("StatusBar Hide"), 1);
+  ASSERT_EQ(RunStatement("StatusBar Hide"), 1);
   EXPECT_FALSE(cv::IsStatusBarVisible());
-  ASSERT_EQ(RunMap("StatusBar Show"), 1);
+  ASSERT_EQ(RunStatement("StatusBar Show"), 1);
   EXPECT_TRUE(cv::IsStatusBarVisible());
 }
 
 TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::FwObject map = FrontMap();
   const std::vector<std::string> items = {cv::LoadResString(3610), cv::LoadResString(3611),
                                           cv::LoadResString(3612)};
@@ -154,13 +154,13 @@ TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
 // The scale is map distance per paper unit ("1 in = 100 mi"); with the map preference for
 // ratios it is the pure ratio of the two in one unit.
 TEST_F(StatusBar, TheScaleIsShownInUnitsOrAsARatio) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
-  ASSERT_EQ(RunMap("Set Map Scale 1 Units \"in\" For 25 Units \"mi\" Distance Units \"mi\" Display Scale"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Scale 1 Units \"in\" For 25 Units \"mi\" Distance Units \"mi\" Display Scale"), 1);
   EXPECT_STREQ(cv::GetStatusPaneText(0), "Scale: 1 in = 25 mi");
   cv::AllocPreferences();
   const std::uint16_t on = 1, off = 0;
   ASSERT_TRUE(cv::SetPreference(&on, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2));
-  ASSERT_EQ(RunMap("Set Map Scale 1 Units \"in\" For 10 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Scale 1 Units \"in\" For 10 Units \"mi\""), 1);
   const std::string ratio = cv::GetStatusPaneText(0);
   cv::SetPreference(&off, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2);
   EXPECT_EQ(ratio, "Scale: 1:633600") << "ten miles, 633,600 inches, to the inch";
@@ -186,9 +186,9 @@ TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.settings);
-    ASSERT_EQ(RunMap("Map From countries"), 1);
-    if (c.settings[0]) ASSERT_EQ(RunMap(c.settings), 1);
-    ASSERT_EQ(RunMap("Set Map Display Position"), 1);
+    ASSERT_EQ(RunStatement("Map From countries"), 1);
+    if (c.settings[0]) ASSERT_EQ(RunStatement(c.settings), 1);
+    ASSERT_EQ(RunStatement("Set Map Display Position"), 1);
     toolmouse::Post(cv::kEvMouseMove, 100, 80);
     EXPECT_STREQ(cv::GetStatusPaneText(0), c.at100x80);
     toolmouse::Post(cv::kEvMouseMove, 20, 150);
@@ -200,9 +200,9 @@ TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
 // last drawing time, in seconds, in pane 5 after each paint, the time WindowDrawInfo reads.
 TEST_F(StatusBar, ATimedMapShowsItsDrawingTime) {
   cv::SetDrawTimeCaptureSwitch(true);
-  ASSERT_EQ(RunMap("Map From countries"), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
   const cv::FwObject front = cv::GetFrontDocWindow();
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Time 1"), 1);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Time 1"), 1);
   cv::UpdateStatusBar(front);
   EXPECT_TRUE(cv::IsStatusPaneVisible(cv::kDrawTimePane));
   EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), "0.000000");
@@ -217,7 +217,7 @@ TEST_F(StatusBar, ATimedMapShowsItsDrawingTime) {
   // Kept when the bar is brought up to date again.
   cv::UpdateStatusBar(front);
   EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), seconds);
-  ASSERT_EQ(RunMap("Set Window FrontWindow() Time 0"), 1);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Time 0"), 1);
   cv::UpdateStatusBar(front);
   EXPECT_STREQ(cv::GetStatusPaneText(cv::kDrawTimePane), "");
   cv::SetDrawTimeCaptureSwitch(false);
@@ -226,9 +226,9 @@ TEST_F(StatusBar, ATimedMapShowsItsDrawingTime) {
 TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {
   // Layers of read-only fixture files cannot be edited: copies can.
   const std::string folder = cvtest::FreshFolder("status_bar_editable");
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\" As st"), 1);
-  ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder) + "\" As co"), 1);
-  ASSERT_EQ(RunMap("Map From st, co"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\" As st"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder) + "\" As co"), 1);
+  ASSERT_EQ(RunStatement("Map From st, co"), 1);
   cv::FwObject map = FrontMap();
   const std::string none = cv::LoadResString(5200), cosmetic = cv::LoadResString(68620);
   ASSERT_NE(cv::OpenStatusPanePopup(map, 1), 0);
@@ -276,7 +276,7 @@ TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {
 }
 
 TEST_F(StatusBar, AClickOnAPaneWithAPopupOpensIt) {
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   int rect[4];
   for (int pane : {0, 1, 2}) {
     cv::GetStatusPaneRect(pane, rect);

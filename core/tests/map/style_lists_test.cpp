@@ -94,7 +94,7 @@ class StyleLists : public ::testing::Test {
   void SetUp() override {
     for (const char *t : {"world/countries.tab", "world/places.tab", "world/borders.tab", "us/states.tab",
                           "shapes/shapes.tab"})
-      ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << t;
+      ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << t;
   }
   void TearDown() override { CloseAll(); }
 };
@@ -171,7 +171,7 @@ TEST_F(StyleLists, LayerListFollowsTheRowsOfItsTable) {
            std::string("Commit Table styled_lines"),
            std::string("Map From styled_lines")}) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+    ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
   }
   cv::MapWindowRecord *map = FrontMapRecord();
   ASSERT_NE(map, nullptr);
@@ -186,16 +186,16 @@ TEST_F(StyleLists, LayerListFollowsTheRowsOfItsTable) {
   EXPECT_EQ(cv::GetLayerStyleList(layer, &all), list) << "kept while nothing changed";
 
   // An added row with another pen (pending, in the edit store) makes the list stale.
-  ASSERT_EQ(RunMap("Set Style Pen MakePen(1, 2, 65280)"), 1);
-  ASSERT_EQ(RunMap("Insert Into styled_lines (n, obj) Values (3, CreateLine(2, 0, 3, 1))"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen MakePen(1, 2, 65280)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into styled_lines (n, obj) Values (3, CreateLine(2, 0, 3, 1))"), 1);
   ASSERT_NE(layer->styleList, nullptr);
   EXPECT_EQ(layer->styleList->stale, 1);
   list = cv::GetLayerStyleList(layer, &all);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"2,1,1,2,65280", "2,2,3,2,255"}));
   // A deleted row's style goes with it.
-  ASSERT_EQ(RunMap("Delete From styled_lines Where RowID = 1"), 1);
-  ASSERT_EQ(RunMap("Delete From styled_lines Where RowID = 2"), 1);
+  ASSERT_EQ(RunStatement("Delete From styled_lines Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Delete From styled_lines Where RowID = 2"), 1);
   list = cv::GetLayerStyleList(layer, &all);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Rows(list), std::vector<std::string>{"2,1,1,2,65280"});
@@ -207,18 +207,18 @@ TEST_F(StyleLists, LayerListFollowsTheRowsOfItsTable) {
   EXPECT_EQ(mask, cv::kDefaultLinePen);
   EXPECT_EQ(styles.linePen.color, 65280u);
   EXPECT_EQ(cv::GetDominantObjectKind(layer->table), 2);
-  ASSERT_EQ(RunMap("Rollback Table styled_lines"), 1);
+  ASSERT_EQ(RunStatement("Rollback Table styled_lines"), 1);
   // A table of road shields is not listed by style.
   EXPECT_TRUE(cv::IsLegendVectorLayer(layer));
-  ASSERT_EQ(RunMap("Metadata Table styled_lines SetKey \"\\Shields\" To \"1\""), 1);
+  ASSERT_EQ(RunStatement("Metadata Table styled_lines SetKey \"\\Shields\" To \"1\""), 1);
   EXPECT_FALSE(cv::IsLegendVectorLayer(layer));
 }
 
 TEST_F(StyleLists, DisplayModeGlobalListsTheOverride) {
-  ASSERT_EQ(RunMap("Map From shapes"), 1);
+  ASSERT_EQ(RunStatement("Map From shapes"), 1);
   cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
   ASSERT_NE(layer, nullptr);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (2, 2, 255) Brush (2, 16711680, 0) "
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (2, 2, 255) Brush (2, 16711680, 0) "
                    "Pen (1, 2, 0) Symbol (35, 65280, 14)"), 1);
   cv::StyleListOptions all{};
   all.kind = cv::kStyleListAllObjects;
@@ -226,7 +226,7 @@ TEST_F(StyleLists, DisplayModeGlobalListsTheOverride) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"1,-1,2,16711680,*,1,2,0", "2,-1,2,2,255", "3,-1,35,65280,14"}));
   // An override that draws nothing yields no list.
-  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Line (1, 1, 0) Brush (1, 0, 0) Pen (1, 1, 0) "
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (1, 1, 0) Brush (1, 0, 0) Pen (1, 1, 0) "
                    "Symbol (31, 0, 12)"), 1);
   EXPECT_EQ(cv::GetLayerStyleList(layer, &all), nullptr);
   EXPECT_EQ(layer->styleList, nullptr);
@@ -284,10 +284,10 @@ TEST_F(StyleLists, ListByValuesAgreesWithTheIndependentReader) {
     }
   }
   ASSERT_EQ(expected.size(), 12u);
-  ASSERT_EQ(RunMap("Map From shapes"), 1);
+  ASSERT_EQ(RunStatement("Map From shapes"), 1);
   cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
   ASSERT_NE(layer, nullptr);
-  ASSERT_EQ(RunMap("Fetch Rec 5 From shapes"), 1);
+  ASSERT_EQ(RunStatement("Fetch Rec 5 From shapes"), 1);
   const cv::StyleListOptions options = ByValue("kind");
   cv::StyleList *list = cv::GetLayerStyleList(layer, &options);
   ASSERT_NE(list, nullptr);
@@ -328,7 +328,7 @@ TEST_F(StyleLists, ListByValuesFollowsEdits) {
            std::string("Commit Table keyed_lines"),
            std::string("Map From keyed_lines")}) {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+    ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
   }
   cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
   ASSERT_NE(layer, nullptr);
@@ -351,21 +351,21 @@ TEST_F(StyleLists, ListByValuesFollowsEdits) {
   // the list is marked stale and built again from the edited rows.
   list = cv::GetLayerStyleList(layer, &byN);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(RunMap("Set Style Pen MakePen(1, 2, 65280)"), 1);
-  ASSERT_EQ(RunMap("Insert Into keyed_lines (n, zone, obj) Values (1, \"d\", CreateLine(3, 1, 4, 0))"), 1);
+  ASSERT_EQ(RunStatement("Set Style Pen MakePen(1, 2, 65280)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into keyed_lines (n, zone, obj) Values (1, \"d\", CreateLine(3, 1, 4, 0))"), 1);
   ASSERT_NE(layer->styleList, nullptr);
   EXPECT_EQ(layer->styleList->stale, 1);
-  ASSERT_EQ(RunMap("Update keyed_lines Set n = 9 Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Update keyed_lines Set n = 9 Where RowID = 1"), 1);
   list = cv::GetLayerStyleList(layer, &byN);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"1=1", "9=2", "10=1"}));
   EXPECT_EQ(cv::FirstStyleListEntry(list)->linePen.color, 65280u);
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Delete From keyed_lines Where RowID = 3", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Delete From keyed_lines Where RowID = 3", &error), 1) << error;
   list = cv::GetLayerStyleList(layer, &byN);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"1=1", "9=2"}));
-  ASSERT_EQ(RunMap("Rollback Table keyed_lines"), 1);
+  ASSERT_EQ(RunStatement("Rollback Table keyed_lines"), 1);
 }
 
 TEST_F(StyleLists, DefaultLabelExpression) {
@@ -386,8 +386,8 @@ TEST_F(StyleLists, DefaultLabelExpression) {
   for (Case &c : cases) {
     SCOPED_TRACE(c.table);
     if (!c.create.empty()) {
-      ASSERT_EQ(RunMap(c.create), 1);
-      ASSERT_EQ(RunMap(std::string("Create Map For ") + c.table + " CoordSys Earth Projection 1, 104"), 1);
+      ASSERT_EQ(RunStatement(c.create), 1);
+      ASSERT_EQ(RunStatement(std::string("Create Map For ") + c.table + " CoordSys Earth Projection 1, 104"), 1);
     }
     cv::TableRecord *t = cv::FindTable(c.table);
     ASSERT_NE(t, nullptr);
@@ -402,7 +402,7 @@ TEST_F(StyleLists, DefaultLabelExpression) {
   }
   // The compiled label reads the table's current row.
   cv::TableRecord *countries = cv::FindTable("countries");
-  ASSERT_EQ(RunMap("Fetch Rec 5 From countries"), 1);
+  ASSERT_EQ(RunStatement("Fetch Rec 5 From countries"), 1);
   cv::MemHandle code = cv::DefaultLabelExpression(countries);
   ASSERT_NE(code, nullptr);
   char value[128] = "";

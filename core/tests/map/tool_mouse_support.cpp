@@ -21,7 +21,7 @@
 
 using maptest::FrontMap;
 using maptest::FrontMapRecord;
-using maptest::RunMap;
+using maptest::RunStatement;
 
 namespace toolmouse {
 
@@ -144,24 +144,24 @@ std::int32_t OnlySelectedRow() {
 }
 
 std::string EvalOnRow(const char *table, std::int32_t row, const std::string &expression) {
-  if (RunMap("Fetch Rec " + std::to_string(row) + " From " + table) != 1) return "?";
-  return maptest::Eval(expression);
+  if (RunStatement("Fetch Rec " + std::to_string(row) + " From " + table) != 1) return "?";
+  return maptest::PrintValue(expression);
 }
 
 void PlaneShapes(const std::string &folder) {
   const std::string dir = cvtest::FreshFolder(folder);
   const std::string plane = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
-  ASSERT_EQ(RunMap("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
-  ASSERT_EQ(RunMap("Create Map For shapes CoordSys " + plane), 1);
-  ASSERT_EQ(RunMap("Set CoordSys " + plane), 1);
-  RunMap("Dim made_object As Object");
-  ASSERT_EQ(RunMap("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
-  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
-  ASSERT_EQ(RunMap("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
-  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
-  ASSERT_EQ(RunMap("Map From shapes"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For shapes CoordSys " + plane), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys " + plane), 1);
+  RunStatement("Dim made_object As Object");
+  ASSERT_EQ(RunStatement("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
+  ASSERT_EQ(RunStatement("Map From shapes"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
 }
 
 }  // namespace toolmouse

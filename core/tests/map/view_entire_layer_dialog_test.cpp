@@ -35,8 +35,8 @@ class ViewEntireLayer : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
-    ASSERT_EQ(RunMap("Map From states, countries"), 1);
-    ASSERT_EQ(RunMap("Set Map Center (2.35, 48.85) Zoom 300 Units \"km\""), 1);
+    ASSERT_EQ(RunStatement("Map From states, countries"), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (2.35, 48.85) Zoom 300 Units \"km\""), 1);
     previous_ = cv::SetStatementEchoSink(ViewEntireEcho);
     g_viewEntireEchoed.clear();
   }
@@ -51,7 +51,7 @@ class ViewEntireLayer : public ::testing::Test {
     cv::FwDialogScript script{kViewEntireDlg, steps};
     script.strict = true;
     cv::PushScriptedDialog(script);
-    EXPECT_EQ(RunMap("Run Menu Command 807"), 1);
+    EXPECT_EQ(RunStatement("Run Menu Command 807"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the dialog did not open";
     std::vector<std::string> out;
     for (const std::string &s : g_viewEntireEchoed) out.push_back(ViewEntireTrimmed(s));
@@ -61,7 +61,7 @@ class ViewEntireLayer : public ::testing::Test {
   cv::DblRect ViewOf(const std::string &statement) {
     cv::MapWindowRecord *map = FrontMapRecord();
     const cv::DblRect before = map->view;
-    EXPECT_EQ(RunMap(statement), 1) << statement;
+    EXPECT_EQ(RunStatement(statement), 1) << statement;
     const cv::DblRect after = map->view;
     cv::SetMapViewRect(FrontMap(), map, &before, 0, 0);
     return after;
@@ -123,7 +123,7 @@ TEST_F(ViewEntireLayer, WithoutAMapWindowTheCommandSaysOneIsNeeded) {
   cv::CloseAllAppWindows();
   cv::PushScriptedDialog({kViewEntireDlg, {cv::FwPress(1)}});
   unsigned error = 0;
-  EXPECT_EQ(RunMap("Run Menu Command 807", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 807", &error), 0);
   EXPECT_EQ(error, cv::kMsgMapWindowRequired);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u) << "no dialog may open";
 }

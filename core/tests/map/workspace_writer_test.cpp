@@ -37,7 +37,7 @@ int WorkspaceMapCount() {
 void WorkspaceOpenCopies(const std::string &folder) {
   for (const char *t : {"us/states", "world/places"}) {
     const std::string copy = cvtest::CopyFixtureTable(t, folder);
-    ASSERT_EQ(RunMap("Open Table \"" + copy + "\""), 1) << copy;
+    ASSERT_EQ(RunStatement("Open Table \"" + copy + "\""), 1) << copy;
   }
 }
 
@@ -56,44 +56,44 @@ class WorkspaceWriting : public ::testing::Test {
 TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
   const std::string folder = cvtest::FreshFolder("workspace_failed_save");
   WorkspaceOpenCopies(folder);
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string path = folder + "/session.wor";
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
   const std::string before = cvtest::ReadWhole(path);
   ASSERT_NE(before.find("Map From states"), std::string::npos) << "[" << before << "]";
   ASSERT_EQ(before.rfind("!Workspace\n!Version ", 0), 0u) << before;
 
-  ASSERT_EQ(RunMap("Select * From states Where fips < 20 Into lowfips"), 1);
-  ASSERT_EQ(RunMap("Map From lowfips"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
-  ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
-  ASSERT_EQ(RunMap("Add Column states (nplaces Integer) From places Set To count(*) Where contains"), 1);
-  EXPECT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 0);
+  ASSERT_EQ(RunStatement("Select * From states Where fips < 20 Into lowfips"), 1);
+  ASSERT_EQ(RunStatement("Map From lowfips"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunStatement("Create Point (-98, 39)"), 1);
+  ASSERT_EQ(RunStatement("Add Column states (nplaces Integer) From places Set To count(*) Where contains"), 1);
+  EXPECT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 0);
   EXPECT_EQ(error, 50536u);
   EXPECT_EQ(cvtest::ReadWhole(path), before);
   // No file of its own was left beside it either.
   int files = 0;
   for (const auto &entry : wsfs::directory_iterator(folder)) files += entry.path().extension() == ".wor" ? 1 : 0;
   EXPECT_EQ(files, 1);
-  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
 
-  ASSERT_EQ(RunMap("Close Table states"), 1);
-  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunStatement("Close Table states"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
   // A folder that does not exist, or one that cannot be written: refused, said by the
   // folder (not as a file that was not found), nothing made.
   wsfs::create_directories(folder + "/locked");
   wsfs::permissions(folder + "/locked", wsfs::perms::owner_read | wsfs::perms::owner_exec);
   for (const char *sub : {"missing", "locked"}) {
     SCOPED_TRACE(sub);
-    EXPECT_EQ(RunMap("Save Workspace As \"" + folder + "/" + sub + "/session.wor\"", &error), 0);
+    EXPECT_EQ(RunStatement("Save Workspace As \"" + folder + "/" + sub + "/session.wor\"", &error), 0);
     EXPECT_EQ(error, cv::kMsgWorkspaceFolderNotWritable);
     EXPECT_FALSE(wsfs::exists(folder + "/" + sub + "/session.wor"));
   }
   EXPECT_FALSE(wsfs::exists(folder + "/missing"));
   wsfs::permissions(folder + "/locked", wsfs::perms::owner_all);
   // Without the column the save goes through and replaces the file.
-  ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
   EXPECT_NE(cvtest::ReadWhole(path).find("Map From places"), std::string::npos);
 }
 
@@ -103,38 +103,38 @@ TEST_F(WorkspaceWriting, AMovedWorkspaceOpensItsTablesFromTheNewFolder) {
   const std::string folder = cvtest::FreshFolder("workspace_relative");
   wsfs::create_directories(folder + "/data");
   WorkspaceOpenCopies(folder + "/data");
-  ASSERT_EQ(RunMap("Map From places, states"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 3000 Units \"km\""), 1);
-  const std::string zoom = Eval("ZarareVave(FrontWindow(), 1)"), centre = Eval("ZarareVave(FrontWindow(), 3)");
+  ASSERT_EQ(RunStatement("Map From places, states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 3000 Units \"km\""), 1);
+  const std::string zoom = PrintValue("ZarareVave(FrontWindow(), 1)"), centre = PrintValue("ZarareVave(FrontWindow(), 3)");
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Save Workspace As \"" + folder + "/session\"", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + folder + "/session\"", &error), 1) << error;
   const std::string text = cvtest::ReadWhole(folder + "/session.WOR");
   EXPECT_NE(text.find("Open Table \"data/states\" As states Interactive\n"), std::string::npos) << text;
   CloseAll();
 
   const std::string moved = cvtest::FreshFolder("workspace_relative_moved");
   wsfs::rename(folder, moved + "/here");
-  ASSERT_EQ(RunMap("Run Application \"" + moved + "/here/session.WOR\"", &error), 1) << error;
-  EXPECT_EQ(Eval("TableInfo(states, 19)").find(moved + "/here/data/"), 0u) << Eval("TableInfo(states, 19)");
+  ASSERT_EQ(RunStatement("Run Application \"" + moved + "/here/session.WOR\"", &error), 1) << error;
+  EXPECT_EQ(PrintValue("TableInfo(states, 19)").find(moved + "/here/data/"), 0u) << PrintValue("TableInfo(states, 19)");
   ASSERT_NE(FrontMapRecord(), nullptr);
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 9)"), "2");
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 1)"), zoom);
-  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 3)"), centre);
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 9)"), "2");
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 1)"), zoom);
+  EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 3)"), centre);
 }
 
 // What would go past a size limit, or be lost with a map nothing reopens, makes the
 // write fail and says so: nothing is left out without a word.
 TEST_F(WorkspaceWriting, AMapThatCannotBeWrittenWholeFails) {
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
   std::string region = "Create Region 1 2000";
   for (int i = 0; i < 2000; ++i)
     region += " (" + std::to_string(-98 + (i % 40) * 0.25) + ", " + std::to_string(30 + (i / 40) * 0.25) + ")";
-  ASSERT_EQ(RunMap(region), 1);
-  ASSERT_EQ(RunMap("Select * From states Where fips < 20 Into lowfips"), 1);
-  ASSERT_EQ(RunMap("Map From lowfips"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
-  ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
+  ASSERT_EQ(RunStatement(region), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where fips < 20 Into lowfips"), 1);
+  ASSERT_EQ(RunStatement("Map From lowfips"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunStatement("Create Point (-98, 39)"), 1);
   cv::FwObject queryMap = FrontMap();
   cv::FwObject bigMap = 0;
   cv::WindowCursor cursor;
@@ -169,23 +169,23 @@ TEST_F(WorkspaceWriting, AMapThatCannotBeWrittenWholeFails) {
 // same map again.
 TEST_F(WorkspaceWriting, AMapWindowCopiedAndPastedComesBackTheSame) {
   OpenFixtureTables();
-  ASSERT_EQ(RunMap("Map From places, states"), 1);
-  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 2500 Units \"km\" Layer 2 Display Global Global Brush (2, 255, 0)"), 1);
-  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
-  ASSERT_EQ(RunMap("Create Point (-90, 35)"), 1);
+  ASSERT_EQ(RunStatement("Map From places, states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 2500 Units \"km\" Layer 2 Display Global Global Brush (2, 255, 0)"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunStatement("Create Point (-90, 35)"), 1);
   const std::string first = Id(FrontMap());
   unsigned error = 0;
-  ASSERT_EQ(RunMap("Run Menu Command 203", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Run Menu Command 203", &error), 1) << error;
   ASSERT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, cv::kClipFormatWindowWorkspace));
-  ASSERT_EQ(RunMap("Run Menu Command 204", &error), 1) << error;
+  ASSERT_EQ(RunStatement("Run Menu Command 204", &error), 1) << error;
   ASSERT_EQ(WorkspaceMapCount(), 2);
   const std::string second = Id(FrontMap());
   ASSERT_NE(first, second);
   for (const char *code : {"1", "3", "4", "9", "13"})
-    EXPECT_EQ(Eval("ZarareVave(" + second + ", " + code + ")"), Eval("ZarareVave(" + first + ", " + code + ")"))
+    EXPECT_EQ(PrintValue("ZarareVave(" + second + ", " + code + ")"), PrintValue("ZarareVave(" + first + ", " + code + ")"))
         << code;
-  EXPECT_EQ(Eval("LayerInfo(" + second + ", 2, 14)"), Eval("LayerInfo(" + first + ", 2, 14)"));
-  EXPECT_EQ(Eval("ZarareVave(" + second + ", 24)"), Eval("ZarareVave(" + first + ", 24)"));
+  EXPECT_EQ(PrintValue("LayerInfo(" + second + ", 2, 14)"), PrintValue("LayerInfo(" + first + ", 2, 14)"));
+  EXPECT_EQ(PrintValue("ZarareVave(" + second + ", 24)"), PrintValue("ZarareVave(" + first + ", 24)"));
 }
 
 // A window copy another program put on the clipboard runs only when every statement of

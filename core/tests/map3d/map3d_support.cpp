@@ -9,6 +9,7 @@
 #include "interpreter.h"
 #include "map3d_window.h"
 #include "paths.h"
+#include "statement_support.h"
 #include "window_registry.h"
 
 namespace map3dtest {
@@ -29,21 +30,7 @@ bool UseTestDisplay(std::string *why) {
   return true;
 }
 
-int Run(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  const cv::ErrorStack *stack = cv::GetErrorStack();
-  g_lastError.clear();
-  if (stack->postCount) {
-    char text[1024] = "";
-    cv::FetchErrorText(1, text, sizeof text);
-    g_lastError = text;
-  }
-  if (error) *error = stack->postCount ? stack->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
+int Run(const std::string &text, unsigned *error) { return cvtest::RunStatement(text, error, &g_lastError); }
 
 const std::string &LastErrorText() { return g_lastError; }
 

@@ -37,6 +37,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
 #include "platform/tablet/tablet_stand_in.h"
+#include "statement_support.h"
 
 namespace {
 namespace digitizer_mode_test {
@@ -70,15 +71,13 @@ struct ToolEvent {
   IntPoint at;
 };
 std::vector<ToolEvent> g_events;
-MapToolHooks g_previousTools;
 
 bool g_passOn = true;  // the tools get the events too
 
 int RecordToolEvent(FwObject window, WindowEvent *event) {
   if (event->code >= kEvMouseDown && event->code <= kEvDoubleClick)
     g_events.push_back(ToolEvent{event->code, ToolEventPoint(event)});
-  if (!g_passOn) return 1;
-  return g_previousTools.dispatch ? g_previousTools.dispatch(window, event) : 0;
+  return g_passOn ? 0 : 1;  // 0: offered to the tools next
 }
 
 std::vector<std::uint32_t> Kinds(bool withMoves = false) {
@@ -90,19 +89,6 @@ std::vector<std::uint32_t> Kinds(bool withMoves = false) {
 
 std::uint32_t g_now = 50000;
 std::uint32_t TestNow() { return g_now; }
-
-std::vector<std::string> g_printed;
-void Echo(const char *text) { g_printed.push_back(text); }
-
-// What Print shows of an expression ("error" when it fails).
-std::string Eval(const std::string &expression) {
-  g_printed.clear();
-  MessageEchoSink previous = SetMessageEchoSink(Echo);
-  const int ok = RunStatementQuiet(("Print " + expression).c_str(), 0);
-  SetMessageEchoSink(previous);
-  if (!ok) return "error";
-  return g_printed.empty() ? "" : g_printed.back();
-}
 
 bool Posted(unsigned id) {
   for (const cvtest::PostedError &e : cvtest::PostedErrors())
@@ -126,10 +112,7 @@ class DigitizerMode : public ::testing::Test {
     previousClock_ = SetFwClock(TestNow);
     g_events.clear();
     g_passOn = true;
-    g_previousTools = GetMapToolHooks();
-    MapToolHooks recorder = g_previousTools;
-    recorder.dispatch = RecordToolEvent;
-    SetMapToolHooks(recorder);
+    MapToolHandlers().Add(RecordToolEvent);
     SetCurrentMapTool(kToolSelect);
     folder_ = cvtest::FreshFolder("digitizer-mode");
     const std::string tab = cvtest::CopyFixtureTable("world/countries", folder_);
@@ -146,7 +129,7 @@ class DigitizerMode : public ::testing::Test {
     ASSERT_EQ(ScriptedDialogsLeft(), 0u);
   }
   void TearDown() override {
-    SetMapToolHooks(g_previousTools);
+    MapToolHandlers().Remove(RecordToolEvent);
     SetCurrentMapTool(kToolSelect);
     ClearScriptedDialogs();
     RunStatementQuiet("Close All", 0);
@@ -405,8 +388,8 @@ TEST_F(DigitizerMode, TheSymbolToolPutsThePointAtThePucksExactPosition) {
   TableRecord *table = GetMapRecord(map_)->cosmetic->table;
   ASSERT_EQ(GetTableRowCount(table), 1);
   ASSERT_TRUE(RunStatementQuiet(("Fetch First From " + cosmetic).c_str(), 0));
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "5");  // a point
-  EXPECT_EQ(Eval("Format$(CentroidX(" + cosmetic + ".obj), \"0.000000\") + \" \" + "
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "5");  // a point
+  EXPECT_EQ(cvtest::PrintValue("Format$(CentroidX(" + cosmetic + ".obj), \"0.000000\") + \" \" + "
                  "Format$(CentroidY(" + cosmetic + ".obj), \"0.000000\")"),
             "-33.210000 12.340000");
   // Where the pixel under the puck lies is off by a good part of a degree.
@@ -437,14 +420,14 @@ TEST_F(DigitizerMode, ThePolylineToolPutsItsNodesAtThePucksExactPositions) {
   ASSERT_EQ(GetTableRowCount(table), 1);
   const std::string cosmetic = table->name;
   ASSERT_TRUE(RunStatementQuiet(("Fetch First From " + cosmetic).c_str(), 0));
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "4");  // a polyline
-  EXPECT_EQ(Eval("Str$(ObjectInfo(" + cosmetic + ".obj, 21))"), "3") << "nodes";
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 1))"), "4");  // a polyline
+  EXPECT_EQ(cvtest::PrintValue("Str$(ObjectInfo(" + cosmetic + ".obj, 21))"), "3") << "nodes";
   for (int i = 0; i < 3; ++i) {
     const DblPoint e = ExpectedLongLat(spots[i][0], spots[i][1]);
     const std::string n = std::to_string(i + 1);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.6f %.6f", e.x, e.y);
-    EXPECT_EQ(Eval("Format$(ObjectNodeX(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\") + \" \" + "
+    EXPECT_EQ(cvtest::PrintValue("Format$(ObjectNodeX(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\") + \" \" + "
                    "Format$(ObjectNodeY(" + cosmetic + ".obj, 1, " + n + "), \"0.000000\")"),
               expected)
         << "node " << n;
@@ -463,7 +446,7 @@ TEST_F(DigitizerMode, TheSelectToolSelectsTheCountryUnderThePuck) {
     Puck(u, v, 1);
     Puck(u, v, 0);
     ASSERT_TRUE(RunStatementQuiet("Fetch First From Selection", 0)) << c.name;
-    EXPECT_EQ(Eval("Str$(SelectionInfo(3)) + \" \" + Selection.name"), std::string("1 ") + c.name) << c.name;
+    EXPECT_EQ(cvtest::PrintValue("Str$(SelectionInfo(3)) + \" \" + Selection.name"), std::string("1 ") + c.name) << c.name;
   }
 }
 

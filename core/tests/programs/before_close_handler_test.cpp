@@ -17,6 +17,7 @@
 #include "statement_files.h"
 #include "open_tables.h"
 #include "programs.h"
+#include "statement_support.h"
 #include "table_hooks.h"
 #include "test_support.h"
 #include "platform/framework/framework.h"
@@ -36,7 +37,7 @@ std::string CopyPlaces(const std::string &name) {
   return tab.substr(0, tab.size() - 4);
 }
 
-int RunLine(const std::string &s) { return cv::RunStatementQuiet(s.c_str(), 0); }
+using cvtest::RunText;
 
 // The handler prints the name it was asked about and answers `answer`.
 std::string Listing(int answer) {
@@ -61,10 +62,10 @@ class BeforeCloseTest : public ::testing::Test {
     b_ = CopyPlaces("veto-b");
     aBytes_ = ReadWhole(a_ + ".dat");
     bBytes_ = ReadWhole(b_ + ".dat");
-    ASSERT_EQ(RunLine("Open Table \"" + a_ + ".tab\" As a"), 1);
-    ASSERT_EQ(RunLine("Open Table \"" + b_ + ".tab\" As b"), 1);
-    ASSERT_EQ(RunLine("Update a Set name = \"Qzalpha\" Where RowID = 2"), 1);
-    ASSERT_EQ(RunLine("Update b Set name = \"Qzbeta\" Where RowID = 2"), 1);
+    ASSERT_EQ(RunText("Open Table \"" + a_ + ".tab\" As a"), 1);
+    ASSERT_EQ(RunText("Open Table \"" + b_ + ".tab\" As b"), 1);
+    ASSERT_EQ(RunText("Update a Set name = \"Qzalpha\" Where RowID = 2"), 1);
+    ASSERT_EQ(RunText("Update b Set name = \"Qzbeta\" Where RowID = 2"), 1);
   }
   void TearDown() override {
     cv::CloseAllTables();
@@ -76,7 +77,7 @@ class BeforeCloseTest : public ::testing::Test {
   }
   int Load(int answer) {
     std::string path = cvtest::WriteProgram("veto.lxx", Listing(answer));
-    return RunLine("Run Application \"" + path + "\"");
+    return RunText("Run Application \"" + path + "\"");
   }
   std::string a_, b_, aBytes_, bBytes_;
   cv::MessageWindowSink previous_ = nullptr;
@@ -86,7 +87,7 @@ class BeforeCloseTest : public ::testing::Test {
 TEST_F(BeforeCloseTest, DiscardAnswerClosesEveryTableWithoutAPrompt) {
   ASSERT_EQ(Load(3), 1);
   cvtest::TakeShownMessages();
-  EXPECT_EQ(RunLine("Close All Interactive"), 1);
+  EXPECT_EQ(RunText("Close All Interactive"), 1);
   EXPECT_EQ(cv::FindTable("a"), nullptr);
   EXPECT_EQ(cv::FindTable("b"), nullptr);
   EXPECT_EQ(ReadWhole(a_ + ".dat"), aBytes_);
@@ -100,7 +101,7 @@ TEST_F(BeforeCloseTest, DiscardAnswerClosesEveryTableWithoutAPrompt) {
 
 TEST_F(BeforeCloseTest, SaveAnswerSavesEveryTable) {
   ASSERT_EQ(Load(2), 1);
-  EXPECT_EQ(RunLine("Close All Interactive"), 1);
+  EXPECT_EQ(RunText("Close All Interactive"), 1);
   EXPECT_EQ(cv::FindTable("a"), nullptr);
   EXPECT_NE(ReadWhole(a_ + ".dat").find("Qzalpha"), std::string::npos);
   EXPECT_NE(ReadWhole(b_ + ".dat").find("Qzbeta"), std::string::npos);
@@ -110,7 +111,7 @@ TEST_F(BeforeCloseTest, SaveAnswerSavesEveryTable) {
 TEST_F(BeforeCloseTest, SingleCloseStillAsksTheUser) {
   ASSERT_EQ(Load(3), 1);
   cv::PushScriptedAnswer(2);  // Cancel
-  EXPECT_EQ(RunLine("Close Table a Interactive"), 1);
+  EXPECT_EQ(RunText("Close Table a Interactive"), 1);
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
   ASSERT_NE(cv::FindTable("a"), nullptr);
   EXPECT_TRUE(cv::GetTableEngineHooks().hasUnsavedEdits(cv::FindTable("a")));
@@ -120,7 +121,7 @@ TEST_F(BeforeCloseTest, SingleCloseStillAsksTheUser) {
 TEST_F(BeforeCloseTest, AskAsUsualLeavesTheChoiceToTheUser) {
   ASSERT_EQ(Load(1), 1);
   cv::PushScriptedDialog({cv::kDialogSaveSeveral, {cv::FwPress(cv::kChoiceCancel)}});
-  EXPECT_EQ(RunLine("Close All Interactive"), 1);
+  EXPECT_EQ(RunText("Close All Interactive"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(cv::FindTable("a"), nullptr);
   EXPECT_NE(cv::FindTable("b"), nullptr);

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "statement_support.h"
+
 namespace qtest {
 
-// Runs one statement without echo; errors stay on the error stack.
-int RunText(const std::string &statement);
-// The text of the first error on the stack ("" when none).
-std::string FirstErrorText();
+using cvtest::FirstErrorText;
+using cvtest::RunText;
 // The selection cleared, every open table closed and the error stack cleared.
 void CloseEverything();
 

@@ -138,10 +138,10 @@ class CreateGridTest : public ::testing::Test {
   void SetUp() override {
     folder_ = cvtest::FreshFolder("create_grid");
     cv::ClearErrors();
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1)
-        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1)
+        << cvtest::FirstErrorText();
   }
-  void TearDown() override { cvtest::RunRaster("Close All"); }
+  void TearDown() override { cvtest::RunText("Close All"); }
   std::string Q(const std::string &name) { return "\"" + folder_ + "/" + name + "\""; }
   std::string folder_;
 };
@@ -169,11 +169,11 @@ TEST_F(CreateGridTest, GridsOfThePlacesAreThoseOfGdalGrid) {
     double low = points[0].value, high = points[0].value;
     for (const auto &p : points) low = std::min(low, p.value), high = std::max(high, p.value);
     const std::string file = std::string(c.name) + ".tif";
-    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(file) +
+    ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q(file) +
                                 " Type \"GTiff\" Inflect 0 Cell Size 5 Interpolate With \"" + c.interpolator +
                                 "\" Using " + c.parameters),
               1)
-        << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(c.name, &grid));
     ASSERT_EQ(grid.columns, ref.columns);
@@ -206,16 +206,16 @@ TEST_F(CreateGridTest, GridsOfThePlacesAreThoseOfGdalGrid) {
 
 // Two points in one cell with the values 1 and 3 and one in each far corner.
 TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
-  ASSERT_EQ(cvtest::RunRaster("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
   for (const char *row : {"(0, 0, 10)", "(10, 10, 20)", "(5.2, 5.2, 1)", "(5.4, 5.3, 3)"}) {
     std::string r = row;
     const std::string x = r.substr(1, r.find(',') - 1);
     const std::string rest = r.substr(r.find(',') + 2);
     const std::string y = rest.substr(0, rest.find(','));
     const std::string v = rest.substr(rest.find(',') + 2, rest.size() - rest.find(',') - 3);
-    ASSERT_EQ(cvtest::RunRaster("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + x + ", " + y + "))"), 1)
-        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + x + ", " + y + "))"), 1)
+        << cvtest::FirstErrorText();
   }
   const struct {
     int method;
@@ -224,11 +224,11 @@ TEST_F(CreateGridTest, PointsOfOneCellAreAggregatedByTheMethod) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.method);
     const std::string name = "agg" + std::to_string(c.method);
-    ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q(name + ".tif") +
+    ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q(name + ".tif") +
                                 " Inflect 0 Cell Size 1 Interpolate With \"IDW\" Using 1 \"Aggregation Method\" : \"" +
                                 std::to_string(c.method) + "\""),
               1)
-        << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(name, &grid));
     // From the top-left corner (0, 10): the extent of 10 over cells of 1, plus one half,
@@ -263,10 +263,10 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.clauses);
     const std::string name = "shape" + std::to_string(n++);
-    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.clauses +
+    ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.clauses +
                                 " Interpolate With \"IDW\" Version \"100\" Using -1"),
               1)
-        << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(name, &grid));
     EXPECT_EQ(grid.columns, c.columns);
@@ -304,11 +304,11 @@ std::string Metadata(const char *table, const char *key) {
 
 // The grid opens as a table that keeps how it was made.
 TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Ignore 0 Into " + Q("made.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Ignore 0 Into " + Q("made.tif") +
                               " Type \"GTiff\" Inflect 2 At 255 : 0 16711680 : 1000000 Round 10 # Use 2 # Cell Size 10"
                               " Interpolate With \"IDW\" Version \"100\" Using 2 \"Exponent\" : \"3\" \"search radius\" : \"6.5\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   const struct {
     const char *key, *value;
   } cases[] = {
@@ -334,11 +334,11 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
 // (19649784.449, 15470177.797) by cs2cs (+proj=longlat +datum=WGS84 +to +proj=merc
 // +datum=WGS84).
 TEST_F(CreateGridTest, TheCoordSysClauseMakesTheGridInThatSystem) {
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("merc.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("merc.tif") +
                               " CoordSys Earth Projection 10, 104, \"m\", 0 Inflect 0 Cell Size 100 Units \"km\""
                               " Interpolate With \"IDW\" Using 1 \"SEARCH RADIUS\" : \"5\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   OpenGrid grid;
   ASSERT_TRUE(OpenGridTable("merc", &grid));
   const double minX = -12272362.716, minY = -12650175.027, maxX = 19649784.449, maxY = 15470177.797;
@@ -356,18 +356,18 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   const std::string statement = "Create Grid From places With pop Into " + Q("open.tif") +
                                 " Inflect 0 Cell Size ";
   const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
-  ASSERT_EQ(cvtest::RunRaster(statement + "10" + rest), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From open"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText(statement + "10" + rest), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From open"), 1) << cvtest::FirstErrorText();
   OpenGrid before;
   ASSERT_TRUE(OpenGridTable("open", &before));
   ASSERT_EQ(before.columns, 29);
   const double was = before.Cell(12, 2);
   // A failing run changes nothing.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("open.tif") +
+  EXPECT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("open.tif") +
                               " Type \"NoSuchWriter\" Inflect 0 Cell Size 20" + rest),
             0);
-  EXPECT_EQ(cvtest::RasterErrorId(), 1371u) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RasterErrorId(), 1371u) << cvtest::FirstErrorText();
   OpenGrid same;
   ASSERT_TRUE(OpenGridTable("open", &same));
   EXPECT_EQ(same.columns, 29);
@@ -377,7 +377,7 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   const std::string newTab = cv::TableReplacementName(tab.c_str(), ".TAB");
   std::filesystem::create_directories(newTab + "/in");
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster(statement + "20" + rest), 0);
+  EXPECT_EQ(cvtest::RunText(statement + "20" + rest), 0);
   ASSERT_TRUE(OpenGridTable("open", &same));
   EXPECT_EQ(same.columns, 29);
   EXPECT_DOUBLE_EQ(same.Cell(12, 2), was);
@@ -385,14 +385,14 @@ TEST_F(CreateGridTest, AnOpenGridTableIsRefreshed) {
   std::filesystem::remove_all(newTab);
   // The refresh: cells of 20 degrees, the table and its layer still there.
   cv::ClearErrors();
-  ASSERT_EQ(cvtest::RunRaster(statement + "20" + rest), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText(statement + "20" + rest), 1) << cvtest::FirstErrorText();
   OpenGrid after;
   ASSERT_TRUE(OpenGridTable("open", &after));
   EXPECT_EQ(after.columns, 15);
   EXPECT_EQ(after.rows, 8);
   EXPECT_NEAR((after.maxX - after.minX) / after.columns, 20, 1e-6);
-  EXPECT_EQ(cvtest::RunRaster("Print GetGridCellValue(\"open\", 6, 1)"), 1) << cvtest::RasterErrorText();
-  EXPECT_EQ(cvtest::RunRaster("Set Map Layer \"open\" Contrast 60"), 1) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RunText("Print GetGridCellValue(\"open\", 6, 1)"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Set Map Layer \"open\" Contrast 60"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(Metadata("open", "\\Interpolator"), "IDW");
   // Only the grid and its table remain in the folder.
   std::vector<std::string> files;
@@ -424,8 +424,8 @@ TEST_F(CreateGridTest, TheGridTableIsNamedAfterTheGridFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.into + std::string(" ") + c.inflect);
     const std::string type = *c.type ? std::string(" Type \"") + c.type + "\"" : "";
-    ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q(c.into) + type + " " + c.inflect + rest), 1)
-        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q(c.into) + type + " " + c.inflect + rest), 1)
+        << cvtest::FirstErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(c.table, &grid));
     EXPECT_EQ(grid.columns, 15);
@@ -459,19 +459,19 @@ std::string Whole(const std::string &path) {
 TEST_F(CreateGridTest, ACancelledRunLeavesTheGridItWasToReplace) {
   const std::string into = "Create Grid From places With pop Into " + Q("kept.tif") + " Inflect 0 Cell Size ";
   const std::string rest = " Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
-  ASSERT_EQ(cvtest::RunRaster(into + "10" + rest), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText(into + "10" + rest), 1) << cvtest::FirstErrorText();
   const std::string grid = Whole(folder_ + "/kept.tif"), tab = Whole(folder_ + "/kept.TAB");
   ASSERT_GT(grid.size(), 1000u);
   for (bool open : {true, false}) {
     SCOPED_TRACE(open ? "open" : "closed");
-    if (!open) ASSERT_EQ(cvtest::RunRaster("Close Table kept"), 1) << cvtest::RasterErrorText();
+    if (!open) ASSERT_EQ(cvtest::RunText("Close Table kept"), 1) << cvtest::FirstErrorText();
     cv::SetDialogTickSource(SlowClock);
     cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster(into + "2" + rest), 0);
+    EXPECT_EQ(cvtest::RunText(into + "2" + rest), 0);
     cv::ClearScriptedDialogs();
     cv::SetDialogTickSource(nullptr);
-    EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgOperationCancelled) << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgOperationCancelled) << cvtest::FirstErrorText();
     cv::ClearErrors();
     EXPECT_EQ(Whole(folder_ + "/kept.tif"), grid);
     EXPECT_EQ(Whole(folder_ + "/kept.TAB"), tab);
@@ -520,16 +520,16 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     cv::CloseAllTables();
     cv::ClearErrors();
     for (const auto &e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(e.path());
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
-    ASSERT_EQ(cvtest::RunRaster(into + oldInflect + " Cell Size 10" + rest), 1) << cvtest::RasterErrorText();
-    if (!c.open) ASSERT_EQ(cvtest::RunRaster("Close Table open"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
+    ASSERT_EQ(cvtest::RunText(into + oldInflect + " Cell Size 10" + rest), 1) << cvtest::FirstErrorText();
+    if (!c.open) ASSERT_EQ(cvtest::RunText("Close Table open"), 1) << cvtest::FirstErrorText();
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       g_killAt = c.killAt;
       cv::SetTableFileMoveWatcher(KillAt);
-      cvtest::RunRaster(into + newInflect + " Cell Size 20" + rest);
+      cvtest::RunText(into + newInflect + " Cell Size 20" + rest);
       _exit(3);   // never killed: the refresh did not move its files
     }
     int status = 0;
@@ -543,7 +543,7 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     EXPECT_GT(left, 0u);
     // A new session: no table open, the grid's table opened again.
     cv::CloseAllTables();
-    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("open.TAB")), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table " + Q("open.TAB")), 1) << cvtest::FirstErrorText();
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable("open", &grid));
     EXPECT_EQ(grid.columns, c.made ? 15 : 29);
@@ -572,20 +572,20 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
 // the rectangle (0, 0) - (100, 50) holds columns 11..20 of rows 3..7.
 TEST_F(CreateGridTest, ClippingLeavesCellsOutsideWithoutValue) {
   const std::string rest = " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 1 \"EXPONENT\" : \"2\"";
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("whole.tif") + rest), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As countries ReadOnly"), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Dim clip As Object"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Rect Into Variable clip (0, 0) (100, 50)"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("rect.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("whole.tif") + rest), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As countries ReadOnly"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Dim clip As Object"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Rect Into Variable clip (0, 0) (100, 50)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("rect.tif") +
                               " Clipping Object CreatePoint(0, 0) Object clip" + rest),
             1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("land.tif") +
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("land.tif") +
                               " Clipping Table countries" + rest),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   OpenGrid whole, rect, land;
   ASSERT_TRUE(OpenGridTable("whole", &whole));
   ASSERT_TRUE(OpenGridTable("rect", &rect));
@@ -651,10 +651,10 @@ TEST_F(CreateGridTest, AClipThatCannotBeMadeWritesNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.clip);
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster("Create Grid From places With pop Into " + Q("clip.tif") + " " + c.clip +
+    EXPECT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("clip.tif") + " " + c.clip +
                                 " Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0"),
               0);
-    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::FirstErrorText();
   }
   std::ifstream written(folder_ + "/clip.tif");
   EXPECT_FALSE(written.good());
@@ -682,7 +682,7 @@ TEST_F(CreateGridTest, TimingLinesWhenAskedFor) {
     SCOPED_TRACE(feedback);
     SetFeedback(feedback);
     cv::LexaformCommand(1101);   // cleared
-    ASSERT_EQ(cvtest::RunRaster(statement), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText(statement), 1) << cvtest::FirstErrorText();
     const std::string text = LexaformText();
     const std::regex lines("Preprocessing took [0-9]+\\.[0-9]{3} second\\(s\\)\r?\n"
                            "Interpolation took [0-9]+\\.[0-9]{3} second\\(s\\)");
@@ -711,8 +711,8 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.statement);
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster(c.statement), 0);
-    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::FirstErrorText();
   }
   // Nothing was written.
   std::ifstream written(folder_ + "/a.tif");

@@ -29,10 +29,10 @@ class GridFileMetadataTest : public ::testing::Test {
     ASSERT_TRUE(grid_.Create(path_.c_str(), nullptr, 0, 10, nullptr));
     for (int i = 0; i < 6; ++i) grid_.WriteValue(i % 3, i / 3, i);
     grid_.Close();
-    ASSERT_EQ(cvtest::RunRaster("Register Table \"" + path_ + "\" Type \"GRID\" CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000) Into \"" + folder_ + "/made\""), 1)
-        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path_ + "\" Type \"GRID\" CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000) Into \"" + folder_ + "/made\""), 1)
+        << cvtest::FirstErrorText();
   }
-  void Open() { ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/made\" As made"), 1) << cvtest::RasterErrorText(); }
+  void Open() { ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/made\" As made"), 1) << cvtest::FirstErrorText(); }
   cv::TableRecord *Table() { return cv::FindTable("made"); }
   std::string folder_, path_;
   cv::CoordSys cs_{};
@@ -43,9 +43,9 @@ TEST_F(GridFileMetadataTest, WrittenKeysReadBackAfterTheTableReopens) {
   Open();
   ASSERT_TRUE(grid_.WriteInflectionMetadata(2, 2.5));
   ASSERT_TRUE(grid_.WriteGridCoordSysMetadata(cs_));
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As clip"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As clip"), 1);
   ASSERT_TRUE(grid_.WriteClipTableMetadata(cv::FindTable("clip")));
-  ASSERT_EQ(cvtest::RunRaster("Close Table made"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table made"), 1) << cvtest::FirstErrorText();
   Open();
   cv::CCVReadOnlyGrid back;
   back.AttachTable(Table());
@@ -63,8 +63,8 @@ TEST_F(GridFileMetadataTest, WrittenKeysReadBackAfterTheTableReopens) {
   EXPECT_EQ(std::filesystem::path(text).filename(), "places.tab");
   EXPECT_FALSE(back.ReadGridMetadata("\\Interpolator\\Source Data\\Clip Table\\Alias", text, sizeof text));
   EXPECT_FALSE(back.ReadGridType(text, sizeof text));
-  cvtest::RunRaster("Close Table made");
-  cvtest::RunRaster("Close Table clip");
+  cvtest::RunText("Close Table made");
+  cvtest::RunText("Close Table clip");
 }
 
 TEST_F(GridFileMetadataTest, StoredNumbersAreClamped) {
@@ -112,23 +112,23 @@ TEST_F(GridFileMetadataTest, StoredNumbersAreClamped) {
   ASSERT_TRUE(back.GetInterpolatorName(name, sizeof name));
   EXPECT_STREQ(name, "IDW");
   EXPECT_FALSE(back.GetInterpolatorVersion(name, sizeof name));
-  cvtest::RunRaster("Close Table made");
+  cvtest::RunText("Close Table made");
 }
 
 // A clip table stored by reference: a base table opens again (hidden) from its file; a query
 // result is found by its alias only while it is open.
 TEST_F(GridFileMetadataTest, ReferencedClipTablesAreFoundAgain) {
   Open();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
   ASSERT_TRUE(grid_.WriteClipTableMetadata(cv::FindTable("places")));
-  ASSERT_EQ(cvtest::RunRaster("Close Table places"), 1);
+  ASSERT_EQ(cvtest::RunText("Close Table places"), 1);
   cv::CCVReadOnlyGrid back;
   back.AttachTable(Table());
   char name[40] = {};
   ASSERT_TRUE(back.GetClipTableName(name, sizeof name));
   EXPECT_STREQ(name, "places");
   EXPECT_STREQ(back.ClipTableNameField(), "places");
-  ASSERT_EQ(cvtest::RunRaster("Select * From places Into chosen"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Select * From places Into chosen"), 1) << cvtest::FirstErrorText();
   ASSERT_TRUE(grid_.WriteClipTableMetadata(cv::FindTable("chosen")));
   char text[64] = {};
   ASSERT_TRUE(back.ReadGridMetadata("\\Interpolator\\Source Data\\Clip Table\\Is Permanent", text, sizeof text));
@@ -137,16 +137,16 @@ TEST_F(GridFileMetadataTest, ReferencedClipTablesAreFoundAgain) {
   EXPECT_STREQ(text, "chosen");
   EXPECT_TRUE(back.GetClipTableName(name, sizeof name));
   EXPECT_STREQ(name, "chosen");
-  ASSERT_EQ(cvtest::RunRaster("Close Table chosen"), 1);
+  ASSERT_EQ(cvtest::RunText("Close Table chosen"), 1);
   EXPECT_FALSE(back.GetClipTableName(name, sizeof name));
-  cvtest::RunRaster("Close Table places");
-  cvtest::RunRaster("Close Table made");
+  cvtest::RunText("Close Table places");
+  cvtest::RunText("Close Table made");
 }
 
 TEST_F(GridFileMetadataTest, InterpolatorAndSourceKeys) {
   Open();
   ASSERT_TRUE(grid_.WriteInterpolatorMetadata({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}, "IDW", "105"));
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places"), 1);
   cv::Value ignore{};
   cv::SetValueFromDouble(-1.5, cv::kTagDecimal, &ignore);
   ASSERT_TRUE(grid_.WriteInterpolatorSourceMetadata(cv::FindTable("places"), "Pop", 8, 20, 2, &ignore, nullptr));
@@ -186,8 +186,8 @@ TEST_F(GridFileMetadataTest, InterpolatorAndSourceKeys) {
   other.SetInterpolatorName("Triangulation");
   EXPECT_TRUE(other.HasInterpolatorChanged({{"EXPONENT", 2}, {"SMOOTHING", 0.5}}));
   EXPECT_EQ(back.OpenInterpolatorSourceTable(), cv::FindTable("places"));
-  cvtest::RunRaster("Close Table places");
-  cvtest::RunRaster("Close Table made");
+  cvtest::RunText("Close Table places");
+  cvtest::RunText("Close Table made");
 }
 
 // Without its table open the writers find nothing to write to.

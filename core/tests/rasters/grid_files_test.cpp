@@ -271,16 +271,16 @@ TEST(GridFiles, GridToCellPutsCellCentresOnWholeNumbers) {
 TEST(GridFiles, ClipRegionFromATablesRegions) {
   const std::string folder = cvtest::FreshFolder("grid_files_clip");
   const std::string plane = "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)";
-  ASSERT_EQ(cvtest::RunRaster("Create Table clipper (id Integer) File \"" + folder + "/clipper.tab\""), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Map For clipper " + plane), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Set " + plane), 1) << cvtest::RasterErrorText();
-  cvtest::RunRaster("Dim part As Object");
-  ASSERT_EQ(cvtest::RunRaster("Create Region Into Variable part 1 4 (100, 200) (112, 200) (112, 230) (100, 230)"), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Insert Into clipper (id, obj) Values (1, part)"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Create Region Into Variable part 1 4 (108, 200) (120, 200) (120, 230) (108, 230)"), 1);
-  ASSERT_EQ(cvtest::RunRaster("Insert Into clipper (id, obj) Values (2, part)"), 1);
+  ASSERT_EQ(cvtest::RunText("Create Table clipper (id Integer) File \"" + folder + "/clipper.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For clipper " + plane), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Set " + plane), 1) << cvtest::FirstErrorText();
+  cvtest::RunText("Dim part As Object");
+  ASSERT_EQ(cvtest::RunText("Create Region Into Variable part 1 4 (100, 200) (112, 200) (112, 230) (100, 230)"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into clipper (id, obj) Values (1, part)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Region Into Variable part 1 4 (108, 200) (120, 200) (120, 230) (108, 230)"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into clipper (id, obj) Values (2, part)"), 1);
   const std::string path = folder + "/clipped.tif";
   {
     cv::CCVWriteableGrid grid;
@@ -296,8 +296,8 @@ TEST(GridFiles, ClipRegionFromATablesRegions) {
       for (int column = 0; column < 4; ++column) EXPECT_EQ(grid.WriteValue(column, row, 1 + column), 1);
     grid.Close();
   }
-  ASSERT_EQ(cvtest::RunRaster("Commit Table clipper"), 1);
-  cvtest::RunRaster("Close Table clipper");
+  ASSERT_EQ(cvtest::RunText("Commit Table clipper"), 1);
+  cvtest::RunText("Close Table clipper");
   cv::CCVReadOnlyGrid back;
   ASSERT_TRUE(back.Open(path.c_str()));
   for (int row = 0; row < 3; ++row)

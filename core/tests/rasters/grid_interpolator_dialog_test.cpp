@@ -38,23 +38,23 @@ class GridInterpolatorDialogTest : public ::testing::Test {
     cv::ClearErrors();
     cvtest::TakeShownMessages();
     // Points over 2000 m by 1000 m.
-    ASSERT_EQ(cvtest::RunRaster("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Create Map For pts CoordSys NonEarth Units \"m\" Bounds (-10000, -10000) (10000, 10000)"), 1)
-        << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Set CoordSys Table pts"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Create Map For pts CoordSys NonEarth Units \"m\" Bounds (-10000, -10000) (10000, 10000)"), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Set CoordSys Table pts"), 1) << cvtest::FirstErrorText();
     for (const char *row : {"1, 0, 0", "2, 2000, 0", "3, 0, 1000", "4, 2000, 1000", "5, 700, 300"}) {
       std::string r = row;
       const std::string v = r.substr(0, r.find(','));
       const std::string xy = r.substr(r.find(',') + 2);
-      ASSERT_EQ(cvtest::RunRaster("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + xy + "))"), 1)
-          << cvtest::RasterErrorText();
+      ASSERT_EQ(cvtest::RunText("Insert Into pts (v, obj) Values (" + v + ", CreatePoint(" + xy + "))"), 1)
+          << cvtest::FirstErrorText();
     }
-    ASSERT_EQ(cvtest::RunRaster("Commit Table pts"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table pts"), 1) << cvtest::FirstErrorText();
   }
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::FreeThemeHandle(&theme_);
-    cvtest::RunRaster("Close All");
+    cvtest::RunText("Close All");
   }
   std::string Q(const std::string &name) { return "\"" + folder_ + "/" + name + "\""; }
   cv::TableRecord *Table(const char *name) {
@@ -166,7 +166,7 @@ TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPlugins
   std::filesystem::create_directories(templates);
   cv::SetDefaultDirectory(cv::kTemplateFileKind, templates.c_str());
   cv::FreeTemplateList();
-  ASSERT_EQ(cvtest::RunRaster("Map From pts"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From pts"), 1) << cvtest::FirstErrorText();
   const std::string path = folder_ + "/wizard.txt";
   std::ofstream(path) << "dialog 5050\nset 14 on\npress 5\n"
                          "dialog 5065\nset 8 pts\nset 9 v\npress 5\n"
@@ -174,7 +174,7 @@ TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPlugins
                          "dialog 6937\nset 11 0.5\nok\n"
                          "dialog 6937\nset 21 35\ncancel\n";
   ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-  cvtest::RunRaster("Run Menu Command 307");
+  cvtest::RunText("Run Menu Command 307");
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   // The first answer's cell size was below the points' shorter extent over 1024.
   EXPECT_NE(cvtest::TakeShownMessages().find("Enter a number from 0.977 to 100."), std::string::npos);
@@ -185,12 +185,12 @@ TEST_F(GridInterpolatorDialogTest, TheWizardsSettingsButtonShowsTheChosenPlugins
 }
 
 TEST_F(GridInterpolatorDialogTest, AGridThemeFindsItsPointsThroughTheGridsMetadata) {
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q("g.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q("g.tif") +
                               " Inflect 0 Cell Size 100 Interpolate With \"IDW\" Using 1 \"Search Radius\" : \"5\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   ASSERT_NE(Table("g"), nullptr);
-  ASSERT_EQ(cvtest::RunRaster("Close Table pts"), 1);
+  ASSERT_EQ(cvtest::RunText("Close Table pts"), 1);
   cv::GridThemePart *part = NewTheme("g", "IDW", {{"CELL SIZE", 100}, {"SEARCH RADIUS", 5}});
   ASSERT_NE(part, nullptr);
   // The points are opened again from the metadata: their extents bound the radius.
@@ -201,11 +201,11 @@ TEST_F(GridInterpolatorDialogTest, AGridThemeFindsItsPointsThroughTheGridsMetada
 }
 
 TEST_F(GridInterpolatorDialogTest, WithoutItsPointsTheDialogSaysSoAndChangesNothing) {
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q("g.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q("g.tif") +
                               " Inflect 0 Cell Size 100 Interpolate With \"IDW\" Using 1 \"Search Radius\" : \"5\""),
             1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Close Table pts"), 1);
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table pts"), 1);
   for (const char *ext : {".tab", ".dat", ".map", ".id"}) std::filesystem::remove(folder_ + "/pts" + ext);
   const Params before = {{"CELL SIZE", 100}, {"SEARCH RADIUS", 5}};
   for (const char *table : {"g", ""}) {
@@ -220,10 +220,10 @@ TEST_F(GridInterpolatorDialogTest, WithoutItsPointsTheDialogSaysSoAndChangesNoth
 }
 
 TEST_F(GridInterpolatorDialogTest, AReadOnlyGridShowsItsSettingsUnchangeable) {
-  ASSERT_EQ(cvtest::RunRaster("Create Grid From pts With v Into " + Q("g.tif") +
+  ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q("g.tif") +
                               " Inflect 0 Cell Size 100 Interpolate With \"IDW\" Using 1 \"Search Radius\" : \"5\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   // As a grid whose files cannot be written is opened (the tests run with every right).
   ASSERT_NE(Table("g"), nullptr);
   cv::GetTableSourceRecord(Table("g"))->access = cv::kAccessReadOnly;

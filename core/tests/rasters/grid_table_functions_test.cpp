@@ -41,12 +41,12 @@ class GridTableFunctionsTest : public ::testing::Test {
     fs::copy_file(cvtest::GridFixture(file), folder_ + "/" + file, fs::copy_options::overwrite_existing);
     if (fs::exists(cvtest::GridFixture("heights.prj")) && file == "heights.asc")
       fs::copy_file(cvtest::GridFixture("heights.prj"), folder_ + "/heights.prj", fs::copy_options::overwrite_existing);
-    ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/" + file + "\" Type \"GRID\" Into \"" + folder_ +
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/" + file + "\" Type \"GRID\" Into \"" + folder_ +
                                 "/" + alias + "\""),
               1)
-        << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/" + alias + "\" As " + alias), 1)
-        << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/" + alias + "\" As " + alias), 1)
+        << cvtest::FirstErrorText();
   }
   std::string folder_;
 };
@@ -73,14 +73,14 @@ TEST_F(GridTableFunctionsTest, CellsAndRangeAgreeWithGdalsTools) {
     }
     // One grid kept open for all those calls, gone with the table.
     EXPECT_EQ(cv::CountTableOpenGrids(), 1);
-    ASSERT_EQ(cvtest::RunRaster("Close Table g"), 1);
+    ASSERT_EQ(cvtest::RunText("Close Table g"), 1);
     EXPECT_EQ(cv::CountTableOpenGrids(), 0);
   }
 }
 
 TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
   OpenGrid("heights.asc", "h");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
   struct Case {
     const char *call, *answer;
   } cases[] = {
@@ -101,10 +101,10 @@ TEST_F(GridTableFunctionsTest, WrongArgumentsAndTables) {
   for (const auto &c : named) {
     cvtest::RasterEval(c.call);
     const std::string expected = "Function " + std::string(c.function) + " needs a raster or grid table.";
-    EXPECT_EQ(cvtest::RasterErrorText().substr(0, expected.size()), expected) << c.call;
+    EXPECT_EQ(cvtest::FirstErrorText().substr(0, expected.size()), expected) << c.call;
   }
-  cvtest::RunRaster("Close Table h");
-  cvtest::RunRaster("Close Table p");
+  cvtest::RunText("Close Table h");
+  cvtest::RunText("Close Table p");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);
 }
 
@@ -155,17 +155,17 @@ void WriteSparseGrid(const std::string &path) {
 TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {
   const std::string file = folder_ + "/huge.tif";
   WriteSparseGrid(file);
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + file + "\" Type \"GRID\" Into \"" + folder_ + "/huge\""), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/huge\" As huge"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + file + "\" Type \"GRID\" Into \"" + folder_ + "/huge\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/huge\" As huge"), 1) << cvtest::FirstErrorText();
   for (const char *call : {"GridTableInfo(huge, 1)", "GetGridCellValue(huge, 5, 5)"}) {
     cvtest::RasterEval(call);
-    const std::string text = cvtest::RasterErrorText();
+    const std::string text = cvtest::FirstErrorText();
     EXPECT_NE(text.find(file), std::string::npos) << call << ": " << text;
     EXPECT_NE(text.find("10000000000 cells"), std::string::npos) << call << ": " << text;
     EXPECT_EQ(text.find("wrong type"), std::string::npos) << call << ": " << text;
   }
-  cvtest::RunRaster("Close Table huge");
+  cvtest::RunText("Close Table huge");
 }
 
 // A grid table whose metadata names a relief shading file hands it to the engine when a grid
@@ -194,7 +194,7 @@ TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
   grid.AttachTable(t);
   ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
   EXPECT_EQ(shading(), named);
-  cvtest::RunRaster("Close Table h");
+  cvtest::RunText("Close Table h");
 }
 
 // The Info tool on a grid layer: the cell under the click, by its value or as without one.
@@ -202,8 +202,8 @@ TEST_F(GridTableFunctionsTest, InfoShowsTheCellUnderTheClick) {
   cvtest::GridReference ref;
   ASSERT_TRUE(cvtest::ReadGridReference(cvtest::GridFixture("heights_f32.tif.ref"), &ref));
   OpenGrid("heights_f32.tif", "g");
-  ASSERT_EQ(cvtest::RunRaster("Map From g Width 300 Units \"pt\" Height 250 Units \"pt\""), 1)
-      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From g Width 300 Units \"pt\" Height 250 Units \"pt\""), 1)
+      << cvtest::FirstErrorText();
   cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
   cv::MapWindowRecord *map = cv::GetMapRecord(window);
   ASSERT_NE(map, nullptr);
@@ -229,7 +229,7 @@ TEST_F(GridTableFunctionsTest, InfoShowsTheCellUnderTheClick) {
     }
   }
   cv::CloseAllAppWindows();
-  cvtest::RunRaster("Close Table g");
+  cvtest::RunText("Close Table g");
   EXPECT_EQ(cv::CountTableOpenGrids(), 0);
 }
 

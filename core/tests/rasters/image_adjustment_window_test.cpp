@@ -201,14 +201,14 @@ TEST_F(ImageAdjustmentWindowTest, LayerControlAdjustsAnImageLayersOwnSettings) {
       {"cancelled", "dialog 6430\nset 12 70\npress 9\npress 5\n", false, 50, 0},
   };
   std::filesystem::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/rgb.tif");
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/rgb.tif\" Type \"RASTER\" Into \"" + folder_ +
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/rgb.tif\" Type \"RASTER\" Into \"" + folder_ +
                               "/rgb.tab\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   const std::string tab = cvtest::ReadWhole(folder_ + "/rgb.tab");
   for (const Case &c : kCases) {
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tab\" As rgb"), 1) << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Map From rgb"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/rgb.tab\" As rgb"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Map From rgb"), 1) << cvtest::FirstErrorText();
     const std::string path = folder_ + "/lc" + std::to_string(++count_) + ".txt";
     std::ofstream(path) << "dialog 1800\nitem 4 1\npress 9\nok\n"
                         << "dialog 4490\npress 7\npress 24\nok\n"
@@ -220,7 +220,7 @@ TEST_F(ImageAdjustmentWindowTest, LayerControlAdjustsAnImageLayersOwnSettings) {
     g_seen.answers = saved.source;
     hooks.source = NotingUser;
     cv::SetFwScriptHooks(hooks);
-    EXPECT_EQ(cvtest::RunRaster("Run Menu Command 801"), 1) << c.what << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RunText("Run Menu Command 801"), 1) << c.what << cvtest::FirstErrorText();
     cv::SetFwScriptHooks(saved);
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << c.what;
     EXPECT_EQ(g_seen.opened, 1) << c.what;
@@ -241,7 +241,7 @@ TEST_F(ImageAdjustmentWindowTest, LayerControlAdjustsAnImageLayersOwnSettings) {
     EXPECT_EQ(raster->display.contrast, 50) << c.what;
     EXPECT_EQ(raster->display.grey, 0) << c.what;
     EXPECT_EQ(cvtest::ReadWhole(folder_ + "/rgb.tab"), tab) << c.what;
-    cvtest::RunRaster("Close All");
+    cvtest::RunText("Close All");
   }
 }
 

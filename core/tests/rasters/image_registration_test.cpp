@@ -95,10 +95,10 @@ TEST(ImageRegistration, AGridTakesItsCornersFromTheGridEngine) {
   cv::RasterTableRecord record;
   record.kind = cv::kRasterGrid;
   const std::string grid = std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/area.asc";
-  ASSERT_NE(cv::OpenRasterImage(grid.c_str(), &record), 0) << cvtest::RasterErrorText();
+  ASSERT_NE(cv::OpenRasterImage(grid.c_str(), &record), 0) << cvtest::FirstErrorText();
   cv::ControlPointSetup setup;
   int known = 1;
-  ASSERT_EQ(cv::RegistrationFromGrid(record.image, &setup, &known), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cv::RegistrationFromGrid(record.image, &setup, &known), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(known, 0);
   ASSERT_EQ(setup.count, 4);
   const double expected[4][4] = {{0, 0, -2400000, 3200000}, {60, 0, 2300000, 3200000},
@@ -125,7 +125,7 @@ class ImageTableTest : public ::testing::Test {
   }
   void TearDown() override {
     cv::ForgetDialogAnswers();
-    cvtest::RunRaster("Close All");
+    cvtest::RunText("Close All");
   }
   void Answers(const std::string &text) {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
@@ -138,7 +138,7 @@ class ImageTableTest : public ::testing::Test {
 
 TEST_F(ImageTableTest, AGeoreferencedImageOpensThroughATabWrittenFromItsGeoreference) {
   fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/rgb.tif");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RasterEval("TableInfo(r, 3)"), "4");  // a raster table
   const std::string tab = cvtest::ReadWhole(folder_ + "/rgb.TAB");
   for (const auto &p : GeoLines("corner", "rgb.tif")) {
@@ -146,21 +146,21 @@ TEST_F(ImageTableTest, AGeoreferencedImageOpensThroughATabWrittenFromItsGeorefer
     EXPECT_NE(tab.find(line), std::string::npos) << line << "\n" << tab;
   }
   // Opened again, the .TAB is used as it is.
-  cvtest::RunRaster("Close Table r");
+  cvtest::RunText("Close Table r");
   cvtest::WriteWhole(folder_ + "/rgb.TAB", tab);
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::FirstErrorText();
 }
 
 TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
   // A world file places the image but names no system: the projection picker is asked.
   fs::copy_file(rastertest::DataPath("photo.jpg"), folder_ + "/photo.jpg");
   fs::copy_file(rastertest::DataPath("photo.wld"), folder_ + "/photo.wld");
-  EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\""), 0);
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/photo.jpg\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), 63743u);
   EXPECT_FALSE(fs::exists(folder_ + "/photo.TAB"));
   cv::ClearErrors();
   Answers("dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/photo.jpg\" As ph"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/photo.jpg\" As ph"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   const std::string tab = cvtest::ReadWhole(folder_ + "/photo.TAB");
   EXPECT_NE(tab.find("(-2400000,3200000) (0,0) Label \"Point 1\""), std::string::npos) << tab;
@@ -173,20 +173,20 @@ TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
 TEST_F(ImageTableTest, AnAsciiGridOpensAsAnImageTable) {
   fs::copy_file(rastertest::DataPath("area.asc"), folder_ + "/area.asc");
   Answers("dialog 1870\nset 4 World\nset 5 \"WGS 84 / UTM zone 33N\"\nok\n");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/area.asc\" As ar"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/area.asc\" As ar"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   EXPECT_EQ(cvtest::RasterEval("TableInfo(ar, 3)"), "4");
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/area.TAB").find("(2300000,200000) (60,40)"), std::string::npos);
   cvtest::WriteWhole(folder_ + "/notes.txt", "not a table\n");
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/notes.txt\""), 0);
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/notes.txt\""), 0);
   EXPECT_FALSE(fs::exists(folder_ + "/notes.TAB"));
 }
 
 TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpened) {
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
   // Nobody answers the window: nothing is written, the table does not open.
-  EXPECT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/plain.png\""), 0);
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.png\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
   cv::ClearErrors();
@@ -195,7 +195,7 @@ TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpe
           "dialog 6360\nset 5 10\nset 6 20\nok\n"
           "dialog 6360\nset 7 120\nset 5 11\nset 6 20\nok\n"
           "dialog 6360\nset 7 120\nset 8 80\nset 5 11\nset 6 19\nok\n");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/plain.png\" As p"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.png\" As p"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   EXPECT_EQ(cvtest::RasterEval("TableInfo(p, 3)"), "4");
   const std::string tab = cvtest::ReadWhole(folder_ + "/plain.TAB");
@@ -204,11 +204,11 @@ TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpe
 
 TEST_F(ImageTableTest, CommandsEditTheRegistrationAndTheDisplayOfTheOnlyImageTable) {
   fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/rgb.tif");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/rgb.tif\" As r"), 1) << cvtest::FirstErrorText();
   // 414: the adjustment window of the one image table, without a chooser; its settings go
   // into the .TAB.
   Answers("dialog 6430\nset 12 70\nset 13 30\npress 9\nset 22 40\npress 4\n");
-  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 414"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Run Menu Command 414"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   std::string tab = cvtest::ReadWhole(folder_ + "/rgb.TAB");
   for (const char *line : {"  RasterStyle 1 30\n", "  RasterStyle 2 70\n", "  RasterStyle 3 1\n", "  RasterStyle 8 153\n"})
@@ -220,7 +220,7 @@ TEST_F(ImageTableTest, CommandsEditTheRegistrationAndTheDisplayOfTheOnlyImageTab
   const std::string minX = cvtest::RasterEval("TableInfo(r, 20)");
   Answers("dialog 6370\nitem 13 0\npress 8\npress 4\n"
           "dialog 6360\nset 5 -2390000\nok\n");
-  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 413"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Run Menu Command 413"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   tab = cvtest::ReadWhole(folder_ + "/rgb.TAB");
   EXPECT_NE(tab.find("(-2390000,3200000) (0,0) Label \"Point 1\""), std::string::npos) << tab;
@@ -231,16 +231,16 @@ TEST_F(ImageTableTest, CommandsEditTheRegistrationAndTheDisplayOfTheOnlyImageTab
 TEST_F(ImageTableTest, SeveralImageTablesAreChosenFrom) {
   fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/one.tif");
   fs::copy_file(rastertest::DataPath("rgb.tif"), folder_ + "/two.tif");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/one.tif\" As one"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/two.tif\" As two"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/one.tif\" As one"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/two.tif\" As two"), 1) << cvtest::FirstErrorText();
   Answers("dialog 6410\nset 4 two\nok\ndialog 6430\nset 12 60\npress 4\n");
-  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 414"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Run Menu Command 414"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/two.TAB").find("RasterStyle 2 60"), std::string::npos);
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/one.TAB").find("RasterStyle"), std::string::npos);
   // Cancelled, the chooser opens nothing.
   Answers("dialog 6410\ncancel\n");
-  ASSERT_EQ(cvtest::RunRaster("Run Menu Command 413"), 1);
+  ASSERT_EQ(cvtest::RunText("Run Menu Command 413"), 1);
   EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
 }
 

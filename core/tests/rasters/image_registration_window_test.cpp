@@ -61,9 +61,9 @@ class ImageRegistrationWindowTest : public ::testing::Test {
     const std::string path = folder_ + "/answers.txt";
     std::ofstream(path) << answers;
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
+    const int ok = cvtest::RunText("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
                                      folder_ + "/plain.tab\"");
-    EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << cvtest::RasterErrorText();
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u) << cvtest::FirstErrorText();
     return ok;
   }
   std::string folder_;
@@ -118,7 +118,7 @@ constexpr const char *kRegisterAnswers =
     "dialog \"Edit Control Point\"\nset 7 1\nset 8 1\nset 5 500010\nset 6 4999990\nok\n";
 
 TEST_F(ImageRegistrationWindowTest, PointsPlacedInTheWindowMatchGdalsReadingOfTheSamePoints) {
-  ASSERT_EQ(Register(kRegisterAnswers), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(Register(kRegisterAnswers), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
   EXPECT_FALSE(cv::IsWindowTypeOpen(cv::kWinRasterRegistration));
   // The deletion asked first.
@@ -271,7 +271,7 @@ TEST_F(ImageRegistrationWindowTest, AClickPlacesANewPointOrMovesTheSelectedOne) 
   cv::SetFwScriptHooks(hooks);
   g_clicks = 0;
   g_seen.clear();
-  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+  cvtest::RunText("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
                     "/plain.tab\"");
   cv::SetFwScriptHooks(saved);
   EXPECT_EQ(g_clicks, 2);
@@ -321,15 +321,15 @@ TEST_F(ImageRegistrationWindowTest, TheControlPointToolGivesAPointTheMapPosition
   EXPECT_EQ(cv::AddPointFromMap(0, &somewhere), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), 1231u);
   cv::ClearErrors();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From c"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From c"), 1) << cvtest::FirstErrorText();
   const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
   cv::FwScriptHooks hooks = saved;
   hooks.source = MapClickingUser;
   cv::SetFwScriptHooks(hooks);
   g_map = MapClick{};
-  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+  cvtest::RunText("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
                     "/plain.tab\"");
   cv::SetFwScriptHooks(saved);
   EXPECT_EQ(g_map.tool, 24);
@@ -344,7 +344,7 @@ TEST_F(ImageRegistrationWindowTest, TheControlPointToolGivesAPointTheMapPosition
   // Closed, the window takes the tool with it.
   EXPECT_EQ(cv::IsFwMenuCommandEnabled(1730), 0);
   EXPECT_NE(cv::GetCurrentMapTool(), 24);
-  cvtest::RunRaster("Close All");
+  cvtest::RunText("Close All");
 }
 
 // A user with a map window who switches tools and the crosshair while the registration
@@ -413,15 +413,15 @@ int ToolAndCrosshairUser(cv::FwObject window, unsigned templateId, cv::FwDialogS
 }
 
 TEST_F(ImageRegistrationWindowTest, TheToolButtonFollowsTheToolAndTheCrosshairFollowsThePointer) {
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From c"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c ReadOnly"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From c"), 1) << cvtest::FirstErrorText();
   const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
   cv::FwScriptHooks hooks = saved;
   hooks.source = ToolAndCrosshairUser;
   cv::SetFwScriptHooks(hooks);
   g_tc = ToolsAndCrosshair{};
-  cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
+  cvtest::RunText("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" + folder_ +
                     "/plain.tab\"");
   cv::SetFwScriptHooks(saved);
   EXPECT_EQ(g_tc.toolButton, (std::vector<int>{0, 1, 0}));
@@ -430,7 +430,7 @@ TEST_F(ImageRegistrationWindowTest, TheToolButtonFollowsTheToolAndTheCrosshairFo
   EXPECT_EQ(g_tc.shownAt.x, g_tc.second.x);
   EXPECT_EQ(g_tc.shownAt.y, g_tc.second.y);
   EXPECT_EQ(cv::IsCrosshairOn(), 0);
-  cvtest::RunRaster("Close All");
+  cvtest::RunText("Close All");
 }
 
 // The notice that a table is going away (notice 2) closes the window as cancelled.
@@ -454,7 +454,7 @@ TEST_F(ImageRegistrationWindowTest, NoticeTwoClosesTheWindowAsCancelled) {
   cv::FwScriptHooks hooks = saved;
   hooks.source = NoticeSender;
   cv::SetFwScriptHooks(hooks);
-  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/plain.png\" Type \"RASTER\" Interactive Into \"" +
                               folder_ + "/plain.tab\""),
             0);
   cv::SetFwScriptHooks(saved);
@@ -502,7 +502,7 @@ TEST_F(ImageRegistrationWindowTest, CoordinatesShownInDegreesAreWrittenInDegrees
                      "dialog 6360\nset 7 120\nset 8 80\nset 5 501200\nset 6 4999200\nok\n"
                      "dialog 6350\nitem 4 0\nok\n"),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   const std::string tab = cvtest::ReadWhole(folder_ + "/plain.tab");
   EXPECT_NE(tab.find("Units \"degree\""), std::string::npos) << tab;
   const std::vector<Point> points = TabPoints(tab);

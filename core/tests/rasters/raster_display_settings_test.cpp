@@ -71,9 +71,9 @@ TEST(RasterDisplaySettingsTest, TheImageReprojectionClause) {
 }
 
 TEST(RasterDisplaySettingsTest, ImageClausesOnAVectorLayerAreNotedAndTheStatementGoesOn) {
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As rdc"), 1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From rdc"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As rdc"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From rdc"), 1) << cvtest::FirstErrorText();
   cv::ClearErrors();
   cvtest::TakeShownMessages();
   EXPECT_EQ(cv::RunStatementQuiet("Set Map Layer 1 Contrast 60 Alpha 100", 1), 1);
@@ -81,9 +81,9 @@ TEST(RasterDisplaySettingsTest, ImageClausesOnAVectorLayerAreNotedAndTheStatemen
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "100");  // the layer's own alpha
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 24)"), "0");
   // Out of range: the statement fails and nothing changes.
-  EXPECT_EQ(cvtest::RunRaster("Set Map Layer 1 Alpha 200 Brightness 101"), 0);
+  EXPECT_EQ(cvtest::RunText("Set Map Layer 1 Alpha 200 Brightness 101"), 0);
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "100");
-  cvtest::RunRaster("Close All");
+  cvtest::RunText("Close All");
 }
 
 }  // namespace raster_display_settings_test

@@ -43,27 +43,27 @@ TEST(RasterDrawingMemory, AShrunkReprojectedDrawingKeepsABandOfTheImagesBlocks) 
   const std::string folder = cvtest::FreshFolder("raster-drawing-memory");
   const std::string image = folder + "/big.tif";
   ASSERT_TRUE(MakeImage(image));
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + image +
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + image +
                               "\" Type \"Raster\" ControlPoints (694000, 5000000) (0, 0), (706000, 5000000) (3000, 0), "
                               "(694000, 4991000) (0, 3000) CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, "
                               "500000, 0 Into \"" + folder + "/big.tab\""),
             1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder + "/big.tab\" As big"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From big Width 512 Units \"pt\" Height 384 Units \"pt\""), 1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/big.tab\" As big"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From big Width 512 Units \"pt\" Height 384 Units \"pt\""), 1)
+      << cvtest::FirstErrorText();
   const GIntBig kept = GIntBig{16} << 20;   // the whole image is 27 MB
   EXPECT_LE(GDALGetCacheUsed64(), kept);
   for (const char *resampling : {"NearestNeighbor", "CubicConvolution"}) {
     SCOPED_TRACE(resampling);
-    ASSERT_EQ(cvtest::RunRaster(std::string("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always "
+    ASSERT_EQ(cvtest::RunText(std::string("Set Map CoordSys Earth Projection 1, 104 Image Reprojection Always "
                                             "Resampling ") + resampling),
               1)
-        << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
     EXPECT_LE(GDALGetCacheUsed64(), kept);
     const std::string png = folder + "/" + resampling + ".png";
-    ASSERT_EQ(cvtest::RunRaster("Save Window FrontWindow() As \"" + png + "\" Type \"PNG\""), 1)
-        << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Save Window FrontWindow() As \"" + png + "\" Type \"PNG\""), 1)
+        << cvtest::FirstErrorText();
     EXPECT_LE(GDALGetCacheUsed64(), kept);
     // The picture holds the image: its middle pixel is the image's colour, not the background.
     GDALDatasetH saved = GDALOpen(png.c_str(), GA_ReadOnly);
@@ -76,7 +76,7 @@ TEST(RasterDrawingMemory, AShrunkReprojectedDrawingKeepsABandOfTheImagesBlocks) 
     GDALClose(saved);
     EXPECT_FALSE(rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255);
   }
-  cvtest::RunRaster("Close All");
+  cvtest::RunText("Close All");
   cv::ClearErrors();
 }
 

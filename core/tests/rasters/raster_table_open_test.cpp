@@ -62,7 +62,7 @@ class RasterTableOpenTest : public ::testing::Test {
       fs::copy_file(Data(f), folder_ + "/" + f);
     cv::ClearErrors();
   }
-  void TearDown() override { cvtest::RunRaster("Close All"); }
+  void TearDown() override { cvtest::RunText("Close All"); }
   std::string Q(const std::string &name) { return "\"" + folder_ + "/" + name + "\""; }
   std::string folder_;
 };
@@ -78,14 +78,14 @@ TEST_F(RasterTableOpenTest, ImagesRegisterFromTheirOwnGeoreference) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.image);
-    ASSERT_EQ(cvtest::RunRaster("Register Table " + Q(c.image) + " Type \"RASTER\"" + c.clause), 1)
-        << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table " + Q(c.tab) + " As " + c.alias), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Register Table " + Q(c.image) + " Type \"RASTER\"" + c.clause), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table " + Q(c.tab) + " As " + c.alias), 1) << cvtest::FirstErrorText();
     const std::string a = c.alias;
     EXPECT_EQ(cvtest::RasterEval("TableInfo(" + a + ", 3)"), "4");   // a raster table
     EXPECT_EQ(cvtest::RasterEval("TableInfo(" + a + ", 5)"), "T");   // mappable
     EXPECT_EQ(cvtest::RasterEval("TableInfo(" + a + ", 37)"), c.system);
-    ASSERT_EQ(cvtest::RunRaster("Set CoordSys Table " + a), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Set CoordSys Table " + a), 1) << cvtest::FirstErrorText();
     double expected[4];
     ASSERT_TRUE(ReferenceCorners(c.image, expected));
     for (int k = 0; k < 4; ++k)
@@ -93,7 +93,7 @@ TEST_F(RasterTableOpenTest, ImagesRegisterFromTheirOwnGeoreference) {
                   1e-6 * (1 + std::fabs(expected[k])))
           << "corner " << k;
     // A map of it shows the image: its centre, and its whole extent within the view.
-    ASSERT_EQ(cvtest::RunRaster("Map From " + a), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Map From " + a), 1) << cvtest::FirstErrorText();
     EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 24)"), "2");
     double view[4];
     for (int k = 0; k < 4; ++k)
@@ -109,12 +109,12 @@ TEST_F(RasterTableOpenTest, ImagesRegisterFromTheirOwnGeoreference) {
   }
   // An image with no georeference and no points: said so, nothing written.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Register Table " + Q("plain.png") + " Type \"RASTER\""), 0);
+  EXPECT_EQ(cvtest::RunText("Register Table " + Q("plain.png") + " Type \"RASTER\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
   EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
   // An open image is not registered again.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 0);
+  EXPECT_EQ(cvtest::RunText("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 0);
   EXPECT_EQ(cvtest::RasterErrorId(), 420u);
 }
 
@@ -125,7 +125,7 @@ TEST_F(RasterTableOpenTest, ARequestedPixelGivesTheTransparentColour) {
                      "  Type \"RASTER\"\n  (-10,60) (0,0) Label \"Pt 1\",\n  (10,60) (40,0) Label \"Pt 2\",\n"
                      "  (10,45) (40,30) Label \"Pt 3\"\n  CoordSys Earth Projection 1, 104\n  Units \"degree\"\n"
                      "  RasterStyle 4 1\n  RasterStyle 5 131075\n");
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As pick"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As pick"), 1) << cvtest::FirstErrorText();
   cv::TableRecord *t = cv::FindTable("pick");
   ASSERT_NE(t, nullptr);
   cv::RasterTableRecord *r = cv::GetTableRasterRecord(t);
@@ -136,7 +136,7 @@ TEST_F(RasterTableOpenTest, ARequestedPixelGivesTheTransparentColour) {
   EXPECT_EQ(r->display.pixelRequest, 0);
   EXPECT_EQ(r->display.transparentColour, 0xC85014u);  // the colour GDAL burnt in
   // Written again, the colour stands as a RasterStyle 7 line and the request is gone.
-  ASSERT_EQ(cv::WriteTableDefinition(t->members[0]), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cv::WriteTableDefinition(t->members[0]), 1) << cvtest::FirstErrorText();
   const std::string text = cvtest::ReadWhole(tab);
   EXPECT_NE(text.find("  RasterStyle 4 1\n  RasterStyle 7 13127700\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("RasterStyle 5"), std::string::npos) << text;
@@ -169,9 +169,9 @@ TEST_F(RasterTableOpenTest, DefinitionsThatDoNotOpen) {
     const std::string tab = folder_ + "/bad.tab";
     cvtest::WriteWhole(tab, head + c.body);
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As bad"), 0);
+    EXPECT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As bad"), 0);
     EXPECT_EQ(cv::FindTable("bad"), nullptr);
-    const std::string text = cvtest::RasterErrorText();
+    const std::string text = cvtest::FirstErrorText();
     EXPECT_NE(text, "");
     if (c.error) {
       EXPECT_EQ(cvtest::RasterErrorId(), c.error) << text;
@@ -183,50 +183,50 @@ TEST_F(RasterTableOpenTest, DefinitionsThatDoNotOpen) {
 }
 
 TEST_F(RasterTableOpenTest, ALayersDisplaySettingsTravelThroughAWorkspace) {
-  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From u"), 1);
+  ASSERT_EQ(cvtest::RunText("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From u"), 1);
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "255");
-  ASSERT_EQ(cvtest::RunRaster("Set Map Layer 1 Contrast 70 Brightness 30 GrayScale On Transparency On Color 255 "
+  ASSERT_EQ(cvtest::RunText("Set Map Layer 1 Contrast 70 Brightness 30 GrayScale On Transparency On Color 255 "
                               "Translucency 50"),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "127");
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 40)"), "50");
   // The table's own settings are not the layer's.
   EXPECT_EQ(cv::GetTableRasterRecord(cv::FindTable("u"))->display.contrast, 50);
   // Relief is a grid's: not available for an image.
-  EXPECT_EQ(cvtest::RunRaster("Set Map Layer 1 Relief On"), 0);
+  EXPECT_EQ(cvtest::RunText("Set Map Layer 1 Relief On"), 0);
   cv::ClearErrors();
-  ASSERT_EQ(cvtest::RunRaster("Save Workspace As " + Q("ws.wor")), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("ws.wor")), 1) << cvtest::FirstErrorText();
   const std::string ws = cvtest::ReadWhole(folder_ + "/ws.wor");
   EXPECT_NE(ws.find("  Contrast 70\n  Brightness 30\n  Alpha 127\n    Transparency On\n  Color 255\n"
                     "    GrayScale On\n"),
             std::string::npos)
       << ws;
   // The CWS document carries them too, the colour with its first and third bytes exchanged.
-  ASSERT_EQ(cvtest::RunRaster("Save CWS Window (FrontWindow()) Default FrontWindow() As " + Q("m.cws")), 1)
-      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Save CWS Window (FrontWindow()) Default FrontWindow() As " + Q("m.cws")), 1)
+      << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/m.cws")
                 .find("<RasterDisplay grayscale=\"1\" transparent=\"1\" transparentColour=\"16711680\" alpha=\"127\" "
                       "contrast=\"70\" brightness=\"30\"/>"),
             std::string::npos)
       << cvtest::ReadWhole(folder_ + "/m.cws");
-  cvtest::RunRaster("Close All");
-  ASSERT_EQ(cvtest::RunRaster("Run Application " + Q("ws.wor")), 1) << cvtest::RasterErrorText();
+  cvtest::RunText("Close All");
+  ASSERT_EQ(cvtest::RunText("Run Application " + Q("ws.wor")), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 39)"), "127");
   EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 24)"), "2");
 }
 
 TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
-  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("lonlat.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("lonlat.TAB") + " As ll"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Map From ll"), 1);
-  ASSERT_EQ(cvtest::RunRaster("Set Map Layer 1 Contrast 60"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Register Table " + Q("lonlat.tif") + " Type \"RASTER\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("lonlat.TAB") + " As ll"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From ll"), 1);
+  ASSERT_EQ(cvtest::RunText("Set Map Layer 1 Contrast 60"), 1) << cvtest::FirstErrorText();
   cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
   cv::MapWindowRecord *map = cv::GetMapRecord(window);
   cv::LayerControlModel model;
-  ASSERT_EQ(cv::BuildLayerControlModel(window, map, &model), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cv::BuildLayerControlModel(window, map, &model), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(model.layers.size(), 1u);
   cv::LayerRecord &copy = model.layers[0]->layer;
   const cv::LayerRecord *live = model.layers[0]->origin;
@@ -241,7 +241,7 @@ TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
   for (const std::string &r : run) all += r + "\n";
   EXPECT_NE(all.find("Contrast 60 Brightness 20 Alpha 255 Transparency Off Color 0 GrayScale Off"), std::string::npos)
       << all;
-  ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::RasterErrorText() << all;
+  ASSERT_EQ(cv::ApplyLayerControl(&model), 1) << cvtest::FirstErrorText() << all;
   EXPECT_EQ(cv::GetRasterBrightness(cv::LayerRasterDisplay(cv::GetMapLayer(map, 0))), 20);
   cv::ClearLayerControlModel(&model);
 }
@@ -249,10 +249,10 @@ TEST_F(RasterTableOpenTest, LayerControlAppliesAnImagesOwnDisplaySettings) {
 TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
   std::string tab;
   ASSERT_EQ(cv::RunRegisterTableDialog((folder_ + "/lonlat.tif").c_str(), cv::kKindRaster, &tab), 1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   EXPECT_EQ(tab, folder_ + "/lonlat.TAB");
   EXPECT_NE(cvtest::ReadWhole(tab).find("  (-10,60) (0,0) Label \"Point 1\",\n"), std::string::npos);
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As chosen"), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As chosen"), 1) << cvtest::FirstErrorText();
   // An image without a georeference is refused, and nothing is written.
   cv::ClearErrors();
   EXPECT_EQ(cv::RunRegisterTableDialog((folder_ + "/plain.png").c_str(), cv::kKindRaster, &tab), 0);
@@ -261,9 +261,9 @@ TEST_F(RasterTableOpenTest, AnImageChosenInTheOpenDialogIsRegisteredAtOnce) {
 }
 
 TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
-  ASSERT_EQ(cvtest::RunRaster("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  ASSERT_EQ(cvtest::RunText("Register Table " + Q("utm.tif") + " Type \"RASTER\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("utm.TAB") + " As u"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
   struct Case {
     const char *call, *answer;
   } cases[] = {
@@ -283,7 +283,7 @@ TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
   }
   EXPECT_EQ(cvtest::RasterEval("RasterTableInfo(u, 1)"), folder_ + "/utm.tif");
   // In longitude and latitude (the session's system), the point through geographic coordinates.
-  ASSERT_EQ(cvtest::RunRaster("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(cvtest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
   EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(u, 1, 3)")), -117, 1e-9);
 }
 

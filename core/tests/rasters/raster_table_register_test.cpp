@@ -31,10 +31,10 @@ class RasterTableRegisterTest : public ::testing::Test {
 };
 
 TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
-  ASSERT_EQ(cvtest::RunRaster(Register("ControlPoints (10.25, 50) (0, 0), (20, 50) (640, 0), (20, 40) (640, 480) "
+  ASSERT_EQ(cvtest::RunText(Register("ControlPoints (10.25, 50) (0, 0), (20, 50) (640, 0), (20, 40) (640, 480) "
                                        "CoordSys Earth Projection 1, 104")),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/img.TAB"),
             "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
             "  Type \"RASTER\"\n"
@@ -44,11 +44,11 @@ TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
             "  CoordSys Earth Projection 1, 104\n"
             "  Units \"degree\"\n");
   // Into a named .TAB (the extension added), projected.
-  ASSERT_EQ(cvtest::RunRaster(Register("ControlPoints (500000, 4100000) (0, 0), (501000, 4100000) (100, 0), "
+  ASSERT_EQ(cvtest::RunText(Register("ControlPoints (500000, 4100000) (0, 0), (501000, 4100000) (100, 0), "
                                        "(501000, 4099000) (100, 100) CoordSys Earth Projection 8, 104, \"m\", -117, 0, "
                                        "0.9996, 500000, 0 Into \"" + folder_ + "/g\"")),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/g.TAB"),
             "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
             "  Type \"RASTER\"\n"
@@ -61,11 +61,11 @@ TEST_F(RasterTableRegisterTest, PointsAreWrittenInOrderWithTheirPixels) {
   EXPECT_EQ(cvtest::RewriteRasterTab(folder_ + "/g.TAB", folder_ + "/g2.tab"), cvtest::ReadWhole(folder_ + "/g.TAB"));
   // As a grid (the grid engine reads the image's one band of values): the grid's style line.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints (0, 10) (0, 0), "
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/img.png\" Type \"GRID\" ControlPoints (0, 10) (0, 0), "
                               "(10, 10) (10, 0), (10, 0) (10, 10) CoordSys Earth Projection 1, 104 Into \"" + folder_ +
                               "/grid.tab\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/grid.tab"),
             "!table\n!version 500\n!charset WindowsLatin1\n\nDefinition Table\n  File \"img.png\"\n"
             "  Type \"RASTER\"\n"
@@ -92,8 +92,8 @@ TEST_F(RasterTableRegisterTest, UnusablePointsWriteNothing) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster(Register("ControlPoints " + c.points + " CoordSys Earth Projection 1, 104")), 0);
-    EXPECT_EQ(cvtest::RasterErrorId(), c.error) << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RunText(Register("ControlPoints " + c.points + " CoordSys Earth Projection 1, 104")), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.error) << cvtest::FirstErrorText();
     EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
   }
   // A position that is not a number (no statement makes one; a program's caller could).
@@ -112,20 +112,20 @@ TEST_F(RasterTableRegisterTest, UnusablePointsWriteNothing) {
   EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
   // Pixels beyond what an integer holds do not read as pixels.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster(Register("ControlPoints (10, 50) (0, 0), (20, 50) (4294967296, 0), " + third +
+  EXPECT_EQ(cvtest::RunText(Register("ControlPoints (10, 50) (0, 0), (20, 50) (4294967296, 0), " + third +
                                        " CoordSys Earth Projection 1, 104")),
             0);
-  EXPECT_NE(cvtest::RasterErrorText(), "");
+  EXPECT_NE(cvtest::FirstErrorText(), "");
   EXPECT_FALSE(fs::exists(folder_ + "/img.TAB"));
 }
 
 TEST_F(RasterTableRegisterTest, AMissingImageIsNamed) {
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/none.png\" Type \"RASTER\" ControlPoints "
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/none.png\" Type \"RASTER\" ControlPoints "
                               "(10, 50) (0, 0), (20, 50) (640, 0), (20, 40) (640, 480) CoordSys Earth Projection 1, 104"),
             0);
   EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterImageMissing);
-  EXPECT_NE(cvtest::RasterErrorText().find(folder_ + "/none.png"), std::string::npos) << cvtest::RasterErrorText();
+  EXPECT_NE(cvtest::FirstErrorText().find(folder_ + "/none.png"), std::string::npos) << cvtest::FirstErrorText();
   EXPECT_FALSE(fs::exists(folder_ + "/none.TAB"));
 }
 
@@ -135,20 +135,20 @@ TEST_F(RasterTableRegisterTest, AMissingImageIsNamed) {
 TEST_F(RasterTableRegisterTest, AnAsciiGridIsRegisteredUnderItsBaseName) {
   fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/area.asc", folder_ + "/area.asc");
   const std::string utm = " CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/area.asc\" Type \"RASTER\"" + utm), 1)
-      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/area.asc\" Type \"RASTER\"" + utm), 1)
+      << cvtest::FirstErrorText();
   EXPECT_TRUE(fs::exists(folder_ + "/area.TAB"));
   EXPECT_FALSE(fs::exists(folder_ + "/area.asc.TAB"));
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/area.asc\" Type \"GRID\"" + utm + " Into \"" +
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/area.asc\" Type \"GRID\"" + utm + " Into \"" +
                               folder_ + "/grid\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   const std::string grid = cvtest::ReadWhole(folder_ + "/grid.TAB");
   EXPECT_NE(grid.find("  (-2400000,3200000) (0,0) Label \"Point 1\",\n"), std::string::npos) << grid;
   EXPECT_NE(grid.find("  (2300000,200000) (60,40) Label \"Point 3\",\n"), std::string::npos) << grid;
   EXPECT_NE(grid.find("  RasterStyle 6 1\n"), std::string::npos) << grid;
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/grid\" As reg_grid"), 1) << cvtest::RasterErrorText();
-  cvtest::RunRaster("Close Table reg_grid");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/grid\" As reg_grid"), 1) << cvtest::FirstErrorText();
+  cvtest::RunText("Close Table reg_grid");
 }
 
 // Positions from a world file that cannot be degrees, with no system named anywhere: the
@@ -157,8 +157,8 @@ TEST_F(RasterTableRegisterTest, AWorldFileInMetresNeedsItsSystem) {
   fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/photo.jpg", folder_ + "/photo.jpg");
   fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/photo.wld", folder_ + "/photo.wld");
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/photo.jpg\" Type \"RASTER\""), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoCoordSys) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/photo.jpg\" Type \"RASTER\""), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoCoordSys) << cvtest::FirstErrorText();
   EXPECT_FALSE(fs::exists(folder_ + "/photo.TAB"));
 }
 

@@ -74,7 +74,7 @@ TEST_F(RasterTableSectionTest, SectionsAreWrittenBackByteForByte) {
     SCOPED_TRACE(c.name);
     const std::string original = std::string(kHeader) + c.section;
     const std::string written = cvtest::RewriteRasterTab(Tab(original), folder_ + "/out.tab");
-    EXPECT_EQ(written, original) << cvtest::RasterErrorText();
+    EXPECT_EQ(written, original) << cvtest::FirstErrorText();
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(RasterTableSectionTest, StylesAreTakenWithinTheirRanges) {
     cvtest::ReadRasterFacts f;
     cvtest::RewriteRasterTab(Tab(std::string(kHeader) + "  Type \"RASTER\"\n  " + c.styles + "\n"),
                              folder_ + "/out.tab", &f);
-    ASSERT_TRUE(f.read) << cvtest::RasterErrorText();
+    ASSERT_TRUE(f.read) << cvtest::FirstErrorText();
     EXPECT_EQ(f.brightness, c.brightness);
     EXPECT_EQ(f.contrast, c.contrast);
     EXPECT_EQ(f.grey, c.grey);
@@ -118,7 +118,7 @@ TEST_F(RasterTableSectionTest, PointsGetLabelsUnitsAndTheirTransform) {
       "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n"
       "  Units \"degree\"\n";
   const std::string written = cvtest::RewriteRasterTab(Tab(kHeader + section), folder_ + "/out.tab", &f);
-  ASSERT_TRUE(f.read) << cvtest::RasterErrorText();
+  ASSERT_TRUE(f.read) << cvtest::FirstErrorText();
   EXPECT_EQ(f.count, 3);
   EXPECT_EQ(f.firstLabel, "Point 1");
   EXPECT_TRUE(f.flags & cv::kControlPointsTransformValid);
@@ -148,7 +148,7 @@ TEST_F(RasterTableSectionTest, ACutSectionDoesNotRead) {
     cvtest::ReadRasterFacts f;
     const std::string written = cvtest::RewriteRasterTab(Tab(full.substr(0, cut)), folder_ + "/out.tab", &f);
     EXPECT_EQ(written, "");
-    const std::string shown = cvtest::TakeShownMessages() + cvtest::RasterErrorText();
+    const std::string shown = cvtest::TakeShownMessages() + cvtest::FirstErrorText();
     EXPECT_NE(shown, "");
   }
 }
@@ -164,7 +164,7 @@ TEST_F(RasterTableSectionTest, MorePointsThanARecordHoldsAreRefused) {
   cvtest::ReadRasterFacts f;
   EXPECT_EQ(cvtest::RewriteRasterTab(Tab(std::string(kHeader) + section), folder_ + "/out.tab", &f), "");
   EXPECT_FALSE(f.read);
-  const std::string shown = cvtest::TakeShownMessages() + cvtest::RasterErrorText();
+  const std::string shown = cvtest::TakeShownMessages() + cvtest::FirstErrorText();
   EXPECT_NE(shown.find("32768 control points"), std::string::npos) << shown.substr(0, 400);
 }
 

@@ -16,8 +16,6 @@
 
 namespace cvtest {
 
-int RunRaster(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
-
 namespace {
 std::vector<std::string> g_printed;
 void Printed(const char *text) { g_printed.push_back(text); }
@@ -34,13 +32,6 @@ std::string RasterEval(const std::string &expression) {
   for (const std::string &chunk : g_printed) text += chunk;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
-}
-
-std::string RasterErrorText() {
-  char buffer[2048] = "";
-  if (!cv::GetLastErrorCode()) return "";
-  cv::FetchErrorText(1, buffer, sizeof buffer);
-  return buffer;
 }
 
 unsigned RasterErrorId() {

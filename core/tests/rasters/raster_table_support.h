@@ -4,16 +4,16 @@
 
 #include <string>
 
+#include "statement_support.h"
+
 namespace cv {
 struct RasterTableRecord;
 }
 
 namespace cvtest {
 
-int RunRaster(const std::string &statement);
 // The value an expression prints ("error n" when it fails).
 std::string RasterEval(const std::string &expression);
-std::string RasterErrorText();
 unsigned RasterErrorId();
 // Reads the .TAB (its raster section into a record) and writes the definition again to
 // out; the text written, or "" when the .TAB did not read. record (when given) gets a copy

@@ -90,13 +90,13 @@ class ReliefShadingTest : public ::testing::Test {
     fs::copy_file(Data("terrain.asc"), folder_ + "/terrain.asc");
     fs::copy_file(Data("terrain.prj"), folder_ + "/terrain.prj");
     cv::ClearErrors();
-    ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ + "/terrain.asc\" Type \"GRID\"" + kUtm + " Into \"" +
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/terrain.asc\" Type \"GRID\"" + kUtm + " Into \"" +
                                 folder_ + "/terrain\""),
               1)
-        << cvtest::RasterErrorText();
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/terrain\" As terrain"), 1) << cvtest::RasterErrorText();
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/terrain\" As terrain"), 1) << cvtest::FirstErrorText();
   }
-  void TearDown() override { cvtest::RunRaster("Close All"); }
+  void TearDown() override { cvtest::RunText("Close All"); }
   std::string folder_;
 };
 
@@ -122,7 +122,7 @@ TEST_F(ReliefShadingTest, ShadesAgreeWithGdaldem) {
     char statement[160];
     std::snprintf(statement, sizeof statement, "Relief Shade Grid terrain Horizontal %d Vertical %d Scale %g",
                   light.horizontal, light.vertical, light.scale);
-    ASSERT_EQ(cvtest::RunRaster(statement), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText(statement), 1) << cvtest::FirstErrorText();
     int columns = 0, rows = 0;
     const std::vector<int> ours = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
     ASSERT_EQ(columns, heights.columns);
@@ -155,8 +155,8 @@ TEST_F(ReliefShadingTest, ShadesAgreeWithGdaldem) {
 // The settings stay in the table's metadata as "%g" and read back; the same settings do not
 // differ from them, others do.
 TEST_F(ReliefShadingTest, SettingsAreKeptInTheMetadata) {
-  ASSERT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 250 Vertical 60 Scale 12.5"), 1)
-      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 250 Vertical 60 Scale 12.5"), 1)
+      << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "250");
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Angle\")"), "60");
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Vertical Scale Factor\")"), "12.5");
@@ -187,12 +187,12 @@ TEST_F(ReliefShadingTest, SettingsAreKeptInTheMetadata) {
 // cannot be written: each says why and changes nothing.
 TEST_F(ReliefShadingTest, FailuresSayWhy) {
   fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/world.png", folder_ + "/img.png");
-  ASSERT_EQ(cvtest::RunRaster("Register Table \"" + folder_ +
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ +
                               "/img.png\" Type \"RASTER\" ControlPoints (0, 10) (0, 0), (10, 10) (640, 0), "
                               "(10, 0) (640, 480) CoordSys Earth Projection 1, 104"),
             1)
-      << cvtest::RasterErrorText();
-  ASSERT_EQ(cvtest::RunRaster("Open Table \"" + folder_ + "/img\" As img"), 1) << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/img\" As img"), 1) << cvtest::FirstErrorText();
   struct Case {
     const char *statement;
     unsigned message;
@@ -206,19 +206,19 @@ TEST_F(ReliefShadingTest, FailuresSayWhy) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.statement);
     cv::ClearErrors();
-    EXPECT_EQ(cvtest::RunRaster(c.statement), 0);
-    if (c.message) EXPECT_EQ(cvtest::RasterErrorId(), c.message) << cvtest::RasterErrorText();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    if (c.message) EXPECT_EQ(cvtest::RasterErrorId(), c.message) << cvtest::FirstErrorText();
     EXPECT_FALSE(fs::exists(folder_ + "/terrain.asc.shade.tif"));
     EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
   }
   // The table names a shading file where none can be written.
-  ASSERT_EQ(cvtest::RunRaster("Metadata Table terrain SetKey \"\\Grid\\Hillshade File\" To \"" + folder_ +
+  ASSERT_EQ(cvtest::RunText("Metadata Table terrain SetKey \"\\Grid\\Hillshade File\" To \"" + folder_ +
                               "/missing/shade.tif\""),
             1)
-      << cvtest::RasterErrorText();
+      << cvtest::FirstErrorText();
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgReliefShadingFailed) << cvtest::RasterErrorText();
+  EXPECT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 0);
+  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgReliefShadingFailed) << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
 }
 
@@ -243,11 +243,11 @@ TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOne
   const std::string newLight = "Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50";
   const std::string tab = folder_ + "/terrain.TAB", shade = folder_ + "/terrain.asc.shade.tif";
   // The two whole states, each made by a run that was not killed.
-  ASSERT_EQ(cvtest::RunRaster(newLight), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText(newLight), 1) << cvtest::FirstErrorText();
   const std::string newTab = cvtest::ReadWhole(tab), newShade = cvtest::ReadWhole(shade);
   const std::vector<std::string> whole = FilesIn(folder_);
   EXPECT_EQ(whole, (std::vector<std::string>{"terrain.TAB", "terrain.asc", "terrain.asc.shade.tif", "terrain.prj"}));
-  ASSERT_EQ(cvtest::RunRaster(oldLight), 1) << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText(oldLight), 1) << cvtest::FirstErrorText();
   const std::string oldTab = cvtest::ReadWhole(tab), oldShade = cvtest::ReadWhole(shade);
   ASSERT_NE(oldShade, newShade);
   ASSERT_NE(oldTab.find("\"\\Relief Shading\\Horizontal Angle\" = \"250\""), std::string::npos) << oldTab;
@@ -256,17 +256,17 @@ TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOne
   bool finished = false;
   for (int killAt = 1; !finished && killAt < 20; ++killAt) {
     SCOPED_TRACE(killAt);
-    cvtest::RunRaster("Close All");
+    cvtest::RunText("Close All");
     cvtest::WriteWhole(tab, oldTab);
     cvtest::WriteWhole(shade, oldShade);
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::RasterErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::FirstErrorText();
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       g_killAt = killAt;
       cv::SetTableFileMoveWatcher(KillAt);
-      cvtest::RunRaster(newLight);
+      cvtest::RunText(newLight);
       _exit(3);
     }
     int status = 0;
@@ -289,8 +289,8 @@ TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOne
       EXPECT_GT(left, 0u);
     }
     // A new session opens the table.
-    cvtest::RunRaster("Close All");
-    ASSERT_EQ(cvtest::RunRaster("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::RasterErrorText();
+    cvtest::RunText("Close All");
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As terrain"), 1) << cvtest::FirstErrorText();
     const std::string tabNow = cvtest::ReadWhole(tab), shadeNow = cvtest::ReadWhole(shade);
     const bool isNew = tabNow == newTab;
     if (isNew) {
@@ -371,8 +371,8 @@ int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >
 // turned to the light are no darker and those turned away no brighter, cells without value
 // stay as they were; hiding the shading gives the plain colours back.
 TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
-  ASSERT_EQ(cvtest::RunRaster("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
-      << cvtest::RasterErrorText();
+  ASSERT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
+      << cvtest::FirstErrorText();
   int columns = 0, rows = 0;
   const std::vector<int> shades = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
   ASSERT_FALSE(shades.empty());

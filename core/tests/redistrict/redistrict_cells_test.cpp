@@ -34,7 +34,7 @@ namespace redistrict_cells_test {
 
 using redistricttest::BrowserContents;
 using redistricttest::ExpectBrowserMatches;
-using redistricttest::RunText;
+using redistricttest::RunStatement;
 
 const cv::ThemeRecord *DistrictTheme() {
   cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetRedistrictMap());
@@ -86,19 +86,19 @@ class RedistrictCells : public ::testing::Test {
     cv::LoadVectorSymbols();
     folder_ = cvtest::FreshFolder("redistrict-cells");
     const std::string tab = cvtest::CopyFixtureTable("us/counties", folder_);
-    ASSERT_EQ(RunText("Open Table \"" + tab + "\" As counties"), 1);
-    ASSERT_EQ(RunText("Map From counties"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As counties"), 1);
+    ASSERT_EQ(RunStatement("Map From counties"), 1);
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
     cv::EndRedistricter();
     cv::CloseAllAppWindows();
-    RunText("Rollback Table counties");
-    RunText("Close All");
+    RunStatement("Rollback Table counties");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   void Create() {
-    ASSERT_EQ(RunText("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
+    ASSERT_EQ(RunStatement("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
                       "Percent(area_sqdeg), Brush Order \"Alphabetical\""),
               1);
     window_ = cv::GetRedistrictSession();
@@ -143,8 +143,8 @@ TEST_F(RedistrictCells, ANameTypedInItsCellRenamesTheDistrict) {
   ASSERT_NE(cv::FindDistrictByName("77"), 0);
   EXPECT_EQ(Target(), "77");
   // The counties of the district carry its new name, and its theme value its colour.
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 12 Into gone NoSelect"), 1);
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 77 Into renamed NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 12 Into gone NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 77 Into renamed NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("gone")), 0);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("renamed")), 67);
   EXPECT_EQ(DistrictBrush(77, &own).foreColor, colour);
@@ -173,7 +173,7 @@ TEST_F(RedistrictCells, ANameTypedInItsCellRenamesTheDistrict) {
 TEST_F(RedistrictCells, ADistrictAddedFromTheMenuIsNamedInItsCell) {
   Create();
   const std::size_t before = cv::GetDistricts().size();
-  ASSERT_EQ(RunText("Run Menu Command 707"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 707"), 1);
   ASSERT_EQ(cv::GetDistricts().size(), before + 1);
   ASSERT_TRUE(cv::IsCellEditOpen(b_));
   EXPECT_EQ(b_->editText, cv::GetDistricts().back().name);
@@ -209,7 +209,7 @@ TEST_F(RedistrictCells, AStyleCellOpensThePickerOnTheDistrictsStyle) {
 }
 
 TEST_F(RedistrictCells, TheUnassignedDistrictAloneTakesTheThemesDefaultStyle) {
-  ASSERT_EQ(RunText("Update counties Set state_fips = 0"), 1);
+  ASSERT_EQ(RunStatement("Update counties Set state_fips = 0"), 1);
   Create();
   ASSERT_EQ(cv::GetDistricts().size(), 1u);
   const cv::ThemeRecord *t = DistrictTheme();
@@ -222,9 +222,9 @@ TEST_F(RedistrictCells, TheUnassignedDistrictAloneTakesTheThemesDefaultStyle) {
   // The counties are drawn in the theme's default style, not the blank white of the
   // creation's Default clause: what a values theme of 9999 alone gives it.
   const cv::BrushStyle unassigned = t->bins[0].styles.brush;
-  ASSERT_EQ(RunText("Map From counties"), 1);
+  ASSERT_EQ(RunStatement("Map From counties"), 1);
   cv::FwObject other = cv::GetTopWindowOfType(cv::kWinMap);
-  ASSERT_EQ(RunText("Shade Window " + std::to_string(static_cast<long long>(other)) +
+  ASSERT_EQ(RunStatement("Shade Window " + std::to_string(static_cast<long long>(other)) +
                     " 1 With state_fips Values 9999"),
             1);
   const cv::MapWindowRecord *map = cv::GetMapRecord(other);

@@ -26,7 +26,7 @@ namespace {
 namespace redistrict_dialogs_test {
 
 using redistricttest::BrowserContents;
-using redistricttest::RunText;
+using redistricttest::RunStatement;
 
 class RedistrictDialogs : public ::testing::Test {
  protected:
@@ -38,14 +38,14 @@ class RedistrictDialogs : public ::testing::Test {
     cv::LoadVectorSymbols();
     folder_ = cvtest::FreshFolder("redistrict-dialogs");
     const std::string tab = cvtest::CopyFixtureTable("us/counties", folder_);
-    ASSERT_EQ(RunText("Open Table \"" + tab + "\" As counties"), 1);
-    ASSERT_EQ(RunText("Map From counties"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As counties"), 1);
+    ASSERT_EQ(RunStatement("Map From counties"), 1);
   }
   void TearDown() override {
     cv::ForgetDialogAnswers();
     cv::EndRedistricter();
     cv::CloseAllAppWindows();
-    RunText("Close All");
+    RunStatement("Close All");
     cv::ClearErrors();
     cvtest::TakeShownMessages();
   }
@@ -53,7 +53,7 @@ class RedistrictDialogs : public ::testing::Test {
     const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
     cvtest::WriteWhole(path, answers);
     EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
-    const int ok = RunText("Run Menu Command " + std::to_string(command));
+    const int ok = RunStatement("Run Menu Command " + std::to_string(command));
     EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
     cv::ForgetDialogAnswers();
     return ok;
@@ -107,7 +107,7 @@ TEST_F(RedistrictDialogs, NewRedistrictingStartsTheItemsChosen) {
 }
 
 TEST_F(RedistrictDialogs, OptionsChangeOrderAndPercentages) {
-  ASSERT_EQ(RunText("Create Redistricter counties By state_fips With Count, Percent(area_sqdeg) "
+  ASSERT_EQ(RunStatement("Create Redistricter counties By state_fips With Count, Percent(area_sqdeg) "
                     "Percentage From fips Order \"As Created\""),
             1);
   const auto pct = [] { return BrowserContents().rows.at("6")[1]; };
@@ -119,8 +119,8 @@ TEST_F(RedistrictDialogs, OptionsChangeOrderAndPercentages) {
   const double ofColumn = pct();
   EXPECT_NE(ofBase, ofColumn);
   // California's area over all the counties' area.
-  ASSERT_EQ(RunText("Select Sum(area_sqdeg) From counties Into total NoSelect"), 1);
-  ASSERT_EQ(RunText("Select Sum(area_sqdeg) From counties Where state_fips = 6 Into ca NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select Sum(area_sqdeg) From counties Into total NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select Sum(area_sqdeg) From counties Where state_fips = 6 Into ca NoSelect"), 1);
   redistricttest::Bound all("COL1", cv::FindTable("total")), ca("COL1", cv::FindTable("ca"));
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("total"), 1));
   const double total = all.Number();
@@ -129,7 +129,7 @@ TEST_F(RedistrictDialogs, OptionsChangeOrderAndPercentages) {
   auto hundredths = [](double d) { return std::round(d * 100) / 100; };
   EXPECT_NEAR(ofColumn, hundredths(ca.Number()) * 100 / hundredths(total), 1e-9);
   // Of the base: California's area over the sum of its counties' fips.
-  ASSERT_EQ(RunText("Select Sum(fips) From counties Where state_fips = 6 Into cabase NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select Sum(fips) From counties Where state_fips = 6 Into cabase NoSelect"), 1);
   redistricttest::Bound base("COL1", cv::FindTable("cabase"));
   ASSERT_TRUE(cv::FetchRowById(cv::FindTable("cabase"), 1));
   const double caBase = base.Number();

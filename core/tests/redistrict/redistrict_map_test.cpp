@@ -31,7 +31,7 @@ namespace {
 namespace redistrict_map_test {
 
 using redistricttest::Bound;
-using redistricttest::RunText;
+using redistricttest::RunStatement;
 
 class RedistrictMap : public ::testing::Test {
  protected:
@@ -44,12 +44,12 @@ class RedistrictMap : public ::testing::Test {
     if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
     folder_ = cvtest::FreshFolder("redistrict-map");
     const std::string tab = cvtest::CopyFixtureTable("us/counties", folder_);
-    ASSERT_EQ(RunText("Open Table \"" + tab + "\" As counties"), 1);
-    ASSERT_EQ(RunText("Map From counties Width 8 Height 6"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As counties"), 1);
+    ASSERT_EQ(RunStatement("Map From counties Width 8 Height 6"), 1);
     map_ = cv::GetTopWindowOfType(cv::kWinMap);
     // Kansas and its neighbours fill the map.
-    ASSERT_EQ(RunText("Set Map Window " + Id() + " Center (-98.5, 39.5) Zoom 600 Units \"mi\""), 1);
-    ASSERT_EQ(RunText("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
+    ASSERT_EQ(RunStatement("Set Map Window " + Id() + " Center (-98.5, 39.5) Zoom 600 Units \"mi\""), 1);
+    ASSERT_EQ(RunStatement("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
                       "Percent(area_sqdeg), Brush Window " + Id()),
               1);
     cv::SetCurrentMapTool(0);
@@ -59,8 +59,8 @@ class RedistrictMap : public ::testing::Test {
     cv::SetCurrentMapTool(0);
     cv::EndRedistricter();
     cv::CloseAllAppWindows();
-    RunText("Rollback Table counties");
-    RunText("Close All");
+    RunStatement("Rollback Table counties");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   std::string Id() const { return std::to_string(static_cast<long long>(map_)); }
@@ -133,10 +133,10 @@ TEST_F(RedistrictMap, ClickedCountyJoinsTheTargetAndTakesItsColour) {
   // Nebraska becomes the target through a county picked on the map.
   cv::SetCurrentToolByCommand(1701);
   Click(nebraska);
-  ASSERT_EQ(RunText("Run Menu Command 706"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
   ASSERT_EQ(cv::GetDistricts()[static_cast<std::size_t>(cv::GetTargetDistrict() - 1)].name, "31");
   // The Kansas county clicked alone counts in Nebraska at once.
-  ASSERT_EQ(RunText("Run Menu Command 304"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
   const redistricttest::Shown before = redistricttest::BrowserContents();
   Click(kansas);
   redistricttest::ExpectBrowserMatches("clicked");
@@ -144,7 +144,7 @@ TEST_F(RedistrictMap, ClickedCountyJoinsTheTargetAndTakesItsColour) {
   EXPECT_EQ(clicked.rows.at("31")[0], before.rows.at("31")[0] + 1);
   EXPECT_EQ(clicked.rows.at("20")[0], before.rows.at("20")[0] - 1);
   // Assigned: its value is Nebraska's, and it is painted so.
-  ASSERT_EQ(RunText("Run Menu Command 705"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 705"), 1);
   cv::TableRecord *counties = cv::FindTable("counties");
   ASSERT_TRUE(cv::FetchRowById(counties, county));
   EXPECT_EQ(Bound("state_fips", counties).Number(), 31);

@@ -41,7 +41,7 @@ namespace redistrict_session_test {
 
 using redistricttest::BrowserContents;
 using redistricttest::ExpectBrowserMatches;
-using redistricttest::RunText;
+using redistricttest::RunStatement;
 using redistricttest::Shown;
 
 // The brush colour the district theme gives a district value (all ones: no bin of its own).
@@ -69,19 +69,19 @@ class RedistrictSession : public ::testing::Test {
     cv::LoadVectorSymbols();
     folder_ = cvtest::FreshFolder("redistrict");
     const std::string tab = cvtest::CopyFixtureTable("us/counties", folder_);
-    ASSERT_EQ(RunText("Open Table \"" + tab + "\" As counties"), 1);
-    ASSERT_EQ(RunText("Map From counties"), 1);
+    ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As counties"), 1);
+    ASSERT_EQ(RunStatement("Map From counties"), 1);
     map_ = cv::GetTopWindowOfType(cv::kWinMap);
   }
   void TearDown() override {
     cv::EndRedistricter();
     cv::CloseAllAppWindows();
-    RunText("Rollback Table counties");
-    RunText("Close All");
+    RunStatement("Rollback Table counties");
+    RunStatement("Close All");
     cv::ClearErrors();
   }
   void Create(const std::string &clauses = "") {
-    ASSERT_EQ(RunText("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
+    ASSERT_EQ(RunStatement("Create Redistricter counties By state_fips With Count, Sum(area_sqdeg), "
                   "Percent(area_sqdeg), Brush" + clauses),
               1);
     ASSERT_NE(cv::GetRedistrictSession(), 0);
@@ -93,7 +93,7 @@ class RedistrictSession : public ::testing::Test {
 TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
   // One county unassigned already: the district table then holds only the selection's edits
   // until the first assignment, and clearing the selection rolls it back.
-  ASSERT_EQ(RunText("Update counties Set state_fips = 0 Where RowID = 1"), 1);
+  ASSERT_EQ(RunStatement("Update counties Set state_fips = 0 Where RowID = 1"), 1);
   Create();
   // Each step as the user takes it; the browser is checked against the counties after it.
   const char *steps[] = {
@@ -114,20 +114,20 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
       "Run Menu Command 304",
   };
   for (const char *step : steps) {
-    if (*step) ASSERT_EQ(RunText(step), 1) << step;
+    if (*step) ASSERT_EQ(RunStatement(step), 1) << step;
     ExpectBrowserMatches(step);
     if (HasFatalFailure()) return;
   }
   // The counties' edits stay while the redistricter counts them.
   unsigned error = 0;
-  EXPECT_EQ(RunText("Rollback Table counties", &error), 0);
+  EXPECT_EQ(RunStatement("Rollback Table counties", &error), 0);
   EXPECT_EQ(error, 3415u);
   ExpectBrowserMatches("after the refused rollback");
   // The assignment wrote California's value into every Nevada county.
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 32 Into nv NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 32 Into nv NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("nv")), 0);
   // Clearing the selection without assigning left Oregon's counties where they were.
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 41 Into ore NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 41 Into ore NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
 }
 
@@ -150,7 +150,7 @@ TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   for (unsigned c : {705u, 706u, 707u, 708u, 709u}) EXPECT_TRUE(cv::IsFwMenuCommandEnabled(c)) << c;
   // A second session is refused and the first one stays.
   unsigned error = 0;
-  EXPECT_EQ(RunText("Create Redistricter counties By state_fips With Count", &error), 0);
+  EXPECT_EQ(RunStatement("Create Redistricter counties By state_fips With Count", &error), 0);
   EXPECT_EQ(error, 3412u);
   EXPECT_EQ(cv::GetRedistrictSession(), browser);
   // The district theme sits above the counties.
@@ -195,18 +195,18 @@ TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
   cv::BrowserRecord *b = cv::GetBrowserRecord(cv::GetRedistrictSession());
   ASSERT_NE(b, nullptr);
   const std::string last = cv::GetDistricts()[55].name;
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = " + last), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = " + last), 1);
   const Shown shown = BrowserContents();
   ASSERT_GE(shown.order.size(), 2u);
   EXPECT_EQ(shown.order[1], last);
   EXPECT_EQ(cv::GetTargetDistrict(), 1);
   // Hiding the unassigned district takes its row out of the browser; showing puts it back.
-  ASSERT_EQ(RunText("Run Menu Command 304"), 1);
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Hide Unassigned"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Hide Unassigned"), 1);
   EXPECT_FALSE(cv::GetShowUnassigned());
   EXPECT_EQ(BrowserContents().order.size(), 56u);
   EXPECT_EQ(BrowserContents().rows.count("0"), 0u);
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Show Unassigned"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Show Unassigned"), 1);
   EXPECT_TRUE(cv::GetShowUnassigned());
   EXPECT_EQ(cv::GetBrowserRecord(cv::GetRedistrictSession())->rowOrder.size(), 57u);
   EXPECT_EQ(BrowserContents().order.size(), 57u);
@@ -246,30 +246,30 @@ void ExpectBrowserShows(const std::map<std::string, std::pair<double, double>> &
 TEST_F(RedistrictSession, TalliesAgreeWithGdal) {
   Create();
   ExpectBrowserShows(ReferenceTallies("redistrict_by_state.csv"));
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 6"), 1);
-  ASSERT_EQ(RunText("Run Menu Command 706"), 1);
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 32"), 1);
-  ASSERT_EQ(RunText("Run Menu Command 705"), 1);
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 41"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 32"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 705"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 41"), 1);
   ExpectBrowserShows(ReferenceTallies("redistrict_west_moved.csv"));
 }
 
 TEST_F(RedistrictSession, TextDistrictsAreQuotedAndNamedWhenAdded) {
   const std::string tab = cvtest::CopyFixtureTable("us/states", folder_);
-  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As states"), 1);
-  ASSERT_EQ(RunText("Map From states"), 1);
-  ASSERT_EQ(RunText("Create Redistricter states By name With Count, Sum(area_sqdeg)"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Create Redistricter states By name With Count, Sum(area_sqdeg)"), 1);
   // A text column: the unassigned district is the empty text, added as a row of its own.
   ASSERT_EQ(cv::GetDistricts().size(), 57u);
   EXPECT_TRUE(cv::GetDistricts().back().unassigned);
   EXPECT_EQ(cv::GetDistricts().back().name, "");
   // A name with quotes in it, written into the states' rows and the theme.
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Change \"Utah\" To \"Utah \"\"North\"\"\""), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Change \"Utah\" To \"Utah \"\"North\"\"\""), 1);
   ASSERT_TRUE(cv::FindDistrictByName("Utah \"North\""));
-  ASSERT_EQ(RunText("Select * From states Where name = \"Utah \"\"North\"\"\" Into renamed NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Utah \"\"North\"\"\" Into renamed NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("renamed")), 1);
   // A district added without a name is named after resource text 3416 and the next number.
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Add \"\""), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add \"\""), 1);
   EXPECT_EQ(cv::GetDistricts().back().name, "District58");
   // Its count is nothing yet; Utah's county count moved with the name.
   const Shown shown = BrowserContents();
@@ -279,7 +279,7 @@ TEST_F(RedistrictSession, TextDistrictsAreQuotedAndNamedWhenAdded) {
 
 TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
   Create(" Order \"Alphabetical\"");
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 4"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 4"), 1);
   const std::uint32_t selected = cv::SelectedRowCount();
   cv::FwObject window = cv::GetRedistrictSession();
   cv::BrowserRecord *b = cv::GetBrowserRecord(window);
@@ -305,56 +305,56 @@ TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
 
 TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   Create();
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Add 90 Brush(2, 255, 16777215), Add 91"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 90 Brush(2, 255, 16777215), Add 91"), 1);
   EXPECT_TRUE(cv::FindDistrictByName("90"));
   EXPECT_TRUE(cv::FindDistrictByName("91"));
   EXPECT_EQ(DistrictBrushColour(90), 255u);
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Change 6 Brush(2, 16711680, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Change 6 Brush(2, 16711680, 16777215)"), 1);
   EXPECT_EQ(DistrictBrushColour(6), 16711680u);
   ExpectBrowserMatches("added");
   // Texas' counties given to the new district, then the district named anew.
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 48"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 48"), 1);
   cv::SetTargetDistrict(cv::FindDistrictByName("90"));
-  ASSERT_EQ(RunText("Run Menu Command 705"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 705"), 1);
   ExpectBrowserMatches("assigned");
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
   EXPECT_FALSE(cv::FindDistrictByName("90"));
   ASSERT_TRUE(cv::FindDistrictByName("92"));
   EXPECT_EQ(DistrictBrushColour(92), 65280u);
   EXPECT_EQ(DistrictBrushColour(90), 0xFFFFFFFFu);
   ExpectBrowserMatches("renamed");
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 92 Into tx NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 92 Into tx NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("tx")), 254);
   // Removing it makes its counties unassigned.
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Remove 92"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Remove 92"), 1);
   EXPECT_FALSE(cv::FindDistrictByName("92"));
   ExpectBrowserMatches("removed");
-  ASSERT_EQ(RunText("Select * From counties Where state_fips = 0 Into none NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 0 Into none NoSelect"), 1);
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("none")), 254);
   // Delete Target District asks first, then takes the target away.
   cvtest::TakeShownMessages();
   ASSERT_TRUE(cv::SetTargetDistrict(cv::FindDistrictByName("91")));
-  ASSERT_EQ(RunText("Run Menu Command 708"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 708"), 1);
   EXPECT_NE(cvtest::TakeShownMessages().find("Delete the target district?"), std::string::npos);
   EXPECT_FALSE(cv::FindDistrictByName("91"));
   EXPECT_TRUE(cv::GetDistricts()[static_cast<std::size_t>(cv::GetTargetDistrict() - 1)].unassigned);
   unsigned error = 0;
-  EXPECT_EQ(RunText("Run Menu Command 708", &error), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 708", &error), 0);
   EXPECT_EQ(error, 3414u);
   ExpectBrowserMatches("target deleted");
   // Order and percentages.
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Order \"Alphabetical\""), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Order \"Alphabetical\""), 1);
   EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);
   EXPECT_EQ(BrowserContents().order.front(), "0");
 }
 
 TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
-  ASSERT_EQ(RunText("Create Table empty (n Integer) File \"" + folder_ + "/empty.tab\""), 1);
-  ASSERT_EQ(RunText("Create Map For empty CoordSys Earth Projection 1, 74"), 1);
-  ASSERT_EQ(RunText("Add Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer empty"), 1);
+  ASSERT_EQ(RunStatement("Create Table empty (n Integer) File \"" + folder_ + "/empty.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For empty CoordSys Earth Projection 1, 74"), 1);
+  ASSERT_EQ(RunStatement("Add Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer empty"), 1);
   // A table without map objects, which no map can show.
-  ASSERT_EQ(RunText("Create Table plain (n Integer) File \"" + folder_ + "/plain.tab\""), 1);
-  ASSERT_EQ(RunText("Insert Into plain (n) Values (1)"), 1);
+  ASSERT_EQ(RunStatement("Create Table plain (n Integer) File \"" + folder_ + "/plain.tab\""), 1);
+  ASSERT_EQ(RunStatement("Insert Into plain (n) Values (1)"), 1);
   struct Case {
     std::string statement;
     unsigned error;
@@ -372,7 +372,7 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
     unsigned error = 0;
-    EXPECT_EQ(RunText(c.statement, &error), 0);
+    EXPECT_EQ(RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::GetRedistrictSession(), 0);
     EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
@@ -380,7 +380,7 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   }
   // With a session: clauses that cannot be carried out change nothing.
   Create();
-  ASSERT_EQ(RunText("Set Redistricter Redistricting Add 95"), 1);
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 95"), 1);
   const std::size_t districts = cv::GetDistricts().size();
   const Case later[] = {
       {"Set Redistricter counties Add 96", 3433},
@@ -393,13 +393,13 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   for (const Case &c : later) {
     SCOPED_TRACE(c.statement);
     unsigned error = 0;
-    EXPECT_EQ(RunText(c.statement, &error), 0);
+    EXPECT_EQ(RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::GetDistricts().size(), districts);
     EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97"));
   }
   const int order = cv::GetRedistrictOrder();
-  EXPECT_EQ(RunText("Set Redistricter Redistricting Order \"Sideways\""), 0);
+  EXPECT_EQ(RunStatement("Set Redistricter Redistricting Order \"Sideways\""), 0);
   EXPECT_EQ(cv::GetRedistrictOrder(), order);
   ExpectBrowserMatches("after the refusals");
 }
@@ -407,7 +407,7 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
 TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   Create(" Hide Unassigned Order \"Alphabetical\"");
   const std::string wor = folder_ + "/session.wor";
-  ASSERT_EQ(RunText("Save Workspace As \"" + wor + "\""), 1);
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
   const std::string text = cvtest::ReadWhole(wor);
   // The map leaves the district theme to the redistricter's own statement, written after it.
   EXPECT_EQ(text.find("Redistricter\n"), std::string::npos) << text;
@@ -420,8 +420,8 @@ TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   const std::vector<std::string> order = BrowserContents().order;
   cv::EndRedistricter();
   cv::CloseAllAppWindows();
-  ASSERT_EQ(RunText("Close All"), 1);
-  ASSERT_EQ(RunText("Run Application \"" + wor + "\""), 1);
+  ASSERT_EQ(RunStatement("Close All"), 1);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1);
   ASSERT_NE(cv::GetRedistrictSession(), 0);
   EXPECT_FALSE(cv::GetShowUnassigned());
   EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);

@@ -18,15 +18,6 @@
 
 namespace redistricttest {
 
-int RunText(const std::string &text, unsigned *error) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
 Bound::Bound(const std::string &text, cv::TableRecord *table) {
   code = cv::ParseExpressionText(text.c_str(), 1);
   void *tables[1] = {table};
@@ -110,7 +101,7 @@ std::vector<std::int32_t> SelectedCounties() {
 // the target district instead of their own.
 std::map<std::string, Tally> Expected() {
   std::map<std::string, Tally> out;
-  EXPECT_EQ(RunText("Select state_fips, Count(*), Sum(area_sqdeg) From counties Group By 1 Into reference NoSelect"), 1);
+  EXPECT_EQ(RunStatement("Select state_fips, Count(*), Sum(area_sqdeg) From counties Group By 1 Into reference NoSelect"), 1);
   cv::TableRecord *ref = cv::FindTable("reference");
   if (!ref) return out;
   {
@@ -132,7 +123,7 @@ std::map<std::string, Tally> Expected() {
     to.count += 1;
     to.area += area.Number();
   }
-  RunText("Close Table reference");
+  RunStatement("Close Table reference");
   return out;
 }
 
@@ -160,6 +151,5 @@ void ExpectBrowserMatches(const std::string &step) {
   for (const auto &[name, values] : shown.rows)
     if (!expected.count(name)) EXPECT_EQ(values[0], 0) << name;
 }
-
 
 }  // namespace redistricttest

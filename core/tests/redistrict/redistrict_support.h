@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "memory_handle.h"
+#include "statement_support.h"
 #include "table_record.h"
 
 namespace redistricttest {
 
-// Runs the text; the first error posted (0 none) when asked for.
-int RunText(const std::string &text, unsigned *error = nullptr);
+using cvtest::RunStatement;
 
 // An expression of an open table evaluated on its current row.
 struct Bound {

@@ -12,6 +12,7 @@
 #include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
+#include "versioned_server_fixture.h"
 
 namespace {
 namespace versioned_live_tables_test {
@@ -19,45 +20,9 @@ namespace versioned_live_tables_test {
 using cvtest::ServerEval;
 using cvtest::ServerRun;
 
-class VersionedLiveTables : public ::testing::Test {
+class VersionedLiveTables : public cvtest::VersionedServerTest {
  protected:
-  void SetUp() override {
-    schema_ = cvtest::ServerTestSchema();
-    const std::string connection = cvtest::PostgresConnectionString();
-    a_ = std::to_string(cvtest::ServerConnect(connection));
-    // Another client, with a string of its own so that no table ever takes it.
-    b_ = std::to_string(cvtest::ServerConnect(connection + ";"));
-    ASSERT_NE(a_, "0");
-    ASSERT_NE(b_, "0");
-    Sql(a_, "SET search_path TO " + schema_);
-    Sql(b_, "SET search_path TO " + schema_);
-    folder_ = cvtest::FreshFolder("versioned-live");
-  }
-  void TearDown() override {
-    ServerRun("Close All");
-    cv::ClearScriptedDialogs();
-    cv::ClearErrors();
-    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
-      while (layer->connections) cv::DisconnectServer(layer->connections, false);
-  }
-  void Sql(const std::string &n, const std::string &sql) {
-    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
-    ASSERT_NE(s, "<error>") << sql << ::testing::PrintToString(cvtest::TakeServerErrors());
-    ServerRun("Server " + s + " Close");
-  }
-  // The first column of a query on connection n, blank-separated; the workspace given is
-  // entered for it and left again.
-  std::string Column(const std::string &n, const std::string &workspace, const std::string &sql) {
-    if (!workspace.empty()) Sql(n, "SELECT set_config('corvane.workspace', '" + workspace + "', false)");
-    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
-    if (s == "<error>") return "<error>";
-    std::string all;
-    while (ServerRun("Server " + s + " Fetch Next") && ServerEval("Server_EOT(" + s + ")") == "F")
-      all += (all.empty() ? "" : " ") + ServerEval("Server_ColumnInfo(" + s + ", 1, 6)");
-    ServerRun("Server " + s + " Close");
-    if (!workspace.empty()) Sql(n, "SELECT set_config('corvane.workspace', 'LIVE', false)");
-    return all;
-  }
+  VersionedLiveTables() : VersionedServerTest("versioned-live") {}
   // A table's column read through the language, in row order (deleted rows skipped).
   std::string Local(const std::string &table, const std::string &column) {
     std::string all;
@@ -84,7 +49,6 @@ class VersionedLiveTables : public ::testing::Test {
         << ::testing::PrintToString(cvtest::TakeServerErrors());
   }
   std::string Tab(const std::string &table) { return folder_ + "/" + table + ".tab"; }
-  std::string schema_, a_, b_, folder_;
 };
 
 TEST_F(VersionedLiveTables, ReadsTheRowsOfItsWorkspace) {

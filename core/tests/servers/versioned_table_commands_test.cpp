@@ -13,6 +13,7 @@
 #include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
+#include "versioned_server_fixture.h"
 
 namespace {
 namespace versioned_table_commands_test {
@@ -20,40 +21,11 @@ namespace versioned_table_commands_test {
 using cvtest::ServerEval;
 using cvtest::ServerRun;
 
-class VersionedTableCommands : public ::testing::Test {
+class VersionedTableCommands : public cvtest::VersionedServerTest {
  protected:
-  void SetUp() override {
-    schema_ = cvtest::ServerTestSchema();
-    const std::string connection = cvtest::PostgresConnectionString();
-    a_ = std::to_string(cvtest::ServerConnect(connection));
-    b_ = std::to_string(cvtest::ServerConnect(connection + ";"));
-    ASSERT_NE(a_, "0");
-    ASSERT_NE(b_, "0");
-    Sql(a_, "SET search_path TO " + schema_);
-    Sql(b_, "SET search_path TO " + schema_);
-    folder_ = cvtest::FreshFolder("versioned-commands");
-  }
-  void TearDown() override {
-    ServerRun("Close All");
-    cv::ClearScriptedDialogs();
-    cv::ClearErrors();
-    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
-      while (layer->connections) cv::DisconnectServer(layer->connections, false);
-  }
-  void Sql(const std::string &n, const std::string &sql) {
-    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
-    ASSERT_NE(s, "<error>") << sql << ::testing::PrintToString(cvtest::TakeServerErrors());
-    ServerRun("Server " + s + " Close");
-  }
-  std::string Live(const std::string &sql) {
-    std::string s = ServerEval("Server_Execute(" + b_ + ", \"" + sql + "\")");
-    if (s == "<error>") return "<error>";
-    std::string all;
-    while (ServerRun("Server " + s + " Fetch Next") && ServerEval("Server_EOT(" + s + ")") == "F")
-      all += (all.empty() ? "" : " ") + ServerEval("Server_ColumnInfo(" + s + ", 1, 6)");
-    ServerRun("Server " + s + " Close");
-    return all;
-  }
+  VersionedTableCommands() : VersionedServerTest("versioned-commands") {}
+  // The first column of a query as the other client reads it in LIVE.
+  std::string Live(const std::string &sql) { return Column(b_, "", sql); }
   // A versioned table of three rows and a workspace in which row 2 is 200.
   void Versioned(const std::string &table, const std::string &workspace) {
     Sql(a_, "CREATE TABLE " + table + " (id integer PRIMARY KEY, area integer)");
@@ -71,7 +43,6 @@ class VersionedTableCommands : public ::testing::Test {
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     return tab;
   }
-  std::string schema_, a_, b_, folder_;
 };
 
 TEST_F(VersionedTableCommands, MergeAndRefreshAreEnabledByAVersionedTable) {

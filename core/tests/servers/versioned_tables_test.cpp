@@ -15,6 +15,7 @@
 #include "server_test_support.h"
 #include "servers/versioning/conflict_row_dialog.h"
 #include "test_support.h"
+#include "versioned_server_fixture.h"
 
 namespace {
 namespace versioned_tables_test {
@@ -22,45 +23,9 @@ namespace versioned_tables_test {
 using cvtest::ServerEval;
 using cvtest::ServerRun;
 
-class VersionedTables : public ::testing::Test {
+class VersionedTables : public cvtest::VersionedServerTest {
  protected:
-  void SetUp() override {
-    schema_ = cvtest::ServerTestSchema();
-    const std::string connection = cvtest::PostgresConnectionString();
-    a_ = std::to_string(cvtest::ServerConnect(connection));
-    // Another client: a string of its own, so the linked tables never take it.
-    b_ = std::to_string(cvtest::ServerConnect(connection + ";"));
-    ASSERT_NE(a_, "0");
-    ASSERT_NE(b_, "0");
-    Sql(a_, "SET search_path TO " + schema_);
-    Sql(b_, "SET search_path TO " + schema_);
-    folder_ = cvtest::FreshFolder("versioned");
-  }
-  void TearDown() override {
-    ServerRun("Close All");
-    cv::ClearScriptedDialogs();
-    cv::ClearScriptedAnswers();
-    cv::ClearErrors();
-    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
-      while (layer->connections) cv::DisconnectServer(layer->connections, false);
-  }
-  void Sql(const std::string &n, const std::string &sql) {
-    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
-    ASSERT_NE(s, "<error>") << sql << ::testing::PrintToString(cvtest::TakeServerErrors());
-    ServerRun("Server " + s + " Close");
-  }
-  // The first column of a query on connection n, in the workspace given, blank-separated.
-  std::string Column(const std::string &n, const std::string &workspace, const std::string &sql) {
-    Sql(n, "SELECT set_config('corvane.workspace', '" + workspace + "', false)");
-    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
-    if (s == "<error>") return "<error>";
-    std::string all;
-    while (ServerRun("Server " + s + " Fetch Next") && ServerEval("Server_EOT(" + s + ")") == "F")
-      all += (all.empty() ? "" : " ") + ServerEval("Server_ColumnInfo(" + s + ", 1, 6)");
-    ServerRun("Server " + s + " Close");
-    Sql(n, "SELECT set_config('corvane.workspace', 'LIVE', false)");
-    return all;
-  }
+  VersionedTables() : VersionedServerTest("versioned") {}
   // The workspace connection n stands in, as the server has it.
   std::string Setting(const std::string &n) {
     std::string s = ServerEval("Server_Execute(" + n +
@@ -90,7 +55,6 @@ class VersionedTables : public ::testing::Test {
                           workspace + "\""))
         << ::testing::PrintToString(cvtest::TakeServerErrors());
   }
-  std::string schema_, a_, b_, folder_;
 };
 
 TEST_F(VersionedTables, MergeSettlesConflictsByMode) {

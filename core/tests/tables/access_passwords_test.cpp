@@ -24,29 +24,13 @@
 #include "tables/access_tables.h"
 #include "test_support.h"
 #include "value.h"
+#include "statement_support.h"
 
 namespace {
 namespace access_passwords_test {
 
 const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/access/";
 const char *const kPassword = "Open Sesame 42!";
-
-std::string Eval(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<no code>";
-  cv::Value v{};
-  std::string out = "<error>";
-  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
-      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
-    char buffer[512];
-    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-    out = buffer;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-  }
-  cv::FreeValue(&v);
-  ffree2(&code);
-  return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string &path) {
   const std::string whole = cvtest::ReadWhole(path);
@@ -197,15 +181,15 @@ TEST_F(AccessPasswordTables, RegisterAndOpenNeedThePasswordWhichTheTabNeverKeeps
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunText(open + " Password \"Open Sesame 42!\""), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::GetLastErrorCode(), 0);
-  EXPECT_EQ(Eval("TableInfo(p, 8)"), "3");
-  EXPECT_EQ(Eval("p.word"), "zeta");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(p, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("p.word"), "zeta");
 }
 
 TEST_F(AccessPasswordTables, ADatabaseWithoutPasswordTakesAnyAndADamagedHeaderNone) {
   ASSERT_EQ(Register("sample.mdb", "plain", "whatever it is"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::RunText("Open Table \"" + folder + "/plain.TAB\" Password \"another\" As s"), 1)
       << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(s, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(s, 8)"), "3");
   cvtest::RunText("Close Table s");
   cv::ClearErrors();
   EXPECT_EQ(Register("protected_bad_date.mdb", "plain", kPassword), 0);
@@ -227,7 +211,7 @@ TEST_F(AccessPasswordTables, AnInteractiveOpenAsksUntilThePasswordIsRight) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << "no message box was shown";
   EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
-  EXPECT_EQ(Eval("TableInfo(p, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(p, 8)"), "3");
   cvtest::RunText("Close Table p");
   // Cancel: the table does not open, and says why.
   cv::ClearErrors();

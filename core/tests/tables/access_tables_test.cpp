@@ -25,28 +25,12 @@
 #include "tables/access_tables.h"
 #include "test_support.h"
 #include "value.h"
+#include "statement_support.h"
 
 namespace {
 namespace access_tables_test {
 
 const std::string kSample = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/access/sample.mdb";
-
-std::string Eval(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<no code>";
-  cv::Value v{};
-  std::string out = "<error>";
-  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
-      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
-    char buffer[512];
-    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-    out = buffer;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-  }
-  cv::FreeValue(&v);
-  ffree2(&code);
-  return out;
-}
 
 class AccessTables : public ::testing::Test {
  protected:
@@ -75,8 +59,8 @@ TEST_F(AccessTables, EveryJetTypeBecomesItsColumnWithItsValues) {
   EXPECT_NE(tab.find("ID Integer ReadOnly"), std::string::npos) << tab;
   ASSERT_EQ(Open("types", "ty"), 1) << cvtest::FirstErrorText();
   // The memo field is no column: ten of the eleven fields.
-  EXPECT_EQ(Eval("NumCols(ty)"), "10");
-  EXPECT_EQ(Eval("TableInfo(ty, 8)"), "5");
+  EXPECT_EQ(cvtest::EvalValue("NumCols(ty)"), "10");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ty, 8)"), "5");
   struct Column {
     const char *name;
     const char *type;  // ColumnInfo 3
@@ -88,11 +72,11 @@ TEST_F(AccessTables, EveryJetTypeBecomesItsColumnWithItsValues) {
       {"stamp", "38", "0"}, {"label", "1", "254"},
   };
   for (const Column &c : columns) {
-    EXPECT_EQ(Eval(std::string("ColumnInfo(ty, \"") + c.name + "\", 3)"), c.type) << c.name;
+    EXPECT_EQ(cvtest::EvalValue(std::string("ColumnInfo(ty, \"") + c.name + "\", 3)"), c.type) << c.name;
     if (std::strcmp(c.width, "0") != 0)
-      EXPECT_EQ(Eval(std::string("ColumnInfo(ty, \"") + c.name + "\", 4)"), c.width) << c.name;
+      EXPECT_EQ(cvtest::EvalValue(std::string("ColumnInfo(ty, \"") + c.name + "\", 4)"), c.width) << c.name;
   }
-  EXPECT_EQ(Eval("ColumnInfo(ty, \"money\", 5)"), "4");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(ty, \"money\", 5)"), "4");
   struct Row {
     int rec;
     const char *flag, *small, *shorts, *whole, *money, *single, *real, *stamp, *label;  // money, real: exact
@@ -108,29 +92,29 @@ TEST_F(AccessTables, EveryJetTypeBecomesItsColumnWithItsValues) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.rec);
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r.rec) + " From ty"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(Eval("ty.ID"), std::to_string(r.rec));
-    EXPECT_EQ(Eval("ty.flag"), r.flag);
-    EXPECT_EQ(Eval("ty.small"), r.small);
-    EXPECT_EQ(Eval("ty.short"), r.shorts);
-    EXPECT_EQ(Eval("ty.whole"), r.whole);
-    EXPECT_EQ(Eval(std::string("ty.money = ") + r.money), "T") << Eval("ty.money");
-    EXPECT_EQ(Eval("ty.single"), r.single);
-    EXPECT_EQ(Eval(std::string("ty.real = ") + r.real), "T") << Eval("ty.real");
+    EXPECT_EQ(cvtest::EvalValue("ty.ID"), std::to_string(r.rec));
+    EXPECT_EQ(cvtest::EvalValue("ty.flag"), r.flag);
+    EXPECT_EQ(cvtest::EvalValue("ty.small"), r.small);
+    EXPECT_EQ(cvtest::EvalValue("ty.short"), r.shorts);
+    EXPECT_EQ(cvtest::EvalValue("ty.whole"), r.whole);
+    EXPECT_EQ(cvtest::EvalValue(std::string("ty.money = ") + r.money), "T") << cvtest::EvalValue("ty.money");
+    EXPECT_EQ(cvtest::EvalValue("ty.single"), r.single);
+    EXPECT_EQ(cvtest::EvalValue(std::string("ty.real = ") + r.real), "T") << cvtest::EvalValue("ty.real");
     if (*r.stamp)
-      EXPECT_EQ(Eval("Str$(Year(ty.stamp) * 10000 + Month(ty.stamp) * 100 + Day(ty.stamp)) + \" \" + "
+      EXPECT_EQ(cvtest::EvalValue("Str$(Year(ty.stamp) * 10000 + Month(ty.stamp) * 100 + Day(ty.stamp)) + \" \" + "
                      "Str$(Hour(ty.stamp)) + \":\" + Str$(Minute(ty.stamp)) + \":\" + Str$(Second(ty.stamp))"),
                 r.stamp);
     else
-      EXPECT_EQ(Eval("ty.stamp"), "");
-    if (r.rec == 2) EXPECT_EQ(Eval("Len(ty.label)"), "254") << "255 characters shown in a column of 254";
-    else EXPECT_EQ(Eval("ty.label"), r.label);
+      EXPECT_EQ(cvtest::EvalValue("ty.stamp"), "");
+    if (r.rec == 2) EXPECT_EQ(cvtest::EvalValue("Len(ty.label)"), "254") << "255 characters shown in a column of 254";
+    else EXPECT_EQ(cvtest::EvalValue("ty.label"), r.label);
   }
   // Select reads the same values: the negative amounts, in key order.
   ASSERT_EQ(cvtest::RunText("Select ID, money From ty Where money < 0 Order By money Into neg"), 1)
       << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(neg, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(neg, 8)"), "3");
   ASSERT_EQ(cvtest::RunText("Fetch Last From neg"), 1);
-  EXPECT_EQ(Eval("neg.ID"), "4");
+  EXPECT_EQ(cvtest::EvalValue("neg.ID"), "4");
 }
 
 TEST_F(AccessTables, FixtureRowsSelectAndPointsFromXAndY) {
@@ -141,31 +125,31 @@ TEST_F(AccessTables, FixtureRowsSelectAndPointsFromXAndY) {
   // The rows of the fixtures they were made from.
   ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\" As native"), 1)
       << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(st, 8)"), Eval("TableInfo(native, 8)"));
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(st, 8)"), cvtest::EvalValue("TableInfo(native, 8)"));
   ASSERT_EQ(cvtest::RunText("Select * From st, native Where st.fips = native.fips And st.name = native.name "
                             "And Abs(st.area_sqdeg - native.area_sqdeg) < 0.000000001 Into same"),
             1)
       << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(same, 8)"), Eval("TableInfo(native, 8)"));
-  EXPECT_EQ(Eval("TableInfo(pl, 8)"), "177");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(same, 8)"), cvtest::EvalValue("TableInfo(native, 8)"));
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(pl, 8)"), "177");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 4 From pl"), 1);
-  EXPECT_EQ(Eval("pl.name + \"/\" + pl.code"), "Canada/124");
-  EXPECT_EQ(Eval("Hour(pl.noon) * 10000 + Minute(pl.noon) * 100 + Second(pl.noon)"), "40428");
+  EXPECT_EQ(cvtest::EvalValue("pl.name + \"/\" + pl.code"), "Canada/124");
+  EXPECT_EQ(cvtest::EvalValue("Hour(pl.noon) * 10000 + Minute(pl.noon) * 100 + Second(pl.noon)"), "40428");
   // Points from the X and Y fields, shown on a map; a copy keeps them (the database is
   // never written).
   ASSERT_EQ(cvtest::RunText("Create Map For pl CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Update pl Set Obj = CreatePoint(X, Y)"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Map From pl"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Fetch Rec 4 From pl"), 1);
-  EXPECT_EQ(Eval("Abs(CentroidX(pl.Obj) + 110.24451) < 0.000001"), "T");
+  EXPECT_EQ(cvtest::EvalValue("Abs(CentroidX(pl.Obj) + 110.24451) < 0.000001"), "T");
   ASSERT_EQ(cvtest::RunText("Commit Table pl As \"" + folder + "/mapped.tab\""), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/mapped.tab\" As mapped"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Select name From mapped Where CentroidY(Obj) > 60 Order By name Into north"), 1)
       << cvtest::FirstErrorText();
-  EXPECT_NE(Eval("TableInfo(north, 8)"), "0");
+  EXPECT_NE(cvtest::EvalValue("TableInfo(north, 8)"), "0");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 4 From mapped"), 1);
-  EXPECT_EQ(Eval("mapped.name"), "Canada");
-  EXPECT_EQ(Eval("Abs(CentroidY(mapped.Obj) - 56.702136) < 0.000001"), "T");
+  EXPECT_EQ(cvtest::EvalValue("mapped.name"), "Canada");
+  EXPECT_EQ(cvtest::EvalValue("Abs(CentroidY(mapped.Obj) - 56.702136) < 0.000001"), "T");
   cvtest::CloseEverything();
   EXPECT_EQ(cvtest::ReadWhole(database), original);
 }
@@ -192,7 +176,7 @@ TEST_F(AccessTables, ChangesOfTheRowsAreRefusedAndLoseNothing) {
   const char *words[] = {"zeta", "alpha", "mu"};
   for (int rec = 1; rec <= 3; ++rec) {
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(rec) + " From pn"), 1);
-    EXPECT_EQ(Eval("pn.word"), words[rec - 1]);
+    EXPECT_EQ(cvtest::EvalValue("pn.word"), words[rec - 1]);
   }
   // A copy is an ordinary table whose rows can be edited.
   ASSERT_EQ(cvtest::RunText("Commit Table pn As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
@@ -215,11 +199,11 @@ TEST_F(AccessTables, RowNumbersSurviveRecordsGoneAndAdded) {
   // Records above the highest known key become rows at the end, in key order.
   cvtest::WriteWhole(folder + "/types.aid", std::string("\3\0\0\0\1\0\0\0", 8));
   ASSERT_EQ(Open("types", "ty"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(ty, 8)"), "4");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ty, 8)"), "4");
   const char *ids[] = {"3", "1", "4", "5"};
   for (int rec = 1; rec <= 4; ++rec) {
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(rec) + " From ty"), 1) << rec;
-    EXPECT_EQ(Eval("ty.ID"), ids[rec - 1]) << rec;
+    EXPECT_EQ(cvtest::EvalValue("ty.ID"), ids[rec - 1]) << rec;
   }
   cvtest::CloseEverything();
   EXPECT_EQ(cvtest::ReadWhole(folder + "/types.aid").size(), 16u);
@@ -228,13 +212,13 @@ TEST_F(AccessTables, RowNumbersSurviveRecordsGoneAndAdded) {
   gone[0] = 42;
   cvtest::WriteWhole(folder + "/types.aid", gone);
   ASSERT_EQ(Open("types", "ty"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(ty, 8)"), "4");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ty, 8)"), "4");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 4 From ty"), 1);
-  EXPECT_EQ(Eval("ty.ID"), "5");
+  EXPECT_EQ(cvtest::EvalValue("ty.ID"), "5");
   ASSERT_EQ(cvtest::RunText("Select ID From ty Where ID > 0 Into ids"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(ids, 8)"), "3") << "row 1 has no record any more";
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ids, 8)"), "3") << "row 1 has no record any more";
   ASSERT_EQ(cvtest::RunText("Fetch First From ids"), 1);
-  EXPECT_EQ(Eval("ids.ID"), "1");
+  EXPECT_EQ(cvtest::EvalValue("ids.ID"), "1");
   cvtest::CloseEverything();
   EXPECT_EQ(cvtest::ReadWhole(database), original);
 }

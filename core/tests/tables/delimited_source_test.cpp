@@ -27,25 +27,9 @@
 #include "table_indexes.h"
 #include "test_support.h"
 #include "value.h"
+#include "statement_support.h"
 
 namespace {
-
-std::string Eval(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<no code>";
-  cv::Value v{};
-  std::string out = "<error>";
-  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
-      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
-    char buffer[512];
-    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-    out = buffer;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-  }
-  cv::FreeValue(&v);
-  ffree2(&code);
-  return out;
-}
 
 class DelimitedTables : public ::testing::Test {
  protected:
@@ -113,16 +97,16 @@ TEST_F(DelimitedTables, TypesArePromotedByTheFieldsSeen) {
     const std::string alias = "t" + std::to_string(++n);
     cv::TableRecord *t = RegisterAndOpen(Write(alias + ".csv", std::string("v\n") + c.values), alias.c_str());
     ASSERT_NE(t, nullptr) << c.values;
-    EXPECT_EQ(Eval("ColumnInfo(" + alias + ", \"v\", 3)"), c.type) << c.values;
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(" + alias + ", \"v\", 3)"), c.type) << c.values;
   }
   // Column names come from the header line, made valid; missing ones are _COLn, and a
   // line with more fields than the header adds columns.
   cv::TableRecord *t = RegisterAndOpen(Write("names.csv", "first name,,3rd\nx,y,z,w\n"), "names");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(Eval("ColumnInfo(names, \"COL1\", 1)"), "first_name");
-  EXPECT_EQ(Eval("ColumnInfo(names, \"COL2\", 1)"), "_COL2");
-  EXPECT_EQ(Eval("ColumnInfo(names, \"COL4\", 1)"), "_COL4");
-  EXPECT_EQ(Eval("TableInfo(names, 8)"), "1");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(names, \"COL1\", 1)"), "first_name");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(names, \"COL2\", 1)"), "_COL2");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(names, \"COL4\", 1)"), "_COL4");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(names, 8)"), "1");
 }
 
 // A name that stands for no regular file never ends or never has an end to read to: it
@@ -165,10 +149,10 @@ TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
   cv::TableRecord *t = cv::FindTable("lines");
   ASSERT_NE(t, nullptr);
   // The 9000-character line is one row, not three.
-  EXPECT_EQ(Eval("TableInfo(lines, 8)"), "5");
-  EXPECT_EQ(Eval("ColumnInfo(lines, \"name\", 4)"), "254");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(lines, 8)"), "5");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(lines, \"name\", 4)"), "254");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From lines"), 1);
-  EXPECT_EQ(Eval("lines.name"), std::string(254, 'x'));
+  EXPECT_EQ(cvtest::EvalValue("lines.name"), std::string(254, 'x'));
   // Broken rows fail alone, with the file's line number.
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Fetch Rec 3 From lines"), 0);
@@ -180,9 +164,9 @@ TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
   EXPECT_NE(cvtest::FirstErrorText().find("Line 5"), std::string::npos) << cvtest::FirstErrorText();
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunText("Fetch Rec 5 From lines"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("lines.id + \" \" + lines.name"), "5 last");
+  EXPECT_EQ(cvtest::EvalValue("lines.id + \" \" + lines.name"), "5 last");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 1 From lines"), 1);
-  EXPECT_EQ(Eval("lines.name"), "first");
+  EXPECT_EQ(cvtest::EvalValue("lines.name"), "first");
 }
 
 TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
@@ -219,20 +203,20 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   ASSERT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/fromcsv.TAB\""), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places_dbf.TAB\""), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"X\", 3)"), "8");
-  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"code\", 3)"), "1");  // quoted in the file: text
-  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"pop\", 3)"), "8");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(fromcsv, \"X\", 3)"), "8");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(fromcsv, \"code\", 3)"), "1");  // quoted in the file: text
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(fromcsv, \"pop\", 3)"), "8");
   for (std::size_t r = 0; r < want.size(); ++r) {
     const std::string rec = std::to_string(r + 1);
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From fromcsv"), 1) << rec;
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From places_dbf"), 1) << rec;
-    EXPECT_EQ(Eval("fromcsv.code"), want[r].code) << rec;
-    EXPECT_EQ(Eval("places_dbf.code"), want[r].code) << rec;
+    EXPECT_EQ(cvtest::EvalValue("fromcsv.code"), want[r].code) << rec;
+    EXPECT_EQ(cvtest::EvalValue("places_dbf.code"), want[r].code) << rec;
     // The text file is UTF-8 and the dBASE file WindowsLatin1: both read in the system set.
-    EXPECT_EQ(Eval("fromcsv.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
-    EXPECT_EQ(Eval("places_dbf.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
-    EXPECT_NEAR(std::stod(Eval("fromcsv.pop")), std::stod(want[r].pop), 0.005) << rec;
-    EXPECT_NEAR(std::stod(Eval("places_dbf.pop")), std::stod(want[r].pop), 0.005) << rec;
+    EXPECT_EQ(cvtest::EvalValue("fromcsv.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
+    EXPECT_EQ(cvtest::EvalValue("places_dbf.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
+    EXPECT_NEAR(std::stod(cvtest::EvalValue("fromcsv.pop")), std::stod(want[r].pop), 0.005) << rec;
+    EXPECT_NEAR(std::stod(cvtest::EvalValue("places_dbf.pop")), std::stod(want[r].pop), 0.005) << rec;
   }
   // A registered file may not be registered again while it is open.
   cv::ClearErrors();
@@ -277,8 +261,8 @@ TEST_F(DelimitedTables, TextInAnotherSetReadsInTheSystemSet) {
         const std::string where = std::string(src.file) + " on set " + std::to_string(system) +
                                   " row " + std::to_string(r);
         ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r) + " From " + src.alias), 1) << where;
-        EXPECT_EQ(Eval(std::string(src.alias) + ".name"), cv::Utf8ToSystem(reference[r][1].c_str())) << where;
-        EXPECT_EQ(Eval(std::string(src.alias) + ".note"), cv::Utf8ToSystem(reference[r][2].c_str())) << where;
+        EXPECT_EQ(cvtest::EvalValue(std::string(src.alias) + ".name"), cv::Utf8ToSystem(reference[r][1].c_str())) << where;
+        EXPECT_EQ(cvtest::EvalValue(std::string(src.alias) + ".note"), cv::Utf8ToSystem(reference[r][2].c_str())) << where;
       }
       ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + src.alias), 1);
     }
@@ -299,8 +283,8 @@ TEST_F(DelimitedTables, TextInAnotherSetReadsInTheSystemSet) {
   // What the Latin system makes of the first row: letters it lacks, and the guillemets it has.
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/10cities_1251.TAB\" As cyr"), 1);
   ASSERT_EQ(cvtest::RunText("Fetch First From cyr"), 1);
-  EXPECT_EQ(Eval("cyr.name"), "______");
-  EXPECT_EQ(Eval("cyr.note"), "\xab_______\xbb");
+  EXPECT_EQ(cvtest::EvalValue("cyr.name"), "______");
+  EXPECT_EQ(cvtest::EvalValue("cyr.note"), "\xab_______\xbb");
   cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
@@ -314,10 +298,10 @@ TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
   old.actime = old.modtime = 1000000000;  // the definition is older
   ASSERT_EQ(utime(tab.c_str(), &old), 0);
   ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(grow, 8)"), "3");
-  EXPECT_EQ(Eval("ColumnInfo(grow, \"v\", 3)"), "1");  // now Char
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(grow, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(grow, \"v\", 3)"), "1");  // now Char
   ASSERT_EQ(cvtest::RunText("Fetch Last From grow"), 1);
-  EXPECT_EQ(Eval("grow.v"), "hello there");
+  EXPECT_EQ(cvtest::EvalValue("grow.v"), "hello there");
   EXPECT_NE(cvtest::ReadWhole(tab).find("v Char (11)"), std::string::npos) << cvtest::ReadWhole(tab);
 }
 
@@ -355,9 +339,9 @@ TEST_F(DelimitedTables, ReRegistrationBuildsTheIndexesAgain) {
   ASSERT_EQ(cv::GetColumnIndexRecord(st, 0, &file, &record), 1);
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(cvtest::RunText("Select * From idx Where N = 70000 Into hit"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(hit, 8)"), "1");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(hit, 8)"), "1");
   ASSERT_EQ(cvtest::RunText("Fetch First From hit"), 1);
-  EXPECT_EQ(Eval("hit.v"), "d");
+  EXPECT_EQ(cvtest::EvalValue("hit.v"), "d");
 }
 
 }  // namespace

@@ -17,17 +17,6 @@
 
 namespace cvtest {
 
-std::string EvalText(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<error>";
-  char buffer[512] = "";
-  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
-            cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), buffer,
-                               sizeof buffer, 0);
-  ffree2(&code);
-  return ok ? std::string(buffer) : "<error>";
-}
-
 bool Evaluate(const std::string &text, cv::Value *out) {
   *out = cv::Value{};
   cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "statement_support.h"
 #include "table_record.h"
 #include "value.h"
 
 namespace cvtest {
 
-// The value of an expression over the open tables as text ("<error>" when it fails).
-std::string EvalText(const std::string &expression);
 // The value of an expression over the open tables; false when it does not parse, bind or
 // evaluate. The caller frees the value.
 bool Evaluate(const std::string &expression, cv::Value *out);

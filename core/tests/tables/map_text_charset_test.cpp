@@ -12,22 +12,10 @@
 #include "open_table_support.h"
 #include "test_support.h"
 #include "window_registry.h"
+#include "statement_support.h"
 
 namespace {
 namespace map_text_charset_test {
-
-std::vector<std::string> g_out;
-void Echo(const char *text) { g_out.push_back(text); }
-
-std::string Eval(const std::string &expression) {
-  g_out.clear();
-  cv::MessageEchoSink previous = cv::SetMessageEchoSink(Echo);
-  cv::ClearErrors();
-  const int ok = cv::RunStatementQuiet(("Print " + expression).c_str(), 0);
-  cv::SetMessageEchoSink(previous);
-  if (!ok) return "error " + cvtest::FirstErrorText();
-  return g_out.empty() ? "" : g_out.back();
-}
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -80,7 +68,7 @@ TEST(MapTextCharset, Utf8TableKeepsLongerTextsWhole) {
     EXPECT_NE(map.find(c.utf8.substr(0, 60)), std::string::npos) << "UTF-8 bytes in the map file";
     ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
     ASSERT_EQ(cvtest::RunText("Fetch First From notes"), 1);
-    EXPECT_EQ(Eval("ObjectInfo(notes.obj, 3)"), c.text);
+    EXPECT_EQ(cvtest::PrintValue("ObjectInfo(notes.obj, 3)"), c.text);
     cvtest::RunText("Undim t");
     cvtest::CloseEverything();
   }

@@ -54,11 +54,9 @@ std::size_t CopyPartsLiveBytes() {
 // The most the heap held at any report of new rows during a copy: the copy reports its
 // rows when it has gathered them, before it saves them (the moment it holds the most).
 std::size_t g_copyPartsPeak = 0;
-void (*g_copyPartsRowsChanged)(cv::TableStorage *) = nullptr;
 
 void CopyPartsSample(cv::TableStorage *storage) {
   g_copyPartsPeak = std::max(g_copyPartsPeak, CopyPartsLiveBytes());
-  if (g_copyPartsRowsChanged) g_copyPartsRowsChanged(storage);
 }
 
 class TableCopyParts : public ::testing::Test {
@@ -109,15 +107,11 @@ std::size_t CopyPeakGrowth(int rows) {
   cv::SetTableCopyPartRows(500);
   // The block caches grow with the files (up to their limit) whatever the copy holds.
   const std::int64_t limit = cv::SetMapBlockCacheLimit(0);
-  cv::TableEngineHooks hooks = cv::GetTableEngineHooks();
-  g_copyPartsRowsChanged = hooks.storageRowsChanged;
-  hooks.storageRowsChanged = CopyPartsSample;
-  cv::SetTableEngineHooks(hooks);
+  cv::TableEvents().storageRowsChanged.Add(CopyPartsSample);
   const std::size_t start = CopyPartsLiveBytes();
   g_copyPartsPeak = start;
   const int ok = cvtest::RunText("Commit Table src As \"" + folder + "/copy.tab\"");
-  hooks.storageRowsChanged = g_copyPartsRowsChanged;
-  cv::SetTableEngineHooks(hooks);
+  cv::TableEvents().storageRowsChanged.Remove(CopyPartsSample);
   cv::SetMapBlockCacheLimit(limit);
   EXPECT_EQ(ok, 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::EvalText("TableInfo(src, 8)"), std::to_string(rows));

@@ -43,7 +43,6 @@ struct Seen {
 };
 Seen g_seen;
 const cv::TableStorage *g_source = nullptr;
-void (*g_next)(cv::TableStorage *) = nullptr;
 
 void Watch(cv::TableStorage *s) {
   if (s && s->objects.kind == cv::kStoreMapFile && s->objects.map.file && s != g_source) {
@@ -56,7 +55,6 @@ void Watch(cv::TableStorage *s) {
     if (s->objects.map.image && s->objects.rowPositions.image) ++g_seen.heldWhole;
     if (g_source && g_source->objects.map.image && g_source->objects.rowPositions.image) ++g_seen.sourceHeldWhole;
   }
-  if (g_next) g_next(s);
 }
 
 TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
@@ -65,15 +63,11 @@ TEST_F(TableCopyStream, RowsGoStraightIntoTheFilesAndEachMapBlockIsHeldOnce) {
   cvtest::CopyFixtureTable("world/places", folder);
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << cvtest::FirstErrorText();
   cv::SetTableCopyPartRows(40);
-  cv::TableEngineHooks hooks = cv::GetTableEngineHooks();
-  g_next = hooks.storageRowsChanged;
-  hooks.storageRowsChanged = Watch;
-  cv::SetTableEngineHooks(hooks);
+  cv::TableEvents().storageRowsChanged.Add(Watch);
   g_seen = Seen{};
   g_source = cvtest::StorageOf("places");
   const int ok = cvtest::RunText("Commit Table places As \"" + folder + "/copy.tab\"");
-  hooks.storageRowsChanged = g_next;
-  cv::SetTableEngineHooks(hooks);
+  cv::TableEvents().storageRowsChanged.Remove(Watch);
   ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
   EXPECT_EQ(g_seen.reports, 5) << "177 rows in parts of 40";
   EXPECT_EQ(g_seen.pendingRows, 0) << "the rows reach the files as they come";

@@ -20,28 +20,12 @@
 #include "test_support.h"
 #include "value.h"
 #include "worksheet_source.h"
+#include "statement_support.h"
 
 namespace {
 namespace worksheet_tables_test {
 
 const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/worksheets/";
-
-std::string Eval(const std::string &text) {
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return "<no code>";
-  cv::Value v{};
-  std::string out = "<error>";
-  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
-      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
-    char buffer[512];
-    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-    out = buffer;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-  }
-  cv::FreeValue(&v);
-  ffree2(&code);
-  return out;
-}
 
 class WorksheetTables : public ::testing::Test {
  protected:
@@ -66,8 +50,8 @@ TEST_F(WorksheetTables, EveryCellTypeThroughRegisterOpenAndSelect) {
     SCOPED_TRACE(book);
     ASSERT_EQ(Register(book, "XLS Titles Range \"Points!A1:K5\"", "pts.tab"), 1) << cvtest::FirstErrorText();
     ASSERT_EQ(Open("pts.tab", "pts"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(Eval("TableInfo(pts, 8)"), "4");
-    EXPECT_EQ(Eval("NumCols(pts)"), "11");
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(pts, 8)"), "4");
+    EXPECT_EQ(cvtest::EvalValue("NumCols(pts)"), "11");
     // Types from the cells: text, numbers, dates, times, date-times, formulas' results.
     struct Column {
       const char *name;
@@ -78,7 +62,7 @@ TEST_F(WorksheetTables, EveryCellTypeThroughRegisterOpenAndSelect) {
         {"Seen", "38"}, {"Twice", "8"}, {"Label", "1"}, {"Zip", "1"},
     };
     for (const Column &c : columns)
-      EXPECT_EQ(Eval(std::string("ColumnInfo(pts, \"") + c.name + "\", 3)"), c.type) << c.name;
+      EXPECT_EQ(cvtest::EvalValue(std::string("ColumnInfo(pts, \"") + c.name + "\", 3)"), c.type) << c.name;
     struct Row {
       int rec;
       const char *name, *founded, *opens, *count, *label, *zip;
@@ -95,21 +79,21 @@ TEST_F(WorksheetTables, EveryCellTypeThroughRegisterOpenAndSelect) {
     };
     for (const Row &r : rows) {
       ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r.rec) + " From pts"), 1) << cvtest::FirstErrorText();
-      EXPECT_EQ(Eval("pts.Name"), r.name);
-      EXPECT_EQ(Eval("Year(pts.Founded) * 10000 + Month(pts.Founded) * 100 + Day(pts.Founded)"), r.founded);
+      EXPECT_EQ(cvtest::EvalValue("pts.Name"), r.name);
+      EXPECT_EQ(cvtest::EvalValue("Year(pts.Founded) * 10000 + Month(pts.Founded) * 100 + Day(pts.Founded)"), r.founded);
       if (*r.opens)
-        EXPECT_EQ(Eval("Str$(Hour(pts.Opens)) + \":\" + Str$(Minute(pts.Opens)) + \":\" + Str$(Second(pts.Opens))"),
+        EXPECT_EQ(cvtest::EvalValue("Str$(Hour(pts.Opens)) + \":\" + Str$(Minute(pts.Opens)) + \":\" + Str$(Second(pts.Opens))"),
                   r.opens) << r.name;
       else
-        EXPECT_EQ(Eval("pts.Opens"), "") << r.name;
-      EXPECT_EQ(Eval("pts.Count"), r.count) << r.name;
-      EXPECT_EQ(Eval("pts.Label"), r.label);
-      EXPECT_EQ(Eval("pts.Zip"), r.zip);
+        EXPECT_EQ(cvtest::EvalValue("pts.Opens"), "") << r.name;
+      EXPECT_EQ(cvtest::EvalValue("pts.Count"), r.count) << r.name;
+      EXPECT_EQ(cvtest::EvalValue("pts.Label"), r.label);
+      EXPECT_EQ(cvtest::EvalValue("pts.Zip"), r.zip);
     }
     ASSERT_EQ(cvtest::RunText("Select * From pts Where X > 10 Order By Name Into east"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(Eval("TableInfo(east, 8)"), "2");
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(east, 8)"), "2");
     ASSERT_EQ(cvtest::RunText("Fetch First From east"), 1);
-    EXPECT_EQ(Eval("east.Name"), "Berlin");
+    EXPECT_EQ(cvtest::EvalValue("east.Name"), "Berlin");
     // The rows are the file's: they are never edited.
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText("Insert Into pts (Name) Values (\"Oslo\")"), 0);
@@ -124,17 +108,17 @@ TEST_F(WorksheetTables, RangesByNameAndSheetAndTheirMessages) {
   cvtest::WriteWhole(folder + "/rivers.xls", cvtest::ReadWhole(kData + "cells.xls"));
   ASSERT_EQ(Register("rivers.xls", "XLS Titles Range \"Rivers\"", "riv.tab"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(Open("cap.tab", "cap"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(cap, 8)"), "5");  // no titles: the first row is a row
-  EXPECT_EQ(Eval("ColumnInfo(cap, \"COL1\", 1)"), "A");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(cap, 8)"), "5");  // no titles: the first row is a row
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(cap, \"COL1\", 1)"), "A");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 1 From cap"), 1);
-  EXPECT_EQ(Eval("cap.A"), "Name");
+  EXPECT_EQ(cvtest::EvalValue("cap.A"), "Name");
   ASSERT_EQ(Open("riv.tab", "riv"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(riv, 8)"), "3");
-  EXPECT_EQ(Eval("ColumnInfo(riv, \"Length\", 3)"), "1");  // numbers and a text: Char
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(riv, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(riv, \"Length\", 3)"), "1");  // numbers and a text: Char
   ASSERT_EQ(cvtest::RunText("Fetch Rec 3 From riv"), 1);
-  EXPECT_EQ(Eval("riv.River + \"/\" + riv.Length"), "Tiber/405 km");
+  EXPECT_EQ(cvtest::EvalValue("riv.River + \"/\" + riv.Length"), "Tiber/405 km");
   ASSERT_EQ(cvtest::RunText("Fetch Rec 1 From riv"), 1);
-  EXPECT_EQ(Eval("riv.Length"), "777");
+  EXPECT_EQ(cvtest::EvalValue("riv.Length"), "777");
   cvtest::CloseEverything();
   struct Case {
     const char *range;
@@ -169,13 +153,13 @@ TEST_F(WorksheetTables, ACellThatDoesNotFitItsColumnIsEmpty) {
   tab.replace(at, 13, "\"Mixed!A1:A5\"");
   cvtest::WriteWhole(folder + "/due.tab", tab);
   ASSERT_EQ(Open("due.tab", "due"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("ColumnInfo(due, \"Due\", 3)"), "5");
-  EXPECT_EQ(Eval("TableInfo(due, 8)"), "4");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(due, \"Due\", 3)"), "5");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(due, 8)"), "4");
   const char *months[] = {"1", "2", "0", "4"};
   for (int rec = 1; rec <= 4; ++rec) {
     cv::ClearErrors();
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(rec) + " From due"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(Eval("Month(due.Due)"), months[rec - 1]) << rec;
+    EXPECT_EQ(cvtest::EvalValue("Month(due.Due)"), months[rec - 1]) << rec;
     EXPECT_EQ(cv::GetLastErrorCode(), 0) << cvtest::FirstErrorText();
   }
   // A definition whose range no longer has its columns is refused.
@@ -197,12 +181,12 @@ TEST_F(WorksheetTables, PointsMappedFromTheXAndYColumns) {
   ASSERT_EQ(cvtest::RunText("Update mapped Set Obj = CreatePoint(X, Y)"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Commit Table mapped"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From mapped"), 1);
-  EXPECT_EQ(Eval("mapped.Name"), "Berlin");
-  EXPECT_EQ(Eval("Round(CentroidX(mapped.Obj), 0.001)"), "13.405");
-  EXPECT_EQ(Eval("Round(CentroidY(mapped.Obj), 0.001)"), "52.52");
+  EXPECT_EQ(cvtest::EvalValue("mapped.Name"), "Berlin");
+  EXPECT_EQ(cvtest::EvalValue("Round(CentroidX(mapped.Obj), 0.001)"), "13.405");
+  EXPECT_EQ(cvtest::EvalValue("Round(CentroidY(mapped.Obj), 0.001)"), "52.52");
   ASSERT_EQ(cvtest::RunText("Select Name From mapped Where CentroidX(Obj) < 0 Into west"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Fetch First From west"), 1);
-  EXPECT_EQ(Eval("west.Name"), "Madrid");
+  EXPECT_EQ(cvtest::EvalValue("west.Name"), "Madrid");
 }
 
 // A WK1 file (LibreOffice writes none): titles, a label column, numbers in a fixed
@@ -262,19 +246,19 @@ TEST_F(WorksheetTables, LotusFilesRegisteredAndOpened) {
   cvtest::WriteWhole(folder + "/cities.wk1", Wk1Cities());
   ASSERT_EQ(Register("cities.wk1", "WKS Titles", "cities.tab"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(Open("cities.tab", "cities"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(cities, 8)"), "3");
-  EXPECT_EQ(Eval("ColumnInfo(cities, \"X\", 3)"), "2");  // Decimal, from the fixed format
-  EXPECT_EQ(Eval("ColumnInfo(cities, \"X\", 5)"), "2");
-  EXPECT_EQ(Eval("ColumnInfo(cities, \"Founded\", 3)"), "5");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(cities, 8)"), "3");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(cities, \"X\", 3)"), "2");  // Decimal, from the fixed format
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(cities, \"X\", 5)"), "2");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(cities, \"Founded\", 3)"), "5");
   const char *want[][3] = {{"Paris", "2.35", "19000228"}, {"Berlin", "13.4", "19000301"}, {"Rome", "12.5", "20000101"}};
   for (int r = 0; r < 3; ++r) {
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r + 1) + " From cities"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(Eval("cities.Name"), want[r][0]);
-    EXPECT_EQ(Eval("cities.X"), want[r][1]);
-    EXPECT_EQ(Eval("Year(cities.Founded) * 10000 + Month(cities.Founded) * 100 + Day(cities.Founded)"), want[r][2]);
+    EXPECT_EQ(cvtest::EvalValue("cities.Name"), want[r][0]);
+    EXPECT_EQ(cvtest::EvalValue("cities.X"), want[r][1]);
+    EXPECT_EQ(cvtest::EvalValue("Year(cities.Founded) * 10000 + Month(cities.Founded) * 100 + Day(cities.Founded)"), want[r][2]);
   }
   ASSERT_EQ(cvtest::RunText("Select * From cities Where Y > 45 Into north"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Eval("TableInfo(north, 8)"), "2");
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(north, 8)"), "2");
   // A file that is no worksheet is refused with the reader's message and leaves nothing.
   cvtest::CloseEverything();
   cvtest::WriteWhole(folder + "/junk.wk1", "not a worksheet");

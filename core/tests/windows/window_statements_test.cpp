@@ -11,6 +11,7 @@
 #include "expression.h"
 #include "foundation/message_ids.h"
 #include "interpreter.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -19,43 +20,30 @@ using namespace wintest;
 
 namespace {
 
-std::vector<std::string> &g_out = EchoedLines();
+using cvtest::PrintValue;
+using cvtest::RunStatement;
 
 class WindowStatements : public EchoingTest {
  protected:
-  // Runs a statement; answers its result and leaves the error id (0 for none).
-  int Run(const std::string &text, unsigned *error = nullptr) {
-    ClearErrors();
-    int ok = RunStatementQuiet(text.c_str(), 0);
-    if (error) *error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
-    ClearErrors();
-    return ok;
-  }
-  std::string Eval(const std::string &expression) {
-    g_out.clear();
-    unsigned error = 0;
-    if (!Run("Print " + expression, &error)) return "error " + std::to_string(error);
-    return g_out.empty() ? "" : g_out.back();
-  }
   static std::string Id(FwObject w) { return std::to_string(static_cast<long long>(w)); }
 };
 
 TEST_F(WindowStatements, PlacementInInchesBothWays) {
   FwObject map = MakeWindow(kWinMap, "", 192, 96);
   const std::string id = Id(map);
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 4)"), "2");  // 192 pixels at 96 per inch
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 5)"), "1");
-  ASSERT_EQ(Run("Set Window " + id + " Position (1.5, 0.25) Width 4 Height 2.5"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 4)"), "2");  // 192 pixels at 96 per inch
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 5)"), "1");
+  ASSERT_EQ(RunStatement("Set Window " + id + " Position (1.5, 0.25) Width 4 Height 2.5"), 1);
   int r[4];
   GetWinOuterRect(map, r);
   EXPECT_EQ(r[0], 144);
   EXPECT_EQ(r[1], 24);
   EXPECT_EQ(r[2] - r[0], 384);
   EXPECT_EQ(r[3] - r[1], 240);
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 6)"), "1.5");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 7)"), "0.25");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 6)"), "1.5");
+  EXPECT_EQ(PrintValue("WindowInfo(" + id + ", 7)"), "0.25");
   // Width alone changes only the width; units convert.
-  ASSERT_EQ(Run("Set Window " + id + " Width 2.54 Units \"cm\""), 1);
+  ASSERT_EQ(RunStatement("Set Window " + id + " Width 2.54 Units \"cm\""), 1);
   GetWinOuterRect(map, r);
   EXPECT_EQ(r[2] - r[0], 96);
   EXPECT_EQ(r[3] - r[1], 240);
@@ -65,23 +53,23 @@ TEST_F(WindowStatements, PlacementInInchesBothWays) {
 TEST_F(WindowStatements, TitlesStatesAndFront) {
   FwObject map = MakeWindow(kWinMap), browser = MakeWindow(kWinBrowser);
   const std::string m = Id(map), b = Id(browser);
-  ASSERT_EQ(Run("Set Window " + m + " Title \"Roads\""), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 1)"), "Roads");
-  ASSERT_EQ(Run("Set Window " + b + " Title \"Roads\""), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 1)"), "Roads:1");
-  EXPECT_EQ(Eval("WindowInfo(" + b + ", 1)"), "Roads:2");
-  ASSERT_EQ(Run("Set Window " + m + " Max"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "2");
-  ASSERT_EQ(Run("Set Window " + m + " Min"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "1");
-  ASSERT_EQ(Run("Set Window " + m + " Restore Front"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "0");
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 8)"), "T");
-  EXPECT_EQ(Eval("WindowInfo(" + b + ", 8)"), "F");
-  ASSERT_EQ(Run("Set Window " + m + " SysMenuClose Off"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + m + ", 16)"), "F");
+  ASSERT_EQ(RunStatement("Set Window " + m + " Title \"Roads\""), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 1)"), "Roads");
+  ASSERT_EQ(RunStatement("Set Window " + b + " Title \"Roads\""), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 1)"), "Roads:1");
+  EXPECT_EQ(PrintValue("WindowInfo(" + b + ", 1)"), "Roads:2");
+  ASSERT_EQ(RunStatement("Set Window " + m + " Max"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 9)"), "2");
+  ASSERT_EQ(RunStatement("Set Window " + m + " Min"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 9)"), "1");
+  ASSERT_EQ(RunStatement("Set Window " + m + " Restore Front"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 9)"), "0");
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 8)"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(" + b + ", 8)"), "F");
+  ASSERT_EQ(RunStatement("Set Window " + m + " SysMenuClose Off"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + m + ", 16)"), "F");
   unsigned error = 0;
-  EXPECT_EQ(Run("Set Window " + m + " Show", &error), 0);  // not for document windows
+  EXPECT_EQ(RunStatement("Set Window " + m + " Show", &error), 0);  // not for document windows
   EXPECT_EQ(error, 823u);
 }
 
@@ -89,12 +77,12 @@ TEST_F(WindowStatements, WindowNumbers) {
   FwObject map = MakeWindow(kWinMap), lexaform = MakeWindow(kWinLexaform),
            browser = MakeWindow(kWinBrowser);
   (void)lexaform;
-  EXPECT_EQ(Eval("WindowID(1) = " + Id(map)), "T");
-  EXPECT_EQ(Eval("WindowID(2) = " + Id(browser)), "T");    // only document windows count
-  EXPECT_EQ(Eval("WindowID(-2) = " + Id(lexaform)), "T");  // every window but the excluded kinds
-  EXPECT_EQ(Eval("WindowID(0) = " + Id(browser)), "T");    // the front window
-  EXPECT_EQ(Eval("WindowInfo(1002, 3) = 1002"), "T");
-  EXPECT_EQ(Eval("WindowInfo(" + Id(browser) + ", 3)"), "2");
+  EXPECT_EQ(PrintValue("WindowID(1) = " + Id(map)), "T");
+  EXPECT_EQ(PrintValue("WindowID(2) = " + Id(browser)), "T");    // only document windows count
+  EXPECT_EQ(PrintValue("WindowID(-2) = " + Id(lexaform)), "T");  // every window but the excluded kinds
+  EXPECT_EQ(PrintValue("WindowID(0) = " + Id(browser)), "T");    // the front window
+  EXPECT_EQ(PrintValue("WindowInfo(1002, 3) = 1002"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(" + Id(browser) + ", 3)"), "2");
   struct Case {
     const char *expression;
     unsigned error;
@@ -103,52 +91,52 @@ TEST_F(WindowStatements, WindowNumbers) {
       {"WindowInfo(1, 2)", 644},    {"WindowInfo(1, 49)", 644},
   };
   for (const Case &c : errors)
-    EXPECT_EQ(Eval(c.expression), "error " + std::to_string(c.error)) << c.expression;
+    EXPECT_EQ(PrintValue(c.expression), "error " + std::to_string(c.error)) << c.expression;
   CloseAllAppWindows();
-  EXPECT_EQ(Eval("WindowID(0)"), "0");
-  EXPECT_EQ(Eval("WindowInfo(0, 3)"), "error 648");
+  EXPECT_EQ(PrintValue("WindowID(0)"), "0");
+  EXPECT_EQ(PrintValue("WindowInfo(0, 3)"), "error 648");
 }
 
 TEST_F(WindowStatements, FrontWindowAndWindowCounts) {
-  EXPECT_EQ(Eval("FrontWindow()"), "0");
-  EXPECT_EQ(Eval("NumWindows()"), "0");
+  EXPECT_EQ(PrintValue("FrontWindow()"), "0");
+  EXPECT_EQ(PrintValue("NumWindows()"), "0");
   FwObject map = MakeWindow(kWinMap), lexaform = MakeWindow(kWinLexaform),
            browser = MakeWindow(kWinBrowser);
   (void)map;
   (void)lexaform;
-  EXPECT_EQ(Eval("FrontWindow() = " + Id(browser)), "T");
+  EXPECT_EQ(PrintValue("FrontWindow() = " + Id(browser)), "T");
   // The statement window is a window of the list but not a map, browser, layout or graph.
-  EXPECT_EQ(Eval("NumWindows()"), "2");
-  EXPECT_EQ(Eval("NumAllWindows()"), "3");
+  EXPECT_EQ(PrintValue("NumWindows()"), "2");
+  EXPECT_EQ(PrintValue("NumAllWindows()"), "3");
   CloseAllAppWindows();
-  EXPECT_EQ(Eval("NumWindows()"), "0");
-  EXPECT_EQ(Eval("FrontWindow()"), "0");
+  EXPECT_EQ(PrintValue("NumWindows()"), "0");
+  EXPECT_EQ(PrintValue("FrontWindow()"), "0");
 }
 
 TEST_F(WindowStatements, MessageWindowThroughStatements) {
-  ASSERT_EQ(Run("Open Window Message"), 1);
+  ASSERT_EQ(RunStatement("Open Window Message"), 1);
   FwObject w = GetSingleWindow(kSingleMessage);
   ASSERT_NE(w, 0);
   EXPECT_TRUE(IsAppWindowShown(w));
-  EXPECT_EQ(Eval("WindowInfo(1003, 13) = " + Id(w)), "T");
-  EXPECT_EQ(Eval("WindowInfo(1003, 3) = 1003"), "T");
-  ASSERT_EQ(Run("Close Window Message"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(1003, 13) = " + Id(w)), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(1003, 3) = 1003"), "T");
+  ASSERT_EQ(RunStatement("Close Window Message"), 1);
   EXPECT_FALSE(IsAppWindowShown(w));
   EXPECT_TRUE(IsWindowInList(w));
-  ASSERT_EQ(Run("Set Window 1003 Show Title \"Output\""), 1);
+  ASSERT_EQ(RunStatement("Set Window 1003 Show Title \"Output\""), 1);
   EXPECT_TRUE(IsAppWindowShown(w));
-  EXPECT_EQ(Eval("WindowInfo(1003, 1)"), "Output");
+  EXPECT_EQ(PrintValue("WindowInfo(1003, 1)"), "Output");
 }
 
 TEST_F(WindowStatements, CloseWindowClosesDocumentWindows) {
   FwObject map = MakeWindow(kWinMap), other = MakeWindow(kWinGraph);
-  ASSERT_EQ(Run("Close Window " + Id(map)), 1);
+  ASSERT_EQ(RunStatement("Close Window " + Id(map)), 1);
   EXPECT_FALSE(IsWindowInList(map));
   EXPECT_TRUE(IsWindowInList(other));
   unsigned error = 0;
-  EXPECT_EQ(Run("Close Window " + Id(map), &error), 0);
+  EXPECT_EQ(RunStatement("Close Window " + Id(map), &error), 0);
   EXPECT_EQ(error, 590u);
-  EXPECT_EQ(Run("Close Window Interactive", &error), 0);  // no window named
+  EXPECT_EQ(RunStatement("Close Window Interactive", &error), 0);  // no window named
   EXPECT_NE(error, 0u);
 }
 
@@ -160,21 +148,21 @@ TEST_F(WindowStatements, ToolWindowsAreServed) {
   };
   for (const char *s : statements) {
     unsigned error = 0;
-    Run(s, &error);
+    RunStatement(s, &error);
     EXPECT_NE(error, static_cast<unsigned>(kMsgStatementNotAvailable)) << s;
   }
   // The message window keeps no font of its own: the clause is refused.
   unsigned error = 0;
-  EXPECT_EQ(Run("Set Window 1003 Font (\"Arial\", 0, 9, 0)", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window 1003 Font (\"Arial\", 0, 9, 0)", &error), 0);
   EXPECT_EQ(error, 823u);
   // The statement window is the terminal: always open, nothing to place.
-  EXPECT_EQ(Run("Open Window Lexaform"), 1);
-  EXPECT_EQ(Run("Set Window Lexaform Position (1, 1)"), 1);
+  EXPECT_EQ(RunStatement("Open Window Lexaform"), 1);
+  EXPECT_EQ(RunStatement("Set Window Lexaform Position (1, 1)"), 1);
 }
 
 TEST_F(WindowStatements, NextDocumentAndApplicationHandles) {
   FwObject map = MakeWindow(kWinMap);
-  ASSERT_EQ(Run("Set Next Document Parent " + Id(map) + " Style 1"), 1);
+  ASSERT_EQ(RunStatement("Set Next Document Parent " + Id(map) + " Style 1"), 1);
   EXPECT_EQ(GetNextDocumentParent(), map);
   EXPECT_EQ(GetNextDocumentStyle(), 1);
   SetNextDocumentParent(0);
@@ -195,7 +183,7 @@ TEST_F(WindowStatements, OldShowAndHideForms) {
   // The forms of statement files older than version 2.
   auto old = [this](const char *text, unsigned *error = nullptr) {
     SetPendingSyntaxVersion(100);
-    return Run(text, error);
+    return RunStatement(text, error);
   };
   EXPECT_EQ(old("Show Pen Palette"), 1);
   EXPECT_EQ(old("Hide Command Window"), 1);
@@ -213,9 +201,9 @@ TEST_F(WindowStatements, OldShowAndHideForms) {
 }
 
 TEST_F(WindowStatements, StatusBarItems) {
-  EXPECT_EQ(Run("StatusBar Message \"Loading\" Hide ViewDisplayPopup Off"), 1);
+  EXPECT_EQ(RunStatement("StatusBar Message \"Loading\" Hide ViewDisplayPopup Off"), 1);
   unsigned error = 0;
-  EXPECT_EQ(Run("StatusBar EditLayerPopup Show", &error), 0);
+  EXPECT_EQ(RunStatement("StatusBar EditLayerPopup Show", &error), 0);
   EXPECT_EQ(error, 301u);
 }
 
@@ -236,27 +224,27 @@ TEST_F(WindowStatements, SnapClauseAndItsWindowInfoCodes) {
   a.typeRecord = &g_layoutRecord;
   const std::string layout = Id(CreateAppWindow(&a));
   const std::string browser = Id(MakeWindow(kWinBrowser, "B"));
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "F");
-  ASSERT_EQ(Run("Set Window " + layout + " Snap Mode On Threshold 12"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "T");
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 20)"), "12");
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 19)"), "F");
+  ASSERT_EQ(RunStatement("Set Window " + layout + " Snap Mode On Threshold 12"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 19)"), "T");
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 20)"), "12");
   // A bad clause anywhere keeps the whole statement from applying.
   unsigned error = 0;
-  EXPECT_EQ(Run("Set Window " + layout + " Title \"X\" Snap Mode Off Threshold 51", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window " + layout + " Title \"X\" Snap Mode Off Threshold 51", &error), 0);
   EXPECT_EQ(error, 766u);
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "T");
-  EXPECT_NE(Eval("WindowInfo(" + layout + ", 1)"), "X");
-  ASSERT_EQ(Run("Set Window " + layout + " Snap Threshold 0 Mode Off"), 0);  // order is fixed
-  ASSERT_EQ(Run("Set Window " + layout + " Snap Mode Off"), 1);
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "F");
-  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 20)"), "12");
-  ASSERT_EQ(Run("Set Window " + layout + " Snap Threshold Default"), 1);
-  EXPECT_NE(Eval("WindowInfo(" + layout + ", 20)"), "12");  // the preference's value
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 19)"), "T");
+  EXPECT_NE(PrintValue("WindowInfo(" + layout + ", 1)"), "X");
+  ASSERT_EQ(RunStatement("Set Window " + layout + " Snap Threshold 0 Mode Off"), 0);  // order is fixed
+  ASSERT_EQ(RunStatement("Set Window " + layout + " Snap Mode Off"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 19)"), "F");
+  EXPECT_EQ(PrintValue("WindowInfo(" + layout + ", 20)"), "12");
+  ASSERT_EQ(RunStatement("Set Window " + layout + " Snap Threshold Default"), 1);
+  EXPECT_NE(PrintValue("WindowInfo(" + layout + ", 20)"), "12");  // the preference's value
   // Windows that do not snap.
-  EXPECT_EQ(Run("Set Window " + browser + " Snap Mode On", &error), 0);
+  EXPECT_EQ(RunStatement("Set Window " + browser + " Snap Mode On", &error), 0);
   EXPECT_EQ(error, 823u);
-  EXPECT_EQ(Eval("WindowInfo(" + browser + ", 19)"), "F");
-  EXPECT_EQ(Eval("WindowInfo(" + browser + ", 20)"), "error 823");
+  EXPECT_EQ(PrintValue("WindowInfo(" + browser + ", 19)"), "F");
+  EXPECT_EQ(PrintValue("WindowInfo(" + browser + ", 20)"), "error 823");
 }
 
 TEST_F(WindowStatements, NativeHandleAndWindowObjectAreTwoNumbers) {
@@ -265,26 +253,26 @@ TEST_F(WindowStatements, NativeHandleAndWindowObjectAreTwoNumbers) {
     s.erase(std::remove(s.begin(), s.end(), ','), s.end());
     return s;
   };
-  const std::string handle = digits(Eval("WindowInfo(" + Id(w) + ", 12)"));
+  const std::string handle = digits(PrintValue("WindowInfo(" + Id(w) + ", 12)"));
   EXPECT_EQ(handle, std::to_string(static_cast<long long>(GetWinAttr(w, kFwAttrNativeWindow))));
   EXPECT_NE(handle, Id(w));
-  EXPECT_EQ(digits(Eval("WindowInfo(" + Id(w) + ", 13)")), Id(w));
+  EXPECT_EQ(digits(PrintValue("WindowInfo(" + Id(w) + ", 13)")), Id(w));
   EXPECT_EQ(GetWinFromHandle(std::stoll(handle)), w);
 }
 
 TEST_F(WindowStatements, ClosingTheApplicationWindowHidesTheToolWindowsUntilOpened) {
-  ASSERT_EQ(Run("Open Window Message"), 1);
+  ASSERT_EQ(RunStatement("Open Window Message"), 1);
   FwObject message = GetSingleWindow(kSingleMessage);
   ASSERT_TRUE(IsAppWindowShown(message));
-  ASSERT_EQ(Run("Close Window Corvane"), 1);
+  ASSERT_EQ(RunStatement("Close Window Corvane"), 1);
   EXPECT_FALSE(IsAppWindowShown(message));
-  EXPECT_EQ(Eval("WindowInfo(1003, 11)"), "F");
-  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  EXPECT_EQ(PrintValue("WindowInfo(1003, 11)"), "F");
+  ASSERT_EQ(RunStatement("Open Window Corvane"), 1);
   EXPECT_TRUE(IsAppWindowShown(message));
   // A window hidden on its own stays hidden when the application comes back.
-  ASSERT_EQ(Run("Close Window Message"), 1);
-  ASSERT_EQ(Run("Close Window Corvane"), 1);
-  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  ASSERT_EQ(RunStatement("Close Window Message"), 1);
+  ASSERT_EQ(RunStatement("Close Window Corvane"), 1);
+  ASSERT_EQ(RunStatement("Open Window Corvane"), 1);
   EXPECT_FALSE(IsAppWindowShown(message));
 }
 
@@ -308,10 +296,10 @@ TEST_F(WindowStatements, WindowDrawInfoReportsTheCapturedDrawingTime) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.switchOn) + " " + std::to_string(c.time));
     SetDrawTimeCaptureSwitch(c.switchOn);
-    ASSERT_EQ(Run("Set Window " + id + " Time " + std::to_string(c.time)), 1);
+    ASSERT_EQ(RunStatement("Set Window " + id + " Time " + std::to_string(c.time)), 1);
     GetWindowRecord(map)->lastDrawTime = 125;  // hundredths, as a paint leaves them
-    EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 1)"), c.captured);
-    EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 2)"), c.seconds);
+    EXPECT_EQ(PrintValue("WindowDrawInfo(" + id + ", 1)"), c.captured);
+    EXPECT_EQ(PrintValue("WindowDrawInfo(" + id + ", 2)"), c.seconds);
   }
   // A paint while captured measures again (how long it took is the machine's business).
   WindowEvent paint{};
@@ -320,9 +308,9 @@ TEST_F(WindowStatements, WindowDrawInfoReportsTheCapturedDrawingTime) {
   DispatchWindowEvent(map, &paint);
   EXPECT_LT(GetWindowRecord(map)->lastDrawTime, 999999u);
   SetDrawTimeCaptureSwitch(false);
-  EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 3)"), "error 644");
-  EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 0)"), "error 644");
-  EXPECT_EQ(Eval("WindowDrawInfo(999999, 1)"), "error 648");
+  EXPECT_EQ(PrintValue("WindowDrawInfo(" + id + ", 3)"), "error 644");
+  EXPECT_EQ(PrintValue("WindowDrawInfo(" + id + ", 0)"), "error 644");
+  EXPECT_EQ(PrintValue("WindowDrawInfo(999999, 1)"), "error 648");
 }
 
 }  // namespace

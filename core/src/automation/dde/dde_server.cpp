@@ -55,8 +55,6 @@ std::map<std::int32_t, ServerConversation> g_conversations;
 std::vector<AdviseLink> g_links;
 std::set<std::string> g_ownedNames;
 int g_topicsAdvises = 0;
-ProgramGoneHook g_previousGone = nullptr;
-ProgramLoadedHook g_previousLoaded = nullptr;
 
 bool EqualNoCase(const std::string &a, const std::string &b) {
   return StringsEqualNoCase(a.c_str(), b.c_str()) != 0;
@@ -143,7 +141,6 @@ void ReleaseTopicName(const std::string &topic) {
 }
 
 void ProgramLoaded(void *program) {
-  if (g_previousLoaded) g_previousLoaded(program);
   if (!g_running) return;
   OwnTopicName(ProgramPath(static_cast<ProgramContext *>(program)));
   PostTopicsAdvise();
@@ -163,7 +160,6 @@ void ProgramGone(void *program) {
       it = EqualNoCase(it->path, path) ? g_links.erase(it) : std::next(it);
     ReleaseTopicName(path);
   }
-  if (g_previousGone) g_previousGone(program);
 }
 
 // --- Transactions ---------------------------------------------------------------------------------
@@ -425,14 +421,8 @@ int StartDdeServer(int skipFirstExecute) {
   g_running = true;
   OwnTopicName(kDdeSystemTopic);
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i) OwnTopicName(ProgramPath(p));
-  if (GetProgramGoneHook() != &ProgramGone) {
-    g_previousGone = GetProgramGoneHook();
-    SetProgramGoneHook(&ProgramGone);
-  }
-  if (GetProgramLoadedHook() != &ProgramLoaded) {
-    g_previousLoaded = GetProgramLoadedHook();
-    SetProgramLoadedHook(&ProgramLoaded);
-  }
+  ProgramGoneListeners().Add(&ProgramGone);
+  ProgramLoadedListeners().Add(&ProgramLoaded);
   return 1;
 }
 

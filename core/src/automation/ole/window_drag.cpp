@@ -25,7 +25,6 @@
 namespace cv {
 namespace {
 
-MapToolHooks g_previous;
 FwObject g_dragged = 0;
 
 bool Contains(FwObject window, IntPoint frameClient) {
@@ -116,7 +115,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
     g_dragged = 0;
     return 1;
   }
-  return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
+  return 0;
 }
 
 }  // namespace
@@ -130,11 +129,7 @@ FwObject DocumentWindowAt(IntPoint frameClient) {
 }
 
 void InstallWindowDrag() {
-  MapToolHooks hooks = GetMapToolHooks();
-  if (hooks.dispatch == &Dispatch) return;
-  g_previous = hooks;
-  hooks.dispatch = &Dispatch;
-  SetMapToolHooks(hooks);
+  MapToolHandlers().Add(&Dispatch);
 }
 
 }  // namespace cv

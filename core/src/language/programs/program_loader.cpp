@@ -249,7 +249,7 @@ bool HoldsHeldSlot(const Value *items, std::uint16_t count) {
   return false;
 }
 
-VariablesGoneHook g_variablesGone = nullptr;
+ListenerList<const Value *, int> g_variablesGone;
 
 }  // namespace
 
@@ -265,11 +265,10 @@ int VariableLiesWithin(const Value *items, int count, const Value *slot) {
   return 0;
 }
 
-void SetVariablesGoneHook(VariablesGoneHook hook) { g_variablesGone = hook; }
-VariablesGoneHook GetVariablesGoneHook() { return g_variablesGone; }
+ListenerList<const Value *, int> &VariablesGoneListeners() { return g_variablesGone; }
 
 void ReportVariablesGone(const Value *items, int count) {
-  if (g_variablesGone && items && count > 0) g_variablesGone(items, count);
+  if (items && count > 0) g_variablesGone.Notify(items, count);
 }
 
 void HoldVariableSlot(const Value *slot) {
@@ -518,19 +517,17 @@ void FreeContext(ProgramContext *p) {
   delete p;
 }
 
-ProgramGoneHook g_programGone = nullptr;
-ProgramLoadedHook g_programLoaded = nullptr;
+ListenerList<void *> g_programGone;
+ListenerList<void *> g_programLoaded;
 
 }  // namespace
 
-void SetProgramGoneHook(ProgramGoneHook hook) { g_programGone = hook; }
-ProgramGoneHook GetProgramGoneHook() { return g_programGone; }
-void SetProgramLoadedHook(ProgramLoadedHook hook) { g_programLoaded = hook; }
-ProgramLoadedHook GetProgramLoadedHook() { return g_programLoaded; }
+ListenerList<void *> &ProgramGoneListeners() { return g_programGone; }
+ListenerList<void *> &ProgramLoadedListeners() { return g_programLoaded; }
 
 void DestroyProgramContext(ProgramContext *p) {
   // Those told see the program's commands still registered, to take its items away.
-  if (g_programGone) g_programGone(p);
+  g_programGone.Notify(p);
   RemoveProgramCustomCommands(p);
   for (std::size_t i = 0; i < g_loaded.size(); ++i) {
     if (g_loaded[i] == p) {
@@ -750,7 +747,7 @@ int LoadProgram(const char *path, long binaryStart, std::int16_t version,
   p->state = 1;
   *context = p;
   *mainOffset = p->handlerOffsets[0];
-  if (g_programLoaded) g_programLoaded(p);
+  g_programLoaded.Notify(p);
   return 1;
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 FwObject g_lastActive = 0;
 int g_depth = 0;   // notifications in progress (handlers running)
-WindowDispatchHooks g_previousDispatch;
 
 // Slots 0..count-1 set aside while a nested notification fills them.
 struct SavedSlots {
@@ -74,7 +73,6 @@ void WindowClosedHook(FwObject window) { NotifyWindowClosed(window); }
 // The frame's events: the application's activation is told to the programs after the
 // shell's own handling.
 void FrameEventHook(FwObject frame, WindowEvent *event) {
-  if (g_previousDispatch.frameEvent) g_previousDispatch.frameEvent(frame, event);
   if (event && event->code == kEvAppActivate) NotifyApplicationActivated(event->param1 != 0);
 }
 
@@ -90,7 +88,6 @@ void NotifySelectionChangedHandlers(int code, std::int32_t row) {
 
 void NotifyWindowChanged(FwObject window, int type) {
   // The layers installed before (the legend windows) hear of it too.
-  if (g_previousDispatch.windowChanged) g_previousDispatch.windowChanged(window, type);
   if (type != kWinMap || !window) return;
   Notify(kWinChangedHandlerSlot, [&] { SetWindowSlot(window); });
 }
@@ -115,11 +112,10 @@ FwObject LastNotifiedActiveWindow() { return g_lastActive; }
 
 void InstallProgramNotifiers() {
   SetSelectionHandlersHook(NotifySelectionChangedHandlers);
-  g_previousDispatch = GetWindowDispatchHooks();
-  WindowDispatchHooks h = g_previousDispatch;
+  WindowEvents().windowChanged.Add(NotifyWindowChanged);
+  WindowDispatchHooks h = GetWindowDispatchHooks();
   h.programsLoaded = ProgramsLoaded;
   h.activeWindowChanged = ActiveWindowChangedHook;
-  h.windowChanged = NotifyWindowChanged;
   h.windowClosed = WindowClosedHook;
   h.frameEvent = FrameEventHook;
   SetWindowDispatchHooks(h);

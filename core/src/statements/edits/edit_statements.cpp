@@ -658,7 +658,7 @@ int SetSeamless(TableRecord *t, TableStorage *s, int on, int preserve) {
   }
   t->tableType = static_cast<std::uint8_t>(on ? kTableSeamless : kTableOrdinary);
   // The windows showing the table draw it anew.
-  if (s && h.storageRowsChanged) h.storageRowsChanged(s);
+  if (s) TableEvents().storageRowsChanged.Notify(s);
   if (h.refreshMenus) h.refreshMenus();
   return 1;
 }

@@ -181,7 +181,6 @@ int EndTableOperation(int ok) {
     // leaves the table unedited, rows inserted before a failing row are taken back); those
     // made to a table with pending edits are put back entry by entry from the statement's
     // journal, the earlier edits kept.
-    const TableEngineHooks &h = GetTableEngineHooks();
     for (std::size_t i = 0; i < g.storages.size(); ++i) {
       TableStorage *s = g.storages[i];
       const StorageBefore &b = g.before[i];
@@ -207,7 +206,7 @@ int EndTableOperation(int ok) {
       s->appendedRows = b.appendedRows;
       s->editFlag = b.editFlag;
       s->changeStamp = NextTableChangeStamp();
-      if (rowsMoved && h.storageRowsChanged) h.storageRowsChanged(s);
+      if (rowsMoved) TableEvents().storageRowsChanged.Notify(s);
     }
   }
   for (TableStorage *s : g.storages)
@@ -478,8 +477,7 @@ int RunUndo() {
   g_status.redo = !redo;
   FreeQueue(&g_status.saved);
   OperationStatusText(g_commandText, sizeof g_commandText, kind, g_status.redo);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  TableEvents().storageRowsChanged.Notify(s);
   RefreshMenus();
   // A table in fast edit mode keeps no pending edits: the undo is saved like any change
   // (its own inverses, the redo, kept through the save).

@@ -70,8 +70,7 @@ int AppendRowValues(RowAppender *a, const Value *values, int count) {
 void EndRowAppend(RowAppender *a) {
   if (a->columns) FreeColumnBuffers(&a->columns, a->count);
   if (a->appended > 0 && a->storage) {
-    const TableEngineHooks &h = GetTableEngineHooks();
-    if (h.storageRowsChanged) h.storageRowsChanged(a->storage);
+    TableEvents().storageRowsChanged.Notify(a->storage);
   }
   *a = RowAppender{};
 }

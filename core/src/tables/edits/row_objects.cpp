@@ -57,8 +57,7 @@ int StoreRowObjectEx(TableRecord *t, std::int32_t rowId, const ObjectRecord *obj
   UnlockObject(copy);
   FreeObject(&copy);
   if (ok) {
-    const TableEngineHooks &h = GetTableEngineHooks();
-    if (h.storageRowsChanged) h.storageRowsChanged(s);
+    TableEvents().storageRowsChanged.Notify(s);
   }
   return operation.End(ok);
 }

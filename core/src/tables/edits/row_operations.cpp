@@ -490,8 +490,7 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
   // would show data the table no longer has.
   if (op.changed && t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t))
     FetchRow(t, kFetchRow, t->currentRow);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (op.changed && h.storageRowsChanged) h.storageRowsChanged(target);
+  if (op.changed) TableEvents().storageRowsChanged.Notify(target);
   ReleaseTable(t);
   return operation.End(ok);
 }
@@ -564,8 +563,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
     // Rows streamed into a table being made are read once it is whole.
     if (!stream) FetchRow(target, kFetchRow, RowIdToRowNumber(target, op.newRowId, nullptr));
     if (newRowId) *newRowId = op.newRowId;
-    const TableEngineHooks &h = GetTableEngineHooks();
-    if (h.storageRowsChanged) h.storageRowsChanged(s);
+    TableEvents().storageRowsChanged.Notify(s);
   }
   ReleaseTable(target);
   return operation.End(ok);
@@ -611,8 +609,7 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
     RemoveEditTargetRows(t, &op.deletedRows);
     ffree2(&op.deletedRows);
   }
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (op.changed && h.storageRowsChanged) h.storageRowsChanged(s);
+  if (op.changed) TableEvents().storageRowsChanged.Notify(s);
   ReleaseTable(t);
   return operation.End(ok);
 }

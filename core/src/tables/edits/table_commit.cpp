@@ -1286,7 +1286,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
-  if ((appended || rowsMoved) && h.storageRowsChanged) h.storageRowsChanged(s);
+  if (appended || rowsMoved) TableEvents().storageRowsChanged.Notify(s);
   KeepUndoAfterSave(s, std::move(undo));
   FreeUndoThroughSave(&undo);
   if (h.refreshMenus) h.refreshMenus();
@@ -1310,7 +1310,7 @@ int RollbackTable(TableStorage *s) {
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
   if (h.refreshMenus) h.refreshMenus();
-  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  TableEvents().storageRowsChanged.Notify(s);
   return 1;
 }
 

@@ -325,7 +325,7 @@ int BeginObjectStoreUse(ObjectStore *store, int mode) {
     return 0;
   }
   if ((changed || changedIds) && store->owner)
-    GetTableEngineHooks().storageRowsChanged(store->owner);
+    TableEvents().storageRowsChanged.Notify(store->owner);
   return 1;
 }
 

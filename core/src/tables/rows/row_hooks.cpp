@@ -170,11 +170,9 @@ int RowObjectTypeName(void *rowSource, char *text, int size) {
 }
 
 
-ProgramGoneHook g_previousProgramGone = nullptr;
 
 void ProgramGone(void *program) {
   DropProgramBookmarks(program);
-  if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
 }  // namespace
@@ -201,9 +199,8 @@ void InstallRowHooks() {
   // Copying and naming the objects values hold is the object layer's (installed before).
   SetValueHooks(values);
 
-  // A program's bookmarks go with it (chained after whatever was installed before).
-  g_previousProgramGone = GetProgramGoneHook();
-  SetProgramGoneHook(ProgramGone);
+  // A program's bookmarks go with it.
+  ProgramGoneListeners().Add(ProgramGone);
 
   InstallMemoryObjectStore();
 }

@@ -436,7 +436,7 @@ int OpenTableSource(TableStorage *storage, TableSource *s, int mode) {
     if (s->currentRecord > 0 && storage->fields)
       ReadSourceRecord(s, storage->fields, s->currentRecord);
     storage->changeStamp = NextTableChangeStamp();
-    GetTableEngineHooks().storageRowsChanged(storage);
+    TableEvents().storageRowsChanged.Notify(storage);
     if (s->kind == kSourceKindDbase) RebuildStaleIndexes(storage);
   }
   return 1;

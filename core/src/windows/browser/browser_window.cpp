@@ -33,12 +33,9 @@ namespace cv {
 
 namespace {
 
-WindowRegistryHooks g_previousRegistryHooks;
 // The records this layer made: a window of the browser type made otherwise (through the
 // registry alone) carries data of its own, never taken for a browser's.
 std::set<const BrowserRecord *> g_liveBrowsers;
-TableEngineHooks g_previousTableHooks;
-SelectionChangeHook g_previousSelectionHook = nullptr;
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -102,7 +99,6 @@ void FollowRowsChanged(FwObject window, BrowserRecord *b) {
 }
 
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionHook) g_previousSelectionHook(before, now, row);
   if (TableCloseNesting() > 0) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
     if (!BrowserShowsStorage(b, before) && !BrowserShowsStorage(b, now)) return;
@@ -113,7 +109,6 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 void StorageRowsChanged(TableStorage *storage) {
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
     if (BrowserShowsStorage(b, storage)) FollowRowsChanged(window, b);
@@ -122,7 +117,6 @@ void StorageRowsChanged(TableStorage *storage) {
 
 // A table closed or hidden: its browsers close before it goes.
 void ForgetTableInBrowsers(TableRecord *table) {
-  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
   if (!table) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
     if (b->table != table) return;
@@ -139,7 +133,6 @@ void FreeBrowserRecord(BrowserRecord *b) {
 }
 
 void BrowserWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWinBrowser || !r->typeRecord) return;
   auto *b = static_cast<BrowserRecord *>(r->typeRecord);
@@ -693,17 +686,10 @@ int FetchBrowserRow(BrowserRecord *b, std::int32_t row, std::int32_t *rowId) {
 
 void InstallBrowserWindow() {
   SetWindowTypeHandler(kWinBrowser, HandleBrowserEvent);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
-  hooks.windowClosing = BrowserWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_previousTableHooks;
-  h.forgetTableInWindows = ForgetTableInBrowsers;
-  h.storageRowsChanged = StorageRowsChanged;
-  SetTableEngineHooks(h);
-  g_previousSelectionHook = GetSelectionChangeHook();
-  SetSelectionChangeHook(SelectionChanged);
+  WindowEvents().windowClosing.Add(BrowserWindowClosing);
+  TableEvents().forgetTableInWindows.Add(ForgetTableInBrowsers);
+  TableEvents().storageRowsChanged.Add(StorageRowsChanged);
+  SelectionChangeListeners().Add(SelectionChanged);
 }
 
 void InstallBrowserMenuCommands() {

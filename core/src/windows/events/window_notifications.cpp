@@ -174,11 +174,9 @@ void SendWindowNotice(FwObject window, std::uint32_t notice, bool hooks) {
 }  // namespace
 
 void RedrawWindowByEvent(FwObject window) {
-  // Programs hear first that the window changed, then its dependents.
-  if (AppWindowRecord *r = GetWindowRecord(window)) {
-    if (const WindowDispatchHooks &h = GetWindowDispatchHooks(); h.windowChanged)
-      h.windowChanged(window, r->type);
-  }
+  // The listeners (the programs among them) hear first that the window changed, then its
+  // dependents.
+  if (AppWindowRecord *r = GetWindowRecord(window)) WindowEvents().windowChanged.Notify(window, r->type);
   SendWindowNotice(window, kNoticeSourceRedrew, true);
 }
 void NotifyWindowSettingsChanged(FwObject window) {
@@ -192,8 +190,7 @@ void NotifyWindowClosing(FwObject window) {
     if (const WindowDispatchHooks &d = GetWindowDispatchHooks(); d.windowClosed)
       d.windowClosed(window);
   }
-  if (const WindowRegistryHooks &h = GetWindowRegistryHooks(); h.windowClosing)
-    h.windowClosing(window);
+  WindowEvents().windowClosing.Notify(window);
   RulerTrackWindow(window, 0);
   SendWindowNotice(window, kNoticeSourceClosing, false);
 }

@@ -36,9 +36,6 @@ namespace {
 // The menu a graph made from a chart template shows in the menu bar.
 constexpr unsigned kTemplateGraphMenuWindow = 29;
 
-WindowRegistryHooks g_graphPrevRegistryHooks;
-TableEngineHooks g_graphPrevTableHooks;
-SelectionChangeHook g_graphPrevSelectionHook = nullptr;
 // The records this layer made; a window of the graph type made otherwise keeps its own data.
 std::set<const GraphWindowRecord *> g_liveGraphs;
 
@@ -90,7 +87,6 @@ void MarkGraphStale(FwObject window, GraphWindowRecord *g) {
 }
 
 void GraphStorageRowsChanged(TableStorage *storage) {
-  if (g_graphPrevTableHooks.storageRowsChanged) g_graphPrevTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
     if (GraphShowsStorage(g, storage)) MarkGraphStale(window, g);
@@ -98,7 +94,6 @@ void GraphStorageRowsChanged(TableStorage *storage) {
 }
 
 void GraphSelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_graphPrevSelectionHook) g_graphPrevSelectionHook(before, now, row);
   if (TableCloseNesting() > 0) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
     if (!g->linked) return;
@@ -107,7 +102,6 @@ void GraphSelectionChanged(TableStorage *before, TableStorage *now, std::int32_t
 }
 
 void ForgetTableInGraphs(TableRecord *table) {
-  if (g_graphPrevTableHooks.forgetTableInWindows) g_graphPrevTableHooks.forgetTableInWindows(table);
   if (!table) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
     if (g->table == table) CloseAppWindow(window);
@@ -115,7 +109,6 @@ void ForgetTableInGraphs(TableRecord *table) {
 }
 
 void GraphWindowClosing(FwObject window) {
-  if (g_graphPrevRegistryHooks.windowClosing) g_graphPrevRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWinGraph || !r->typeRecord) return;
   auto *g = static_cast<GraphWindowRecord *>(r->typeRecord);
@@ -586,17 +579,10 @@ void InstallGraphWindow() {
   SetWindowTypeHandler(kWinGraph, HandleGraphEvent);
   SetWindowOutputDrawer(kWinGraph, DrawGraphForOutput);
   SetWindowWorkspaceWriter(kWinGraph, WriteGraphWindow);
-  g_graphPrevRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_graphPrevRegistryHooks;
-  hooks.windowClosing = GraphWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_graphPrevTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_graphPrevTableHooks;
-  h.forgetTableInWindows = ForgetTableInGraphs;
-  h.storageRowsChanged = GraphStorageRowsChanged;
-  SetTableEngineHooks(h);
-  g_graphPrevSelectionHook = GetSelectionChangeHook();
-  SetSelectionChangeHook(GraphSelectionChanged);
+  WindowEvents().windowClosing.Add(GraphWindowClosing);
+  TableEvents().forgetTableInWindows.Add(ForgetTableInGraphs);
+  TableEvents().storageRowsChanged.Add(GraphStorageRowsChanged);
+  SelectionChangeListeners().Add(GraphSelectionChanged);
 }
 
 }  // namespace cv

@@ -26,9 +26,6 @@ void InstallLayoutCommands();
 
 namespace {
 
-WindowRegistryHooks g_layoutPrevRegistryHooks;
-TableEngineHooks g_layoutPrevTableHooks;
-WindowDispatchHooks g_layoutPrevDispatchHooks;
 // A layout drawing its frames makes the framed windows draw: their change notices are not
 // news while it does.
 int g_layoutDrawing = 0;
@@ -75,7 +72,6 @@ bool FramesWindow(LayoutRecord *l, FwObject framed) {
 
 void LayoutWindowClosing(FwObject window) {
   ++g_windowClosing;
-  if (g_layoutPrevRegistryHooks.windowClosing) g_layoutPrevRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (r && r->type == kWinLayout && r->typeRecord && IsLiveLayoutRecord(static_cast<LayoutRecord *>(r->typeRecord))) {
     auto *l = static_cast<LayoutRecord *>(r->typeRecord);
@@ -93,7 +89,6 @@ void LayoutWindowClosing(FwObject window) {
 }
 
 void LayoutStorageRowsChanged(TableStorage *storage) {
-  if (g_layoutPrevTableHooks.storageRowsChanged) g_layoutPrevTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachLayout([&](FwObject window, LayoutRecord *l) {
     if (l->table && TableContainsSourceRecord(l->table, storage)) {
@@ -104,7 +99,6 @@ void LayoutStorageRowsChanged(TableStorage *storage) {
 }
 
 void LayoutFramedWindowChanged(FwObject window, int type) {
-  if (g_layoutPrevDispatchHooks.windowChanged) g_layoutPrevDispatchHooks.windowChanged(window, type);
   if (g_layoutDrawing > 0 || type == kWinLayout) return;
   ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
     if (FramesWindow(l, window)) RedrawLayoutHere(layoutWindow);
@@ -209,18 +203,9 @@ void InstallLayoutWindow() {
   SetWindowWorkspaceWriter(kWinLayout, WriteLayoutWindow);
   InstallLayoutPrinting();
   InstallLayoutCommands();
-  g_layoutPrevRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_layoutPrevRegistryHooks;
-  hooks.windowClosing = LayoutWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_layoutPrevTableHooks = GetTableEngineHooks();
-  TableEngineHooks t = g_layoutPrevTableHooks;
-  t.storageRowsChanged = LayoutStorageRowsChanged;
-  SetTableEngineHooks(t);
-  g_layoutPrevDispatchHooks = GetWindowDispatchHooks();
-  WindowDispatchHooks d = g_layoutPrevDispatchHooks;
-  d.windowChanged = LayoutFramedWindowChanged;
-  SetWindowDispatchHooks(d);
+  WindowEvents().windowClosing.Add(LayoutWindowClosing);
+  TableEvents().storageRowsChanged.Add(LayoutStorageRowsChanged);
+  WindowEvents().windowChanged.Add(LayoutFramedWindowChanged);
 }
 
 }  // namespace cv

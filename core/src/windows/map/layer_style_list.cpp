@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char kBase[] = "\\DefaultStyles";
 
-TableEngineHooks g_previousTableHooks;
 
 bool LayerShowsStorage(const LayerRecord *l, const TableStorage *storage) {
   return l && l->table && (IsTableSourceRecord(l->table, storage) || TableContainsSourceRecord(l->table, storage));
@@ -35,7 +34,6 @@ bool LayerShowsStorage(const LayerRecord *l, const TableStorage *storage) {
 // Rows of a storage were written (an edit, a commit, a reload): the style lists of the
 // layers that show it are counted again when next asked for.
 void StorageRowsChanged(TableStorage *storage) {
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage) return;
   WindowCursor c;
   while (AppWindowRecord *r = NextWindowRecord(&c)) {
@@ -363,10 +361,7 @@ void MarkStyleListsStale(FwObject, MapWindowRecord *map, const void *payload) {
 }
 
 void InstallLayerStyleHooks() {
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_previousTableHooks;
-  h.storageRowsChanged = StorageRowsChanged;
-  SetTableEngineHooks(h);
+  TableEvents().storageRowsChanged.Add(StorageRowsChanged);
 }
 
 int GetDominantObjectKind(TableRecord *table) {

@@ -19,7 +19,6 @@ namespace cv {
 
 namespace {
 
-TableEngineHooks g_previousTableHooks;
 
 bool LayerShowsStorage(const LayerRecord *layer, const TableStorage *storage) {
   return layer->table && storage && GetTableSourceRecord(layer->table) == storage;
@@ -85,7 +84,6 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 
 // A table is closed or hidden: the maps drop its layers before it goes.
 void ForgetTableInMaps(TableRecord *table) {
-  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
   if (!table) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
     if (GetMapCosmeticTable(map) == table) {
@@ -109,7 +107,6 @@ void ForgetTableInMaps(TableRecord *table) {
 
 // A storage loses its objects: the layers that draw it go.
 void RemoveStorageLayers(TableStorage *storage) {
-  if (g_previousTableHooks.removeStorageLayers) g_previousTableHooks.removeStorageLayers(storage);
   if (!storage) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
     if (map->animation && LayerShowsStorage(map->animation, storage)) SetMapAnimationLayer(window, map, nullptr);
@@ -121,7 +118,6 @@ void RemoveStorageLayers(TableStorage *storage) {
 // Rows of a storage were written (an edit, a commit, a reload): the maps that draw it
 // draw again.
 void StorageRowsChanged(TableStorage *storage) {
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
     if (!MapDrawsStorage(map, storage)) {
@@ -219,12 +215,11 @@ int HandleMapNotification(FwObject window, WindowNotification *n, MapWindowRecor
 }
 
 void InstallMapNotifications() {
-  SetSelectionChangeHook(SelectionChanged);
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_previousTableHooks;
-  h.forgetTableInWindows = ForgetTableInMaps;
-  h.removeStorageLayers = RemoveStorageLayers;
-  h.storageRowsChanged = StorageRowsChanged;
+  SelectionChangeListeners().Add(SelectionChanged);
+  TableEvents().forgetTableInWindows.Add(ForgetTableInMaps);
+  TableEvents().removeStorageLayers.Add(RemoveStorageLayers);
+  TableEvents().storageRowsChanged.Add(StorageRowsChanged);
+  TableEngineHooks h = GetTableEngineHooks();
   // Open Table ... View Automatic shows a table in a map.
   h.chooseTableView = ChooseTableView;
   h.hasMapWindow = HasMapWindow;

@@ -23,7 +23,6 @@ namespace cv {
 
 namespace {
 
-MapToolHooks g_previous;
 constexpr unsigned kResSnapKey = 2141;
 constexpr unsigned kResCrosshairKey = 2148;
 constexpr unsigned kResTraceKey = 2149;
@@ -35,9 +34,6 @@ bool IsResourceKey(std::uintptr_t key, unsigned id) {
   return text && text[0] && std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<int>(key));
 }
 
-int ToPrevious(FwObject window, WindowEvent *event) {
-  return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
-}
 
 bool IsMovementKey(std::uintptr_t key) {
   return (key >= 301 && key <= 304) || key == 313 || key == 314;
@@ -88,7 +84,7 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
       return 1;
     }
     default:
-      return ToPrevious(window, event);
+      return 0;  // not this layer's: the handlers added before it are offered it
   }
 }
 
@@ -117,7 +113,7 @@ void MeasureForRuler(FwObject window, int tool, WindowEvent *event) {
 
 int Dispatch(FwObject window, WindowEvent *event) {
   MapWindowRecord *map = GetMapRecord(window);
-  if (!map || !event) return ToPrevious(window, event);
+  if (!map || !event) return 0;  // not this layer's: the handlers added before it are offered it
   // A tool the map does not allow now (a drawing tool without a layer to take its objects,
   // the add-node tool outside reshape mode) acts as the select tool.
   const int current = GetCurrentMapTool();
@@ -269,11 +265,7 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
 }
 
 void InstallMapToolDispatch() {
-  MapToolHooks hooks = GetMapToolHooks();
-  if (hooks.dispatch == Dispatch) return;
-  g_previous = hooks;
-  hooks.dispatch = Dispatch;
-  SetMapToolHooks(hooks);
+  MapToolHandlers().Add(Dispatch);
 }
 
 }  // namespace cv

@@ -21,7 +21,7 @@ int g_currentTool = 0;
 
 int ToTools(FwObject window, WindowEvent *event) {
   if (g_currentTool == kMapToolRuler) return TrackRulerTool(window, event);
-  return g_toolHooks.dispatch ? g_toolHooks.dispatch(window, event) : 0;
+  return MapToolHandlers().Offer(window, event);
 }
 }  // namespace
 
@@ -59,6 +59,11 @@ int GetCurrentMapTool() { return g_currentTool; }
 
 void SetMapToolHooks(const MapToolHooks &hooks) { g_toolHooks = hooks; }
 const MapToolHooks &GetMapToolHooks() { return g_toolHooks; }
+
+HandlerList<FwObject, WindowEvent *> &MapToolHandlers() {
+  static HandlerList<FwObject, WindowEvent *> handlers;
+  return handlers;
+}
 
 int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
   if (!event) return 0;

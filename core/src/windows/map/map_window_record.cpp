@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 
-WindowRegistryHooks g_previousRegistryHooks;
 
 // The cosmetic layer goes first (its table is discarded and closed), then the animation
 // layer, then the layers from the top of the list down.
@@ -266,7 +265,6 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
 
 // The window goes: its record and layers go with it.
 void MapWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWinMap || !r->typeRecord) return;
   auto *map = static_cast<MapWindowRecord *>(r->typeRecord);
@@ -393,7 +391,6 @@ void MapDefaultTitleNames(FwObject window, int type, char *buffer, int size) {
     MapTitleNames(map, buffer, size);
     return;
   }
-  if (g_previousRegistryHooks.defaultTitle) g_previousRegistryHooks.defaultTitle(window, type, buffer, size);
 }
 
 }  // namespace
@@ -491,9 +488,8 @@ void RemoveMapLayerAt(MapWindowRecord *map, int index) {
 
 void InstallMapWindowRecord() {
   SetWindowTypeHandler(kWinMap, HandleMapEvent);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
-  hooks.windowClosing = MapWindowClosing;
+  WindowEvents().windowClosing.Add(MapWindowClosing);
+  WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.defaultTitle = MapDefaultTitleNames;
   SetWindowRegistryHooks(hooks);
 }

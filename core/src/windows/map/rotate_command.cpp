@@ -258,21 +258,15 @@ int HandleRotatePointTool(FwObject window, WindowEvent *event) {
 
 namespace {
 
-MapToolHooks g_previousTools;
-
 int DispatchTools(FwObject window, WindowEvent *event) {
   if (GetCurrentMapTool() == kMapToolRotatePoint && State().state == 2) return HandleRotatePointTool(window, event);
-  return g_previousTools.dispatch ? g_previousTools.dispatch(window, event) : 0;
+  return 0;
 }
 
 }  // namespace
 
 void InstallRotatePointTool() {
-  MapToolHooks hooks = GetMapToolHooks();
-  if (hooks.dispatch == DispatchTools) return;
-  g_previousTools = hooks;
-  hooks.dispatch = DispatchTools;
-  SetMapToolHooks(hooks);
+  MapToolHandlers().Add(DispatchTools);
 }
 
 }  // namespace cv

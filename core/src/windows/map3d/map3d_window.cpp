@@ -126,8 +126,6 @@ struct Map3DRecord {
 };
 
 std::set<const Map3DRecord *> g_live;
-WindowRegistryHooks g_prevRegistryHooks;
-TableEngineHooks g_prevTableHooks;
 
 Map3DRecord *RecordOf(FwObject window) {
   int type = 0;
@@ -813,7 +811,6 @@ void ForEachMap3D(Fn fn) {
 }
 
 void Map3DStorageRowsChanged(TableStorage *storage) {
-  if (g_prevTableHooks.storageRowsChanged) g_prevTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachMap3D([&](FwObject window, Map3DRecord *m) {
     if (m->kind == kMap3DPrism && m->table && TableContainsSourceRecord(m->table, storage)) UpdatePrisms(window, m);
@@ -821,7 +818,6 @@ void Map3DStorageRowsChanged(TableStorage *storage) {
 }
 
 void ForgetTableInMap3D(TableRecord *table) {
-  if (g_prevTableHooks.forgetTableInWindows) g_prevTableHooks.forgetTableInWindows(table);
   if (!table) return;
   std::vector<FwObject> closing;
   ForEachMap3D([&](FwObject window, Map3DRecord *m) {
@@ -833,7 +829,6 @@ void ForgetTableInMap3D(TableRecord *table) {
 }
 
 void Map3DWindowClosing(FwObject window) {
-  if (g_prevRegistryHooks.windowClosing) g_prevRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWin3DMap || !r->typeRecord) return;
   auto *m = static_cast<Map3DRecord *>(r->typeRecord);
@@ -844,7 +839,7 @@ void Map3DWindowClosing(FwObject window) {
 
 int Map3DTitleWord(FwObject window, char *expression, int size) {
   Map3DRecord *m = RecordOf(window);
-  if (!m) return g_prevRegistryHooks.threeDTitle ? g_prevRegistryHooks.threeDTitle(window, expression, size) : 1;
+  if (!m) return 1;
   if (m->kind == kMap3DGrid) return 1;
   if (expression && size > 0) {
     expression[0] = 0;
@@ -1789,16 +1784,12 @@ void InstallMap3DWindow() {
   SetWindowOutputDrawer(kWin3DMap, DrawMap3DForOutput);
   SetWindowWorkspaceWriter(kWin3DMap, WriteMap3DWorkspace);
   InstallMap3DInfoFunction();
-  g_prevRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_prevRegistryHooks;
-  hooks.windowClosing = Map3DWindowClosing;
+  WindowEvents().windowClosing.Add(Map3DWindowClosing);
+  WindowRegistryHooks hooks = GetWindowRegistryHooks();
   hooks.threeDTitle = Map3DTitleWord;
   SetWindowRegistryHooks(hooks);
-  g_prevTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_prevTableHooks;
-  h.forgetTableInWindows = ForgetTableInMap3D;
-  h.storageRowsChanged = Map3DStorageRowsChanged;
-  SetTableEngineHooks(h);
+  TableEvents().forgetTableInWindows.Add(ForgetTableInMap3D);
+  TableEvents().storageRowsChanged.Add(Map3DStorageRowsChanged);
 }
 
 }  // namespace cv

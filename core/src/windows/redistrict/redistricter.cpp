@@ -102,8 +102,6 @@ int DefaultOrder() {
     order = kOrderCreated;
   return order;
 }
-SelectionChangeHook g_previousSelectionHook = nullptr;
-WindowRegistryHooks g_previousRegistryHooks;
 
 std::string TypedName(const RedistricterRecord &r, const std::string &name) {
   if (r.type == kTagChar) {
@@ -359,7 +357,6 @@ void FollowSelection(RedistricterRecord &r) {
 }
 
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionHook) g_previousSelectionHook(before, now, row);
   if (!g_record || g_record->busy || TableCloseNesting() > 0) return;
   TableStorage *base = GetTableSourceRecord(g_record->base);
   if (before != base && now != base && g_record->moved.empty()) return;
@@ -652,7 +649,6 @@ void Tear(bool closeBrowser) {
 }
 
 void WindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   if (!g_record) return;
   if (window == g_record->browser) {
     g_record->browser = 0;
@@ -1209,12 +1205,8 @@ std::string RedistricterStatementText(const std::string &mapWord, int layerNumbe
 }
 
 void InstallRedistricterHooks() {
-  g_previousSelectionHook = GetSelectionChangeHook();
-  SetSelectionChangeHook(SelectionChanged);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks h = g_previousRegistryHooks;
-  h.windowClosing = WindowClosing;
-  SetWindowRegistryHooks(h);
+  SelectionChangeListeners().Add(SelectionChanged);
+  WindowEvents().windowClosing.Add(WindowClosing);
 }
 
 }  // namespace cv

@@ -75,6 +75,11 @@ std::string SpliceText(const char *format, const char *argument) {
 
 void SetWindowRegistryHooks(const WindowRegistryHooks &hooks) { g_hooks = hooks; }
 const WindowRegistryHooks &GetWindowRegistryHooks() { return g_hooks; }
+
+WindowEventLists &WindowEvents() {
+  static WindowEventLists events;
+  return events;
+}
 const LinkedList *GetWindowList() { return &g_list; }
 
 AppWindowRecord *GetWindowRecord(FwObject window) {

@@ -39,9 +39,6 @@ enum StatisticsResource : unsigned {
   kTextOneRowNoNumbers = 3238,    // name
 };
 
-WindowRegistryHooks g_previousRegistryHooks;
-TableEngineHooks g_previousTableHooks;
-SelectionChangeHook g_previousSelectionHook = nullptr;
 
 bool IsNumericTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }
 
@@ -156,7 +153,6 @@ void Refresh(FwObject window, StatisticsRecord *s) {
 }
 
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionHook) g_previousSelectionHook(before, now, row);
   if (TableCloseNesting() > 0) return;
   FwObject window = GetSingleWindow(kSingleStatistics);
   StatisticsRecord *s = GetStatisticsRecord(window);
@@ -164,7 +160,6 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 void StorageRowsChanged(TableStorage *storage) {
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   FwObject window = GetSingleWindow(kSingleStatistics);
   StatisticsRecord *s = GetStatisticsRecord(window);
@@ -174,7 +169,6 @@ void StorageRowsChanged(TableStorage *storage) {
 
 // A table going away takes the figures with it.
 void ForgetTable(TableRecord *table) {
-  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
   FwObject window = GetSingleWindow(kSingleStatistics);
   StatisticsRecord *s = GetStatisticsRecord(window);
   if (!s || !table || s->table != table) return;
@@ -187,7 +181,6 @@ void ForgetTable(TableRecord *table) {
 }
 
 void StatisticsWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   // Only the window this layer made holds a statistics record.
   if (!r || r->type != kWinStatistics || !r->typeRecord || GetSingleWindow(kSingleStatistics) != window) return;
@@ -364,17 +357,10 @@ int CopyStatisticsToClipboard(FwObject window) {
 void InstallStatisticsWindow() {
   SetWindowTypeHandler(kWinStatistics, HandleStatisticsEvent);
   SetWindowOutputDrawer(kWinStatistics, DrawStatisticsForOutput);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
-  hooks.windowClosing = StatisticsWindowClosing;
-  SetWindowRegistryHooks(hooks);
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_previousTableHooks;
-  h.forgetTableInWindows = ForgetTable;
-  h.storageRowsChanged = StorageRowsChanged;
-  SetTableEngineHooks(h);
-  g_previousSelectionHook = GetSelectionChangeHook();
-  SetSelectionChangeHook(SelectionChanged);
+  WindowEvents().windowClosing.Add(StatisticsWindowClosing);
+  TableEvents().forgetTableInWindows.Add(ForgetTable);
+  TableEvents().storageRowsChanged.Add(StorageRowsChanged);
+  SelectionChangeListeners().Add(SelectionChanged);
   AddMenuCommandHandler(StatisticsMenuCommand);
 }
 
