@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data_modifying_with.h"
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "server_driver_abi.h"
 
 using cv::DbmsConnection;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 

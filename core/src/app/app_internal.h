@@ -2,7 +2,7 @@
 // made that the shutdown releases.
 #pragma once
 
-#include "app.h"
+#include "app/app.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // handlers and built-in handlers it offers to the layers below it. Called once, before
 // anything runs, by the application entry, the test main, the fuzz targets and the
 // benchmarks; later calls do nothing.
-#include "app.h"
+#include "app/app.h"
 
 namespace cv {
 

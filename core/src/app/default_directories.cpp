@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "default_directories.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "preferences.h"
+#include "app/default_directories.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "app/preferences.h"
 
 namespace cv {
 

@@ -2,14 +2,14 @@
 // parts in opposite directions cancel, and every whole notch the total passes steps once,
 // so a wheel that sends 40 at a time steps on every third part and one that sends 100
 // then 40 steps on the second, keeping 20.
-#include "mouse_wheel.h"
+#include "app/mouse_wheel.h"
 
 #include <cstdlib>
 
-#include "browser_window.h"
-#include "map3d_window.h"
+#include "windows/browser/browser_window.h"
+#include "windows/map3d/map3d_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

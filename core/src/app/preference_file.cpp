@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "app/preferences.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -9,23 +9,23 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
-#include "date_time.h"
-#include "default_directories.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "fonts.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "graph_template.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "style_records.h"
+#include "foundation/date_time.h"
+#include "app/default_directories.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "render/fonts.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "windows/graph/graph_template.h"
+#include "app/preferences.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "render/style_records.h"
 #include "platform/registry/registry.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

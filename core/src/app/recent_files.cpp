@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "vfile.h"
-#include "preferences.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "app/preferences.h"
 
 namespace cv {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
-#include "paths.h"
-#include "shell_integration.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "app/shell_integration.h"
 
 extern char **environ;
 

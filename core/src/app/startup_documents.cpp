@@ -11,22 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "charset.h"
-#include "deferred_statements.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "startup_documents.h"
-#include "statement_files.h"
-#include "vfile.h"
-#include "user_setup.h"
-#include "folder_name_memo.h"
+#include "app/app.h"
+#include "foundation/charset.h"
+#include "tables/deferred_statements.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "windows/message_box.h"
+#include "foundation/paths.h"
+#include "app/preferences.h"
+#include "foundation/res_string.h"
+#include "app/startup_documents.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
+#include "app/user_setup.h"
+#include "foundation/folder_name_memo.h"
 
 namespace cv {
 

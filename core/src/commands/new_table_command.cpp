@@ -2,29 +2,29 @@
 // columns or 8 the columns of the table chosen in combo 9), the structure dialog, the save
 // dialog, then the statements: Create Table (and Create Map for a table with objects, the
 // indexes), and the view. The new file heads the recent files.
-#include "new_table_command.h"
+#include "commands/new_table_command.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "default_directories.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
-#include "help.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "structure_dialog.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "token.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "app/default_directories.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "app/preferences.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "commands/structure_dialog.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

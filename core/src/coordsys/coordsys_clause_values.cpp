@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "units.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

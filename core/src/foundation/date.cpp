@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "foundation/clamped_int_reader.h"
-#include "error_stack.h"
-#include "locale_format.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
 
 namespace cv {
 

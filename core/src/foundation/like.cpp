@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "value.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // The Like operator on Values, over the text matcher.
-#include "error_stack.h"
-#include "mbstring.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 
 namespace cv {
 

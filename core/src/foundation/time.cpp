@@ -8,11 +8,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "foundation/clamped_int_reader.h"
-#include "error_stack.h"
-#include "locale_format.h"
-#include "mbstring.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -4,18 +4,18 @@
 // read in one read into a buffer that only grows, after its size has been checked against
 // the bytes the file still holds, so a damaged count never asks for more memory than the
 // file could fill.
-#include "shapefile.h"
+#include "interchange/shapefile.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "foreign_registration.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/sources/foreign_registration.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

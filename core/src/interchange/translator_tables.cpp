@@ -11,36 +11,36 @@
 // formats the user name, password and server, which join the connection text. A password
 // is taken from the Open Table statement (or a setting given in the statement that
 // registers) and is never written into the .TAB.
-#include "translator_tables.h"
+#include "interchange/translator_tables.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "charset.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "feature_styles.h"
-#include "file_kinds.h"
-#include "foreign_registration.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "tables/feature_styles.h"
+#include "foundation/file_kinds.h"
+#include "tables/sources/foreign_registration.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/vector_sources/vector_sources.h"
-#include "res_string.h"
-#include "shapefile_tables.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "table_versions.h"
-#include "token.h"
-#include "value.h"
-#include "vfile.h"
+#include "foundation/res_string.h"
+#include "interchange/shapefile_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "digitizer.h"
-#include "error_stack.h"
-#include "help.h"
-#include "map_window.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "windows/map/map_window.h"
+#include "windows/message_box.h"
+#include "foundation/res_string.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/fw_menus.h"
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
-#include "recent_files_menu.h"
-#include "res_string.h"
-#include "programs.h"
+#include "app/recent_files_menu.h"
+#include "foundation/res_string.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "object_values.h"
-#include "units.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "objects/object_values.h"
+#include "foundation/units.h"
 
 namespace cv {
 

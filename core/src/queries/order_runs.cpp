@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
-#include "paths.h"
-#include "queries.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
 #include "queries/query_internal.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

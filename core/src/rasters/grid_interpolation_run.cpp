@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "grid_interpolation.h"
-#include "lexaform_window.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "system_services.h"
+#include "rasters/grid_interpolation.h"
+#include "windows/lexaform_window.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
 
 namespace cv {
 namespace {

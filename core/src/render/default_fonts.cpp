@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fonts.h"
-#include "res_string.h"
+#include "render/fonts.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "style_clause.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

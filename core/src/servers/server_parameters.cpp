@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "servers/server_entries.h"
 #include "servers/server_text_charset.h"
 

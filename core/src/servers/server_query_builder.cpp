@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "message_box.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "windows/message_box.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

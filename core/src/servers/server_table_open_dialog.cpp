@@ -12,25 +12,25 @@
 #include <utility>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_open_command.h"
-#include "interpreter.h"
-#include "message_box.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "commands/file_open_command.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/message_box.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "servers/server_query_builder.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_operations.h"
 #include "servers/versioning/workspace_tree.h"
-#include "statement_files.h"
-#include "vfile.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -12,24 +12,24 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "server_layer.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "servers/server_layer.h"
 #include "servers/live_table_sql.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
-#include "table_metadata.h"
-#include "token.h"
-#include "vfile.h"
+#include "tables/metadata/table_metadata.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

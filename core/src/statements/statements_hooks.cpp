@@ -1,5 +1,5 @@
 // The domain statement handlers this layer registers with the interpreter.
-#include "app.h"
+#include "app/app.h"
 
 namespace cv {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mbstring.h"
-#include "translator_tables.h"
+#include "foundation/mbstring.h"
+#include "interchange/translator_tables.h"
 
 namespace cv {
 

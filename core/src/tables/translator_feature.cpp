@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "translator_tables.h"
+#include "interchange/translator_tables.h"
 
 namespace cv {
 

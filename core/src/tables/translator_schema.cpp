@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/vector_sources/vector_sources.h"
-#include "translator_tables.h"
-#include "value.h"
+#include "interchange/translator_tables.h"
+#include "foundation/value.h"
 
 namespace cv {
 

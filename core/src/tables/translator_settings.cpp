@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "translator_tables.h"
+#include "interchange/translator_tables.h"
 
 namespace cv {
 

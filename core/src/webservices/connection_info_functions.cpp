@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "geocode_connection.h"
-#include "isogram_connection.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "webservices/isogram_connection.h"
 
 namespace cv {
 

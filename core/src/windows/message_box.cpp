@@ -1,9 +1,9 @@
 // Message boxes through the framework, with the suppressed-interface rules.
-#include "message_box.h"
+#include "windows/message_box.h"
 
 #include <cstdio>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

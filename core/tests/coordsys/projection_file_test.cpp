@@ -12,13 +12,13 @@
 #include <set>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "paths.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "reference_support.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace {
 

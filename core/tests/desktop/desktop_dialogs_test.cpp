@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "desktop_support.h"
-#include "dialog_answers.h"
+#include "app/dialog_answers.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"

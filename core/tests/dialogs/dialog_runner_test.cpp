@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "error_stack.h"
-#include "message_box.h"
+#include "foundation/error_stack.h"
+#include "windows/message_box.h"
 
 using namespace cv;
 

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "windows/message_box.h"
+#include "foundation/numbers.h"
 #include "foundation/string_codepage.h"
 #include "test_support.h"
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
-#include "message_box.h"
+#include "foundation/error_stack.h"
+#include "windows/message_box.h"
 #include "platform/framework/framework.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "windows/message_box.h"
+#include "foundation/paths.h"
 #include "platform/framework/framework.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace vfile_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rect.h"
-#include "style_records.h"
+#include "render/style_records.h"
 #include "test_support.h"
 
 namespace cv {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "colour_palette.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "programs.h"
+#include "dialogs/controls/colour_palette.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
 #include "test_support.h"
 
 namespace {

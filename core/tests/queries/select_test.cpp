@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "query_support.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "queries.h"
-#include "row_fetch.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace select_test {

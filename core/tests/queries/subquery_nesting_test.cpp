@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
 #include "test_support.h"
 

@@ -16,21 +16,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "dialog_runner.h"
-#include "edit_box.h"
-#include "error_stack.h"
-#include "grid_engine.h"
-#include "grid_interpolation.h"
-#include "lexaform_window.h"
-#include "open_tables.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/edit_box.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
+#include "rasters/grid_interpolation.h"
+#include "windows/lexaform_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "rasters/raster_engine.h"
-#include "system_services.h"
-#include "table_metadata.h"
-#include "table_structure.h"
+#include "foundation/system_services.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/structure/table_structure.h"
 #include "test_support.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "grid_engine.h"
+#include "rasters/grid_engine.h"
 #include "grid_engine_support.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "error_stack.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "memory_handle.h"
-#include "table_record.h"
+#include "foundation/memory_handle.h"
+#include "tables/table_record.h"
 
 namespace redistricttest {
 

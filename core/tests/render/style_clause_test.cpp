@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
-#include "style_clause.h"
+#include "foundation/error_stack.h"
+#include "render/style_clause.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "server_layer.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 #include "server_test_support.h"
 #include "servers/spatial/map_catalog.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "row_edit.h"
+#include "tables/edits/row_edit.h"
 #include "statement_folder_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "open_table_support.h"
-#include "row_edit.h"
+#include "tables/edits/row_edit.h"
 #include "test_support.h"
 
 namespace {

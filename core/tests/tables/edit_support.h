@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "table_record.h"
-#include "value.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cvtest {
 

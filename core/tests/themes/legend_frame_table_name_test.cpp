@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
-#include "legend_frame_table_name.h"
+#include "foundation/error_stack.h"
+#include "themes/legend_frame_table_name.h"
 #include "test_support.h"
 
 namespace {

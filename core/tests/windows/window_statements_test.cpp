@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "test_support.h"
 #include "window_support.h"
 

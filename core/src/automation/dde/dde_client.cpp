@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "automation/dde/dde_layer.h"
-#include "charset.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "programs.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

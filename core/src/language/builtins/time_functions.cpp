@@ -1,9 +1,9 @@
 // The language's time-of-day built-in functions: CurTime, NumberToTime, Hour, Minute and
 // Second. Times are TimeRec values; a number reads as hhmmssfff.
-#include "builtin_table.h"
-#include "date_time.h"
-#include "error_stack.h"
-#include "value.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "interpreter.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

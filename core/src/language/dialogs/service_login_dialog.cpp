@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "mbstring.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "service_login.h"
+#include "foundation/res_string.h"
+#include "language/dialogs/service_login.h"
 
 namespace cv {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "server_layer.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

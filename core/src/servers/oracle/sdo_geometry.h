@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "servers/live_table_sql.h"
 #include "servers/spatial/spatial_query_rewrite.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
-#include "server_layer.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 
 namespace cv {
 

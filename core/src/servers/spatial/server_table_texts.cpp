@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/spatial_key_codes.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

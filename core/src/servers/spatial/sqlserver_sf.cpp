@@ -1,7 +1,7 @@
 #include "servers/spatial/sqlserver_sf.h"
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

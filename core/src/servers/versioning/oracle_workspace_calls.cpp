@@ -5,8 +5,8 @@
 #include <cstring>
 #include <map>
 
-#include "error_stack.h"
-#include "mbstring.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_operations.h"

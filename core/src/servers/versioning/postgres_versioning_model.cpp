@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "mbstring.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_operations.h"

@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "cart_legend.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "token.h"
-#include "window_placement_clauses.h"
-#include "window_registry.h"
+#include "themes/cart_legend.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "language/lexer/token.h"
+#include "statements/windows/window_placement_clauses.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

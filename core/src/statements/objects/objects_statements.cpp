@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "edit_store.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_id_list.h"
+#include "language/clauses/clause_parsers.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/row_id_list.h"
 #include "statements/objects/object_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "queries.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "queries/queries.h"
 #include "statements/queries/query_statements_internal.h"
-#include "table_hooks.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

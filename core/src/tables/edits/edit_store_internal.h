@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
 #include "object_handle.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

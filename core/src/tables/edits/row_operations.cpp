@@ -11,22 +11,22 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "dbase_source.h"
-#include "edit_store.h"
-#include "edit_store_internal.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "object_extent.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_range_copy.h"
-#include "row_stream.h"
-#include "row_fetch.h"
-#include "table_hooks.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "tables/dbase_source.h"
+#include "tables/edits/edit_store.h"
+#include "tables/edits/edit_store_internal.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/edits/row_range_copy.h"
+#include "tables/edits/row_stream.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <new>
 
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "vfile.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

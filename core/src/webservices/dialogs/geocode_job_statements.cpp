@@ -6,13 +6,13 @@
 #include <string>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "preferences.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "table_lists.h"
-#include "table_record.h"
-#include "units.h"
+#include "foundation/error_stack.h"
+#include "app/preferences.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
 #include "webservices/dialogs/geocode_job.h"
 
 namespace cv {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "error_stack.h"
-#include "file_replacement.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

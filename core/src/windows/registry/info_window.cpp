@@ -5,25 +5,25 @@
 // becomes an edit, and every edit of the row is written by one update (one Undo). A value
 // that does not read as its column's type is refused whole (posted): nothing of the row
 // is written then and the boxes keep what the user typed.
-#include "info_window.h"
+#include "windows/registry/info_window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "edit_box.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "fonts.h"
-#include "map_labels.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "text_output.h"
-#include "value.h"
-#include "window_export.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/edit_box.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "render/fonts.h"
+#include "windows/map/map_labels.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "render/text_output.h"
+#include "foundation/value.h"
+#include "output/window_export.h"
 #include "windows/browser/browser_row_commands.h"
 #include "windows/windows_internal.h"
 

@@ -5,20 +5,20 @@
 // The distances are recomputed from the point list every time instead of being kept up
 // by additions and subtractions: taking a point off can then never leave a total that
 // includes a segment no longer measured (or goes below zero).
-#include "ruler_window.h"
+#include "windows/registry/ruler_window.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "fonts.h"
-#include "map_window.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "text_output.h"
-#include "units.h"
+#include "dialogs/dialog_controls.h"
+#include "render/fonts.h"
+#include "windows/map/map_window.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "render/text_output.h"
+#include "foundation/units.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

@@ -2,24 +2,24 @@
 // the frame; its state is kept here (there is only one bar). Which panes show depends on
 // the type of the window in front; a map's display and editable-layer panes open a list
 // whose choice runs as a statement, echoed as if typed, so that it is recorded.
-#include "status_bar.h"
+#include "windows/registry/status_bar.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "coordsys.h"
-#include "dialog_runner.h"
-#include "interpreter.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_runner.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "units.h"
-#include "window_snap_state.h"
+#include "app/preferences.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
+#include "windows/registry/window_snap_state.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
