@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/app_internal.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"

@@ -13,7 +13,7 @@
 
 #include "dialogs/styles/text_style_dialog.h"
 #include "app/app.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "themes/cart_legend.h"
 #include "app/cart_legend_clauses.h"
 #include "dialogs/dialog_controls.h"

@@ -22,7 +22,7 @@
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"

@@ -17,7 +17,7 @@
 #include "dialogs/dialog_runner.h"
 #include "app/input_event_lines.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"

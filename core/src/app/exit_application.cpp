@@ -12,7 +12,7 @@
 #include "render/fonts.h"
 #include "render/symbols.h"
 #include "language/programs/programs.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/error_stack.h"
 #include "app/exit_workspace.h"
 #include "app/app_internal.h"

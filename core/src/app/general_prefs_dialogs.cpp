@@ -17,7 +17,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/file_kinds.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
 #include "app/preferences.h"

@@ -30,7 +30,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/locale_format.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "objects/object_record.h"
 #include "foundation/folder_name_memo.h"
 #include "foundation/paths.h"

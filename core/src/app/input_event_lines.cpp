@@ -18,7 +18,7 @@
 #include "menus/digitizer.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_key_state.h"
 #include "platform/framework/fw_window_services.h"
 #include "foundation/res_string.h"

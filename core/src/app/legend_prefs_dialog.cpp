@@ -8,7 +8,7 @@
 #include "app/pref_font_buttons.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "app/preference_dialogs.h"
 #include "app/preferences.h"
 #include "foundation/res_string.h"

@@ -24,7 +24,7 @@
 #include "foundation/error_stack.h"
 #include "rasters/grid_engine.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "app/preference_dialogs.h"
 #include "app/preferences.h"
 #include "dialogs/reference_grid.h"

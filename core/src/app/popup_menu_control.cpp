@@ -10,7 +10,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_drawing.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "dialogs/window_placement.h"
 #include "platform/framework/framework_app.h"

@@ -20,7 +20,7 @@
 #include "menus/digitizer.h"
 #include "app/input_event_lines.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"

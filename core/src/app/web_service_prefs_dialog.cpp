@@ -18,7 +18,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "app/preference_dialogs.h"
 #include "app/preferences.h"
 #include "foundation/res_string.h"

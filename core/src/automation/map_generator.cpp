@@ -17,7 +17,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "queries/queries.h"
 #include "output/window_export.h"
 #include "windows/registry/window_registry.h"

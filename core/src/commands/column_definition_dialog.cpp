@@ -11,7 +11,7 @@
 #include "foundation/error_stack.h"
 #include "commands/field_list_controls.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

@@ -13,7 +13,7 @@
 #include "dialogs/controls/check_list.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"

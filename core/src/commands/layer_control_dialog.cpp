@@ -23,7 +23,7 @@
 #include "tables/table_versions.h"
 #include "commands/layer_control.h"
 #include "commands/layer_display_dialog.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"

@@ -23,7 +23,7 @@
 #include "foundation/file_kinds.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "rasters/raster_tables.h"
 #include "foundation/res_string.h"

@@ -22,7 +22,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"

@@ -11,7 +11,7 @@
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "app/preferences.h"
 #include "foundation/res_string.h"

@@ -23,7 +23,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "platform/framework/framework.h"

@@ -16,7 +16,7 @@
 #include "foundation/file_kinds.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"

@@ -13,7 +13,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/locale_format.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/res_string.h"
 #include "language/lexer/token.h"

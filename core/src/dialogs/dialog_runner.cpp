@@ -11,7 +11,7 @@
 #include "dialogs/help.h"
 #include "foundation/linked_list.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
 #include "foundation/res_string.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_window_services.h"
 #include "foundation/res_string.h"
 

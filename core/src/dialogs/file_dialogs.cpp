@@ -19,7 +19,7 @@
 #include "dialogs/file_type_list.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"

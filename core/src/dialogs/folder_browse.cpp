@@ -10,7 +10,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/fw_display.h"
 #include "foundation/res_string.h"

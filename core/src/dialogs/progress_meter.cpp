@@ -10,7 +10,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "platform/framework/fw_display.h"
 #include "foundation/res_string.h"

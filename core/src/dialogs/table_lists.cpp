@@ -12,7 +12,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "foundation/value.h"
 

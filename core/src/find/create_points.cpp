@@ -17,7 +17,7 @@
 #include "foundation/error_stack.h"
 #include "find/find_engine.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/mbstring.h"
 #include "foundation/numbers.h"
 #include "objects/object_record.h"

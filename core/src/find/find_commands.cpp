@@ -22,7 +22,7 @@
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
 #include "tables/table_hooks.h"
 #include "foundation/res_string.h"

@@ -21,7 +21,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "language/expressions/name_binding.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"

@@ -9,7 +9,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/res_string.h"
 

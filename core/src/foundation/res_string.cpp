@@ -7,7 +7,7 @@
 
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

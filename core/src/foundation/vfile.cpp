@@ -21,7 +21,7 @@
 #include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"

@@ -17,7 +17,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "windows/map/map_window.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "dialogs/unit_fields.h"
 #include "foundation/units.h"

@@ -20,7 +20,7 @@
 #include "foundation/folder_name_memo.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"

@@ -13,7 +13,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"

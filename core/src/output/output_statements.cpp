@@ -18,7 +18,7 @@
 #include "windows/map/map_window_writer.h"
 #include "language/interpreter/statement_text.h"
 #include "dialogs/dialog_runner.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/memory_handle.h"
 #include "language/lexer/token.h"
 #include "foundation/units.h"

@@ -19,7 +19,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "foundation/units.h"
 #include "output/window_export.h"

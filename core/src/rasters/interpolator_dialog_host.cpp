@@ -7,7 +7,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "rasters/grid_interpolation.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

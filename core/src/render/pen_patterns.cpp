@@ -15,7 +15,7 @@
 
 #include "byte_order.h"
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"

@@ -19,7 +19,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "objects/object_record.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 
 namespace cv {

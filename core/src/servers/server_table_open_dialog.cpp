@@ -17,7 +17,7 @@
 #include "foundation/error_stack.h"
 #include "commands/file_open_command.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"

@@ -7,7 +7,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "objects/object_record.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

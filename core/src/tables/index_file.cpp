@@ -19,7 +19,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"

@@ -10,7 +10,7 @@
 #include "language/statements/statements_internal.h"
 #include "foundation/linked_list.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"

@@ -12,7 +12,7 @@
 #include "rasters/grid_interpolation.h"
 #include "themes/grid_theme_part.h"
 #include "windows/map/map_window.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"

@@ -15,7 +15,7 @@
 #include "themes/grid_interpolator_dialog.h"
 #include "themes/grid_theme_part.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"

@@ -7,7 +7,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
 #include "themes/theme_dialogs.h"

@@ -19,7 +19,7 @@
 #include "themes/legend_order.h"
 #include "foundation/locale_format.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "language/expressions/name_binding.h"
 #include "foundation/numbers.h"
 #include "tables/table_record.h"

@@ -11,7 +11,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/res_string.h"

@@ -14,7 +14,7 @@
 #include "dialogs/dialog_controls.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "themes/theme_template_file.h"
 #include "themes/theme_templates.h"

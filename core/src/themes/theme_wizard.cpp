@@ -18,7 +18,7 @@
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"

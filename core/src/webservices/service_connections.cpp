@@ -7,7 +7,7 @@
 
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "webservices/web_service_library.h"
 
 namespace cv {

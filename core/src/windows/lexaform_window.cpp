@@ -18,7 +18,7 @@
 #include "foundation/file_replacement.h"
 #include "windows/map/map_window.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "foundation/res_string.h"

@@ -9,7 +9,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
 #include "dialogs/reference_grid.h"
 #include "dialogs/window_painting.h"

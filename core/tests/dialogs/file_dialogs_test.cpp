@@ -13,7 +13,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "test_support.h"

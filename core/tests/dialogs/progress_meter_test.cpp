@@ -10,7 +10,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
 
 using namespace cv;

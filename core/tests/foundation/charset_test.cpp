@@ -13,7 +13,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/string_codepage.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 #include "foundation/system_services.h"
 #include "test_support.h"

@@ -18,7 +18,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/framework.h"
 #include "foundation/system_services.h"

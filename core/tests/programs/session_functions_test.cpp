@@ -13,7 +13,7 @@
 #include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/framework.h"
 #include "language/programs/programs.h"

@@ -1,6 +1,6 @@
 // Message boxes with the user interface suppressed: nothing is shown, every text reaches
 // the error stack, and button boxes take the first button.
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 
 #include <gtest/gtest.h>
 

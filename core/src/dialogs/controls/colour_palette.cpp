@@ -12,7 +12,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_display.h"
 #include "dialogs/reference_grid.h"
 #include "foundation/res_string.h"

@@ -9,7 +9,7 @@
 #include "dialogs/controls/colour_palette.h"
 #include "foundation/linked_list.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_input.h"
 #include "dialogs/window_painting.h"
 

@@ -17,7 +17,7 @@
 #include "dialogs/file_dialogs.h"
 #include "dialogs/help.h"
 #include "foundation/locale_format.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/mbstring.h"
 #include "foundation/numbers.h"
 #include "dialogs/reference_grid.h"

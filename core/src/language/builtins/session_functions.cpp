@@ -15,7 +15,7 @@
 #include "foundation/date_time.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"

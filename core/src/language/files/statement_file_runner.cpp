@@ -14,7 +14,7 @@
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"

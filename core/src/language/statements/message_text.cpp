@@ -4,7 +4,7 @@
 
 #include "language/statements/statements_internal.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 
 namespace cv {

@@ -20,7 +20,7 @@
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "platform/framework/framework.h"
 #include "foundation/res_string.h"

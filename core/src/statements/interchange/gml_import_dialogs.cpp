@@ -18,7 +18,7 @@
 #include "statements/interchange/import_export_dispatch.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "app/recent_files_menu.h"

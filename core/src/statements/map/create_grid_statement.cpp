@@ -30,7 +30,7 @@
 #include "objects/object_values.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "language/expressions/name_binding.h"
 #include "foundation/numbers.h"
 #include "objects/object_record.h"

@@ -27,7 +27,7 @@
 #include "foundation/numbers.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "objects/object_record.h"
 #include "objects/object_values.h"

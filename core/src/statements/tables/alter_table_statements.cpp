@@ -28,7 +28,7 @@
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
 #include "statements/tables/table_statements_internal.h"

@@ -11,7 +11,7 @@
 #include "language/statements/statements_internal.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "tables/definition/table_definition.h"

@@ -10,7 +10,7 @@
 #include "tables/map_file/map_file.h"
 #include "tables/map_file/map_file_internal.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "foundation/units.h"
 #include "foundation/paths.h"

@@ -39,7 +39,7 @@
 #include "foundation/held_files.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
 #include "foundation/res_string.h"
 #include "objects/object_record.h"

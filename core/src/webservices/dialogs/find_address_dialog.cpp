@@ -11,7 +11,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"

@@ -21,7 +21,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "tables/table_record.h"
 #include "tables/table_versions.h"

@@ -6,7 +6,7 @@
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
 #include "commands/structure_dialog.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "tables/table_record.h"
 #include "platform/framework/framework.h"

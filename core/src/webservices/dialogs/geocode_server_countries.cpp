@@ -12,7 +12,7 @@
 #include "webservices/geocode_connection.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
 #include "webservices/web_service_library.h"

@@ -9,7 +9,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "app/preferences.h"
 #include "foundation/res_string.h"
 #include "language/dialogs/service_login.h"

@@ -15,7 +15,7 @@
 #include "dialogs/help.h"
 #include "webservices/isogram_connection.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
 #include "dialogs/styles/style_dialogs.h"

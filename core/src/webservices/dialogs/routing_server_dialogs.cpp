@@ -15,7 +15,7 @@
 #include "webservices/isogram_connection.h"
 #include "webservices/dialogs/isogram_dialog.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "app/preferences.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"

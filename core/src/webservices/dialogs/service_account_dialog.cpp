@@ -14,7 +14,7 @@
 #include "webservices/geocode_connection.h"
 #include "dialogs/help.h"
 #include "webservices/isogram_connection.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
 #include "language/dialogs/service_login.h"

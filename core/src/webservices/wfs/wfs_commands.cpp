@@ -13,7 +13,7 @@
 #include "coordsys/coordsys.h"
 #include "dialogs/dialog_controls.h"
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "render/style_clause.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_records.h"

@@ -8,7 +8,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/wfs/wfs_dialogs.h"

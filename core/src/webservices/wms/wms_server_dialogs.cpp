@@ -13,7 +13,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/web_service_library.h"
 #include "webservices/wms/wms_commands.h"

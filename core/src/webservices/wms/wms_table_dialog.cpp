@@ -18,7 +18,7 @@
 #include "dialogs/file_dialogs.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
 #include "foundation/vfile.h"

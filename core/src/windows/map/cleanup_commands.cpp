@@ -19,7 +19,7 @@
 #include "foundation/locale_format.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "objects/object_processing.h"
 #include "tables/open_tables.h"

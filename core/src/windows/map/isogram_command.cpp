@@ -20,7 +20,7 @@
 #include "webservices/dialogs/isogram_dialog.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
 #include "objects/object_processing.h"

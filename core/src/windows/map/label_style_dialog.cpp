@@ -15,7 +15,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/label_placement.h"
 #include "windows/map/label_settings.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
 #include "render/style_clause.h"

@@ -20,7 +20,7 @@
 #include "windows/map/map_window.h"
 #include "windows/map/object_info_dialog.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "coordsys/object_extent.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"

@@ -18,7 +18,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "language/expressions/name_binding.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"

@@ -15,7 +15,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
 #include "dialogs/unit_fields.h"

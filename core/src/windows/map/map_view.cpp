@@ -13,7 +13,7 @@
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "windows/map/map_window.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"

@@ -14,7 +14,7 @@
 #include "windows/map/label_placement.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/object_info_dialog.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "objects/object_processing.h"
 #include "objects/object_record.h"
 #include "platform/framework/framework_app.h"

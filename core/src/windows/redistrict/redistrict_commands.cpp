@@ -8,7 +8,7 @@
 #include "tables/edits/row_edit.h"
 #include "tables/row_id_list.h"
 #include "foundation/memory_handle.h"
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "windows/redistrict/redistrict_internal.h"

@@ -1,5 +1,5 @@
 // Message boxes through the framework, with the suppressed-interface rules.
-#include "windows/message_box.h"
+#include "foundation/message_box.h"
 
 #include <cstdio>
 
