@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "install_hooks.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {
@@ -48,25 +49,6 @@ constexpr int kArgumentSlots = 100;       // the library path and at most 99 wor
 // terminal) in which an error was reported.
 int VelMain(void *instance, void *previousInstance, const char *commandLine, int showCommand);
 
-// Layer wiring: each layer's installer registers its hooks, statement handlers and
-// built-in handlers; InstallCoreHooks calls them all once, bottom up (VelMain, the test
-// main, fuzz targets and benchmarks call it before anything else).
-void InstallCoreHooks();
-void InstallFoundationHooks();
-void InstallDialogHooks();
-void InstallLanguageHooks();
-void InstallObjectHooks();
-void InstallTableHooks();
-void InstallQueryHooks();
-void InstallCoordSysHooks();
-void InstallRenderHooks();
-void InstallInterchangeHooks();
-void InstallWindowHooks();
-void InstallMenuHooks();
-void InstallOutputHooks();
-void InstallThemesHooks();
-void InstallStatementHooks();
-void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);
 int AppMainEntry(void *instance, void *previousInstance, const char *commandLine,

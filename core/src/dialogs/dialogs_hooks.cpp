@@ -3,7 +3,7 @@
 // dialogs watching a device, the picker cells scripts choose, and the procedure of the
 // bitmap control class that the pointer and keys reach; and in the foundation, the folder
 // browser that ChooseFolder runs (the Directories dialog's Add, Modify and Browse).
-#include "app/app.h"
+#include "install_hooks.h"
 #include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_poll.h"
 #include "dialogs/dialog_runner.h"

@@ -1,6 +1,6 @@
 // Everything the interchange layer installs: the object build and metadata keys of
 // shapefile tables, and the tables read through the translator.
-#include "app/app.h"
+#include "install_hooks.h"
 #include "interchange/shapefile_tables.h"
 #include "interchange/translator_tables.h"
 

@@ -1,7 +1,7 @@
 // Every hook, statement handler and built-in handler the language layer installs: the
 // identifier rule for names made from files, the expression compiler, the built-in
 // function handlers, the language's own statements and the runtime of compiled programs.
-#include "app/app.h"
+#include "install_hooks.h"
 #include "language/programs/programs.h"
 #include "language/statements/statement_files.h"
 

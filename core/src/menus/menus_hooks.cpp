@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
+#include "install_hooks.h"
 #include "menus/button_pad_windows.h"
 #include "menus/button_pads.h"
 #include "menus/digitizer.h"

@@ -2,7 +2,7 @@
 // releasing and naming the objects that values hold), the engine switches behind the Set
 // Buffer/Combine Version statements, the built-in functions that make and measure
 // simple objects, and the object-processing built-in functions.
-#include "app/app.h"
+#include "install_hooks.h"
 #include "objects/object_operations.h"
 #include "objects/object_values.h"
 #include "language/statements/statement_files.h"

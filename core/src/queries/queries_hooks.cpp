@@ -2,7 +2,7 @@
 // the rows of views and the selection's answers to the table engine.
 #include <cstdio>
 
-#include "app/app.h"
+#include "install_hooks.h"
 #include "language/expressions/expression_text.h"
 #include "foundation/mbstring.h"
 #include "language/expressions/name_binding.h"

@@ -3,7 +3,7 @@
 // code, font and symbol sizes for style entries, the face-name substitution of stored
 // fonts, the dialogs' drawing of samples and pictures into their bitmaps, and the installed
 // faces and default text style the text style dialog offers.
-#include "app/app.h"
+#include "install_hooks.h"
 #include "render/fonts.h"
 #include "render/style_clause.h"
 #include "dialogs/styles/text_style_services.h"
