@@ -16,7 +16,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "app/app.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "webservices/web_service_library.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "webservices/web_service_library.h"
 #include "webservices/wms/wms_library.h"
 #include "webservices/wms/wms_runtime.h"

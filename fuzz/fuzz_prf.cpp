@@ -10,7 +10,8 @@
 
 #include "app/app.h"
 #include "harness_support.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "harness_support.h"
 #include "foundation/mbstring.h"
 #include "themes/theme_template_file.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "themes/theme_record.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "install_hooks.h"
+#include "settings/preferences.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {
@@ -127,10 +128,8 @@ std::uint16_t GetWindowsVersionWord();
 void OpenStartupDocuments();
 
 // The preference record: one zero-filled record for the process.
-constexpr int kPreferenceRecordSize = 17064;
 int AllocPreferences();  // 1, or 0 when the record cannot be allocated
 void FreePreferences();
-unsigned char *GetPreferenceRecord();
 // Puts the stored preferences in force at start-up: the screen calibration, the default
 // styles, the application's coordinate system and its distance, area and paper units.
 void ApplyStartupPreferences();

@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "themes/cart_legend.h"
 #include "app/close_prompts.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {

@@ -23,7 +23,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/programs/programs.h"
 #include "foundation/res_string.h"
 #include "tables/edits/row_edit.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "app/user_setup.h"
 #include "platform/framework/framework.h"

@@ -29,7 +29,7 @@
 #include "render/object_drawing.h"
 #include "objects/object_record.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "platform/framework/ctl3d.h"
 #include "platform/framework/framework_app.h"
 #include "menus/button_pads.h"

@@ -25,7 +25,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"

@@ -21,7 +21,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "language/statements/statement_files.h"
 #include "foundation/vfile.h"
 #include "windows/registry/window_registry.h"

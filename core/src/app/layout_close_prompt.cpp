@@ -6,7 +6,7 @@
 #include "app/app_internal.h"
 #include "app/close_prompts.h"
 #include "windows/layout/layout_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {

@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "foundation/vfile.h"
 #include "windows/registry/window_registry.h"
 

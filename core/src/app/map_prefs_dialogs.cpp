@@ -26,7 +26,7 @@
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/reference_grid.h"
 #include "foundation/res_string.h"
 #include "render/style_clause.h"

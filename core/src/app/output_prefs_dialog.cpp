@@ -12,7 +12,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/help.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 
 namespace cv {

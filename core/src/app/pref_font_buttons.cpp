@@ -3,7 +3,8 @@
 #include "app/pref_font_buttons.h"
 
 #include "dialogs/controls/bitmap_buttons.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "dialogs/styles/text_style_dialog.h"
 
 namespace cv {

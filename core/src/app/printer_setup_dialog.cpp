@@ -14,7 +14,7 @@
 #include "dialogs/help.h"
 #include "app/app_internal.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/statements/statement_files.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework_app.h"

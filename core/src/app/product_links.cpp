@@ -18,7 +18,7 @@
 #include "dialogs/help.h"
 #include "app/product_links.h"
 #include "foundation/res_string.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "foundation/system_services.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"

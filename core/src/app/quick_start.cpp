@@ -11,7 +11,7 @@
 #include "foundation/file_kinds.h"
 #include "dialogs/help.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"
 #include "language/statements/statement_files.h"

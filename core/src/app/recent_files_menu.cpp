@@ -11,7 +11,7 @@
 #include "tables/deferred_statements.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "app/recent_files_menu.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"

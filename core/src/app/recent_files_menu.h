@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/preferences.h"
+#include "settings/preferences.h"
 
 namespace cv {
 

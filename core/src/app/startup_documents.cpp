@@ -20,7 +20,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"
 #include "language/statements/statement_files.h"

@@ -9,7 +9,7 @@
 #include "coordsys/coordsys.h"
 #include "render/fonts.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "render/style_clause.h"
 #include "render/style_records.h"
 #include "foundation/units.h"

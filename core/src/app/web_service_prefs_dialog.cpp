@@ -20,7 +20,7 @@
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_records.h"

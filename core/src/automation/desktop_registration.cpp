@@ -28,7 +28,7 @@
 #include "platform/module_files/module_files.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "foundation/xml_text.h"
 
 namespace cv {

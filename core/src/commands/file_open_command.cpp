@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "windows/browser/browser_window.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
@@ -17,7 +17,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "commands/register_table_dialogs.h"
 #include "language/dialogs/service_login.h"
 #include "foundation/res_string.h"

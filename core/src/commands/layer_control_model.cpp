@@ -13,7 +13,7 @@
 #include "windows/map/label_settings.h"
 #include "windows/map/layer_styles.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "rasters/raster_tables.h"
 #include "foundation/res_string.h"
 #include "render/style_clause.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "windows/browser/browser_window.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
@@ -17,7 +17,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "commands/structure_dialog.h"

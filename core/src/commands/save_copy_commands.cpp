@@ -6,13 +6,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
 #include "language/interpreter/interpreter.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "tables/structure/structure_statements.h"

@@ -13,7 +13,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_box.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "commands/table_chooser.h"

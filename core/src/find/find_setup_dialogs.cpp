@@ -19,7 +19,7 @@
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/help.h"
 #include "foundation/res_string.h"
 #include "dialogs/styles/style_dialogs.h"

@@ -17,7 +17,7 @@
 #include "objects/object_record.h"
 #include "interchange/object_text.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/progress_meter.h"
 #include "foundation/value.h"
 #include "foundation/vfile.h"

@@ -42,7 +42,7 @@
 #include "foundation/value.h"
 #include "foundation/vfile.h"
 #include "platform/framework/framework.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/progress_meter.h"
 #include "foundation/res_string.h"
 #include "tables/definition/table_definition.h"

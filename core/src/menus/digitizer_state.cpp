@@ -7,7 +7,7 @@
 #include "foundation/error_stack.h"
 #include "menus/menus_internal.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/units.h"
 #include "foundation/vfile.h"
 #include "platform/tablet/tablet_library.h"

@@ -10,7 +10,7 @@
 #include "menus/button_pad_windows.h"
 #include "byte_order.h"
 #include "menus/menus_internal.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 
 namespace cv {
 

@@ -17,7 +17,7 @@
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/interpreter/statement_text.h"
 #include "platform/image_files/image_files.h"

@@ -13,7 +13,7 @@
 
 #include "byte_order.h"
 #include "foundation/error_stack.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "output/window_export.h"
 #include "output/window_print.h"
 #include "windows/registry/window_registry.h"

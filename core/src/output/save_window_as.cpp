@@ -11,7 +11,7 @@
 #include <string>
 
 #include "coordsys/coordsys.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"

@@ -17,7 +17,7 @@
 #include "render/fonts.h"
 #include "foundation/paths.h"
 #include "render/drawing.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/system_services.h"
 #include "foundation/vfile.h"
 #include "output/window_export.h"

@@ -12,7 +12,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"
 #include "foundation/vfile.h"

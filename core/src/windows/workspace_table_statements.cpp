@@ -22,7 +22,7 @@
 #include "language/lexer/keywords.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
 #include "tables/table_versions.h"

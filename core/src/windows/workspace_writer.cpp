@@ -41,7 +41,7 @@
 #include "foundation/paths.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/programs/programs.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"

@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app_support.h"
 #include "app/mail_window.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "menus/menu_records.h"
 #include "foundation/paths.h"
 #include "platform/framework/fw_menus.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "test_support.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "full_disk.h"
 #include "test_support.h"
 

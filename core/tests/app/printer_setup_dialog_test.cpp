@@ -14,7 +14,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "output/window_print.h"
 #include "platform/framework/fw_dialogs.h"

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app_support.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
 #include "language/interpreter/interpreter.h"
@@ -20,7 +20,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "app/product_links.h"
 #include "app/recent_files_menu.h"
 #include "menus/menu_records.h"

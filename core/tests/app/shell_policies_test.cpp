@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 #include "app/shell_policies.h"
 #include "test_support.h"
 #include "platform/registry/registry.h"

@@ -13,7 +13,7 @@
 #include "byte_order.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "dialogs/unit_fields.h"
 #include "foundation/units.h"

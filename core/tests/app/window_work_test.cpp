@@ -18,7 +18,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/statements/statement_files.h"
 #include "render/symbols.h"
 #include "test_support.h"

@@ -14,7 +14,8 @@
 
 #include "app_support.h"
 #include "render/custom_symbols.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

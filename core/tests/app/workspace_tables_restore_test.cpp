@@ -11,7 +11,8 @@
 #include "app/app.h"
 #include "app_support.h"
 #include "byte_order.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "automation/ole/ole_layer.h"
 #include "app/app.h"
 #include "language/interpreter/interpreter.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "output/window_export.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"

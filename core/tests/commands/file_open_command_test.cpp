@@ -9,7 +9,7 @@
 
 #include "commands_support.h"
 #include "commands/file_open_command.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands_support.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/file_kinds.h"
 #include "commands/save_copy_commands.h"
 #include "test_support.h"

@@ -13,7 +13,7 @@
 #include "dialogs/controls/colour_palette.h"
 #include "dialogs/dialog_drawing.h"
 #include "windows/map/map_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 #include "test_support.h"
 

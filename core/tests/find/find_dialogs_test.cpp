@@ -18,7 +18,7 @@
 #include "find/find_engine.h"
 #include "foundation/paths.h"
 #include "app/app.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"

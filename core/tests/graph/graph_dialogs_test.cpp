@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "app/dialog_answers.h"
 #include "foundation/error_stack.h"
 #include "tables/open_tables.h"
 #include "app/app.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "graph_support.h"
 #include "windows/graph/graph_template.h"
 #include "windows/graph/graph_window.h"

@@ -18,7 +18,7 @@
 #include "windows/graph/graph_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/series_style.h"
 #include "test_support.h"
 #include "themes/theme_dialogs.h"

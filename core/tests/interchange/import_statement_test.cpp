@@ -33,7 +33,7 @@
 #include "dialogs/dialog_runner.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/progress_meter.h"
 #include "tables/table_versions.h"
 

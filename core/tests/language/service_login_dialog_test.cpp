@@ -15,7 +15,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/dialogs/service_login.h"
 #include "test_support.h"

@@ -14,7 +14,7 @@
 #include "object_handle.h"
 #include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"

@@ -18,7 +18,7 @@
 #include "map_support.h"
 #include "windows/map/map_window.h"
 #include "menus/menu_records.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"

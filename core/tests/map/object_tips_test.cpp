@@ -10,7 +10,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "windows/map/object_tips.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
 

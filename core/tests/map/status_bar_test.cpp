@@ -11,7 +11,7 @@
 #include "map_support.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "windows/registry/status_bar.h"
 #include "test_support.h"

@@ -25,7 +25,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/statements/statement_files.h"
 #include "windows/registry/status_bar.h"
 #include "test_support.h"

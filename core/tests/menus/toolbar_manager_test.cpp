@@ -10,7 +10,7 @@
 #include "menus/button_pads.h"
 #include "app/app.h"
 #include "menus_test_support.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "menus/toolbar_manager.h"
 
 namespace {

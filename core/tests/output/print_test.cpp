@@ -19,7 +19,7 @@
 
 #include "app/app.h"
 #include "foundation/error_stack.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "foundation/res_string.h"
 #include "language/interpreter/interpreter.h"

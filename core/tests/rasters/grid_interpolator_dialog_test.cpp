@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "app/dialog_answers.h"
 #include "foundation/error_stack.h"
 #include "rasters/grid_interpolation.h"

@@ -11,7 +11,7 @@
 #include "app/dialog_answers.h"
 #include "foundation/error_stack.h"
 #include "app/preference_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "render/symbols.h"
 #include "tables/metadata/table_metadata.h"
 #include "test_support.h"

@@ -15,7 +15,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "render/symbols.h"
 #include "tables/metadata/table_metadata.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "themes/default_theme.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "themes/theme_template_file.h"
 #include "themes/theme_templates.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
 #include "language/interpreter/interpreter.h"

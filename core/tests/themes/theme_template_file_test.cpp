@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "themes/grid_theme_part.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include "byte_order.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "render/style_clause.h"
 #include "tables/table_record.h"
 #include "test_support.h"

@@ -17,7 +17,7 @@
 #include "foundation/error_stack.h"
 #include "webservices/geocode_connection.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/find_address.h"

@@ -19,7 +19,7 @@
 
 #include "byte_order.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "webservices/web_service_library.h"
 #include "web_service_support.h"
 

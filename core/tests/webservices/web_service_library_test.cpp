@@ -9,7 +9,7 @@
 #include "byte_order.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "test_support.h"
 #include "webservices/web_service_library.h"

@@ -10,7 +10,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/locale_format.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "webservices/service_connections.h"
 #include "language/statements/statement_files.h"
 #include "test_support.h"

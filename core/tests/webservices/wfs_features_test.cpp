@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "foundation/error_stack.h"
 #include "platform/webservice/web_service_abi.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "webservices/web_service_library.h"
 #include "webservices/wfs/wfs_features.h"

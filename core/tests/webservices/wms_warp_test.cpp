@@ -19,7 +19,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "webservices/web_service_library.h"
 #include "webservices/wms/wms_library.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_snap_state.h"
 #include "window_support.h"
 

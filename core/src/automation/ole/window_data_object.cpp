@@ -13,7 +13,7 @@
 #include "platform/compound_file/compound_file.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 #include "windows/workspace_writer.h"
 

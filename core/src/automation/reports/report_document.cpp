@@ -15,7 +15,7 @@
 
 #include "automation/automation_layer.h"
 #include "foundation/charset.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "foundation/file_replacement.h"

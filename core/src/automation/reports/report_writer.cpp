@@ -21,7 +21,7 @@
 
 #include "automation/automation_layer.h"
 #include "language/clauses/clause_parsers.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "language/interpreter/interpreter.h"

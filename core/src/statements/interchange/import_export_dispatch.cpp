@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/charset.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"

@@ -12,7 +12,7 @@
 #include "windows/map/layer_styles.h"
 #include "themes/default_theme.h"
 #include "windows/map/map_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/programs/programs.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"

@@ -12,7 +12,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/interpreter/statement_text.h"
 #include "render/style_clause.h"
 #include "render/style_records.h"

@@ -7,7 +7,7 @@
 
 #include "byte_order.h"
 #include "foundation/error_stack.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "language/interpreter/statement_text.h"
 #include "render/style_clause.h"
 #include "dialogs/table_lists.h"

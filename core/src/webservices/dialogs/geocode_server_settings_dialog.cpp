@@ -10,7 +10,7 @@
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "language/dialogs/service_login.h"
 #include "webservices/web_service_library.h"

@@ -16,7 +16,7 @@
 #include "webservices/dialogs/isogram_dialog.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
 #include "language/dialogs/service_login.h"

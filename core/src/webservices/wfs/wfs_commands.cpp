@@ -18,7 +18,7 @@
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_records.h"
 #include "windows/map/map_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 #include "dialogs/dialog_runner.h"
 #include "language/interpreter/interpreter.h"

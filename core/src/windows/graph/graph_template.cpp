@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_replacement.h"
 #include "windows/graph/graph_kit_types.h"

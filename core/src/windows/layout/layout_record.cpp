@@ -17,7 +17,7 @@
 #include "tables/open_tables.h"
 #include "platform/graphics/text.h"
 #include "platform/printing/printers.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/table_record.h"

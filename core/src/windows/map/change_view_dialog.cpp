@@ -18,7 +18,7 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"

@@ -28,7 +28,7 @@
 #include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "tables/table_versions.h"
 #include "foundation/units.h"

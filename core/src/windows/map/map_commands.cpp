@@ -26,7 +26,7 @@
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
 #include "tables/edits/row_edit.h"

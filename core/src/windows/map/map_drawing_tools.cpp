@@ -16,7 +16,7 @@
 #include "render/fonts.h"
 #include "foundation/error_stack.h"
 #include "windows/map/map_tools.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "objects/object_record.h"
 #include "tables/edits/row_edit.h"
 #include "windows/map/tool_feedback.h"

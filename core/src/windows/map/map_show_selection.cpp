@@ -8,7 +8,7 @@
 #include "windows/map/map_window.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "tables/table_record.h"
 #include "tables/rows/row_fetch.h"

@@ -16,7 +16,7 @@
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "render/style_clause.h"
 #include "tables/table_versions.h"

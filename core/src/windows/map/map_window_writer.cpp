@@ -28,7 +28,7 @@
 #include "object_handle.h"
 #include "objects/object_record.h"
 #include "interchange/object_text.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "tables/rows/row_fetch.h"
 #include "language/interpreter/statement_text.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/error_stack.h"
 #include "windows/map/map_labels.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "dialogs/tooltip_window.h"
 #include "windows/registry/window_registry.h"
 

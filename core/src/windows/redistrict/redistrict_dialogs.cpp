@@ -16,7 +16,7 @@
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/redistrict/redistricter.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"

@@ -30,7 +30,7 @@
 #include "language/expressions/name_binding.h"
 #include "foundation/numbers.h"
 #include "tables/open_tables.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
 #include "tables/edits/row_edit.h"

@@ -16,7 +16,7 @@
 #include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "foundation/units.h"
 #include "windows/registry/window_snap_state.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "windows/registry/window_registry.h"
 #include "windows/registry/window_snap_state.h"
 

@@ -8,12 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/app_internal.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 
 namespace cv {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 
 namespace cv {
 

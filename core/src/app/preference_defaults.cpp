@@ -13,14 +13,15 @@
 #include "app/app_internal.h"
 #include "byte_order.h"
 #include "foundation/date_time.h"
-#include "app/default_directories.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "render/fonts.h"
 #include "foundation/memory_handle.h"
 #include "foundation/paths.h"
 #include "windows/graph/graph_template.h"
-#include "app/preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "render/style_clause.h"
 #include "render/style_records.h"
@@ -30,29 +31,6 @@
 namespace cv {
 
 namespace {
-
-unsigned char *g_preferences = nullptr;
-bool g_changed = false;
-
-struct SectionRow {
-  int id;
-  PreferenceSectionInfo info;
-};
-// Positions are a file format: the sections are stored as their raw bytes.
-constexpr SectionRow kSections[] = {
-    {0, {0, 3832, 3826}},      {1, {3832, 1192, 1190}},   {3, {5024, 4, 2}},
-    {4, {5028, 1136, 1132}},   {5, {6164, 516, 515}},     {6, {6680, 16, 14}},
-    {7, {6696, 264, 256}},     {10, {6960, 128, 0}},      {11, {7088, 7944, 7938}},
-    {12, {15032, 976, 970}},   {13, {16008, 42, 40}},     {14, {16050, 270, 266}},
-    {15, {16320, 728, 722}},   {16, {17048, 6, 4}},       {17, {17054, 10, 8}},
-};
-
-void PostField(int id, int position, int width) {
-  char a[32], b[48];
-  std::snprintf(a, sizeof a, "%d", position);
-  std::snprintf(b, sizeof b, "%d (section %d)", position + width, id);
-  PostError(2, kMsgPrefBadField, a, b);
-}
 
 void Put16(unsigned char *s, int pos, unsigned v) { PutU16(s + pos, static_cast<std::uint16_t>(v)); }
 void Put32(unsigned char *s, int pos, std::uint32_t v) { PutU32(s + pos, v); }
@@ -191,40 +169,15 @@ void UnpackPreferenceFont(const unsigned char *in, FontStyle *font) {
   font->sizeFraction = GetDouble(in + 56);
 }
 
-const PreferenceSectionInfo *FindPreferenceSection(int id) {
-  for (const SectionRow &row : kSections)
-    if (row.id == id) return &row.info;
-  return nullptr;
-}
-
-int PreferenceSectionStoredSize(int id) {
-  const PreferenceSectionInfo *info = FindPreferenceSection(id);
-  return info ? info->stored : 0;
-}
-
-unsigned char *PreferenceFieldAddress(unsigned char *record, int id, int position, int width) {
-  const PreferenceSectionInfo *info = FindPreferenceSection(id);
-  if (!info) {
-    char a[16];
-    std::snprintf(a, sizeof a, "%d", id);
-    PostError(2, kMsgPrefBadSection, a, nullptr);
-    return nullptr;
-  }
-  if (position < 0 || width < 0 || position > info->size || width > info->size - position) {
-    PostField(id, position, width);
-    return nullptr;
-  }
-  return record ? record + info->position + position : nullptr;
-}
-
 namespace {
 
 // Fills the legend fonts left out of the session's defaults; those a preference file read
 // since has set (a face named) stay as the file gave them.
 void FillPendingLegendFonts() {
-  if (!g_legendFontsPending || !g_preferences) return;
+  unsigned char *record = PreferenceRecordAsStored();
+  if (!g_legendFontsPending || !record) return;
   g_legendFontsPending = false;
-  unsigned char *s = g_preferences + FindPreferenceSection(kPrefLegend)->position;
+  unsigned char *s = record + FindPreferenceSection(kPrefLegend)->position;
   for (int i = 0; i < 3; ++i) {
     FontStyle stored;
     UnpackPreferenceFont(s + 64 * i, &stored);
@@ -233,28 +186,6 @@ void FillPendingLegendFonts() {
 }
 
 }  // namespace
-
-int GetPreference(void *dst, int id, int position, int width) {
-  if (!g_preferences || !dst) return 0;
-  if (id == kPrefLegend) FillPendingLegendFonts();
-  unsigned char *field = PreferenceFieldAddress(g_preferences, id, position, width);
-  if (!field) return 0;
-  std::memcpy(dst, field, static_cast<std::size_t>(width));
-  return 1;
-}
-
-int SetPreference(const void *src, int id, int position, int width) {
-  if (!g_preferences || !src) return 0;
-  if (id == kPrefLegend) FillPendingLegendFonts();
-  unsigned char *field = PreferenceFieldAddress(g_preferences, id, position, width);
-  if (!field) return 0;
-  if (std::memcmp(field, src, static_cast<std::size_t>(width)) != 0) g_changed = true;
-  std::memmove(field, src, static_cast<std::size_t>(width));
-  return 1;
-}
-
-bool PreferencesChanged() { return g_changed; }
-void ClearPreferencesChanged() { g_changed = false; }
 
 bool MeasureIsMetricForLocale(const char *name) {
   if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
@@ -451,7 +382,7 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   // faces, and finding those opens the font libraries, which a run that never asks for
   // these preferences need not do.
   s = sec(12);
-  if (record == g_preferences && g_deferLegendFonts) {
+  if (record == PreferenceRecordAsStored() && g_deferLegendFonts) {
     g_legendFontsPending = true;
   } else {
     for (int i = 0; i < 3; ++i) PutLegendFont(s, i);
@@ -491,36 +422,30 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   std::memset(sec(10), 0, 128);
 }
 
-bool MapScalesAsRatios() {
-  std::uint16_t ratio = 0;
-  return GetPreference(&ratio, kPrefMap, kPrefMapScaleAsRatio, 2) && ratio != 0;
-}
-
 int AllocPreferences() {
-  if (g_preferences) ffree2(&g_preferences);
-  if (!falloc2(kPreferenceRecordSize, &g_preferences, nullptr)) return 0;
-  std::memset(g_preferences, 0, kPreferenceRecordSize);
+  unsigned char *record = PreferenceRecordAsStored();
+  SetPreferenceRecord(nullptr);
+  if (record) ffree2(&record);
+  if (!falloc2(kPreferenceRecordSize, &record, nullptr)) return 0;
+  std::memset(record, 0, kPreferenceRecordSize);
+  SetPreferenceRecord(record);
+  SetPreferenceReadHook(FillPendingLegendFonts);
   g_legendFontsPending = false;
   g_deferLegendFonts = true;
-  SetDefaultPreferences(g_preferences);
+  SetDefaultPreferences(record);
   g_deferLegendFonts = false;
   ReadPreferences(nullptr);
   ResetDefaultDirectories();
   // Two fields take effect at once: the two-digit-year window of date conversions.
-  SetDateWindow(GetU16(g_preferences + FindPreferenceSection(kPrefGeneral)->position + 1174));
+  SetDateWindow(GetU16(record + FindPreferenceSection(kPrefGeneral)->position + 1174));
   return 1;
 }
 
 void FreePreferences() {
-  ffree2(&g_preferences);
+  unsigned char *record = PreferenceRecordAsStored();
+  SetPreferenceRecord(nullptr);
+  ffree2(&record);
   g_legendFontsPending = false;
 }
-
-unsigned char *GetPreferenceRecord() {
-  FillPendingLegendFonts();
-  return g_preferences;
-}
-
-unsigned char *PreferenceRecordAsStored() { return g_preferences; }
 
 }  // namespace cv

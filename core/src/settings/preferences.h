@@ -1,4 +1,6 @@
-// The preference record, its file and the recent-files list.
+// The preference record, its file and the recent-files list: the settings every layer
+// reads, below them all but the foundation (the defaults are the shell's,
+// app/preference_defaults.h).
 //
 // The record is one block of kPreferenceRecordSize bytes in numbered sections at fixed
 // positions; nothing in it is a pointer, numbers are little-endian, so a section is
@@ -12,8 +14,6 @@
 #include <cstdint>
 
 namespace cv {
-
-struct FontStyle;
 
 // Section ids (2, 8 and 9 do not exist).
 enum PreferenceSection : int {
@@ -34,6 +34,7 @@ enum PreferenceSection : int {
   kPrefLayout = 17,
 };
 constexpr int kPrefHighestSection = 17;
+constexpr int kPreferenceRecordSize = 17064;
 
 struct PreferenceSectionInfo {
   int position;  // in the record
@@ -54,19 +55,24 @@ enum PreferenceFolderText : unsigned {
   kTextGraphTemplateFolder = 4201,
 };
 
-// A font as the record keeps it (the legend fonts of section 12): 64 bytes, style u32 at
-// 0, halo, all caps and expanded u16 at 4, 6, 8, the face name at 10 (32 bytes), point
-// size at 42, colours at 44 and 48, the box flag at 52 and the size fraction at 56.
-constexpr int kPreferenceFontSize = 64;
-void PackPreferenceFont(const FontStyle &font, unsigned char *out);
-void UnpackPreferenceFont(const unsigned char *in, FontStyle *font);
-
 // Messages (texts in 80_app.txt).
 enum PreferenceMessage : unsigned {
   kMsgPrefSaveFailed = 310,        // the preference file could not be written: %s
   kMsgPrefBadSection = 44000,      // %s: not a preference section
   kMsgPrefBadField = 44001,        // field %s..%s outside its section
 };
+
+// The process's record: null until the shell allocates it (AllocPreferences) and after it
+// frees it. GetPreferenceRecord first calls the read hook (the shell's default legend fonts,
+// bound to installed faces when first needed); PreferenceRecordAsStored does not: for
+// reading a preference file into it and for asking whether there is one.
+unsigned char *GetPreferenceRecord();
+unsigned char *PreferenceRecordAsStored();
+void SetPreferenceRecord(unsigned char *record);
+// Called before GetPreferenceRecord hands the record out and before a field of the legend
+// section (12) is read or set; null for none.
+using PreferenceReadHook = void (*)();
+void SetPreferenceReadHook(PreferenceReadHook hook);
 
 // Address of a field of `record`, or null (error posted) when the id is not a section
 // or [position, position + width) does not lie inside it.
@@ -84,19 +90,6 @@ void ClearPreferencesChanged();  // tests and a fresh record only
 // instead of map distance per paper unit (Change View, the status bar).
 constexpr int kPrefMapScaleAsRatio = 1052;
 bool MapScalesAsRatios();
-
-// The measurement system: 1 when the defaults are metric. The registry value "iMeasure"
-// under the current user's "Control Panel\International" decides when present (0 is
-// metric); otherwise the locale's territory does (see MeasureIsMetricForLocale).
-bool PreferencesUseMetric();
-// For a locale name such as "en_US.UTF-8": false for the C/POSIX locale and the
-// territories that measure in inches and miles (US, LR, MM), true for any other.
-bool MeasureIsMetricForLocale(const char *localeName);
-
-// Fills every default of `record` (kPreferenceRecordSize bytes, zeroed by the caller).
-void SetDefaultPreferences(unsigned char *record);
-void SetDefaultPreferences(unsigned char *record, bool metric);
-void SetDefaultWebServicePrefs(unsigned char *section15, bool metric);
 
 // --- The preference file ------------------------------------------------------------------
 constexpr std::uint16_t kPrefFileMagic = 0xD1D2;

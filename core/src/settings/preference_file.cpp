@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_internal.h"
 #include "byte_order.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/preferences.h"
+#include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "foundation/vfile.h"
 

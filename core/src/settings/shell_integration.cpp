@@ -14,7 +14,7 @@
 
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/shell_integration.h"
+#include "settings/shell_integration.h"
 
 extern char **environ;
 
