@@ -20,7 +20,7 @@
 
 #include "data_modifying_with.h"
 #include "foundation/date_time.h"
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 
 using cv::DbmsConnection;
 using cv::ResultColumn;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 using cv::DbmsConnection;

@@ -15,7 +15,7 @@
 #include "platform/framework/fw_menus.h"
 #include "queries/queries.h"
 #include "tables/edits/row_edit.h"
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/server_layer.h"
 #include "tables/table_versions.h"
 #include "windows/registry/window_registry.h"

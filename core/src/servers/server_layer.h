@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 #include "tables/dbase_source.h"
 #include "foundation/value.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "objects/object_record.h"
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 namespace cv {
