@@ -78,6 +78,9 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
 
 // ---- Name and text clauses ---------------------------------------------------------------
 int ParseNameClause(char name[32]);
+// A table or column name: a bare word (a keyword that is a word included, in the letter
+// case it was typed, unless it starts a statement) or a name expression. 1 on success.
+int ParseTableName(char name[32]);
 int ParseQualifiedNameClause(char name[64]);
 // The table after From in a window statement: a word the lexer took as a keyword (a table
 // may be named States or Map) unless it starts a statement, else a name clause.

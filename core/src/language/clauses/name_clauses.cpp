@@ -263,4 +263,15 @@ int ParseTableFileClause(char **handle) { return ParseKindFileClause(handle, kKi
 
 int ParseReportFileClause(char **handle) { return ParseKindFileClause(handle, 70); }
 
+int ParseTableName(char name[32]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) &&
+      !IsStatementStartToken(t)) {
+    strcpyn(name, TokenBuffer(), 32);
+    NextToken();
+    return 1;
+  }
+  return ParseNameClause(name);
+}
+
 }  // namespace cv

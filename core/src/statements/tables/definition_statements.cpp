@@ -260,17 +260,6 @@ int ReadFieldsClause(OpenContext *ctx) {
 
 }  // namespace
 
-int ParseTableName(char name[kTableNameSize]) {
-  const Token *t = CurrentToken();
-  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) &&
-      !IsStatementStartToken(t)) {
-    strcpyn(name, TokenBuffer(), kTableNameSize);
-    NextToken();
-    return 1;
-  }
-  return ParseNameClause(name);
-}
-
 int RefuseLongName() { return RefuseLongWord(CurrentWordAsTyped()); }
 
 int RefuseLongWord(const std::string &typed) {

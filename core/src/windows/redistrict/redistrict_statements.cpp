@@ -22,7 +22,6 @@
 #include "windows/redistrict/redistricter.h"
 #include "windows/redistrict/redistrict_internal.h"
 #include "foundation/res_string.h"
-#include "statements/tables/table_statements_internal.h"
 #include "render/style_clause.h"
 #include "language/lexer/token.h"
 #include "foundation/value.h"
