@@ -10,7 +10,7 @@
 set(CV_UNITY_ALONE_GLOBS
   core/src/interchange/dxf/dxf_import_dialogs.cpp
   core/src/interchange/gml_import.cpp
-  core/src/tables/translator_settings.cpp
+  core/src/tables/formats/translator/translator_settings.cpp
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp

@@ -8,8 +8,8 @@
 #include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "objects/object_record.h"
-#include "tables/translator_geometry.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_geometry.h"
+#include "tables/formats/translator/translator_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

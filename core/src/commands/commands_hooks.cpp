@@ -19,7 +19,7 @@
 #include "commands/table_file_commands.h"
 #include "commands/table_picker_command.h"
 #include "tables/structure/table_structure.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "commands/universal_data_command.h"
 #include "commands/worksheet_range_dialogs.h"
 

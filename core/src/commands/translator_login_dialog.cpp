@@ -11,7 +11,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

@@ -20,7 +20,7 @@
 #include "commands/table_chooser.h"
 #include "tables/table_versions.h"
 #include "language/lexer/token.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "foundation/vfile.h"
 
 namespace cv {

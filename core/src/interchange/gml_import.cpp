@@ -29,7 +29,7 @@
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_records.h"
 #include "tables/structure/table_structure.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "foundation/value.h"
 #include "foundation/vfile.h"
 

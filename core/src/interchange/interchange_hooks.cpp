@@ -2,7 +2,7 @@
 // shapefile tables, and the tables read through the translator.
 #include "install_hooks.h"
 #include "interchange/shapefile_tables.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

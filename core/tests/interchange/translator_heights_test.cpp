@@ -19,7 +19,7 @@
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "test_support.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace fs = std::filesystem;
 

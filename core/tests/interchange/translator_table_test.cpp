@@ -20,7 +20,7 @@
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "tables/table_versions.h"
 #include "test_support.h"
 

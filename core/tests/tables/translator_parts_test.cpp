@@ -10,8 +10,8 @@
 
 #include "byte_order.h"
 #include "tables/metadata/table_metadata.h"
-#include "tables/translator_geometry.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_geometry.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "foundation/value.h"
 
 namespace {

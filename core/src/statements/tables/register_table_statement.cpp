@@ -38,7 +38,7 @@
 #include "tables/definition/table_definition.h"
 #include "tables/sources/table_source.h"
 #include "language/lexer/token.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "foundation/vfile.h"
 
 namespace cv {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "foundation/mbstring.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

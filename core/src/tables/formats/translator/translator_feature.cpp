@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

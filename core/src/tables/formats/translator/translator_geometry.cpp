@@ -1,7 +1,7 @@
 // Well-known binary into the translator geometry tree. Every count is checked against the
 // bytes that remain before anything is reserved for it, so a damaged or hostile count
 // never makes the reader allocate or read beyond the bytes it was given.
-#include "tables/translator_geometry.h"
+#include "tables/formats/translator/translator_geometry.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 #include "foundation/mbstring.h"
 #include "platform/vector_sources/vector_sources.h"
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 #include "foundation/value.h"
 
 namespace cv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

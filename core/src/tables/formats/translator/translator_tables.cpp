@@ -11,7 +11,7 @@
 // formats the user name, password and server, which join the connection text. A password
 // is taken from the Open Table statement (or a setting given in the statement that
 // registers) and is never written into the .TAB.
-#include "interchange/translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 #include <chrono>
 #include <cstdio>

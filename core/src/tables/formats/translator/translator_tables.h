@@ -20,7 +20,7 @@
 #include "render/style_records.h"
 #include "tables/metadata/table_metadata.h"
 #include "tables/table_record.h"
-#include "tables/translator_geometry.h"
+#include "tables/formats/translator/translator_geometry.h"
 
 namespace cv {
 
