@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_order.h"
+#include "app/preference_dialogs.h"
 #include "settings/default_directories.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"

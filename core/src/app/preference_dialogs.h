@@ -92,4 +92,9 @@ void RunPreferenceDialogCommand(void (*dialog)());
 void SetScreenCalibration(int flag, double heightInches, double widthInches);
 void GetScreenResolutionInForce(int *xPerInch, int *yPerInch);
 
+// The Directories dialog (template 4150) over a copy of section 11: the fourteen
+// directories, the search directories of tables and the workgroup folder. 1 when OK
+// stored the copy.
+int RunDirectoriesDialog();
+
 }  // namespace cv

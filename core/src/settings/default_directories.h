@@ -21,9 +21,4 @@ void SetDefaultDirectory(int kind, const char *path);
 // The next access loads the cache again (a new preference record).
 void ResetDefaultDirectories();
 
-// The Directories dialog (template 4150) over a copy of section 11: the fourteen
-// directories, the search directories of tables and the workgroup folder. 1 when OK
-// stored the copy.
-int RunDirectoriesDialog();
-
 }  // namespace cv
