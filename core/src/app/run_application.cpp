@@ -11,7 +11,7 @@
 #include "windows/registry/window_registry.h"
 #include "app/floating_windows.h"
 #include "app/app.h"
-#include "app/mouse_wheel.h"
+#include "windows/events/mouse_wheel.h"
 #include "app/app_internal.h"
 #include "foundation/charset.h"
 #include "app/desktop_session.h"

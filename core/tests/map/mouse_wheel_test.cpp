@@ -11,7 +11,7 @@
 #include "windows/browser/browser_window.h"
 #include "map_support.h"
 #include "windows/map/map_window.h"
-#include "app/mouse_wheel.h"
+#include "windows/events/mouse_wheel.h"
 #include "platform/framework/framework_app.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"

@@ -15,7 +15,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "menus/menu_records.h"
-#include "app/mouse_wheel.h"
+#include "windows/events/mouse_wheel.h"
 #include "app/pan_scroll.h"
 #include "platform/framework/fw_menus.h"
 #include "queries/queries.h"

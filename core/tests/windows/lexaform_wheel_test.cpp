@@ -8,9 +8,9 @@
 
 #include "dialogs/edit_box.h"
 #include "windows/lexaform_window.h"
-#include "app/mouse_wheel.h"
+#include "windows/events/mouse_wheel.h"
 #include "platform/framework/fw_dialogs.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "window_support.h"
 
 using namespace cv;

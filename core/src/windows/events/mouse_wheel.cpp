@@ -2,7 +2,7 @@
 // parts in opposite directions cancel, and every whole notch the total passes steps once,
 // so a wheel that sends 40 at a time steps on every third part and one that sends 100
 // then 40 steps on the second, keeping 20.
-#include "app/mouse_wheel.h"
+#include "windows/events/mouse_wheel.h"
 
 #include <cstdlib>
 
