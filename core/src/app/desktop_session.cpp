@@ -40,7 +40,7 @@
 #include "menus/toolbars_dialog.h"
 #include "app/startup_documents.h"
 #include "language/statements/statement_files.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 #include "windows/registry/window_scrolling.h"
 

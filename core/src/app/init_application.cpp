@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "app/popup_menu_control.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "menus/tool_manager.h"
 #include "app/dialog_answers.h"
 #include "tables/rows/object_session.h"

@@ -13,7 +13,7 @@
 #include "windows/lexaform_window.h"
 #include "windows/map/map_window.h"
 #include "menus/menu_records.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "language/programs/programs.h"
 #include "queries/queries.h"
 #include "windows/registry/window_registry.h"

@@ -14,7 +14,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/module_files/module_files.h"
 #include "foundation/res_string.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "foundation/value.h"
 #include "language/expressions/expression.h"
 

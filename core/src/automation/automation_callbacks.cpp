@@ -8,7 +8,7 @@
 
 #include "automation/automation_layer.h"
 #include "foundation/charset.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 
 namespace cv {
 

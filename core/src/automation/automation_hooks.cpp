@@ -13,8 +13,8 @@
 #include "statements/command_info/command_info.h"
 #include "app/desktop_session.h"
 #include "language/programs/programs.h"
-#include "windows/registry/status_bar.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/status_bar.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {

@@ -17,7 +17,7 @@
 #include "foundation/res_string.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "menus/toolbar_manager.h"
 #include "menus/toolbars_dialog.h"
 #include "dialogs/tooltip_window.h"

@@ -20,7 +20,7 @@
 #include "platform/framework/fw_menus.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 #include "platform/framework/framework_app.h"
 #include "platform/graphics/graphics.h"

@@ -11,7 +11,7 @@
 
 #include "language/clauses/clause_parsers.h"
 #include "dialogs/file_dialogs.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"

@@ -5,7 +5,7 @@
 
 #include "coordsys/display_transform.h"
 #include "rasters/grid_files.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/map/map_window.h"
 #include "tables/table_versions.h"
 #include "foundation/value.h"

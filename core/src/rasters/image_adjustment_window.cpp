@@ -16,7 +16,7 @@
 #include "platform/graphics/graphics.h"
 #include "rasters/raster_images.h"
 #include "foundation/res_string.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 

@@ -26,7 +26,7 @@
 #include "platform/framework/fw_menus.h"
 #include "rasters/raster_images.h"
 #include "foundation/res_string.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "dialogs/unit_fields.h"
 #include "foundation/units.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/framework/framework_app.h"
 #include "rect.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 

@@ -12,7 +12,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

@@ -18,8 +18,8 @@
 #include "dialogs/window_placement.h"
 #include "windows/lexaform_window.h"
 #include "windows/map/rotate_command.h"
-#include "windows/registry/ruler_window.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/windows_internal.h"
 #include "windows/workspace_writer.h"
 

@@ -25,7 +25,7 @@
 #include "app/recent_files_menu.h"
 #include "menus/menu_records.h"
 #include "tables/edits/row_edit.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "render/symbols.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"

@@ -12,7 +12,7 @@
 #include "tables/open_tables.h"
 #include "windows/statistics/statistics_window.h"
 #include "test_support.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 
 namespace {

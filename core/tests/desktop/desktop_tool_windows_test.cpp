@@ -13,7 +13,7 @@
 
 #include "desktop_support.h"
 #include "windows/registry/window_registry.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/floating_windows.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "map_support.h"
-#include "windows/registry/ruler_window.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 
 using namespace maptest;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tables/edits/edit_store.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
@@ -19,7 +19,7 @@
 #include "tool_mouse_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;

@@ -13,13 +13,13 @@
 
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 #include "tool_mouse_support.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "platform/framework/fw_window_services.h"
 
 using namespace maptest;

@@ -14,9 +14,9 @@
 #include "map_support.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "test_support.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 
 using namespace maptest;

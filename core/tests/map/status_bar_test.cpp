@@ -13,7 +13,7 @@
 #include "windows/map/map_window.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
 #include "windows/registry/window_registry.h"

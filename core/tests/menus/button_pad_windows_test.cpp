@@ -27,7 +27,7 @@
 #include "platform/graphics/graphics.h"
 #include "settings/preferences.h"
 #include "language/statements/statement_files.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "test_support.h"
 #include "menus/toolbar_manager.h"
 #include "dialogs/tooltip_window.h"

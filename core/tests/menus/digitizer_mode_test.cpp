@@ -25,7 +25,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "render/symbols.h"
 #include "tables/table_record.h"
 #include "test_support.h"

@@ -16,7 +16,7 @@
 #include "rasters/grid_files.h"
 #include "rasters/raster_images.h"
 #include "tables/metadata/table_metadata.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"

@@ -9,7 +9,7 @@
 #include "rasters/image_view_window.h"
 #include "platform/graphics/graphics.h"
 #include "rasters_support.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "render/custom_symbols.h"
 #include "foundation/error_stack.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"

@@ -11,7 +11,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_scrolling.h"
 #include "window_support.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "themes/cart_legend.h"
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
@@ -17,7 +17,7 @@
 #include "app/close_prompts.h"
 #include "statements/command_info/command_info.h"
 #include "foundation/error_stack.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "language/statements/statements_internal.h"
@@ -34,10 +34,10 @@
 #include "windows/lexaform_window.h"
 #include "statements/windows/help_window_statements.h"
 #include "windows/map/map_window.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "windows/statistics/statistics_window.h"
 #include "themes/theme_legend.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_snap_state.h"
 #include "windows/windows_internal.h"
 

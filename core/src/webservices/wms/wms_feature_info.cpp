@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "coordsys/display_transform.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"

@@ -10,7 +10,7 @@
 #include "tables/table_record.h"
 #include "tables/table_versions.h"
 #include "windows/windows_internal.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 
 namespace cv {
 

@@ -31,7 +31,7 @@
 #include "windows/map/map_raster_drawing.h"
 #include "tables/table_record.h"
 #include "windows/registry/window_registry.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "windows/map/seamless_layers.h"
 
 namespace cv {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "windows/edit_menu_texts.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/map/label_placement.h"
 #include "windows/map/map_window.h"
 #include "windows/redistrict/redistricter.h"

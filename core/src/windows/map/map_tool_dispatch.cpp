@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "windows/map/hotlink_chooser.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/map/label_tool.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "windows/map/object_tips.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "foundation/res_string.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries/queries.h"

@@ -6,8 +6,8 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
-#include "windows/registry/ruler_window.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/status_bar.h"
 #include "tables/table_record.h"
 #include "windows/registry/window_registry.h"
 

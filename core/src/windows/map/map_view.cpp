@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "windows/map/map_window.h"

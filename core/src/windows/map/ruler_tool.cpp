@@ -11,9 +11,9 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "platform/framework/fw_window_services.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "language/statements/statement_files.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
 #include "windows/windows_internal.h"
 

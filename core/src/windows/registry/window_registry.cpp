@@ -2,7 +2,7 @@
 // the front-window bookkeeping, close-safe enumeration, titles with their ":n" numbers,
 // the closing flags and the clean-up when a window goes.
 #include "windows/registry/window_registry.h"
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +16,8 @@
 #include "foundation/res_string.h"
 #include "windows/lexaform_window.h"
 #include "windows/windows_internal.h"
-#include "windows/registry/ruler_window.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "platform/framework/fw_menus.h"
 
 namespace cv {

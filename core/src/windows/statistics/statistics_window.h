@@ -10,7 +10,7 @@
 
 #include "render/style_records.h"
 #include "tables/table_record.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 

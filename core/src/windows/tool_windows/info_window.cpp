@@ -5,7 +5,7 @@
 // becomes an edit, and every edit of the row is written by one update (one Undo). A value
 // that does not read as its column's type is refused whole (posted): nothing of the row
 // is written then and the boxes keep what the user typed.
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the frame; its state is kept here (there is only one bar). Which panes show depends on
 // the type of the window in front; a map's display and editable-layer panes open a list
 // whose choice runs as a statement, echoed as if typed, so that it is recorded.
-#include "windows/registry/status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // The distances are recomputed from the point list every time instead of being kept up
 // by additions and subtractions: taking a point off can then never leave a total that
 // includes a segment no longer measured (or goes below zero).
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 
 #include <cmath>
 #include <cstdio>

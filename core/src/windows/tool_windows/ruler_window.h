@@ -18,7 +18,7 @@
 #include "foundation/linked_list.h"
 #include "rect.h"
 #include "render/style_records.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // re-showing them all with the application, the window codes of Open/Close Window and
 // the scrolling of the list-like ones; the window-list enabling around a modeless tool
 // window and the reading of a dialog template's layout for one.
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 #include <cstring>
 #include <string>
@@ -11,9 +11,9 @@
 #include "windows/lexaform_window.h"
 #include "foundation/memory_handle.h"
 #include "platform/framework/fw_menus.h"
-#include "windows/registry/ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "dialogs/table_lists.h"
-#include "windows/registry/info_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "windows/registry/window_scrolling.h"
 #include "windows/windows_internal.h"

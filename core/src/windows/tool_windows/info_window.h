@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "windows/map/map_tools.h"
-#include "windows/registry/tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 
