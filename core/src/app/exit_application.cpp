@@ -37,7 +37,7 @@
 #include "app/recent_files_menu.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "themes/theme_templates.h"
 #include "foundation/vfile.h"

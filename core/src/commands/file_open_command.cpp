@@ -19,7 +19,7 @@
 #include "tables/open_tables.h"
 #include "settings/preferences.h"
 #include "commands/register_table_dialogs.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "foundation/res_string.h"
 #include "servers/server_layer.h"
 #include "language/statements/statement_files.h"

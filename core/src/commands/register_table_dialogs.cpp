@@ -34,7 +34,7 @@
 #include "commands/worksheet_range_dialogs.h"
 #include "commands/access_table_dialog.h"
 #include "commands/access_password_dialog.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 
 namespace cv {
 

@@ -8,7 +8,7 @@
 #include "webservices/geocode_connection.h"
 #include "foundation/mbstring.h"
 #include "app/preference_dialogs.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 #include "webservices/wfs/wfs_dialogs.h"

@@ -17,7 +17,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/webservice/web_service_abi.h"

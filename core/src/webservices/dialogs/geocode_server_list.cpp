@@ -15,7 +15,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/dialogs/geocode_server_list.h"
 
 namespace cv {

@@ -12,7 +12,7 @@
 #include "foundation/message_box.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"

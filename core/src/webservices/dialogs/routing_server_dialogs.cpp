@@ -19,7 +19,7 @@
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 

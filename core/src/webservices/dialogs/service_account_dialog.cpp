@@ -17,7 +17,7 @@
 #include "foundation/message_box.h"
 #include "foundation/res_string.h"
 #include "webservices/service_connections.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/geocode_server_list.h"

@@ -8,7 +8,7 @@
 #include "foundation/mbstring.h"
 #include "app/preference_dialogs.h"
 #include "foundation/res_string.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "language/statements/statement_files.h"
 #include "webservices/dialogs/find_address.h"

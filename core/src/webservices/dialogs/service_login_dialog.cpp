@@ -14,7 +14,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
-#include "language/dialogs/service_login.h"
+#include "webservices/dialogs/service_login.h"
 
 namespace cv {
 
