@@ -255,9 +255,10 @@ function(cv_rewrite_in_large_writes target)
     VERBATIM)
 endfunction()
 
-# Links a target from every component archive, whole (each file's static initialisers
-# install its hooks, so nothing may be left out for lack of a reference), with the outside
-# libraries the components use reaching whoever links the target.
+# Links a target from every component archive, whole (the tests and benchmarks call layers'
+# functions that nothing in the product may reference; no file installs anything from a
+# static initialiser: InstallCoreHooks does), with the outside libraries the
+# components use reaching whoever links the target.
 function(cv_link_core_objects name)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/core/include"
